@@ -1,0 +1,60 @@
+# Shared compile settings, sanitizers and the helpers that declare tests and fuzz targets.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(VDR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VDR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VDR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VDR_SANITIZE must be empty, address or thread")
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+if(VDR_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  # The ThreadSanitizer run builds only the programs labelled "threads".
+  add_custom_target(thread_tests)
+endif()
+
+# vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
+# One test program per area; every test case becomes its own CTest test.
+function(vdr_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(props ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+    if("threads" IN_LIST T_LABELS)
+      add_dependencies(thread_tests ${name})
+    endif()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# vdr_add_fuzz_target(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)
+# The source defines LLVMFuzzerTestOneInput. Every build makes a replay program that runs
+# the seed corpus once under the build's sanitizers as a test; a clang build with VDR_FUZZ
+# also makes the real libFuzzer program <name>_fuzzer.
+function(vdr_add_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
+  if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name}_fuzzer ${F_SOURCES})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS})
+    target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()

@@ -1,0 +1,53 @@
+// The game's constant strings, keyword tables and the name tables that loaders fill.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "engine/ref_ptr.h"
+#include "engine/text_util.h"
+
+namespace VDR {
+
+// Folder of the options file, the save files and the continue file.
+inline constexpr const char* kSaveFolder = "savedata";
+// The continue file, inside kSaveFolder.
+inline constexpr const char* kContinueFile = "data4.con";
+// The options file, inside kSaveFolder.
+inline constexpr const char* kOptionsFile = "config.ini";
+// Folder of the image plug-ins, relative to the program's folder.
+inline constexpr const char* kImagePlugInFolder = "SPI";
+
+// Sort keys of the unit order screen, by value (CP932).
+const std::array<std::string, 7>& SortKeyNames();
+// Placement anchors of the map battle.
+inline constexpr std::array<const char*, 8> kPlacementAnchors = {
+    "BEFORE_TOP", "BEFORE_LEFT", "BEFORE_BOTTOM", "BEFORE_RIGHT",
+    "AFTER_TOP",  "AFTER_LEFT",  "AFTER_BOTTOM",  "AFTER_RIGHT"};
+// Pages of the intermission.
+inline constexpr std::array<const char*, 8> kIntermissionPages = {
+    "STATUS_BASE",  "STATUS_WEAPON", "TRAIN_FND", "TRAIN_SKILL",
+    "TRAIN_BATTLE", "TRAIN_WEAPON",  "ITEM_EQUP", "ITEM_EXCHANGE"};
+// Cut-in graphics of the support and counter skills (L and R are the two sides).
+inline constexpr std::array<const char*, 6> kSkillCutInGraphics = {
+    "SKILL_ENGO_DEF_L_G", "SKILL_ENGO_ATK_L_G", "SKILL_COUNTER_L_G",
+    "SKILL_ENGO_DEF_R_G", "SKILL_ENGO_ATK_R_G", "SKILL_COUNTER_R_G"};
+
+// The tables that start empty and are filled by the loaders during boot.
+struct CGlobalTables {
+    orvascoEngine::CNameTable musicNames;
+    orvascoEngine::CNameTable soundEffectNames;
+    orvascoEngine::CNameTable charaIds;
+    orvascoEngine::CNameTable faceNames;
+    orvascoEngine::CNameTable weaponIds;
+    orvascoEngine::CNameTable flagIds;
+    orvascoEngine::CNameTable backgroundNames;
+    std::map<int, std::string> spiritNames;
+    std::map<int, std::string> itemNames;
+    std::map<int, std::string> charaAliases;
+};
+
+CGlobalTables& GlobalTables();
+
+} // namespace VDR

@@ -1,0 +1,15 @@
+// Conversion between the system's CP932 (Shift-JIS) text and UTF-8 at the platform edge.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Converts CP932 bytes to UTF-8. A byte sequence that is not valid CP932 becomes U+FFFD.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+// Converts UTF-8 to CP932 bytes. A character without a CP932 form becomes '?'.
+std::string Utf8ToCp932(std::string_view utf8);
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. The threading tests run first in a ThreadSanitizer
+# build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# CTest's summary of that run is the last thing printed.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh
+
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+
+# ThreadSanitizer: only the programs labelled "threads".
+cmake -S . -B build/tsan -DVDR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/tsan -j "$jobs" --target thread_tests
+if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
+fi
+
+# AddressSanitizer and UndefinedBehaviorSanitizer: everything.
+cmake -S . -B build/asan -DVDR_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
