@@ -1,0 +1,38 @@
+#include "platform/text_encoding.h"
+
+#include "engine/exception.h"
+#include "engine/sjis_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextEncoding, RoundTripAndReplacement)
+{
+    const std::string sjis = "\x96\x7B\x93\x96\x82\xC9\x8F\x49\x97\xB9\x82\xB5\x82\xC4\x82\xE6"
+                             "\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81\x48";
+    EXPECT_EQ(platform::Cp932ToUtf8(sjis), "本当に終了してよろしいですか？");
+    EXPECT_EQ(platform::Utf8ToCp932("本当に終了してよろしいですか？"), sjis);
+    // A lone lead byte at the end and a character CP932 lacks.
+    EXPECT_EQ(platform::Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(platform::Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");
+}
+
+TEST(TextEncoding, ExceptionTextsAreExactShiftJis)
+{
+    using namespace orvascoEngine::OTL;
+    EXPECT_EQ(CNullPointerException().getMessage(),
+              "Null pointer\x82\xA9\x82\xE7\x82\xCC\x83\x41\x83\x4E\x83\x5A\x83\x58");
+    EXPECT_EQ(CIndexOutOfBoundsException().getMessage(),
+              "\x94\x7A\x97\xF1\x94\xCD\x88\xCD\x8A\x4F\x82\xD6\x82\xCC\x83\x81\x83\x82\x83\x8A"
+              "\x82\xD6\x82\xCC\x83\x41\x83\x4E\x83\x5A\x83\x58");
+    EXPECT_EQ(CRuntimeException().getMessage(),
+              "\x8E\xC0\x8D\x73\x8E\x9E\x97\xE1\x8A\x4F\x81\x69\x94\xCD\x88\xCD\x8A\x4F\x82\xCC\x90\x94"
+              "\x92\x6C\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x29");
+    EXPECT_EQ(CRuntimeException("own text").getMessage(), "own text");
+    EXPECT_EQ(CInterruptedException().getMessage(), SJIS("InterruptedException例外が発生"));
+    EXPECT_EQ(CIllegalMonitorStateException().getMessage(), SJIS("CIllegalMonitorStateException例外が発生"));
+    EXPECT_EQ(CException().getMessage(), "");
+}
+
+} // namespace
