@@ -7,7 +7,6 @@ cd "$(dirname "$0")"
 ./setup.sh
 
 jobs=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan -DVDR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
