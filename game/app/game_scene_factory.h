@@ -1,0 +1,14 @@
+// The factory of the application's scene stack: makes the game's scenes by type.
+#pragma once
+
+#include "game/app/scene_director.h"
+
+namespace VDR {
+
+class CGameSceneFactory : public ISceneFactory {
+public:
+    // The scene of type in a new owning reference; empty for a type the game does not have.
+    orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) override;
+};
+
+} // namespace VDR

@@ -1,0 +1,89 @@
+// Containers of the object tree: the interface IGuiContainer (the base of every scene and map
+// state) and CGuiContainer, which owns its children in key order and removes a child that
+// asked to be erased or detached right after that child's update-pass turn.
+#pragma once
+
+#include <list>
+
+#include "engine/ref_ptr.h"
+#include "game/gui/gui_object.h"
+
+namespace VDR {
+
+class CSceneDirector;
+
+class IGuiContainer : public CGuiObject {
+public:
+    ~IGuiContainer() override;
+
+    // The container variant: update pass, when active: Update then UpdateChildren; draw
+    // pass, when visible: DrawChildren.
+    void Process(CSceneContext& ctx) override;
+
+    // Hooks of scenes and states: called once after creation, and when a scene above returned.
+    virtual void OnInit(CSceneContext& ctx) {}
+    virtual void OnMessage(int message, CSceneContext& ctx) {}
+
+    virtual void ResetChildren(CSceneContext& ctx) {}
+    virtual void AddChild(CGuiObject* obj) {}
+    virtual void AddChild(CGuiObject* obj, int key) {}
+    virtual void DeleteChild(int key) {}
+    virtual CGuiObject* DetachChild(int key) { return nullptr; }
+    virtual void DeleteAllChildren() {}
+    virtual CGuiObject* FindChild(int key) const { return nullptr; }
+    virtual void RequestErase() {}
+    virtual void RequestDetach() {}
+    virtual bool IsEraseRequested() const { return false; }
+    virtual void SetEraseRequest(bool request) {}
+    virtual bool IsDetachRequested() const { return false; }
+    virtual void SetDetachRequest(bool request) {}
+    virtual void UpdateChildren(CSceneContext& ctx) {}
+    virtual void DrawChildren(CSceneContext& ctx) {}
+
+    // The scene controller that runs this container when it is a scene or a map state
+    // (set by the controller, never owning).
+    const orvascoEngine::ref_ptr<CSceneDirector>& GetSceneDirector() const { return m_director; }
+    void SetSceneDirector(const orvascoEngine::ref_ptr<CSceneDirector>& director) { m_director = director; }
+
+private:
+    orvascoEngine::ref_ptr<CSceneDirector> m_director;
+};
+
+class CGuiContainer : public IGuiContainer {
+public:
+    CGuiContainer() = default;
+    // Deletes the children it still holds, in list order.
+    ~CGuiContainer() override;
+
+    void ResetChildren(CSceneContext& ctx) override;
+    // Appends obj with the number of children as its key, whatever the keys in the list.
+    void AddChild(CGuiObject* obj) override;
+    // Inserts obj behind every child with the same or a smaller key.
+    void AddChild(CGuiObject* obj, int key) override;
+    void DeleteChild(int key) override;
+    CGuiObject* DetachChild(int key) override;
+    void DeleteAllChildren() override;
+    CGuiObject* FindChild(int key) const override;
+    void RequestErase() override { m_eraseRequest = true; }
+    void RequestDetach() override { m_detachRequest = true; }
+    bool IsEraseRequested() const override { return m_eraseRequest; }
+    void SetEraseRequest(bool request) override { m_eraseRequest = request; }
+    bool IsDetachRequested() const override { return m_detachRequest; }
+    void SetDetachRequest(bool request) override { m_detachRequest = request; }
+    // Runs the children with this container as the context's current container.
+    void UpdateChildren(CSceneContext& ctx) override;
+    void DrawChildren(CSceneContext& ctx) override;
+
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+
+protected:
+    // The children's update loop itself: each child's Process, then its pending removal.
+    void RunChildrenUpdate(CSceneContext& ctx);
+
+private:
+    std::list<CGuiObject*> m_children;
+    bool m_eraseRequest = false;
+    bool m_detachRequest = false;
+};
+
+} // namespace VDR
