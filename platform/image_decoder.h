@@ -1,0 +1,24 @@
+// Picture decoding for the formats the engine does not read itself (PNG, JPEG, GIF, TGA and the
+// BMP kinds outside the direct path: palette, 32-bit and run-length encoded).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A decoded picture: width x height pixels of 4 bytes blue, green, red, alpha, rows from the top.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+// Largest width or height accepted; larger pictures are refused before anything is allocated.
+constexpr int kMaxDecodedSide = 16384;
+
+// Decodes a whole file image; false when the data is no picture this decoder reads.
+bool DecodeImage(const void* data, size_t size, DecodedImage* out);
+
+} // namespace platform

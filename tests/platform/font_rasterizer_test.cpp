@@ -1,0 +1,159 @@
+#include "platform/font_rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text_encoding.h"
+
+namespace platform {
+namespace {
+
+const char* const kFaces[] = {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝"};
+const char* const kSentence = "本当に終了してよろしいですか？";
+
+TEST(FaceMapping, ClassicFacesMapToIpaFonts)
+{
+    EXPECT_EQ(MapFaceFamily("ＭＳ ゴシック"), "IPAGothic");
+    EXPECT_EQ(MapFaceFamily("ＭＳ Ｐゴシック"), "IPAPGothic");
+    EXPECT_EQ(MapFaceFamily("ＭＳ 明朝"), "IPAMincho");
+    EXPECT_EQ(MapFaceFamily("ＭＳ Ｐ明朝"), "IPAPMincho");
+    EXPECT_EQ(MapFaceFamily(""), "IPAGothic");
+    EXPECT_EQ(MapFaceFamily("DejaVu Sans"), "DejaVu Sans");
+}
+
+struct Coverage {
+    int covered = 0;
+    int partial = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+Coverage Examine(const TextMask& mask)
+{
+    Coverage c;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            int v = mask.At(x, y);
+            if (v == 0)
+                continue;
+            ++c.covered;
+            if (v != 255)
+                ++c.partial;
+            c.minX = std::min(c.minX, x + mask.left);
+            c.maxX = std::max(c.maxX, x + mask.left);
+            c.minY = std::min(c.minY, y + mask.top);
+            c.maxY = std::max(c.maxY, y + mask.top);
+        }
+    return c;
+}
+
+class RealFaces : public ::testing::TestWithParam<const char*> {};
+
+// Each classic face draws the quit question at a plausible size: fifteen characters of a
+// 16-pixel cell, the ink inside the cell box, antialiased by default and monochrome on request.
+TEST_P(RealFaces, DrawsTheQuitQuestion)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    FontSpec spec;
+    spec.faceName = Utf8ToCp932(GetParam());
+    spec.height = 16;
+    auto font = rasterizer->CreateFont(spec);
+    ASSERT_NE(font, nullptr);
+    std::string text = Utf8ToCp932(kSentence);
+    int w = 0, h = 0;
+    font->MeasureText(text, &w, &h);
+    EXPECT_EQ(h, 16);
+    EXPECT_GE(w, 15 * 10);
+    EXPECT_LE(w, 15 * 17);
+
+    TextMask mask;
+    font->RenderText(text, &mask);
+    Coverage c = Examine(mask);
+    EXPECT_GT(c.covered, 15 * 20);
+    EXPECT_GT(c.partial, 0);
+    EXPECT_GE(c.minX, 0);
+    EXPECT_LT(c.maxX, w);
+    // Ink keeps to the cell; a serif may reach one pixel past it, as with the classic rasterizer.
+    EXPECT_GE(c.minY, -1);
+    EXPECT_LE(c.maxY, 16);
+    EXPECT_GT(c.maxX - c.minX, w * 3 / 4);
+
+    spec.quality = kQualityNonAntialiased;
+    auto mono = rasterizer->CreateFont(spec);
+    ASSERT_NE(mono, nullptr);
+    mono->RenderText(text, &mask);
+    c = Examine(mask);
+    EXPECT_GT(c.covered, 15 * 15);
+    EXPECT_EQ(c.partial, 0);
+}
+
+// The '@' face turns every wide character a quarter turn: each takes one cell-square box, and
+// a character's ink is taller than wide where it was wider than tall ("ー" lies on its side).
+TEST_P(RealFaces, VerticalFaceTurnsWideCharacters)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    FontSpec spec;
+    spec.faceName = Utf8ToCp932(std::string("@") + GetParam());
+    spec.height = 24;
+    auto font = rasterizer->CreateFont(spec);
+    ASSERT_NE(font, nullptr);
+    std::string text = Utf8ToCp932("ーー");
+    int w = 0, h = 0;
+    font->MeasureText(text, &w, &h);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 24);
+    TextMask mask;
+    font->RenderText(text, &mask);
+    Coverage c = Examine(mask);
+    ASSERT_GT(c.covered, 0);
+    EXPECT_GT(c.maxY - c.minY, 10);
+    EXPECT_LT(c.maxX - c.minX, 48);
+
+    spec.faceName = Utf8ToCp932(GetParam());
+    auto flat = rasterizer->CreateFont(spec);
+    flat->RenderText(text, &mask);
+    Coverage f = Examine(mask);
+    EXPECT_LT(f.maxY - f.minY, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, RealFaces, ::testing::ValuesIn(kFaces));
+
+TEST(RealFonts, ItalicLeansPastTheCellAndUnderlineMarksTheWholeLine)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    FontSpec spec;
+    spec.faceName = Utf8ToCp932("ＭＳ ゴシック");
+    spec.height = 32;
+    auto plain = rasterizer->CreateFont(spec);
+    spec.italic = true;
+    auto italic = rasterizer->CreateFont(spec);
+    TextMask a, b;
+    plain->RenderText("IIII", &a);
+    italic->RenderText("IIII", &b);
+    EXPECT_GT(Examine(b).maxX, Examine(a).maxX);
+
+    spec.italic = false;
+    spec.underline = true;
+    auto underlined = rasterizer->CreateFont(spec);
+    int w = 0, h = 0;
+    underlined->MeasureText("a b", &w, &h);
+    underlined->RenderText("a b", &b);
+    Coverage c = Examine(b);
+    EXPECT_EQ(c.minX, 0);
+    EXPECT_EQ(c.maxX, w - 1);
+}
+
+TEST(RealFonts, CellHeightAndCharacterHeightFollowTheSign)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    FontSpec spec;
+    spec.faceName = Utf8ToCp932("ＭＳ 明朝");
+    spec.height = 20;
+    int w = 0, h = 0;
+    rasterizer->CreateFont(spec)->MeasureText("A", &w, &h);
+    EXPECT_EQ(h, 20);
+    spec.height = -20;
+    rasterizer->CreateFont(spec)->MeasureText("A", &w, &h);
+    EXPECT_GE(h, 20);
+}
+
+} // namespace
+} // namespace platform
