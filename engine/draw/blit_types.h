@@ -1,0 +1,76 @@
+// What a caller hands to a blit or an effect: the kind, the placement record and the
+// per-blit state the dispatch builds.
+//
+// Use: fill a BlitParams (every pointer may be null for its default) and call
+// dst.GeneralBlitDispatch(kind, src, &params, extra) (surface_info.h). `extra` points to one int
+// for kinds 6-9, 14, 15 (its low byte is the level or ratio) and to two ints for 16, 17.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/geometry.h"
+
+namespace orvascoEngine {
+
+enum BlitKind : int {
+    BlitCopy = 0,
+    BlitKeyCopy = 1,
+    BlitAddSat = 2,
+    BlitSubSat = 3,
+    BlitKeyAddSat = 4,
+    BlitKeySubSat = 5,
+    BlitFadeAddSat = 6,
+    BlitFadeSubSat = 7,
+    BlitKeyFadeAddSat = 8,
+    BlitKeyFadeSubSat = 9,
+    BlitAlpha = 10,
+    // 11 to 13 name no blit.
+    BlitBlend = 14,
+    BlitKeyBlend = 15,
+    BlitDualFactor = 16,
+    BlitKeyDualFactor = 17,
+};
+
+inline constexpr int kBlitKindCount = 18;
+
+enum EffectKind : int {
+    EffectFill = 0,
+    EffectFade = 1,
+    EffectAddColor = 2,
+    EffectSubColor = 3,
+    EffectInvert = 4,
+    EffectMosaic = 5,
+};
+
+// Which point of the destination rectangle lies at dstPoint; any other value acts as top left.
+enum BasePoint : int {
+    BaseTopLeft = 0,
+    BaseTopCenter = 1,
+    BaseTopRight = 2,
+    BaseMiddleLeft = 3,
+    BaseCenter = 4,
+    BaseMiddleRight = 5,
+    BaseBottomLeft = 6,
+    BaseBottomCenter = 7,
+    BaseBottomRight = 8,
+};
+
+struct BlitParams {
+    const Point* dstPoint = nullptr;  // null: (0, 0)
+    const Size* dstSize = nullptr;    // null: the source rectangle's size; a different size stretches
+    const Rect* srcRect = nullptr;    // null: the whole source
+    const Rect* clipRect = nullptr;   // null: the whole destination
+    int basePoint = BaseTopLeft;
+};
+
+// Built once per blit by the dispatch and handed by value to the instance. Only the fields
+// of the blit's kind are meaningful.
+struct BlitKindState {
+    std::uint32_t key = 0;   // the source's colour key as one pixel of the source's layout
+    std::uint8_t level = 0;  // kinds 6-9
+    std::uint8_t ratio = 0;  // kinds 14, 15
+    std::uint8_t factor1 = 0;
+    std::uint8_t factor2 = 0;
+};
+
+} // namespace orvascoEngine

@@ -1,0 +1,369 @@
+// Per-pixel operations: each combines one source pixel with one destination pixel and
+// writes the destination in place. Written once as templates over the format traits; the
+// names the blits and the polygon-mapped blits use are aliases of these.
+//
+// Use: Op::Apply(dst, src) or Op::Apply(dst, src, ratio) with pixel addresses (only the low
+// byte of a ratio counts). The byte-format templates take <destination, source> types and
+// pair channels by colour, so every byte-format pair is served by the same template:
+//   PixBlendBytes<D, S>        d = M(r, s) + I(r, d), skip when colours equal
+//   PixAlphaBlendBytes<D, S>   the same with weight M(r, source alpha)
+//   PixAlphaBytes<D, S>        the same with weight = source alpha
+//   PixAlphaOverBytes<F>       8-bit alpha over alpha, result opaque
+// and for the 16-bit layouts (F a word or alpha-cell type):
+//   PixAlphaOverCell<F>, PixAlphaBlendCell<F>, PixRatioBlendCell<F>,
+//   PixFadeBlendWord<F>, PixFadeAlphaWord<F>, PixFadeAlphaBlendWord<F>
+// Byte 3 after a weighted write: X bytes 0, alpha bytes 255 (SetSpareWritten).
+// All weights come from the tables of blend_tables.h, which must have been built.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/pixel_format.h"
+
+namespace orvascoEngine {
+
+// The 16-bit fade table of a word layout.
+template <bool Green6>
+inline std::uint16_t FadeWord(unsigned k, unsigned w)
+{
+    return Green6 ? Fade565(k, w) : Fade555(k, w);
+}
+
+// ---- copy --------------------------------------------------------------------------------
+
+// BlitCopy's rule: same layouts copy bits; RGB565/555 onto their alpha cell copy the word and
+// write alpha 15; RGB555 onto Palette8 looks the colour up; everything else decodes and encodes.
+template <SurfaceType D, SurfaceType S>
+struct PixCopy {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        if constexpr (D == S && Src::kClass == FormatClass::AlphaCell) {
+            Dst::SetWord(d, Src::Word(s));
+            d[2] = s[2];
+        } else if constexpr (D == S) {
+            for (int i = 0; i < Src::kBytes; ++i)
+                d[i] = s[i];
+        } else if constexpr ((S == RGB565 && D == ARGB4565) || (S == RGB555 && D == ARGB4555)) {
+            Dst::SetWord(d, Src::Word(s));
+            d[2] = 15;
+        } else if constexpr (Dst::kClass == FormatClass::Palette) {
+            static_assert(S == RGB555, "only RGB555 is drawn onto Palette8");
+            // The lookup holds 15-bit colours: bit 15 is not part of the colour.
+            d[0] = PaletteLookup555[Src::Word(s) & 0x7FFF];
+        } else {
+            Dst::Encode(d, Src::Decode(s));
+        }
+    }
+};
+
+// True when a source pixel equals the key pixel in the bits its layout compares.
+template <SurfaceType S>
+inline bool IsKeyPixel(const std::uint8_t* s, std::uint32_t key)
+{
+    using Src = PixelFormat<S>;
+    return ((Src::Raw(s) ^ key) & Src::kKeyMask) == 0;
+}
+
+// ---- weighted byte formats ---------------------------------------------------------------
+
+namespace pixel_detail {
+
+template <class Dst, class Src>
+inline bool SameColour(const std::uint8_t* d, const std::uint8_t* s)
+{
+    return d[Dst::kR] == s[Src::kR] && d[Dst::kG] == s[Src::kG] && d[Dst::kB] == s[Src::kB];
+}
+
+// d = M(w, s) + I(w, d) per colour channel.
+template <class Dst, class Src>
+inline void WeighBytes(std::uint8_t* d, const std::uint8_t* s, unsigned w)
+{
+    const std::uint8_t* mul = BlendMulTable[w];
+    const std::uint8_t* inv = BlendInvMulTable[w];
+    d[Dst::kR] = static_cast<std::uint8_t>(mul[s[Src::kR]] + inv[d[Dst::kR]]);
+    d[Dst::kG] = static_cast<std::uint8_t>(mul[s[Src::kG]] + inv[d[Dst::kG]]);
+    d[Dst::kB] = static_cast<std::uint8_t>(mul[s[Src::kB]] + inv[d[Dst::kB]]);
+    Dst::SetSpareWritten(d);
+}
+
+} // namespace pixel_detail
+
+template <SurfaceType D, SurfaceType S>
+struct PixBlendBytes {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        if (pixel_detail::SameColour<Dst, Src>(d, s))
+            return;
+        pixel_detail::WeighBytes<Dst, Src>(d, s, ratio & 255);
+    }
+};
+
+template <SurfaceType D, SurfaceType S>
+struct PixAlphaBlendBytes {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static_assert(Src::kAlphaBits == 8);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        if (pixel_detail::SameColour<Dst, Src>(d, s))
+            return;
+        pixel_detail::WeighBytes<Dst, Src>(d, s, BlendMul(ratio, s[3]));
+    }
+};
+
+template <SurfaceType D, SurfaceType S>
+struct PixAlphaBytes {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static_assert(Src::kAlphaBits == 8);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        if (pixel_detail::SameColour<Dst, Src>(d, s))
+            return;
+        pixel_detail::WeighBytes<Dst, Src>(d, s, s[3]);
+    }
+};
+
+// 8-bit alpha over 8-bit alpha, same layout: the result is opaque.
+template <SurfaceType F>
+struct PixAlphaOverBytes {
+    using Fmt = PixelFormat<F>;
+    static_assert(Fmt::kAlphaBits == 8);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        const unsigned sa = s[3];
+        const unsigned t = BlendMul(d[3], 255 - sa);
+        const unsigned sum = sa + t;
+        if (sum == 0)
+            return;
+        const std::uint8_t* ms = BlendMulTable[255 * sa / sum];
+        const std::uint8_t* md = BlendMulTable[255 * t / sum];
+        for (int i = 0; i < 3; ++i)
+            d[i] = static_cast<std::uint8_t>(ms[s[i]] + md[d[i]]);
+        d[3] = 255;
+    }
+};
+
+// ---- 16-bit layouts ----------------------------------------------------------------------
+
+namespace pixel_detail {
+
+// Fields widened to bytes, x = M(w, s8) + I(w, d8), narrowed; bit 15 of RGB555 becomes 0.
+template <class Fields>
+inline std::uint16_t WeighWord(unsigned dw, unsigned sw, unsigned w)
+{
+    const std::uint8_t* mul = BlendMulTable[w & 255];
+    const std::uint8_t* inv = BlendInvMulTable[w & 255];
+    return Fields::Pack8(mul[Fields::Red8(sw)] + inv[Fields::Red8(dw)], mul[Fields::Green8(sw)] + inv[Fields::Green8(dw)],
+                         mul[Fields::Blue8(sw)] + inv[Fields::Blue8(dw)]);
+}
+
+} // namespace pixel_detail
+
+// 4-bit alpha cell over a cell of the same layout; keeps the combined alpha.
+template <SurfaceType F>
+struct PixAlphaOverCell {
+    using Fmt = PixelFormat<F>;
+    static_assert(Fmt::kClass == FormatClass::AlphaCell);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        const unsigned sa = Fmt::Alpha4(s);
+        const unsigned da = Fmt::Alpha4(d);
+        const unsigned t = BlendMul(16 * da, 16 * (15 - sa));
+        const unsigned sum = t + 16 * sa;
+        d[2] = static_cast<std::uint8_t>(sum >> 4);
+        if (sum == 0)
+            return;
+        const unsigned ks = 16 * sa * 15 / sum;
+        const unsigned kd = t * 15 / sum;
+        Fmt::SetWord(d, static_cast<std::uint16_t>(FadeWord<Fmt::kGreen6>(ks, Fmt::Word(s)) +
+                                                   FadeWord<Fmt::kGreen6>(kd, Fmt::Word(d))));
+    }
+};
+
+// Cell onto cell weighted by M(16 * source alpha, ratio); the alpha byte is kept.
+template <SurfaceType F>
+struct PixAlphaBlendCell {
+    using Fmt = PixelFormat<F>;
+    static_assert(Fmt::kClass == FormatClass::AlphaCell);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        const unsigned w = BlendMul(16 * Fmt::Alpha4(s), ratio);
+        Fmt::SetWord(d, pixel_detail::WeighWord<typename Fmt::Fields>(Fmt::Word(d), Fmt::Word(s), w));
+    }
+};
+
+// A plain 16-bit word onto the alpha cell F of the same fields, weighted by the ratio.
+template <SurfaceType F>
+struct PixRatioBlendCell {
+    using Fmt = PixelFormat<F>;
+    static_assert(Fmt::kClass == FormatClass::AlphaCell);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        Fmt::SetWord(d, pixel_detail::WeighWord<typename Fmt::Fields>(Fmt::Word(d), LoadU16(s), ratio & 255));
+    }
+};
+
+// Word onto word of layout F in 16 levels (ratio >> 4); equal words are skipped.
+template <SurfaceType F>
+struct PixFadeBlendWord {
+    using Fmt = PixelFormat<F>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        const unsigned sw = LoadU16(s), dw = LoadU16(d);
+        if (sw == dw)
+            return;
+        const unsigned level = (ratio & 255) >> 4;
+        StoreU16(d, static_cast<std::uint16_t>(FadeWord<Fmt::kGreen6>(15 - level, dw) + FadeWord<Fmt::kGreen6>(level, sw)));
+    }
+};
+
+// Alpha cell onto the plain word layout F, weighted by the cell's alpha; every pixel written.
+template <SurfaceType F>
+struct PixFadeAlphaWord {
+    using Fmt = PixelFormat<F>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        // The alpha nibble is masked: a cell with stray high bits cannot index past the table.
+        const unsigned a = s[2] & 15u;
+        StoreU16(d, static_cast<std::uint16_t>(FadeWord<Fmt::kGreen6>(15 - a, LoadU16(d)) + FadeWord<Fmt::kGreen6>(a, LoadU16(s))));
+    }
+};
+
+// Alpha cell onto the plain word layout F at level M(ratio, 16 * alpha) >> 4; every pixel written.
+template <SurfaceType F>
+struct PixFadeAlphaBlendWord {
+    using Fmt = PixelFormat<F>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        const unsigned k = BlendMul(ratio, 16 * (s[2] & 15u)) >> 4;
+        StoreU16(d, static_cast<std::uint16_t>(FadeWord<Fmt::kGreen6>(15 - k, LoadU16(d)) + FadeWord<Fmt::kGreen6>(k, LoadU16(s))));
+    }
+};
+
+// ---- saturating sums on colour words ----------------------------------------------------
+
+// Per-field reference forms. KeepTop: bit 15 of the destination passes through (RGB555 only);
+// otherwise it is 0.
+template <bool Green6, bool KeepTop = false>
+inline std::uint16_t AddSatWord(unsigned d, unsigned s)
+{
+    using Fields = WordFields<Green6>;
+    unsigned r = Fields::Red5(d) + Fields::Red5(s), g = Fields::Green(d) + Fields::Green(s), b = Fields::Blue5(d) + Fields::Blue5(s);
+    r = r > 31 ? 31 : r;
+    g = g > Fields::kGreenMax ? Fields::kGreenMax : g;
+    b = b > 31 ? 31 : b;
+    const unsigned top = (!Green6 && KeepTop) ? (d & 0x8000u) : 0u;
+    return static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b);
+}
+
+template <bool Green6, bool KeepTop = false>
+inline std::uint16_t SubSatWord(unsigned d, unsigned s)
+{
+    using Fields = WordFields<Green6>;
+    const auto sub = [](unsigned x, unsigned y) { return x > y ? x - y : 0u; };
+    const unsigned r = sub(Fields::Red5(d), Fields::Red5(s)), g = sub(Fields::Green(d), Fields::Green(s)),
+                   b = sub(Fields::Blue5(d), Fields::Blue5(s));
+    const unsigned top = (!Green6 && KeepTop) ? (d & 0x8000u) : 0u;
+    return static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b);
+}
+
+// Carry-mask forms on whole words; equal to the per-field forms (held by tests).
+// RGB565, two pixels per 32-bit unit (one pixel: upper half 0).
+inline std::uint32_t AddSat565x2Masked(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t half = (((d ^ s) >> 1) & 0x7bef7befu) + (d & s);
+    std::uint32_t carry = half & 0x84108410u;
+    // Spread each field's carry bit over the field: per 16-bit half, as the one-pixel form.
+    std::uint32_t mask = 0;
+    for (int shift = 0; shift < 32; shift += 16) {
+        const std::uint32_t c = (carry >> shift) & 0xFFFF;
+        const auto spread = static_cast<std::uint32_t>(static_cast<std::int16_t>(static_cast<std::uint16_t>(c + 0x3df0)) >> 5);
+        mask |= ((((spread & 0xfbffu) + 0x200u) ^ 0x3efu) & 0xFFFFu) << shift;
+    }
+    return mask | (d + s - mask);
+}
+
+inline std::uint16_t AddSat565Masked(std::uint16_t d, std::uint16_t s)
+{
+    return static_cast<std::uint16_t>(AddSat565x2Masked(d, s));
+}
+
+// RGB555: bit 15 of the destination passes through.
+inline std::uint16_t AddSat555Masked(std::uint16_t d, std::uint16_t s)
+{
+    const unsigned top = d & 0x8000u;
+    const unsigned dd = d & 0x7FFFu, ss = s & 0x7FFFu;
+    const unsigned c = ((((dd ^ ss) & 0x7bdeu) + 2 * (dd & ss)) >> 5) & 0x421u;
+    const unsigned m = (c + 0x3defu) ^ 0x3defu;
+    return static_cast<std::uint16_t>(top | ((m | (dd + ss - m)) & 0x7FFFu));
+}
+
+// Three bytes per pixel in the low 24 bits.
+inline std::uint32_t AddSat24Masked(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t c = ((((d ^ s) & 0xfefefeu) + 2 * (d & s)) >> 8) & 0x010101u;
+    const std::uint32_t m = (c + 0x7f7f7fu) ^ 0x7f7f7fu;
+    return (m | (d + s - m)) & 0xFFFFFFu;
+}
+
+inline std::uint32_t SubSat24Masked(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t nd = ~d & 0xFFFFFFu;
+    const std::uint32_t c = ((((nd ^ s) & 0xfefefeu) + 2 * (nd & s)) >> 8) & 0x010101u;
+    const std::uint32_t m = (c + 0x7f7f7fu) ^ 0x7f7f7fu;
+    return ((m | d) - (m | s)) & 0xFFFFFFu;
+}
+
+// ---- names used by the blit instances and the polygon-mapped blits -----------------------
+
+// Colour words at the pixel addresses (alpha cells: their colour word, alpha byte untouched).
+struct PixAddSat565 {
+    static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, AddSatWord<true>(LoadU16(d), LoadU16(s))); }
+};
+struct PixAddSat555 {
+    static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, AddSatWord<false>(LoadU16(d), LoadU16(s))); }
+};
+struct PixSubSat565 {
+    static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<true>(LoadU16(d), LoadU16(s))); }
+};
+using PixSubSat565Clamp = PixSubSat565;
+struct PixSubSat555 {
+    static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<false>(LoadU16(d), LoadU16(s))); }
+};
+
+using PixBlend24 = PixBlendBytes<RGB888, RGB888>;
+using PixBlend32To24 = PixBlendBytes<BGR888, BGR888>;
+using PixBlend32 = PixBlendBytes<XRGB8888, XRGB8888>;
+using PixBlend32b = PixBlendBytes<XBGR8888, XBGR8888>;
+using PixBlend24ToA32 = PixBlendBytes<ARGB8888, RGB888>;
+using PixBlend32ToA32 = PixBlendBytes<ARGB8888, XRGB8888>;
+using PixBlend32ToA32c = PixBlendBytes<ABGR8888, XBGR8888>;
+using PixBlend24ToA32X = PixBlendBytes<ABGR8888, RGB888>;
+using PixBlend32ToA32b = PixBlendBytes<ARGB8888, XBGR8888>;
+using PixBlend32ToA32X = PixBlendBytes<ABGR8888, XRGB8888>;
+using PixRatioBlend565 = PixRatioBlendCell<ARGB4565>;
+using PixRatioBlend555 = PixRatioBlendCell<ARGB4555>;
+using PixAlphaBlend24 = PixAlphaBlendBytes<RGB888, ARGB8888>;
+using PixAlphaBlend32 = PixAlphaBlendBytes<BGR888, ABGR8888>;
+using PixAlphaBlend32b = PixAlphaBlendBytes<XRGB8888, ARGB8888>;
+using PixAlphaBlend32c = PixAlphaBlendBytes<XBGR8888, ABGR8888>;
+using PixAlphaBlend32A = PixAlphaBlendBytes<ARGB8888, ARGB8888>;
+using PixAlphaBlend32Ab = PixAlphaBlendBytes<ABGR8888, ABGR8888>;
+using PixAlphaBlend565A4 = PixAlphaBlendCell<ARGB4565>;
+using PixAlphaBlend555A4 = PixAlphaBlendCell<ARGB4555>;
+using PixAlpha24 = PixAlphaBytes<RGB888, ARGB8888>;
+using PixAlpha24b = PixAlphaBytes<BGR888, ABGR8888>;
+using PixAlpha32 = PixAlphaBytes<XRGB8888, ARGB8888>;
+using PixAlpha32b = PixAlphaBytes<XBGR8888, ABGR8888>;
+using PixAlphaOver565A4 = PixAlphaOverCell<ARGB4565>;
+using PixAlphaOver555A4 = PixAlphaOverCell<ARGB4555>;
+using PixAlphaOver32 = PixAlphaOverBytes<ARGB8888>;
+using PixAlphaOver32b = PixAlphaOverBytes<ABGR8888>;
+
+} // namespace orvascoEngine

@@ -1,0 +1,78 @@
+#include "engine/draw/surface_info.h"
+
+#include <algorithm>
+
+#include "engine/exception.h"
+#include "engine/sjis_text.h"
+
+namespace orvascoEngine {
+
+CSurfaceInfo::CSurfaceInfo() { lockHook = make_ref<CDefaultLockHook>(); }
+
+int CSurfaceInfo::Lock()
+{
+    if (!initialised)
+        return -1;
+    if (locked)
+        throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)"));
+    locked = true;
+    return lockHook.IsValid() ? lockHook->OnLock() : 0;
+}
+
+int CSurfaceInfo::Unlock()
+{
+    if (!initialised)
+        return -1;
+    if (!locked)
+        throw OTL::CRuntimeException(SJIS("２重UnlockCSurfaceInfo::Unlock"));
+    locked = false;
+    return lockHook.IsValid() ? lockHook->OnUnlock() : 0;
+}
+
+void CSurfaceInfo::Init(void* pixelMemory, int rowPitch, const Size* size, SurfaceType layout)
+{
+    pixels = static_cast<std::uint8_t*>(pixelMemory);
+    pitch = rowPitch;
+    width = size ? size->width : 0;
+    height = size ? size->height : 0;
+    type = layout;
+    initialised = true;
+}
+
+namespace {
+
+std::uint32_t Color565(std::uint32_t w) { return ((w >> 8) & 0xF8) << 16 | ((w >> 3) & 0xFC) << 8 | ((w << 3) & 0xFF); }
+std::uint32_t Color555(std::uint32_t w) { return ((w >> 7) & 0xF8) << 16 | ((w >> 2) & 0xF8) << 8 | ((w << 3) & 0xFF); }
+
+} // namespace
+
+int CSurfaceInfo::GetPixel(int x, int y, std::uint32_t* out)
+{
+    ScopedSurfaceLock lock(*this);
+    if (!lock.Locked())
+        return 1;
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return -1;
+    const std::uint8_t* p = CellAt(x, y);
+    const auto word = [p] { return static_cast<std::uint32_t>(p[0] | p[1] << 8); };
+    switch (type) {
+    case Palette8: *out = 0; return 0;
+    case RGB565: *out = Color565(word()); return 0;
+    case RGB555: *out = Color555(word()); return 0;
+    case RGB888: case XRGB8888: *out = p[2] << 16 | p[1] << 8 | p[0]; return 0;
+    case BGR888: case XBGR8888: *out = p[0] << 16 | p[1] << 8 | p[2]; return 0;
+    case ARGB4565: *out = ((p[2] << 4) & 0xFFu) << 24 | Color565(word()); return 0;
+    case ARGB4555: *out = ((p[2] << 4) & 0xFFu) << 24 | Color555(word()); return 0;
+    case ARGB8888: *out = static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]; return 0;
+    case ABGR8888: *out = static_cast<std::uint32_t>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2]; return 0;
+    default: *out = 0; return -2;
+    }
+}
+
+Rect CSurfaceInfo::ClipRect(const Rect* rect) const
+{
+    const Rect in = rect ? *rect : Rect{0, 0, width, height};
+    return Rect{std::max(in.left, 0), std::max(in.top, 0), std::min(in.right, width), std::min(in.bottom, height)};
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,129 @@
+// Surface memory: one description of a block of pixels, its lock protocol, the single-pixel
+// read, and the entry points of the blit and effect dispatch.
+//
+// Use: the owner of the pixels fills a CSurfaceInfo with Init (or field by field, then sets
+// `initialised`) and keeps `colorKey` and `fillColor` up to date. Whoever touches the pixels
+// brackets the access with Lock/Unlock, or better with ScopedSurfaceLock, which also releases
+// a refused lock at once (a refused Lock still marks the record locked). A second Lock of a
+// locked record throws OTL::CRuntimeException: never lock a surface you are blitting from or to.
+// The record never allocates or frees pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/blit_types.h"
+#include "engine/draw/geometry.h"
+#include "engine/draw/surface_type.h"
+#include "engine/ref_ptr.h"
+
+namespace orvascoEngine {
+
+class ISurfaceLock {
+public:
+    virtual int Lock() = 0;
+    virtual int Unlock() = 0;
+    virtual ~ISurfaceLock() = default;
+};
+
+// Asked by Lock and Unlock after the state checks; 0 lets the caller touch the pixels.
+class ISurfaceLockHook {
+public:
+    virtual int OnLock() = 0;
+    virtual int OnUnlock() = 0;
+    virtual ~ISurfaceLockHook() = default;
+};
+
+class CDefaultLockHook : public ISurfaceLockHook {
+public:
+    int OnLock() override { return 0; }
+    int OnUnlock() override { return 0; }
+};
+
+// For memory that cannot be reached: every Lock and Unlock answers 1.
+class CRefusingLockHook : public ISurfaceLockHook {
+public:
+    int OnLock() override { return 1; }
+    int OnUnlock() override { return 1; }
+};
+
+class CSurfaceInfo : public ISurfaceLock {
+public:
+    CSurfaceInfo();
+    ~CSurfaceInfo() override = default;
+
+    // -1 without memory; throws on a second Lock; otherwise the hook's answer (the record stays
+    // locked even when the hook refuses).
+    int Lock() override;
+    // -1 without memory; throws when not locked; otherwise the hook's answer.
+    int Unlock() override;
+
+    // Stores the memory description and marks the record initialised. size may be null (0 x 0).
+    void Init(void* pixels, int pitch, const Size* size, SurfaceType type);
+
+    // 0 and the colour 0xAARRGGBB in *out; -1 outside the surface, -2 for a type without a
+    // colour reading (0 written), 1 when the surface cannot be locked (out untouched).
+    int GetPixel(int x, int y, std::uint32_t* out);
+
+    // rect (or the whole surface when null) cut to (0, 0, width, height); may come out empty.
+    Rect ClipRect(const Rect* rect) const;
+
+    int GetBytesPerPixel() const { return GetSurfaceCellBytes(type); }
+    int GetBpp() const { return GetSurfaceBpp(type); }
+
+    ref_ptr<ISurfaceLockHook> GetLockHook() const { return lockHook; }
+    void SetLockHook(const ref_ptr<ISurfaceLockHook>& hook) { lockHook = hook; }
+
+    // Address of cell (x, y); no bounds check.
+    std::uint8_t* CellAt(int x, int y) const
+    {
+        return pixels + static_cast<std::intptr_t>(y) * pitch + static_cast<std::intptr_t>(x) * GetBytesPerPixel();
+    }
+
+    // Rectangle blit of `source` onto this surface (blit_dispatch.cpp). Results: 0 an instance
+    // ran (or a same-type pair has none), 1 no such kind or a surface could not be locked,
+    // 2 no instance for the pair. Both surfaces must be unlocked on entry.
+    int GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra);
+
+    // In-place effect on a rectangle of this surface (effects.cpp). Results: 0 done (also for
+    // layouts without effects), 1 kind above 5 or not lockable.
+    int GeneralEffectDispatch(int kind, const Rect* rect, const void* param);
+
+    // Plain fields, set by the owner of the memory.
+    bool initialised = false;
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    bool locked = false;
+    SurfaceType type = SurfaceNone;
+    std::uint32_t colorKey = 0;   // 0x00RRGGBB, or 0xAARRGGBB when read from a pixel
+    std::uint32_t fillColor = 0;  // 0xAARRGGBB; RGB layouts use the low 24 bits
+    ref_ptr<ISurfaceLockHook> lockHook;
+};
+
+// Locks a surface for one scope. A refused Lock is answered with Unlock at once, as the lock
+// protocol asks; a granted one is released by the destructor, also when an exception leaves.
+class ScopedSurfaceLock {
+public:
+    explicit ScopedSurfaceLock(CSurfaceInfo& surface) : m_surface(surface), m_result(surface.Lock())
+    {
+        if (m_result != 0)
+            m_surface.Unlock();
+    }
+    ~ScopedSurfaceLock()
+    {
+        if (m_result == 0)
+            m_surface.Unlock();
+    }
+    ScopedSurfaceLock(const ScopedSurfaceLock&) = delete;
+    ScopedSurfaceLock& operator=(const ScopedSurfaceLock&) = delete;
+
+    bool Locked() const { return m_result == 0; }
+    int Result() const { return m_result; }
+
+private:
+    CSurfaceInfo& m_surface;
+    int m_result;
+};
+
+} // namespace orvascoEngine
