@@ -1,0 +1,122 @@
+// The polygon scan conversion shared by every morph blit instance.
+//
+// The destination polygon is cut at its top and bottom vertices into a left and a right chain
+// of edges; each row between them is one span, and each pixel of a span gets the texel that
+// linear interpolation between the vertices' source points assigns to it. Positions and
+// texel coordinates are 14.18 fixed point, entering at pixel centres.
+//
+// Use: RunMorphScan<SrcBytes, DstBytes>(src, dst, params, op) calls op(dstPixel, srcTexel)
+// once per covered pixel, rows top to bottom, pixels left to right. CMorphSpanWalker does the
+// geometry once per row and knows nothing of pixels, so every instance shares it and only the
+// pixel loop is generated per (operation, pixel sizes).
+//
+// What is drawn: nothing for fewer than 3 vertices, a source point outside the source plane,
+// coordinates outside kMorphCoordMin..kMorphCoordMax (or differences beyond that range), all
+// vertices on one row, or a chain that climbs again. Flat edges inside a chain are passed
+// over. The clip rectangle is cut to the destination and clips in whole pixels, so a clipped
+// picture equals the unclipped one restricted to the clip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/draw/geometry.h"
+#include "engine/draw/morph/morph_params.h"
+
+namespace orvascoEngine {
+
+namespace morph_detail {
+inline constexpr int kFixShift = 18;
+inline constexpr std::int32_t kFixOne = std::int32_t(1) << kFixShift;
+inline constexpr std::int32_t kFixHalf = kFixOne / 2;
+} // namespace morph_detail
+
+// The pixels a morph run reads or writes.
+struct MorphPlaneView {
+    std::uint8_t* pixels = nullptr;
+    std::int32_t pitch = 0;  // bytes from one row to the next; may be negative
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// One row of covered pixels: x .. x + count - 1 on row y. Pixel i reads the texel
+// (u + ((uacc + i * du) >> 18), v + ((vacc + i * dv) >> 18)).
+struct MorphSpan {
+    std::int32_t y = 0;
+    std::int32_t x = 0;
+    std::int32_t count = 0;
+    std::int32_t u = 0;
+    std::int32_t v = 0;
+    std::int32_t uacc = 0;
+    std::int32_t vacc = 0;
+    std::int32_t du = 0;
+    std::int32_t dv = 0;
+};
+
+// True when every coordinate and every difference between two coordinates of one axis lies
+// within kMorphCoordMin..kMorphCoordMax. False for a null array or a count of 0 or below.
+bool MorphPointsFitFixedPoint(const Point* points, int count);
+
+class CMorphSpanWalker {
+public:
+    // Checks the polygon and sets up its edge chains. False: nothing to draw.
+    bool Start(const MorphParams& params, std::int32_t srcWidth, std::int32_t srcHeight, std::int32_t dstWidth,
+               std::int32_t dstHeight);
+    // The next row with at least one visible pixel; false when the polygon is done.
+    bool Next(MorphSpan& span);
+
+private:
+    struct Edge {
+        std::int32_t x0, y0, x1, y1;  // destination, y1 > y0
+        std::int32_t u0, v0, u1, v1;  // texels of the same two vertices
+    };
+    struct Chain {
+        std::vector<Edge> edges;
+        std::size_t next = 0;
+        std::int32_t x = 0, xstep = 0, u = 0, ustep = 0, v = 0, vstep = 0;
+    };
+
+    bool BuildChain(Chain& chain, int start, int end, int dir, int count, const Point* dst, const Point* src);
+    void LoadEdge(Chain& c, const Edge& e) const;
+    void SetUpAbove(Chain& c, std::int32_t row) const;
+    void StepChain(Chain& c, std::int32_t row) const;
+
+    Chain m_left;
+    Chain m_right;
+    std::int32_t m_row = 1;
+    std::int32_t m_lastRow = 0;
+    std::int32_t m_clipLeft = 0;
+    std::int32_t m_clipRight = -1;  // inclusive
+    std::int32_t m_flag = 0;
+};
+
+// Runs one morph blit: op(std::uint8_t* dst, const std::uint8_t* src) per covered pixel.
+// -1 when the params are null; 0 otherwise, drawn or not.
+template <int SrcBytes, int DstBytes, class Op>
+int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const MorphParams* params, Op op)
+{
+    using morph_detail::kFixShift;
+    if (params == nullptr) return -1;
+    if (src.pixels == nullptr || dst.pixels == nullptr) return 0;
+    CMorphSpanWalker walker;
+    if (!walker.Start(*params, src.width, src.height, dst.width, dst.height)) return 0;
+    MorphSpan s;
+    while (walker.Next(s)) {
+        std::uint8_t* d = dst.pixels + std::ptrdiff_t(s.y) * dst.pitch + std::ptrdiff_t(s.x) * DstBytes;
+        const std::uint8_t* base = src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes;
+        // Unsigned accumulators: the step after the last pixel may leave the 32-bit range.
+        std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
+        std::uint32_t va = static_cast<std::uint32_t>(s.vacc);
+        const std::uint32_t du = static_cast<std::uint32_t>(s.du);
+        const std::uint32_t dv = static_cast<std::uint32_t>(s.dv);
+        for (std::int32_t i = 0; i < s.count; ++i, d += DstBytes, ua += du, va += dv) {
+            const std::int32_t tu = static_cast<std::int32_t>(ua) >> kFixShift;
+            const std::int32_t tv = static_cast<std::int32_t>(va) >> kFixShift;
+            op(d, base + std::ptrdiff_t(tv) * src.pitch + std::ptrdiff_t(tu) * SrcBytes);
+        }
+    }
+    return 0;
+}
+
+} // namespace orvascoEngine
