@@ -1,0 +1,178 @@
+// Rectangle-blit instances generated from the walker, the traits and the per-pixel
+// operations, and the tables that collect them. Included only by the few translation units
+// that instantiate them (blit_copy.cpp, blit_alpha.cpp), so each instance exists once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "engine/draw/blit_dispatch.h"
+#include "engine/draw/blit_pairs.h"
+#include "engine/draw/blit_walker.h"
+#include "engine/draw/pixel_ops.h"
+#include "engine/draw/pixel_rows.h"
+
+namespace orvascoEngine {
+
+using BlitInstanceTable = std::array<BlitInstanceFn, kSurfaceTypeCount * kSurfaceTypeCount>;
+
+namespace blit_detail {
+
+template <SurfaceType S, SurfaceType D>
+struct OpBase {
+    static constexpr int kSrcBytes = PixelFormat<S>::kBytes;
+    static constexpr int kDstBytes = PixelFormat<D>::kBytes;
+};
+
+// Applies Pix::Apply(d, s) or Pix::Apply(d, s, ratio); Keyed skips the source's key pixels.
+template <SurfaceType S, SurfaceType D, class Pix, bool Keyed, bool WithRatio>
+struct PixOp : OpBase<S, D> {
+    std::uint32_t key = 0;
+    std::uint8_t ratio = 0;
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const
+    {
+        if constexpr (Keyed) {
+            if (IsKeyPixel<S>(s, key))
+                return;
+        }
+        if constexpr (WithRatio)
+            Pix::Apply(d, s, ratio);
+        else
+            Pix::Apply(d, s);
+    }
+};
+
+// BlitCopy: whole rows of equal layouts are copied at once (same bytes as cell by cell).
+template <SurfaceType S, SurfaceType D>
+struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
+    static constexpr bool kRawRows = S == D && PixelFormat<S>::kClass != FormatClass::AlphaCell;
+    void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
+    {
+        if constexpr (kRawRows) {
+            CopyRowBytes(d, s, count * PixelFormat<S>::kBytes);
+        } else {
+            for (int i = 0; i < count; ++i)
+                PixCopy<D, S>::Apply(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        }
+    }
+};
+
+// BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows.
+template <SurfaceType S, SurfaceType D>
+struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
+    void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
+    {
+        using Src = PixelFormat<S>;
+        if constexpr (S == D && Src::kClass == FormatClass::Word) {
+            KeyCopyRow16(d, s, count, static_cast<std::uint16_t>(this->key));
+        } else if constexpr (S == D && Src::kClass == FormatClass::Bytes && Src::kBytes == 4) {
+            KeyCopyRow32(d, s, count, this->key, Src::kKeyMask);
+        } else {
+            for (int i = 0; i < count; ++i)
+                (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        }
+    }
+};
+
+// The per-pixel operation of BlitAlpha for a pair.
+template <SurfaceType S, SurfaceType D>
+constexpr auto AlphaPix()
+{
+    using Src = PixelFormat<S>;
+    using Dst = PixelFormat<D>;
+    if constexpr (Src::kClass == FormatClass::AlphaCell && Dst::kClass == FormatClass::Word)
+        return PixFadeAlphaWord<D>{};
+    else if constexpr (Src::kClass == FormatClass::AlphaCell)
+        return PixAlphaOverCell<D>{};
+    else if constexpr (S == D)
+        return PixAlphaOverBytes<D>{};
+    else
+        return PixAlphaBytes<D, S>{};
+}
+
+// The per-pixel operation of BlitBlend and BlitKeyBlend for a pair.
+template <SurfaceType S, SurfaceType D>
+constexpr auto BlendPix()
+{
+    using Src = PixelFormat<S>;
+    using Dst = PixelFormat<D>;
+    if constexpr (Src::kClass == FormatClass::Word && Dst::kClass == FormatClass::Word)
+        return PixFadeBlendWord<D>{};
+    else if constexpr (Src::kClass == FormatClass::AlphaCell && Dst::kClass == FormatClass::Word)
+        return PixFadeAlphaBlendWord<D>{};
+    else if constexpr (Src::kClass == FormatClass::AlphaCell)
+        return PixAlphaBlendCell<D>{};
+    else if constexpr (Src::kClass == FormatClass::Word)
+        return PixRatioBlendCell<D>{};
+    else if constexpr (Src::kAlphaBits == 8)
+        return PixAlphaBlendBytes<D, S>{};
+    else
+        return PixBlendBytes<D, S>{};
+}
+
+template <SurfaceType S, SurfaceType D>
+struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
+    void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
+    {
+        if constexpr ((S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888)) {
+            // Same channel order: one byte-wise row serves both pairs.
+            AlphaRow32(d, s, count);
+        } else {
+            for (int i = 0; i < count; ++i)
+                (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        }
+    }
+};
+
+template <int Kind, SurfaceType S, SurfaceType D>
+int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
+{
+    if constexpr (Kind == BlitCopy) {
+        return BlitRect(src, dst, params, CopyOp<S, D>{});
+    } else if constexpr (Kind == BlitKeyCopy) {
+        KeyCopyOp<S, D> op;
+        op.key = state.key;
+        return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind == BlitAlpha) {
+        return BlitRect(src, dst, params, AlphaOp<S, D>{});
+    } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
+        PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
+        op.key = state.key;
+        op.ratio = state.ratio;
+        return BlitRect(src, dst, params, op);
+    } else {
+        static_assert(Kind < 0, "no instances of this kind yet");
+        return 1;
+    }
+}
+
+template <int Kind, std::size_t Index>
+constexpr BlitInstanceFn InstanceAt()
+{
+    constexpr ServedPair served = ServedBy(Kind, static_cast<int>(Index / kSurfaceTypeCount),
+                                           static_cast<int>(Index % kSurfaceTypeCount));
+    if constexpr (!served.Exists())
+        return nullptr;
+    else
+        return &BlitInstance<Kind, static_cast<SurfaceType>(served.src), static_cast<SurfaceType>(served.dst)>;
+}
+
+template <int Kind>
+constexpr BlitInstanceTable MakeInstanceTable()
+{
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return BlitInstanceTable{InstanceAt<Kind, I>()...};
+    }(std::make_index_sequence<kSurfaceTypeCount * kSurfaceTypeCount>{});
+}
+
+} // namespace blit_detail
+
+// Instance tables, one per kind that has instances, indexed [source * 14 + destination].
+extern const BlitInstanceTable kBlitCopyInstances;
+extern const BlitInstanceTable kBlitKeyCopyInstances;
+extern const BlitInstanceTable kBlitAlphaInstances;
+extern const BlitInstanceTable kBlitBlendInstances;
+extern const BlitInstanceTable kBlitKeyBlendInstances;
+
+} // namespace orvascoEngine

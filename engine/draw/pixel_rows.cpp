@@ -1,0 +1,147 @@
+#include "engine/draw/pixel_rows.h"
+
+#include <cstring>
+
+#include "engine/draw/pixel_ops.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvascoEngine {
+
+void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
+{
+    if (bytes > 0)
+        std::memcpy(d, s, static_cast<std::size_t>(bytes));
+}
+
+void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+        const __m128i skip = _mm_cmpeq_epi16(sv, k);
+        if (_mm_movemask_epi8(skip) == 0xFFFF)
+            continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
+        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), out);
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint16_t w = LoadU16(s + 2 * i);
+        if (w != key)
+            StoreU16(d + 2 * i, w);
+    }
+}
+
+void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi32(static_cast<int>(key & mask));
+    const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(sv, m), k);
+        const int bits = _mm_movemask_epi8(skip);
+        if (bits == 0xFFFF)
+            continue;
+        if (bits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t v = LoadU32(s + 4 * i);
+        if (((v ^ key) & mask) != 0)
+            StoreU32(d + 4 * i, v);
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// floor(x / 255) for 16-bit lanes holding x <= 65025.
+inline __m128i Div255(__m128i x)
+{
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each 16-bit lane of two pixels' alphas broadcast over their channel lanes.
+inline __m128i SpreadAlpha(__m128i px16)
+{
+    const __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+} // namespace
+#endif
+
+void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        // Pixels whose colour already equals the source's are left whole.
+        const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(sv, dv), colour), zero);
+        if (_mm_movemask_epi8(same) == 0xFFFF)
+            continue;
+        __m128i result[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+            const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+            const __m128i a = SpreadAlpha(s16);
+            const __m128i ms = Div255(_mm_mullo_epi16(s16, a));
+            const __m128i md = Div255(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
+            result[half] = _mm_add_epi16(ms, md);
+        }
+        // Byte 3 of written pixels becomes 0 (the X byte).
+        const __m128i blended = _mm_and_si128(_mm_packus_epi16(result[0], result[1]), colour);
+        const __m128i out = _mm_or_si128(_mm_and_si128(same, dv), _mm_andnot_si128(same, blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+    }
+#endif
+    for (; i < count; ++i)
+        PixAlpha32::Apply(d + 4 * i, s + 4 * i);
+}
+
+void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const unsigned r = ratio & 255;
+    const __m128i zero = _mm_setzero_si128();
+    // Byte 3 gets weight 0 on both sides, so it comes out 0.
+    const __m128i ws = _mm_set_epi16(0, static_cast<short>(r), static_cast<short>(r), static_cast<short>(r), 0,
+                                     static_cast<short>(r), static_cast<short>(r), static_cast<short>(r));
+    const short ir = static_cast<short>(255 - r);
+    const __m128i wd = _mm_set_epi16(0, ir, ir, ir, 0, ir, ir, ir);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), ws), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wd), 8));
+        const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), ws), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wd), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        BlendPixelMmx(d + 4 * i, s + 4 * i, ratio);
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,34 @@
+// Whole-row forms of the hottest per-pixel operations. Each gives exactly the bytes of its
+// per-pixel reference (named beside it), which the tests hold it to; on x86-64 they use SSE2.
+#pragma once
+
+#include <cstdint>
+
+namespace orvascoEngine {
+
+// Plain byte copy of a row (the same-layout BlitCopy).
+void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes);
+
+// BlitKeyCopy of equal 16-bit layouts: words equal to key are skipped. Reference: PixCopy + IsKeyPixel.
+void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key);
+
+// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
+void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
+
+// PixAlpha32 (ARGB8888 onto XRGB8888; also ABGR8888 onto XBGR8888) over a row.
+void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
+
+// The MMX blend rule for one XRGB8888 pixel: each colour byte s * r / 256 + d * (255 - r) / 256
+// (each product floored on its own), byte 3 = 0; no skip of equal pixels.
+inline void BlendPixelMmx(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+{
+    const unsigned r = ratio & 255;
+    for (int i = 0; i < 3; ++i)
+        d[i] = static_cast<std::uint8_t>((s[i] * r >> 8) + (d[i] * (255 - r) >> 8));
+    d[3] = 0;
+}
+
+// BlendPixelMmx over a row.
+void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+
+} // namespace orvascoEngine
