@@ -1,0 +1,39 @@
+// The single-instance check of the process entry: the first instance holds a lock named
+// after the executable; a later start asks it to come to the front and ends.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/single_instance.h"
+
+namespace orvascoEngine {
+
+class CSingleInstanceGuard {
+public:
+    // runtimeFolder empty: the user's runtime folder.
+    explicit CSingleInstanceGuard(std::string runtimeFolder = std::string());
+    virtual ~CSingleInstanceGuard();
+
+    // 0 this is the first instance, 1 another instance holds the name, 2 the name belongs
+    // to something that is not a lock file. A folder where no lock can be taken is logged
+    // and counts as the first instance, so the game still starts.
+    virtual int Create(const std::string& name);
+    // The lock is held from Create until Release; nothing is waited for.
+    virtual void Wait() {}
+    virtual void Release();
+
+    // True when this process is the first instance; otherwise the running one was asked to
+    // come to the front. An empty name uses the executable's mutex-name form.
+    bool IsFirstInstance(const std::string& name = std::string());
+
+    // What the first instance does when a later start asks for the front. Called on a
+    // listening thread: the hook must hand the request to the window's own thread.
+    void SetFrontRequestHook(std::function<void()> hook);
+
+private:
+    platform::SingleInstance m_lock;
+    std::string m_name;
+};
+
+} // namespace orvascoEngine

@@ -1,0 +1,322 @@
+#include "engine/worker_thread.h"
+
+#include <algorithm>
+
+#include "engine/exception.h"
+#include "engine/singleton.h"
+
+namespace orvascoEngine {
+
+CPerThreadMap<CWorkerThread*>& CWorkerThread::CurrentThreadMap()
+{
+    static CPerThreadMap<CWorkerThread*> map;
+    return map;
+}
+
+CWorkerThread* CWorkerThread::GetCurrentThread()
+{
+    return CurrentThreadMap().Get();
+}
+
+CWorkerThread::CWorkerThread() = default;
+
+CWorkerThread::~CWorkerThread()
+{
+    CWorkerThread::Join();
+    CScopedLock lock(m_lock);
+    m_job.Release();
+}
+
+int CWorkerThread::Start(const ref_ptr<hook_function>& job)
+{
+    CScopedLock lock(m_lock);
+    m_job = job;
+    return Start();
+}
+
+int CWorkerThread::Start()
+{
+    CScopedLock lock(m_lock);
+    Join();
+    m_stopEvent.Reset();
+    m_startedEvent.Reset();
+    m_interruptEvent.Reset();
+    m_runningEvent.Reset();
+    m_joinable = true;
+    auto handle = std::make_unique<platform::Thread>();
+    if (handle->Start([this] { Entry(); }, m_stackSize) != 0) {
+        m_joinable = false;
+        return -1;
+    }
+    m_handle = std::move(handle);
+    // The new thread enters no lock held here before it signals the handshake.
+    return m_startedEvent.Wait(-1);
+}
+
+void CWorkerThread::Entry()
+{
+    m_threadId.store(platform::CurrentThreadId());
+    CThreadRegistry::GetInstance()->Add(this);
+    // Start set the job before creating the thread and holds the thread lock until the
+    // handshake, so the job is read here without the lock.
+    ref_ptr<hook_function> job = m_job;
+    m_runningEvent.Set();
+    m_startedEvent.Set();
+    CurrentThreadMap().Set(this);
+    if (job) {
+        job->Run();
+        CScopedLock lock(m_lock);
+        m_job.Release();
+    } else {
+        Run();
+    }
+    CurrentThreadMap().RemoveCurrentThread();
+    RequestStop();
+    // The last access to this object: after Remove, a registry job may destroy it (its
+    // destructor then waits for this thread to return).
+    CThreadRegistry::GetInstance()->Remove(this);
+    job.Release();
+}
+
+int CWorkerThread::Join()
+{
+    CScopedLock lock(m_lock);
+    RequestStop();
+    if (!m_handle)
+        return 0;
+    if (m_threadId.load() == platform::CurrentThreadId())
+        return 2;
+    std::unique_ptr<platform::Thread> handle = std::move(m_handle);
+    m_threadId.store(-1);
+    if (m_joinable) {
+        lock.Unlock();
+        int r = handle->Join();
+        lock.Relock();
+        if (r != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int CWorkerThread::RunHere()
+{
+    Join();
+    m_stopEvent.Reset();
+    m_startedEvent.Reset();
+    m_interruptEvent.Reset();
+    m_runningEvent.Reset();
+    m_joinable = false;
+    m_threadId.store(platform::CurrentThreadId());
+    CThreadRegistry::GetInstance()->Add(this);
+    m_runningEvent.Set();
+    Run();
+    m_runningEvent.Reset();
+    CThreadRegistry::GetInstance()->Remove(this);
+    m_threadId.store(-1);
+    return 0;
+}
+
+bool CWorkerThread::IsRunning()
+{
+    return m_runningEvent.IsSignalled();
+}
+
+bool CWorkerThread::IsValid()
+{
+    return !m_stopEvent.IsSignalled();
+}
+
+void CWorkerThread::RequestStop()
+{
+    CScopedLock lock(m_lock);
+    CScopedLock monitor(m_monitor);
+    m_monitor.NotifyThread(m_threadId.load());
+    m_stopEvent.Set();
+}
+
+int CWorkerThread::GetThreadId()
+{
+    return m_threadId.load();
+}
+
+int CWorkerThread::Wait(int milliseconds)
+{
+    CScopedLock monitor(m_monitor);
+    return m_monitor.Wait(milliseconds);
+}
+
+bool CWorkerThread::WaitSignal(int milliseconds)
+{
+    if (!TestInterrupted()) {
+        int which = platform::Event::WaitAny(m_stopEvent.GetHandle(), m_interruptEvent.GetHandle(), milliseconds);
+        if (!TestInterrupted())
+            return which >= 0;
+    }
+    throw OTL::CInterruptedException();
+}
+
+void CWorkerThread::Notify()
+{
+    CScopedLock monitor(m_monitor);
+    m_monitor.Notify();
+}
+
+void CWorkerThread::NotifyAll()
+{
+    CScopedLock monitor(m_monitor);
+    m_monitor.NotifyAll();
+}
+
+void CWorkerThread::Interrupt()
+{
+    CScopedLock monitor(m_monitor);
+    m_monitor.RemoveWaiters(m_threadId.load());
+    m_interruptEvent.Set();
+}
+
+bool CWorkerThread::IsInterrupted()
+{
+    return m_interruptEvent.IsSignalled();
+}
+
+bool CWorkerThread::TestInterrupted()
+{
+    CScopedLock monitor(m_monitor);
+    bool interrupted = m_interruptEvent.IsSignalled();
+    m_interruptEvent.Reset();
+    return interrupted;
+}
+
+// --- registry ---
+
+namespace {
+
+CSingletonHolder<CThreadRegistry>& RegistryHolder()
+{
+    static CSingletonHolder<CThreadRegistry> holder(SingletonLock::ThreadRegistry);
+    return holder;
+}
+
+} // namespace
+
+CThreadRegistry* CThreadRegistry::GetInstance()
+{
+    return RegistryHolder().Get();
+}
+
+void CThreadRegistry::DestroyInstance()
+{
+    RegistryHolder().Destroy();
+}
+
+void CThreadRegistry::Add(CWorkerThread* thread)
+{
+    CScopedLock lock(m_monitor);
+    m_threads.push_back(thread);
+    m_monitor.NotifyAll();
+}
+
+void CThreadRegistry::Remove(CWorkerThread* thread)
+{
+    CScopedLock lock(m_monitor);
+    auto it = std::find(m_threads.begin(), m_threads.end(), thread);
+    if (it != m_threads.end())
+        m_threads.erase(it);
+    for (Job& job : m_jobs) {
+        if (job.thread.get() == thread)
+            job.alive = false;
+    }
+    m_monitor.NotifyAll();
+}
+
+void CThreadRegistry::AddJob(const ref_ptr<CWorkerThread>& thread)
+{
+    CScopedLock lock(m_monitor);
+    m_jobs.push_back(Job{thread, true});
+}
+
+void CThreadRegistry::DropJob(CWorkerThread* thread)
+{
+    std::vector<ref_ptr<CWorkerThread>> dead;
+    {
+        CScopedLock lock(m_monitor);
+        for (Job& job : m_jobs) {
+            if (job.thread.get() == thread)
+                job.alive = false;
+        }
+        TakeDeadJobs(&dead);
+        m_monitor.NotifyAll();
+    }
+}
+
+void CThreadRegistry::TakeDeadJobs(std::vector<ref_ptr<CWorkerThread>>* dead)
+{
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (!it->alive) {
+            dead->push_back(it->thread);
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CThreadRegistry::WaitAll()
+{
+    for (;;) {
+        std::vector<ref_ptr<CWorkerThread>> dead;
+        CScopedLock lock(m_monitor);
+        TakeDeadJobs(&dead);
+        if (!dead.empty()) {
+            // Thread objects are destroyed (and joined) outside the monitor.
+            lock.Unlock();
+            dead.clear();
+            continue;
+        }
+        if (m_threads.empty() && m_jobs.empty())
+            return;
+        m_monitor.Wait(-1);
+    }
+}
+
+bool CThreadRegistry::StopAll()
+{
+    {
+        CScopedLock lock(m_stoppingLock);
+        if (m_stopping)
+            return false;
+        m_stopping = true;
+    }
+    CWorkerThread* self = CWorkerThread::GetCurrentThread();
+    for (;;) {
+        std::vector<ref_ptr<CWorkerThread>> dead;
+        CScopedLock lock(m_monitor);
+        TakeDeadJobs(&dead);
+        if (!dead.empty()) {
+            lock.Unlock();
+            dead.clear();
+            continue;
+        }
+        bool threadsDone = m_threads.empty() || (m_threads.size() == 1 && m_threads[0] == self);
+        bool jobsDone = m_jobs.empty() || (m_jobs.size() == 1 && m_jobs.front().thread.get() == self);
+        if (threadsDone && jobsDone)
+            return true;
+        for (CWorkerThread* thread : m_threads)
+            thread->RequestStop();
+        m_monitor.Wait(-1);
+    }
+}
+
+int CThreadRegistry::GetThreadCount()
+{
+    CScopedLock lock(m_monitor);
+    return static_cast<int>(m_threads.size());
+}
+
+int CThreadRegistry::GetJobCount()
+{
+    CScopedLock lock(m_monitor);
+    return static_cast<int>(m_jobs.size());
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,59 @@
+// Single instance: an exclusive lock on a lock file in the user's runtime folder, and a
+// local channel through which a later start asks the running instance to come to the front.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/thread.h"
+
+namespace platform {
+
+class SingleInstance {
+public:
+    // Results of Create.
+    static constexpr int kFirst = 0;
+    static constexpr int kRunning = 1;
+    static constexpr int kOtherKind = 2;  // the lock path is a link or not a plain file
+    static constexpr int kNoCheck = 3;    // the runtime folder or the lock file is unusable
+
+    // runtimeFolder empty: the user's runtime folder (see DefaultRuntimeFolder).
+    explicit SingleInstance(std::string runtimeFolder = std::string());
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    ~SingleInstance();
+
+    // Takes the lock named after name (any text; it is hashed into a file name). On kFirst
+    // this process holds the lock and listens for front requests until Release.
+    int Create(std::string_view name);
+    // Drops the lock and stops listening.
+    void Release();
+
+    // Called on the listening thread when a later start asks for the front; the hook must
+    // hand the request to the window's thread itself.
+    void SetFrontRequestHook(std::function<void()> hook);
+    // Asks the instance holding name's lock to come to the front: 0 when the request was
+    // delivered, 1 when nobody listens.
+    int RequestFront(std::string_view name) const;
+
+    // $XDG_RUNTIME_DIR when it is a folder of ours, else /tmp/vdr-<uid> (made private).
+    static std::string DefaultRuntimeFolder();
+
+private:
+    std::string PathFor(std::string_view name, const char* suffix) const;
+    bool FolderIsPrivate() const;
+    void Listen();
+
+    std::string m_folder;
+    int m_lockFd = -1;
+    int m_listenFd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    std::string m_socketPath;
+    Thread m_listener;
+    mutable std::mutex m_hookMutex;
+    std::function<void()> m_hook;
+};
+
+} // namespace platform

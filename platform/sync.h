@@ -1,0 +1,42 @@
+// Locks and events: a recursive mutex, and auto-reset events that one or two waiters can
+// wait for at once.
+#pragma once
+
+#include <mutex>
+
+namespace platform {
+
+class RecursiveMutex {
+public:
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    bool TryLock() { return m_mutex.try_lock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// An auto-reset event: Set releases one waiter (or the next one to come) and the event is
+// clear again. Waits take milliseconds, -1 for no limit.
+class Event {
+public:
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Set();
+    void Reset();
+    // 0 when the event was set (and consumed), 1 on time-out.
+    int Wait(int milliseconds);
+    // Whether the event is set now, without consuming it.
+    bool IsSet() const;
+
+    // Waits until either event is set and consumes only that one: 0 for the first, 1 for
+    // the second (the first wins when both are set), -1 on time-out.
+    static int WaitAny(Event& first, Event& second, int milliseconds);
+
+private:
+    bool m_set = false;
+};
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/thread.h"
+
+#include <atomic>
+
+namespace platform {
+
+int CurrentThreadId()
+{
+    static std::atomic<int> s_next{1};
+    thread_local int id = s_next.fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+Thread::~Thread()
+{
+    Join();
+}
+
+int Thread::Start(std::function<void()> body, int stackSize)
+{
+    if (m_started)
+        return -1;
+    m_body = std::move(body);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return -1;
+    if (stackSize > 0)
+        pthread_attr_setstacksize(&attr, static_cast<size_t>(stackSize));
+    int r = pthread_create(&m_thread, &attr, &Entry, this);
+    pthread_attr_destroy(&attr);
+    if (r != 0) {
+        m_body = nullptr;
+        return -1;
+    }
+    m_started = true;
+    return 0;
+}
+
+int Thread::Join()
+{
+    if (!m_started)
+        return 0;
+    m_started = false;
+    return pthread_join(m_thread, nullptr) == 0 ? 0 : 1;
+}
+
+void* Thread::Entry(void* self)
+{
+    static_cast<Thread*>(self)->m_body();
+    return nullptr;
+}
+
+} // namespace platform

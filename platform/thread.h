@@ -1,0 +1,36 @@
+// Threads and the calling thread's id.
+#pragma once
+
+#include <functional>
+#include <pthread.h>
+
+namespace platform {
+
+// A small positive number naming the calling thread, given on first use and never reused
+// within the process (so a stale id can never match a later thread).
+int CurrentThreadId();
+
+// One joinable thread. Start runs the body on a new thread; Join waits for it to end.
+class Thread {
+public:
+    Thread() = default;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    // A thread still running is joined, so its body never outlives the object.
+    ~Thread();
+
+    // 0 when the thread runs, -1 when it could not be created. stackSize 0 keeps the default.
+    int Start(std::function<void()> body, int stackSize = 0);
+    // 0 when the thread ended (or none was started), 1 when the wait failed.
+    int Join();
+    bool IsStarted() const { return m_started; }
+
+private:
+    static void* Entry(void* self);
+
+    pthread_t m_thread{};
+    bool m_started = false;
+    std::function<void()> m_body;
+};
+
+} // namespace platform
