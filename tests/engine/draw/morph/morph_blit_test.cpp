@@ -1,0 +1,233 @@
+#include "engine/draw/morph/morph_blit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/exception.h"
+#include "engine/sjis_text.h"
+
+namespace orvascoEngine {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class RecordingHook : public ISurfaceLockHook {
+public:
+    RecordingHook(Events* log, std::string name, int answer) : m_log(log), m_name(std::move(name)), m_answer(answer) {}
+    int OnLock() override
+    {
+        m_log->push_back(m_name + " lock");
+        return m_answer;
+    }
+    int OnUnlock() override
+    {
+        m_log->push_back(m_name + " unlock");
+        return m_answer;
+    }
+
+private:
+    Events* m_log;
+    std::string m_name;
+    int m_answer;
+};
+
+struct Surface {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(8 * 8 * 4, 0x5A);
+    CSurfaceInfo info;
+    Surface(int type, Events* log, const char* name, int answer = 0)
+    {
+        const Size size{8, 8};
+        info.Init(bytes.data(), 8 * 4, &size, SurfaceType(type));
+        info.SetLockHook(make_ref<RecordingHook>(log, name, answer));
+    }
+};
+
+// The pairs of the morph blits, written out from the pair table.
+bool Served(int s, int d)
+{
+    const std::set<int> layouts = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+    if (s == d) return layouts.count(s) != 0;
+    const std::set<std::pair<int, int>> crossPairs = {
+        {ARGB4565, RGB565}, {ARGB4555, RGB555}, {RGB565, ARGB4565}, {RGB555, ARGB4555},
+        {ARGB8888, RGB888}, {ABGR8888, BGR888}, {ARGB8888, XRGB8888}, {ABGR8888, XBGR8888},
+        {RGB888, ARGB8888}, {BGR888, ARGB8888}, {XRGB8888, ARGB8888}, {XBGR8888, ARGB8888},
+        {RGB888, ABGR8888}, {BGR888, ABGR8888}, {XRGB8888, ABGR8888}, {XBGR8888, ABGR8888},
+    };
+    return crossPairs.count({s, d}) != 0;
+}
+
+const Events kLockedAndReleased = {"dst lock", "src lock", "src unlock", "dst unlock"};
+
+TEST(MorphBlit, ResultMatrixOverKindsAndLayouts)
+{
+    EnsureBlendTables();
+    std::vector<int> kinds;
+    for (int k = -1; k <= 20; ++k) kinds.push_back(k);
+    kinds.push_back(200);
+    const Point quad[4] = {{0, 0}, {7, 0}, {7, 7}, {0, 7}};
+    const MorphParams params{quad, quad, nullptr, 0, 4};
+    const int ratio = 0x80;
+    for (int kind : kinds) {
+        const bool kindServed = kind == BlitCopy || kind == BlitKeyCopy || kind == BlitAlpha || kind == BlitBlend;
+        for (int s = 0; s < kSurfaceTypeCount; ++s) {
+            for (int d = 0; d < kSurfaceTypeCount; ++d) {
+                Events log;
+                Surface src(s, &log, "src"), dst(d, &log, "dst");
+                const int result = GeneralMorphDispatch(dst.info, kind, src.info, &params, &ratio);
+                const int expected = !kindServed ? 1 : (Served(s, d) || s == d) ? 0 : 2;
+                ASSERT_EQ(result, expected) << "kind " << kind << " source " << s << " destination " << d;
+                EXPECT_EQ(log, kindServed ? kLockedAndReleased : Events{}) << kind << " " << s << " " << d;
+                EXPECT_FALSE(src.info.locked);
+                EXPECT_FALSE(dst.info.locked);
+                // Only a pair with an instance touches the destination.
+                const bool untouched = std::all_of(dst.bytes.begin(), dst.bytes.end(), [](auto b) { return b == 0x5A; });
+                if (!kindServed || !Served(s, d)) {
+                    EXPECT_TRUE(untouched) << kind << " " << s << " " << d;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(MorphPairSupported(RGB555, RGB555));
+    EXPECT_FALSE(MorphPairSupported(RGB565, RGB888));
+    EXPECT_FALSE(MorphPairSupported(-5, 99));
+}
+
+TEST(MorphBlit, NullParamsAndMissingRatio)
+{
+    Events log;
+    Surface src(RGB565, &log, "src"), dst(RGB565, &log, "dst");
+    EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, nullptr, nullptr), 0);
+    EXPECT_EQ(log, kLockedAndReleased);
+    log.clear();
+    EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitBlend, src.info, nullptr, nullptr), 1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(MorphBlit, RefusedLocksAreReleasedInOrder)
+{
+    {
+        Events log;
+        Surface src(RGB565, &log, "src"), dst(RGB565, &log, "dst", 1);
+        EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, nullptr, nullptr), 1);
+        EXPECT_EQ(log, (Events{"dst lock", "dst unlock"}));
+        EXPECT_FALSE(dst.info.locked);
+    }
+    {
+        Events log;
+        Surface src(RGB565, &log, "src", 1), dst(RGB565, &log, "dst");
+        EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitAlpha, src.info, nullptr, nullptr), 1);
+        EXPECT_EQ(log, kLockedAndReleased);
+        // A second blit answers the same instead of raising the double-lock exception.
+        log.clear();
+        EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitAlpha, src.info, nullptr, nullptr), 1);
+        EXPECT_EQ(log, kLockedAndReleased);
+    }
+    {
+        Events log;
+        Surface src(RGB565, &log, "src"), dst(RGB565, &log, "dst");
+        CSurfaceInfo empty;
+        EXPECT_EQ(GeneralMorphDispatch(empty, BlitCopy, src.info, nullptr, nullptr), 1);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, empty, nullptr, nullptr), 1);
+        EXPECT_EQ(log, (Events{"dst lock", "dst unlock"}));
+    }
+}
+
+TEST(MorphBlit, SelfBlitThrowsAndLeavesTheSurfaceUnlocked)
+{
+    Events log;
+    Surface plane(XRGB8888, &log, "plane");
+    const Point quad[4] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    const MorphParams params{quad, quad, nullptr, 0, 4};
+    try {
+        GeneralMorphDispatch(plane.info, BlitCopy, plane.info, &params, nullptr);
+        FAIL() << "a self blit must throw";
+    } catch (const OTL::CRuntimeException& e) {
+        EXPECT_EQ(e.getMessage(), SJIS("２重Lock(CSurfaceInfo::Lock)"));
+    }
+    EXPECT_FALSE(plane.info.locked);
+    EXPECT_EQ(log, (Events{"plane lock", "plane unlock"}));
+}
+
+TEST(MorphBlit, KeyPixelsAreLaidOutLikeTheSource)
+{
+    struct Case {
+        int src, dst;
+        std::uint32_t colorKey, key, compared;
+    };
+    const Case cases[] = {
+        {XRGB8888, XRGB8888, 0x00FF00FF, 0x00FF00FF, 0xFFFFFFFF},
+        {XBGR8888, XBGR8888, 0x00FF00FF, 0x00FF00FF, 0xFFFFFFFF},
+        {XBGR8888, XBGR8888, 0x00123456, 0x00563412, 0xFFFFFFFF},
+        {RGB565, RGB565, 0x00FF00FF, 0xF81F, 0xFFFF},
+        {RGB565, ARGB4565, 0x00FC03F9, 0xF81F, 0xFFFF},
+        {ARGB4565, RGB565, 0x00FF00FF, 0xF81F, 0xFFFF},
+        {RGB555, RGB555, 0x00FF00FF, 0x7C1F, 0xFFFF},
+        {ARGB4555, ARGB4555, 0x00FF00FF, 0x7C1F, 0xFFFF},
+        {RGB888, RGB888, 0x00123456, 0x123456, 0xFFFFFF},
+        {BGR888, BGR888, 0x00FF0000, 0x0000FF, 0xFFFFFF},
+        {ARGB8888, ARGB8888, 0x00112233, 0xFF112233, 0xFFFFFFFF},
+        {ABGR8888, ABGR8888, 0x00112233, 0xFF332211, 0xFFFFFFFF},
+        {ARGB8888, RGB888, 0xAB112233, 0xAB112233, 0xFFFFFFFF},
+        {RGB888, ABGR8888, 0x00FF0000, 0x00FF0000, 0xFFFFFFFF},
+        {XBGR8888, ARGB8888, 0x00123456, 0x00563412, 0xFFFFFFFF},
+        {Palette8, Palette8, 0x00123456, 0, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MorphKeyPixel(c.src, c.dst, c.colorKey) & c.compared, c.key) << c.src << " -> " << c.dst;
+}
+
+TEST(MorphBlit, KeyCopyShowsTheDestinationThroughKeyPixels)
+{
+    Events log;
+    Surface src(RGB555, &log, "src"), dst(RGB555, &log, "dst");
+    // Texels: the key, the key with bit 15 set, another colour.
+    const std::uint16_t texels[3] = {0x7C1F, 0xFC1F, 0x1234};
+    for (int i = 0; i < 3; ++i) {
+        src.bytes[std::size_t(i) * 2] = std::uint8_t(texels[i]);
+        src.bytes[std::size_t(i) * 2 + 1] = std::uint8_t(texels[i] >> 8);
+    }
+    src.info.pitch = 3 * 2;
+    src.info.width = 3;
+    src.info.height = 1;
+    src.info.colorKey = 0x00FF00FF;
+    const Point dstQuad[4] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    const Point srcQuad[4] = {{0, 0}, {2, 0}, {2, 0}, {0, 0}};
+    const Rect firstRow{0, 0, 8, 1};
+    const MorphParams params{srcQuad, dstQuad, &firstRow, 0, 4};
+    ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitKeyCopy, src.info, &params, nullptr), 0);
+    EXPECT_EQ(dst.bytes[0], 0x5A);
+    EXPECT_EQ(dst.bytes[1], 0x5A);
+    EXPECT_EQ(dst.bytes[2], 0x1F);
+    EXPECT_EQ(dst.bytes[3], 0xFC);
+    EXPECT_EQ(dst.bytes[4], 0x34);
+    EXPECT_EQ(dst.bytes[5], 0x12);
+    EXPECT_EQ(dst.bytes[6], 0x5A);
+}
+
+TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
+{
+    Events log;
+    Surface src(XRGB8888, &log, "src"), dst(XRGB8888, &log, "dst");
+    for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 7 + 3);
+    const Point quad[4] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
+    const MorphParams params{quad, quad, nullptr, 0, 4};
+    ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, &params, nullptr), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t at = std::size_t(y * 8 + x) * 4 + std::size_t(k);
+                const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 5;
+                ASSERT_EQ(dst.bytes[at], inside ? src.bytes[at] : 0x5A) << x << "," << y;
+            }
+}
+
+} // namespace
+} // namespace orvascoEngine
