@@ -1,0 +1,318 @@
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const char* b)
+{
+    size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The name in folder that equals name ignoring case; the smallest such name when there are
+// several, so that the choice does not depend on the listing order.
+bool FindCaseVariant(const std::string& folder, const std::string& name, std::string* found)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool any = false;
+    while (dirent* e = ::readdir(dir)) {
+        if (SameIgnoringAsciiCase(name, e->d_name) && (!any || std::strcmp(e->d_name, found->c_str()) < 0)) {
+            *found = e->d_name;
+            any = true;
+        }
+    }
+    ::closedir(dir);
+    return any;
+}
+
+class CPosixFile final : public IFile {
+public:
+    explicit CPosixFile(std::FILE* f) : m_file(f) {}
+    ~CPosixFile() override { Close(); }
+
+    std::int64_t Size() override
+    {
+        struct stat st;
+        if (!m_file || ::fstat(::fileno(m_file), &st) != 0)
+            return -1;
+        return static_cast<std::int64_t>(st.st_size);
+    }
+    bool Seek(std::uint64_t offset) override
+    {
+        if (!m_file || offset > static_cast<std::uint64_t>(LLONG_MAX))
+            return false;
+        return ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
+    }
+    std::size_t Read(void* destination, std::size_t n) override
+    {
+        return m_file && n ? std::fread(destination, 1, n, m_file) : 0;
+    }
+    bool Write(const void* source, std::size_t n) override
+    {
+        return m_file && std::fwrite(source, 1, n, m_file) == n;
+    }
+    bool Close() override
+    {
+        if (!m_file)
+            return true;
+        bool ok = std::fflush(m_file) == 0;
+        ok = (::fsync(::fileno(m_file)) == 0 || errno == EINVAL) && ok;
+        ok = std::fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+CPosixFileSystem& RealFileSystem()
+{
+    static CPosixFileSystem fs;
+    return fs;
+}
+
+IFileSystem* g_current = nullptr;
+
+} // namespace
+
+std::string ResolvePathCase(const std::string& path)
+{
+    if (path.empty() || Exists(path))
+        return path;
+    std::string resolved;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        resolved = "/";
+        pos = 1;
+    }
+    bool missing = false;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        std::string candidate = resolved + part;
+        if (!missing && !part.empty() && part != "." && part != ".." && !Exists(candidate)) {
+            std::string found;
+            if (FindCaseVariant(resolved.empty() ? "." : resolved, part, &found))
+                candidate = resolved + found;
+            else
+                missing = true;
+        }
+        resolved = candidate;
+        if (next < path.size())
+            resolved += '/';
+        pos = next + 1;
+    }
+    return resolved;
+}
+
+std::string CPosixFileSystem::CurrentFolder()
+{
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return std::string(".");
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder(buffer.data());
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string CPosixFileSystem::TempFolder()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::unique_ptr<IFile> CPosixFileSystem::OpenRead(const std::string& path)
+{
+    std::string real = ResolvePathCase(path);
+    struct stat st;
+    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    std::FILE* f = std::fopen(real.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    return std::make_unique<CPosixFile>(f);
+}
+
+std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                         bool privateFile, std::string* path)
+{
+    std::string pattern = ResolvePathCase(folder);
+    if (!pattern.empty() && pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    if (!privateFile) {
+        // mkstemp makes the file private; a published file gets the usual permissions.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(name.data());
+        return nullptr;
+    }
+    *path = name.data();
+    return std::make_unique<CPosixFile>(f);
+}
+
+bool CPosixFileSystem::Rename(const std::string& from, const std::string& to)
+{
+    return ::rename(ResolvePathCase(from).c_str(), ResolvePathCase(to).c_str()) == 0;
+}
+
+bool CPosixFileSystem::Remove(const std::string& path)
+{
+    return ::unlink(ResolvePathCase(path).c_str()) == 0;
+}
+
+bool CPosixFileSystem::MakeFolder(const std::string& path)
+{
+    std::string real = ResolvePathCase(path);
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    std::string parent = FolderOf(real);
+    if (!parent.empty() && parent != real && !MakeFolder(parent))
+        return false;
+    return ::mkdir(real.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
+{
+    entries->clear();
+    std::string real = ResolvePathCase(path.empty() ? std::string(".") : path);
+    DIR* dir = ::opendir(real.c_str());
+    if (!dir)
+        return false;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        FolderEntry entry;
+        entry.name = e->d_name;
+        struct stat st;
+        std::string full = real + "/" + entry.name;
+        entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries->push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+std::FILE* CPosixFileSystem::OpenStream(const std::string& path, const char* mode)
+{
+    return std::fopen(ResolvePathCase(path).c_str(), mode);
+}
+
+IFileSystem& FileSystem()
+{
+    return g_current ? *g_current : RealFileSystem();
+}
+
+IFileSystem* SetFileSystem(IFileSystem* fs)
+{
+    IFileSystem* previous = &FileSystem();
+    g_current = fs;
+    return previous;
+}
+
+namespace {
+
+// A file whose writes or close fail on demand.
+class CFaultyFile final : public IFile {
+public:
+    CFaultyFile(std::unique_ptr<IFile> inner, const CFaultyFileSystem& owner) : m_inner(std::move(inner)), m_owner(owner) {}
+    std::int64_t Size() override { return m_inner->Size(); }
+    bool Seek(std::uint64_t offset) override { return m_inner->Seek(offset); }
+    std::size_t Read(void* destination, std::size_t n) override { return m_inner->Read(destination, n); }
+    bool Write(const void* source, std::size_t n) override
+    {
+        if (m_owner.failWrite) {
+            // A full disk takes part of the data.
+            m_inner->Write(source, n / 2);
+            return false;
+        }
+        return m_inner->Write(source, n);
+    }
+    bool Close() override
+    {
+        bool ok = m_inner->Close();
+        return ok && !m_owner.failClose;
+    }
+
+private:
+    std::unique_ptr<IFile> m_inner;
+    const CFaultyFileSystem& m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<IFile> CFaultyFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                          bool privateFile, std::string* path)
+{
+    if (failCreateTemporary)
+        return nullptr;
+    std::unique_ptr<IFile> file = m_inner.CreateTemporary(folder, prefix, privateFile, path);
+    if (!file)
+        return nullptr;
+    return std::make_unique<CFaultyFile>(std::move(file), *this);
+}
+
+bool CFaultyFileSystem::Rename(const std::string& from, const std::string& to)
+{
+    ++renameCalls;
+    return !failRename && m_inner.Rename(from, to);
+}
+
+} // namespace platform

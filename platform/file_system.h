@@ -1,0 +1,111 @@
+// Files and folders: the one way the engine reaches the disk. Paths use '/' separators.
+// Data authored on a case-insensitive file system names files in any case, so a path that is
+// not found as written is looked up again ignoring the case of ASCII letters.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// An open file. Reads and writes move one position; Close flushes.
+class IFile {
+public:
+    virtual ~IFile() = default;
+    // Size in bytes, -1 when it cannot be told.
+    virtual std::int64_t Size() = 0;
+    virtual bool Seek(std::uint64_t offset) = 0;
+    // Reads up to n bytes and returns how many were read (fewer only at the end or on error).
+    virtual std::size_t Read(void* destination, std::size_t n) = 0;
+    virtual bool Write(const void* source, std::size_t n) = 0;
+    // Flushes to the disk and closes; false when either failed. Later calls return true.
+    virtual bool Close() = 0;
+};
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+    // The process's current folder, absolute, without a trailing separator.
+    virtual std::string CurrentFolder() = 0;
+    // The folder for temporary files, without a trailing separator.
+    virtual std::string TempFolder() = 0;
+    // Opens an existing regular file for reading; null when there is none.
+    virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
+    // Makes a new, uniquely named, empty file in folder whose name begins with prefix and
+    // opens it for writing. A private file is readable by its owner only.
+    virtual std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                   bool privateFile, std::string* path) = 0;
+    // Replaces to with from in one step.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    virtual bool Remove(const std::string& path) = 0;
+    // True when the folder exists afterwards (made with its missing parents).
+    virtual bool MakeFolder(const std::string& path) = 0;
+    // The entries of a folder in the file system's order, without "." and "..".
+    virtual bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) = 0;
+    // A buffered C stream (fopen modes); null on failure.
+    virtual std::FILE* OpenStream(const std::string& path, const char* mode) = 0;
+};
+
+// The real file system (POSIX).
+class CPosixFileSystem : public IFileSystem {
+public:
+    std::string CurrentFolder() override;
+    std::string TempFolder() override;
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
+                                           std::string* path) override;
+    bool Rename(const std::string& from, const std::string& to) override;
+    bool Remove(const std::string& path) override;
+    bool MakeFolder(const std::string& path) override;
+    bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
+    std::FILE* OpenStream(const std::string& path, const char* mode) override;
+};
+
+// The path with every component that exists in another letter case replaced by its name on
+// disk; components that exist as written, or not at all, stay as written.
+std::string ResolvePathCase(const std::string& path);
+
+// The file system in use: the real one unless a test installed another.
+IFileSystem& FileSystem();
+// Installs fs (null: the real one again); returns the one it replaces.
+IFileSystem* SetFileSystem(IFileSystem* fs);
+
+// A file system for tests: forwards to another one and fails the steps a test picks, so that
+// a crash or a full disk can be shown at an exact point.
+class CFaultyFileSystem : public IFileSystem {
+public:
+    explicit CFaultyFileSystem(IFileSystem& inner) : m_inner(inner) {}
+
+    bool failRename = false;
+    bool failWrite = false;
+    bool failClose = false;
+    bool failCreateTemporary = false;
+    int renameCalls = 0;
+
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
+    std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
+                                           std::string* path) override;
+    bool Rename(const std::string& from, const std::string& to) override;
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
+
+private:
+    IFileSystem& m_inner;
+};
+
+} // namespace platform
