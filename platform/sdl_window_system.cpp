@@ -1,0 +1,372 @@
+#include "platform/sdl_window_system.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/text_encoding.h"
+
+namespace platform {
+
+namespace {
+
+WindowHandle HandleOf(SDL_Window* window) { return reinterpret_cast<WindowHandle>(window); }
+
+} // namespace
+
+SdlWindowSystem::~SdlWindowSystem() { CloseWindow(); }
+
+WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int clientWidth, int clientHeight,
+                                         bool fullScreen)
+{
+    if (m_window)
+        return HandleOf(m_window);
+    // Closing the window is the program's own decision (through its close message), and frame
+    // pacing does the waiting, not the display's refresh.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return nullptr;
+        m_videoStarted = true;
+    }
+    std::string caption = Cp932ToUtf8(captionCp932);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    m_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
+    if (!m_window)
+        return nullptr;
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        return nullptr;
+    }
+    m_logicalWidth = clientWidth;
+    m_logicalHeight = clientHeight;
+    if (clientWidth > 0 && clientHeight > 0)
+        SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
+    return HandleOf(m_window);
+}
+
+void SdlWindowSystem::CloseWindow()
+{
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_window = nullptr;
+    m_textureWidth = m_textureHeight = 0;
+    m_keyboardAcquired = false;
+    if (m_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_videoStarted = false;
+    }
+}
+
+WindowHandle SdlWindowSystem::GetWindow() const { return HandleOf(m_window); }
+
+void SdlWindowSystem::ShowWindow(bool show)
+{
+    if (!m_window)
+        return;
+    if (show)
+        SDL_ShowWindow(m_window);
+    else
+        SDL_HideWindow(m_window);
+}
+
+int SdlWindowSystem::MoveWindow(int x, int y)
+{
+    if (!m_window)
+        return 1;
+    SDL_SetWindowPosition(m_window, x, y);
+    return 0;
+}
+
+int SdlWindowSystem::SetClientSize(int width, int height)
+{
+    if (!m_window || width <= 0 || height <= 0)
+        return 1;
+    if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowSize(m_window, width, height);
+    m_logicalWidth = width;
+    m_logicalHeight = height;
+    SDL_RenderSetLogicalSize(m_renderer, width, height);
+    return 0;
+}
+
+int SdlWindowSystem::SetFullScreen(bool fullScreen)
+{
+    if (!m_window)
+        return 1;
+    Uint32 wanted = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == wanted)
+        return 0;
+    if (SDL_SetWindowFullscreen(m_window, wanted) != 0)
+        return 1;
+    if (!fullScreen && m_logicalWidth > 0 && m_logicalHeight > 0)
+        SDL_SetWindowSize(m_window, m_logicalWidth, m_logicalHeight);
+    return 0;
+}
+
+void SdlWindowSystem::GetDesktopSize(int* width, int* height) const
+{
+    SDL_DisplayMode mode{};
+    int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
+        *width = m_logicalWidth;
+        *height = m_logicalHeight;
+        return;
+    }
+    *width = mode.w;
+    *height = mode.h;
+}
+
+void SdlWindowSystem::RaiseWindow()
+{
+    if (!m_window)
+        return;
+    SDL_ShowWindow(m_window);
+    SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
+}
+
+void SdlWindowSystem::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlWindowSystem::SetTextInput(bool enabled)
+{
+    if (enabled)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlWindowSystem::PeekMessage(Message* out)
+{
+    if (m_frontRequested.exchange(false))
+        RaiseWindow();
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        if (!m_posted.empty()) {
+            *out = m_posted.front();
+            m_posted.pop_front();
+            return true;
+        }
+    }
+    if (!m_window)
+        return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (Translate(&event, out))
+            return true;
+    }
+    return false;
+}
+
+bool SdlWindowSystem::Translate(const void* raw, Message* out)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    *out = Message{};
+    out->window = HandleOf(m_window);
+    switch (event.type) {
+    case SDL_QUIT:
+        out->message = kMessageClose;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out->message = kMessageClose;
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out->message = kMessageSize;
+            out->wParam = kSizeMinimized;
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+            out->message = kMessageSize;
+            out->wParam = kSizeRestored;
+            return true;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            out->message = kMessageSize;
+            out->wParam = kSizeMaximized;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->message = kMessageActivateApp;
+            out->wParam = 1;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->message = kMessageActivateApp;
+            out->wParam = 0;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out->message = kMessagePaint;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_MOUSEMOTION: {
+        // With a logical size set, SDL reports event positions in the logical space.
+        std::uintptr_t buttons = 0;
+        if (event.motion.state & SDL_BUTTON_LMASK)
+            buttons |= kMouseLeft;
+        if (event.motion.state & SDL_BUTTON_RMASK)
+            buttons |= kMouseRight;
+        out->message = kMessageMouseMove;
+        out->wParam = buttons;
+        out->lParam = PackPoint(event.motion.x, event.motion.y);
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            out->message = down ? kMessageLButtonDown : kMessageLButtonUp;
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+            out->message = down ? kMessageRButtonDown : kMessageRButtonUp;
+        else
+            return false;
+        Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+        if (state & SDL_BUTTON_LMASK)
+            out->wParam |= kMouseLeft;
+        if (state & SDL_BUTTON_RMASK)
+            out->wParam |= kMouseRight;
+        out->lParam = PackPoint(event.button.x, event.button.y);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void SdlWindowSystem::PostMessage(const Message& message)
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_posted.push_back(message);
+}
+
+void SdlWindowSystem::GetPointerPos(int* x, int* y) const
+{
+    *x = 0;
+    *y = 0;
+    if (!m_window)
+        return;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m_window, &wx, &wy);
+    float lx = static_cast<float>(gx - wx);
+    float ly = static_cast<float>(gy - wy);
+    if (m_renderer)
+        SDL_RenderWindowToLogical(m_renderer, gx - wx, gy - wy, &lx, &ly);
+    *x = static_cast<int>(std::floor(lx));
+    *y = static_cast<int>(std::floor(ly));
+}
+
+void SdlWindowSystem::SetPointerPos(int x, int y)
+{
+    if (!m_window)
+        return;
+    int wx = x, wy = y;
+    if (m_renderer) {
+        SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    }
+    SDL_WarpMouseInWindow(m_window, wx, wy);
+}
+
+bool SdlWindowSystem::HasKeyboardFocus() const { return m_window && SDL_GetKeyboardFocus() == m_window; }
+
+int SdlWindowSystem::AcquireKeyboard()
+{
+    if (!HasKeyboardFocus())
+        return 1;
+    m_keyboardAcquired = true;
+    return 0;
+}
+
+int SdlWindowSystem::ReadKeyboard(std::uint8_t keys[256])
+{
+    if (!m_keyboardAcquired)
+        return kKeyboardFailed;
+    if (!HasKeyboardFocus()) {
+        m_keyboardAcquired = false;
+        return kKeyboardLost;
+    }
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::memset(keys, 0, 256);
+    for (int scancode = 0; scancode < count; ++scancode) {
+        if (!state[scancode])
+            continue;
+        int key = DirectInputKeyOfScancode(scancode);
+        if (key != 0)
+            keys[key] = 0x80;
+    }
+    return kKeyboardRead;
+}
+
+int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons)
+{
+    std::string text = Cp932ToUtf8(textCp932);
+    std::string caption = Cp932ToUtf8(captionCp932);
+    SDL_MessageBoxButtonData data[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerOk, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerCancel, "Cancel"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = m_window;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = buttons == kMessageBoxOkCancel ? 2 : 1;
+    box.buttons = data;
+    int answer = 0;
+    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0)
+        return buttons == kMessageBoxOkCancel ? kAnswerCancel : kAnswerOk;
+    return answer;
+}
+
+int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)
+{
+    if (!m_window || !m_renderer || width <= 0 || height <= 0)
+        return 1;
+    if (SetFullScreen(fullScreen) != 0)
+        return 1;
+    m_logicalWidth = width;
+    m_logicalHeight = height;
+    if (!fullScreen)
+        SDL_SetWindowSize(m_window, width, height);
+    if (SDL_RenderSetLogicalSize(m_renderer, width, height) != 0)
+        return 1;
+    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
+        if (m_texture)
+            SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
+        m_textureWidth = m_texture ? width : 0;
+        m_textureHeight = m_texture ? height : 0;
+        if (!m_texture)
+            return 1;
+    }
+    return 0;
+}
+
+int SdlWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int height)
+{
+    if (!m_texture || !pixels || width != m_textureWidth || height != m_textureHeight)
+        return 1;
+    if (SDL_UpdateTexture(m_texture, nullptr, pixels, pitch) != 0)
+        return 1;
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    return 0;
+}
+
+} // namespace platform

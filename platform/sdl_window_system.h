@@ -1,0 +1,71 @@
+// The SDL2 backend of the window and presentation services. Every SDL video call is made on
+// the thread that opens the window (the application thread).
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "platform/window_system.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+// The DirectInput key code of an SDL scancode; 0 for a key without one.
+int DirectInputKeyOfScancode(int scancode);
+
+class SdlWindowSystem final : public IWindowSystem, public IPresenter {
+public:
+    SdlWindowSystem() = default;
+    SdlWindowSystem(const SdlWindowSystem&) = delete;
+    SdlWindowSystem& operator=(const SdlWindowSystem&) = delete;
+    ~SdlWindowSystem() override;
+
+    WindowHandle OpenWindow(const std::string& captionCp932, int clientWidth, int clientHeight,
+                            bool fullScreen) override;
+    void CloseWindow() override;
+    WindowHandle GetWindow() const override;
+    void ShowWindow(bool show) override;
+    int MoveWindow(int x, int y) override;
+    int SetClientSize(int width, int height) override;
+    int SetFullScreen(bool fullScreen) override;
+    void GetDesktopSize(int* width, int* height) const override;
+    void RaiseWindow() override;
+    void RequestFront() override { m_frontRequested = true; }
+    void ShowSystemCursor(bool show) override;
+    void SetTextInput(bool enabled) override;
+    bool PeekMessage(Message* out) override;
+    void PostMessage(const Message& message) override;
+    void GetPointerPos(int* x, int* y) const override;
+    void SetPointerPos(int x, int y) override;
+    bool HasKeyboardFocus() const override;
+    int AcquireKeyboard() override;
+    void UnacquireKeyboard() override { m_keyboardAcquired = false; }
+    int ReadKeyboard(std::uint8_t keys[256]) override;
+    int ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons) override;
+
+    DisplayFormat GetDisplayFormat() const override { return DisplayFormat{}; }
+    int SetMode(bool fullScreen, int width, int height, int bpp) override;
+    int PresentFrame(const void* pixels, int pitch, int width, int height) override;
+
+private:
+    bool Translate(const void* event, Message* out);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    int m_logicalWidth = 0;
+    int m_logicalHeight = 0;
+    bool m_keyboardAcquired = false;
+    bool m_videoStarted = false;
+    std::atomic<bool> m_frontRequested{false};
+    std::mutex m_postedMutex;
+    std::deque<Message> m_posted;
+};
+
+} // namespace platform
