@@ -1,0 +1,148 @@
+#include "game/app/game_options.h"
+
+#include <vector>
+
+#include "engine/archive_finder.h"
+#include "engine/data_file.h"
+#include "engine/error_log.h"
+#include "engine/exception.h"
+#include "engine/sjis_text.h"
+#include "game/app/globals.h"
+#include "game/gui/volume_curve.h"
+#include "platform/file_system.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ISaveArchive;
+
+std::int32_t CGameOptions::SerializeFields(ISaveArchive* archive)
+{
+    const bool storing = archive->IsStoring();
+    archive->SerializeInt(&version).SerializeByte(&fullScreen).SerializeInt(&colorDepth);
+    archive->SerializeInt(&musicVolume).SerializeInt(&soundEffectVolume);
+    archive->SerializeByte(&frameSkip).SerializeByte(&mapGrid);
+    // The set travels as an int vector: a count, then the numbers in ascending order.
+    std::vector<std::int32_t> numbers(keptNumbers.begin(), keptNumbers.end());
+    archive->SerializeIntVector(&numbers);
+    if (!storing)
+        keptNumbers = std::set<std::int32_t>(numbers.begin(), numbers.end());
+
+    const std::int32_t found = version;
+    const CGameOptions fresh;
+    if (!storing)
+        version = kVersion;
+    if (found < 2) {
+        if (!storing) {
+            musicChange = fresh.musicChange;
+            helpTips = fresh.helpTips;
+            saveListPage = fresh.saveListPage;
+            reservedByte1 = fresh.reservedByte1;
+        }
+    } else {
+        archive->SerializeByte(&musicChange).SerializeByte(&helpTips).SerializeInt(&saveListPage);
+        archive->SerializeByte(&reservedByte1);
+    }
+    if (found < 3) {
+        if (!storing)
+            reservedByte2 = fresh.reservedByte2;
+    } else {
+        archive->SerializeByte(&reservedByte2);
+    }
+    if (found < 4) {
+        if (!storing) {
+            reservedByte3 = fresh.reservedByte3;
+            clearMark1 = fresh.clearMark1;
+            clearMark2 = fresh.clearMark2;
+            reservedNumber = fresh.reservedNumber;
+        }
+    } else {
+        archive->SerializeByte(&reservedByte3).SerializeByte(&clearMark1).SerializeByte(&clearMark2);
+        archive->SerializeInt(&reservedNumber);
+    }
+    if (found > 4)
+        archive->SerializeByte(&trueEndingMark);
+    else if (!storing)
+        trueEndingMark = 0;
+    return found;
+}
+
+int CGameOptions::Load(ISaveArchive* archive)
+{
+    CGameOptions loaded = *this;
+    std::int32_t found = loaded.SerializeFields(archive);
+    // A record cut short, of no known version, or with levels no slider gives is damaged.
+    if (archive->Failed() || found < 1 || loaded.musicVolume < 0 || loaded.musicVolume > 100 ||
+        loaded.soundEffectVolume < 0 || loaded.soundEffectVolume > 100)
+        return kDamaged;
+    *this = loaded;
+    return 0;
+}
+
+void CGameOptions::Serialize(ISaveArchive* archive)
+{
+    if (archive->IsStoring()) {
+        // Whatever the record held, a store writes the current layout.
+        version = kVersion;
+        SerializeFields(archive);
+    } else {
+        Load(archive);
+    }
+}
+
+void CGameOptions::Apply(IMusicVolume* music, IOptionsHost* host) const
+{
+    if (!music)
+        throw orvascoEngine::OTL::CNullPointerException();
+    music->SetVolume(VolumeToAttenuation(musicVolume));
+    if (!host)
+        throw orvascoEngine::OTL::CNullPointerException();
+    host->SetSoundEffectVolume(VolumeToAttenuation(soundEffectVolume));
+    host->SetMapGrid(mapGrid);
+}
+
+int ReadOptions(CGameOptions* options, const std::string& folder)
+{
+    std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
+    orvascoEngine::CSaveArchive archive;
+    archive.SetStoring(false);
+    int result = archive.Load(path);
+    if (result == 0)
+        result = options->Load(&archive);
+    if (result != 0)
+        CErrorLog::Instance().Out(SJIS("CGameMain::ReadOptions 設定ファイル %s を読み込めません (%d)").c_str(),
+                                  path.c_str(), result);
+    return result;
+}
+
+int SaveOptions(const CGameOptions& options, const std::string& folder)
+{
+    std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
+    std::string target = orvascoEngine::NormalizePath(folder);
+    if (!platform::FileSystem().MakeFolder(target)) {
+        CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+        return 1;
+    }
+    CGameOptions record = options;
+    orvascoEngine::CSaveArchive archive;
+    archive.SerializeObject(&record);
+    int result = archive.Save(path);
+    if (result != 0)
+        CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions 設定ファイル %s を書き込めません (%d)").c_str(),
+                                  path.c_str(), result);
+    return result;
+}
+
+void LoadOptions(CGameOptions* options)
+{
+    const std::string folder = std::string(kSaveFolder) + "/";
+    if (!orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(folder + kOptionsFile))) {
+        // An options file of an older layout of the game folder is taken over once.
+        if (orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(kOptionsFile)))
+            ReadOptions(options, "");
+        SaveOptions(*options, folder);
+    }
+    ReadOptions(options, folder);
+}
+
+} // namespace VDR

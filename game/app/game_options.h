@@ -1,0 +1,94 @@
+// The user's settings record, kept in "config.ini" in the folder "savedata" as one store of
+// the save archive with a version number in front, so that older records still load.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/save_archive.h"
+
+namespace VDR {
+
+// Where CGameOptions::Apply pushes the settings: the music player, the sound-effect volume
+// and the map battle's grid flag.
+class IMusicVolume {
+public:
+    virtual ~IMusicVolume() = default;
+    // Attenuation in hundredths of a decibel for the track playing and later ones.
+    virtual void SetVolume(std::int32_t attenuation) = 0;
+};
+
+class IOptionsHost {
+public:
+    virtual ~IOptionsHost() = default;
+    // The attenuation every sound effect is given before it plays.
+    virtual void SetSoundEffectVolume(std::int32_t attenuation) = 0;
+    virtual void SetMapGrid(std::uint8_t on) = 0;
+};
+
+class CGameOptions : public orvascoEngine::IArchivable {
+public:
+    static constexpr std::int32_t kVersion = 5;
+
+    std::int32_t version = kVersion;
+    std::uint8_t fullScreen = 1;
+    std::int32_t colorDepth = 32;
+    std::int32_t musicVolume = 80;
+    std::int32_t soundEffectVolume = 80;
+    std::uint8_t frameSkip = 1;
+    std::uint8_t mapGrid = 0;
+    std::set<std::int32_t> keptNumbers;
+    std::uint8_t musicChange = 0;
+    std::uint8_t helpTips = 1;
+    std::int32_t saveListPage = 0;
+    std::uint8_t reservedByte1 = 0;
+    std::uint8_t reservedByte2 = 0;
+    std::uint8_t reservedByte3 = 0;
+    std::uint8_t clearMark1 = 0;
+    std::uint8_t clearMark2 = 0;
+    std::int32_t reservedNumber = -1;
+    std::uint8_t trueEndingMark = 0;
+
+    // Stores all fields (the record is at version 5 in memory), or loads a record of any
+    // version, giving the fields it lacks their new-record values. A load that the archive
+    // could not satisfy, or that gives values no option screen makes, changes nothing.
+    void Serialize(orvascoEngine::ISaveArchive* archive) override;
+    // The loading half of Serialize: 0, or kDamaged when the record was refused.
+    int Load(orvascoEngine::ISaveArchive* archive);
+    static constexpr int kDamaged = 7;
+
+    // Pushes the volumes (through VolumeToAttenuation) and the map grid to the running game.
+    // Both targets are required (CNullPointerException).
+    void Apply(IMusicVolume* music, IOptionsHost* host) const;
+
+    friend bool operator==(const CGameOptions& a, const CGameOptions& b);
+
+private:
+    auto Fields() const
+    {
+        return std::tie(version, fullScreen, colorDepth, musicVolume, soundEffectVolume, frameSkip, mapGrid,
+                        keptNumbers, musicChange, helpTips, saveListPage, reservedByte1, reservedByte2,
+                        reservedByte3, clearMark1, clearMark2, reservedNumber, trueEndingMark);
+    }
+    // The fields in stream order; returns the version found in the stream.
+    std::int32_t SerializeFields(orvascoEngine::ISaveArchive* archive);
+};
+
+// Loads the record from folder + "config.ini": 0; otherwise the record keeps its values and
+// the failure is logged (the read result, or 7 for a damaged record).
+inline bool operator==(const CGameOptions& a, const CGameOptions& b)
+{
+    return a.Fields() == b.Fields();
+}
+
+int ReadOptions(CGameOptions* options, const std::string& folder);
+// Stores the record into folder + "config.ini", making the folder when missing: 0, or the
+// write result (logged).
+int SaveOptions(const CGameOptions& options, const std::string& folder);
+// At start: takes over a "config.ini" of the base folder when the save folder has none
+// (writing the record there either way), then loads the save folder's file.
+void LoadOptions(CGameOptions* options);
+
+} // namespace VDR

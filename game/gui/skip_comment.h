@@ -1,0 +1,63 @@
+// The skipper of every definition-file grammar: one step consumes a white-space byte (space,
+// tab, LF, VT, FF, CR) or a comment from "<!--" to the first following "-->"; steps repeat
+// until neither applies. An unterminated comment is not skipped, so the parse fails there.
+//
+// Also the shared treatment of string values: white space and comments at the start of a
+// value are skipped by the skipper, those at its end by TrimValueEnd.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// GCC 12 takes the boost::optional inside Spirit classic's match<char> for uninitialised
+// wherever a grammar is instantiated; every grammar includes this header, so it is said once.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <boost/spirit/include/classic_core.hpp>
+
+namespace VDR {
+
+struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
+    template <class ScannerT>
+    struct definition {
+        boost::spirit::classic::rule<ScannerT> skip;
+
+        explicit definition(const skip_comment&)
+        {
+            using namespace boost::spirit::classic;
+            skip = space_p | (str_p("<!--") >> *(anychar_p - str_p("-->")) >> str_p("-->"));
+        }
+        const boost::spirit::classic::rule<ScannerT>& start() const { return skip; }
+    };
+};
+
+// Drops the white space and comments that end a string value (the text up to its closing
+// quote); white space and comments inside the value stay.
+inline void TrimValueEnd(std::string* value)
+{
+    // skipsToEnd[q]: skip steps from q reach the end of the value. Filled from the right with
+    // the position of the first "-->" at or after each place, so the pass stays linear.
+    const size_t n = value->size();
+    const std::string& v = *value;
+    std::vector<size_t> closeAt(n + 1, std::string::npos);
+    std::vector<char> skipsToEnd(n + 1, 0);
+    skipsToEnd[n] = 1;
+    for (size_t q = n; q-- > 0;) {
+        closeAt[q] = v.compare(q, 3, "-->") == 0 ? q : closeAt[q + 1];
+        char c = v[q];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+            skipsToEnd[q] = skipsToEnd[q + 1];
+        } else if (v.compare(q, 4, "<!--") == 0 && closeAt[q + 4] != std::string::npos) {
+            skipsToEnd[q] = skipsToEnd[closeAt[q + 4] + 3];
+        }
+    }
+    for (size_t q = 0; q <= n; ++q) {
+        if (skipsToEnd[q]) {
+            value->resize(q);
+            return;
+        }
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,121 @@
+#include "game/app/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include "game/gui/skip_comment.h"
+#include "tests/engine/files_fixture.h"
+
+namespace {
+
+using VDR::CConfigStore;
+
+const char kHeader[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+
+TEST(ConfigStore, ParsesEntriesInOrder)
+{
+    CConfigStore table;
+    EXPECT_TRUE(VDR::ParseConfig(&table, std::string(kHeader) +
+                                             "<config>\r\n"
+                                             "  <confinfo id=\"TITLE_GUI\" src=\"data1/gui/title.xml\"/>\n"
+                                             "  <confinfo id=\"DEMO\"\tsrc=\"data1/demo.xml\" />\n"
+                                             "</config>"));
+    EXPECT_EQ(table.Get("TITLE_GUI"), "data1/gui/title.xml");
+    EXPECT_EQ(table.Get("DEMO"), "data1/demo.xml");
+    EXPECT_EQ(table.GetById(1), "data1/demo.xml");
+    EXPECT_EQ(table.Get("MISSING"), "");
+    EXPECT_EQ(table.Get("title_gui"), ""); // keys compare byte for byte
+}
+
+TEST(ConfigStore, DuplicateIdKeepsTheFirst)
+{
+    CConfigStore table;
+    VDR::ParseConfig(&table, std::string(kHeader) +
+                                 "<config><confinfo id=\"SCENE_A\" src=\"first\"/>"
+                                 "<confinfo id=\"SCENE_A\" src=\"second\"/>"
+                                 "<confinfo id=\"SCENE_B\" src=\"b\"/></config>");
+    EXPECT_EQ(table.Get("SCENE_A"), "first");
+    EXPECT_EQ(table.Get("SCENE_B"), "b");
+    EXPECT_EQ(table.GetById(1), "second"); // filed under a number no key reaches
+}
+
+TEST(ConfigStore, SrcBeforeIdStopsTheParseAndKeepsEarlierEntries)
+{
+    CConfigStore table;
+    EXPECT_FALSE(VDR::ParseConfig(&table, std::string(kHeader) +
+                                              "<config><confinfo id=\"A\" src=\"a\"/>"
+                                              "<confinfo src=\"b\" id=\"B\"/>"
+                                              "<confinfo id=\"C\" src=\"c\"/></config>"));
+    EXPECT_EQ(table.Get("A"), "a");
+    EXPECT_EQ(table.Get("B"), "");
+    EXPECT_EQ(table.Get("C"), "");
+}
+
+TEST(ConfigStore, CommentsAndBlanks)
+{
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"between entries", "<confinfo id=\"X\" src=\"x\"/><!-- a comment --><confinfo id=\"K\" src=\"v\"/>", "K", "v"},
+        {"between attributes", "<confinfo id=\"K\"<!-- between -->src=\"v\"/>", "K", "v"},
+        {"blanks inside the quotes", "<confinfo id=\"  K \" src=\"\t two words  \"/>", "K", "two words"},
+        {"comment at the ends of a value", "<confinfo id=\"K\" src=\"<!--x--> v <!--y-->\"/>", "K", "v"},
+        {"comment inside a value stays", "<confinfo id=\"K\" src=\"a<!--x-->b\"/>", "K", "a<!--x-->b"},
+        {"comment with dashes", "<!-- - -- ---><confinfo id=\"K\" src=\"v\"/>", "K", "v"},
+    };
+    for (const Case& c : cases) {
+        CConfigStore table;
+        EXPECT_TRUE(VDR::ParseConfig(&table, std::string(kHeader) + "<config>" + c.body + "</config>")) << c.what;
+        EXPECT_EQ(table.Get(c.key), c.value) << c.what;
+    }
+    // An unterminated comment is not skipped: the parse ends there.
+    CConfigStore table;
+    EXPECT_FALSE(VDR::ParseConfig(&table, std::string(kHeader) +
+                                              "<config><confinfo id=\"A\" src=\"a\"/><!-- open"
+                                              "<confinfo id=\"B\" src=\"b\"/></config>"));
+    EXPECT_EQ(table.Get("A"), "a");
+    EXPECT_EQ(table.Get("B"), "");
+    // Blanks around the equals sign do not match.
+    CConfigStore spaced;
+    VDR::ParseConfig(&spaced, std::string(kHeader) + "<config><confinfo id = \"A\" src=\"a\"/></config>");
+    EXPECT_EQ(spaced.Get("A"), "");
+}
+
+TEST(TrimValueEnd, DropsTrailingBlanksAndComments)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},        {"abc \t", "abc"},          {"a <!-- x -->", "a"},
+        {"a<!--x--> <!--y-->", "a"}, {"a<!--x-->b", "a<!--x-->b"}, {"a -->", "a -->"},
+        {"a<!-- <!-- -->", "a"},      {"", ""},                    {"<!---->", ""},
+    };
+    for (const Case& c : cases) {
+        std::string value = c.in;
+        VDR::TrimValueEnd(&value);
+        EXPECT_EQ(value, c.out) << c.in;
+    }
+}
+
+class ConfigFiles : public vdr_test::TempBase {};
+
+TEST_F(ConfigFiles, LoadConfigJoinsLinesWithoutSeparators)
+{
+    vdr_test::WriteFileBytes(root / "data1" / "config.xml",
+                             vdr_test::Bytes(std::string(kHeader) + "\r\n<config>\r\n<conf\r\ninfo id=\"MAP\" src=\"data1/\r\n"
+                                                                     "map.xml\"/>\r\n</config>\r\n"));
+    CConfigStore table;
+    VDR::LoadConfig(&table, "data1/config.xml");
+    EXPECT_EQ(table.Get("MAP"), "data1/map.xml");
+
+    CConfigStore empty;
+    VDR::LoadConfig(&empty, "data1/none.xml");
+    EXPECT_EQ(empty.Get("MAP"), "");
+}
+
+} // namespace

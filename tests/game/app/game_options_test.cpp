@@ -1,0 +1,270 @@
+#include "game/app/game_options.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/data_file.h"
+#include "game/gui/volume_curve.h"
+#include "platform/file_system.h"
+#include "tests/engine/files_fixture.h"
+
+namespace {
+
+using orvascoEngine::CSaveArchive;
+using VDR::CGameOptions;
+using Bytes = std::vector<std::uint8_t>;
+
+void Le32(Bytes* out, std::int32_t v) { vdr_test::PutLe32(out, static_cast<std::uint32_t>(v)); }
+
+Bytes Stored(const CGameOptions& options)
+{
+    CGameOptions copy = options;
+    CSaveArchive archive;
+    archive.SerializeObject(&copy);
+    return *archive.GetBuffer();
+}
+
+// The fields of version 1: version, full screen, depth, two levels, frame skip, grid, the set.
+Bytes VersionOneRecord(std::int32_t version)
+{
+    Bytes b;
+    Le32(&b, version);
+    b.push_back(0);
+    Le32(&b, 16);
+    Le32(&b, 30);
+    Le32(&b, 40);
+    b.push_back(0);
+    b.push_back(1);
+    Le32(&b, 1);
+    Le32(&b, 9);
+    return b;
+}
+
+int LoadFrom(CGameOptions* options, const Bytes& bytes)
+{
+    CSaveArchive archive;
+    *archive.GetBuffer() = bytes;
+    archive.SetStoringFlag(false);
+    return options->Load(&archive);
+}
+
+TEST(GameOptions, NewRecordIsThirtyNineBytes)
+{
+    Bytes expected;
+    Le32(&expected, 5);
+    expected.push_back(1);
+    Le32(&expected, 32);
+    Le32(&expected, 80);
+    Le32(&expected, 80);
+    expected.push_back(1);
+    expected.push_back(0);
+    Le32(&expected, 0);
+    expected.insert(expected.end(), {0, 1});
+    Le32(&expected, 0);
+    expected.insert(expected.end(), {0, 0, 0, 0, 0});
+    Le32(&expected, -1);
+    expected.push_back(0);
+    ASSERT_EQ(expected.size(), 39u);
+    EXPECT_EQ(Stored(CGameOptions()), expected);
+
+    CGameOptions withSet;
+    withSet.keptNumbers = {7, 3};
+    Bytes b = Stored(withSet);
+    EXPECT_EQ(Bytes(b.begin() + 19, b.begin() + 31), (Bytes{2, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0}));
+
+    CGameOptions back;
+    back.musicVolume = 1;
+    ASSERT_EQ(LoadFrom(&back, b), 0);
+    EXPECT_EQ(back, withSet);
+}
+
+TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
+{
+    CGameOptions changed;
+    changed.helpTips = 0;
+    changed.saveListPage = 4;
+    changed.clearMark1 = 1;
+    changed.clearMark2 = 1;
+    changed.reservedNumber = 12;
+    changed.trueEndingMark = 1;
+
+    CGameOptions v1 = changed;
+    ASSERT_EQ(LoadFrom(&v1, VersionOneRecord(1)), 0);
+    EXPECT_EQ(v1.version, 5);
+    EXPECT_EQ(v1.colorDepth, 16);
+    EXPECT_EQ(v1.musicVolume, 30);
+    EXPECT_EQ(v1.soundEffectVolume, 40);
+    EXPECT_EQ(v1.mapGrid, 1);
+    EXPECT_EQ(v1.keptNumbers, std::set<std::int32_t>{9});
+    EXPECT_EQ(v1.helpTips, 1);
+    EXPECT_EQ(v1.saveListPage, 0);
+    EXPECT_EQ(v1.clearMark1, 0);
+    EXPECT_EQ(v1.clearMark2, 0);
+    EXPECT_EQ(v1.reservedNumber, -1);
+    EXPECT_EQ(v1.trueEndingMark, 0);
+    EXPECT_EQ(Stored(v1).size(), 43u); // the next save writes every field
+
+    Bytes four = VersionOneRecord(4);
+    four.insert(four.end(), {1, 0});
+    Le32(&four, 6);
+    four.insert(four.end(), {0, 0, 0, 1, 1});
+    Le32(&four, 77);
+    CGameOptions v4 = changed;
+    ASSERT_EQ(LoadFrom(&v4, four), 0);
+    EXPECT_EQ(v4.musicChange, 1);
+    EXPECT_EQ(v4.saveListPage, 6);
+    EXPECT_EQ(v4.clearMark1, 1);
+    EXPECT_EQ(v4.reservedNumber, 77);
+    EXPECT_EQ(v4.trueEndingMark, 0);
+    EXPECT_EQ(v4.version, 5);
+
+    // A later version: its first 18 fields, kept at version 5 from then on.
+    Bytes later = four;
+    later[0] = 9;
+    later.push_back(1);
+    later.insert(later.end(), {0xEE, 0xEE}); // fields this version does not know
+    CGameOptions v9;
+    ASSERT_EQ(LoadFrom(&v9, later), 0);
+    EXPECT_EQ(v9.trueEndingMark, 1);
+    EXPECT_EQ(v9.version, 5);
+    EXPECT_EQ(Stored(v9)[0], 5);
+}
+
+TEST(GameOptions, DamagedRecordsChangeNothing)
+{
+    CGameOptions custom;
+    custom.musicVolume = 55;
+    custom.keptNumbers = {1, 2};
+    const Bytes good = Stored(custom);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        CGameOptions target;
+        target.colorDepth = 24;
+        const CGameOptions before = target;
+        EXPECT_EQ(LoadFrom(&target, Bytes(good.begin(), good.begin() + cut)), CGameOptions::kDamaged) << cut;
+        EXPECT_EQ(target, before) << cut;
+    }
+    struct Case {
+        const char* what;
+        size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"version 0", 0, 0}, {"negative version", 0, -3}, {"music level 101", 9, 101},
+        {"negative sound level", 13, -1}, {"huge set count", 19, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        for (int i = 0; i < 4; ++i)
+            bad[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
+        CGameOptions target;
+        EXPECT_EQ(LoadFrom(&target, bad), CGameOptions::kDamaged) << c.what;
+        EXPECT_EQ(target, CGameOptions()) << c.what;
+    }
+}
+
+TEST(GameOptions, VolumeCurve)
+{
+    struct Case {
+        std::int32_t level;
+        std::int32_t attenuation;
+    };
+    const Case cases[] = {{-5, -10000}, {0, -10000}, {1, -8550}, {5, -6750}, {9, -4950},
+                          {10, -4500},  {55, -2250}, {80, -1000}, {100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VDR::VolumeToAttenuation(c.level), c.attenuation) << c.level;
+}
+
+struct RecordingTargets : VDR::IMusicVolume, VDR::IOptionsHost {
+    std::vector<std::string> calls;
+    void SetVolume(std::int32_t a) override { calls.push_back("music " + std::to_string(a)); }
+    void SetSoundEffectVolume(std::int32_t a) override { calls.push_back("se " + std::to_string(a)); }
+    void SetMapGrid(std::uint8_t on) override { calls.push_back("grid " + std::to_string(on)); }
+};
+
+TEST(GameOptions, ApplyPushesVolumesAndGrid)
+{
+    CGameOptions options;
+    options.musicVolume = 5;
+    options.soundEffectVolume = 100;
+    options.mapGrid = 1;
+    RecordingTargets targets;
+    options.Apply(&targets, &targets);
+    EXPECT_EQ(targets.calls, (std::vector<std::string>{"music -6750", "se 0", "grid 1"}));
+
+    RecordingTargets musicOnly;
+    EXPECT_THROW(options.Apply(&musicOnly, nullptr), orvascoEngine::OTL::CNullPointerException);
+    EXPECT_EQ(musicOnly.calls, (std::vector<std::string>{"music -6750"}));
+}
+
+class OptionsFiles : public vdr_test::TempBase {
+protected:
+    std::filesystem::path SaveFile() { return root / "savedata" / "config.ini"; }
+};
+
+TEST_F(OptionsFiles, MigratesTheBaseFoldersFileOnce)
+{
+    CGameOptions old;
+    old.musicVolume = 20;
+    old.fullScreen = 0;
+    vdr_test::WriteFileBytes(root / "config.ini", Stored(old));
+    CGameOptions options;
+    VDR::LoadOptions(&options);
+    EXPECT_EQ(options, old);
+    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(old));
+    EXPECT_TRUE(std::filesystem::exists(root / "config.ini")); // left in place
+
+    // From now on the save folder's file is the one read.
+    CGameOptions newer;
+    newer.musicVolume = 90;
+    vdr_test::WriteFileBytes(SaveFile(), Stored(newer));
+    CGameOptions again;
+    VDR::LoadOptions(&again);
+    EXPECT_EQ(again.musicVolume, 90);
+}
+
+TEST_F(OptionsFiles, WithNoFileTheNewRecordIsWritten)
+{
+    CGameOptions options;
+    options.musicVolume = 33; // a record in memory that no file overrides
+    CGameOptions expected = options;
+    VDR::LoadOptions(&options);
+    EXPECT_EQ(options, expected);
+    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(expected));
+}
+
+TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
+{
+    vdr_test::WriteFileBytes(SaveFile(), Bytes{5, 0, 0});
+    CGameOptions options;
+    options.soundEffectVolume = 12;
+    const CGameOptions before = options;
+    EXPECT_EQ(VDR::ReadOptions(&options, "savedata/"), CGameOptions::kDamaged);
+    EXPECT_EQ(options, before);
+    EXPECT_EQ(VDR::ReadOptions(&options, "elsewhere/"), orvascoEngine::CDataFile::kNotFound);
+    EXPECT_EQ(options, before);
+}
+
+TEST_F(OptionsFiles, ACrashBeforeTheRenameLeavesTheOldFileWhole)
+{
+    CGameOptions first;
+    first.musicVolume = 10;
+    ASSERT_EQ(VDR::SaveOptions(first, "savedata/"), 0);
+    const Bytes old = vdr_test::ReadFileBytes(SaveFile());
+
+    platform::CFaultyFileSystem faulty(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+    faulty.failRename = true;
+    CGameOptions second;
+    second.musicVolume = 70;
+    second.keptNumbers = {1, 2, 3};
+    int result = VDR::SaveOptions(second, "savedata/");
+    platform::SetFileSystem(previous);
+
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(faulty.renameCalls, 1);
+    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), old);
+    CGameOptions loaded;
+    ASSERT_EQ(VDR::ReadOptions(&loaded, "savedata/"), 0);
+    EXPECT_EQ(loaded.musicVolume, 10);
+}
+
+} // namespace
