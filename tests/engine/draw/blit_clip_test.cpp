@@ -1,0 +1,269 @@
+#include "engine/draw/blit_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_dispatch.h"
+#include "tests/engine/draw/draw_test_util.h"
+
+namespace {
+
+using namespace orvascoEngine;
+using drawtest::TestSurface;
+
+BlitClipResult Clip(Size dst, Size src, const BlitParams& p, int expectResult = 0)
+{
+    BlitClipResult r;
+    EXPECT_EQ(BlitClipSizes(dst, src, &p, &r), expectResult);
+    return r;
+}
+
+TEST(BlitClip, SameSizeCases)
+{
+    const Point at{-5, -3};
+    BlitParams p;
+    p.dstPoint = &at;
+    BlitClipResult r = Clip({100, 80}, {40, 30}, p);
+    EXPECT_TRUE(r.sameSize);
+    EXPECT_EQ(r.srcRect, (Rect{5, 3, 40, 30}));
+    EXPECT_EQ(r.dstRect, (Rect{0, 0, 35, 27}));
+
+    const Point centre{50, 40};
+    p.dstPoint = &centre;
+    p.basePoint = BaseCenter;
+    r = Clip({100, 80}, {40, 30}, p);
+    EXPECT_EQ(r.dstRect, (Rect{30, 25, 70, 55}));
+
+    // srcRect partly left of and above the source does not move the destination.
+    const Rect src{-10, -10, 50, 50};
+    BlitParams q;
+    q.srcRect = &src;
+    r = Clip({200, 200}, {100, 100}, q);
+    EXPECT_TRUE(r.sameSize);
+    EXPECT_EQ(r.srcRect, (Rect{0, 0, 50, 50}));
+    EXPECT_EQ(r.dstRect, (Rect{0, 0, 50, 50}));
+}
+
+TEST(BlitClip, StretchCases)
+{
+    const Point centre{50, 40};
+    const Size small{5, 7};
+    BlitParams p;
+    p.dstPoint = &centre;
+    p.dstSize = &small;
+    p.basePoint = BaseCenter;
+    BlitClipResult r = Clip({100, 80}, {40, 30}, p);
+    EXPECT_FALSE(r.sameSize);
+    EXPECT_EQ(r.dstRect, (Rect{48, 37, 53, 44}));
+    EXPECT_EQ(r.xStep, 8);
+    EXPECT_EQ(r.xRemainder, 0);
+    EXPECT_EQ(r.xError, -6);
+    EXPECT_EQ(r.yStep, 4);
+    EXPECT_EQ(r.yRemainder, 2);
+    EXPECT_EQ(r.yError, -8);
+
+    const Point corner{-5, -3};
+    const Size big{80, 60};
+    BlitParams q;
+    q.dstPoint = &corner;
+    q.dstSize = &big;
+    r = Clip({100, 80}, {40, 30}, q);
+    EXPECT_FALSE(r.sameSize);
+    EXPECT_EQ(r.srcRect.left, 2);
+    EXPECT_EQ(r.srcRect.top, 1);
+    EXPECT_EQ(r.dstRect, (Rect{0, 0, 75, 57}));
+    EXPECT_EQ(r.xError, -41);
+    EXPECT_EQ(r.xRemainder, 40);
+    EXPECT_EQ(r.xExtent, 80);
+    EXPECT_EQ(r.xStep, 0);
+    EXPECT_EQ(r.yError, -31);
+    EXPECT_EQ(r.yRemainder, 30);
+    EXPECT_EQ(r.yExtent, 60);
+    EXPECT_EQ(r.yStep, 0);
+
+    // The cut source is 30 wide, so 30 columns stretch onto 40.
+    const Rect src{-10, 0, 30, 10};
+    const Size wide{40, 10};
+    BlitParams s;
+    s.srcRect = &src;
+    s.dstSize = &wide;
+    r = Clip({200, 200}, {100, 100}, s);
+    EXPECT_FALSE(r.sameSize);
+    EXPECT_EQ(r.srcRect, (Rect{0, 0, 30, 10}));
+    EXPECT_EQ(r.xExtent, 40);
+    EXPECT_EQ(r.xRemainder, 30);
+}
+
+TEST(BlitClip, NothingVisibleAndBasePoints)
+{
+    const Size sizes[] = {{0, 10}, {10, 0}, {-5, 10}, {10, -1}};
+    for (const Size& sz : sizes) {
+        BlitParams p;
+        p.dstSize = &sz;
+        Clip({100, 100}, {10, 10}, p, 1);
+    }
+    const Rect inverted{20, 0, 10, 50};
+    BlitParams p;
+    p.clipRect = &inverted;
+    Clip({100, 100}, {10, 10}, p, 1);
+
+    const Rect wide{-10, -10, 1000, 1000};
+    BlitParams w;
+    w.clipRect = &wide;
+    const Point at{95, 95};
+    w.dstPoint = &at;
+    BlitClipResult r = Clip({100, 100}, {10, 10}, w);
+    EXPECT_EQ(r.dstRect, (Rect{95, 95, 100, 100}));
+
+    const Rect outside{20, 20, 30, 30};
+    BlitParams o;
+    o.srcRect = &outside;
+    Clip({100, 100}, {10, 10}, o, 1);
+
+    for (int base : {9, -1, 0}) {
+        BlitParams b;
+        const Point pt{5, 6};
+        b.dstPoint = &pt;
+        b.basePoint = base;
+        EXPECT_EQ(Clip({100, 100}, {10, 10}, b).dstRect, (Rect{5, 6, 15, 16}));
+    }
+    BlitParams br;
+    const Point five{5, 5};
+    const Size s5{5, 5};
+    br.dstPoint = &five;
+    br.dstSize = &s5;
+    br.basePoint = BaseBottomRight;
+    EXPECT_EQ(Clip({100, 100}, {10, 10}, br).dstRect, (Rect{0, 0, 5, 5}));
+    // Half of a negative width rounds down.
+    BlitParams tc;
+    const Size neg{-5, 4};
+    const Point origin{0, 0};
+    tc.dstPoint = &origin;
+    tc.dstSize = &neg;
+    tc.basePoint = BaseTopCenter;
+    Clip({100, 100}, {10, 10}, tc, 1);
+}
+
+TEST(BlitClip, LargeClippedStretchDoesNotOverflow)
+{
+    // n * sw passes 2^31 with 32-bit products.
+    const Point at{-60000, 0};
+    const Size size{100000, 1};
+    BlitParams p;
+    p.dstPoint = &at;
+    p.dstSize = &size;
+    const BlitClipResult r = Clip({640, 1}, {40000, 1}, p);
+    EXPECT_EQ(r.srcRect.left, 24000);  // 60000 * 40000 / 100000
+    EXPECT_LE(r.xError, 0);
+}
+
+// Source columns (or rows) that a stretched walk reads, through the real blit.
+class StretchWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureBlendTables(); }
+
+    // Source 1 x n (or n x 1) with pixel i = i + 1, drawn into `out` pixels.
+    static std::vector<int> Columns(int kind, int sourceCount, int destCount, int x = 0, int destSurface = -1,
+                                    bool vertical = false)
+    {
+        const int dw = destSurface < 0 ? destCount : destSurface;
+        TestSurface src(XRGB8888, vertical ? 1 : sourceCount, vertical ? sourceCount : 1);
+        TestSurface dst(XRGB8888, vertical ? 1 : dw, vertical ? dw : 2);
+        for (int i = 0; i < sourceCount; ++i) {
+            std::uint8_t* p = vertical ? src.At(0, i) : src.At(i, 0);
+            p[0] = static_cast<std::uint8_t>(i + 1);
+            p[1] = p[2] = p[3] = 0;
+        }
+        for (int y = 0; y < dst.info.height; ++y)
+            for (int i = 0; i < dst.info.width; ++i)
+                std::memset(dst.At(i, y), 0, 4);
+        const Point at = vertical ? Point{0, x} : Point{x, 0};
+        const Size size = vertical ? Size{1, destCount} : Size{destCount, 1};
+        BlitParams p;
+        p.dstPoint = &at;
+        p.dstSize = &size;
+        int ratio = 255;
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, &ratio), 0);
+        std::vector<int> seen;
+        for (int i = 0; i < dw; ++i) {
+            const std::uint8_t* q = vertical ? dst.At(0, i) : dst.At(i, 0);
+            seen.push_back(q[0]);
+        }
+        EXPECT_TRUE(dst.CanariesIntact());
+        return seen;
+    }
+};
+
+using V = std::vector<int>;
+
+TEST_F(StretchWalk, PlainSequences)
+{
+    EXPECT_EQ(Columns(BlitCopy, 2, 3), (V{1, 2, 2}));
+    EXPECT_EQ(Columns(BlitCopy, 3, 2), (V{1, 2}));
+    EXPECT_EQ(Columns(BlitCopy, 5, 12), (V{1, 1, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5}));
+    EXPECT_EQ(Columns(BlitCopy, 12, 5), (V{1, 3, 6, 8, 10}));
+    EXPECT_EQ(Columns(BlitCopy, 3, 7, 0, -1, true), (V{1, 1, 2, 2, 3, 3, 3}));
+    const V forty = Columns(BlitCopy, 40, 80);
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ(forty[i], i / 2 + 1);
+}
+
+TEST_F(StretchWalk, ClippedLeftEdgeKeepsTheStrictTest)
+{
+    // 10 columns onto 10 (only the height stretches, as in the 10 x 2 case): at x = -1 the row
+    // shows columns 0 to 8; at x = -2 columns 2 to 9.
+    const auto run = [](int x) {
+        TestSurface src(XRGB8888, 10, 1);
+        TestSurface dst(XRGB8888, 10, 2);
+        for (int i = 0; i < 10; ++i) {
+            std::memset(src.At(i, 0), 0, 4);
+            src.At(i, 0)[0] = static_cast<std::uint8_t>(i);
+        }
+        for (int y = 0; y < 2; ++y)
+            for (int i = 0; i < 10; ++i)
+                std::memset(dst.At(i, y), 0xEE, 4);
+        const Point at{x, 0};
+        const Size size{10, 2};
+        BlitParams p;
+        p.dstPoint = &at;
+        p.dstSize = &size;
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 0);
+        V row;
+        for (int i = 0; i < 10 + x; ++i)
+            row.push_back(dst.At(i, 0)[0]);
+        return row;
+    };
+    EXPECT_EQ(run(-1), (V{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(run(-2), (V{2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(StretchWalk, ClippedStretchStartsWhereTheFullWalkWas)
+{
+    // With a remainder, clipping k columns on the left shows the unclipped walk's columns.
+    const V full = Columns(BlitCopy, 5, 12);
+    for (int k = 1; k < 12; ++k) {
+        const V clipped = Columns(BlitCopy, 5, 12, -k, 12 - k);
+        for (int i = 0; i < 12 - k; ++i)
+            EXPECT_EQ(clipped[i], full[i + k]) << "clipped " << k << " at " << i;
+    }
+}
+
+TEST_F(StretchWalk, MmxPathSamplesOneStepLater)
+{
+    CCpuFeatureProbe::CreateSingleton();
+    if (!(CCpuFeatureProbe::GetSingleton()->GetFlags() & 4))
+        GTEST_SKIP() << "no MMX: the plain blend path runs";
+    // Ratio 255 on the MMX rule writes s - 1: subtract it back.
+    auto minusOne = [](V v) {
+        for (int& x : v)
+            x += 1;
+        return v;
+    };
+    EXPECT_EQ(minusOne(Columns(BlitBlend, 5, 12)), (V{1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 5, 5}));
+    EXPECT_EQ(minusOne(Columns(BlitBlend, 12, 5)), (V{1, 3, 5, 8, 10}));
+    EXPECT_EQ(minusOne(Columns(BlitBlend, 3, 7, 0, -1, true)), (V{1, 1, 1, 2, 2, 3, 3}));
+}
+
+} // namespace

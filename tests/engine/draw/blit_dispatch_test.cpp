@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_dispatch.h"
+#include "engine/draw/blit_pairs.h"
+#include "engine/exception.h"
+#include "tests/engine/draw/draw_test_util.h"
+
+namespace {
+
+using namespace orvascoEngine;
+using drawtest::TestSurface;
+
+class CountingHook : public ISurfaceLockHook {
+public:
+    explicit CountingHook(int answer) : m_answer(answer) {}
+    int OnLock() override
+    {
+        ++locks;
+        return m_answer;
+    }
+    int OnUnlock() override
+    {
+        ++unlocks;
+        return m_answer;
+    }
+    int locks = 0;
+    int unlocks = 0;
+
+private:
+    int m_answer;
+};
+
+class BlitDispatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureBlendTables(); }
+};
+
+// The result code the dispatch owes for a triple, from the pair lists alone.
+int ExpectedResult(int kind, int st, int dt)
+{
+    const unsigned k = static_cast<unsigned>(kind);
+    if (k > 17 || (k >= 11 && k <= 13))
+        return 1;
+    const bool hasInstances = kind == 0 || kind == 1 || kind == 10 || kind == 14 || kind == 15;
+    if (hasInstances && IsBlitPair(kind, st, dt))
+        return 0;
+    if (kind == BlitCopy)
+        return blit_pairs::CopyDestinations(st) == 0 ? 0 : 2;
+    if (kind == BlitAlpha)
+        return 2;
+    return st == dt ? 0 : 2;
+}
+
+TEST_F(BlitDispatch, ResultCodeForEveryKindAndPair)
+{
+    int extra[2] = {128, 64};
+    for (int kind = -1; kind <= 18; ++kind) {
+        for (int st = 0; st < kSurfaceTypeCount; ++st) {
+            for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
+                TestSurface src(static_cast<SurfaceType>(st), 3, 2);
+                TestSurface dst(static_cast<SurfaceType>(dt), 3, 2);
+                auto srcHook = make_ref<CountingHook>(0);
+                auto dstHook = make_ref<CountingHook>(0);
+                src.info.SetLockHook(srcHook);
+                dst.info.SetLockHook(dstHook);
+                BlitParams p;
+                const int result = dst.info.GeneralBlitDispatch(kind, src.info, &p, extra);
+                ASSERT_EQ(result, ExpectedResult(kind, st, dt)) << "kind " << kind << " " << st << "->" << dt;
+                const int expectLocks = result == 1 ? 0 : 1;
+                ASSERT_EQ(srcHook->locks, expectLocks);
+                ASSERT_EQ(srcHook->unlocks, expectLocks);
+                ASSERT_EQ(dstHook->locks, expectLocks);
+                ASSERT_EQ(dstHook->unlocks, expectLocks);
+                ASSERT_FALSE(src.info.locked || dst.info.locked);
+                if (result != 0 || !FindBlitInstance(kind, st, dt)) {
+                    ASSERT_TRUE(dst.CanariesIntact());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BlitDispatch, SpotResults)
+{
+    struct Case {
+        int kind;
+        SurfaceType src, dst;
+        int result;
+    } cases[] = {
+        {BlitKeyCopy, Palette8, Palette8, 0}, {BlitKeyCopy, Palette8, RGB565, 2},
+        {BlitCopy, Palette8, XRGB8888, 0},    {BlitCopy, RGB565, ARGB4555, 2},
+        {BlitAlpha, RGB565, RGB565, 2},       {BlitAlpha, ARGB8888, ABGR8888, 2},
+        {BlitKeyFadeAddSat, ARGB8888, RGB888, 2}, {BlitCopy, RGB888, ABGR8888, 2},
+        {BlitKeyFadeAddSat, RGB888, RGB888, 0}, {BlitAddSat, RGB565, RGB565, 0},
+        {BlitDualFactor, RGB565, ARGB4565, 2}, {12, RGB565, RGB565, 1},
+    };
+    int extra[2] = {0, 0};
+    for (const Case& c : cases) {
+        TestSurface src(c.src, 2, 2), dst(c.dst, 2, 2);
+        BlitParams p;
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, extra), c.result) << c.kind << " " << c.src << "->" << c.dst;
+    }
+}
+
+TEST_F(BlitDispatch, KeyPixelTable)
+{
+    const std::uint32_t key = 0x00123456;
+    EXPECT_EQ(MakeKeyPixel(RGB565, RGB565, 0x00FF00FF), 0xF81Fu);
+    EXPECT_EQ(MakeKeyPixel(RGB555, RGB555, 0x00FF00FF), 0x7C1Fu);
+    EXPECT_EQ(MakeKeyPixel(XRGB8888, XRGB8888, key), 0x00123456u);
+    EXPECT_EQ(MakeKeyPixel(XBGR8888, XBGR8888, key), 0x00563412u);
+    EXPECT_EQ(MakeKeyPixel(RGB888, RGB888, key), 0x00123456u);  // bytes 56 34 12 in memory
+    EXPECT_EQ(MakeKeyPixel(BGR888, BGR888, key), 0x00563412u);
+    EXPECT_EQ(MakeKeyPixel(ARGB8888, RGB888, key), 0x00123456u);
+    EXPECT_EQ(MakeKeyPixel(ARGB8888, XRGB8888, 0x80123456u), 0x80123456u);
+    EXPECT_EQ(MakeKeyPixel(ARGB8888, ARGB8888, key), 0xFF123456u);
+    EXPECT_EQ(MakeKeyPixel(ABGR8888, ABGR8888, key), 0xFF563412u);
+    EXPECT_EQ(MakeKeyPixel(ABGR8888, XBGR8888, 0x40123456u), 0x40563412u);
+    EXPECT_EQ(MakeKeyPixel(ARGB4565, ARGB4565, 0xF0FFFFFFu), 0x0FFFFFu);  // alpha is never forced
+    EXPECT_EQ(MakeKeyPixel(ARGB4555, RGB555, 0x00FFFFFFu), 0x7FFFu);
+    EXPECT_EQ(MakeKeyPixel(Palette8, Palette8, key), 0u);
+}
+
+TEST_F(BlitDispatch, OnlyTheLowByteOfTheRatioCounts)
+{
+    for (int ratio : {0x180, 0x80, -128}) {
+        TestSurface src(RGB888, 1, 1), dst(RGB888, 1, 1);
+        std::memset(src.At(0, 0), 200, 3);
+        std::memset(dst.At(0, 0), 100, 3);
+        BlitParams p;
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitBlend, src.info, &p, &ratio), 0);
+        // M(128, 200) + I(128, 100) = 100 + 49
+        EXPECT_EQ(dst.At(0, 0)[0], 149) << ratio;
+    }
+    for (int ratio : {0x1FF, 256}) {
+        TestSurface src(RGB888, 1, 1), dst(RGB888, 1, 1);
+        std::memset(src.At(0, 0), 200, 3);
+        std::memset(dst.At(0, 0), 100, 3);
+        BlitParams p;
+        src.info.colorKey = 0;
+        dst.info.GeneralBlitDispatch(BlitKeyBlend, src.info, &p, &ratio);
+        EXPECT_EQ(dst.At(0, 0)[0], ratio == 256 ? 100 : 200);
+    }
+}
+
+TEST_F(BlitDispatch, RefusedLocksAreReleasedExactlyOnce)
+{
+    TestSurface src(RGB565, 2, 2), dst(RGB565, 2, 2);
+    auto refusing = make_ref<CountingHook>(1);
+    auto fine = make_ref<CountingHook>(0);
+    dst.info.SetLockHook(refusing);
+    src.info.SetLockHook(fine);
+    BlitParams p;
+    EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 1);
+    EXPECT_EQ(refusing->locks, 1);
+    EXPECT_EQ(refusing->unlocks, 1);
+    EXPECT_EQ(fine->locks, 0);  // the source is never asked
+    EXPECT_FALSE(dst.info.locked);
+
+    auto refusingSource = make_ref<CountingHook>(1);
+    auto fineDest = make_ref<CountingHook>(0);
+    dst.info.SetLockHook(fineDest);
+    src.info.SetLockHook(refusingSource);
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 1);
+        EXPECT_EQ(refusingSource->unlocks, round);
+        EXPECT_EQ(fineDest->unlocks, round);
+        EXPECT_FALSE(src.info.locked || dst.info.locked);
+    }
+
+    CSurfaceInfo uninitialised;
+    EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, uninitialised, &p, nullptr), 1);
+    EXPECT_EQ(uninitialised.GeneralBlitDispatch(BlitCopy, dst.info, &p, nullptr), 1);
+    EXPECT_FALSE(dst.info.locked);
+}
+
+TEST_F(BlitDispatch, SelfBlitThrowsAndLeavesTheSurfaceUnlocked)
+{
+    TestSurface s(XRGB8888, 2, 2);
+    BlitParams p;
+    EXPECT_THROW(s.info.GeneralBlitDispatch(BlitCopy, s.info, &p, nullptr), OTL::CRuntimeException);
+    EXPECT_FALSE(s.info.locked);
+    EXPECT_EQ(s.info.GeneralBlitDispatch(12, s.info, &p, nullptr), 1);  // no kind: nothing locked, no throw
+}
+
+TEST_F(BlitDispatch, EmptyClipStillAnswersZero)
+{
+    TestSurface src(XRGB8888, 4, 4), dst(XRGB8888, 4, 4);
+    const Rect outside{10, 10, 20, 20};
+    BlitParams p;
+    p.srcRect = &outside;
+    EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 0);
+    EXPECT_TRUE(dst.CanariesIntact());
+}
+
+} // namespace

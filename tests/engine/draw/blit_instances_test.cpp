@@ -1,0 +1,368 @@
+// Every (kind, source, destination) instance against an independent per-channel model.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_dispatch.h"
+#include "engine/draw/blit_pairs.h"
+#include "tests/engine/draw/draw_test_util.h"
+
+namespace {
+
+using namespace orvascoEngine;
+using namespace drawtest;
+
+bool KeyMatches(int st, const std::uint8_t* s, std::uint32_t key)
+{
+    const Desc d = DescOf(st);
+    if (IsWordish(d.cls))
+        return WordOf(s) == (key & 0xFFFF);
+    const std::uint32_t three = s[0] | s[1] << 8 | static_cast<std::uint32_t>(s[2]) << 16;
+    if (d.spare == kX)
+        return (three | static_cast<std::uint32_t>(s[3]) << 24) == key;
+    return three == (key & 0xFFFFFF);
+}
+
+void RefCopy(int st, int dt, const std::uint8_t* s, std::uint8_t* d)
+{
+    const Desc sd = DescOf(st);
+    if (st == dt) {
+        std::memcpy(d, s, IsCell(sd.cls) ? 3 : sd.bytes);
+    } else if ((st == RGB565 && dt == ARGB4565) || (st == RGB555 && dt == ARGB4555)) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = 15;
+    } else if (dt == Palette8) {
+        d[0] = PaletteLookup555[WordOf(s) & 0x7FFF];
+    } else {
+        Encode(dt, Decode(st, s), d);
+    }
+}
+
+bool SameColourPaired(int st, int dt, const std::uint8_t* s, const std::uint8_t* d)
+{
+    const Chan a = Decode(st, s), b = Decode(dt, d);
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// d_c = M(w, s_c) + I(w, d_c) per colour channel, byte 3 by the destination.
+void RefWeighBytes(int st, int dt, const std::uint8_t* s, std::uint8_t* d, int w)
+{
+    const Chan sc = Decode(st, s), dc = Decode(dt, d);
+    Chan out{Mul(w, sc.r) + InvMul(w, dc.r), Mul(w, sc.g) + InvMul(w, dc.g), Mul(w, sc.b) + InvMul(w, dc.b), 255};
+    Encode(dt, out, d);
+}
+
+void RefAlpha(int st, int dt, const std::uint8_t* s, std::uint8_t* d)
+{
+    const Desc sd = DescOf(st), dd = DescOf(dt);
+    if (IsCell(sd.cls) && !IsCell(dd.cls)) {
+        const bool g6 = Is565(sd.cls);
+        const int a = s[2];
+        SetWord(d, FadeRef(g6, 15 - a, WordOf(d)) + FadeRef(g6, a, WordOf(s)));
+    } else if (IsCell(sd.cls)) {
+        const bool g6 = Is565(sd.cls);
+        const int sa = s[2] & 15, da = d[2] & 15;
+        const int t = Mul(16 * da, 16 * (15 - sa));
+        const int sum = t + 16 * sa;
+        d[2] = static_cast<std::uint8_t>(sum >> 4);
+        if (sum != 0)
+            SetWord(d, (FadeRef(g6, 16 * sa * 15 / sum, WordOf(s)) + FadeRef(g6, t * 15 / sum, WordOf(d))) & 0xFFFF);
+    } else if (st == dt) {
+        const int sa = s[3], t = Mul(d[3], 255 - sa), sum = sa + t;
+        if (sum == 0)
+            return;
+        const int ws = 255 * sa / sum, wd = 255 * t / sum;
+        for (int i = 0; i < 3; ++i)
+            d[i] = static_cast<std::uint8_t>(Mul(ws, s[i]) + Mul(wd, d[i]));
+        d[3] = 255;
+    } else {
+        if (SameColourPaired(st, dt, s, d))
+            return;
+        RefWeighBytes(st, dt, s, d, s[3]);
+    }
+}
+
+void RefBlend(int st, int dt, const std::uint8_t* s, std::uint8_t* d, int r, bool mmx)
+{
+    const Desc sd = DescOf(st), dd = DescOf(dt);
+    if (mmx) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = static_cast<std::uint8_t>((s[i] * r >> 8) + (d[i] * (255 - r) >> 8));
+        d[3] = 0;
+    } else if (IsWordish(sd.cls) && !IsCell(sd.cls) && !IsCell(dd.cls)) {
+        const bool g6 = Is565(sd.cls);
+        if (WordOf(s) == WordOf(d))
+            return;
+        const int level = r >> 4;
+        SetWord(d, FadeRef(g6, 15 - level, WordOf(d)) + FadeRef(g6, level, WordOf(s)));
+    } else if (IsCell(sd.cls) && !IsCell(dd.cls)) {
+        const bool g6 = Is565(sd.cls);
+        const int k = Mul(r, 16 * s[2]) >> 4;
+        SetWord(d, FadeRef(g6, 15 - k, WordOf(d)) + FadeRef(g6, k, WordOf(s)));
+    } else if (IsCell(sd.cls)) {
+        SetWord(d, WeighWordRef(Is565(sd.cls), WordOf(d), WordOf(s), Mul(16 * (s[2] & 15), r)));
+    } else if (IsWordish(sd.cls)) {
+        SetWord(d, WeighWordRef(Is565(sd.cls), WordOf(d), WordOf(s), r));
+    } else {
+        if (SameColourPaired(st, dt, s, d))
+            return;
+        RefWeighBytes(st, dt, s, d, sd.spare == kA ? Mul(r, s[3]) : r);
+    }
+}
+
+// Fills a 256 x 256 surface so that every channel value meets every other: cell i has
+// channel bytes taken from the low and high byte of i in a different order per role.
+void FillSweep(TestSurface& t, bool source, std::uint32_t seed)
+{
+    const Desc d = DescOf(t.info.type);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < t.info.height; ++y) {
+        for (int x = 0; x < t.info.width; ++x) {
+            const unsigned i = static_cast<unsigned>(y * t.info.width + x);
+            const unsigned lo = i & 255, hi = (i >> 8) & 255;
+            std::uint8_t* p = t.At(x, y);
+            for (int b = 0; b < t.cell; ++b)
+                p[b] = static_cast<std::uint8_t>(rng());
+            if (d.cls == Cls::Bytes) {
+                p[0] = static_cast<std::uint8_t>(source ? lo : hi);
+                p[2] = static_cast<std::uint8_t>(source ? hi : lo);
+                p[1] = static_cast<std::uint8_t>(source ? (lo * 7 + hi) : (hi * 5 + lo * 3));
+                if (t.cell == 4 && source)
+                    p[3] = static_cast<std::uint8_t>(hi * 3 + lo);  // every alpha with every channel
+            } else if (IsWordish(d.cls)) {
+                SetWord(p, source ? i : (i * 40503u + 12345u) & 0xFFFF);
+                if (IsCell(d.cls))
+                    p[2] = static_cast<std::uint8_t>((source ? (lo ^ hi) : (lo + hi)) & 15);
+            }
+        }
+    }
+}
+
+// Makes some destination cells equal to their source in colour (skip-equal cases) and
+// turns some source cells into the key pixel.
+void MakeSpecialCells(TestSurface& src, TestSurface& dst, std::uint32_t keyPixel)
+{
+    for (int y = 0; y < src.info.height; ++y) {
+        for (int x = 0; x < src.info.width; ++x) {
+            const int i = y * src.info.width + x;
+            if (i % 11 == 3) {
+                Chan c = Decode(src.info.type, src.At(x, y));
+                const std::uint8_t keep3 = dst.cell == 4 ? dst.At(x, y)[3] : 0;
+                Encode(dst.info.type, c, dst.At(x, y));
+                if (DescOf(dst.info.type).cls == Cls::Bytes && dst.cell == 4)
+                    dst.At(x, y)[3] = keep3;  // equal colour, any byte 3
+                if (IsWordish(DescOf(src.info.type).cls) && IsWordish(DescOf(dst.info.type).cls))
+                    SetWord(dst.At(x, y), WordOf(src.At(x, y)));
+            }
+            if (i % 13 == 5) {
+                std::uint8_t* p = src.At(x, y);
+                const std::uint8_t keep = src.cell == 4 ? p[3] : 0;
+                for (int b = 0; b < (src.cell == 4 ? 4 : src.cell); ++b)
+                    p[b] = static_cast<std::uint8_t>(keyPixel >> (8 * b));
+                if (IsCell(DescOf(src.info.type).cls)) {
+                    p[2] &= 15;
+                    p[3] = keep;
+                }
+                if (i % 26 == 18 && DescOf(src.info.type).spare != kNoSpare)
+                    p[3] = static_cast<std::uint8_t>(keep | 1);  // key colour with another byte 3
+            }
+        }
+    }
+}
+
+struct Counts {
+    int pairs = 0;
+};
+
+class BlitInstances : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureBlendTables();
+        std::vector<PaletteEntry> palette(256);
+        for (int i = 0; i < 256; ++i)
+            palette[i] = PaletteEntry{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i)};
+        BuildPaletteLookup555(palette.data(), 256);
+        CCpuFeatureProbe::CreateSingleton();
+        s_mmx = (CCpuFeatureProbe::GetSingleton()->GetFlags() & 4) != 0;
+    }
+
+    // Runs one kind over every supported pair and compares every cell with the model.
+    static void CheckKind(int kind, std::initializer_list<int> ratios)
+    {
+        int pairs = 0;
+        for (int st = 0; st < kSurfaceTypeCount; ++st) {
+            for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
+                if (!IsBlitPair(kind, st, dt))
+                    continue;
+                ++pairs;
+                for (int ratio : ratios)
+                    CheckPair(kind, st, dt, ratio);
+            }
+        }
+        EXPECT_GT(pairs, 0);
+    }
+
+    static void CheckPair(int kind, int st, int dt, int ratioArg)
+    {
+        const int w = 256, h = 64 + (ratioArg == 128 ? 192 : 0);  // the full sweep once per pair
+        TestSurface src(static_cast<SurfaceType>(st), w, h);
+        TestSurface dst(static_cast<SurfaceType>(dt), w, h);
+        FillSweep(src, true, 7u + st);
+        FillSweep(dst, false, 11u + dt);
+        src.info.colorKey = 0x00C08040u | (st * 0x01000000u);
+        const std::uint32_t keyPixel = MakeKeyPixel(st, dt, src.info.colorKey);
+        MakeSpecialCells(src, dst, keyPixel);
+        const std::vector<std::uint8_t> before = dst.memory;
+
+        BlitParams params;
+        const int result = dst.info.GeneralBlitDispatch(kind, src.info, &params, &ratioArg);
+        ASSERT_EQ(result, 0) << kind << " " << st << "->" << dt;
+        ASSERT_TRUE(dst.CanariesIntact()) << kind << " " << st << "->" << dt;
+        ASSERT_FALSE(dst.info.locked);
+        ASSERT_FALSE(src.info.locked);
+
+        const int r = ratioArg & 255;
+        const bool mmx = kind == BlitBlend && st == XRGB8888 && dt == XRGB8888 && s_mmx;
+        TestSurface expect(static_cast<SurfaceType>(dt), w, h);
+        expect.memory = before;
+        int mismatches = 0;
+        for (int y = 0; y < h && mismatches < 5; ++y) {
+            for (int x = 0; x < w && mismatches < 5; ++x) {
+                const std::uint8_t* s = src.At(x, y);
+                std::uint8_t* e = expect.At(x, y);
+                const bool keyed = kind == BlitKeyCopy || kind == BlitKeyBlend;
+                if (keyed && KeyMatches(st, s, keyPixel))
+                    continue;
+                if (kind == BlitCopy || kind == BlitKeyCopy)
+                    RefCopy(st, dt, s, e);
+                else if (kind == BlitAlpha)
+                    RefAlpha(st, dt, s, e);
+                else
+                    RefBlend(st, dt, s, e, r, mmx);
+                if (std::memcmp(e, dst.At(x, y), dst.cell) != 0) {
+                    ++mismatches;
+                    ADD_FAILURE() << "kind " << kind << " " << st << "->" << dt << " ratio " << r << " at " << x << ","
+                                  << y;
+                }
+            }
+        }
+    }
+
+    static bool s_mmx;
+};
+
+bool BlitInstances::s_mmx = false;
+
+TEST_F(BlitInstances, CopyEveryPair) { CheckKind(BlitCopy, {128}); }
+TEST_F(BlitInstances, KeyCopyEveryPair) { CheckKind(BlitKeyCopy, {128}); }
+TEST_F(BlitInstances, AlphaEveryPair) { CheckKind(BlitAlpha, {128}); }
+TEST_F(BlitInstances, BlendEveryPair) { CheckKind(BlitBlend, {0, 1, 15, 16, 128, 200, 240, 255, 0x1FF}); }
+TEST_F(BlitInstances, KeyBlendEveryPair) { CheckKind(BlitKeyBlend, {0, 77, 128, 255, 0x180}); }
+
+TEST_F(BlitInstances, PlainXrgbBlendMatchesTheTables)
+{
+    // The non-MMX instance is still the reference for processors without MMX.
+    TestSurface src(XRGB8888, 256, 256), dst(XRGB8888, 256, 256);
+    FillSweep(src, true, 1);
+    FillSweep(dst, false, 2);
+    MakeSpecialCells(src, dst, 0);
+    TestSurface expect(XRGB8888, 256, 256);
+    expect.memory = dst.memory;
+    BlitKindState state;
+    state.ratio = 99;
+    BlitParams params;
+    ASSERT_EQ(dst.info.Lock(), 0);
+    ASSERT_EQ(src.info.Lock(), 0);
+    EXPECT_EQ(BlitBlend_XRGB8888_XRGB8888(src.info, dst.info, state, &params), 0);
+    src.info.Unlock();
+    dst.info.Unlock();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            RefBlend(XRGB8888, XRGB8888, src.At(x, y), expect.At(x, y), 99, false);
+            ASSERT_EQ(std::memcmp(expect.At(x, y), dst.At(x, y), 4), 0) << x << "," << y;
+        }
+}
+
+// Widths 0 to 20 at every start column 0 to 3: the wide rows and their tails write exactly
+// the rectangle, and the cells they write follow the model.
+TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
+{
+    struct Case {
+        int kind;
+        SurfaceType s, d;
+    } cases[] = {
+        {BlitCopy, RGB565, RGB565}, {BlitCopy, RGB555, RGB555}, {BlitCopy, XRGB8888, XRGB8888},
+        {BlitCopy, RGB888, RGB888}, {BlitCopy, ARGB4565, ARGB4565}, {BlitCopy, RGB565, XRGB8888},
+        {BlitKeyCopy, RGB565, RGB565}, {BlitKeyCopy, XRGB8888, XRGB8888}, {BlitKeyCopy, ARGB8888, ARGB8888},
+        {BlitAlpha, ARGB8888, XRGB8888}, {BlitAlpha, ABGR8888, XBGR8888}, {BlitBlend, XRGB8888, XRGB8888},
+        {BlitBlend, RGB565, RGB565}, {BlitKeyBlend, XRGB8888, XRGB8888},
+    };
+    for (const Case& c : cases) {
+        for (int width = 0; width <= 20; ++width) {
+            for (int x0 = 0; x0 < 4; ++x0) {
+                TestSurface src(c.s, 24, 3);
+                TestSurface dst(c.d, 30, 4);
+                FillSweep(src, true, 100u + width);
+                FillSweep(dst, false, 200u + x0);
+                src.info.colorKey = 0x00C08040u;
+                const std::uint32_t keyPixel = MakeKeyPixel(c.s, c.d, src.info.colorKey);
+                MakeSpecialCells(src, dst, keyPixel);
+                const std::vector<std::uint8_t> before = dst.memory;
+                const Rect srcRect{1, 0, 1 + width, 2};
+                const Point at{x0, 1};
+                BlitParams p;
+                p.srcRect = &srcRect;
+                p.dstPoint = &at;
+                int ratio = 100;
+                ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0);
+                ASSERT_TRUE(dst.CanariesIntact());
+                TestSurface expect(c.d, 30, 4);
+                expect.memory = before;
+                const bool mmx = c.kind == BlitBlend && c.s == XRGB8888 && s_mmx;
+                for (int y = 0; y < 2; ++y)
+                    for (int i = 0; i < width; ++i) {
+                        const std::uint8_t* sp = src.At(1 + i, y);
+                        std::uint8_t* e = expect.At(x0 + i, 1 + y);
+                        if ((c.kind == BlitKeyCopy || c.kind == BlitKeyBlend) && KeyMatches(c.s, sp, keyPixel))
+                            continue;
+                        if (c.kind == BlitCopy || c.kind == BlitKeyCopy)
+                            RefCopy(c.s, c.d, sp, e);
+                        else if (c.kind == BlitAlpha)
+                            RefAlpha(c.s, c.d, sp, e);
+                        else
+                            RefBlend(c.s, c.d, sp, e, ratio, mmx);
+                    }
+                ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " width "
+                                                     << width << " at " << x0;
+            }
+        }
+    }
+}
+
+TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
+{
+    const struct {
+        int kind;
+        int pairs;
+    } expected[] = {{BlitCopy, 85}, {BlitKeyCopy, 26}, {BlitAlpha, 10}, {BlitBlend, 26}, {BlitKeyBlend, 26}};
+    for (const auto& e : expected) {
+        int pairs = 0;
+        for (int s = 0; s < kSurfaceTypeCount; ++s)
+            for (int d = 0; d < kSurfaceTypeCount; ++d) {
+                const bool has = FindBlitInstance(e.kind, s, d) != nullptr;
+                EXPECT_EQ(has, IsBlitPair(e.kind, s, d)) << e.kind << " " << s << "->" << d;
+                pairs += has;
+            }
+        EXPECT_EQ(pairs, e.pairs) << e.kind;
+    }
+    for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 16, 17})
+        for (int s = 0; s < kSurfaceTypeCount; ++s)
+            for (int d = 0; d < kSurfaceTypeCount; ++d)
+                EXPECT_EQ(FindBlitInstance(kind, s, d), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "engine/draw/pixel_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/draw/pixel_rows.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+class PixelOps : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureBlendTables(); }
+};
+
+// Every 16-bit destination against every 16-bit source, split over the processor's cores.
+TEST_F(PixelOps, CarryMaskFormsEqualFieldFormsExhaustively)
+{
+    const unsigned workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<std::future<std::uint32_t>> parts;
+    for (unsigned w = 0; w < workers; ++w) {
+        parts.push_back(std::async(std::launch::async, [w, workers] {
+            std::uint32_t failures = 0;
+            for (std::uint32_t d = w; d < 65536; d += workers) {
+                for (std::uint32_t s = 0; s < 65536; ++s) {
+                    const auto dd = static_cast<std::uint16_t>(d), ss = static_cast<std::uint16_t>(s);
+                    failures += AddSat565Masked(dd, ss) != AddSatWord<true>(d, s);
+                    // The RGB555 form keeps the destination's top bit; colour words carry no bit 15.
+                    failures += AddSat555Masked(dd, static_cast<std::uint16_t>(s & 0x7FFF)) !=
+                                AddSatWord<false, true>(d, s & 0x7FFF);
+                }
+            }
+            return failures;
+        }));
+    }
+    std::uint32_t failures = 0;
+    for (auto& part : parts)
+        failures += part.get();
+    EXPECT_EQ(failures, 0u);
+}
+
+TEST_F(PixelOps, PairedAndByteCarryMasks)
+{
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000000; ++i) {
+        const std::uint32_t d = rng(), s = rng();
+        const std::uint32_t pair = AddSat565x2Masked(d, s);
+        ASSERT_EQ(pair & 0xFFFF, AddSatWord<true>(d & 0xFFFF, s & 0xFFFF));
+        ASSERT_EQ(pair >> 16, AddSatWord<true>(d >> 16, s >> 16));
+        const std::uint32_t d24 = d & 0xFFFFFF, s24 = s & 0xFFFFFF;
+        std::uint32_t add = 0, sub = 0;
+        for (int b = 0; b < 24; b += 8) {
+            const int x = (d24 >> b) & 255, y = (s24 >> b) & 255;
+            add |= static_cast<std::uint32_t>(std::min(255, x + y)) << b;
+            sub |= static_cast<std::uint32_t>(std::max(0, x - y)) << b;
+        }
+        ASSERT_EQ(AddSat24Masked(d24, s24), add);
+        ASSERT_EQ(SubSat24Masked(d24, s24), sub);
+    }
+    // Every byte pair in every lane position.
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const std::uint32_t d = x | (255 - x) << 8 | y << 16, s = y | x << 8 | (255 - y) << 16;
+            std::uint32_t add = 0, sub = 0;
+            for (int b = 0; b < 24; b += 8) {
+                const int p = (d >> b) & 255, q = (s >> b) & 255;
+                add |= static_cast<std::uint32_t>(std::min(255, p + q)) << b;
+                sub |= static_cast<std::uint32_t>(std::max(0, p - q)) << b;
+            }
+            ASSERT_EQ(AddSat24Masked(d, s), add);
+            ASSERT_EQ(SubSat24Masked(d, s), sub);
+        }
+}
+
+TEST_F(PixelOps, FieldFormsAndTopBit)
+{
+    EXPECT_EQ(AddSatWord<true>(0xFFFF, 0x0821), 0xFFFF);
+    EXPECT_EQ(SubSatWord<true>(0x0821, 0xFFFF), 0);
+    EXPECT_EQ(AddSatWord<false>(0x8000, 0x0001), 0x0001);        // the field form clears bit 15
+    EXPECT_EQ((AddSatWord<false, true>(0x8000, 0x0001)), 0x8001);  // the kept form keeps it
+    EXPECT_EQ(AddSat555Masked(0x8000, 0x7FFF), 0xFFFF);
+    EXPECT_EQ((SubSatWord<false, true>(0x8421, 0x2108)), 0x8000);
+}
+
+TEST_F(PixelOps, BlendEdgeCases)
+{
+    std::uint8_t d[3] = {10, 20, 30}, s[3] = {200, 100, 0};
+    PixBlend24::Apply(d, s, 255);
+    EXPECT_EQ(d[0], 200);
+    EXPECT_EQ(d[2], 0);
+    std::uint8_t e[3] = {10, 20, 30};
+    PixBlend24::Apply(e, s, 0);
+    EXPECT_EQ(e[0], 10);
+    std::uint8_t f[3] = {100, 100, 100}, g[3] = {200, 200, 200};
+    PixBlend24::Apply(f, g, 0x180);
+    EXPECT_EQ(f[0], 100 + 49);
+
+    // Equal values lose at most one step; the claim "always 99 for 100" fails for the
+    // weights where both quotients are whole.
+    for (int w = 1; w < 255; ++w) {
+        const int v = 100 * w / 255 + 100 * (255 - w) / 255;
+        EXPECT_EQ(v, (w % 51 == 0) ? 100 : 99) << w;
+        EXPECT_EQ(255 * w / 255 + 255 * (255 - w) / 255, 255);
+    }
+    // ...and the skip-equal rule keeps such a pixel whole, byte 3 included.
+    std::uint8_t da[4] = {100, 100, 100, 7}, sa[3] = {100, 100, 100};
+    PixBlend24ToA32::Apply(da, sa, 128);
+    EXPECT_EQ(da[3], 7);
+    std::uint8_t db[4] = {100, 100, 101, 7};
+    PixBlend24ToA32::Apply(db, sa, 128);
+    EXPECT_EQ(db[3], 255);
+    EXPECT_EQ(db[0], 99);
+}
+
+TEST_F(PixelOps, AlphaOverExamples)
+{
+    auto cell = [](std::uint16_t w, std::uint8_t a) { return std::vector<std::uint8_t>{std::uint8_t(w), std::uint8_t(w >> 8), a, 0x5A}; };
+    auto d = cell(0x1234, 15), s = cell(0xFFFF, 0);
+    PixAlphaOver565A4::Apply(d.data(), s.data());
+    EXPECT_EQ(LoadU16(d.data()), 0x1234);
+    EXPECT_EQ(d[2], 14);
+    EXPECT_EQ(d[3], 0x5A);
+    d = cell(0x1234, 0), s = cell(0xBEEF, 15);
+    PixAlphaOver565A4::Apply(d.data(), s.data());
+    EXPECT_EQ(LoadU16(d.data()), 0xBEEF);
+    EXPECT_EQ(d[2], 15);
+    d = cell(0x0000, 8), s = cell(0xFFFF, 8);
+    PixAlphaOver565A4::Apply(d.data(), s.data());
+    EXPECT_EQ(LoadU16(d.data()), 0xA554);
+    EXPECT_EQ(d[2], 11);
+    d = cell(0x1234, 0), s = cell(0x4321, 0);
+    PixAlphaOver565A4::Apply(d.data(), s.data());
+    EXPECT_EQ(LoadU16(d.data()), 0x1234);
+    EXPECT_EQ(d[2], 0);
+
+    std::uint8_t d8[4] = {10, 20, 30, 0}, s8[4] = {200, 100, 50, 1};
+    PixAlphaOver32::Apply(d8, s8);
+    EXPECT_EQ(d8[0], 200);
+    EXPECT_EQ(d8[2], 50);
+    EXPECT_EQ(d8[3], 255);
+    std::uint8_t z[4] = {10, 20, 30, 0}, zs[4] = {1, 2, 3, 0};
+    PixAlphaOver32::Apply(z, zs);
+    EXPECT_EQ(z[0], 10);
+    EXPECT_EQ(z[3], 0);
+    std::uint8_t b[4] = {0, 0, 0, 128}, w[4] = {255, 255, 255, 128};
+    PixAlphaOver32::Apply(b, w);
+    EXPECT_EQ(b[0], 0xAA);
+    EXPECT_EQ(b[1], 0xAA);
+    EXPECT_EQ(b[3], 255);
+}
+
+TEST_F(PixelOps, WordBlendsAndWeights)
+{
+    // BlitBlend ARGB4565 onto RGB565 levels: ratio 255 alpha 15 -> 15, alpha 8 -> 8; ratio 128 alpha 15 -> 7.
+    const std::uint8_t white[4] = {0xFF, 0xFF, 15, 0};
+    std::uint8_t d[2] = {0, 0};
+    PixFadeAlphaBlendWord<RGB565>::Apply(d, white, 255);
+    EXPECT_EQ(LoadU16(d), 0xFFFF);
+    const std::uint8_t white8[4] = {0xFF, 0xFF, 8, 0};
+    StoreU16(d, 0);
+    PixFadeAlphaBlendWord<RGB565>::Apply(d, white8, 255);
+    EXPECT_EQ(LoadU16(d), FadeTable565[8][0xFFFF]);
+    StoreU16(d, 0);
+    PixFadeAlphaBlendWord<RGB565>::Apply(d, white, 128);
+    EXPECT_EQ(LoadU16(d), FadeTable565[7][0xFFFF]);
+
+    // RGB565 onto RGB565: ratio 10 changes nothing, 250 writes the source; equal words skipped.
+    std::uint8_t p[2], q[2];
+    StoreU16(p, 0x1234);
+    StoreU16(q, 0xABCD);
+    PixFadeBlendWord<RGB565>::Apply(p, q, 10);
+    EXPECT_EQ(LoadU16(p), 0x1234);
+    PixFadeBlendWord<RGB565>::Apply(p, q, 250);
+    EXPECT_EQ(LoadU16(p), 0xABCD);
+    // RGB555: written pixels lose bit 15, skipped ones keep it.
+    StoreU16(p, 0x8000);
+    StoreU16(q, 0x8000);
+    PixFadeBlendWord<RGB555>::Apply(p, q, 128);
+    EXPECT_EQ(LoadU16(p), 0x8000);
+    StoreU16(q, 0x0421);
+    PixFadeBlendWord<RGB555>::Apply(p, q, 255);
+    EXPECT_EQ(LoadU16(p), 0x0421);
+
+    // The byte-table 16-bit blends have no skip rule: equal colours may still change.
+    std::uint8_t cd[4] = {0xFF, 0xFF, 3, 0x77}, cs[2] = {0xFF, 0xFF};
+    PixRatioBlend565::Apply(cd, cs, 100);
+    EXPECT_NE(LoadU16(cd), 0xFFFF);
+    EXPECT_EQ(cd[2], 3);
+    EXPECT_EQ(cd[3], 0x77);
+}
+
+// The wide rows give the bytes of their per-pixel references.
+TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
+{
+    const int n = 65536 + 3;  // a tail after the wide steps
+    std::vector<std::uint8_t> s(4 * n), d(4 * n), ref;
+    for (int a = 0; a < 256; ++a) {
+        for (int i = 0; i < n; ++i) {
+            const int sv = i & 255, dv = (i >> 8) & 255;
+            std::uint8_t* sp = &s[4 * i];
+            std::uint8_t* dp = &d[4 * i];
+            sp[0] = static_cast<std::uint8_t>(sv);
+            sp[1] = static_cast<std::uint8_t>(dv);
+            sp[2] = static_cast<std::uint8_t>(sv ^ 0x5A);
+            sp[3] = static_cast<std::uint8_t>(a);
+            dp[0] = static_cast<std::uint8_t>(dv);
+            dp[1] = static_cast<std::uint8_t>(i % 7 == 0 ? dv : sv);  // some equal colours
+            dp[2] = static_cast<std::uint8_t>(i % 7 == 0 ? (sv ^ 0x5A) : dv);
+            dp[3] = static_cast<std::uint8_t>(i * 13);
+            if (i % 7 == 0)
+                dp[0] = static_cast<std::uint8_t>(sv);
+        }
+        ref = d;
+        for (int i = 0; i < n; ++i)
+            PixAlpha32::Apply(&ref[4 * i], &s[4 * i]);
+        AlphaRow32(d.data(), s.data(), n);
+        ASSERT_EQ(d, ref) << "alpha " << a;
+    }
+}
+
+TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
+{
+    const int n = 65536 + 2;
+    std::vector<std::uint8_t> s(4 * n), d(4 * n), ref;
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < n; ++i) {
+            s[4 * i] = static_cast<std::uint8_t>(i);
+            s[4 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+            s[4 * i + 2] = static_cast<std::uint8_t>(i * 3);
+            s[4 * i + 3] = 0x99;
+            d[4 * i] = static_cast<std::uint8_t>(i >> 8);
+            d[4 * i + 1] = static_cast<std::uint8_t>(i);
+            d[4 * i + 2] = static_cast<std::uint8_t>(i * 5);
+            d[4 * i + 3] = 0x66;
+        }
+        ref = d;
+        for (int i = 0; i < n; ++i)
+            BlendPixelMmx(&ref[4 * i], &s[4 * i], r);
+        BlendRowMmx(d.data(), s.data(), n, r);
+        ASSERT_EQ(d, ref) << "ratio " << r;
+    }
+    // The rule's own spot values.
+    std::uint8_t p[4] = {100, 1, 255, 9}, q[4] = {200, 0, 0, 9};
+    BlendPixelMmx(p, q, 128);
+    EXPECT_EQ(p[0], 149);
+    EXPECT_EQ(p[3], 0);
+    std::uint8_t z[4] = {1, 128, 255, 0}, zs[4] = {0, 0, 0, 0};
+    BlendPixelMmx(z, zs, 0);
+    EXPECT_EQ(z[0], 0);
+    EXPECT_EQ(z[1], 127);
+    EXPECT_EQ(z[2], 254);
+    std::uint8_t o[4] = {0, 0, 0, 0}, os[4] = {1, 128, 255, 0};
+    BlendPixelMmx(o, os, 255);
+    EXPECT_EQ(o[0], 0);
+    EXPECT_EQ(o[1], 127);
+    EXPECT_EQ(o[2], 254);
+}
+
+TEST_F(PixelOps, KeyRowsMatchPerPixel)
+{
+    std::mt19937 rng(9);
+    for (int n = 0; n <= 40; ++n) {
+        for (int trial = 0; trial < 20; ++trial) {
+            const std::uint32_t key = rng();
+            std::vector<std::uint8_t> s(4 * n), d(4 * n + 8);
+            for (auto& b : s)
+                b = static_cast<std::uint8_t>(rng() & 3);  // few values: many key hits
+            for (int i = 0; i < n; ++i)
+                if (rng() % 3 == 0)
+                    StoreU32(&s[4 * i], key ^ (rng() % 2 ? 0 : 0x01000000u));
+            for (auto& b : d)
+                b = static_cast<std::uint8_t>(rng());
+            for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+                auto got = d, ref = d;
+                KeyCopyRow32(got.data(), s.data(), n, key, mask);
+                for (int i = 0; i < n; ++i) {
+                    const std::uint32_t v = LoadU32(&s[4 * i]);
+                    if ((v ^ key) & mask)
+                        StoreU32(&ref[4 * i], v);
+                }
+                ASSERT_EQ(got, ref);
+            }
+            auto got = d, ref = d;
+            const auto key16 = static_cast<std::uint16_t>(key);
+            std::vector<std::uint8_t> s16(2 * n);
+            for (int i = 0; i < n; ++i)
+                StoreU16(&s16[2 * i], rng() % 2 ? key16 : static_cast<std::uint16_t>(rng() & 3));
+            KeyCopyRow16(got.data(), s16.data(), n, key16);
+            for (int i = 0; i < n; ++i)
+                if (LoadU16(&s16[2 * i]) != key16)
+                    StoreU16(&ref[2 * i], LoadU16(&s16[2 * i]));
+            ASSERT_EQ(got, ref);
+        }
+    }
+}
+
+} // namespace
