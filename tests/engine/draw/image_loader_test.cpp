@@ -226,6 +226,12 @@ TEST_F(ImageFiles, SixteenBytesOfPixelsAreStoredPlain)
     EXPECT_LT(bytes.size(), 24u + 64 * 64 * 4);
 }
 
+std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> v, size_t size)
+{
+    v.resize(size);
+    return v;
+}
+
 struct BadOxa {
     const char* name;
     std::vector<std::uint8_t> file;
@@ -236,7 +242,7 @@ struct BadOxa {
 TEST_F(ImageFiles, DamagedOxaHeadersAreRefused)
 {
     const BadOxa cases[] = {
-        {"truncated header", std::vector<std::uint8_t>(OxaFile(1, 1, 0, 4, 4, 0).begin(), OxaFile(1, 1, 0, 4, 4, 0).begin() + 20), 1},
+        {"truncated header", Truncated(OxaFile(1, 1, 0, 4, 4, 0), 20), 1},
         {"zero width", OxaFile(0, 1, 0, 0, 0, 0), 3},
         {"negative height", OxaFile(1, -1, 0, 4, 4, 4), 3},
         {"huge sides", OxaFile(100000, 100000, 0, 0x9C400000u, 4, 4), 3},
