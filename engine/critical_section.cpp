@@ -34,8 +34,15 @@ void Fatal(const char* text)
 
 CCriticalSection::~CCriticalSection()
 {
-    if (m_count.load(std::memory_order_relaxed) != 0)
-        Fatal(SJIS("CCriticalSectionをEnterした回数だけLeaveしないまま終了している").c_str());
+    int count = m_count.load(std::memory_order_relaxed);
+    if (count == 0)
+        return;
+    Fatal(SJIS("CCriticalSectionをEnterした回数だけLeaveしないまま終了している").c_str());
+    // A handler that returns (a test's) gets the mutex released before it is destroyed.
+    if (IsLockedByThisThread()) {
+        while (count-- > 0)
+            m_mutex.Unlock();
+    }
 }
 
 void CCriticalSection::Enter()

@@ -29,15 +29,27 @@ CWorkerThread::~CWorkerThread()
 
 int CWorkerThread::Start(const ref_ptr<hook_function>& job)
 {
+    // The previous run ends first, so it cannot release the new job on its way out.
+    Join();
+    {
+        CScopedLock lock(m_lock);
+        m_job = job;
+    }
+    return Start();
+}
+
+void CWorkerThread::SetJob(const ref_ptr<hook_function>& job)
+{
     CScopedLock lock(m_lock);
     m_job = job;
-    return Start();
 }
 
 int CWorkerThread::Start()
 {
-    CScopedLock lock(m_lock);
+    // Joined before the thread lock is taken: Join leaves the lock only once while it waits,
+    // and the ending thread needs that lock for its own stop request.
     Join();
+    CScopedLock lock(m_lock);
     m_stopEvent.Reset();
     m_startedEvent.Reset();
     m_interruptEvent.Reset();

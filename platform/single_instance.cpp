@@ -94,7 +94,7 @@ int SingleInstance::Create(std::string_view name)
     std::string lockPath = PathFor(name, ".lock");
     m_lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_lockFd < 0)
-        return errno == ELOOP ? kOtherKind : kNoCheck;
+        return (errno == ELOOP || errno == EISDIR) ? kOtherKind : kNoCheck;
     struct stat st;
     if (fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode))
         return kOtherKind;

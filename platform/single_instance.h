@@ -38,6 +38,9 @@ public:
     // delivered, 1 when nobody listens.
     int RequestFront(std::string_view name) const;
 
+    // The lock file used for name.
+    std::string LockPath(std::string_view name) const { return PathFor(name, ".lock"); }
+
     // $XDG_RUNTIME_DIR when it is a folder of ours, else /tmp/vdr-<uid> (made private).
     static std::string DefaultRuntimeFolder();
 

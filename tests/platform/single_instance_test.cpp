@@ -1,0 +1,75 @@
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// A private runtime folder per test.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vdr-si-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+TEST_F(SingleInstanceTest, SecondLockGetsRunningUntilTheFirstIsReleased)
+{
+    SingleInstance first(folder), second(folder);
+    EXPECT_EQ(first.Create("/opt/game/vdr"), SingleInstance::kFirst);
+    EXPECT_EQ(second.Create("/opt/game/vdr"), SingleInstance::kRunning);
+    EXPECT_EQ(second.Create("/opt/other/vdr"), SingleInstance::kFirst) << "another path is another lock";
+    first.Release();
+    EXPECT_EQ(second.Create("/opt/game/vdr"), SingleInstance::kFirst);
+}
+
+TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
+{
+    SingleInstance first(folder), second(folder);
+    std::atomic<int> requests{0};
+    first.SetFrontRequestHook([&] { ++requests; });
+    ASSERT_EQ(first.Create("vdr"), SingleInstance::kFirst);
+    EXPECT_EQ(second.RequestFront("vdr"), 0);
+    EXPECT_EQ(second.RequestFront("vdr"), 0);
+    for (int i = 0; i < 500 && requests < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(requests, 2);
+    first.Release();
+    EXPECT_EQ(second.RequestFront("vdr"), 1) << "nobody listens after release";
+}
+
+TEST_F(SingleInstanceTest, LinkOrFolderAtTheLockPathIsAnotherKindOfObject)
+{
+    SingleInstance guard(folder);
+    ASSERT_EQ(symlink((folder + "/target").c_str(), guard.LockPath("linked").c_str()), 0);
+    EXPECT_EQ(guard.Create("linked"), SingleInstance::kOtherKind);
+    ASSERT_EQ(mkdir(guard.LockPath("folder").c_str(), 0700), 0);
+    EXPECT_EQ(guard.Create("folder"), SingleInstance::kOtherKind);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/target")) << "the link was not followed";
+}
+
+TEST_F(SingleInstanceTest, FolderOpenToOthersIsNotUsed)
+{
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    SingleInstance guard(folder);
+    EXPECT_EQ(guard.Create("vdr"), SingleInstance::kNoCheck);
+    SingleInstance missing(folder + "/absent");
+    EXPECT_EQ(missing.Create("vdr"), SingleInstance::kNoCheck);
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+namespace platform {
+namespace {
+
+TEST(EventTest, SetReleasesExactlyOneWaiter)
+{
+    Event event;
+    std::atomic<int> woken{0};
+    std::thread a([&] { woken += event.Wait(2000) == 0; });
+    std::thread b([&] { woken += event.Wait(300) == 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    event.Set();
+    a.join();
+    b.join();
+    EXPECT_EQ(woken, 1);
+    EXPECT_FALSE(event.IsSet());
+}
+
+TEST(EventTest, WaitAnyTakesOnlyTheEventThatWasSet)
+{
+    Event first, second;
+    EXPECT_EQ(Event::WaitAny(first, second, 0), -1);
+    second.Set();
+    EXPECT_EQ(Event::WaitAny(first, second, 0), 1);
+    EXPECT_FALSE(second.IsSet());
+    first.Set();
+    second.Set();
+    EXPECT_EQ(Event::WaitAny(first, second, 0), 0) << "the first wins a tie";
+    EXPECT_TRUE(second.IsSet()) << "and the second stays set";
+
+    Event late;
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        late.Set();
+    });
+    Event never;
+    EXPECT_EQ(Event::WaitAny(never, late, -1), 1);
+    setter.join();
+}
+
+TEST(ThreadTest, IdsAreDistinctAndStable)
+{
+    int mine = CurrentThreadId();
+    EXPECT_GT(mine, 0);
+    EXPECT_EQ(CurrentThreadId(), mine);
+    std::atomic<int> other{0};
+    Thread t;
+    ASSERT_EQ(t.Start([&] { other = CurrentThreadId(); }), 0);
+    EXPECT_EQ(t.Join(), 0);
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, mine);
+}
+
+TEST(ClockTest, FakeClockSleepAdvancesTimeAndIsRecorded)
+{
+    FakeClock fake(0xFFFFFFF0u);
+    {
+        ScopedClock installed(fake);
+        Clock().SleepMs(32);
+        EXPECT_EQ(Clock().NowMs(), 16u) << "wraps like a 32-bit tick count";
+    }
+    EXPECT_EQ(fake.Sleeps(), std::vector<std::uint32_t>{32});
+    EXPECT_NE(&Clock(), static_cast<IClock*>(&fake)) << "the real clock is back";
+}
+
+} // namespace
+} // namespace platform
