@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -47,6 +48,14 @@ struct PixOp : OpBase<S, D> {
 template <SurfaceType S, SurfaceType D>
 struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
     static constexpr bool kRawRows = S == D && PixelFormat<S>::kClass != FormatClass::AlphaCell;
+    bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
+    {
+        const int bytes = count * PixelFormat<S>::kBytes;
+        if (!kRawRows || dPitch != bytes || sPitch != bytes || static_cast<std::int64_t>(bytes) * rows > INT32_MAX)
+            return false;
+        CopyRowBytes(d, s, bytes * rows);
+        return true;
+    }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         if constexpr (kRawRows) {

@@ -5,7 +5,9 @@
 //   static constexpr int kSrcBytes, kDstBytes;
 //   void operator()(std::uint8_t* d, const std::uint8_t* s) const;
 // and optionally void Row(std::uint8_t* d, const std::uint8_t* s, int count) const, a faster
-// same-size row that must give the same bytes as the per-pixel loop. Returns 1 when nothing
+// same-size row that must give the same bytes as the per-pixel loop, and
+// bool Block(d, s, count, rows, dPitch, sPitch) const, which may take the whole same-size
+// rectangle at once (false: not handled, walk the rows). Returns 1 when nothing
 // is visible, else 0. It neither locks nor unlocks.
 #pragma once
 
@@ -32,6 +34,11 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
     if (r.sameSize) {
         const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(r.srcRect.top) * src.pitch +
                                    static_cast<std::intptr_t>(r.srcRect.left) * kS;
+        if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); }) {
+            // Rows that lie back to back in both surfaces go as one block.
+            if (op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch))
+                return 0;
+        }
         for (int y = 0; y < rows; ++y) {
             if constexpr (requires { op.Row(dRow, sRow, count); }) {
                 op.Row(dRow, sRow, count);
@@ -45,28 +52,43 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
         return 0;
     }
 
-    int ey = r.yError;
-    int sy = r.srcRect.top;
-    for (int y = 0; y < rows; ++y) {
-        ey += r.yRemainder;
-        if (ey >= 0) {
-            ++sy;
-            ey -= r.yExtent;
-        }
-        const std::uint8_t* sLine = src.pixels + static_cast<std::intptr_t>(sy) * src.pitch;
-        int ex = r.xError;
-        int sx = r.srcRect.left;
-        for (int i = 0; i < count; ++i) {
+    // The x error restarts at every row, so each row reads the same source columns: work out
+    // their offsets once per chunk of columns, then walk the rows over that chunk.
+    constexpr int kChunk = 256;
+    int offsets[kChunk];
+    int exStart = r.xError;
+    int sxStart = r.srcRect.left;
+    for (int c0 = 0; c0 < count; c0 += kChunk) {
+        const int n = count - c0 < kChunk ? count - c0 : kChunk;
+        int ex = exStart;
+        int sx = sxStart;
+        for (int i = 0; i < n; ++i) {
             ex += r.xRemainder;
             if (ex >= 0) {
                 ++sx;
                 ex -= r.xExtent;
             }
-            op(dRow + static_cast<std::intptr_t>(i) * kD, sLine + static_cast<std::intptr_t>(sx) * kS);
+            offsets[i] = sx * kS;
             sx += r.xStep;
         }
-        sy += r.yStep;
-        dRow += dst.pitch;
+        exStart = ex;
+        sxStart = sx;
+
+        int ey = r.yError;
+        int sy = r.srcRect.top;
+        std::uint8_t* d = dRow + static_cast<std::intptr_t>(c0) * kD;
+        for (int y = 0; y < rows; ++y) {
+            ey += r.yRemainder;
+            if (ey >= 0) {
+                ++sy;
+                ey -= r.yExtent;
+            }
+            const std::uint8_t* sLine = src.pixels + static_cast<std::intptr_t>(sy) * src.pitch;
+            for (int i = 0; i < n; ++i)
+                op(d + static_cast<std::intptr_t>(i) * kD, sLine + offsets[i]);
+            sy += r.yStep;
+            d += dst.pitch;
+        }
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/pixel_format.h"
@@ -44,8 +45,10 @@ struct PixCopy {
             Dst::SetWord(d, Src::Word(s));
             d[2] = s[2];
         } else if constexpr (D == S) {
-            for (int i = 0; i < Src::kBytes; ++i)
-                d[i] = s[i];
+            // Through a local: one whole-cell load and store instead of byte by byte.
+            std::uint8_t cell[Src::kBytes];
+            std::memcpy(cell, s, Src::kBytes);
+            std::memcpy(d, cell, Src::kBytes);
         } else if constexpr ((S == RGB565 && D == ARGB4565) || (S == RGB555 && D == ARGB4555)) {
             Dst::SetWord(d, Src::Word(s));
             d[2] = 15;

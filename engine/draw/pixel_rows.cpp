@@ -47,13 +47,9 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
     for (; i + 4 <= count; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(sv, m), k);
-        const int bits = _mm_movemask_epi8(skip);
-        if (bits == 0xFFFF)
+        // Only a group that is all key is worth a branch (sprite borders); mixed groups blend.
+        if (_mm_movemask_epi8(skip) == 0xFFFF)
             continue;
-        if (bits == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
-            continue;
-        }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
         const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
@@ -69,11 +65,10 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
 #if defined(__SSE2__)
 namespace {
 
-// floor(x / 255) for 16-bit lanes holding x <= 65025.
+// floor(x / 255) for 16-bit lanes: (x * 0x8081) >> 23 is exact for every 16-bit x.
 inline __m128i Div255(__m128i x)
 {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Each 16-bit lane of two pixels' alphas broadcast over their channel lanes.

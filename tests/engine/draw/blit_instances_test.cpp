@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_clip.h"
 #include "engine/draw/blit_dispatch.h"
 #include "engine/draw/blit_pairs.h"
 #include "tests/engine/draw/draw_test_util.h"
@@ -339,6 +340,78 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
                 ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " width "
                                                      << width << " at " << x0;
             }
+        }
+    }
+}
+
+// Stretched blits wider than the walker's column chunk, clipped on the left and top: every
+// destination pixel gets the model's result for the source pixel the stepping selects.
+TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
+{
+    struct Case {
+        int kind;
+        SurfaceType s, d;
+    } cases[] = {
+        {BlitCopy, XRGB8888, XRGB8888}, {BlitCopy, RGB565, RGB888}, {BlitKeyCopy, ARGB4565, RGB565},
+        {BlitAlpha, ARGB8888, XRGB8888}, {BlitBlend, BGR888, ARGB8888}, {BlitKeyBlend, RGB555, RGB555},
+    };
+    const struct {
+        Size src, size;
+        Point at;
+    } shapes[] = {{{300, 7}, {700, 11}, {-33, -3}}, {{700, 9}, {301, 4}, {-5, 0}}, {{64, 3}, {640, 5}, {-1, -1}}};
+    for (const Case& c : cases) {
+        for (const auto& shape : shapes) {
+            TestSurface src(c.s, shape.src.width, shape.src.height);
+            TestSurface dst(c.d, 600, 12);
+            FillSweep(src, true, 5);
+            FillSweep(dst, false, 6);
+            src.info.colorKey = 0x00C08040u;
+            const std::uint32_t keyPixel = MakeKeyPixel(c.s, c.d, src.info.colorKey);
+            const std::vector<std::uint8_t> before = dst.memory;
+            BlitParams p;
+            p.dstPoint = &shape.at;
+            p.dstSize = &shape.size;
+            int ratio = 150;
+            BlitClipResult r;
+            ASSERT_EQ(BlitClip(dst.info, src.info, &p, &r), 0);
+            ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0);
+            ASSERT_TRUE(dst.CanariesIntact());
+            TestSurface expect(c.d, 600, 12);
+            expect.memory = before;
+            const bool mmx = c.kind == BlitBlend && c.s == XRGB8888 && c.d == XRGB8888 && s_mmx;
+            ASSERT_FALSE(mmx);
+            int ey = r.yError, sy = r.srcRect.top;
+            for (int y = r.dstRect.top; y < r.dstRect.bottom; ++y) {
+                ey += r.yRemainder;
+                if (ey >= 0) {
+                    ++sy;
+                    ey -= r.yExtent;
+                }
+                int ex = r.xError, sx = r.srcRect.left;
+                for (int x = r.dstRect.left; x < r.dstRect.right; ++x) {
+                    ex += r.xRemainder;
+                    if (ex >= 0) {
+                        ++sx;
+                        ex -= r.xExtent;
+                    }
+                    ASSERT_LT(sx, src.info.width);
+                    ASSERT_LT(sy, src.info.height);
+                    const std::uint8_t* sp = src.At(sx, sy);
+                    std::uint8_t* e = expect.At(x, y);
+                    if (!((c.kind == BlitKeyCopy || c.kind == BlitKeyBlend) && KeyMatches(c.s, sp, keyPixel))) {
+                        if (c.kind == BlitCopy || c.kind == BlitKeyCopy)
+                            RefCopy(c.s, c.d, sp, e);
+                        else if (c.kind == BlitAlpha)
+                            RefAlpha(c.s, c.d, sp, e);
+                        else
+                            RefBlend(c.s, c.d, sp, e, ratio, false);
+                    }
+                    sx += r.xStep;
+                }
+                sy += r.yStep;
+            }
+            ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " from "
+                                                 << shape.src.width << " to " << shape.size.width;
         }
     }
 }
