@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/draw/morph/morph_fast_ops.h"
 #include "engine/draw/morph/morph_scan.h"
 #include "engine/draw/pixel_format.h"
 #include "engine/draw/pixel_ops.h"
@@ -75,7 +76,9 @@ constexpr auto SelectOp()
     } else if constexpr (F == FamilyKeyCopy) {
         return std::type_identity<ApplyUnlessKey<S, PixCopy<D, S>>>{};
     } else if constexpr (F == FamilyAlpha) {
-        if constexpr (srcBytes && Src::kAlphaBits == 8)
+        if constexpr (morph_detail::kSameOrder32<D, S>)
+            return std::type_identity<ApplyPlain<PixAlphaBytesFast<D, S>>>{};
+        else if constexpr (srcBytes && Src::kAlphaBits == 8)
             return std::type_identity<ApplyPlain<PixAlphaBytes<D, S>>>{};
         else if constexpr (srcBytes)
             return std::type_identity<ApplyOpaque<PixBlendBytes<D, S>>>{};
@@ -86,7 +89,9 @@ constexpr auto SelectOp()
         else  // a 16-bit word onto its own layout or its alpha cell: its colour, bit 15 dropped
             return std::type_identity<ApplyOpaque<PixRatioBlendCell<GetAlphaSurfaceType(S)>>>{};
     } else {
-        if constexpr (srcBytes && Src::kAlphaBits == 8)
+        if constexpr (morph_detail::kSameOrder32<D, S>)
+            return std::type_identity<ApplyRatio<PixAlphaBlendBytesFast<D, S>>>{};
+        else if constexpr (srcBytes && Src::kAlphaBits == 8)
             return std::type_identity<ApplyRatio<PixAlphaBlendBytes<D, S>>>{};
         else if constexpr (srcBytes)
             return std::type_identity<ApplyRatio<PixBlendBytes<D, S>>>{};

@@ -91,12 +91,32 @@ private:
     std::int32_t m_flag = 0;
 };
 
+namespace morph_detail {
+
+// The texel of pixel i of a span: base + (vacc >> 18) * pitch + (uacc >> 18) * SrcBytes.
+// Unsigned accumulators: the step after the last pixel may leave the 32-bit range.
+template <int SrcBytes>
+struct TexelStepper {
+    const std::uint8_t* base;
+    std::ptrdiff_t pitch;
+    std::uint32_t ua, va, du, dv;
+    const std::uint8_t* Next()
+    {
+        const std::uint8_t* t = base + std::ptrdiff_t(static_cast<std::int32_t>(va) >> kFixShift) * pitch +
+                                std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes;
+        ua += du;
+        va += dv;
+        return t;
+    }
+};
+
+} // namespace morph_detail
+
 // Runs one morph blit: op(std::uint8_t* dst, const std::uint8_t* src) per covered pixel.
 // -1 when the params are null; 0 otherwise, drawn or not.
 template <int SrcBytes, int DstBytes, class Op>
 int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const MorphParams* params, Op op)
 {
-    using morph_detail::kFixShift;
     if (params == nullptr) return -1;
     if (src.pixels == nullptr || dst.pixels == nullptr) return 0;
     CMorphSpanWalker walker;
@@ -104,16 +124,22 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
     MorphSpan s;
     while (walker.Next(s)) {
         std::uint8_t* d = dst.pixels + std::ptrdiff_t(s.y) * dst.pitch + std::ptrdiff_t(s.x) * DstBytes;
-        const std::uint8_t* base = src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes;
-        // Unsigned accumulators: the step after the last pixel may leave the 32-bit range.
-        std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
-        std::uint32_t va = static_cast<std::uint32_t>(s.vacc);
-        const std::uint32_t du = static_cast<std::uint32_t>(s.du);
-        const std::uint32_t dv = static_cast<std::uint32_t>(s.dv);
-        for (std::int32_t i = 0; i < s.count; ++i, d += DstBytes, ua += du, va += dv) {
-            const std::int32_t tu = static_cast<std::int32_t>(ua) >> kFixShift;
-            const std::int32_t tv = static_cast<std::int32_t>(va) >> kFixShift;
-            op(d, base + std::ptrdiff_t(tv) * src.pitch + std::ptrdiff_t(tu) * SrcBytes);
+        morph_detail::TexelStepper<SrcBytes> texel{
+            src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes, src.pitch,
+            static_cast<std::uint32_t>(s.uacc), static_cast<std::uint32_t>(s.vacc),
+            static_cast<std::uint32_t>(s.du), static_cast<std::uint32_t>(s.dv)};
+        // Locals: the pixel writes may alias anything the compiler cannot see through.
+        const std::int32_t count = s.count;
+        if (s.dv == 0) {
+            // A span along one texel row (no turn, or a half turn): the same texels without
+            // the row product per pixel.
+            const std::uint8_t* row = texel.base + std::ptrdiff_t(s.vacc >> morph_detail::kFixShift) * src.pitch;
+            std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
+            const std::uint32_t du = static_cast<std::uint32_t>(s.du);
+            for (std::int32_t i = count; i > 0; --i, d += DstBytes, ua += du)
+                op(d, row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> morph_detail::kFixShift) * SrcBytes);
+        } else {
+            for (std::int32_t i = count; i > 0; --i, d += DstBytes) op(d, texel.Next());
         }
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/morph/morph_fast_ops.h"
 
 namespace orvascoEngine {
 namespace {
@@ -320,6 +321,52 @@ TEST(MorphPixels, WorkedValues)
         ASSERT_EQ(GeneralMorphDispatch(d, c.kind, s, &p, &c.ratio), 0);
         EXPECT_EQ(dst, c.expected) << "source " << c.srcType << " destination " << c.dstType << " kind " << c.kind;
     }
+}
+
+} // namespace
+} // namespace orvascoEngine
+
+namespace orvascoEngine {
+namespace {
+
+// The faster forms of the hot pairs give the bytes of the scalar operations: every alpha, the
+// ratio boundaries, equal and unequal colours, every kind of byte 3.
+template <SurfaceType D, SurfaceType S>
+void ExpectFastFormsEqualScalar()
+{
+    EnsureBlendTables();
+    const std::uint32_t colours[] = {0x000000, 0xFFFFFF, 0x102030, 0x102031, 0x7F8081, 0x01FE02};
+    const std::uint8_t spares[] = {0, 1, 0x80, 0xFF};
+    const unsigned ratios[] = {0, 1, 127, 128, 254, 255, 0x1FF};
+    for (unsigned a = 0; a < 256; ++a)
+        for (std::uint32_t sc : colours)
+            for (std::uint32_t dc : colours)
+                for (std::uint8_t spare : spares) {
+                    const std::uint32_t sv = a << 24 | sc;
+                    const std::uint32_t dv = std::uint32_t(spare) << 24 | dc;
+                    std::uint8_t s[4], fast[4], scalar[4];
+                    std::memcpy(s, &sv, 4);
+                    std::memcpy(fast, &dv, 4);
+                    std::memcpy(scalar, &dv, 4);
+                    PixAlphaBytesFast<D, S>::Apply(fast, s);
+                    PixAlphaBytes<D, S>::Apply(scalar, s);
+                    ASSERT_EQ(0, std::memcmp(fast, scalar, 4)) << "alpha " << a << " " << sc << " " << dc;
+                    for (unsigned r : ratios) {
+                        std::memcpy(fast, &dv, 4);
+                        std::memcpy(scalar, &dv, 4);
+                        PixAlphaBlendBytesFast<D, S>::Apply(fast, s, r);
+                        PixAlphaBlendBytes<D, S>::Apply(scalar, s, r);
+                        ASSERT_EQ(0, std::memcmp(fast, scalar, 4)) << "blend " << a << " " << r << " " << sc << " " << dc;
+                    }
+                }
+}
+
+TEST(MorphPixels, FastFormsEqualTheScalarOperations)
+{
+    ExpectFastFormsEqualScalar<XRGB8888, ARGB8888>();
+    ExpectFastFormsEqualScalar<XBGR8888, ABGR8888>();
+    ExpectFastFormsEqualScalar<ARGB8888, ARGB8888>();
+    ExpectFastFormsEqualScalar<ABGR8888, ABGR8888>();
 }
 
 } // namespace

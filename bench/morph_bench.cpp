@@ -1,0 +1,149 @@
+// Rotated and scaled alpha sprites onto a 640 x 480 XRGB8888 back plane: the morph blit
+// (BuildRotateMorph + GeneralMorphDispatch with BlitAlpha) side by side with SDL2's software
+// renderer (SDL_RenderCopyEx, nearest, blend) and pixman (rotation transform, nearest, OVER).
+// Every figure is sprites per second including the set-up of each sprite.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/morph/morph_blit.h"
+#include "engine/draw/morph/rotate_morph.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+constexpr int kW = 640, kH = 480;
+
+// A sprite as game sprites are: an opaque disc with an edge smoothed over two pixels, on a
+// transparent square.
+std::vector<std::uint32_t> MakeSprite(int size)
+{
+    std::vector<std::uint32_t> px(std::size_t(size) * size);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double inside = (c - std::hypot(x - c, y - c)) / 2.0;
+            const unsigned a = inside >= 1.0 ? 255u : inside <= 0.0 ? 0u : unsigned(inside * 255);
+            px[std::size_t(y) * size + x] = a << 24 | unsigned(x * 255 / size) << 16 | unsigned(y * 255 / size) << 8 | 0x40;
+        }
+    return px;
+}
+
+// args: sprite size, angle in 1/512 turn, scale in 1/1 steps.
+void Args(benchmark::internal::Benchmark* b)
+{
+    for (int size : {64, 256})
+        for (int angle : {0, 43, 64})  // 0, ~30 and 45 degrees
+            for (int scale : {1, 2}) b->Args({size, angle, scale});
+}
+
+void SetCounters(benchmark::State& state)
+{
+    state.counters["sprites/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MorphAlpha(benchmark::State& state)
+{
+    EnsureBlendTables();
+    const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    CSurfaceInfo src, dst;
+    const Size srcSize{size, size}, dstSize{kW, kH};
+    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+    dst.Init(back.data(), kW * 4, &dstSize, XRGB8888);
+    const int scaled = size * scale;
+    for (auto _ : state) {
+        MorphParams params;
+        Rect whole;
+        Point srcPts[4], dstPts[4];
+        if (BuildRotateMorph(&params, &src, kW / 2 - scaled / 2, kH / 2 - scaled / 2, angle, scale << 16, 4, nullptr,
+                             nullptr, &whole, srcPts, dstPts) == 0)
+            GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr);
+        benchmark::DoNotOptimize(back.data());
+    }
+    SetCounters(state);
+}
+
+void BM_SdlRenderCopyEx(benchmark::State& state)
+{
+    const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    SDL_Surface* spriteSurface =
+        SDL_CreateRGBSurfaceWithFormatFrom(sprite.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, spriteSurface);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int scaled = size * scale;
+    const SDL_Rect dstRect{kW / 2 - scaled / 2, kH / 2 - scaled / 2, scaled, scaled};
+    const double degrees = angle * 360.0 / 512.0;
+    for (auto _ : state) {
+        SDL_RenderCopyEx(renderer, texture, nullptr, &dstRect, degrees, nullptr, SDL_FLIP_NONE);
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(target->pixels);
+    }
+    SetCounters(state);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(spriteSurface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+void BM_PixmanTransform(benchmark::State& state)
+{
+    const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, sprite.data(), size * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, back.data(), kW * 4);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    const double radians = angle * 2.0 * M_PI / 512.0;
+    for (auto _ : state) {
+        // Destination to source: untranslate the centre, unrotate, unscale, move to the sprite's centre.
+        const double c = std::cos(radians), s = std::sin(radians), k = 1.0 / scale, half = size / 2.0;
+        const double cx = kW / 2.0, cy = kH / 2.0;
+        pixman_f_transform ft;
+        ft.m[0][0] = c * k;
+        ft.m[0][1] = s * k;
+        ft.m[0][2] = half - (c * cx + s * cy) * k;
+        ft.m[1][0] = -s * k;
+        ft.m[1][1] = c * k;
+        ft.m[1][2] = half - (-s * cx + c * cy) * k;
+        ft.m[2][0] = 0;
+        ft.m[2][1] = 0;
+        ft.m[2][2] = 1;
+        pixman_transform t;
+        pixman_transform_from_pixman_f_transform(&t, &ft);
+        pixman_image_set_transform(src, &t);
+        // Only the bounding box of the turned sprite is composited.
+        const double extent = (std::fabs(c) + std::fabs(s)) * size * scale / 2.0;
+        int x0 = int(std::floor(cx - extent)), y0 = int(std::floor(cy - extent));
+        int x1 = int(std::ceil(cx + extent)), y1 = int(std::ceil(cy + extent));
+        x0 = x0 < 0 ? 0 : x0;
+        y0 = y0 < 0 ? 0 : y0;
+        x1 = x1 > kW ? kW : x1;
+        y1 = y1 > kH ? kH : y1;
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+        benchmark::DoNotOptimize(back.data());
+    }
+    SetCounters(state);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+BENCHMARK(BM_MorphAlpha)->Apply(Args);
+BENCHMARK(BM_SdlRenderCopyEx)->Apply(Args);
+BENCHMARK(BM_PixmanTransform)->Apply(Args);
+
+} // namespace
+
+BENCHMARK_MAIN();

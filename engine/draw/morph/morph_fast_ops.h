@@ -1,0 +1,75 @@
+// Faster forms of the weighted per-pixel operations for the hot morph pairs: an 8-bit alpha
+// source onto a 4-byte destination of the same channel order (ARGB8888 onto XRGB8888 or
+// ARGB8888, ABGR8888 onto XBGR8888 or ABGR8888). A weight of 0 or 255 needs no table:
+// M(255, v) = v and I(255, d) = 0, M(0, v) = 0 and I(0, d) = d. Every other weight goes to
+// the scalar operation of pixel_ops.h, which stays the reference; tests hold these forms to
+// it byte for byte.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/pixel_format.h"
+#include "engine/draw/pixel_ops.h"
+
+namespace orvascoEngine {
+
+namespace morph_detail {
+
+template <SurfaceType D, SurfaceType S>
+constexpr bool SameOrder32()
+{
+    using Src = PixelFormat<S>;
+    using Dst = PixelFormat<D>;
+    if constexpr (Src::kClass == FormatClass::Bytes && Dst::kClass == FormatClass::Bytes)
+        return Src::kAlphaBits == 8 && Dst::kBytes == 4 && Dst::kR == Src::kR;
+    else
+        return false;
+}
+
+template <SurfaceType D, SurfaceType S>
+constexpr bool kSameOrder32 = SameOrder32<D, S>();
+
+// The result for a weight of 0 or 255 (any other weight: the scalar operation). A colour
+// equal to the source's keeps the whole pixel; otherwise the colour is the source's (255) or
+// stays (0), and byte 3 becomes 0 (X) or 255 (alpha).
+template <SurfaceType D>
+inline std::uint32_t WeighTrivial32(std::uint32_t sv, std::uint32_t dv, bool full)
+{
+    constexpr std::uint32_t kSpare = PixelFormat<D>::kSpare == SpareByte::Alpha ? 0xFF000000u : 0u;
+    const std::uint32_t written = ((full ? sv : dv) & 0xFFFFFFu) | kSpare;
+    return ((sv ^ dv) & 0xFFFFFFu) != 0 ? written : dv;
+}
+
+} // namespace morph_detail
+
+// PixAlphaBytes<D, S> for the pairs of kSameOrder32.
+template <SurfaceType D, SurfaceType S>
+struct PixAlphaBytesFast {
+    static_assert(morph_detail::kSameOrder32<D, S>);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        const std::uint32_t sv = LoadU32(s);
+        const unsigned a = sv >> 24;
+        if (((a + 1) & 255) <= 1)  // a is 0 or 255
+            StoreU32(d, morph_detail::WeighTrivial32<D>(sv, LoadU32(d), a != 0));
+        else
+            PixAlphaBytes<D, S>::Apply(d, s);
+    }
+};
+
+// PixAlphaBlendBytes<D, S> for the pairs of kSameOrder32.
+template <SurfaceType D, SurfaceType S>
+struct PixAlphaBlendBytesFast {
+    static_assert(morph_detail::kSameOrder32<D, S>);
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+    {
+        const std::uint32_t sv = LoadU32(s);
+        const unsigned w = BlendMul(ratio, sv >> 24);
+        if (w == 0 || w == 255)
+            StoreU32(d, morph_detail::WeighTrivial32<D>(sv, LoadU32(d), w == 255));
+        else
+            PixAlphaBlendBytes<D, S>::Apply(d, s, ratio);
+    }
+};
+
+} // namespace orvascoEngine
