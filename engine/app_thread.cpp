@@ -42,7 +42,12 @@ void CAppThread::ThreadBody()
         return;
     }
     CAppWindowOptions options;
-    if (GetWindowOptions(&options) != 0 || !m_window || m_window->Create(options, nullptr) != 0 || OnCreate() != 0) {
+    if (GetWindowOptions(&options) != 0 || !m_window) {
+        m_startResult.store(1);
+        return;
+    }
+    if (m_window->Create(options, nullptr) != 0 || OnCreate() != 0) {
+        m_window->DestroySystemWindow();
         m_startResult.store(1);
         return;
     }
@@ -63,6 +68,7 @@ void CAppThread::ThreadBody()
     CAppManager::RemoveApp(this);
     if (IsMainApp())
         CAppManager::StopAllApps();
+    m_window->DestroySystemWindow();
     Close();
 }
 

@@ -40,6 +40,10 @@ public:
     virtual void PostQuitMessage(int exitCode) = 0;
     // Dispatches every pending message, posted or from the system, without blocking.
     virtual int PumpMessages() = 0;
+    // Ends the system window. Called on the application thread as its body ends (also when
+    // Create failed), since the window's system calls belong to that thread; the object
+    // itself is destroyed later with the application, on whichever thread drops it.
+    virtual void DestroySystemWindow() {}
 };
 
 } // namespace orvascoEngine

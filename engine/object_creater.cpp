@@ -166,12 +166,12 @@ int CObjectCreater::LoadPlugIn(const char* path)
         ++loaded->useCount;
         return 0;
     }
-    auto loader = std::make_unique<CDllPlugInLoader>();
     if (normalized.empty()) {
-        // Refused before the system is asked: a bare name would be searched for elsewhere.
+        // Refused before the system is asked: only the executable's folder is searched.
         CErrorLog::Instance().Out(SJIS("CDllPlugInLoader::Load \"%s\"のロードに失敗").c_str(), given.c_str());
         return 0;
     }
+    auto loader = std::make_unique<CDllPlugInLoader>();
     m_pending = loader.get();
     if (loader->Load(normalized) == 0) {
         auto init = reinterpret_cast<PlugInInitializer>(loader->GetModule().Symbol(kPlugInInitializerName));

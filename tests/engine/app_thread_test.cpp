@@ -131,6 +131,8 @@ TEST_F(AppThreadTest, CloseMessageStopsTheApplicationWhichShutsDownInOrder)
         EXPECT_EQ(r.quitPosts, 0) << "only the main application posts the quit";
         EXPECT_EQ(r.hookCount, 0);
         EXPECT_TRUE(r.destroyed);
+        EXPECT_EQ(r.systemWindowDestroys, 1);
+        EXPECT_TRUE(r.destroyedOnCreatingThread) << "the system window ends on the application thread";
         EXPECT_EQ(r.options.className, "ORVAAPPLICATION");
         EXPECT_EQ(r.options.width, 640);
         EXPECT_EQ(r.options.height, 480);
@@ -203,6 +205,7 @@ TEST_F(AppThreadTest, FailedWindowEndsTheThreadAndRunReportsIt)
     EXPECT_FALSE(seen->inMain);
     EXPECT_EQ(seen->exits, 0);
     EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.creates; }), 1);
+    EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }), 1);
 }
 
 TEST_F(AppThreadTest, RunWaitsForTheMainRoutine)

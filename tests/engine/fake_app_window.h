@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app_window.h"
+#include "platform/thread.h"
 
 namespace orvascoEngine::test {
 
@@ -21,6 +22,8 @@ struct CFakeWindowRecord {
     std::vector<std::uint32_t> dispatched;
     int quitPosts = 0;
     int hookCount = 0;
+    int systemWindowDestroys = 0;
+    bool destroyedOnCreatingThread = false;
     bool destroyed = false;
 
     template <class F>
@@ -45,6 +48,7 @@ public:
         std::lock_guard<std::mutex> lock(m_record->mutex);
         ++m_record->creates;
         m_record->options = options;
+        m_creatingThread = platform::CurrentThreadId();
         if (m_record->failCreate)
             return 1;
         m_handle = reinterpret_cast<platform::WindowHandle>(this);
@@ -88,6 +92,13 @@ public:
         std::lock_guard<std::mutex> lock(m_record->mutex);
         ++m_record->quitPosts;
     }
+    void DestroySystemWindow() override
+    {
+        std::lock_guard<std::mutex> lock(m_record->mutex);
+        ++m_record->systemWindowDestroys;
+        m_record->destroyedOnCreatingThread = platform::CurrentThreadId() == m_creatingThread;
+        m_handle = nullptr;
+    }
     int PumpMessages() override
     {
         for (;;) {
@@ -106,6 +117,7 @@ public:
 private:
     std::shared_ptr<CFakeWindowRecord> m_record;
     platform::WindowHandle m_handle = nullptr;
+    int m_creatingThread = -1;
     std::vector<IMessageHook*> m_hooks;
     std::deque<platform::Message> m_queue;
 };

@@ -135,7 +135,7 @@ TEST(PerThreadMapTest, MapsJoinAndLeaveTheListUntilTheListIsMarkedGone)
     auto* b = new CPerThreadMap<int>();
     list->MarkAllGone();
     EXPECT_EQ(list->Count(), 0);
-    delete b; // must not touch the list (it would find nothing, but it must not look)
+    delete b; // marked gone: leaves the list alone
     auto* c = new CPerThreadMap<int>();
     EXPECT_EQ(list->Count(), 1) << "a map made after the mark joins again";
     delete c;
