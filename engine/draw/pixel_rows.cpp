@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace orvascoEngine {
 
@@ -81,9 +84,70 @@ inline __m128i SpreadAlpha(__m128i px16)
 } // namespace
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// The SSE2 steps below on eight pixels at a time; chosen at run time where AVX2 exists.
+__attribute__((target("avx2"))) int AlphaRow32Avx2(std::uint8_t* d, const std::uint8_t* s, int count)
+{
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    // Broadcasts byte 3 (the alpha) of each pixel over its four 16-bit lanes.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(sv, dv), colour), zero);
+        if (_mm256_movemask_epi8(same) == -1)
+            continue;
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+        const __m256i lo = _mm256_add_epi16(Div255Avx2(_mm256_mullo_epi16(slo, alo)),
+                                            Div255Avx2(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))));
+        const __m256i hi = _mm256_add_epi16(Div255Avx2(_mm256_mullo_epi16(shi, ahi)),
+                                            Div255Avx2(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))));
+        const __m256i blended = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_blendv_epi8(blended, dv, same));
+    }
+    return i;
+}
+
+bool g_useAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+#endif
+
+bool SetAvx2RowsEnabled(bool enabled)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool before = g_useAvx2;
+    __builtin_cpu_init();
+    g_useAvx2 = enabled && __builtin_cpu_supports("avx2");
+    return before;
+#else
+    return false;
+#endif
+}
+
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_useAvx2)
+        i = AlphaRow32Avx2(d, s, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i c255 = _mm_set1_epi16(255);

@@ -28,6 +28,10 @@ inline void BlendPixelMmx(std::uint8_t* d, const std::uint8_t* s, unsigned ratio
     d[3] = 0;
 }
 
+// Lets tests run the SSE2 rows on a processor with AVX2 (false) and back; AVX2 is used only
+// where the processor has it. Returns the previous setting.
+bool SetAvx2RowsEnabled(bool enabled);
+
 // BlendPixelMmx over a row.
 void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
 

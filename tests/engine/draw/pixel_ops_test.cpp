@@ -219,8 +219,14 @@ TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
         ref = d;
         for (int i = 0; i < n; ++i)
             PixAlpha32::Apply(&ref[4 * i], &s[4 * i]);
-        AlphaRow32(d.data(), s.data(), n);
-        ASSERT_EQ(d, ref) << "alpha " << a;
+        // Both wide paths: AVX2 (where present) and SSE2.
+        for (bool avx2 : {true, false}) {
+            auto got = d;
+            const bool before = SetAvx2RowsEnabled(avx2);
+            AlphaRow32(got.data(), s.data(), n);
+            SetAvx2RowsEnabled(before);
+            ASSERT_EQ(got, ref) << "alpha " << a << " avx2 " << avx2;
+        }
     }
 }
 
