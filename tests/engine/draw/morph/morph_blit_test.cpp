@@ -231,3 +231,48 @@ TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
 
 } // namespace
 } // namespace orvascoEngine
+
+namespace orvascoEngine {
+namespace {
+
+// An identity-mapped quad draws what the rectangle copy draws, for every pair both serve.
+TEST(MorphBlit, IdentityQuadEqualsTheRectangleBlits)
+{
+    EnsureBlendTables();
+    const int layouts[] = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+    int compared = 0;
+    for (int kind : {int(BlitCopy), int(BlitKeyCopy)}) {
+        for (int s : layouts) {
+            for (int d : layouts) {
+                if (!MorphPairSupported(s, d)) continue;
+                Events log;
+                Surface src(s, &log, "src"), morphed(d, &log, "morph"), rect(d, &log, "rect");
+                for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 29 + 5);
+                // Some texels of the key colour (0x00FF00FF) in every layout.
+                src.info.colorKey = 0x00FF00FF;
+                const std::uint32_t key = MorphKeyPixel(s, d, src.info.colorKey);
+                const int cell = GetSurfaceCellBytes(SurfaceType(s));
+                for (int i = 0; i < 64; i += 3)
+                    for (int k = 0; k < cell; ++k) src.bytes[std::size_t(i * cell + k)] = std::uint8_t(key >> (8 * k));
+                src.info.pitch = 8 * cell;
+                morphed.info.pitch = rect.info.pitch = 8 * GetSurfaceCellBytes(SurfaceType(d));
+
+                const Point quad[4] = {{1, 2}, {6, 2}, {6, 6}, {1, 6}};
+                const MorphParams params{quad, quad, nullptr, 0, 4};
+                ASSERT_EQ(GeneralMorphDispatch(morphed.info, kind, src.info, &params, nullptr), 0);
+                const Point at{1, 2};
+                const Rect part{1, 2, 7, 7};
+                BlitParams bp;
+                bp.dstPoint = &at;
+                bp.srcRect = &part;
+                if (rect.info.GeneralBlitDispatch(kind, src.info, &bp, nullptr) != 0) continue;
+                EXPECT_EQ(morphed.bytes, rect.bytes) << "kind " << kind << " " << s << " -> " << d;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 40);
+}
+
+} // namespace
+} // namespace orvascoEngine
