@@ -13,6 +13,13 @@ using morph_detail::kFixShift;
 // A coordinate in 14.18 at the centre of its pixel.
 inline std::int32_t ToFix(std::int32_t c) { return c * kFixOne + kFixHalf; }
 
+// The neighbour of vertex i in walking direction dir (+1 or -1), wrapping at the array ends.
+inline int Neighbour(int i, int dir, int count)
+{
+    if (dir > 0) return i + 1 == count ? 0 : i + 1;
+    return i == 0 ? count - 1 : i - 1;
+}
+
 // Per-axis range of a point array, in 64 bits so that no input can overflow the test.
 struct AxisRange {
     std::int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
@@ -60,7 +67,7 @@ bool CMorphSpanWalker::BuildChain(Chain& chain, int start, int end, int dir, int
     // A walk from the top to the bottom vertex takes at most count - 1 steps.
     for (int steps = 0; i != end; ++steps) {
         if (steps >= count) return false;
-        const int j = (i + dir + count) % count;
+        const int j = Neighbour(i, dir, count);
         if (dst[j].y < dst[i].y) return false;  // the chain climbs again: not a shape we draw
         if (dst[j].y > dst[i].y)                // flat edges are passed over
             chain.edges.push_back(Edge{dst[i].x, dst[i].y, dst[j].x, dst[j].y, src[i].x, src[i].y, src[j].x, src[j].y});
@@ -130,14 +137,14 @@ bool CMorphSpanWalker::Start(const MorphParams& params, std::int32_t srcWidth, s
     // Orientation from the corner at the top vertex. Where that corner is degenerate (a
     // repeated or collinear neighbour) the polygon's signed area decides instead.
     const Point& t = dst[top];
-    const Point& p = dst[(top + count - 1) % count];
-    const Point& n = dst[(top + 1) % count];
+    const Point& p = dst[Neighbour(top, -1, count)];
+    const Point& n = dst[Neighbour(top, 1, count)];
     std::int64_t turn = std::int64_t(n.y - t.y) * (p.x - t.x) - std::int64_t(p.y - t.y) * (n.x - t.x);
     if (turn == 0) {
         std::int64_t area = 0;
         for (int i = 0; i < count; ++i) {
             const Point& a = dst[i];
-            const Point& b = dst[(i + 1) % count];
+            const Point& b = dst[Neighbour(i, 1, count)];
             area += std::int64_t(a.x) * b.y - std::int64_t(b.x) * a.y;
         }
         turn = -area;
