@@ -31,6 +31,26 @@ inline std::uint16_t FadeWord(unsigned k, unsigned w)
     return Green6 ? Fade565(k, w) : Fade555(k, w);
 }
 
+// Per-blit records of the fading and keyed dual-factor blits, built once per blit.
+struct PixFadeState {
+    std::uint8_t level = 0;  // 0-255
+    std::uint32_t key = 0;   // the source's colour key as one source pixel
+};
+
+struct KeyDualFactorParams {
+    std::uint8_t key[3] = {0, 0, 0};  // the key's low three bytes in memory order
+    std::uint8_t factor1 = 0;
+    std::uint8_t factor2 = 0;
+    void Init(std::uint32_t keyPixel, int f1, int f2)
+    {
+        key[0] = static_cast<std::uint8_t>(keyPixel);
+        key[1] = static_cast<std::uint8_t>(keyPixel >> 8);
+        key[2] = static_cast<std::uint8_t>(keyPixel >> 16);
+        factor1 = static_cast<std::uint8_t>(f1);
+        factor2 = static_cast<std::uint8_t>(f2);
+    }
+};
+
 // ---- copy --------------------------------------------------------------------------------
 
 // BlitCopy's rule: same layouts copy bits; RGB565/555 onto their alpha cell copy the word and
