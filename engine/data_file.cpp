@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/lzss_codec.h"
+#include "engine/startup.h"
 #include "engine/text_util.h"
 #include "platform/file_system.h"
 
@@ -222,6 +223,16 @@ int MakeTemporaryFileName(std::string* out)
     }
     return 0;
 }
+
+void RegisterBaseFolderHook()
+{
+    CStartupHooks::GetInstance()->AddStartHook(ref_ptr<hook_function>(new hook_function_plain(&ResetBaseFolder), true));
+}
+
+namespace {
+// The base folder is the current folder when the process starts.
+const bool g_baseFolderHookRegistered = (RegisterBaseFolderHook(), true);
+} // namespace
 
 ref_ptr<std::vector<std::string>> GetSearchFolders()
 {

@@ -167,6 +167,8 @@ void SetBaseFolder(const std::string& text);
 std::string GetBaseFolder();
 // Sets the base folder to the current folder (the start-up hook).
 void ResetBaseFolder();
+// Puts ResetBaseFolder in the start-up hook list; done once by a static initialiser.
+void RegisterBaseFolderHook();
 // A new empty temporary file "ORV..." in the temporary folder: 0, or 2 on failure.
 int MakeTemporaryFileName(std::string* out);
 // The search folders that Read and Open retry; nothing in the program fills the list.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/startup.h"
 #include "platform/file_system.h"
 #include "tests/engine/files_fixture.h"
 
@@ -412,6 +413,13 @@ TEST(PathHelpers, NormalizePath)
     orvascoEngine::SetBaseFolder("\"/opt/vdr/game.exe");
     EXPECT_EQ(orvascoEngine::GetBaseFolder(), "/opt/vdr/");
     orvascoEngine::ResetBaseFolder();
+}
+
+TEST(PathHelpers, TheStartHooksSetTheBaseFolderToTheCurrentFolder)
+{
+    orvascoEngine::SetBaseFolder("/nowhere");
+    orvascoEngine::CStartupHooks::GetInstance()->RunStartHooks();
+    EXPECT_EQ(orvascoEngine::GetBaseFolder(), std::filesystem::current_path().string() + "/");
 }
 
 TEST(PathHelpers, ParentNameExtensionAndCase)
