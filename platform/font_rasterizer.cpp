@@ -258,7 +258,7 @@ private:
 
     void Apply() { FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(std::lround(m_em * 64)), 72, 72); }
 
-    // Wide characters of a vertical face stand upright in a cell as tall as the line.
+    // Wide characters of a vertical face are turned; they keep their advance.
     bool Upright(const TextChar& c) const { return m_vertical && c.wide; }
 
     int LoadFlags() const
@@ -277,7 +277,7 @@ private:
         return advance;
     }
 
-    int Advance(const TextChar& c) { return Upright(c) ? m_cell : HorizontalAdvance(c); }
+    int Advance(const TextChar& c) { return HorizontalAdvance(c); }
 
     FT_Pos BoldStrength() const { return std::max<FT_Pos>(64, static_cast<FT_Pos>(m_em * 64 / 24)); }
 
@@ -326,18 +326,19 @@ private:
             out->coverage = std::move(cov);
             return true;
         }
-        // Turn the glyph a quarter counter-clockwise inside a box of its upright advance by the
-        // cell: once the finished line is turned clockwise the character stands upright.
-        int boxW = std::max(uprightAdvance, 1);
+        // Turn the glyph a quarter counter-clockwise about the square of its advance, centred
+        // in the cell: once the finished line is turned clockwise the character stands upright.
+        // Square pixel (bx, by) goes to (by, side - 1 - bx).
+        int side = std::max(uprightAdvance, 1);
+        int squareTop = (m_cell - side) / 2;
         out->width = h;
         out->height = w;
         out->coverage.assign(static_cast<size_t>(w) * h, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 out->coverage[static_cast<size_t>(w - 1 - x) * h + y] = cov[static_cast<size_t>(y) * w + x];
-        // Box pixel (bx, by) goes to (by, boxW - 1 - bx); centre the box's height in the cell.
-        out->x = pen + gy;
-        out->y = (boxW - gx - w) + (m_cell - boxW) / 2;
+        out->x = pen + gy - squareTop;
+        out->y = squareTop + side - gx - w;
         return true;
     }
 

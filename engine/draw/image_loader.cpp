@@ -354,7 +354,7 @@ void CImageLoader::Release()
     m_file = nullptr;
 }
 
-int CImageLoader::BuildLogPalette(PaletteEntry* entries)
+int CImageLoader::BuildLogPalette(LogPaletteEntry* entries)
 {
     if (!m_bmpFile)
         return 1;
@@ -369,7 +369,7 @@ int CImageLoader::BuildLogPalette(PaletteEntry* entries)
     default: break;
     }
     for (int i = 0; i < 256; ++i)
-        entries[i] = PaletteEntry();
+        entries[i] = LogPaletteEntry();
     for (int i = 0; i < 10; ++i) {
         entries[i] = {static_cast<std::uint8_t>(i), 0, 0, kPaletteExplicit};
         entries[255 - i] = {static_cast<std::uint8_t>(255 - i), 0, 0, kPaletteExplicit};

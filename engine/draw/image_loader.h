@@ -66,7 +66,7 @@ struct BmpHeader {
 bool ReadBmpHeader(const std::uint8_t* data, std::uint32_t size, BmpHeader* out);
 
 // One palette entry of BuildLogPalette.
-struct PaletteEntry {
+struct LogPaletteEntry {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
@@ -84,7 +84,7 @@ public:
     virtual int Render(CDeviceContext* dc) = 0;
     virtual int WriteToSurface(CSurfaceInfo* surface) = 0;
     virtual void Release() = 0;
-    virtual int BuildLogPalette(PaletteEntry* entries) = 0;
+    virtual int BuildLogPalette(LogPaletteEntry* entries) = 0;
     virtual ~IImageLoader() = default;
 };
 
@@ -112,7 +112,7 @@ public:
     int WriteToSurface(CSurfaceInfo* surface) override;
     void Release() override;
     // 256 entries: 0 done, 1 no BMP loaded, 2 more than 8 bits per pixel.
-    int BuildLogPalette(PaletteEntry* entries) override;
+    int BuildLogPalette(LogPaletteEntry* entries) override;
 
     // Readers, in the order Load tries them.
     int ReadBmp();

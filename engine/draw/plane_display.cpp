@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/draw/blend_tables.h"
 #include "engine/draw/fast_plane.h"
 #include "engine/per_thread_map.h"
 
@@ -21,6 +22,12 @@ int CPlaneDisplayBase::RestoreAll()
     for (CFastPlane* plane : m_planes)
         result |= plane->Restore();
     return result;
+}
+
+CFixedPlaneDisplay::CFixedPlaneDisplay(SurfaceType type, int width, int height)
+    : m_type(type), m_width(width), m_height(height)
+{
+    EnsureBlendTables();
 }
 
 int CFixedPlaneDisplay::ChangeDisplay(SurfaceType type, int width, int height)

@@ -43,7 +43,8 @@ private:
 // A display without a screen: a layout and a size that the owner sets.
 class CFixedPlaneDisplay : public CPlaneDisplayBase {
 public:
-    CFixedPlaneDisplay(SurfaceType type, int width, int height) : m_type(type), m_width(width), m_height(height) {}
+    // Builds the weighting tables, as every display does before the first blit.
+    CFixedPlaneDisplay(SurfaceType type, int width, int height);
     SurfaceType GetDisplayType() override { return m_type; }
     void GetDisplaySize(int* width, int* height) override
     {

@@ -85,8 +85,8 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
     EXPECT_EQ(c.partial, 0);
 }
 
-// The '@' face turns every wide character a quarter turn: each takes one cell-square box, and
-// a character's ink is taller than wide where it was wider than tall ("ー" lies on its side).
+// The '@' face turns every wide character a quarter turn and keeps its advance: a character's
+// ink is taller than wide where it was wider than tall ("ー" stands up).
 TEST_P(RealFaces, VerticalFaceTurnsWideCharacters)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
@@ -96,19 +96,22 @@ TEST_P(RealFaces, VerticalFaceTurnsWideCharacters)
     auto font = rasterizer->CreateFont(spec);
     ASSERT_NE(font, nullptr);
     std::string text = Utf8ToCp932("ーー");
-    int w = 0, h = 0;
+    spec.faceName = Utf8ToCp932(GetParam());
+    auto flat = rasterizer->CreateFont(spec);
+    int w = 0, h = 0, flatW = 0, flatH = 0;
     font->MeasureText(text, &w, &h);
-    EXPECT_EQ(w, 48);
+    flat->MeasureText(text, &flatW, &flatH);
+    EXPECT_EQ(w, flatW);
     EXPECT_EQ(h, 24);
     TextMask mask;
     font->RenderText(text, &mask);
     Coverage c = Examine(mask);
     ASSERT_GT(c.covered, 0);
     EXPECT_GT(c.maxY - c.minY, 10);
-    EXPECT_LT(c.maxX - c.minX, 48);
+    EXPECT_LT(c.maxX - c.minX, w);
+    EXPECT_GE(c.minY, 0);
+    EXPECT_LT(c.maxY, 24);
 
-    spec.faceName = Utf8ToCp932(GetParam());
-    auto flat = rasterizer->CreateFont(spec);
     flat->RenderText(text, &mask);
     Coverage f = Examine(mask);
     EXPECT_LT(f.maxY - f.minY, 8);

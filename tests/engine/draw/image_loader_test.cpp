@@ -305,7 +305,7 @@ TEST_F(ImageFiles, MissingFileAndPaletteBuilding)
     ASSERT_EQ(data.Read(folder.Write("pal.bmp", BuildBmp(s))), 0);
     CImageLoader loader;
     ASSERT_EQ(loader.Load(data), 0);
-    PaletteEntry entries[256];
+    LogPaletteEntry entries[256];
     ASSERT_EQ(loader.BuildLogPalette(entries), 0);
     EXPECT_EQ(entries[3].red, 3);
     EXPECT_EQ(entries[3].flags, kPaletteExplicit);
