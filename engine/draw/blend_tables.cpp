@@ -73,6 +73,12 @@ namespace {
 CCpuFeatureProbe* g_probe = nullptr;
 std::mutex g_probeLock;
 
+// Deletes the probe among the static destructors at exit (before the lock above goes).
+struct ProbeReaper {
+    ~ProbeReaper() { CCpuFeatureProbe::DestroySingleton(); }
+};
+ProbeReaper g_probeReaper;
+
 } // namespace
 
 void CCpuFeatureProbe::CreateSingleton()
