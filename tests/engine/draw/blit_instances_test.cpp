@@ -174,10 +174,6 @@ void MakeSpecialCells(TestSurface& src, TestSurface& dst, std::uint32_t keyPixel
     }
 }
 
-struct Counts {
-    int pairs = 0;
-};
-
 class BlitInstances : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -112,8 +112,8 @@ TEST_F(PixelOps, BlendEdgeCases)
     PixBlend24::Apply(f, g, 0x180);
     EXPECT_EQ(f[0], 100 + 49);
 
-    // Equal values lose at most one step; the claim "always 99 for 100" fails for the
-    // weights where both quotients are whole.
+    // Equal values lose at most one step: 100 blended with itself gives 99, except at the
+    // weights where both quotients are whole (multiples of 51), which keep 100.
     for (int w = 1; w < 255; ++w) {
         const int v = 100 * w / 255 + 100 * (255 - w) / 255;
         EXPECT_EQ(v, (w % 51 == 0) ? 100 : 99) << w;
