@@ -77,6 +77,7 @@ public:
     }
     bool Write(const void* source, std::size_t n) override
     {
+        m_written = true;
         return m_file && std::fwrite(source, 1, n, m_file) == n;
     }
     bool Close() override
@@ -84,7 +85,9 @@ public:
         if (!m_file)
             return true;
         bool ok = std::fflush(m_file) == 0;
-        ok = (::fsync(::fileno(m_file)) == 0 || errno == EINVAL) && ok;
+        // What was written must be on the disk before it is renamed over an older file.
+        if (m_written)
+            ok = (::fsync(::fileno(m_file)) == 0 || errno == EINVAL) && ok;
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
         return ok;
@@ -92,6 +95,7 @@ public:
 
 private:
     std::FILE* m_file;
+    bool m_written = false;
 };
 
 std::string FolderOf(const std::string& path)
