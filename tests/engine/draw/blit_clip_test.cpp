@@ -159,6 +159,42 @@ TEST(BlitClip, LargeClippedStretchDoesNotOverflow)
     EXPECT_LE(r.xError, 0);
 }
 
+TEST(BlitClip, ExtremePlacementsNeitherOverflowNorShow)
+{
+    const int big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+    const Point points[] = {{big, big}, {small, small}, {big, 0}, {small, 0}};
+    const Size sizes[] = {{big, big}, {big, 1}, {1, big}, {10, 10}};
+    for (const Point& pt : points) {
+        for (const Size& sz : sizes) {
+            for (int base : {0, 4, 8}) {
+                BlitParams p;
+                p.dstPoint = &pt;
+                p.dstSize = &sz;
+                p.basePoint = base;
+                BlitClipResult r;
+                if (BlitClipSizes({640, 480}, {10, 10}, &p, &r) == 0) {
+                    EXPECT_GE(r.dstRect.left, 0);
+                    EXPECT_LE(r.dstRect.right, 640);
+                    EXPECT_LE(r.dstRect.bottom, 480);
+                    EXPECT_GE(r.srcRect.left, 0);
+                    EXPECT_LT(r.srcRect.left, 10);
+                }
+            }
+        }
+    }
+    // A huge stretch anchored so that its middle covers the surface is visible.
+    const Point centre{320, 240};
+    const Size huge{big, big};
+    BlitParams p;
+    p.dstPoint = &centre;
+    p.dstSize = &huge;
+    p.basePoint = BaseCenter;
+    BlitClipResult r;
+    ASSERT_EQ(BlitClipSizes({640, 480}, {10, 10}, &p, &r), 0);
+    EXPECT_EQ(r.dstRect, (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(r.srcRect.left, 4);  // the middle column of the source
+}
+
 // Source columns (or rows) that a stretched walk reads, through the real blit.
 class StretchWalk : public ::testing::Test {
 protected:
