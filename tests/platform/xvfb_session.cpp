@@ -1,0 +1,168 @@
+#include "tests/platform/xvfb_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace testing_x11 {
+
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Runs argv and waits for it; the exit status, or -1 when it could not run.
+int RunAndWait(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+XvfbSession::~XvfbSession() { Stop(); }
+
+bool XvfbSession::Start(int width, int height, std::string* error)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = "pipe failed";
+        return false;
+    }
+    // The server writes the display number it chose to the pipe once it is ready.
+    std::string fd = std::to_string(fds[1]);
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        *error = "Xvfb could not be started (is the xvfb package installed?)";
+        return false;
+    }
+    m_pid = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        Stop();
+        *error = "Xvfb did not report a display";
+        return false;
+    }
+    m_display = ":" + number;
+    return true;
+}
+
+void XvfbSession::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+bool DecodeXwd(const std::vector<std::uint8_t>& file, Screenshot* out, std::string* error)
+{
+    if (file.size() < 100) {
+        *error = "xwd output shorter than its header";
+        return false;
+    }
+    const std::uint8_t* h = file.data();
+    std::uint32_t headerSize = Be32(h), format = Be32(h + 8), width = Be32(h + 16), height = Be32(h + 20);
+    std::uint32_t byteOrder = Be32(h + 28), bitsPerPixel = Be32(h + 44), bytesPerLine = Be32(h + 48);
+    std::uint32_t redMask = Be32(h + 56), greenMask = Be32(h + 60), blueMask = Be32(h + 64);
+    std::uint32_t colours = Be32(h + 76);
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        bytesPerLine < width * (bitsPerPixel / 8) || redMask != 0xFF0000 || greenMask != 0xFF00 || blueMask != 0xFF) {
+        *error = "xwd output is not a 24/32-bit ZPixmap of masks FF0000/FF00/FF (format " + std::to_string(format) +
+                 ", " + std::to_string(bitsPerPixel) + " bits, " + std::to_string(width) + " x " +
+                 std::to_string(height) + ")";
+        return false;
+    }
+    std::uint64_t offset = std::uint64_t{headerSize} + std::uint64_t{colours} * 12;
+    if (offset + std::uint64_t{bytesPerLine} * height > file.size()) {
+        *error = "xwd output is shorter than its pixels";
+        return false;
+    }
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->pixels.resize(static_cast<size_t>(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = h + offset + static_cast<std::uint64_t>(y) * bytesPerLine;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t cell = bitsPerPixel / 8;
+            const std::uint8_t* p = row + x * cell;
+            std::uint32_t v = 0;
+            for (std::uint32_t i = 0; i < cell; ++i)
+                v |= std::uint32_t{p[i]} << (byteOrder == 0 ? 8 * i : 8 * (cell - 1 - i));
+            out->pixels[static_cast<size_t>(y) * width + x] = v & 0xFFFFFF;
+        }
+    }
+    return true;
+}
+
+bool TakeScreenshot(const std::string& display, Screenshot* out, std::string* error)
+{
+    char path[] = "/tmp/vdr_xwd_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        *error = "no temporary file";
+        return false;
+    }
+    close(fd);
+    int status = RunAndWait({"xwd", "-root", "-silent", "-display", display, "-out", path});
+    std::vector<std::uint8_t> bytes;
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::uint8_t buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    unlink(path);
+    if (status != 0) {
+        *error = "xwd failed (is the x11-apps package installed?)";
+        return false;
+    }
+    return DecodeXwd(bytes, out, error);
+}
+
+} // namespace testing_x11
