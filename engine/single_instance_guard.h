@@ -28,7 +28,8 @@ public:
     bool IsFirstInstance(const std::string& name = std::string());
 
     // What the first instance does when a later start asks for the front. Called on a
-    // listening thread: the hook must hand the request to the window's own thread.
+    // listening thread: the hook must hand the request to the window's own thread. Set an
+    // empty hook before the window goes; that waits for a call in progress.
     void SetFrontRequestHook(std::function<void()> hook);
 
 private:

@@ -198,13 +198,11 @@ void SingleInstance::Listen()
         }
         close(client);
         if (got == sizeof kFrontRequest - 1 && std::memcmp(buffer, kFrontRequest, got) == 0) {
-            std::function<void()> hook;
-            {
-                std::lock_guard<std::mutex> lock(m_hookMutex);
-                hook = m_hook;
-            }
-            if (hook)
-                hook();
+            // Called under the lock, so that replacing the hook waits for a call in flight
+            // and the old hook's target may go right after.
+            std::lock_guard<std::mutex> lock(m_hookMutex);
+            if (m_hook)
+                m_hook();
         }
     }
 }

@@ -32,7 +32,8 @@ public:
     void Release();
 
     // Called on the listening thread when a later start asks for the front; the hook must
-    // hand the request to the window's thread itself.
+    // hand the request to the window's thread itself. Replacing the hook (with an empty one
+    // before the window goes) waits for a call in progress.
     void SetFrontRequestHook(std::function<void()> hook);
     // Asks the instance holding name's lock to come to the front: 0 when the request was
     // delivered, 1 when nobody listens.

@@ -52,6 +52,24 @@ TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
     EXPECT_EQ(second.RequestFront("vdr"), 1) << "nobody listens after release";
 }
 
+TEST_F(SingleInstanceTest, ClearingTheHookWaitsForACallInProgress)
+{
+    SingleInstance first(folder), second(folder);
+    std::atomic<bool> started{false}, finished{false};
+    first.SetFrontRequestHook([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    ASSERT_EQ(first.Create("vdr"), SingleInstance::kFirst);
+    ASSERT_EQ(second.RequestFront("vdr"), 0);
+    for (int i = 0; i < 2000 && !started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(started);
+    first.SetFrontRequestHook(nullptr);
+    EXPECT_TRUE(finished) << "the hook's target may go once the hook is replaced";
+}
+
 TEST_F(SingleInstanceTest, LinkOrFolderAtTheLockPathIsAnotherKindOfObject)
 {
     SingleInstance guard(folder);
