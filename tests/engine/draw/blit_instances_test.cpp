@@ -412,6 +412,28 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
     }
 }
 
+// Surfaces whose rows lie back to back copy as one block: rows below and above the block
+// and the canaries stay as they were.
+TEST_F(BlitInstances, BackToBackRowsCopyAsOneBlock)
+{
+    for (SurfaceType t : {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB8888, ABGR8888}) {
+        TestSurface src(t, 37, 9, 0), dst(t, 37, 9, 0);
+        FillSweep(src, true, 1);
+        FillSweep(dst, false, 2);
+        TestSurface expect(t, 37, 9, 0);
+        expect.memory = dst.memory;
+        const Rect rows{0, 2, 37, 7};
+        const Point at{0, 3};
+        BlitParams p;
+        p.srcRect = &rows;
+        p.dstPoint = &at;
+        ASSERT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 0);
+        for (int y = 0; y < 5; ++y)
+            std::memcpy(expect.At(0, 3 + y), src.At(0, 2 + y), 37 * src.cell);
+        EXPECT_EQ(dst.memory, expect.memory) << t;
+    }
+}
+
 TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
 {
     const struct {
