@@ -684,7 +684,7 @@ int CDataFile::CreateTemporary(bool force)
         m_name = temporary;
         return 0;
     }
-    std::string path = platform::ResolvePathCase(NormalizePath(m_name));
+    std::string path = platform::SystemPath(NormalizePath(m_name));
     Close();
     m_name = path;
     return 0;

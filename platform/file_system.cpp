@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text_encoding.h"
+
 namespace platform {
 namespace {
 
@@ -106,6 +108,40 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+bool IsAscii(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int follow = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+        if (follow < 0 || text.size() - i <= static_cast<size_t>(follow))
+            return false;
+        for (int k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += static_cast<size_t>(follow) + 1;
+    }
+    return true;
+}
+
+// A name from the system (UTF-8) in the program's text, when CP932 can hold it exactly;
+// otherwise its bytes as they are, which still name the same file.
+std::string FromSystemText(const std::string& name)
+{
+    if (IsAscii(name))
+        return name;
+    std::string cp932 = Utf8ToCp932(name);
+    return Cp932ToUtf8(cp932) == name ? cp932 : name;
+}
+
 CPosixFileSystem& RealFileSystem()
 {
     static CPosixFileSystem fs;
@@ -148,6 +184,21 @@ std::string ResolvePathCase(const std::string& path)
     return resolved;
 }
 
+std::string SystemPath(const std::string& path)
+{
+    std::string raw = ResolvePathCase(path);
+    if (IsAscii(path) || Exists(raw))
+        return raw;
+    std::string converted = ResolvePathCase(Cp932ToUtf8(path));
+    if (Exists(converted))
+        return converted;
+    // A new name: UTF-8 bytes came from the system as they are (a name CP932 cannot hold);
+    // anything else is CP932 text, which the disk keeps in UTF-8.
+    if (Exists(FolderOf(converted)) && !IsValidUtf8(path))
+        return converted;
+    return raw;
+}
+
 std::string CPosixFileSystem::CurrentFolder()
 {
     std::vector<char> buffer(4096);
@@ -159,7 +210,7 @@ std::string CPosixFileSystem::CurrentFolder()
     std::string folder(buffer.data());
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return folder;
+    return FromSystemText(folder);
 }
 
 std::string CPosixFileSystem::TempFolder()
@@ -168,12 +219,12 @@ std::string CPosixFileSystem::TempFolder()
     std::string folder = dir && *dir ? dir : "/tmp";
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return folder;
+    return FromSystemText(folder);
 }
 
 std::unique_ptr<IFile> CPosixFileSystem::OpenRead(const std::string& path)
 {
-    std::string real = ResolvePathCase(path);
+    std::string real = SystemPath(path);
     struct stat st;
     if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
@@ -186,7 +237,7 @@ std::unique_ptr<IFile> CPosixFileSystem::OpenRead(const std::string& path)
 std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
                                                          bool privateFile, std::string* path)
 {
-    std::string pattern = ResolvePathCase(folder);
+    std::string pattern = SystemPath(folder);
     if (!pattern.empty() && pattern.back() != '/')
         pattern += '/';
     pattern += prefix + "XXXXXX";
@@ -213,30 +264,33 @@ std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& fold
 
 bool CPosixFileSystem::Rename(const std::string& from, const std::string& to)
 {
-    return ::rename(ResolvePathCase(from).c_str(), ResolvePathCase(to).c_str()) == 0;
+    return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
 }
 
 bool CPosixFileSystem::Remove(const std::string& path)
 {
-    return ::unlink(ResolvePathCase(path).c_str()) == 0;
+    return ::unlink(SystemPath(path).c_str()) == 0;
 }
 
 bool CPosixFileSystem::MakeFolder(const std::string& path)
 {
-    std::string real = ResolvePathCase(path);
     struct stat st;
-    if (::stat(real.c_str(), &st) == 0)
+    if (::stat(SystemPath(path).c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
-    std::string parent = FolderOf(real);
-    if (!parent.empty() && parent != real && !MakeFolder(parent))
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    // Parents first, so that each new folder takes the form its existing parent has.
+    std::string parent = FolderOf(trimmed);
+    if (!parent.empty() && parent != trimmed && !MakeFolder(parent))
         return false;
-    return ::mkdir(real.c_str(), 0777) == 0 || errno == EEXIST;
+    return ::mkdir(SystemPath(trimmed).c_str(), 0777) == 0 || errno == EEXIST;
 }
 
 bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();
-    std::string real = ResolvePathCase(path.empty() ? std::string(".") : path);
+    std::string real = SystemPath(path.empty() ? std::string(".") : path);
     DIR* dir = ::opendir(real.c_str());
     if (!dir)
         return false;
@@ -244,9 +298,9 @@ bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEnt
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
         FolderEntry entry;
-        entry.name = e->d_name;
+        entry.name = FromSystemText(e->d_name);
         struct stat st;
-        std::string full = real + "/" + entry.name;
+        std::string full = real + "/" + e->d_name;
         entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         entries->push_back(std::move(entry));
     }
@@ -256,7 +310,7 @@ bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEnt
 
 std::FILE* CPosixFileSystem::OpenStream(const std::string& path, const char* mode)
 {
-    return std::fopen(ResolvePathCase(path).c_str(), mode);
+    return std::fopen(SystemPath(path).c_str(), mode);
 }
 
 IFileSystem& FileSystem()

@@ -1,4 +1,5 @@
-// Files and folders: the one way the engine reaches the disk. Paths use '/' separators.
+// Files and folders: the one way the engine reaches the disk. Paths use '/' separators and
+// are in the program's text (CP932); names on disk are UTF-8 and are converted here.
 // Data authored on a case-insensitive file system names files in any case, so a path that is
 // not found as written is looked up again ignoring the case of ASCII letters.
 #pragma once
@@ -33,7 +34,8 @@ public:
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
-    // The process's current folder, absolute, without a trailing separator.
+    // The process's current folder, absolute, without a trailing separator. Folder names come
+    // back in CP932 when it can hold them; so do the names ListFolder gives.
     virtual std::string CurrentFolder() = 0;
     // The folder for temporary files, without a trailing separator.
     virtual std::string TempFolder() = 0;
@@ -72,6 +74,11 @@ public:
 // The path with every component that exists in another letter case replaced by its name on
 // disk; components that exist as written, or not at all, stay as written.
 std::string ResolvePathCase(const std::string& path);
+
+// The system's name (UTF-8, letter case resolved) of a path in the program's text (CP932).
+// Bytes that name a file as they are (a folder whose name CP932 cannot hold) are kept; a new
+// name takes the UTF-8 form when its folder exists in that form.
+std::string SystemPath(const std::string& path);
 
 // The file system in use: the real one unless a test installed another.
 IFileSystem& FileSystem();

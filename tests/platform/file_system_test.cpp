@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sjis_text.h"
 #include "tests/engine/files_fixture.h"
 
 namespace {
@@ -73,6 +74,52 @@ TEST_F(FileSystemTest, FoldersAndTemporaryFiles)
         EXPECT_FALSE(fs.Remove(deep + "/done"));
     }
     ::umask(oldMask);
+}
+
+// Names on disk are UTF-8; the program names them in CP932.
+TEST_F(FileSystemTest, JapaneseNamesAreConvertedAtTheEdge)
+{
+    // "あ" in UTF-8 is E3 81 82: read as CP932 its 0x82 would hide a following '/'.
+    const std::filesystem::path folder = root / std::filesystem::u8path(u8"あ");
+    vdr_test::WriteFileBytes(folder / std::filesystem::u8path(u8"テスト.txt"), vdr_test::Bytes("jp"));
+    orvascoEngine::CDataFile f;
+    ASSERT_EQ(f.Read(SJIS("あ") + "/" + SJIS("テスト.txt")), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "jp");
+
+    platform::CPosixFileSystem fs;
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(fs.ListFolder(root.string(), &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, SJIS("あ"));
+
+    ASSERT_TRUE(fs.MakeFolder(root.string() + "/" + SJIS("新規") + "/" + SJIS("下位")));
+    EXPECT_TRUE(std::filesystem::is_directory(root / std::filesystem::u8path(u8"新規/下位")));
+    ASSERT_EQ(f.Write(SJIS("新規") + "/" + SJIS("下位") + "/" + SJIS("保存.sav"), "s", 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(root / std::filesystem::u8path(u8"新規/下位/保存.sav")));
+
+    // The current folder comes back in CP932, so path scans find its separators.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::string current = fs.CurrentFolder();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(current, root.string() + "/" + SJIS("あ"));
+    orvascoEngine::SetBaseFolder(current);
+    EXPECT_EQ(orvascoEngine::NormalizePath("..\\x"), root.string() + "/x");
+}
+
+TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
+{
+    const std::string raw = root.string() + "/jos\xC3\xA9"; // é, which CP932 lacks
+    platform::CPosixFileSystem fs;
+    ASSERT_TRUE(fs.MakeFolder(raw));
+    orvascoEngine::CDataFile f;
+    ASSERT_EQ(f.Write(raw + "/a.txt", "e", 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(root / std::filesystem::u8path(u8"josé/a.txt")));
+    ASSERT_EQ(f.Read(raw + "/a.txt"), 0);
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(fs.ListFolder(root.string(), &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "jos\xC3\xA9");
 }
 
 } // namespace
