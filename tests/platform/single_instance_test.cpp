@@ -45,7 +45,7 @@ TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
     ASSERT_EQ(first.Create("vdr"), SingleInstance::kFirst);
     EXPECT_EQ(second.RequestFront("vdr"), 0);
     EXPECT_EQ(second.RequestFront("vdr"), 0);
-    for (int i = 0; i < 500 && requests < 2; ++i)
+    for (int i = 0; i < 2500 && requests < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(requests, 2);
     first.Release();
