@@ -35,6 +35,12 @@ template <class Pix>
 struct ApplyPlain {
     explicit ApplyPlain(std::uint32_t) {}
     void operator()(std::uint8_t* d, const std::uint8_t* s) const { Pix::Apply(d, s); }
+    // Spans along one texel row, for the operations that have a faster form of them.
+    void Row(std::uint8_t* d, const std::uint8_t* row, std::uint32_t ua, std::uint32_t du, std::int32_t n) const
+        requires requires { Pix::ApplyRow(d, row, ua, du, n); }
+    {
+        Pix::ApplyRow(d, row, ua, du, n);
+    }
 };
 
 template <class Pix>

@@ -6,7 +6,12 @@
 // it byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/draw/pixel_format.h"
 #include "engine/draw/pixel_ops.h"
@@ -54,6 +59,41 @@ struct PixAlphaBytesFast {
             StoreU32(d, morph_detail::WeighTrivial32<D>(sv, LoadU32(d), a != 0));
         else
             PixAlphaBytes<D, S>::Apply(d, s);
+    }
+
+    // Apply over the n pixels from d of a span along one texel row: pixel i reads the texel
+    // row + ((ua + i * du) >> 18) * 4. Four pixels at a time where all four alphas are 0 or
+    // 255, which is most of a sprite.
+    static void ApplyRow(std::uint8_t* d, const std::uint8_t* row, std::uint32_t ua, std::uint32_t du, std::int32_t n)
+    {
+        const auto texel = [row](std::uint32_t acc) { return row + std::ptrdiff_t(static_cast<std::int32_t>(acc) >> 18) * 4; };
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        constexpr std::uint32_t kSpare = PixelFormat<D>::kSpare == SpareByte::Alpha ? 0xFF000000u : 0u;
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i spare = _mm_set1_epi32(static_cast<int>(kSpare));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4, d += 16) {
+            const std::uint8_t* t[4];
+            for (int k = 0; k < 4; ++k, ua += du) t[k] = texel(ua);
+            const __m128i sv = _mm_set_epi32(static_cast<int>(LoadU32(t[3])), static_cast<int>(LoadU32(t[2])),
+                                             static_cast<int>(LoadU32(t[1])), static_cast<int>(LoadU32(t[0])));
+            const __m128i a = _mm_and_si128(sv, alpha);
+            const __m128i opaque = _mm_cmpeq_epi32(a, alpha);
+            if (_mm_movemask_epi8(_mm_or_si128(opaque, _mm_cmpeq_epi32(a, zero))) != 0xFFFF) {
+                for (int k = 0; k < 4; ++k) Apply(d + 4 * k, t[k]);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(sv, dv), colour), zero);
+            const __m128i picked = _mm_or_si128(_mm_and_si128(opaque, sv), _mm_andnot_si128(opaque, dv));
+            const __m128i written = _mm_or_si128(_mm_and_si128(picked, colour), spare);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             _mm_or_si128(_mm_and_si128(same, dv), _mm_andnot_si128(same, written)));
+        }
+#endif
+        for (; i < n; ++i, d += 4, ua += du) Apply(d, texel(ua));
     }
 };
 

@@ -20,6 +20,10 @@ inline int Neighbour(int i, int dir, int count)
     return i == 0 ? count - 1 : i - 1;
 }
 
+// d * 2^18 / divisor, truncated toward 0 (divisor > 0). A difference of 0, every texel row
+// or column of an unturned sprite, needs no division.
+inline std::int32_t FixQuotient(std::int32_t d, std::int32_t divisor) { return d == 0 ? 0 : d * kFixOne / divisor; }
+
 // Per-axis range of a point array, in 64 bits so that no input can overflow the test.
 struct AxisRange {
     std::int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
@@ -52,11 +56,11 @@ void CMorphSpanWalker::LoadEdge(Chain& c, const Edge& e) const
 {
     const std::int32_t dy = e.y1 - e.y0;  // > 0: flat edges never become records
     c.x = ToFix(e.x0);
-    c.xstep = (e.x1 - e.x0) * kFixOne / dy;
+    c.xstep = FixQuotient(e.x1 - e.x0, dy);
     c.u = ToFix(e.u0);
-    c.ustep = (e.u1 - e.u0) * kFixOne / (dy + m_flag);
+    c.ustep = FixQuotient(e.u1 - e.u0, dy + m_flag);
     c.v = ToFix(e.v0);
-    c.vstep = (e.v1 - e.v0) * kFixOne / (dy + m_flag);
+    c.vstep = FixQuotient(e.v1 - e.v0, dy + m_flag);
 }
 
 bool CMorphSpanWalker::BuildChain(Chain& chain, int start, int end, int dir, int count, const Point* dst,
@@ -193,8 +197,8 @@ bool CMorphSpanWalker::Next(MorphSpan& span)
         std::int32_t du = 0, dv = 0;
         if (xr != xl) {
             const std::int32_t len = (xr - xl) + m_flag;
-            du = ((m_right.u >> kFixShift) - ul) * kFixOne / len;
-            dv = ((m_right.v >> kFixShift) - vl) * kFixOne / len;
+            du = FixQuotient((m_right.u >> kFixShift) - ul, len);
+            dv = FixQuotient((m_right.v >> kFixShift) - vl, len);
         }
         // Whole-pixel clip: the visible pixels read the texels of the unclipped span.
         const std::int32_t first = std::max(xl, m_clipLeft);

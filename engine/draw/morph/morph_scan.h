@@ -71,8 +71,36 @@ private:
         std::int32_t x0, y0, x1, y1;  // destination, y1 > y0
         std::int32_t u0, v0, u1, v1;  // texels of the same two vertices
     };
+    // The edges of a chain: those of a quad are kept inline, so a sprite allocates nothing.
+    class EdgeList {
+    public:
+        void clear()
+        {
+            m_size = 0;
+            m_spill.clear();
+        }
+        void push_back(const Edge& e)
+        {
+            if (m_size < kInline) {
+                m_inline[m_size] = e;
+            } else {
+                if (m_spill.empty()) m_spill.assign(m_inline, m_inline + kInline);
+                m_spill.push_back(e);
+            }
+            ++m_size;
+        }
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const Edge& operator[](std::size_t i) const { return m_size <= kInline ? m_inline[i] : m_spill[i]; }
+
+    private:
+        static constexpr std::size_t kInline = 4;
+        Edge m_inline[kInline];
+        std::vector<Edge> m_spill;
+        std::size_t m_size = 0;
+    };
     struct Chain {
-        std::vector<Edge> edges;
+        EdgeList edges;
         std::size_t next = 0;
         std::int32_t x = 0, xstep = 0, u = 0, ustep = 0, v = 0, vstep = 0;
     };
@@ -113,6 +141,8 @@ struct TexelStepper {
 } // namespace morph_detail
 
 // Runs one morph blit: op(std::uint8_t* dst, const std::uint8_t* src) per covered pixel.
+// An op with Row(dst, row, uacc, du, count) gets each span along one texel row at once (pixel
+// i reads row + ((uacc + i * du) >> 18) * SrcBytes) and must write what count calls would.
 // -1 when the params are null; 0 otherwise, drawn or not.
 template <int SrcBytes, int DstBytes, class Op>
 int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const MorphParams* params, Op op)
@@ -136,8 +166,12 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
             const std::uint8_t* row = texel.base + std::ptrdiff_t(s.vacc >> morph_detail::kFixShift) * src.pitch;
             std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
             const std::uint32_t du = static_cast<std::uint32_t>(s.du);
-            for (std::int32_t i = count; i > 0; --i, d += DstBytes, ua += du)
-                op(d, row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> morph_detail::kFixShift) * SrcBytes);
+            if constexpr (requires { op.Row(d, row, ua, du, count); }) {
+                op.Row(d, row, ua, du, count);
+            } else {
+                for (std::int32_t i = count; i > 0; --i, d += DstBytes, ua += du)
+                    op(d, row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> morph_detail::kFixShift) * SrcBytes);
+            }
         } else {
             for (std::int32_t i = count; i > 0; --i, d += DstBytes) op(d, texel.Next());
         }

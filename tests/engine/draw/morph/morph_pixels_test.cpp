@@ -361,12 +361,45 @@ void ExpectFastFormsEqualScalar()
                 }
 }
 
+// Whole spans along a texel row: mostly alphas 0 and 255 (the four-pixel path) with some
+// in between, colours equal to the destination's, x bytes of every kind, several steps.
+template <SurfaceType D, SurfaceType S>
+void ExpectRowsEqualScalar()
+{
+    Bits bits;
+    const std::uint32_t steps[] = {0x40000, 0x30000, 0x20000, 0x50000, 0x80000, 0x3FFFF};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> row(64 * 4);
+        for (auto& b : row) b = bits.Next();
+        for (int i = 0; i < 64; ++i) {
+            const std::uint8_t pick = bits.Next();
+            row[std::size_t(i) * 4 + 3] = pick < 110 ? 0 : pick < 220 ? 255 : pick;
+        }
+        const int count = int(bits.Next() % 29);
+        const std::uint32_t du = steps[round % 6];
+        std::vector<std::uint8_t> fast(std::size_t(count) * 4 + 4), scalar;
+        for (auto& b : fast) b = bits.Next();
+        for (int i = 0; i < count; ++i)
+            if (bits.Next() < 60)  // a destination of its texel's colour
+                std::memcpy(&fast[std::size_t(i) * 4], &row[((std::size_t(0x20000) + i * du) >> 18) * 4], 3);
+        scalar = fast;
+        PixAlphaBytesFast<D, S>::ApplyRow(fast.data(), row.data(), 0x20000, du, count);
+        for (int i = 0; i < count; ++i)
+            PixAlphaBytes<D, S>::Apply(&scalar[std::size_t(i) * 4], &row[((std::size_t(0x20000) + i * du) >> 18) * 4]);
+        ASSERT_EQ(fast, scalar) << "round " << round;
+    }
+}
+
 TEST(MorphPixels, FastFormsEqualTheScalarOperations)
 {
     ExpectFastFormsEqualScalar<XRGB8888, ARGB8888>();
     ExpectFastFormsEqualScalar<XBGR8888, ABGR8888>();
     ExpectFastFormsEqualScalar<ARGB8888, ARGB8888>();
     ExpectFastFormsEqualScalar<ABGR8888, ABGR8888>();
+    ExpectRowsEqualScalar<XRGB8888, ARGB8888>();
+    ExpectRowsEqualScalar<XBGR8888, ABGR8888>();
+    ExpectRowsEqualScalar<ARGB8888, ARGB8888>();
+    ExpectRowsEqualScalar<ABGR8888, ABGR8888>();
 }
 
 } // namespace
