@@ -21,7 +21,8 @@ public:
     CWorkerThread();
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
-    // Joins the thread (asking it to stop first).
+    // Joins the thread (asking it to stop first). A derived class whose Run uses its own
+    // members joins in its own destructor, before those members go.
     virtual ~CWorkerThread();
 
     // Sets the job (a hook whose Run is the thread's work) and starts.
