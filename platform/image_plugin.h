@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shared_library.h"
+
 namespace platform {
 
 struct PluginPictureInfo {
@@ -38,7 +40,7 @@ using PluginGetPicture = int (*)(const void* data, long length, unsigned flags, 
 // One loaded plug-in; unloaded when destroyed.
 class ImagePlugin {
 public:
-    ~ImagePlugin();
+    ~ImagePlugin() = default;
     ImagePlugin(const ImagePlugin&) = delete;
     ImagePlugin& operator=(const ImagePlugin&) = delete;
 
@@ -51,11 +53,11 @@ public:
     PluginGetPicture getPicture = nullptr;
 
 private:
-    explicit ImagePlugin(void* module) : m_module(module) {}
-    void* m_module;
+    ImagePlugin() = default;
+    SharedLibrary m_library;
 };
 
-// The absolute path of the plug-in for an extension, or empty when the extension is unusable.
+// The absolute path (CP932) of the plug-in for an extension, or empty when the extension is unusable.
 std::string ImagePluginPath(std::string_view extension);
 
 // Releases a block a plug-in handed out.
