@@ -35,11 +35,12 @@ template <class Pix>
 struct ApplyPlain {
     explicit ApplyPlain(std::uint32_t) {}
     void operator()(std::uint8_t* d, const std::uint8_t* s) const { Pix::Apply(d, s); }
-    // Spans along one texel row, for the operations that have a faster form of them.
-    void Row(std::uint8_t* d, const std::uint8_t* row, std::uint32_t ua, std::uint32_t du, std::int32_t n) const
-        requires requires { Pix::ApplyRow(d, row, ua, du, n); }
+    // Whole spans, for the operations that have a faster form of them.
+    template <class NextTexel>
+    void Run(std::uint8_t* d, NextTexel next, std::int32_t n) const
+        requires requires { Pix::ApplyRun(d, next, n); }
     {
-        Pix::ApplyRow(d, row, ua, du, n);
+        Pix::ApplyRun(d, next, n);
     }
 };
 

@@ -61,12 +61,11 @@ struct PixAlphaBytesFast {
             PixAlphaBytes<D, S>::Apply(d, s);
     }
 
-    // Apply over the n pixels from d of a span along one texel row: pixel i reads the texel
-    // row + ((ua + i * du) >> 18) * 4. Four pixels at a time where all four alphas are 0 or
-    // 255, which is most of a sprite.
-    static void ApplyRow(std::uint8_t* d, const std::uint8_t* row, std::uint32_t ua, std::uint32_t du, std::int32_t n)
+    // Apply over the n pixels from d, pixel i reading the texel next() gives for it. Four
+    // pixels at a time where all four alphas are 0 or 255, which is most of a sprite.
+    template <class NextTexel>
+    static void ApplyRun(std::uint8_t* d, NextTexel next, std::int32_t n)
     {
-        const auto texel = [row](std::uint32_t acc) { return row + std::ptrdiff_t(static_cast<std::int32_t>(acc) >> 18) * 4; };
         std::int32_t i = 0;
 #if defined(__SSE2__)
         constexpr std::uint32_t kSpare = PixelFormat<D>::kSpare == SpareByte::Alpha ? 0xFF000000u : 0u;
@@ -76,7 +75,7 @@ struct PixAlphaBytesFast {
         const __m128i zero = _mm_setzero_si128();
         for (; i + 4 <= n; i += 4, d += 16) {
             const std::uint8_t* t[4];
-            for (int k = 0; k < 4; ++k, ua += du) t[k] = texel(ua);
+            for (int k = 0; k < 4; ++k) t[k] = next();
             const __m128i sv = _mm_set_epi32(static_cast<int>(LoadU32(t[3])), static_cast<int>(LoadU32(t[2])),
                                              static_cast<int>(LoadU32(t[1])), static_cast<int>(LoadU32(t[0])));
             const __m128i a = _mm_and_si128(sv, alpha);
@@ -93,7 +92,7 @@ struct PixAlphaBytesFast {
                              _mm_or_si128(_mm_and_si128(same, dv), _mm_andnot_si128(same, written)));
         }
 #endif
-        for (; i < n; ++i, d += 4, ua += du) Apply(d, texel(ua));
+        for (; i < n; ++i, d += 4) Apply(d, next());
     }
 };
 

@@ -197,8 +197,8 @@ bool CMorphSpanWalker::Next(MorphSpan& span)
         std::int32_t du = 0, dv = 0;
         if (xr != xl) {
             const std::int32_t len = (xr - xl) + m_flag;
-            du = FixQuotient((m_right.u >> kFixShift) - ul, len);
-            dv = FixQuotient((m_right.v >> kFixShift) - vl, len);
+            du = m_duMemo.Get((m_right.u >> kFixShift) - ul, len);
+            dv = m_dvMemo.Get((m_right.v >> kFixShift) - vl, len);
         }
         // Whole-pixel clip: the visible pixels read the texels of the unclipped span.
         const std::int32_t first = std::max(xl, m_clipLeft);

@@ -110,8 +110,24 @@ private:
     void SetUpAbove(Chain& c, std::int32_t row) const;
     void StepChain(Chain& c, std::int32_t row) const;
 
+    // The span steps of the row before: an unturned sprite's rows all divide the same numbers.
+    struct QuotientMemo {
+        std::int32_t Get(std::int32_t d, std::int32_t divisor)
+        {
+            if (d != m_d || divisor != m_divisor) {
+                m_d = d;
+                m_divisor = divisor;
+                m_q = d == 0 ? 0 : d * morph_detail::kFixOne / divisor;
+            }
+            return m_q;
+        }
+        std::int32_t m_d = 0, m_divisor = 1, m_q = 0;
+    };
+
     Chain m_left;
     Chain m_right;
+    QuotientMemo m_duMemo;
+    QuotientMemo m_dvMemo;
     std::int32_t m_row = 1;
     std::int32_t m_lastRow = 0;
     std::int32_t m_clipLeft = 0;
@@ -121,32 +137,27 @@ private:
 
 namespace morph_detail {
 
-// The texel of pixel i of a span: base + (vacc >> 18) * pitch + (uacc >> 18) * SrcBytes.
-// Unsigned accumulators: the step after the last pixel may leave the 32-bit range.
-template <int SrcBytes>
-struct TexelStepper {
-    const std::uint8_t* base;
-    std::ptrdiff_t pitch;
-    std::uint32_t ua, va, du, dv;
-    const std::uint8_t* Next()
-    {
-        const std::uint8_t* t = base + std::ptrdiff_t(static_cast<std::int32_t>(va) >> kFixShift) * pitch +
-                                std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes;
-        ua += du;
-        va += dv;
-        return t;
+// One span: pixel i of the count from d reads the texel next() gives.
+template <int DstBytes, class Op, class NextTexel>
+inline void RunSpan(Op& op, std::uint8_t* d, NextTexel next, std::int32_t count)
+{
+    if constexpr (requires { op.Run(d, next, count); }) {
+        op.Run(d, next, count);
+    } else {
+        for (std::int32_t i = count; i > 0; --i, d += DstBytes) op(d, next());
     }
-};
+}
 
 } // namespace morph_detail
 
 // Runs one morph blit: op(std::uint8_t* dst, const std::uint8_t* src) per covered pixel.
-// An op with Row(dst, row, uacc, du, count) gets each span along one texel row at once (pixel
-// i reads row + ((uacc + i * du) >> 18) * SrcBytes) and must write what count calls would.
+// An op with Run(dst, next, count) gets each span at once, next() giving the texel of each
+// pixel in turn, and must write what count single calls would.
 // -1 when the params are null; 0 otherwise, drawn or not.
 template <int SrcBytes, int DstBytes, class Op>
 int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const MorphParams* params, Op op)
 {
+    using morph_detail::kFixShift;
     if (params == nullptr) return -1;
     if (src.pixels == nullptr || dst.pixels == nullptr) return 0;
     CMorphSpanWalker walker;
@@ -154,26 +165,29 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
     MorphSpan s;
     while (walker.Next(s)) {
         std::uint8_t* d = dst.pixels + std::ptrdiff_t(s.y) * dst.pitch + std::ptrdiff_t(s.x) * DstBytes;
-        morph_detail::TexelStepper<SrcBytes> texel{
-            src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes, src.pitch,
-            static_cast<std::uint32_t>(s.uacc), static_cast<std::uint32_t>(s.vacc),
-            static_cast<std::uint32_t>(s.du), static_cast<std::uint32_t>(s.dv)};
-        // Locals: the pixel writes may alias anything the compiler cannot see through.
-        const std::int32_t count = s.count;
+        const std::uint8_t* base = src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes;
+        // Unsigned accumulators: the step after the last pixel may leave the 32-bit range.
+        std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
+        const std::uint32_t du = static_cast<std::uint32_t>(s.du);
         if (s.dv == 0) {
-            // A span along one texel row (no turn, or a half turn): the same texels without
-            // the row product per pixel.
-            const std::uint8_t* row = texel.base + std::ptrdiff_t(s.vacc >> morph_detail::kFixShift) * src.pitch;
-            std::uint32_t ua = static_cast<std::uint32_t>(s.uacc);
-            const std::uint32_t du = static_cast<std::uint32_t>(s.du);
-            if constexpr (requires { op.Row(d, row, ua, du, count); }) {
-                op.Row(d, row, ua, du, count);
-            } else {
-                for (std::int32_t i = count; i > 0; --i, d += DstBytes, ua += du)
-                    op(d, row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> morph_detail::kFixShift) * SrcBytes);
-            }
+            // A span along one texel row (no turn, or a half turn): no row product per pixel.
+            const std::uint8_t* row = base + std::ptrdiff_t(s.vacc >> kFixShift) * src.pitch;
+            morph_detail::RunSpan<DstBytes>(op, d, [row, ua, du]() mutable {
+                const std::uint8_t* t = row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes;
+                ua += du;
+                return t;
+            }, s.count);
         } else {
-            for (std::int32_t i = count; i > 0; --i, d += DstBytes) op(d, texel.Next());
+            const std::ptrdiff_t pitch = src.pitch;
+            std::uint32_t va = static_cast<std::uint32_t>(s.vacc);
+            const std::uint32_t dv = static_cast<std::uint32_t>(s.dv);
+            morph_detail::RunSpan<DstBytes>(op, d, [base, pitch, ua, va, du, dv]() mutable {
+                const std::uint8_t* t = base + std::ptrdiff_t(static_cast<std::int32_t>(va) >> kFixShift) * pitch +
+                                        std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes;
+                ua += du;
+                va += dv;
+                return t;
+            }, s.count);
         }
     }
     return 0;

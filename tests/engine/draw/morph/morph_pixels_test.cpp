@@ -11,6 +11,8 @@
 
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/morph/morph_fast_ops.h"
+#include "engine/draw/morph/morph_scan.h"
+#include "engine/draw/morph/rotate_morph.h"
 
 namespace orvascoEngine {
 namespace {
@@ -383,7 +385,12 @@ void ExpectRowsEqualScalar()
             if (bits.Next() < 60)  // a destination of its texel's colour
                 std::memcpy(&fast[std::size_t(i) * 4], &row[((std::size_t(0x20000) + i * du) >> 18) * 4], 3);
         scalar = fast;
-        PixAlphaBytesFast<D, S>::ApplyRow(fast.data(), row.data(), 0x20000, du, count);
+        std::uint32_t ua = 0x20000;
+        PixAlphaBytesFast<D, S>::ApplyRun(fast.data(), [&] {
+            const std::uint8_t* t = &row[(ua >> 18) * 4];
+            ua += du;
+            return t;
+        }, count);
         for (int i = 0; i < count; ++i)
             PixAlphaBytes<D, S>::Apply(&scalar[std::size_t(i) * 4], &row[((std::size_t(0x20000) + i * du) >> 18) * 4]);
         ASSERT_EQ(fast, scalar) << "round " << round;
@@ -400,6 +407,50 @@ TEST(MorphPixels, FastFormsEqualTheScalarOperations)
     ExpectRowsEqualScalar<XBGR8888, ABGR8888>();
     ExpectRowsEqualScalar<ARGB8888, ARGB8888>();
     ExpectRowsEqualScalar<ABGR8888, ABGR8888>();
+}
+
+} // namespace
+} // namespace orvascoEngine
+
+namespace orvascoEngine {
+namespace {
+
+struct ScalarAlpha {
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const { PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d, s); }
+};
+
+// Turned and scaled sprites through the dispatch (the faster forms) draw what the scalar
+// operation draws through the same scan conversion.
+TEST(MorphPixels, TurnedSpritesOfTheHotPairMatchTheScalarOperation)
+{
+    EnsureBlendTables();
+    constexpr int kSprite = 21, kBack = 48;
+    Bits bits;
+    std::vector<std::uint8_t> sprite(std::size_t(kSprite) * kSprite * 4);
+    for (auto& b : sprite) b = bits.Next();
+    for (std::size_t i = 3; i < sprite.size(); i += 4) sprite[i] = sprite[i] < 100 ? 0 : sprite[i] < 220 ? 255 : sprite[i];
+    std::vector<std::uint8_t> start(std::size_t(kBack) * kBack * 4);
+    for (auto& b : start) b = bits.Next();
+    CSurfaceInfo src;
+    const Size spriteSize{kSprite, kSprite}, backSize{kBack, kBack};
+    src.Init(sprite.data(), kSprite * 4, &spriteSize, ARGB8888);
+    for (int angle = 0; angle < 512; angle += 29) {
+        for (int scale : {0xC000, 0x10000, 0x1A000}) {
+            MorphParams params;
+            Rect whole;
+            Point s[4], d[4];
+            ASSERT_EQ(BuildRotateMorph(&params, &src, 8, 6, angle, scale, 4, nullptr, nullptr, &whole, s, d), 0);
+            std::vector<std::uint8_t> fast = start, scalar = start;
+            CSurfaceInfo dst;
+            dst.Init(fast.data(), kBack * 4, &backSize, XRGB8888);
+            ASSERT_EQ(GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr), 0);
+            const MorphPlaneView sv{sprite.data(), kSprite * 4, kSprite, kSprite};
+            const MorphPlaneView dv{scalar.data(), kBack * 4, kBack, kBack};
+            RunMorphScan<4, 4>(sv, dv, &params, ScalarAlpha{});
+            ASSERT_EQ(fast, scalar) << "angle " << angle << " scale " << scale;
+            ASSERT_NE(fast, start);
+        }
+    }
 }
 
 } // namespace
