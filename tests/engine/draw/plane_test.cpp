@@ -8,6 +8,7 @@
 #include "engine/exception.h"
 #include "engine/sjis_text.h"
 #include "tests/engine/draw/planes_test_support.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace orvascoEngine {
 namespace {
@@ -58,6 +59,34 @@ TEST(FastPlane, Palette8DisplayGivesRgb555Planes)
     ASSERT_EQ(plane.GetSurfaceInfo()->GetPixel(3, 1, &pixel), 0);
     EXPECT_EQ(pixel, 0xF8F8F8u);
     EXPECT_EQ(plane.GetBpp(), 16);
+}
+
+// On a Palette8 display pictures load as RGB555 marked converted; a later RGB555 display
+// reloads them from their file, and a 32-bit display gets the picture's full colour.
+TEST(FastPlane, Palette8PicturesAreConvertedAndReloaded)
+{
+    ScopedDisplay screen(Palette8);
+    testfixture::TempFolder folder;
+    testfixture::BmpSpec s;
+    s.pixels = {0x0F, 0x87, 0xFF, 0};  // blue 0x0F, green 0x87, red 0xFF
+    CFastPlane plane;
+    ASSERT_EQ(plane.Load(folder.Write("c.bmp", testfixture::BuildBmp(s))), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB555);
+    EXPECT_TRUE(plane.IsConverted());
+    std::uint32_t pixel = 0;
+    plane.GetSurfaceInfo()->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel, 0xF88008u);
+
+    EXPECT_EQ(screen.display.ChangeDisplay(RGB555, 640, 480), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB555);
+    EXPECT_FALSE(plane.IsConverted());
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+
+    EXPECT_EQ(screen.display.ChangeDisplay(XRGB8888, 640, 480), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), XRGB8888);
+    plane.GetSurfaceInfo()->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel, 0xFF870Fu);
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
 }
 
 TEST(FastPlane, PlacementFollowsTheDisplay)
