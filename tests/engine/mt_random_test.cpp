@@ -47,3 +47,41 @@ TEST(MtRandom, TwistMatchesTheReferenceRecurrence)
 
 } // namespace
 } // namespace orvascoEngine
+
+#include "engine/save_archive.h"
+
+namespace orvascoEngine {
+namespace {
+
+TEST(MtRandom, SavedMidBlockContinuesInAnotherInstance)
+{
+    CMtRandom first;
+    first.Seed(99);
+    for (int i = 0; i < 700; ++i)  // into the second block
+        first.Get();
+
+    CSaveArchive archive;
+    archive.SerializeObject(&first);
+    ASSERT_EQ(archive.GetBuffer()->size(), 2500u);
+
+    CMtRandom second;
+    archive.SetStoring(false);
+    archive.SerializeObject(&second);
+    EXPECT_FALSE(archive.Failed());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(first.Get(), second.Get()) << i;
+}
+
+TEST(MtRandom, TruncatedStateDoesNotBreakTheGenerator)
+{
+    CSaveArchive archive;
+    archive.GetBuffer()->assign(100, 0xFF);
+    archive.SetStoringFlag(false);
+    CMtRandom generator;
+    archive.SerializeObject(&generator);
+    EXPECT_TRUE(archive.Failed());
+    generator.Get();  // must stay inside its state
+}
+
+} // namespace
+} // namespace orvascoEngine
