@@ -51,6 +51,43 @@ private:
     bool m_saved = false;
 };
 
+// Copies the rc area of source to (x, y) of dest, both of one layout, cut to both surfaces.
+// The presented picture is a plain copy of cells: a Palette8 display has no copy blit of its
+// own layout.
+void CopyArea(CFastPlane& dest, CFastPlane& source, int x, int y, Rect rc)
+{
+    const CSurfaceInfo* from = source.GetSurfaceInfoConst();
+    const CSurfaceInfo* to = dest.GetSurfaceInfoConst();
+    const int cell = GetSurfaceCellBytes(from->type);
+    if (cell == 0 || from->type != to->type)
+        return;
+    auto cut = [](int& low, int& high, int& at, int size, int destSize) {
+        if (low < 0) {
+            at -= low;
+            low = 0;
+        }
+        if (high > size)
+            high = size;
+        if (at < 0) {
+            low -= at;
+            at = 0;
+        }
+        if (at + (high - low) > destSize)
+            high = low + (destSize - at);
+    };
+    cut(rc.left, rc.right, x, from->width, to->width);
+    cut(rc.top, rc.bottom, y, from->height, to->height);
+    if (rc.IsEmpty())
+        return;
+    ScopedSurfaceLock fromLock(*source.GetSurfaceInfo());
+    ScopedSurfaceLock toLock(*dest.GetSurfaceInfo());
+    if (!fromLock.Locked() || !toLock.Locked())
+        return;
+    const size_t bytes = static_cast<size_t>(rc.right - rc.left) * static_cast<size_t>(cell);
+    for (int row = rc.top; row < rc.bottom; ++row)
+        std::memcpy(to->CellAt(x, y + row - rc.top), from->CellAt(rc.left, row), bytes);
+}
+
 } // namespace
 
 SurfaceType GetDisplaySurfaceType(const platform::DisplayFormat& f)
@@ -272,7 +309,7 @@ void CFastDraw::ComposeShaken(CFastPlane& source, const Rect* srcRect)
     if (m_shakeX == 0 && m_shakeY == 0) {
         if (srcRect)
             rc = *srcRect;
-        m_primaryPlane.BltFast(source, rc.left, rc.top, nullptr, &rc, nullptr, 0);
+        CopyArea(m_primaryPlane, source, rc.left, rc.top, rc);
         return;
     }
     if (srcRect) {
@@ -296,7 +333,7 @@ void CFastDraw::ComposeShaken(CFastPlane& source, const Rect* srcRect)
         }
         if (d.IsEmpty() || rc.IsEmpty())
             return;
-        m_primaryPlane.BltFast(source, d.left, d.top, nullptr, &rc, nullptr, 0);
+        CopyArea(m_primaryPlane, source, d.left, d.top, rc);
         return;
     }
     Rect d{0, 0, width, height};
@@ -322,7 +359,7 @@ void CFastDraw::ComposeShaken(CFastPlane& source, const Rect* srcRect)
             m_primaryPlane.Clear(&strip);
     };
     fill(0, 0, width, d.top);
-    m_primaryPlane.BltFast(source, d.left, d.top, nullptr, &rc, nullptr, 0);
+    CopyArea(m_primaryPlane, source, d.left, d.top, rc);
     fill(0, d.top, d.left, d.bottom);
     fill(d.right, d.top, width, d.bottom);
     fill(0, d.bottom, width, height);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/draw/blend_tables.h"
 #include "engine/sjis_text.h"
 #include "tests/engine/window_fixture.h"
 
@@ -246,6 +247,50 @@ TEST_F(FastDrawTest, HooksRunInOrderAndBrightnessFadesTheBackPlane)
     draw->SetBrightness(0);
     draw->Present(nullptr, true);
     EXPECT_EQ(Pixel32(fake.frames.back(), 300, 200), 0u);
+}
+
+TEST_F(FastDrawTest, OnAnEightBitDisplayEveryFramePassesThroughTheConversionPlane)
+{
+    fake.displayFormat = platform::DisplayFormat{8, 0, 0, 0};
+    ASSERT_EQ(draw->SetDisplay(false, 0, 0, 0), 0);
+    ASSERT_EQ(draw->GetDisplayType(), Palette8);
+    CSurfaceInfo* back = draw->GetBackPlane().GetSurfaceInfo();
+    ASSERT_EQ(back->type, RGB555);
+    EXPECT_TRUE(draw->GetBackPlane().IsDib());
+    ASSERT_EQ(draw->GetConversionPlane().GetSurfaceInfo()->type, Palette8);
+
+    // Two palette entries: black and pure red; red pixels must come out as index 1.
+    const PaletteEntry palette[2] = {{0, 0, 0}, {255, 0, 0}};
+    BuildPaletteLookup555(palette, 2);
+    const std::uint16_t red555 = 0x7C00;
+    std::memcpy(back->CellAt(10, 20), &red555, 2);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(fake.frames.size(), 1u);
+    const auto& frame = fake.frames[0];
+    EXPECT_EQ(frame.bytes[static_cast<size_t>(20) * 640 + 10], 1);
+    EXPECT_EQ(frame.bytes[static_cast<size_t>(20) * 640 + 11], 0);
+}
+
+TEST_F(FastDrawTest, PaintHooksGetADrawingContextOfTheBackPlane)
+{
+    fake.displayFormat = platform::DisplayFormat{8, 0, 0, 0};
+    draw->SetDisplay(false, 0, 0, 0);
+    struct Paint : ICallbackHook<CDeviceContext*> {
+        int calls = 0;
+        CDeviceContext* seen = nullptr;
+        void OnFirst(CDeviceContext* dc) override
+        {
+            ++calls;
+            seen = dc;
+        }
+    } paint;
+    draw->PaintHooks().Add(&paint);
+    draw->Present(nullptr, true);
+    EXPECT_EQ(paint.calls, 1);
+    EXPECT_NE(paint.seen, nullptr);
+    draw->PaintHooks().Remove(&paint);
+    draw->Present(nullptr, true);
+    EXPECT_EQ(paint.calls, 1);
 }
 
 TEST(DisplaySurfaceType, FormatsMapByDepthAndMasks)
