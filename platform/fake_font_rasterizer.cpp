@@ -5,10 +5,10 @@ namespace {
 
 class FakeFont final : public IFont {
 public:
-    FakeFont(std::shared_ptr<FakeFontRasterizer::Record> record, const FontSpec& spec)
+    FakeFont(std::shared_ptr<FakeFontRasterizer::Record> record, const FontDesc& desc)
         : m_record(std::move(record))
     {
-        m_cell = spec.height > 0 ? spec.height : spec.height < 0 ? -spec.height : 16;
+        m_cell = desc.height > 0 ? desc.height : desc.height < 0 ? -desc.height : 16;
     }
 
     void MeasureText(std::string_view cp932, int* width, int* height) override
@@ -48,12 +48,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<IFont> FakeFontRasterizer::CreateFont(const FontSpec& spec)
+std::unique_ptr<IFont> FakeFontRasterizer::CreateFont(const FontDesc& desc)
 {
-    record->created.push_back(spec);
+    record->created.push_back(desc);
     if (refuseFonts)
         return nullptr;
-    return std::make_unique<FakeFont>(record, spec);
+    return std::make_unique<FakeFont>(record, desc);
 }
 
 } // namespace platform

@@ -15,12 +15,12 @@ namespace platform {
 class FakeFontRasterizer final : public IFontRasterizer {
 public:
     struct Record {
-        std::vector<FontSpec> created;       // every font made, in order
+        std::vector<FontDesc> created;       // every font made, in order
         std::vector<std::string> measured;   // every text measured (CP932)
         std::vector<std::string> rendered;   // every text rendered (CP932)
     };
 
-    std::unique_ptr<IFont> CreateFont(const FontSpec& spec) override;
+    std::unique_ptr<IFont> CreateFont(const FontDesc& desc) override;
 
     // Makes CreateFont answer null, as for a face that cannot be found.
     bool refuseFonts = false;

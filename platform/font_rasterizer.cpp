@@ -169,8 +169,8 @@ struct PlacedGlyph {
 
 class FreeTypeFont final : public IFont {
 public:
-    FreeTypeFont(std::shared_ptr<FaceCache> cache, FT_Face face, const FontSpec& spec, bool vertical)
-        : m_cache(std::move(cache)), m_face(face), m_spec(spec), m_vertical(vertical)
+    FreeTypeFont(std::shared_ptr<FaceCache> cache, FT_Face face, const FontDesc& desc, bool vertical)
+        : m_cache(std::move(cache)), m_face(face), m_desc(desc), m_vertical(vertical)
     {
         int upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
         int ascent = face->ascender;
@@ -187,7 +187,7 @@ public:
             ascent = upem * 4 / 5;
             descent = upem - ascent;
         }
-        int height = spec.height == 0 ? 16 : spec.height;
+        int height = desc.height == 0 ? 16 : desc.height;
         if (height > 0) {
             m_cell = height;
             m_em = static_cast<double>(height) * upem / (ascent + descent);
@@ -197,8 +197,8 @@ public:
         }
         m_scale = m_em / upem;
         m_ascent = static_cast<int>(std::lround(ascent * m_scale));
-        m_mono = spec.quality == kQualityNonAntialiased;
-        m_bold = spec.weight >= 600;
+        m_mono = desc.quality == kQualityNonAntialiased;
+        m_bold = desc.weight >= 600;
     }
 
     void MeasureText(std::string_view cp932, int* width, int* height) override
@@ -244,10 +244,10 @@ public:
                     std::uint8_t& d = out->coverage[static_cast<size_t>(g.y + y - top) * out->width + (g.x + x - left)];
                     d = std::max(d, v);
                 }
-        if (m_spec.underline)
+        if (m_desc.underline)
             FillLine(out, 0, pen, m_ascent + std::max(1, Px(-m_face->underline_position)),
                      std::max(1, Px(m_face->underline_thickness)));
-        if (m_spec.strikeOut) {
+        if (m_desc.strikeOut) {
             int strike = m_strikeUnits > 0 ? Px(m_strikeUnits) : m_ascent / 3;
             FillLine(out, 0, pen, m_ascent - strike, std::max(1, Px(m_strikeSizeUnits)));
         }
@@ -292,7 +292,7 @@ private:
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (m_bold)
                 FT_Outline_EmboldenXY(&slot->outline, BoldStrength(), 0);
-            if (m_spec.italic) {
+            if (m_desc.italic) {
                 FT_Matrix shear{0x10000, 0x4000, 0, 0x10000};
                 FT_Outline_Transform(&slot->outline, &shear);
             }
@@ -358,7 +358,7 @@ private:
 
     std::shared_ptr<FaceCache> m_cache;
     FT_Face m_face;
-    FontSpec m_spec;
+    FontDesc m_desc;
     bool m_vertical;
     bool m_mono = false;
     bool m_bold = false;
@@ -372,9 +372,9 @@ private:
 
 class FreeTypeRasterizer final : public IFontRasterizer {
 public:
-    std::unique_ptr<IFont> CreateFont(const FontSpec& spec) override
+    std::unique_ptr<IFont> CreateFont(const FontDesc& desc) override
     {
-        std::string face = Cp932ToUtf8(spec.faceName);
+        std::string face = Cp932ToUtf8(desc.faceName);
         bool vertical = !face.empty() && face[0] == '@';
         if (vertical)
             face.erase(0, 1);
@@ -386,7 +386,7 @@ public:
         }
         if (!ftFace)
             return nullptr;
-        return std::make_unique<FreeTypeFont>(m_cache, ftFace, spec, vertical);
+        return std::make_unique<FreeTypeFont>(m_cache, ftFace, desc, vertical);
     }
 
 private:

@@ -21,7 +21,7 @@ enum FontQuality : int {
     kQualityAntialiased = 4,
 };
 
-struct FontSpec {
+struct FontDesc {
     std::string faceName; // CP932; a leading '@' asks for vertical writing; empty = default face
     int height = 16;      // > 0 cell height, < 0 character height, 0 the default size
     int weight = 400;     // 600 and above draw bold
@@ -55,8 +55,8 @@ public:
 class IFontRasterizer {
 public:
     virtual ~IFontRasterizer() = default;
-    // Null when no face can be opened for the spec.
-    virtual std::unique_ptr<IFont> CreateFont(const FontSpec& spec) = 0;
+    // Null when no face can be opened for the desc.
+    virtual std::unique_ptr<IFont> CreateFont(const FontDesc& desc) = 0;
 };
 
 // The FreeType and fontconfig rasterizer. Each face file is opened once and kept.

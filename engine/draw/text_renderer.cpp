@@ -70,15 +70,15 @@ std::string CTextRenderer::GetFaceName() const
 
 std::unique_ptr<platform::IFont> CTextRenderer::CreateFont() const
 {
-    platform::FontSpec spec;
-    spec.faceName = GetFaceName();
-    spec.height = m_height;
-    spec.weight = m_weight;
-    spec.italic = m_italic;
-    spec.underline = m_underline;
-    spec.strikeOut = m_strikeOut;
-    spec.quality = m_quality;
-    return platform::GetFontRasterizer().CreateFont(spec);
+    platform::FontDesc desc;
+    desc.faceName = GetFaceName();
+    desc.height = m_height;
+    desc.weight = m_weight;
+    desc.italic = m_italic;
+    desc.underline = m_underline;
+    desc.strikeOut = m_strikeOut;
+    desc.quality = m_quality;
+    return platform::GetFontRasterizer().CreateFont(desc);
 }
 
 void CTextRenderer::Draw(CDeviceContext* dc, int x, int y)

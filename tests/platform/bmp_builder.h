@@ -19,7 +19,7 @@ inline void Put32(std::vector<std::uint8_t>& v, size_t at, std::uint32_t x)
         v[at + i] = static_cast<std::uint8_t>(x >> (8 * i));
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 1;
     int height = 1;
     int bpp = 24;
@@ -28,7 +28,7 @@ struct BmpSpec {
     std::vector<std::uint8_t> pixels;    // rows as stored
 };
 
-inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& s)
+inline std::vector<std::uint8_t> BuildBmp(const BmpLayout& s)
 {
     size_t offset = 54 + s.palette.size() * 4;
     std::vector<std::uint8_t> v(offset + s.pixels.size(), 0);

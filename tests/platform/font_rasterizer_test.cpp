@@ -52,10 +52,10 @@ class RealFaces : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealFaces, DrawsTheQuitQuestion)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
-    FontSpec spec;
-    spec.faceName = Utf8ToCp932(GetParam());
-    spec.height = 16;
-    auto font = rasterizer->CreateFont(spec);
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932(GetParam());
+    desc.height = 16;
+    auto font = rasterizer->CreateFont(desc);
     ASSERT_NE(font, nullptr);
     std::string text = Utf8ToCp932(kSentence);
     int w = 0, h = 0;
@@ -76,8 +76,8 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
     EXPECT_LE(c.maxY, 16);
     EXPECT_GT(c.maxX - c.minX, w * 3 / 4);
 
-    spec.quality = kQualityNonAntialiased;
-    auto mono = rasterizer->CreateFont(spec);
+    desc.quality = kQualityNonAntialiased;
+    auto mono = rasterizer->CreateFont(desc);
     ASSERT_NE(mono, nullptr);
     mono->RenderText(text, &mask);
     c = Examine(mask);
@@ -90,14 +90,14 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
 TEST_P(RealFaces, VerticalFaceTurnsWideCharacters)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
-    FontSpec spec;
-    spec.faceName = Utf8ToCp932(std::string("@") + GetParam());
-    spec.height = 24;
-    auto font = rasterizer->CreateFont(spec);
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932(std::string("@") + GetParam());
+    desc.height = 24;
+    auto font = rasterizer->CreateFont(desc);
     ASSERT_NE(font, nullptr);
     std::string text = Utf8ToCp932("ーー");
-    spec.faceName = Utf8ToCp932(GetParam());
-    auto flat = rasterizer->CreateFont(spec);
+    desc.faceName = Utf8ToCp932(GetParam());
+    auto flat = rasterizer->CreateFont(desc);
     int w = 0, h = 0, flatW = 0, flatH = 0;
     font->MeasureText(text, &w, &h);
     flat->MeasureText(text, &flatW, &flatH);
@@ -122,20 +122,20 @@ INSTANTIATE_TEST_SUITE_P(Faces, RealFaces, ::testing::ValuesIn(kFaces));
 TEST(RealFonts, ItalicLeansPastTheCellAndUnderlineMarksTheWholeLine)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
-    FontSpec spec;
-    spec.faceName = Utf8ToCp932("ＭＳ ゴシック");
-    spec.height = 32;
-    auto plain = rasterizer->CreateFont(spec);
-    spec.italic = true;
-    auto italic = rasterizer->CreateFont(spec);
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932("ＭＳ ゴシック");
+    desc.height = 32;
+    auto plain = rasterizer->CreateFont(desc);
+    desc.italic = true;
+    auto italic = rasterizer->CreateFont(desc);
     TextMask a, b;
     plain->RenderText("IIII", &a);
     italic->RenderText("IIII", &b);
     EXPECT_GT(Examine(b).maxX, Examine(a).maxX);
 
-    spec.italic = false;
-    spec.underline = true;
-    auto underlined = rasterizer->CreateFont(spec);
+    desc.italic = false;
+    desc.underline = true;
+    auto underlined = rasterizer->CreateFont(desc);
     int w = 0, h = 0;
     underlined->MeasureText("a b", &w, &h);
     underlined->RenderText("a b", &b);
@@ -147,14 +147,14 @@ TEST(RealFonts, ItalicLeansPastTheCellAndUnderlineMarksTheWholeLine)
 TEST(RealFonts, CellHeightAndCharacterHeightFollowTheSign)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
-    FontSpec spec;
-    spec.faceName = Utf8ToCp932("ＭＳ 明朝");
-    spec.height = 20;
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932("ＭＳ 明朝");
+    desc.height = 20;
     int w = 0, h = 0;
-    rasterizer->CreateFont(spec)->MeasureText("A", &w, &h);
+    rasterizer->CreateFont(desc)->MeasureText("A", &w, &h);
     EXPECT_EQ(h, 20);
-    spec.height = -20;
-    rasterizer->CreateFont(spec)->MeasureText("A", &w, &h);
+    desc.height = -20;
+    rasterizer->CreateFont(desc)->MeasureText("A", &w, &h);
     EXPECT_GE(h, 20);
 }
 

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-using testfixture::BmpSpec;
+using testfixture::BmpLayout;
 using testfixture::BuildBmp;
 
 std::uint32_t Bgr(const DecodedImage& img, int x, int y)
@@ -17,9 +17,9 @@ std::uint32_t Bgr(const DecodedImage& img, int x, int y)
 }
 
 // A 3 x 2 palette picture: rows stored bottom-up, padded to 4 bytes.
-BmpSpec PaletteSpec()
+BmpLayout PaletteBmp()
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 3;
     s.height = 2;
     s.bpp = 8;
@@ -30,7 +30,7 @@ BmpSpec PaletteSpec()
 
 TEST(ImageDecoder, PaletteBmpComesOutTopRowFirst)
 {
-    auto file = BuildBmp(PaletteSpec());
+    auto file = BuildBmp(PaletteBmp());
     DecodedImage img;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), &img));
     ASSERT_EQ(img.width, 3);
@@ -45,7 +45,7 @@ TEST(ImageDecoder, PaletteBmpComesOutTopRowFirst)
 // Run-length encoded 8-bit: a run, an absolute block, end of line, a delta, end of picture.
 TEST(ImageDecoder, RunLengthBmpIsExpanded)
 {
-    BmpSpec s = PaletteSpec();
+    BmpLayout s = PaletteBmp();
     s.width = 4;
     s.compression = 1;
     s.pixels = {2, 1, /* run of two red */
@@ -70,20 +70,20 @@ TEST(ImageDecoder, RunLengthBmpIsExpanded)
 
 TEST(ImageDecoder, RefusesWhatIsNoPicture)
 {
-    auto file = BuildBmp(PaletteSpec());
+    auto file = BuildBmp(PaletteBmp());
     DecodedImage img;
     EXPECT_FALSE(DecodeImage(file.data(), 20, &img));
     EXPECT_FALSE(DecodeImage(file.data(), 0, &img));
     std::vector<std::uint8_t> junk(300, 0x5A);
     EXPECT_FALSE(DecodeImage(junk.data(), junk.size(), &img));
     // A run-length stream that runs off the end decodes what it has and stops.
-    BmpSpec s = PaletteSpec();
+    BmpLayout s = PaletteBmp();
     s.compression = 1;
     s.pixels = {0, 200, 1};
     file = BuildBmp(s);
     EXPECT_TRUE(DecodeImage(file.data(), file.size(), &img));
     // Sides beyond the limit are refused before anything is allocated.
-    s = PaletteSpec();
+    s = PaletteBmp();
     s.width = kMaxDecodedSide + 1;
     file = BuildBmp(s);
     EXPECT_FALSE(DecodeImage(file.data(), file.size(), &img));

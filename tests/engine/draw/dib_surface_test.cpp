@@ -63,7 +63,7 @@ TEST(DibSurface, CopyFromAnotherContextAndClear)
 TEST(DibSurface, LoadsAPictureThroughRendering)
 {
     testfixture::TempFolder folder;
-    testfixture::BmpSpec s;
+    testfixture::BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.bpp = 8;
@@ -110,7 +110,7 @@ TEST(PlaneLoading, RefusedLockAndNullPlane)
 {
     testfixture::ScopedDisplay screen(XRGB8888);
     testfixture::TempFolder folder;
-    testfixture::BmpSpec s;
+    testfixture::BmpLayout s;
     s.pixels = {1, 2, 3, 0};
     std::string path = folder.Write("one.bmp", testfixture::BuildBmp(s));
     RefusingPlane plane;

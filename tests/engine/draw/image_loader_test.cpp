@@ -12,7 +12,7 @@
 namespace orvascoEngine {
 namespace {
 
-using testfixture::BmpSpec;
+using testfixture::BmpLayout;
 using testfixture::BuildBmp;
 using testfixture::Put32;
 using testfixture::ScopedDisplay;
@@ -26,9 +26,9 @@ std::uint32_t PixelOf(IPlaneSurface& plane, int x, int y)
 }
 
 // 2 x 2, 24-bit: stored rows bottom-up (blue, green, red per cell, rows padded to 8 bytes).
-BmpSpec Bmp24()
+BmpLayout Bmp24()
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.bpp = 24;
@@ -93,7 +93,7 @@ TEST_F(ImageFiles, BmpRowsComeBottomUp)
     EXPECT_EQ(plane.GetColorKey(), 0x0000FFu);
 
     // Rows stored from the top (negative height) load the same picture.
-    BmpSpec s = Bmp24();
+    BmpLayout s = Bmp24();
     s.height = -2;
     std::swap_ranges(s.pixels.begin(), s.pixels.begin() + 8, s.pixels.begin() + 8);
     CFastPlane topDown;
@@ -104,7 +104,7 @@ TEST_F(ImageFiles, BmpRowsComeBottomUp)
 
 TEST_F(ImageFiles, SixteenBitBmpRowsAreRgb555)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 1;
     s.height = 1;
     s.bpp = 16;
@@ -117,7 +117,7 @@ TEST_F(ImageFiles, SixteenBitBmpRowsAreRgb555)
 // Depths and compressions the direct path refuses are drawn through the decoder instead.
 TEST_F(ImageFiles, PaletteAndRunLengthBmpTakeTheRenderingRoad)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.bpp = 8;
@@ -297,7 +297,7 @@ TEST_F(ImageFiles, MissingFileAndPaletteBuilding)
     CFastPlane plane;
     EXPECT_EQ(plane.Load(folder.Path("absent.bmp")), -1);
 
-    BmpSpec s;
+    BmpLayout s;
     s.bpp = 8;
     s.palette = {0x102030, 0x405060};
     s.pixels = {0, 0, 0, 0};

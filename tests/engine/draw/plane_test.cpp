@@ -67,7 +67,7 @@ TEST(FastPlane, Palette8PicturesAreConvertedAndReloaded)
 {
     ScopedDisplay screen(Palette8);
     testfixture::TempFolder folder;
-    testfixture::BmpSpec s;
+    testfixture::BmpLayout s;
     s.pixels = {0x0F, 0x87, 0xFF, 0};  // blue 0x0F, green 0x87, red 0xFF
     CFastPlane plane;
     ASSERT_EQ(plane.Load(folder.Write("c.bmp", testfixture::BuildBmp(s))), 0);
