@@ -8,6 +8,7 @@ namespace {
 
 using morph_detail::kFixHalf;
 using morph_detail::kFixOne;
+using morph_detail::FixQuotient;
 using morph_detail::kFixShift;
 
 // A coordinate in 14.18 at the centre of its pixel.
@@ -19,10 +20,6 @@ inline int Neighbour(int i, int dir, int count)
     if (dir > 0) return i + 1 == count ? 0 : i + 1;
     return i == 0 ? count - 1 : i - 1;
 }
-
-// d * 2^18 / divisor, truncated toward 0 (divisor > 0). A difference of 0, every texel row
-// or column of an unturned sprite, needs no division.
-inline std::int32_t FixQuotient(std::int32_t d, std::int32_t divisor) { return d == 0 ? 0 : d * kFixOne / divisor; }
 
 // Per-axis range of a point array, in 64 bits so that no input can overflow the test.
 struct AxisRange {

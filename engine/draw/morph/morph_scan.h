@@ -30,6 +30,10 @@ namespace morph_detail {
 inline constexpr int kFixShift = 18;
 inline constexpr std::int32_t kFixOne = std::int32_t(1) << kFixShift;
 inline constexpr std::int32_t kFixHalf = kFixOne / 2;
+
+// d * 2^18 / divisor, truncated toward 0 (divisor > 0). A difference of 0, every texel row
+// or column of an unturned sprite, needs no division.
+inline std::int32_t FixQuotient(std::int32_t d, std::int32_t divisor) { return d == 0 ? 0 : d * kFixOne / divisor; }
 } // namespace morph_detail
 
 // The pixels a morph run reads or writes.
@@ -117,7 +121,7 @@ private:
             if (d != m_d || divisor != m_divisor) {
                 m_d = d;
                 m_divisor = divisor;
-                m_q = d == 0 ? 0 : d * morph_detail::kFixOne / divisor;
+                m_q = morph_detail::FixQuotient(d, divisor);
             }
             return m_q;
         }
