@@ -74,6 +74,9 @@ public:
     virtual bool IsDialog() const { return !m_options.dialogTemplate.empty(); }
 
     static bool GetFullScreenFlag();
+    // Any thread: brings the window to the front at the next message pump of its own thread
+    // (what the running instance does when a second start asks for it).
+    static void RequestFront() { platform::WindowSystem().RequestFront(); }
 
     // --- the window's own message handling (always passes the message on) ---
     int OnMessage(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/sjis_text.h"
 #include "tests/engine/window_fixture.h"
 
@@ -216,6 +218,29 @@ TEST_F(WindowTest, DestroyHidesAndMoveAndResizeActOnlyInAWindow)
     EXPECT_EQ(window->Resize(320, 240), 0);
     EXPECT_TRUE(fake.TakeCalls().empty());
     EXPECT_EQ(window->GetOptions().width, 320);
+}
+
+TEST_F(WindowTest, ASecondStartsFrontRequestRaisesTheWindowOnItsOwnThread)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    std::thread listener([] { CWindow::RequestFront(); });
+    listener.join();
+    EXPECT_EQ(fake.CountCalls("RaiseWindow"), 0); // nothing happens off the window's thread
+    window->PumpMessages();
+    EXPECT_EQ(fake.CountCalls("RaiseWindow"), 1);
+}
+
+TEST_F(WindowTest, TheInputMethodSwitchActsOnChangesOnly)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    CImeSwitch* ime = CImeSwitch::GetInstance();
+    EXPECT_EQ(ime->Disable(), 0);
+    EXPECT_EQ(ime->Disable(), 2);
+    ime->Enable();
+    ime->Enable();
+    EXPECT_EQ(fake.TakeCalls(), (std::vector<std::string>{"SetTextInput 0", "SetTextInput 1"}));
 }
 
 } // namespace
