@@ -13,6 +13,12 @@ elseif(NOT VDR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VDR_SANITIZE must be empty, address or thread")
 endif()
 
+# A libFuzzer build instruments every library for coverage, so the fuzzers see the code they
+# drive; only the fuzz programs themselves link the fuzzer's main.
+if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
