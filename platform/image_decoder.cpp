@@ -7,6 +7,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// Only BMP, PNG and GIF. The packaged JPEG decoder writes past its Huffman table on crafted
+// input (found by fuzzing), and the remaining formats are attack surface no data file needs.
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
 #define STBI_MAX_DIMENSIONS 16384
 #if defined(__GNUC__)
 #pragma GCC diagnostic push

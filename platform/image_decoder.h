@@ -1,5 +1,5 @@
-// Picture decoding for the formats the engine does not read itself (PNG, JPEG, GIF, TGA and the
-// BMP kinds outside the direct path: palette, 32-bit and run-length encoded).
+// Picture decoding for the formats the engine does not read itself: PNG, GIF and the BMP kinds
+// outside the direct path (palette, 32-bit, bit fields and run-length encoded). JPEG is refused.
 #pragma once
 
 #include <cstddef>

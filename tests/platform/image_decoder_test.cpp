@@ -68,6 +68,82 @@ TEST(ImageDecoder, RunLengthBmpIsExpanded)
     EXPECT_EQ(Bgr(img, 3, 0), 0x0000FFu);
 }
 
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes, size_t from)
+{
+    std::uint32_t c = 0xFFFFFFFF;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        c ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void PutBe32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 3; i >= 0; --i)
+        v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+}
+
+void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data)
+{
+    PutBe32(png, static_cast<std::uint32_t>(data.size()));
+    size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBe32(png, Crc32(png, start));
+}
+
+// A w x h RGBA PNG whose image data is one stored (uncompressed) deflate block.
+std::vector<std::uint8_t> Png(int w, int h, const std::vector<std::uint8_t>& rgba)
+{
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> header;
+    PutBe32(header, static_cast<std::uint32_t>(w));
+    PutBe32(header, static_cast<std::uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    Chunk(png, "IHDR", header);
+    std::vector<std::uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+    }
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::vector<std::uint8_t> z = {0x78, 0x01, 0x01, static_cast<std::uint8_t>(raw.size()),
+                                   static_cast<std::uint8_t>(raw.size() >> 8), static_cast<std::uint8_t>(~raw.size()),
+                                   static_cast<std::uint8_t>(~raw.size() >> 8)};
+    z.insert(z.end(), raw.begin(), raw.end());
+    PutBe32(z, b << 16 | a);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+TEST(ImageDecoder, PngKeepsItsAlpha)
+{
+    auto file = Png(2, 1, {0x10, 0x20, 0x30, 0x40, 0xFF, 0x00, 0x00, 0xFF});
+    DecodedImage img;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), &img));
+    ASSERT_EQ(img.width, 2);
+    EXPECT_EQ(Bgr(img, 0, 0), 0x102030u);
+    EXPECT_EQ(img.bgra[3], 0x40);
+    EXPECT_EQ(Bgr(img, 1, 0), 0xFF0000u);
+}
+
+// JPEG is not decoded: the packaged decoder overruns its Huffman table on this file.
+TEST(ImageDecoder, JpegIsRefused)
+{
+    const std::uint8_t file[] = {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xFF, 0xC4, 0x0E, 0x00, 0x00, 0xC4,
+                                 0x00, 0x00, 0xC4, 0x0E, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x00, 0x0E, 0xFF, 0x00,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    DecodedImage img;
+    EXPECT_FALSE(DecodeImage(file, sizeof file, &img));
+}
+
 TEST(ImageDecoder, RefusesWhatIsNoPicture)
 {
     auto file = BuildBmp(PaletteBmp());
