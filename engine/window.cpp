@@ -236,6 +236,15 @@ int CWindow::PumpMessages()
     return 0;
 }
 
+void CWindow::DestroySystemWindow()
+{
+    // Also after a failed Create: the backend may hold what it started for the window.
+    m_system.CloseWindow();
+    if (m_window)
+        CThreadWindowMap::GetInstance()->Set(nullptr);
+    m_window = nullptr;
+}
+
 // --- input-method switch ---
 
 CImeSwitch* CImeSwitch::GetInstance()

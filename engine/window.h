@@ -89,6 +89,8 @@ public:
     std::intptr_t SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void PostQuitMessage(int exitCode) override;
     int PumpMessages() override;
+    // Closes the system window (on the application thread, as its body ends).
+    void DestroySystemWindow() override;
 
     // Whether a quit message came through the pump.
     bool IsQuitReceived() const { return m_quitReceived; }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "engine/app_thread.h"
 #include "engine/sjis_text.h"
+#include "engine/worker_thread.h"
 #include "tests/engine/window_fixture.h"
 
 namespace orvascoEngine {
@@ -241,6 +245,43 @@ TEST_F(WindowTest, TheInputMethodSwitchActsOnChangesOnly)
     ime->Enable();
     ime->Enable();
     EXPECT_EQ(fake.TakeCalls(), (std::vector<std::string>{"SetTextInput 0", "SetTextInput 1"}));
+}
+
+// The window as the application thread runs it: created, pumped and closed on that thread.
+TEST(WindowOnTheApplicationThread, ASystemCloseStopsTheApplicationAndEndsItsWindowThere)
+{
+    platform::FakeWindowSystem fake;
+    platform::InstallWindowBackend(&fake, &fake);
+    auto running = std::make_shared<std::atomic<int>>(0);
+    struct App : CAppThread {
+        explicit App(std::shared_ptr<std::atomic<int>> running)
+            : CAppThread(std::make_unique<CWindow>()), m_running(std::move(running))
+        {
+        }
+        void MainThread() override
+        {
+            *m_running = platform::CurrentThreadId();
+            CAppThread::MainThread();
+        }
+        std::shared_ptr<std::atomic<int>> m_running;
+    };
+    ASSERT_EQ(RunAppThread(new App(running)), 0);
+    for (int i = 0; i < 500 && *running == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(*running, 0);
+    EXPECT_NE(*running, platform::CurrentThreadId());
+    fake.Script(platform::kMessageClose);
+    CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application
+    CThreadRegistry::DestroyInstance();
+
+    std::vector<std::string> calls = fake.TakeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "OpenWindow 640 480 0");
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "ShowWindow 0"); // the destroy message hides it
+    EXPECT_EQ(calls.back(), "CloseWindow");
+    EXPECT_FALSE(fake.open);
+    platform::InstallWindowBackend(nullptr, nullptr);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
     draw.reset();
     CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
     CAppManager::RemoveApp(&app);
-    platform::WindowSystem().CloseWindow();
+    window.DestroySystemWindow();
 }
 
 TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
