@@ -3,15 +3,18 @@
 // screenshot of the X display must show that pattern inside the window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "engine/app_manager.h"
+#include "engine/app_thread.h"
 #include "engine/fast_draw.h"
 #include "engine/window.h"
-#include "tests/engine/window_fixture.h"
+#include "engine/worker_thread.h"
 #include "tests/platform/xvfb_session.h"
 
 // SDL's x11 driver and what it loads (D-Bus, the GL libraries) keep allocations for the life of
@@ -30,6 +33,43 @@ std::uint32_t PatternAt(int x, int y)
            static_cast<std::uint32_t>((bx * 3 + by * 5) & 0xFF);
 }
 
+// What the application thread reports to the test.
+struct PatternRun {
+    std::atomic<int> frames{0};
+    std::atomic<bool> failed{false};
+};
+
+// An application whose main routine presents the pattern every frame until it is closed.
+class PatternApp : public CAppThread {
+public:
+    explicit PatternApp(std::shared_ptr<PatternRun> run) : CAppThread(std::make_unique<CWindow>()), m_run(std::move(run)) {}
+
+    void MainThread() override
+    {
+        std::unique_ptr<CFastDraw> draw(CFastDraw::CreateForThread());
+        if (draw->SetDisplay(false, 0, 0, 0) != 0 || draw->GetDisplayType() != XRGB8888) {
+            m_run->failed = true;
+        } else {
+            CSurfaceInfo* back = draw->GetBackPlane().GetSurfaceInfo();
+            for (int y = 0; y < back->height; ++y)
+                for (int x = 0; x < back->width; ++x) {
+                    std::uint32_t v = PatternAt(x, y);
+                    std::memcpy(back->CellAt(x, y), &v, 4);
+                }
+            while (IsThreadValid()) {
+                draw->Present(nullptr, true);
+                ++m_run->frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        draw.reset();
+        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+    }
+
+private:
+    std::shared_ptr<PatternRun> m_run;
+};
+
 TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
 {
     testing_x11::XvfbSession server;
@@ -38,35 +78,24 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
 
-    CWindow window;
-    CAppWindowOptions options;
-    ASSERT_EQ(window.Create(options, nullptr), 0);
-    testing_window::FakeApplication app(&window);
-    CAppManager::AddApp(&app);
-    std::unique_ptr<CFastDraw> draw(CFastDraw::CreateForThread());
-    ASSERT_EQ(draw->SetDisplay(false, 0, 0, 0), 0);
-    ASSERT_FALSE(draw->IsChanging());
-    ASSERT_EQ(draw->GetDisplayType(), XRGB8888);
+    // The window lives on the application thread; this thread only looks at the X display.
+    auto run = std::make_shared<PatternRun>();
+    auto* app = new PatternApp(run);
+    IAppWindow* window = app->GetWindow();
+    ASSERT_EQ(RunAppThread(app), 0);
+    for (int i = 0; i < 500 && run->frames < 3 && !run->failed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(run->failed) << "no window mode could be set";
+    ASSERT_GE(run->frames, 3) << "the application presented no frames";
 
-    CSurfaceInfo* back = draw->GetBackPlane().GetSurfaceInfo();
-    ASSERT_EQ(back->width, 640);
-    ASSERT_EQ(back->height, 480);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            std::uint32_t v = PatternAt(x, y);
-            std::memcpy(back->CellAt(x, y), &v, 4);
-        }
-
-    // Present a few frames while the server maps the window.
     testing_x11::Screenshot shot;
     int originX = -1, originY = -1;
     for (int attempt = 0; attempt < 20 && originX < 0; ++attempt) {
-        window.PumpMessages();
-        draw->Present(nullptr, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(testing_x11::TakeScreenshot(server.Display(), &shot, &error)) << error;
-        // The window's top-left pixel: the first block's colour with the next block to its
-        // right and the one below it where they belong.
+        // The window's top-left pixel: the first block's colour, with the blocks to its right
+        // and below where they belong.
         for (int y = 0; y + 479 < shot.height && originX < 0; ++y)
             for (int x = 0; x + 639 < shot.width; ++x)
                 if (shot.At(x, y) == PatternAt(0, 0) && shot.At(x + 40, y) == PatternAt(40, 0) &&
@@ -76,6 +105,10 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
                     break;
                 }
     }
+    window->PostMessage(platform::kMessageClose, 0, 0);
+    CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application
+    CThreadRegistry::DestroyInstance();
+
     ASSERT_GE(originX, 0) << "the pattern never showed on the X display";
     // The window is centred on the 1024 x 768 screen.
     EXPECT_EQ(originX, (1024 - 640) / 2);
@@ -86,11 +119,6 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
             mismatches += shot.At(originX + x, originY + y) != PatternAt(x, y) ? 1 : 0;
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(shot.At(originX + 639, originY + 479), PatternAt(639, 479));
-
-    draw.reset();
-    CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
-    CAppManager::RemoveApp(&app);
-    window.DestroySystemWindow();
 }
 
 TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
