@@ -7,9 +7,12 @@ cd "$(dirname "$0")"
 ./setup.sh
 
 jobs=$(nproc)
+# Light optimisation and line tables only: halves compile time under the sanitizers and
+# keeps the stack traces readable.
+flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 
 # ThreadSanitizer: only the programs labelled "threads".
-cmake -S . -B build/tsan -DVDR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/tsan -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
 if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -17,7 +20,7 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
 fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.
-cmake -S . -B build/asan -DVDR_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/asan -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
