@@ -106,22 +106,38 @@ bool ExpandRleBmp(const std::uint8_t* file, size_t size, std::vector<std::uint8_
     return true;
 }
 
-// Whether the rows of an uncompressed BMP lie inside the file; the decoder would read zeros
-// past the end and call it a picture.
+// Whether the header and the rows of an uncompressed BMP lie inside the file; the decoder would
+// read zeros past the end and call it a picture.
 bool BmpRowsInside(const std::uint8_t* file, size_t size)
 {
+    if (size < 26)
+        return false;
     std::uint32_t offset = Le32(file + 10);
-    std::int32_t width = static_cast<std::int32_t>(Le32(file + 18));
-    std::int32_t height = static_cast<std::int32_t>(Le32(file + 22));
-    int bpp = file[28] | file[29] << 8;
-    std::uint32_t compression = Le32(file + 30);
+    std::uint32_t infoSize = Le32(file + 14);
+    std::int64_t width, height;
+    int bpp;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) {
+        // The oldest header: 16-bit sizes.
+        width = file[18] | file[19] << 8;
+        height = file[20] | file[21] << 8;
+        bpp = file[24] | file[25] << 8;
+    } else {
+        if (size < 54 || infoSize < 40 || infoSize > size - 14)
+            return false;
+        width = static_cast<std::int32_t>(Le32(file + 18));
+        height = static_cast<std::int32_t>(Le32(file + 22));
+        bpp = file[28] | file[29] << 8;
+        compression = Le32(file + 30);
+    }
     if (compression != 0 && compression != 3)
         return true;
-    if (width <= 0 || width > kMaxDecodedSide || height == 0 || height < -kMaxDecodedSide || height > kMaxDecodedSide)
+    if (height < 0)
+        height = -height;
+    if (width <= 0 || width > kMaxDecodedSide || height == 0 || height > kMaxDecodedSide)
         return false;
     std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-    std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
-    return static_cast<std::uint64_t>(offset) + stride * rows <= size;
+    return static_cast<std::uint64_t>(offset) + stride * static_cast<std::uint64_t>(height) <= size;
 }
 
 } // namespace
@@ -136,12 +152,13 @@ bool DecodeImage(const void* data, size_t size, DecodedImage* out)
         bytes = expanded.data();
         size = expanded.size();
     }
-    if (size >= 54 && bytes[0] == 'B' && bytes[1] == 'M' && !BmpRowsInside(bytes, size))
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M' && !BmpRowsInside(bytes, size))
         return false;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels))
         return false;
-    if (w <= 0 || h <= 0 || w > kMaxDecodedSide || h > kMaxDecodedSide)
+    if (w <= 0 || h <= 0 || w > kMaxDecodedSide || h > kMaxDecodedSide ||
+        static_cast<long long>(w) * h > kMaxDecodedPixels)
         return false;
     stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
     if (!rgba)

@@ -15,8 +15,10 @@ struct DecodedImage {
     std::vector<std::uint8_t> bgra;
 };
 
-// Largest width or height accepted; larger pictures are refused before anything is allocated.
+// Largest width or height, and largest number of pixels, accepted; larger pictures are refused
+// before anything is allocated (a small compressed file may claim a huge picture).
 constexpr int kMaxDecodedSide = 16384;
+constexpr long long kMaxDecodedPixels = 1LL << 24;
 
 // Decodes a whole file image; false when the data is no picture this decoder reads.
 bool DecodeImage(const void* data, size_t size, DecodedImage* out);

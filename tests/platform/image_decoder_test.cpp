@@ -163,6 +163,13 @@ TEST(ImageDecoder, RefusesWhatIsNoPicture)
     s.width = kMaxDecodedSide + 1;
     file = BuildBmp(s);
     EXPECT_FALSE(DecodeImage(file.data(), file.size(), &img));
+    // So is a header cut short that claims a large picture.
+    s = PaletteBmp();
+    s.width = 14657;
+    s.height = 10496;
+    file = BuildBmp(s);
+    file.resize(36);
+    EXPECT_FALSE(DecodeImage(file.data(), file.size(), &img));
 }
 
 } // namespace
