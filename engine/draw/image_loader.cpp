@@ -94,7 +94,8 @@ int ReadOxaHeader(const std::uint8_t* data, std::uint32_t size, OxaHeader* out)
     h.compressed = Le32(data + 12);
     h.rawSize = Le32(data + 16);
     h.storedSize = Le32(data + 20);
-    if (h.width <= 0 || h.height <= 0 || h.width > kMaxImageSide || h.height > kMaxImageSide)
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxImageSide || h.height > kMaxImageSide ||
+        static_cast<std::int64_t>(h.width) * h.height > kMaxImagePixels)
         return 3;
     if (static_cast<std::uint64_t>(h.rawSize) != static_cast<std::uint64_t>(h.width) * h.height * 4)
         return 3;
@@ -222,7 +223,7 @@ int CImageLoader::GetSize(int* width, int* height)
     } else {
         return 1;
     }
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
         return 1;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);

@@ -29,8 +29,10 @@ namespace orvascoEngine {
 class IDataFile;
 class CDeviceContext;
 
-// Largest width or height of a picture the engine accepts (cells of 4 bytes stay far below 2 GiB).
+// Largest width or height, and largest number of pixels, of a picture the engine loads: a
+// header cannot make it set aside more than 64 MiB before the pixels are checked.
 inline constexpr int kMaxImageSide = 16384;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 24;
 
 // --- oxa: 24-byte header ("oxa\0", width, height, compressed, raw size, stored size), then the
 // stored data: width x height ARGB8888 pixels from the top row, plain or LZSS-compressed.
@@ -45,7 +47,8 @@ struct OxaHeader {
 };
 
 // Reads and checks an oxa header: 0 good; 1 shorter than the header; 2 no oxa magic; 3 a
-// size that does not fit (width or height outside 1..kMaxImageSide, raw size other than
+// size that does not fit (width or height outside 1..kMaxImageSide, more than kMaxImagePixels
+// pixels, raw size other than
 // width x height x 4, stored data past the end of the file, an unknown compression mark, or
 // plain data whose stored size is not the raw size).
 int ReadOxaHeader(const std::uint8_t* data, std::uint32_t size, OxaHeader* out);
@@ -100,7 +103,8 @@ public:
     // Tries BMP, oxa (by the extension "oxa", any case), the platform's picture decoder, then
     // the image plug-in for the extension. 0 accepted, 1 refused by all.
     int Load(const IDataFile& file) override;
-    // 0 with the picture's size; 1 when nothing is loaded or the size is unusable.
+    // 0 with the picture's size; 1 when nothing is loaded or the size is unusable (a side
+    // outside 1..kMaxImageSide, more than kMaxImagePixels pixels).
     int GetSize(int* width, int* height) override;
     bool HasAlpha() const override { return m_hasAlpha; }
     // Draws the picture at (0, 0) of the context: 0 drawn, 1 not.

@@ -246,6 +246,7 @@ TEST_F(ImageFiles, DamagedOxaHeadersAreRefused)
         {"zero width", OxaFile(0, 1, 0, 0, 0, 0), 3},
         {"negative height", OxaFile(1, -1, 0, 4, 4, 4), 3},
         {"huge sides", OxaFile(100000, 100000, 0, 0x9C400000u, 4, 4), 3},
+        {"more pixels than allowed", OxaFile(8192, 2049, 1, 8192u * 2049 * 4, 4, 4), 3},
         {"overflowing raw size", OxaFile(65536, 16384, 1, 0, 4, 4), 3},
         {"raw size not w*h*4", OxaFile(2, 2, 0, 8, 8, 8), 3},
         {"stored past the end", OxaFile(2, 2, 1, 16, 100, 10), 3},
@@ -290,6 +291,26 @@ TEST_F(ImageFiles, DamagedBmpHeadersAreRefused)
         CFastPlane plane;
         EXPECT_NE(plane.Load(folder.Write("bad.bmp", file)), 0) << c.name;
     }
+}
+
+// A header may not make the loader set aside more than kMaxImagePixels pixels.
+TEST_F(ImageFiles, PixelCountIsBounded)
+{
+    std::vector<std::uint8_t> file = BuildBmp(Bmp24());
+    Put32(file, 18, 4096);
+    Put32(file, 22, 4096);
+    CDataFile data;
+    ASSERT_EQ(data.Read(folder.Write("big.bmp", file)), 0);
+    CImageLoader loader;
+    ASSERT_EQ(loader.Load(data), 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(loader.GetSize(&w, &h), 0);
+    Put32(file, 22, 4097);
+    ASSERT_EQ(data.Read(folder.Write("bigger.bmp", file)), 0);
+    ASSERT_EQ(loader.Load(data), 0);
+    EXPECT_EQ(loader.GetSize(&w, &h), 1);
+    CFastPlane plane;
+    EXPECT_EQ(plane.Load(folder.Path("bigger.bmp")), -3);
 }
 
 TEST_F(ImageFiles, MissingFileAndPaletteBuilding)
