@@ -12,17 +12,6 @@ CSceneCache::~CSceneCache()
     m_scenes.clear();
 }
 
-void CSceneCache::Update(CSceneContext& ctx)
-{
-    do {
-        int kind = TakeRequest();
-        CarryOut(kind, GetTargetType(), ctx);
-        ref_ptr<IGuiContainer> scene = m_current;
-        if (scene)
-            scene->Process(ctx);
-    } while (GetState() != SceneRequestNone);
-}
-
 void CSceneCache::CarryOut(int kind, int target, CSceneContext& ctx)
 {
     switch (kind) {

@@ -18,7 +18,6 @@ public:
 
     ~CSceneCache() override;
 
-    void Update(CSceneContext& ctx) override;
     void Draw(CSceneContext& ctx) override;
 
     int TopSceneId() const override;
@@ -35,7 +34,7 @@ protected:
     const std::map<int, orvascoEngine::ref_ptr<IGuiContainer>>& Scenes() const { return m_scenes; }
 
 private:
-    void CarryOut(int kind, int target, CSceneContext& ctx);
+    void CarryOut(int kind, int target, CSceneContext& ctx) override;
 
     std::vector<HistoryEntry> m_history;
     std::map<int, orvascoEngine::ref_ptr<IGuiContainer>> m_scenes;

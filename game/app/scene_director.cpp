@@ -31,6 +31,18 @@ void CSceneDirector::ExitScenes() { SetState(SceneRequestExit); }
 
 void CSceneDirector::OnExitRequest(CSceneContext& ctx) { ctx.gameRoot->RequestQuit(); }
 
+void CSceneDirector::Update(CSceneContext& ctx)
+{
+    do {
+        int kind = TakeRequest();
+        CarryOut(kind, GetTargetType(), ctx);
+        // Hold the scene while it runs: a request it makes may drop it from the controller.
+        orvascoEngine::ref_ptr<IGuiContainer> scene = TopScene();
+        if (scene)
+            scene->Process(ctx);
+    } while (GetState() != SceneRequestNone);
+}
+
 int CSceneDirector::TakeRequest()
 {
     int kind = GetState();

@@ -48,7 +48,13 @@ public:
 
     int GetTargetType() const { return m_targetType; }
 
+    // Carries out pending requests and processes the current scene; a request posted while the
+    // scene runs is carried out in the same frame.
+    void Update(CSceneContext& ctx) override;
+
 protected:
+    // Carries out one request of the given kind for the target scene type.
+    virtual void CarryOut(int kind, int target, CSceneContext& ctx) = 0;
     // Reads and clears the pending request.
     int TakeRequest();
     // Gives a new scene its controller and parent references, then its OnInit.

@@ -21,19 +21,6 @@ void CSceneStack::PopTop()
     top.Release();
 }
 
-void CSceneStack::Update(CSceneContext& ctx)
-{
-    do {
-        int kind = TakeRequest();
-        CarryOut(kind, GetTargetType(), ctx);
-        if (!m_stack.empty()) {
-            ref_ptr<IGuiContainer> scene = m_stack.back()->scene;
-            if (scene)
-                scene->Process(ctx);
-        }
-    } while (GetState() != SceneRequestNone);
-}
-
 void CSceneStack::CarryOut(int kind, int target, CSceneContext& ctx)
 {
     switch (kind) {

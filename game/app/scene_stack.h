@@ -18,7 +18,6 @@ public:
     ~CSceneStack() override;
 
     // Carries out the pending requests, processing the top scene after each, until none is left.
-    void Update(CSceneContext& ctx) override;
     // Processes the top scene in the draw pass; nothing else is drawn.
     void Draw(CSceneContext& ctx) override;
 
@@ -34,7 +33,7 @@ public:
 
 private:
     void PopTop();
-    void CarryOut(int kind, int target, CSceneContext& ctx);
+    void CarryOut(int kind, int target, CSceneContext& ctx) override;
 
     std::vector<orvascoEngine::ref_ptr<Entry>> m_stack;
 };
