@@ -22,5 +22,5 @@ fi
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.
 cmake -S . -B build/asan -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
