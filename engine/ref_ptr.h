@@ -151,8 +151,9 @@ public:
 
     // Holds a new owned array of n bytes.
     void AllocateBytes(int n)
-        requires(sizeof(T) == 1)
     {
+        // Checked in the body, so references to incomplete types can still be declared.
+        static_assert(sizeof(T) == 1, "AllocateBytes makes byte arrays only");
         Release();
         if (n <= 0)
             return;

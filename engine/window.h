@@ -100,7 +100,6 @@ public:
 
 private:
     platform::IWindowSystem& m_system;
-    int m_background = 0;
     platform::WindowHandle m_window = nullptr;
     bool m_screenModeFullScreen = false;
     CAppWindowOptions m_options;

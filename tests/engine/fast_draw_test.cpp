@@ -13,7 +13,6 @@ namespace {
 
 using testing_window::WindowFixture;
 
-constexpr platform::DisplayFormat kXrgb8888{32, 0xFF0000, 0x00FF00, 0x0000FF};
 constexpr platform::DisplayFormat kRgb565{16, 0xF800, 0x07E0, 0x001F};
 
 std::uint32_t Pattern(int x, int y) { return (static_cast<std::uint32_t>(x & 0xFF) << 16) | ((y & 0xFF) << 8) | 0x5A; }
