@@ -52,6 +52,15 @@ void CCriticalSection::Enter()
     m_count.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool CCriticalSection::TryEnter()
+{
+    if (!m_mutex.TryLock())
+        return false;
+    m_owner.store(platform::CurrentThreadId(), std::memory_order_relaxed);
+    m_count.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 void CCriticalSection::Leave()
 {
     // Only the holder may leave: unlocking a mutex held by another thread is undefined.

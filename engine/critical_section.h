@@ -32,6 +32,8 @@ public:
     ~CCriticalSection() override;
 
     void Enter() override;
+    // Enters only when no other thread holds the lock; true when entered.
+    bool TryEnter();
     // Throws CRuntimeException when the lock is not entered, or is held by another thread.
     void Leave() override;
     bool IsLockedByThisThread() const override;

@@ -146,6 +146,15 @@ void CWorkerThread::RequestStop()
     m_stopEvent.Set();
 }
 
+bool CWorkerThread::TryRequestStop()
+{
+    if (!m_lock.TryEnter())
+        return false;
+    RequestStop();  // enters the recursive lock once more
+    m_lock.Leave();
+    return true;
+}
+
 int CWorkerThread::GetThreadId()
 {
     return m_threadId.load();
@@ -291,6 +300,10 @@ void CThreadRegistry::WaitAll()
     }
 }
 
+namespace {
+constexpr int kStopRetryMs = 5;
+} // namespace
+
 bool CThreadRegistry::StopAll()
 {
     {
@@ -313,9 +326,14 @@ bool CThreadRegistry::StopAll()
         bool jobsDone = m_jobs.empty() || (m_jobs.size() == 1 && m_jobs.front().thread.get() == self);
         if (threadsDone && jobsDone)
             return true;
+        // Never block on a thread's lock while holding the monitor: its holder may be waiting
+        // for the monitor (a Start whose new thread registers itself). Such a thread is asked
+        // again shortly, after the wait has let the monitor go.
+        bool skipped = false;
         for (CWorkerThread* thread : m_threads)
-            thread->RequestStop();
-        m_monitor.Wait(-1);
+            if (!thread->TryRequestStop())
+                skipped = true;
+        m_monitor.Wait(skipped ? kStopRetryMs : -1);
     }
 }
 

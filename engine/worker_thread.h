@@ -40,6 +40,8 @@ public:
     // False once a stop was requested (reads the stop event's mark).
     virtual bool IsValid();
     virtual void RequestStop();
+    // RequestStop unless another thread holds this thread's lock; true when requested.
+    bool TryRequestStop();
     virtual int GetThreadId();
     // Waits on the thread's own monitor.
     virtual int Wait(int milliseconds);

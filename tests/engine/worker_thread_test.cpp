@@ -184,6 +184,47 @@ TEST_F(WorkerThreadTest, StopAllWaitsForTheOtherThreadsAndActsOnce)
     worker.Join();
 }
 
+TEST_F(WorkerThreadTest, StopAllDoesNotWaitForAThreadLockWhoseHolderNeedsTheRegistry)
+{
+    // The worker holds its own thread lock while it asks the registry for something, as a
+    // Start does while its new thread registers. StopAll, holding the registry, must not wait
+    // for that lock.
+    class CLockHolder : public CWorkerThread {
+    public:
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        void Run() override
+        {
+            {
+                CScopedLock lock(GetThreadLock());
+                holding = true;
+                while (!release)
+                    std::this_thread::yield();
+                CThreadRegistry::GetInstance()->GetThreadCount();
+            }
+            while (IsValid())
+                WaitSignal(1000);
+        }
+    } holder;
+    ASSERT_EQ(holder.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return holder.holding.load(); }));
+
+    class CStopper : public CWorkerThread {
+    public:
+        std::atomic<int> result{-1};
+        void Run() override { result = CThreadRegistry::GetInstance()->StopAll(); }
+    } stopper;
+    ASSERT_EQ(stopper.Start(), 0);
+    // Let StopAll reach the holder while it still has its lock, then let the holder go on
+    // into the registry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder.release = true;
+    ASSERT_TRUE(WaitFor([&] { return stopper.result.load() != -1; })) << "StopAll deadlocked";
+    EXPECT_EQ(stopper.result, 1);
+    stopper.Join();
+    holder.Join();
+}
+
 TEST_F(WorkerThreadTest, WaitAllDropsFinishedJobsAndDestroysTheirThreads)
 {
     static std::atomic<int> destroyed{0};
