@@ -282,18 +282,25 @@ void CThreadRegistry::TakeDeadJobs(std::vector<ref_ptr<CWorkerThread>>* dead)
     }
 }
 
-void CThreadRegistry::WaitAll()
+void CThreadRegistry::DropDeadJobs(CScopedLock& monitorLock)
 {
     for (;;) {
         std::vector<ref_ptr<CWorkerThread>> dead;
-        CScopedLock lock(m_monitor);
         TakeDeadJobs(&dead);
-        if (!dead.empty()) {
-            // Thread objects are destroyed (and joined) outside the monitor.
-            lock.Unlock();
-            dead.clear();
-            continue;
-        }
+        if (dead.empty())
+            return;
+        // Thread objects are destroyed (and joined) outside the monitor.
+        monitorLock.Unlock();
+        dead.clear();
+        monitorLock.Relock();
+    }
+}
+
+void CThreadRegistry::WaitAll()
+{
+    for (;;) {
+        CScopedLock lock(m_monitor);
+        DropDeadJobs(lock);
         if (m_threads.empty() && m_jobs.empty())
             return;
         m_monitor.Wait(-1);
@@ -314,14 +321,8 @@ bool CThreadRegistry::StopAll()
     }
     CWorkerThread* self = CWorkerThread::GetCurrentThread();
     for (;;) {
-        std::vector<ref_ptr<CWorkerThread>> dead;
         CScopedLock lock(m_monitor);
-        TakeDeadJobs(&dead);
-        if (!dead.empty()) {
-            lock.Unlock();
-            dead.clear();
-            continue;
-        }
+        DropDeadJobs(lock);
         bool threadsDone = m_threads.empty() || (m_threads.size() == 1 && m_threads[0] == self);
         bool jobsDone = m_jobs.empty() || (m_jobs.size() == 1 && m_jobs.front().thread.get() == self);
         if (threadsDone && jobsDone)

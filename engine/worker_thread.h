@@ -119,6 +119,9 @@ private:
 
     // Under the monitor; the released jobs are destroyed by the caller after leaving it.
     void TakeDeadJobs(std::vector<ref_ptr<CWorkerThread>>* dead);
+    // With the monitor held by monitorLock: destroys finished jobs' threads (outside the
+    // monitor) until none is left, and returns with the monitor held again.
+    void DropDeadJobs(CScopedLock& monitorLock);
 
     std::vector<CWorkerThread*> m_threads;
     std::list<Job> m_jobs;

@@ -96,17 +96,13 @@ void RefEffect(int t, int kind, std::uint8_t* p, std::uint32_t fill, std::uint32
         return;
     case EffectAddColor:
     case EffectSubColor:
-        for (int i = 0; i < 3; ++i)
-            *ch[i] = kind == EffectAddColor ? SatAdd(*ch[i], pc[i], 255) : SatSub(*ch[i], pc[i]);
-        Encode(t, c, p);
-        if (d.spare == kX)
-            p[3] = spare;
-        if (d.spare == kA)
-            p[3] = 255;
-        return;
     case EffectInvert:
-        for (int i = 0; i < 3; ++i)
-            *ch[i] = 255 - *ch[i];
+        for (int i = 0; i < 3; ++i) {
+            if (kind == EffectInvert)
+                *ch[i] = 255 - *ch[i];
+            else
+                *ch[i] = kind == EffectAddColor ? SatAdd(*ch[i], pc[i], 255) : SatSub(*ch[i], pc[i]);
+        }
         Encode(t, c, p);
         if (d.spare == kX)
             p[3] = spare;
