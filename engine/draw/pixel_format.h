@@ -74,6 +74,9 @@ struct WordFields {
             return static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
     }
     static std::uint16_t PackColor(std::uint32_t color) { return Green6 ? PackColor565(color) : PackColor555(color); }
+    // The colour word sits in the cell's first two bytes (plain and alpha-cell forms alike).
+    static std::uint16_t Word(const std::uint8_t* p) { return LoadU16(p); }
+    static void SetWord(std::uint8_t* p, std::uint16_t w) { StoreU16(p, w); }
 };
 
 template <SurfaceType T, bool Green6>
@@ -85,15 +88,13 @@ struct WordFormat : WordFields<Green6> {
     static constexpr int kAlphaBits = 0;
     static constexpr std::uint32_t kKeyMask = 0xFFFF;
 
-    static std::uint16_t Word(const std::uint8_t* p) { return LoadU16(p); }
-    static void SetWord(std::uint8_t* p, std::uint16_t w) { StoreU16(p, w); }
     static std::uint32_t Raw(const std::uint8_t* p) { return LoadU16(p); }
     static Rgba Decode(const std::uint8_t* p)
     {
-        const unsigned w = Word(p);
+        const unsigned w = Fields::Word(p);
         return Rgba{Fields::Red8(w), Fields::Green8(w), Fields::Blue8(w), 255};
     }
-    static void Encode(std::uint8_t* p, Rgba c) { SetWord(p, Fields::Pack8(c.r, c.g, c.b)); }
+    static void Encode(std::uint8_t* p, Rgba c) { Fields::SetWord(p, Fields::Pack8(c.r, c.g, c.b)); }
     static std::uint32_t KeyPixel(std::uint32_t colorKey, bool /*sameTypeDestination*/)
     {
         return Fields::PackColor(colorKey);
@@ -110,18 +111,16 @@ struct AlphaCellFormat : WordFields<Green6> {
     static constexpr int kAlphaBits = 4;
     static constexpr std::uint32_t kKeyMask = 0xFFFF;
 
-    static std::uint16_t Word(const std::uint8_t* p) { return LoadU16(p); }
-    static void SetWord(std::uint8_t* p, std::uint16_t w) { StoreU16(p, w); }
     static unsigned Alpha4(const std::uint8_t* p) { return p[2] & 15u; }
     static std::uint32_t Raw(const std::uint8_t* p) { return LoadU16(p) | static_cast<std::uint32_t>(p[2]) << 16; }
     static Rgba Decode(const std::uint8_t* p)
     {
-        const unsigned w = Word(p);
+        const unsigned w = Fields::Word(p);
         return Rgba{Fields::Red8(w), Fields::Green8(w), Fields::Blue8(w), static_cast<std::uint8_t>((p[2] & 15) << 4)};
     }
     static void Encode(std::uint8_t* p, Rgba c)
     {
-        SetWord(p, Fields::Pack8(c.r, c.g, c.b));
+        Fields::SetWord(p, Fields::Pack8(c.r, c.g, c.b));
         p[2] = static_cast<std::uint8_t>(c.a >> 4);
     }
     static std::uint32_t KeyPixel(std::uint32_t colorKey, bool /*sameTypeDestination*/)
