@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/data_file.h"
-#include "engine/lzss_codec.h"
+#include "engine/files/data_file.h"
+#include "engine/files/lzss_codec.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/fast_plane.h"
-#include "engine/draw/text_label_plane.h"
-#include "engine/sjis_text.h"
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/text_label_plane.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

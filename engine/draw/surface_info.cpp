@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
 
 namespace orvascoEngine {
 

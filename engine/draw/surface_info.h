@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
+#include "engine/core/ref_ptr.h"
 #include "engine/draw/blit_types.h"
 #include "engine/draw/geometry.h"
 #include "engine/draw/surface_type.h"
-#include "engine/ref_ptr.h"
 
 namespace orvascoEngine {
 

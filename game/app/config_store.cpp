@@ -1,6 +1,6 @@
 #include "game/app/config_store.h"
 
-#include "engine/data_file.h"
+#include "engine/files/data_file.h"
 #include "game/gui/skip_comment.h"
 
 namespace VDR {

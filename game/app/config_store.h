@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/text_util.h"
+#include "engine/core/text_util.h"
 
 namespace VDR {
 

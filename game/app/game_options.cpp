@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/archive_finder.h"
-#include "engine/data_file.h"
-#include "engine/error_log.h"
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
+#include "engine/core/error_log.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
+#include "engine/files/archive_finder.h"
+#include "engine/files/data_file.h"
 #include "game/app/globals.h"
 #include "game/gui/volume_curve.h"
 #include "platform/file_system.h"

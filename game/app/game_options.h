@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "engine/save_archive.h"
+#include "engine/files/save_archive.h"
 
 namespace VDR {
 

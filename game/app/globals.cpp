@@ -1,6 +1,6 @@
 #include "game/app/globals.h"
 
-#include "engine/sjis_text.h"
+#include "engine/core/sjis_text.h"
 
 namespace VDR {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "engine/ref_ptr.h"
-#include "engine/text_util.h"
+#include "engine/core/ref_ptr.h"
+#include "engine/core/text_util.h"
 
 namespace VDR {
 

@@ -2,8 +2,8 @@
 // a scene with its own context that its children run on.
 #pragma once
 
-#include "game/app/scene_context.h"
 #include "game/gui/gui_container.h"
+#include "game/gui/scene_context.h"
 
 namespace VDR {
 

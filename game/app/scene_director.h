@@ -2,7 +2,7 @@
 // carries it out at a fixed point of the next update pass and runs only the current scene.
 #pragma once
 
-#include "engine/ref_ptr.h"
+#include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
 
 namespace VDR {

@@ -1,6 +1,6 @@
 #include "game/gui/gui_container.h"
 
-#include "game/app/scene_context.h"
+#include "game/gui/scene_context.h"
 
 namespace VDR {
 

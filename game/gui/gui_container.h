@@ -5,7 +5,7 @@
 
 #include <list>
 
-#include "engine/ref_ptr.h"
+#include "engine/core/ref_ptr.h"
 #include "game/gui/gui_object.h"
 
 namespace VDR {

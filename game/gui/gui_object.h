@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/ref_ptr.h"
+#include "engine/core/ref_ptr.h"
 
 namespace VDR {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sjis_text.h"
-#include "tests/engine/files_fixture.h"
+#include "engine/core/sjis_text.h"
+#include "tests/engine/files/files_fixture.h"
 
 namespace {
 

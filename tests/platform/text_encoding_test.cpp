@@ -1,7 +1,7 @@
 #include "platform/text_encoding.h"
 
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
-#include "engine/trig_table.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
+#include "engine/core/trig_table.h"
 
 namespace orvascoEngine {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/exception.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_dispatch.h"
 #include "engine/draw/blit_pairs.h"
-#include "engine/exception.h"
 #include "tests/engine/draw/draw_test_util.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
 #include "tests/engine/draw/draw_test_util.h"
 
 namespace {

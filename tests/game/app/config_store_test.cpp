@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gui/skip_comment.h"
-#include "tests/engine/files_fixture.h"
+#include "tests/engine/files/files_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/data_file.h"
+#include "engine/files/data_file.h"
 #include "game/gui/volume_curve.h"
 #include "platform/file_system.h"
-#include "tests/engine/files_fixture.h"
+#include "tests/engine/files/files_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/scene_context.h"
+#include "game/gui/scene_context.h"
 
 namespace VDR {
 namespace {

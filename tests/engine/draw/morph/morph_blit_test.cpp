@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
 
 namespace orvascoEngine {
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/exception.h"
-#include "engine/sjis_text.h"
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
 
 namespace orvascoEngine {
 namespace {

@@ -1,0 +1,60 @@
+#include "engine/core/error_log.h"
+
+#include <cstdio>
+
+namespace orvascoEngine {
+
+int ILogSink::OutInt(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    return Out("%s", buffer);
+}
+
+int ILogSink::Out(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int r = OutV(format, args);
+    va_end(args);
+    return r;
+}
+
+CErrorLog::CErrorLog() : m_sink(new CNullLogSink(), true) {}
+
+CErrorLog& CErrorLog::Instance()
+{
+    static CErrorLog log;
+    return log;
+}
+
+int CErrorLog::SetParams(std::uint32_t a, std::uint32_t b)
+{
+    return m_sink.CheckedGet()->SetParams(a, b);
+}
+
+int CErrorLog::OutText(const char* text)
+{
+    return m_sink.CheckedGet()->OutText(text);
+}
+
+int CErrorLog::OutInt(int value)
+{
+    return m_sink.CheckedGet()->OutInt(value);
+}
+
+int CErrorLog::OutV(const char* format, va_list args)
+{
+    char buffer[kMaxText + 1];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return m_sink.CheckedGet()->Out("%s", buffer);
+}
+
+void CErrorLog::SetSink(const ref_ptr<ILogSink>& sink)
+{
+    if (&sink == &m_sink)
+        return;
+    m_sink = sink;
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,298 @@
+#include "engine/draw/planes/dib_surface.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/draw/planes/image_loader.h"
+#include "engine/files/data_file.h"
+
+namespace orvascoEngine {
+
+CDibSurface::CDibSurface() : m_surface(new CSurfaceInfo(), true) {}
+
+CDibSurface::~CDibSurface() { Release(); }
+
+int CDibSurface::CreateDib(int width, int height, int bpp, bool forceAlpha32)
+{
+    Release();
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return 1;
+    if (forceAlpha32)
+        bpp = 32;
+    SurfaceType type;
+    int cell;
+    switch (bpp) {
+    case 8: type = SurfaceUnknown; cell = 1; break;
+    case 15: case 16: type = RGB555; cell = 2; break;
+    case 24: type = RGB888; cell = 3; break;
+    case 32: type = forceAlpha32 ? ARGB8888 : XRGB8888; cell = 4; break;
+    default: type = SurfaceNone; cell = 0; break;
+    }
+    // Rows are padded to 4 bytes; a depth without cells still gets a one-byte row.
+    int pitch = ((width * std::max(cell, 1)) + 3) & ~3;
+    m_bits.reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(pitch) * height]());
+    if (!m_bits)
+        return 1;
+    m_width = width;
+    m_height = height;
+    m_bpp = bpp;
+    Size size{width, height};
+    m_surface->Init(m_bits.get(), cell == 0 ? 0 : pitch, &size, type);
+    m_dc = std::make_unique<CDeviceContext>(m_surface.get());
+    return 0;
+}
+
+int CDibSurface::Release()
+{
+    m_dc.reset();
+    m_bits.reset();
+    m_surface->initialised = false;
+    m_surface->pixels = nullptr;
+    return 0;
+}
+
+int CDibSurface::GetSize(int* width, int* height)
+{
+    if (!m_bits)
+        return 1;
+    *width = m_width;
+    *height = m_height;
+    return 0;
+}
+
+int CDibSurface::Clear(const Rect* rect) { return m_surface->GeneralEffectDispatch(EffectFill, rect, nullptr); }
+
+int CDibSurface::SaveBmp(const std::string& fileName, const Rect* rect)
+{
+    return SaveSurfaceBmp(*m_surface, fileName, rect);
+}
+
+int CDibSurface::LoadImageFile(const std::string& fileName, int bpp)
+{
+    CDataFile file;
+    if (file.Read(fileName) != 0)
+        return 1;
+    ref_ptr<IImageLoader> loader = CImageLoaderFactory::CreateLoader();
+    if (loader->Load(file) != 0)
+        return 1;
+    int w = 0, h = 0;
+    if (loader->GetSize(&w, &h) != 0)
+        return 2;
+    if (CreateDib(w, h, bpp, false) != 0)
+        return 3;
+    return loader->Render(m_dc.get()) == 0 ? 0 : 4;
+}
+
+int CDibSurface::CopyFromDC(CDeviceContext* dc, const Rect* rect, int bpp)
+{
+    if (!rect || !dc || CreateDib(rect->Width(), rect->Height(), bpp, false) != 0)
+        return 1;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            std::uint32_t color = dc->GetPixel(rect->left + x, rect->top + y);
+            if (color != kInvalidColor)
+                m_dc->SetPixel(x, y, color);
+        }
+    return 0;
+}
+
+// --- text
+
+namespace {
+
+// Keeps the renderer's settings that a render operation changes and puts them back.
+class RendererState {
+public:
+    explicit RendererState(CTextRenderer& r)
+        : m_r(r), m_text(r.GetTextColor()), m_shadow(r.GetShadowColor()), m_quality(r.GetQuality()),
+          m_height(r.GetHeight()), m_pitch(r.GetLinePitch()), m_dx(r.GetShadowDx()), m_dy(r.GetShadowDy()),
+          m_vertical(r.IsVertical())
+    {
+    }
+    ~RendererState()
+    {
+        m_r.SetTextColor(m_text);
+        m_r.SetShadowColor(m_shadow);
+        m_r.SetQualityValue(m_quality);
+        m_r.SetHeight(m_height);
+        m_r.SetLinePitch(m_pitch);
+        m_r.SetShadowOffset(m_dx, m_dy);
+        m_r.SetVertical(m_vertical);
+    }
+    RendererState(const RendererState&) = delete;
+    RendererState& operator=(const RendererState&) = delete;
+    std::uint32_t TextColor() const { return m_text; }
+    std::uint32_t ShadowColor() const { return m_shadow; }
+
+private:
+    CTextRenderer& m_r;
+    std::uint32_t m_text, m_shadow;
+    int m_quality, m_height, m_pitch, m_dx, m_dy;
+    bool m_vertical;
+};
+
+// Copies a 32-bit DIB turned a quarter clockwise into another of the swapped size:
+// source (x, y) goes to (h - 1 - y, x).
+void CopyTurned(CSurfaceInfo& from, CSurfaceInfo& to)
+{
+    int w = from.width, h = from.height;
+    for (int y = 0; y < h && y < to.width; ++y)
+        for (int x = 0; x < w && x < to.height; ++x) {
+            const std::uint8_t* s = from.CellAt(x, y);
+            std::uint8_t* d = to.CellAt(h - 1 - y, x);
+            std::copy(s, s + 4, d);
+        }
+}
+
+} // namespace
+
+int CTextDibSurface::RenderOpaque()
+{
+    if (!m_rotate)
+        return RenderPlain();
+    m_renderer.SetVertical(!m_renderer.IsVertical());
+    int r = RenderPlainRotated();
+    m_renderer.SetVertical(!m_renderer.IsVertical());
+    return r;
+}
+
+int CTextDibSurface::RenderAntialias(int factor)
+{
+    if (!m_rotate)
+        return RenderAntialiasPlain(factor);
+    m_renderer.SetVertical(!m_renderer.IsVertical());
+    int r = RenderAntialiasRotated(factor);
+    m_renderer.SetVertical(!m_renderer.IsVertical());
+    return r;
+}
+
+int CTextDibSurface::RenderPlain()
+{
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
+    if (CreateDib(w, h, 32, false) != 0)
+        return 1;
+    Clear(nullptr);
+    m_renderer.Draw(GetDC(), m_offsetX, m_offsetY);
+    return 0;
+}
+
+int CTextDibSurface::RenderPlainRotated()
+{
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
+    if (CreateDib(h, w, 32, false) != 0)
+        return 1;
+    Clear(nullptr);
+    RendererState keep(m_renderer);
+    m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());
+    CDibSurface temporary;
+    if (temporary.CreateDib(w, h, 32, false) != 0)
+        return 2;
+    temporary.GetSurfaceInfo()->fillColor = GetSurfaceInfo()->fillColor;
+    temporary.Clear(nullptr);
+    m_renderer.Draw(temporary.GetDC(), m_offsetX, m_offsetY);
+    CopyTurned(*temporary.GetSurfaceInfo(), *GetSurfaceInfo());
+    return 0;
+}
+
+int CTextDibSurface::RenderAntialiasPlain(int f)
+{
+    int outW = 0, outH = 0;
+    m_renderer.GetExtent(&outW, &outH);
+    if (CreateDib(outW, outH, 32, true) != 0)
+        return 1;
+    Clear(nullptr);
+    CSurfaceInfo& out = *GetSurfaceInfo();
+    std::uint32_t textColor = m_renderer.GetTextColor();
+    std::uint32_t shadowColor = m_renderer.GetShadowColor();
+    int areaW = 0, areaH = 0;
+    {
+        RendererState keep(m_renderer);
+        // White text without smoothing at f times the size: the blue byte of each sample is
+        // its coverage.
+        m_renderer.SetTextColor(0xFFFFFF);
+        m_renderer.SetShadowColor(kNoColor);
+        m_renderer.SetQualityValue(platform::kQualityNonAntialiased);
+        m_renderer.SetHeight(m_renderer.GetHeight() * f);
+        m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
+        // A text switched off leaves the text layer empty; only its shadow shows.
+        bool drawText = textColor != kNoColor;
+        int w = 0, h = 0;
+        if (drawText)
+            m_renderer.GetExtent(&w, &h);
+        if (w == 0 || h == 0)
+            w = h = 1;
+        CDibSurface temporary;
+        if (temporary.CreateDib(w, h, 32, true) != 0)
+            return 2;
+        temporary.GetSurfaceInfo()->fillColor = out.fillColor;
+        temporary.Clear(nullptr);
+        if (drawText)
+            m_renderer.Draw(temporary.GetDC(), m_offsetX * f, m_offsetY * f);
+        areaW = std::min(outW, w / f);
+        areaH = std::min(outH, h / f);
+        CSurfaceInfo& sample = *temporary.GetSurfaceInfo();
+        auto red = static_cast<std::uint8_t>(textColor & 0xFF);
+        auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
+        auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
+        for (int y = 0; y < areaH; ++y)
+            for (int x = 0; x < areaW; ++x) {
+                int sum = 0;
+                for (int sy = 0; sy < f; ++sy) {
+                    const std::uint8_t* row = sample.CellAt(f * x, f * y + sy);
+                    for (int sx = 0; sx < f; ++sx)
+                        sum += row[sx * 4];
+                }
+                std::uint8_t* d = out.CellAt(x, y);
+                d[0] = blue;
+                d[1] = green;
+                d[2] = red;
+                d[3] = static_cast<std::uint8_t>(drawText ? sum / (f * f) : 0);
+            }
+    }
+    if (shadowColor == kNoColor)
+        return 0;
+    // The shadow: the same text in the shadow colour at the shadow offset, composed under the
+    // text. It is measured without the offset, so it may be smaller; outside it counts as clear.
+    CTextDibSurface shadow;
+    shadow.m_renderer = m_renderer;
+    shadow.m_renderer.SetTextColor(shadowColor);
+    shadow.m_renderer.SetShadowColor(kNoColor);
+    shadow.SetOffset(m_offsetX + m_renderer.GetShadowDx(), m_offsetY + m_renderer.GetShadowDy());
+    shadow.RenderAntialiasPlain(f);
+    CSurfaceInfo& under = *shadow.GetSurfaceInfo();
+    for (int y = 0; y < areaH; ++y)
+        for (int x = 0; x < areaW; ++x) {
+            if (!under.initialised || x >= under.width || y >= under.height)
+                continue;
+            std::uint8_t* t = out.CellAt(x, y);
+            const std::uint8_t* u = under.CellAt(x, y);
+            int b = u[3] * (255 - t[3]) / 255;
+            int c = b + t[3];
+            if (c == 0 || b == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                t[k] = static_cast<std::uint8_t>((t[k] * t[3] + u[k] * b) / c);
+            t[3] = static_cast<std::uint8_t>(c);
+        }
+    return 0;
+}
+
+int CTextDibSurface::RenderAntialiasRotated(int f)
+{
+    CTextDibSurface flat;
+    flat.m_renderer = m_renderer;
+    flat.m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());
+    flat.SetOffset(m_offsetX, m_offsetY);
+    int r = flat.RenderAntialiasPlain(f);
+    if (r != 0)
+        return r == 1 ? 2 : r;
+    CSurfaceInfo& from = *flat.GetSurfaceInfo();
+    if (CreateDib(from.height, from.width, 32, true) != 0)
+        return 1;
+    CopyTurned(from, *GetSurfaceInfo());
+    return 0;
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,44 @@
+#include "engine/draw/planes/text_label_plane.h"
+
+#include <utility>
+
+#include "engine/draw/planes/dib_surface.h"
+
+namespace orvascoEngine {
+
+CTextLabelPlane::~CTextLabelPlane() = default;
+
+int CTextLabelPlane::Render(int mode)
+{
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
+    if (m_rotate)
+        std::swap(w, h);
+    if (CreateSurface(w, h, mode != 1) != 0)
+        return 1;
+    CTextDibSurface text;
+    text.GetRenderer() = m_renderer;
+    text.SetOffset(m_offsetX, m_offsetY);
+    text.SetRotate(m_rotate);
+    if (mode == 1) {
+        text.GetSurfaceInfo()->fillColor = GetFillColor();
+        text.RenderOpaque();
+    } else if (mode == 2) {
+        text.RenderAntialias2x();
+    } else {
+        text.RenderAntialias4x();
+    }
+    BlitParams params;
+    Blt(BlitCopy, text.GetSurfaceInfo(), &params, nullptr);
+    m_renderMode = mode;
+    return 0;
+}
+
+int CTextLabelPlane::RedrawContents()
+{
+    if (m_renderMode == 0)
+        return 0;
+    return Render(m_renderMode);
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,45 @@
+// A plane that renders its text into itself: opaque on the plane's fill colour, or antialiased
+// with alpha by 2 x 2 or 4 x 4 supersampling. It remembers the mode, so a display change
+// redraws the text by itself.
+//
+// Use: change GetRenderer()'s text and settings, call one Render operation, then blit the plane.
+#pragma once
+
+#include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/text_renderer.h"
+
+namespace orvascoEngine {
+
+class CTextLabelPlane : public CFastPlane {
+public:
+    explicit CTextLabelPlane(IPlaneDisplay* display = nullptr) : CFastPlane(display) {}
+    ~CTextLabelPlane() override;
+
+    CTextRenderer& GetRenderer() { return m_renderer; }
+    void SetOffset(int x, int y)
+    {
+        m_offsetX = x;
+        m_offsetY = y;
+    }
+    // Text turned a quarter clockwise: width and height of the plane swap.
+    void SetRotate(bool rotate) { m_rotate = rotate; }
+    int GetRenderMode() const { return m_renderMode; }
+
+    // 0 rendered; 1 the plane's memory could not be made (an empty text measures 0 x 0).
+    int RenderOpaque() { return Render(1); }
+    int RenderAntialias2x() { return Render(2); }
+    int RenderAntialias4x() { return Render(3); }
+    // Renders again in the stored mode; 0 without one.
+    int RedrawContents() override;
+
+private:
+    int Render(int mode);
+
+    CTextRenderer m_renderer;
+    int m_offsetX = 0;
+    int m_offsetY = 0;
+    bool m_rotate = false;
+    int m_renderMode = 0;
+};
+
+} // namespace orvascoEngine

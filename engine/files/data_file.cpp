@@ -1,0 +1,726 @@
+#include "engine/files/data_file.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "engine/core/text_util.h"
+#include "engine/files/lzss_codec.h"
+#include "engine/runtime/startup.h"
+#include "platform/file_system.h"
+
+namespace orvascoEngine {
+namespace {
+
+// Both halves equal, so swapping the halves and adding the key undoes itself.
+constexpr std::uint8_t kScrambleKey = 0xBB;
+constexpr char kScrambleMagic[4] = {'O', 'P', 'K', '1'};
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Positions of the separators of path, stepping over double-byte characters.
+std::vector<size_t> SeparatorPositions(const std::string& path)
+{
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(path[i]))) {
+            ++i;
+            continue;
+        }
+        if (IsSeparator(path[i]))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+// Every separator becomes to, trail bytes untouched.
+std::string FoldSeparators(std::string path, char to)
+{
+    for (size_t i : SeparatorPositions(path))
+        path[i] = to;
+    return path;
+}
+
+bool EndsInSeparator(const std::string& path)
+{
+    std::vector<size_t> seps = SeparatorPositions(path);
+    return !seps.empty() && seps.back() == path.size() - 1;
+}
+
+std::string& BaseFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+struct MemoryFile {
+    const void* data;
+    std::uint32_t size;
+};
+
+struct MemoryRegistry {
+    std::mutex lock;
+    std::map<std::string, MemoryFile> files;
+    std::uint64_t nextId = 1;
+};
+
+MemoryRegistry& Memory()
+{
+    static MemoryRegistry registry;
+    return registry;
+}
+
+const std::uint8_t kEmptyContent[1] = {0};
+
+std::uint32_t ReadLe32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+std::uint8_t ScrambleByte(std::uint8_t b)
+{
+    return static_cast<std::uint8_t>(((b << 4) | (b >> 4)) ^ kScrambleKey);
+}
+
+int ArchiveFormatOf(const std::uint8_t* magic)
+{
+    for (int f = 0; f < 3; ++f)
+        if (std::memcmp(magic, kArchiveMagics[f], 8) == 0)
+            return f;
+    return -1;
+}
+
+ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes)
+{
+    ArchiveEntry entry;
+    std::uint32_t nameSize = kArchiveNameSizes[format];
+    const void* end = std::memchr(bytes, 0, nameSize);
+    if (end)
+        entry.name.assign(reinterpret_cast<const char*>(bytes), static_cast<const std::uint8_t*>(end) - bytes);
+    entry.offset = ReadLe32(bytes + nameSize);
+    entry.unpackedSize = ReadLe32(bytes + nameSize + 4);
+    entry.storedSize = format == 0 ? entry.unpackedSize : ReadLe32(bytes + nameSize + 8);
+    return entry;
+}
+
+// ---- path helpers ----
+
+int GetParentFolder(std::string* path)
+{
+    if (path->empty())
+        return 1;
+    std::vector<size_t> seps = SeparatorPositions(*path);
+    if (!EndsInSeparator(*path)) {
+        if (seps.empty())
+            *path += '/';
+        else
+            path->resize(seps.back() + 1);
+        return 0;
+    }
+    if (seps.size() < 2)
+        return 1;
+    path->resize(seps[seps.size() - 2] + 1);
+    return 0;
+}
+
+std::string GetFileName(const std::string& path)
+{
+    std::vector<size_t> seps = SeparatorPositions(path);
+    return seps.empty() ? path : path.substr(seps.back() + 1);
+}
+
+std::string GetFileExtension(const std::string& path)
+{
+    std::string name = GetFileName(path);
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(name[i])))
+            ++i;
+        else if (name[i] == '.')
+            dot = i;
+    }
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+void ToLowerSjis(std::string* text)
+{
+    for (size_t i = 0; i < text->size(); ++i) {
+        char& c = (*text)[i];
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)))
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+}
+
+void SetBaseFolder(const std::string& text)
+{
+    if (text.empty()) {
+        ResetBaseFolder();
+        return;
+    }
+    std::string folder = FoldSeparators(text, '/');
+    if (folder[0] == '"') {
+        folder.erase(0, 1);
+        if (folder.find('.') != std::string::npos) {
+            // A quoted program path: its folder.
+            GetParentFolder(&folder);
+            BaseFolder() = folder;
+            return;
+        }
+    }
+    if (!EndsInSeparator(folder))
+        folder += '/';
+    BaseFolder() = folder;
+}
+
+void ResetBaseFolder()
+{
+    SetBaseFolder(platform::FileSystem().CurrentFolder());
+}
+
+std::string GetBaseFolder()
+{
+    if (BaseFolder().empty())
+        ResetBaseFolder();
+    return BaseFolder();
+}
+
+std::string NormalizePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return FoldSeparators(path, '/');
+    std::string base = GetBaseFolder();
+    size_t pos = 0;
+    for (;;) {
+        if (path.compare(pos, 2, "..") == 0 && pos + 2 < path.size() && IsSeparator(path[pos + 2])) {
+            GetParentFolder(&base);
+            pos += 3;
+        } else if (path.compare(pos, 1, ".") == 0 && pos + 1 < path.size() && IsSeparator(path[pos + 1])) {
+            pos += 2;
+        } else if (pos < path.size() && IsSeparator(path[pos])) {
+            pos += 1;
+        } else {
+            break;
+        }
+    }
+    return FoldSeparators(base + path.substr(pos), '/');
+}
+
+int MakeTemporaryFileName(std::string* out)
+{
+    platform::IFileSystem& fs = platform::FileSystem();
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out);
+    if (!file)
+        return 2;
+    if (!file->Close()) {
+        fs.Remove(*out);
+        return 2;
+    }
+    return 0;
+}
+
+void RegisterBaseFolderHook()
+{
+    CStartupHooks::GetInstance()->AddStartHook(ref_ptr<hook_function>(new hook_function_plain(&ResetBaseFolder), true));
+}
+
+namespace {
+// The base folder is the current folder when the process starts.
+const bool g_baseFolderHookRegistered = (RegisterBaseFolderHook(), true);
+} // namespace
+
+ref_ptr<std::vector<std::string>> GetSearchFolders()
+{
+    static ref_ptr<std::vector<std::string>> folders = make_ref<std::vector<std::string>>();
+    return folders;
+}
+
+std::string RegisterMemoryFile(const void* data, std::uint32_t size)
+{
+    MemoryRegistry& registry = Memory();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    char name[32];
+    std::snprintf(name, sizeof name, "!%llx", static_cast<unsigned long long>(registry.nextId++));
+    registry.files[name] = MemoryFile{data, size};
+    return name;
+}
+
+void UnregisterMemoryFile(const std::string& name)
+{
+    MemoryRegistry& registry = Memory();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.files.erase(name);
+}
+
+// ---- CDataFile ----
+
+CDataFile::~CDataFile() { Close(); }
+
+std::string CDataFile::GetFileName() const { return orvascoEngine::GetFileName(m_name); }
+std::string CDataFile::GetExtension() const { return GetFileExtension(m_name); }
+
+const std::uint8_t* CDataFile::GetData() const
+{
+    if (!m_content)
+        return nullptr;
+    return m_scrambled ? m_content + 4 : m_content;
+}
+
+std::uint32_t CDataFile::GetSize() const
+{
+    if (!m_content)
+        return 0;
+    return m_scrambled ? m_size - 4 : m_size;
+}
+
+int CDataFile::Close()
+{
+    if (m_stream) {
+        int result = std::fclose(m_stream);
+        m_stream = nullptr;
+        return result;
+    }
+    m_block.reset();
+    m_content = nullptr;
+    m_size = 0;
+    m_cursor = 0;
+    m_memory = false;
+    m_scrambled = false;
+    if (m_temporary) {
+        m_temporary = false;
+        Delete(m_name);
+    }
+    m_fromArchive = false;
+    m_name.clear();
+    return 0;
+}
+
+int CDataFile::Read(const std::string& name)
+{
+    int result = ReadFile(name);
+    if (result == 0 || name.empty())
+        return result;
+    ref_ptr<std::vector<std::string>> folders = GetSearchFolders();
+    for (const std::string& folder : *folders) {
+        result = ReadFile(folder + "/" + name);
+        if (result == 0)
+            break;
+    }
+    return result;
+}
+
+int CDataFile::ReadFile(const std::string& name)
+{
+    if (name.empty())
+        return kEmptyName;
+    Close();
+    m_name = name;
+
+    if (name[0] == '!') {
+        MemoryRegistry& registry = Memory();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        auto it = registry.files.find(name);
+        if (it == registry.files.end())
+            return kBadMemoryName;
+        m_content = it->second.data ? static_cast<const std::uint8_t*>(it->second.data) : kEmptyContent;
+        m_size = it->second.data ? it->second.size : 0;
+        m_memory = true;
+        m_cursor = 0;
+        return 0;
+    }
+
+    std::string path = NormalizePath(name);
+    std::unique_ptr<std::uint8_t[]> block;
+    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    int result = 0;
+    if (file) {
+        std::int64_t size = file->Size();
+        if (size < 0 || size > 0xFFFFFFFELL) {
+            file->Close();
+            return kNoSize;
+        }
+        block.reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
+        if (!block) {
+            file->Close();
+            return kNoMemory;
+        }
+        block[size] = 0;
+        if (file->Read(block.get(), static_cast<size_t>(size)) != static_cast<size_t>(size)) {
+            file->Close();
+            return kReadFailed;
+        }
+        if (!file->Close())
+            return kCloseFailed;
+        m_size = static_cast<std::uint32_t>(size);
+    } else {
+        result = ReadFromArchives(path, &block);
+        if (result != 0)
+            return result;
+        m_fromArchive = true;
+    }
+
+    m_block = std::move(block);
+    m_content = m_block.get();
+    m_cursor = 0;
+    if (m_size >= 4 && std::memcmp(m_content, kScrambleMagic, 4) == 0) {
+        for (std::uint32_t i = 4; i < m_size; ++i)
+            m_block[i] = ScrambleByte(m_block[i]);
+        m_scrambled = true;
+        m_cursor = 4;
+    }
+    return 0;
+}
+
+// Looks for path in the archives of its folders, deepest first. Sets m_size on success.
+int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block)
+{
+    platform::IFileSystem& fs = platform::FileSystem();
+    std::string folder = path;
+    for (;;) {
+        if (GetParentFolder(&folder) != 0)
+            return kNotFound;
+        std::string up = folder;
+        if (GetParentFolder(&up) != 0 || up == folder)
+            return kNotFound;
+        std::string inner = FoldSeparators(path.substr(folder.size()), '\\');
+        ToLowerSjis(&inner);
+        std::string archivePath = folder.substr(0, folder.size() - 1) + ".dat";
+        folder = archivePath;
+
+        std::unique_ptr<platform::IFile> archive = fs.OpenRead(archivePath);
+        if (!archive)
+            continue;
+        std::uint8_t head[12];
+        if (archive->Read(head, 12) != 12)
+            continue;
+        int format = ArchiveFormatOf(head);
+        if (format < 0)
+            continue;
+        std::int32_t count = static_cast<std::int32_t>(ReadLe32(head + 8));
+        const std::uint32_t entrySize = kArchiveEntrySizes[format];
+        std::uint8_t raw[268];
+        bool found = false;
+        ArchiveEntry entry;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (archive->Read(raw, entrySize) != entrySize)
+                break;
+            entry = ParseArchiveEntry(format, raw);
+            // An unterminated name is refused: it names nothing.
+            if (entry.name.empty())
+                continue;
+            ToLowerSjis(&entry.name);
+            if (entry.name == inner) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            continue;
+
+        // The entry is untrusted: its data must lie inside the archive, and a compressed entry
+        // cannot expand more than 9 times (18 bytes from a 2-byte reference).
+        std::int64_t archiveSize = archive->Size();
+        bool compressed = format != 0 && entry.storedSize != entry.unpackedSize;
+        if (archiveSize < 0 ||
+            static_cast<std::uint64_t>(entry.offset) + entry.storedSize > static_cast<std::uint64_t>(archiveSize) ||
+            (compressed && static_cast<std::uint64_t>(entry.unpackedSize) > 9ull * entry.storedSize) ||
+            !archive->Seek(entry.offset)) {
+            archive->Close();
+            return kReadFailed;
+        }
+        std::uint32_t size = entry.unpackedSize;
+        if (size == 0xFFFFFFFFu) {
+            archive->Close();
+            return kReadFailed;
+        }
+        block->reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
+        if (!*block) {
+            archive->Close();
+            return kNoMemory;
+        }
+        (*block)[size] = 0;
+        if (compressed) {
+            std::unique_ptr<std::uint8_t[]> stored(new (std::nothrow) std::uint8_t[entry.storedSize ? entry.storedSize : 1]);
+            CLzssCodec codec;
+            if (!stored || archive->Read(stored.get(), entry.storedSize) != entry.storedSize ||
+                (size > 0 && codec.Decode(stored.get(), entry.storedSize, block->get(), size) != 0)) {
+                block->reset();
+                archive->Close();
+                return kReadFailed;
+            }
+        } else if (archive->Read(block->get(), size) != size) {
+            block->reset();
+            archive->Close();
+            return kReadFailed;
+        }
+        if (!archive->Close()) {
+            block->reset();
+            return kCloseFailed;
+        }
+        m_size = size;
+        return 0;
+    }
+}
+
+int CDataFile::Open(const std::string& name, const char* mode)
+{
+    Close();
+    platform::IFileSystem& fs = platform::FileSystem();
+    std::FILE* stream = name.empty() ? nullptr : fs.OpenStream(NormalizePath(name), mode);
+    if (!stream && !name.empty()) {
+        ref_ptr<std::vector<std::string>> folders = GetSearchFolders();
+        for (const std::string& folder : *folders) {
+            stream = fs.OpenStream(FoldSeparators(folder + "/" + name, '/'), mode);
+            if (stream)
+                break;
+        }
+    }
+    if (!stream)
+        return 1;
+    m_stream = stream;
+    m_textStream = std::strchr(mode, 'b') == nullptr;
+    m_name = name;
+    return 0;
+}
+
+int CDataFile::WriteString(const std::string& text)
+{
+    if (!m_stream)
+        return -1;
+    if (!m_textStream)
+        return std::fwrite(text.data(), 1, text.size(), m_stream) == text.size() ? 0 : 1;
+    // Text files of the game end their lines with CR LF.
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return std::fwrite(out.data(), 1, out.size(), m_stream) == out.size() ? 0 : 1;
+}
+
+int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t size)
+{
+    platform::IFileSystem& fs = platform::FileSystem();
+    std::string path = NormalizePath(name);
+    std::string folder = path;
+    GetParentFolder(&folder);
+    std::string temporary;
+    std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + ".";
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(folder, prefix, false, &temporary);
+    if (!file)
+        return 1;
+    if (size > 0 && !file->Write(buffer, size)) {
+        file->Close();
+        fs.Remove(temporary);
+        return 2;
+    }
+    if (!file->Close()) {
+        fs.Remove(temporary);
+        return 3;
+    }
+    // Only a complete file replaces the old one.
+    if (!fs.Rename(temporary, path)) {
+        fs.Remove(temporary);
+        return 1;
+    }
+    return 0;
+}
+
+int CDataFile::ReadLine(std::string* out)
+{
+    if (!m_content)
+        return 3;
+    if (m_cursor >= m_size)
+        return 1;
+    const std::uint8_t* start = m_content + m_cursor;
+    const void* lf = std::memchr(start, '\n', m_size - m_cursor);
+    if (!lf) {
+        out->assign(reinterpret_cast<const char*>(start), m_size - m_cursor);
+        m_cursor = m_size;
+        return 0;
+    }
+    std::uint32_t lineEnd = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(lf) - m_content);
+    std::uint32_t next = lineEnd + 1;
+    if (lineEnd > m_cursor && m_content[lineEnd - 1] == '\r')
+        --lineEnd;
+    out->assign(reinterpret_cast<const char*>(start), lineEnd - m_cursor);
+    m_cursor = next;
+    return 0;
+}
+
+int CDataFile::ReadLine(char* buffer, int bufferSize)
+{
+    if (!m_content) {
+        if (bufferSize > 0)
+            buffer[0] = 0;
+        return 3;
+    }
+    if (m_cursor >= m_size)
+        return 1;
+    if (bufferSize <= 0)
+        return 2;
+    int count = 0;
+    for (;;) {
+        if (count == bufferSize - 1) {
+            buffer[count] = 0;
+            return 2;
+        }
+        if (m_cursor >= m_size)
+            break;
+        std::uint8_t c = m_content[m_cursor];
+        if (c == '\n') {
+            m_cursor += 1;
+            break;
+        }
+        if (c == '\r' && m_cursor + 1 < m_size && m_content[m_cursor + 1] == '\n') {
+            m_cursor += 2;
+            break;
+        }
+        buffer[count++] = static_cast<char>(c);
+        ++m_cursor;
+    }
+    buffer[count] = 0;
+    return 0;
+}
+
+int CDataFile::ReadQuotedText(std::string* out)
+{
+    out->clear();
+    std::string line;
+    if (ReadLine(&line) != 0)
+        return 1;
+    if (line == "\"END\"")
+        return 1;
+    if (!line.empty())
+        *out = line.substr(1);
+    while (out->empty() || out->back() != '"') {
+        if (ReadLine(&line) != 0) {
+            out->clear();
+            return 1;
+        }
+        *out += '\n';
+        *out += line;
+    }
+    out->pop_back();
+    return 0;
+}
+
+void CDataFile::Rewind()
+{
+    m_cursor = m_scrambled ? 4 : 0;
+}
+
+int CDataFile::ReadBytes(void* destination, std::uint32_t count)
+{
+    if (!m_content)
+        return 2;
+    if (m_cursor >= m_size)
+        return 1;
+    if (count > m_size - m_cursor)
+        return 3;
+    std::memcpy(destination, m_content + m_cursor, count);
+    m_cursor += count;
+    return 0;
+}
+
+int CDataFile::WriteTo(const std::string& name)
+{
+    return Write(name, GetData(), GetSize());
+}
+
+int CDataFile::Scramble()
+{
+    if (m_scrambled || (m_content && m_size >= 4 && std::memcmp(m_content, kScrambleMagic, 4) == 0))
+        return 1;
+    std::uint32_t size = GetSize();
+    if (size > 0xFFFFFFFFu - 5)
+        return 2;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 5]);
+    if (!block)
+        return 2;
+    std::memcpy(block.get(), kScrambleMagic, 4);
+    const std::uint8_t* data = GetData();
+    for (std::uint32_t i = 0; i < size; ++i)
+        block[4 + i] = ScrambleByte(data[i]);
+    block[size + 4] = 0;
+    Close();
+    m_block = std::move(block);
+    m_content = m_block.get();
+    m_size = size + 4;
+    m_cursor = 0;
+    m_scrambled = false;
+    return 0;
+}
+
+int CDataFile::Delete(const std::string& name)
+{
+    if (name.empty())
+        return -1;
+    return platform::FileSystem().Remove(NormalizePath(name)) ? 0 : 1;
+}
+
+int CDataFile::CreateTemporary(bool force)
+{
+    if (!m_content && !force)
+        return 1;
+    // Archive, memory and descrambled content exist only here: they need a file of their own.
+    if (m_fromArchive || m_memory || m_scrambled || force) {
+        std::string temporary;
+        if (MakeTemporaryFileName(&temporary) != 0)
+            return 2;
+        if (WriteTo(temporary) != 0) {
+            platform::FileSystem().Remove(temporary);
+            return 2;
+        }
+        Close();
+        m_temporary = true;
+        m_name = temporary;
+        return 0;
+    }
+    std::string path = platform::SystemPath(NormalizePath(m_name));
+    Close();
+    m_name = path;
+    return 0;
+}
+
+int CDataFile::ReadToVector(const std::string& name, std::vector<std::uint8_t>* out)
+{
+    int result = Read(name);
+    if (result != 0)
+        return result;
+    out->assign(GetData(), GetData() + GetSize());
+    return 0;
+}
+
+int CDataFile::WriteLines(const std::string& name, const std::vector<std::string>& lines)
+{
+    CDataFile writer;
+    if (writer.Open(name, "w") != 0)
+        return 1;
+    int result = 0;
+    for (const std::string& line : lines) {
+        if (writer.WriteString(line) != 0) {
+            result = 2;
+            break;
+        }
+    }
+    if (writer.Close() != 0 && result == 0)
+        result = 2;
+    return result;
+}
+
+int CDataFile::WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return 2;
+    return Write(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+} // namespace orvascoEngine

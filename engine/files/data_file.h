@@ -1,0 +1,177 @@
+// Every data file is read whole into memory through CDataFile: from disk, else from the folder
+// archive (a ".dat" file named after a folder of the path) of the deepest folder that holds
+// it. Content that begins with "OPK1" is descrambled on reading. Whole files are written
+// through a temporary file in the same folder that is renamed over the target.
+//
+// Names may use '/' or '\'; NormalizePath makes them absolute against the base folder (the
+// current folder at start) with '/' separators. Archive entry names keep '\' as stored.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+
+namespace orvascoEngine {
+
+class IDataFile {
+public:
+    virtual int Open(const std::string& name, const char* mode) = 0;
+    virtual int Write(const std::string& name, const void* buffer, std::uint32_t size) = 0;
+    virtual int WriteString(const std::string& text) = 0;
+    virtual int Close() = 0;
+    virtual std::FILE* GetStream() const = 0;
+    virtual int Read(const std::string& name) = 0;
+    virtual const std::string& GetName() const = 0;
+    virtual std::string GetFileName() const = 0;
+    virtual std::string GetExtension() const = 0;
+    virtual const std::uint8_t* GetData() const = 0;
+    virtual std::uint32_t GetSize() const = 0;
+    virtual int ReadLine(std::string* out) = 0;
+    virtual int ReadLine(char* buffer, int bufferSize) = 0;
+    virtual int ReadQuotedText(std::string* out) = 0;
+    virtual void Rewind() = 0;
+    virtual int ReadBytes(void* destination, std::uint32_t count) = 0;
+    virtual int WriteTo(const std::string& name) = 0;
+    virtual int Scramble() = 0;
+    virtual int Delete(const std::string& name) = 0;
+    virtual int CreateTemporary(bool force) = 0;
+    virtual int ReadToVector(const std::string& name, std::vector<std::uint8_t>* out) = 0;
+    virtual int WriteLines(const std::string& name, const std::vector<std::string>& lines) = 0;
+    virtual int WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+    virtual ~IDataFile() = default;
+};
+
+class CDataFile : public IDataFile {
+public:
+    // Read results.
+    static constexpr int kEmptyName = -1;
+    static constexpr int kNotFound = 1;
+    static constexpr int kNoSize = 2;
+    static constexpr int kNoMemory = 3;
+    static constexpr int kReadFailed = 4;
+    static constexpr int kCloseFailed = 5;
+    static constexpr int kBadMemoryName = 6;
+
+    CDataFile() = default;
+    CDataFile(const CDataFile&) = delete;
+    CDataFile& operator=(const CDataFile&) = delete;
+    ~CDataFile() override;
+
+    // fopen of the normalised name (then of each search folder + '/' + name); 0 or 1.
+    int Open(const std::string& name, const char* mode) override;
+    // Writes a whole file: 0; 1 cannot create (or replace) it; 2 the write failed; 3 closing
+    // failed. The target is replaced only once the new content is complete.
+    int Write(const std::string& name, const void* buffer, std::uint32_t size) override;
+    // Writes to the stream of Open; in text mode each LF is written as CR LF. -1 no stream,
+    // 1 write error, 0 done.
+    int WriteString(const std::string& text) override;
+    int Close() override;
+    std::FILE* GetStream() const override { return m_stream; }
+    // Reads a whole file; see the k... results.
+    int Read(const std::string& name) override;
+    // The same read without the search-folder retry.
+    int ReadFile(const std::string& name);
+    const std::string& GetName() const override { return m_name; }
+    std::string GetFileName() const override;
+    std::string GetExtension() const override;
+    // The content (after the "OPK1" magic of scrambled content); read-only, followed by a 0
+    // byte for content read from disk or an archive.
+    const std::uint8_t* GetData() const override;
+    std::uint32_t GetSize() const override;
+    // The next line, ended by CR LF, a lone LF or the end: 0 read, 1 at the end, 3 nothing
+    // loaded.
+    int ReadLine(std::string* out) override;
+    // The same into a buffer of bufferSize bytes (terminated); 2 when the line did not fit:
+    // the buffer then holds its first bufferSize - 1 bytes and the next call continues it.
+    int ReadLine(char* buffer, int bufferSize) override;
+    // A text in double quotes over one or more lines (joined with LF): 0; 1 at the "END"
+    // marker line or when a line cannot be read.
+    int ReadQuotedText(std::string* out) override;
+    void Rewind() override;
+    // 0 copied; 1 at the end; 2 nothing loaded; 3 fewer than count bytes remain (nothing copied).
+    int ReadBytes(void* destination, std::uint32_t count) override;
+    int WriteTo(const std::string& name) override;
+    // Turns the content into its scrambled form ("OPK1" and the transformed bytes): 0; 1 when
+    // it already is scrambled.
+    int Scramble() override;
+    // -1 empty name; 0 deleted; 1 failed.
+    int Delete(const std::string& name) override;
+    // Makes the content available as a disk file whose path GetName gives: 0; 1 nothing
+    // loaded; 2 the temporary file could not be made. A temporary file lives until Close.
+    int CreateTemporary(bool force) override;
+    int ReadToVector(const std::string& name, std::vector<std::uint8_t>* out) override;
+    // Writes the strings one after another as text (LF written as CR LF): 0; 1 cannot open; 2
+    // a write failed.
+    int WriteLines(const std::string& name, const std::vector<std::string>& lines) override;
+    int WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+
+    bool IsScrambled() const { return m_scrambled; }
+    bool IsFromArchive() const { return m_fromArchive; }
+    bool IsMemoryFile() const { return m_memory; }
+    bool IsTemporary() const { return m_temporary; }
+
+private:
+    int ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block);
+
+    std::FILE* m_stream = nullptr;
+    bool m_textStream = false;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    const std::uint8_t* m_content = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cursor = 0;
+    std::string m_name;
+    bool m_scrambled = false;
+    bool m_temporary = false;
+    bool m_fromArchive = false;
+    bool m_memory = false;
+};
+
+// The one-byte transformation of scrambled content; its own inverse.
+std::uint8_t ScrambleByte(std::uint8_t b);
+
+// Folder archive magics and directory entry sizes, by format 0, 1, 2.
+inline constexpr const char* kArchiveMagics[3] = {"orvapack", "orvapkEx", "orvapkDx"};
+inline constexpr std::uint32_t kArchiveEntrySizes[3] = {40, 44, 268};
+inline constexpr std::uint32_t kArchiveNameSizes[3] = {32, 32, 256};
+
+// One directory entry as read from an archive. The name is empty when its field holds no
+// terminator (such an entry is refused).
+struct ArchiveEntry {
+    std::string name;
+    std::uint32_t offset = 0;
+    std::uint32_t unpackedSize = 0;
+    std::uint32_t storedSize = 0;
+};
+// Decodes an entry of the given format from its bytes.
+ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes);
+// The format (0 to 2) of an 8-byte magic, or -1.
+int ArchiveFormatOf(const std::uint8_t* magic);
+
+// In-memory files: a registered buffer is read under the name returned, without copying.
+// The buffer must outlive its registration.
+std::string RegisterMemoryFile(const void* data, std::uint32_t size);
+void UnregisterMemoryFile(const std::string& name);
+
+// Path helpers. A separator is '/' or '\'; the byte after a CP932 lead byte is never one.
+std::string NormalizePath(const std::string& path);
+int GetParentFolder(std::string* path);
+std::string GetFileName(const std::string& path);
+std::string GetFileExtension(const std::string& path);
+void ToLowerSjis(std::string* text);
+void SetBaseFolder(const std::string& text);
+// The base folder, with a trailing '/'; the current folder when none was set.
+std::string GetBaseFolder();
+// Sets the base folder to the current folder (the start-up hook).
+void ResetBaseFolder();
+// Puts ResetBaseFolder in the start-up hook list; done once by a static initialiser.
+void RegisterBaseFolderHook();
+// A new empty temporary file "ORV..." in the temporary folder: 0, or 2 on failure.
+int MakeTemporaryFileName(std::string* out);
+// The search folders that Read and Open retry; nothing in the program fills the list.
+ref_ptr<std::vector<std::string>> GetSearchFolders();
+
+} // namespace orvascoEngine

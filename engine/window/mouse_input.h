@@ -1,0 +1,100 @@
+// The mouse: CMouseButtonHook follows the button messages of the application window and reads
+// the pointer; CMouseInput keeps the position and both buttons with their previous-frame
+// states, updated once per frame.
+#pragma once
+
+#include "engine/runtime/message_hook.h"
+#include "platform/window_system.h"
+
+namespace orvascoEngine {
+
+// Where CMouseInput gets the pointer and the buttons.
+class IMouseSource {
+public:
+    virtual int GetPos(int* x, int* y) = 0;
+    virtual bool IsRightDown() = 0;
+    virtual bool IsLeftDown() = 0;
+    // Position and button bits (1 right, 2 left); 0, or another value on failure.
+    virtual int GetState(int* x, int* y, int* buttons) = 0;
+    // Each button down now and up at the previous call; returns the left result.
+    virtual bool GetPushed(bool* left, bool* right) = 0;
+    virtual void ResetEdges() = 0;
+    virtual void SetPos(int x, int y) = 0;
+    virtual void SetKeepButtonsOutside(bool keep) = 0;
+    virtual ~IMouseSource() = default;
+};
+
+// Registers itself as a hook of the calling thread's window while it lives.
+class CMouseButtonHook : public IMessageHook, public IMouseSource {
+public:
+    CMouseButtonHook();
+    explicit CMouseButtonHook(platform::IWindowSystem& system);
+    ~CMouseButtonHook() override;
+
+    // Follows the button messages; always passes them on.
+    int OnMessage(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                  std::intptr_t lParam) override;
+
+    // Client coordinates; in a window a pointer outside the client area forces both buttons up
+    // unless buttons are kept outside. Full screen reports the position unchecked.
+    int GetPos(int* x, int* y) override;
+    bool IsRightDown() override { return m_right; }
+    bool IsLeftDown() override { return m_left; }
+    int GetState(int* x, int* y, int* buttons) override;
+    bool GetPushed(bool* left, bool* right) override;
+    void ResetEdges() override;
+    void SetPos(int x, int y) override;
+    void SetKeepButtonsOutside(bool keep) override { m_keepOutside = keep; }
+
+private:
+    platform::IWindowSystem& m_system;
+    bool m_right = false;
+    bool m_left = false;
+    bool m_previousRight = false;
+    bool m_previousLeft = false;
+    bool m_keepOutside = false;
+};
+
+class CMouseInput {
+public:
+    CMouseInput() = default;
+    explicit CMouseInput(platform::IWindowSystem& system) : m_source(system) {}
+    CMouseInput(const CMouseInput&) = delete;
+    CMouseInput& operator=(const CMouseInput&) = delete;
+    virtual ~CMouseInput() = default;
+
+    virtual void GetPos(int* x, int* y) const;
+    virtual bool IsRightDown() const { return m_right; }
+    virtual bool IsLeftDown() const { return m_left; }
+    virtual void GetState(int* x, int* y, int* buttons) const;
+    // Each button down now and up in the previous frame, without the guard; returns left.
+    virtual bool GetPushed(bool* left, bool* right) const;
+    virtual void Reset();
+    virtual void SetPos(int x, int y);
+    virtual void SetKeepButtonsOutside(bool keep) { m_source.SetKeepButtonsOutside(keep); }
+    // Once per frame: 0, or 1 when the source failed (both buttons then read up).
+    virtual int Update();
+    virtual bool IsRightPushed() const { return m_right && !m_previousRight && m_guard == 0; }
+    virtual bool IsLeftPushed() const { return m_left && !m_previousLeft && m_guard == 0; }
+    // Each button up now and down in the previous frame, without the guard; returns left.
+    virtual bool GetReleased(bool* left, bool* right) const;
+    virtual bool IsRightReleased() const { return !m_right && m_previousRight && m_guard == 0; }
+    virtual bool IsLeftReleased() const { return !m_left && m_previousLeft && m_guard == 0; }
+    // Edges are not reported before the second update after creation.
+    virtual bool IsGuarding() const { return m_guard != 0; }
+
+    CMouseButtonHook& Source() { return m_source; }
+
+private:
+    bool m_right = false;
+    bool m_left = false;
+    int m_buttons = 0;
+    int m_x = 0;
+    int m_y = 0;
+    int m_guard = 2;
+    bool m_previousRight = false;
+    bool m_previousLeft = false;
+    CMouseButtonHook m_source;
+};
+
+} // namespace orvascoEngine

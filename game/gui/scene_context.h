@@ -1,0 +1,74 @@
+// The record handed to every per-frame call of the object tree, and what scene control needs of
+// the game root. It lives with the object tree, which runs on it; scene control builds on both.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "engine/core/ref_ptr.h"
+#include "engine/files/save_archive.h"
+
+namespace orvascoEngine {
+class IPlaneSurface;
+}
+
+namespace VDR {
+
+class IGuiContainer;
+class IGameInput;
+class CBgmPlayer;
+class CScenarioEntry;
+class CBattleRecord;
+
+// The game root as scene control sees it: a return from the last scene asks it to quit.
+class IGameRoot {
+public:
+    virtual ~IGameRoot() = default;
+    // Asks for the end of the game (through the quit confirmation).
+    virtual void RequestQuit() = 0;
+};
+
+class CSceneContext : public orvascoEngine::IArchivable {
+public:
+    // Contexts hold non-owning pointers to the objects around them; copying one would alias them.
+    CSceneContext() = default;
+    CSceneContext(const CSceneContext&) = delete;
+    CSceneContext& operator=(const CSceneContext&) = delete;
+
+    // Nothing of the plain context is kept; the map world keeps its own record.
+    void Serialize(orvascoEngine::ISaveArchive* archive) override {}
+
+    // Value stack: the last value pushed is read first.
+    void PushValue(int value) { valueStack.push_back(value); }
+    // The top value; 0 on an empty stack (reading past the arguments must not fault).
+    int TopValue() const { return valueStack.empty() ? 0 : valueStack.back(); }
+    // Removes the top value; nothing on an empty stack.
+    void PopValue()
+    {
+        if (!valueStack.empty())
+            valueStack.pop_back();
+    }
+
+    // True during the update pass, false during the draw pass.
+    bool isUpdatePass = false;
+    // The object whose children are being run.
+    IGuiContainer* currentContainer = nullptr;
+    IGameInput* input = nullptr;
+    orvascoEngine::ref_ptr<IGameRoot> gameRoot;
+    // The plane that the draw pass draws on.
+    orvascoEngine::IPlaneSurface* destination = nullptr;
+    CBgmPlayer* musicPlayer = nullptr;
+    // The scene that owns this context (never owning); empty in the root's context.
+    orvascoEngine::ref_ptr<IGuiContainer> ownScene;
+    // Inherited by the contexts of called scenes (the current scenario entry).
+    orvascoEngine::ref_ptr<CScenarioEntry> sharedEntry;
+    // Set in the root's context only.
+    orvascoEngine::ref_ptr<CBattleRecord> battleRecord;
+    std::deque<int> valueStack;
+    std::map<int, int> variables;
+    // Texts by key; the adventure script files each message under the table's size.
+    std::map<int, std::string> texts;
+};
+
+} // namespace VDR

@@ -1,0 +1,35 @@
+#include "engine/core/globals.h"
+#include "game/app/globals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvascoEngine {
+namespace {
+
+TEST(TrigTables, SpotValues)
+{
+    const CTrigTables& t = TrigTables();
+    EXPECT_EQ(t.cosine[0], 65536);
+    EXPECT_EQ(t.cosine[1], 65531);
+    EXPECT_EQ(t.cosine[128], 0);
+    EXPECT_EQ(t.cosine[256], -65536);
+    EXPECT_EQ(t.cosine[511], 65531);
+    EXPECT_EQ(t.arctangent[0], 0);
+    EXPECT_EQ(t.arctangent[1], 40);
+    EXPECT_EQ(t.arctangent[128], 4836);
+    EXPECT_EQ(t.arctangent[255], 8171);
+    EXPECT_EQ(SinTable(128), 65536);
+    EXPECT_EQ(CosTable(-1), t.cosine[511]);
+}
+
+TEST(GameGlobals, KeywordTablesAndEmptyNameTables)
+{
+    EXPECT_EQ(VDR::SortKeyNames()[5], "\x8B\x43\x97\xCD");
+    EXPECT_STREQ(VDR::kPlacementAnchors[7], "AFTER_RIGHT");
+    EXPECT_STREQ(VDR::kIntermissionPages[6], "ITEM_EQUP");
+    EXPECT_STREQ(VDR::kSkillCutInGraphics[5], "SKILL_COUNTER_R_G");
+    EXPECT_EQ(VDR::GlobalTables().charaIds.Find("PLAYER_DOVAN"), -1);
+}
+
+} // namespace
+} // namespace orvascoEngine

@@ -1,0 +1,87 @@
+#include "engine/core/mt_random.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace orvascoEngine {
+namespace {
+
+TEST(MtRandom, UnseededStartsAsSeed4357)
+{
+    CMtRandom unseeded;
+    EXPECT_EQ(unseeded.Get(), 2867219139u);
+    EXPECT_EQ(unseeded.Get(), 1585203162u);
+    EXPECT_EQ(unseeded.Get(), 3113124129u);
+
+    CMtRandom a, b;
+    b.Seed(4357);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(a.Get(), b.Get()) << i;
+}
+
+TEST(MtRandom, TwistMatchesTheReferenceRecurrence)
+{
+    // The twist is the standard MT19937 recurrence; feed the standard engine the same state
+    // and both must agree well past the second regeneration (value 625 onward).
+    CMtRandom ours;
+    ours.Seed(12345);
+    std::uint32_t state[624];
+    std::uint32_t s = 12345;
+    for (auto& word : state) {
+        word = s & 0xFFFF0000u;
+        s = 69069u * s + 1u;
+        word |= s >> 16;
+        s = 69069u * s + 1u;
+    }
+    std::mt19937 reference;
+    // std::mt19937 accepts its state through operator>> in the order words, index implied.
+    std::stringstream text;
+    for (std::uint32_t w : state)
+        text << w << ' ';
+    text >> reference;
+    for (int i = 0; i < 1300; ++i)
+        ASSERT_EQ(ours.Get(), static_cast<std::uint32_t>(reference())) << i;
+}
+
+} // namespace
+} // namespace orvascoEngine
+
+#include "engine/files/save_archive.h"
+
+namespace orvascoEngine {
+namespace {
+
+TEST(MtRandom, SavedMidBlockContinuesInAnotherInstance)
+{
+    CMtRandom first;
+    first.Seed(99);
+    for (int i = 0; i < 700; ++i)  // into the second block
+        first.Get();
+
+    CSaveArchive archive;
+    archive.SerializeObject(&first);
+    ASSERT_EQ(archive.GetBuffer()->size(), 2500u);
+
+    CMtRandom second;
+    archive.SetStoring(false);
+    archive.SerializeObject(&second);
+    EXPECT_FALSE(archive.Failed());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(first.Get(), second.Get()) << i;
+}
+
+TEST(MtRandom, TruncatedStateDoesNotBreakTheGenerator)
+{
+    CSaveArchive archive;
+    archive.GetBuffer()->assign(100, 0xFF);
+    archive.SetStoringFlag(false);
+    CMtRandom generator;
+    archive.SerializeObject(&generator);
+    EXPECT_TRUE(archive.Failed());
+    generator.Get();  // must stay inside its state
+}
+
+} // namespace
+} // namespace orvascoEngine

@@ -1,0 +1,182 @@
+#include "engine/core/text_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvascoEngine {
+namespace {
+
+TEST(TextUtil, LeadByteRanges)
+{
+    for (int c = 0; c < 256; ++c) {
+        bool expected = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        EXPECT_EQ(IsSjisLeadByte(static_cast<unsigned char>(c)), expected) << c;
+    }
+}
+
+TEST(TextUtil, ReadIntToken)
+{
+    struct Row {
+        const char* text;
+        int result;
+        int value;
+        const char* rest;
+    };
+    const std::vector<Row> rows = {
+        {"  -42,", 0, -42, ","},
+        {"+", 1, 0, ""},
+        {"+17x", 0, 17, "x"},
+        {"  \r\n", -1, 99, ""},
+        {"abc", 1, 0, "abc"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const char* cursor = r.text;
+        std::int32_t value = 99;
+        EXPECT_EQ(ReadIntToken(&cursor, &value), r.result);
+        EXPECT_EQ(value, r.value);
+        EXPECT_STREQ(cursor, r.rest);
+    }
+}
+
+TEST(TextUtil, ReadColorToken)
+{
+    struct Row {
+        const char* text;
+        int result;
+        std::int32_t value;
+    };
+    const std::vector<Row> rows = {
+        {" \"#FF8000\"", 0, 0x000080FF},
+        {"\"#ff8000\"", 0, 0x000080FF},
+        {"\"#\"", 1, 0},
+        {"\"F00\"", 3, -7},
+        {"\"#12", 3, -7},
+        {"", -1, -7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const char* cursor = r.text;
+        std::int32_t value = -7;
+        EXPECT_EQ(ReadColorToken(&cursor, &value), r.result);
+        EXPECT_EQ(value, r.value);
+    }
+}
+
+TEST(TextUtil, ReadCsvIntEmptyFields)
+{
+    const char* cursor = ",5";
+    std::int32_t v = -1;
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, true), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_STREQ(cursor, "5");
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, true), 0);
+    EXPECT_EQ(v, 5);
+
+    cursor = " , 12 ,x";
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 0);
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 2);
+    cursor = " , ";
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 1);
+}
+
+TEST(TextUtil, WordsAndFields)
+{
+    const char* cursor = "bgm01.ogg , 3";
+    EXPECT_EQ(ReadField(&cursor), "bgm01.ogg ");
+    EXPECT_STREQ(cursor, "3");
+
+    cursor = "name\r rest";
+    EXPECT_EQ(ReadWord(&cursor), "name\r");
+    EXPECT_STREQ(cursor, " rest");
+}
+
+TEST(TextUtil, UnescapeNewlines)
+{
+    char text[] = "a\\nb\\";
+    char* end = UnescapeNewlines(text);
+    EXPECT_STREQ(text, "a\nb\\");
+    EXPECT_EQ(end, text + 4);
+}
+
+TEST(TextUtil, Int64Conversions)
+{
+    struct Row {
+        std::int64_t value;
+        int width;
+        const char* plain;
+        const char* padded;
+    };
+    const std::vector<Row> rows = {
+        {0, 1, "0", "0"},
+        {7, 3, "7", "007"},
+        {12345, 3, "12345", "345"},
+        {-5, 4, "-5", "00-5"},
+        {-12345, 3, "-12345", "345"},
+        {INT64_MIN, 19, "-9223372036854775808", "9223372036854775808"},
+    };
+    for (const Row& r : rows) {
+        std::string s;
+        Int64ToString(r.value, &s);
+        EXPECT_EQ(s, r.plain);
+        Int64ToStringPadded(r.value, &s, r.width);
+        EXPECT_EQ(s, r.padded);
+    }
+    std::int64_t v = 1;
+    EXPECT_EQ(ParseInt64("-9000000000", &v), 0);
+    EXPECT_EQ(v, -9000000000LL);
+    EXPECT_EQ(ParseInt64("-", &v), 1);
+    EXPECT_EQ(v, 0);
+}
+
+TEST(TextUtil, ReplaceAll)
+{
+    struct Row {
+        std::string text, search, replacement;
+        bool caseSensitive;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"aaa", "aa", "b", true, "ba"},
+        {"xaBy", "AB", "-", false, "x-y"},
+        {"xaBy", "AB", "-", true, "xaBy"},
+        {"", "a", "b", true, ""},
+        {"abc", "", "z", true, "abc"},
+        // 0x83 0x41 is one double-byte character; its trail byte 'A' must not match.
+        {"\x83\x41" "A", "A", "_", true, "\x83\x41_"},
+        // Case-insensitive: the byte after a lead byte must match exactly.
+        {"\x83\x61", "\x83\x41", "_", false, "\x83\x61"},
+        {"\x83\x41", "\x83\x41", "_", false, "_"},
+    };
+    for (const Row& r : rows) {
+        std::string s = r.text;
+        ReplaceAll(&s, r.search, r.replacement, r.caseSensitive);
+        EXPECT_EQ(s, r.expected) << r.text;
+    }
+}
+
+TEST(TextUtil, NameTableKeepsFirstNumber)
+{
+    CNameTable table;
+    table.Add("HERO", 1);
+    table.Add("HERO", 2);
+    EXPECT_EQ(table.Find("HERO"), 1);
+    EXPECT_EQ(table.Find("NOBODY"), -1);
+}
+
+TEST(TextUtil, IsValueReached)
+{
+    struct Limit {
+        std::int32_t limit;
+        std::int32_t GetLimit() const { return limit; }
+    };
+    EXPECT_TRUE(IsValueReached(Limit{5}, 5));
+    EXPECT_FALSE(IsValueReached(Limit{5}, 4));
+    EXPECT_TRUE(IsValueReached(Limit{-3}, -2));
+}
+
+} // namespace
+} // namespace orvascoEngine

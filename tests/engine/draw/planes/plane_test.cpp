@@ -1,0 +1,264 @@
+#include "engine/draw/planes/fast_plane.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/exception.h"
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/device_context.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/platform/bmp_builder.h"
+
+namespace orvascoEngine {
+namespace {
+
+using testfixture::ScopedDisplay;
+
+int CountInList(CFixedPlaneDisplay& display, CFastPlane* plane)
+{
+    const auto& list = display.GetLivePlanes();
+    return static_cast<int>(std::count(list.begin(), list.end(), plane));
+}
+
+struct AlphaCase {
+    SurfaceType display;
+    SurfaceType alpha;
+};
+
+class AlphaPlanes : public ::testing::TestWithParam<AlphaCase> {};
+
+// A plane with alpha takes the display's alpha layout with 4-byte cells, cleared to the fill
+// colour, and stands once in the live list.
+TEST_P(AlphaPlanes, TakeTheDisplaysAlphaLayout)
+{
+    ScopedDisplay screen(GetParam().display);
+    CFastPlane plane;
+    ASSERT_EQ(plane.CreateSurface(10, 3, true), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), GetParam().alpha);
+    EXPECT_EQ(plane.GetSurfaceInfo()->pitch, 40);
+    EXPECT_TRUE(plane.IsAlpha());
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+    plane.Release();
+    EXPECT_EQ(CountInList(screen.display, &plane), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, AlphaPlanes,
+                         ::testing::Values(AlphaCase{XRGB8888, ARGB8888}, AlphaCase{RGB565, ARGB4565},
+                                           AlphaCase{BGR888, ABGR8888}, AlphaCase{Palette8, ARGB4555},
+                                           AlphaCase{RGB555, ARGB4555}, AlphaCase{RGB888, ARGB8888}));
+
+TEST(FastPlane, Palette8DisplayGivesRgb555Planes)
+{
+    ScopedDisplay screen(Palette8);
+    CFastPlane plane;
+    plane.SetFillColor(0xFFFFFF);
+    ASSERT_EQ(plane.CreateSurface(4, 2, false), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB555);
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(plane.GetSurfaceInfo()->GetPixel(3, 1, &pixel), 0);
+    EXPECT_EQ(pixel, 0xF8F8F8u);
+    EXPECT_EQ(plane.GetBpp(), 16);
+}
+
+// On a Palette8 display pictures load as RGB555 marked converted; a later RGB555 display
+// reloads them from their file, and a 32-bit display gets the picture's full colour.
+TEST(FastPlane, Palette8PicturesAreConvertedAndReloaded)
+{
+    ScopedDisplay screen(Palette8);
+    testfixture::TempFolder folder;
+    testfixture::BmpLayout s;
+    s.pixels = {0x0F, 0x87, 0xFF, 0};  // blue 0x0F, green 0x87, red 0xFF
+    CFastPlane plane;
+    ASSERT_EQ(plane.Load(folder.Write("c.bmp", testfixture::BuildBmp(s))), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB555);
+    EXPECT_TRUE(plane.IsConverted());
+    std::uint32_t pixel = 0;
+    plane.GetSurfaceInfo()->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel, 0xF88008u);
+
+    EXPECT_EQ(screen.display.ChangeDisplay(RGB555, 640, 480), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB555);
+    EXPECT_FALSE(plane.IsConverted());
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+
+    EXPECT_EQ(screen.display.ChangeDisplay(XRGB8888, 640, 480), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), XRGB8888);
+    plane.GetSurfaceInfo()->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel, 0xFF870Fu);
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+}
+
+TEST(FastPlane, PlacementFollowsTheDisplay)
+{
+    ScopedDisplay screen(RGB888, 640, 480);
+    CFastPlane plane;
+    // Odd 24-bit widths get a spare cell per row; the plane still reports its own width.
+    ASSERT_EQ(plane.CreateSurface(101, 2, false), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB888);
+    EXPECT_EQ(plane.GetSurfaceInfo()->pitch, 102 * 3);
+    int w = 0, h = 0;
+    EXPECT_EQ(plane.GetSize(&w, &h), 0);
+    EXPECT_EQ(w, 101);
+    // Larger than the display: plain memory of the display's layout, no spare cell.
+    ASSERT_EQ(plane.CreateSurface(641, 3, false), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB888);
+    EXPECT_EQ(plane.GetSurfaceInfo()->pitch, 641 * 3);
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+    // An empty size makes nothing.
+    EXPECT_EQ(plane.CreateSurface(0, 5, false), 1);
+    EXPECT_EQ(plane.GetSize(&w, &h), 1);
+    EXPECT_EQ(CountInList(screen.display, &plane), 0);
+}
+
+TEST(FastPlane, NewSurfaceIsKeyedByItsTopLeftPixel)
+{
+    ScopedDisplay screen(XRGB8888);
+    CFastPlane plane;
+    plane.SetFillColor(0x123456);
+    ASSERT_EQ(plane.CreateSurface(2, 2, false), 0);
+    EXPECT_EQ(plane.GetColorKey(), 0x123456u);
+    EXPECT_EQ(plane.GetSurfaceInfo()->colorKey, 0x123456u);
+    plane.SetColorKeyRGB(1, 2, 3);
+    EXPECT_EQ(plane.GetSurfaceInfo()->colorKey, 0x010203u);
+    // Keying by a position of an empty plane reads nothing and keeps the key colour.
+    CFastPlane empty;
+    empty.SetColorKey(0x445566);
+    empty.SetColorKeyPos(0, 0);
+    EXPECT_EQ(empty.GetColorKey(), 0x445566u);
+}
+
+TEST(FastPlane, CreateSurfaceOfTypeReleasesHeldMemoryFirst)
+{
+    ScopedDisplay screen(XRGB8888);
+    CFastPlane plane;
+    ASSERT_EQ(plane.CreateSurfaceOfType(4, 4, ARGB8888), 0);
+    ASSERT_EQ(plane.CreateSurfaceOfType(8, 2, RGB565), 0);
+    EXPECT_EQ(plane.GetSurfaceType(), RGB565);
+    EXPECT_EQ(plane.GetSurfaceInfo()->pitch, 16);
+    EXPECT_EQ(CountInList(screen.display, &plane), 1);
+    for (SurfaceType bad : {SurfaceNone, SurfaceUnknown, Palette8, SurfaceUnused9})
+        EXPECT_EQ(plane.CreateSurfaceOfType(4, 4, bad), 1) << bad;
+}
+
+TEST(FastPlane, ResizeAndNotDefined)
+{
+    ScopedDisplay screen(XRGB8888);
+    CFastPlane plane;
+    EXPECT_EQ(plane.Resize(0, 0), 0);
+    ASSERT_EQ(plane.Resize(3, 3), 0);
+    std::uint8_t* pixels = plane.GetSurfaceInfo()->pixels;
+    EXPECT_EQ(plane.Resize(3, 3), 0);
+    EXPECT_EQ(plane.GetSurfaceInfo()->pixels, pixels);
+
+    EXPECT_EQ(plane.Load("#notdefined#"), 0);
+    EXPECT_EQ(plane.GetFileName(), "#notdefined#");
+    int w = -1, h = -1;
+    EXPECT_EQ(plane.GetSize(&w, &h), 1);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(CountInList(screen.display, &plane), 0);
+}
+
+// A display change rebuilds planes whose layout no longer suits: the back plane keeps its
+// picture, every plane stays in the live list exactly once.
+TEST(FastPlane, RestoreCarriesTheBackPlanePictureOver)
+{
+    ScopedDisplay screen(XRGB8888, 8, 8);
+    CFastPlane back;
+    back.SetKeepContents(true);
+    ASSERT_EQ(back.CreateSurface(8, 8, false), 0);
+    CFastPlane alpha;
+    ASSERT_EQ(alpha.CreateSurface(4, 4, true), 0);
+    CFastPlane plain;
+    ASSERT_EQ(plain.CreateSurface(2, 2, false), 0);
+    std::uint8_t* cell = back.GetSurfaceInfo()->CellAt(5, 6);
+    cell[0] = 0xFF;  // blue
+    cell[1] = 0x00;
+    cell[2] = 0x80;  // red
+
+    EXPECT_EQ(screen.display.ChangeDisplay(RGB565, 8, 8), 0);
+    EXPECT_EQ(back.GetSurfaceType(), RGB565);
+    EXPECT_EQ(alpha.GetSurfaceType(), ARGB4565);
+    EXPECT_EQ(plain.GetSurfaceType(), RGB565);
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(back.GetSurfaceInfo()->GetPixel(5, 6, &pixel), 0);
+    EXPECT_EQ(pixel, 0x8000F8u);
+    for (CFastPlane* p : {&back, &alpha, &plain})
+        EXPECT_EQ(CountInList(screen.display, p), 1);
+    EXPECT_EQ(screen.display.GetLivePlanes().size(), 3u);
+
+    // An unchanged layout keeps the memory as it is.
+    std::uint8_t* memory = back.GetSurfaceInfo()->pixels;
+    EXPECT_EQ(screen.display.ChangeDisplay(RGB565, 8, 8), 0);
+    EXPECT_EQ(back.GetSurfaceInfo()->pixels, memory);
+}
+
+TEST(FastPlane, PaintContextIsHandedOutOnce)
+{
+    ScopedDisplay screen(XRGB8888);
+    testfixture::ScopedLogCapture log;
+    CFastPlane plane;
+    ASSERT_EQ(plane.CreateSurface(4, 4, false), 0);
+    CDeviceContext* dc = plane.BeginPaint();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->SetPixel(1, 1, 0x0000FF), 0);
+    EXPECT_EQ(plane.BeginPaint(), nullptr);
+    plane.EndPaint();
+    plane.EndPaint();
+    ASSERT_EQ(log.Texts().size(), 2u);
+    EXPECT_EQ(log.Texts()[0], SJIS("CFastPlane::EndPaintが呼び出されていないのにBeginPaintが呼び出された"));
+    EXPECT_EQ(log.Texts()[1], SJIS("CFastPlane::BeginPaintが呼び出されていないのにEndPaintが呼び出された"));
+    std::uint32_t pixel = 0;
+    plane.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
+    EXPECT_EQ(pixel, 0xFF0000u);
+}
+
+TEST(FastPlane, PrimaryAndBackPlanesOfAPalette8Display)
+{
+    ScopedDisplay screen(Palette8, 16, 8);
+    CFastPlane primary, back;
+    bool flip = true;
+    ASSERT_EQ(primary.CreatePrimary(&flip, 0, 0), 0);
+    EXPECT_FALSE(flip);
+    EXPECT_EQ(primary.GetSurfaceType(), Palette8);
+    EXPECT_TRUE(primary.IsDisplayFormat());
+    EXPECT_EQ(CountInList(screen.display, &primary), 0);
+    back.SetAsDib(true);
+    ASSERT_EQ(back.CreateSecondary(primary, &flip), 0);
+    EXPECT_EQ(back.GetSurfaceType(), RGB555);
+    EXPECT_TRUE(back.IsDib());
+    EXPECT_EQ(back.GetSurfaceInfo()->pitch, 32);
+    EXPECT_NE(back.BeginPaint(), nullptr);
+}
+
+TEST(PlaneHandles, FactoryAndNullPlane)
+{
+    {
+        ScopedDisplay screen(XRGB8888);
+        CPlane plane;
+        EXPECT_EQ(plane->GetPlaneKind(), 1);
+        CPlane shared = plane;
+        EXPECT_EQ(shared.get(), plane.get());
+        ref_ptr<IPlaneSurface> same = plane->CreateSameKind();
+        EXPECT_EQ(same->GetPlaneKind(), 1);
+    }
+    try {
+        CPlane orphan;
+        FAIL() << "a plane was made without a factory";
+    } catch (const OTL::CRuntimeException& e) {
+        EXPECT_EQ(e.getMessage(), SJIS("CPlane::CreateInstanceでfactoryがNULL"));
+    }
+    CPlane null(new CNullPlane());
+    int w = 7, h = 7;
+    EXPECT_EQ(null->GetSize(&w, &h), 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(null->Clear(nullptr), 0);
+    EXPECT_EQ(null->Fade(10, nullptr), 1);  // the base Effect finds no memory
+    EXPECT_EQ(null->GetPlaneKind(), 0);
+    CPlane empty(nullptr);
+    EXPECT_THROW(empty->GetPlaneKind(), OTL::CNullPointerException);
+}
+
+} // namespace
+} // namespace orvascoEngine

@@ -1,0 +1,321 @@
+#include "engine/draw/planes/text_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/dib_surface.h"
+#include "engine/draw/planes/text_label_plane.h"
+#include "platform/fake_font_rasterizer.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+
+namespace orvascoEngine {
+namespace {
+
+struct TextOutCall {
+    int x, y;
+    std::string text;
+    std::uint32_t color;
+    int bkMode;
+};
+
+class RecordingContext : public CDeviceContext {
+public:
+    using CDeviceContext::CDeviceContext;
+    int TextOut(int x, int y, std::string_view text) override
+    {
+        calls.push_back({x, y, std::string(text), GetTextColor(), GetBkMode()});
+        return CDeviceContext::TextOut(x, y, text);
+    }
+    std::vector<TextOutCall> calls;
+};
+
+// Installs the fake rasterizer: every byte advances half the height; see its header.
+class FakeFonts : public ::testing::Test {
+protected:
+    FakeFonts() { platform::SetFontRasterizer(fake); }
+    ~FakeFonts() override { platform::SetFontRasterizer(nullptr); }
+
+    std::shared_ptr<platform::FakeFontRasterizer> fake = std::make_shared<platform::FakeFontRasterizer>();
+    CSurfaceInfo canvas;
+    RecordingContext dc{&canvas};
+};
+
+TEST_F(FakeFonts, OneLineWithoutShadowOrBackground)
+{
+    CTextRenderer r;
+    r.SetText("abc");
+    r.SetShadowColor(kNoColor);
+    r.Draw(&dc, 5, 7);
+    ASSERT_EQ(dc.calls.size(), 1u);
+    EXPECT_EQ(dc.calls[0].x, 5);
+    EXPECT_EQ(dc.calls[0].y, 7);
+    EXPECT_EQ(dc.calls[0].text, "abc");
+    EXPECT_EQ(dc.calls[0].color, 0xFFFFFFu);
+    EXPECT_EQ(dc.calls[0].bkMode, BkTransparent);
+    ASSERT_EQ(fake->record->created.size(), 1u);
+    EXPECT_EQ(fake->record->created[0].faceName, SJIS("ＭＳ ゴシック"));
+    EXPECT_EQ(fake->record->created[0].height, 16);
+    EXPECT_EQ(fake->record->created[0].weight, 300);
+    EXPECT_EQ(fake->record->created[0].quality, platform::kQualityProof);
+}
+
+struct ExtentCase {
+    const char* name;
+    std::string text;
+    bool italic;
+    std::uint32_t shadow;
+    int width, height;
+};
+
+// Height 10, pitch 12: each byte is 5 wide, each line 10 tall.
+TEST_F(FakeFonts, ExtentsFollowLinesPitchItalicAndShadow)
+{
+    const ExtentCase cases[] = {
+        {"one line", "abcd", false, kNoColor, 20, 10},
+        {"two lines", "ab\nabcdef", false, kNoColor, 30, 22},
+        {"trailing newline", "abc\n", false, kNoColor, 15, 22},
+        {"italic", "ab\nabcdef", true, kNoColor, 32, 22},
+        {"shadow", "abcd", false, 0x808080, 22, 12},
+    };
+    for (const ExtentCase& c : cases) {
+        CTextRenderer r;
+        r.SetText(c.text);
+        r.SetHeight(10);
+        r.SetLinePitch(12);
+        r.SetItalic(c.italic);
+        r.SetShadowColor(c.shadow);
+        int w = -1, h = -1;
+        EXPECT_EQ(r.GetExtent(&w, &h), 0) << c.name;
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, c.height) << c.name;
+    }
+    CTextRenderer empty;
+    int w = -1, h = -1;
+    EXPECT_EQ(empty.GetExtent(&w, &h), 1);
+    EXPECT_EQ(w, 0);
+    fake->refuseFonts = true;
+    CTextRenderer noFont;
+    noFont.SetText("a");
+    EXPECT_EQ(noFont.GetExtent(&w, &h), 1);
+    EXPECT_EQ(h, 0);
+}
+
+TEST_F(FakeFonts, LinesAreDrawnOneLinePitchApartIncludingAnEmptyLast)
+{
+    CTextRenderer r;
+    r.SetText("ab\ncd\n");
+    r.SetShadowColor(kNoColor);
+    r.SetLinePitch(30);
+    r.Draw(&dc, 1, 2);
+    ASSERT_EQ(dc.calls.size(), 3u);
+    EXPECT_EQ(dc.calls[1].y, 32);
+    EXPECT_EQ(dc.calls[1].text, "cd");
+    EXPECT_EQ(dc.calls[2].y, 62);
+    EXPECT_EQ(dc.calls[2].text, "");
+}
+
+TEST_F(FakeFonts, ShadowFirstAndTheBackgroundOnlyUnderIt)
+{
+    CTextRenderer r;
+    r.SetText("ab");
+    r.SetBackColor(0x00FF00);
+    r.SetShadowOffset(2, 3);
+    r.Draw(&dc, 10, 10);
+    ASSERT_EQ(dc.calls.size(), 2u);
+    EXPECT_EQ(dc.calls[0].x, 12);
+    EXPECT_EQ(dc.calls[0].y, 13);
+    EXPECT_EQ(dc.calls[0].color, 0x808080u);
+    EXPECT_EQ(dc.calls[0].bkMode, BkOpaque);
+    EXPECT_EQ(dc.calls[1].x, 10);
+    EXPECT_EQ(dc.calls[1].color, 0xFFFFFFu);
+    EXPECT_EQ(dc.calls[1].bkMode, BkTransparent);
+    EXPECT_EQ(dc.GetBkColor(), 0x00FF00u);
+}
+
+TEST_F(FakeFonts, LongLinesAreDrawnWhole)
+{
+    CTextRenderer r;
+    r.SetText(std::string(300, 'x') + "\ny");
+    r.Draw(&dc, 0, 0);
+    ASSERT_EQ(dc.calls.size(), 4u);
+    EXPECT_EQ(dc.calls[0].text.size(), 300u);
+}
+
+TEST(TextSettings, FacesQualityAndVertical)
+{
+    CTextRenderer r;
+    r.SetFontFace(2);
+    r.SetVertical(true);
+    EXPECT_EQ(r.GetFaceName(), "@" + SJIS("ＭＳ 明朝"));
+    r.SetFaceName("@" + SJIS("ＭＳ 明朝"));
+    EXPECT_EQ(r.GetFaceName(), "@" + SJIS("ＭＳ 明朝"));
+    r.SetFontFace(9);
+    r.SetVertical(false);
+    EXPECT_EQ(r.GetFaceName(), "");
+    r.SetQuality(3);
+    EXPECT_EQ(r.GetQuality(), platform::kQualityAntialiased);
+    r.SetQuality(7);
+    EXPECT_EQ(r.GetQuality(), platform::kQualityAntialiased);
+    r.SetQuality(4);
+    EXPECT_EQ(r.GetQuality(), platform::kQualityNonAntialiased);
+    r.SetSize(24);
+    EXPECT_EQ(r.GetLinePitch(), 24);
+}
+
+std::uint8_t AlphaAt(CDibSurface& dib, int x, int y) { return dib.GetSurfaceInfo()->CellAt(x, y)[3]; }
+
+// At 4 x 4 a fully covered pixel gets 255 and a half covered one (8 of 16 samples) 127: "-" of
+// height 3 covers the top 6 of 12 enlarged rows, so output row 1 sees 2 covered rows of 4.
+TEST_F(FakeFonts, Antialias4xCountsSamples)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("-");
+    r.SetHeight(3);
+    r.SetLinePitch(3);
+    r.SetShadowColor(kNoColor);
+    r.SetTextColor(0x0000FF);  // red, as 0x00BBGGRR
+    ASSERT_EQ(dib.RenderAntialias4x(), 0);
+    EXPECT_EQ(dib.GetSurfaceInfo()->type, ARGB8888);
+    int w = 0, h = 0;
+    ASSERT_EQ(dib.GetSize(&w, &h), 0);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(AlphaAt(dib, 0, 0), 255);
+    EXPECT_EQ(AlphaAt(dib, 0, 1), 127);
+    EXPECT_EQ(AlphaAt(dib, 0, 2), 0);
+    const std::uint8_t* cell = dib.GetSurfaceInfo()->CellAt(0, 0);
+    EXPECT_EQ(cell[0], 0);
+    EXPECT_EQ(cell[2], 255);
+    // The renderer's settings are back as they were.
+    EXPECT_EQ(r.GetHeight(), 3);
+    EXPECT_EQ(r.GetTextColor(), 0x0000FFu);
+    EXPECT_EQ(r.GetQuality(), platform::kQualityProof);
+
+    // 2 x 2: "|" covers the left half of each enlarged cell.
+    r.SetText("||");
+    r.SetHeight(4);
+    ASSERT_EQ(dib.RenderAntialias2x(), 0);
+    EXPECT_EQ(AlphaAt(dib, 0, 0), 255);
+    EXPECT_EQ(AlphaAt(dib, 1, 0), 0);
+}
+
+// Where only the shadow is, the shadow colour shows at the shadow's alpha; the text wins where
+// it is opaque.
+TEST_F(FakeFonts, ShadowIsComposedUnderTheText)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("a ");
+    r.SetHeight(4);
+    r.SetLinePitch(4);
+    r.SetTextColor(0xFFFFFF);
+    r.SetShadowColor(0x000080);
+    r.SetShadowOffset(2, 0);
+    ASSERT_EQ(dib.RenderAntialias2x(), 0);
+    int w = 0, h = 0;
+    dib.GetSize(&w, &h);
+    EXPECT_EQ(w, 6);
+    const std::uint8_t* text = dib.GetSurfaceInfo()->CellAt(0, 0);
+    EXPECT_EQ(text[3], 255);
+    EXPECT_EQ(text[2], 255);
+    EXPECT_EQ(text[0], 255);
+    const std::uint8_t* shadow = dib.GetSurfaceInfo()->CellAt(2, 0);
+    EXPECT_EQ(shadow[3], 255);
+    EXPECT_EQ(shadow[2], 0x80);
+    EXPECT_EQ(shadow[0], 0);
+    EXPECT_EQ(dib.GetSurfaceInfo()->CellAt(5, 0)[3], 0);
+}
+
+TEST_F(FakeFonts, RotatedTextTurnsClockwise)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("|xxx xx");  // 7 bytes of height 10 (5 wide): 35 x 10
+    r.SetHeight(10);
+    r.SetShadowColor(kNoColor);
+    r.SetTextColor(0xFFFFFF);
+    dib.SetRotate(true);
+    dib.GetSurfaceInfo()->fillColor = 0;
+    ASSERT_EQ(dib.RenderOpaque(), 0);
+    int w = 0, h = 0;
+    dib.GetSize(&w, &h);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 35);
+    // The text's top-left pixel lands at the top-right; its first column ("|" covers 2 of 5)
+    // runs down the right edge.
+    EXPECT_EQ(dib.GetDC()->GetPixel(9, 0), 0xFFFFFFu);
+    EXPECT_EQ(dib.GetDC()->GetPixel(0, 1), 0xFFFFFFu);
+    EXPECT_EQ(dib.GetDC()->GetPixel(9, 2), 0u);
+    EXPECT_EQ(dib.GetDC()->GetPixel(9, 20), 0u);
+    // The face was asked for with "@" while turning, and the flag is back afterwards.
+    EXPECT_EQ(fake->record->created.back().faceName[0], '@');
+    EXPECT_FALSE(r.IsVertical());
+}
+
+TEST_F(FakeFonts, LabelPlanesRenderAndRememberTheirMode)
+{
+    testfixture::ScopedDisplay screen(RGB565);
+    CTextLabelPlane label;
+    EXPECT_EQ(label.RedrawContents(), 0);
+    EXPECT_EQ(label.RenderOpaque(), 1);  // no text: nothing to measure
+    label.GetRenderer().SetText(std::string(10, 'x'));
+    label.GetRenderer().SetHeight(20);
+    label.GetRenderer().SetShadowColor(kNoColor);
+    label.SetRotate(true);
+    ASSERT_EQ(label.RenderAntialias4x(), 0);
+    int w = 0, h = 0;
+    label.GetSize(&w, &h);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(label.GetSurfaceType(), ARGB4565);
+    EXPECT_EQ(label.GetRenderMode(), 3);
+    std::uint32_t pixel = 0;
+    label.GetSurfaceInfo()->GetPixel(10, 50, &pixel);
+    EXPECT_EQ(pixel, 0xF0F8FCF8u);
+
+    // A display change rebuilds the plane and renders the text again in the same mode.
+    EXPECT_EQ(screen.display.ChangeDisplay(XRGB8888, 640, 480), 0);
+    EXPECT_EQ(label.GetSurfaceType(), ARGB8888);
+    label.GetSurfaceInfo()->GetPixel(10, 50, &pixel);
+    EXPECT_EQ(pixel, 0xFFFFFFFFu);
+
+    label.SetRotate(false);
+    label.SetFillColor(0x0000FF);
+    label.GetRenderer().SetTextColor(0x00FF00);
+    ASSERT_EQ(label.RenderOpaque(), 0);
+    EXPECT_EQ(label.GetSurfaceType(), XRGB8888);
+    label.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
+    EXPECT_EQ(pixel, 0x00FF00u);
+}
+
+// The real rasterizer: the quit question rendered in each face into a label plane.
+TEST(RealText, QuitQuestionInEachFace)
+{
+    testfixture::ScopedDisplay screen(XRGB8888);
+    for (int face = 0; face < 4; ++face) {
+        CTextLabelPlane label;
+        CTextRenderer& r = label.GetRenderer();
+        r.SetFontFace(face);
+        r.SetSize(16);
+        r.SetText(SJIS("本当に終了してよろしいですか？"));
+        ASSERT_EQ(label.RenderAntialias2x(), 0);
+        int w = 0, h = 0;
+        label.GetSize(&w, &h);
+        EXPECT_GE(w, 150) << face;
+        EXPECT_LE(w, 15 * 17 + 2) << face;
+        EXPECT_EQ(h, 18) << face;
+        int opaque = 0, partial = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int a = label.GetSurfaceInfo()->CellAt(x, y)[3];
+                opaque += a == 255;
+                partial += a > 0 && a < 255;
+            }
+        EXPECT_GT(opaque, 100) << face;
+        EXPECT_GT(partial, 100) << face;
+    }
+}
+
+} // namespace
+} // namespace orvascoEngine

@@ -1,0 +1,453 @@
+#include "engine/files/data_file.h"
+
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "engine/runtime/startup.h"
+#include "platform/file_system.h"
+#include "tests/engine/files/files_fixture.h"
+
+namespace {
+
+using orvascoEngine::CDataFile;
+using vdr_test::ArchiveItem;
+using vdr_test::BuildArchive;
+using vdr_test::Bytes;
+using vdr_test::WriteFileBytes;
+
+std::string Content(const CDataFile& f)
+{
+    return std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize());
+}
+
+std::vector<std::uint8_t> TextOfSize(size_t n)
+{
+    std::vector<std::uint8_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>("<panel name=\"x\"/>\r\n"[i % 19]);
+    return out;
+}
+
+class DataFileTest : public vdr_test::TempBase {};
+
+TEST_F(DataFileTest, ReadsDiskFilesWholeAndTerminated)
+{
+    WriteFileBytes(root / "data1" / "a.txt", Bytes("hello"));
+    CDataFile f;
+    ASSERT_EQ(f.Read("data1\\a.txt"), 0);
+    EXPECT_EQ(Content(f), "hello");
+    EXPECT_EQ(f.GetData()[5], 0); // text parsers read up to the 0 byte in place
+    EXPECT_EQ(f.GetName(), "data1\\a.txt");
+    EXPECT_EQ(f.GetFileName(), "a.txt");
+    EXPECT_EQ(f.GetExtension(), "txt");
+    EXPECT_FALSE(f.IsFromArchive());
+
+    EXPECT_EQ(f.Read(""), CDataFile::kEmptyName);
+    EXPECT_EQ(f.Read("data1/none.txt"), CDataFile::kNotFound);
+    EXPECT_EQ(f.GetData(), nullptr);
+}
+
+TEST_F(DataFileTest, FindsNamesWrittenInAnotherCase)
+{
+    WriteFileBytes(root / "Data1" / "GUI" / "Title.XML", Bytes("t"));
+    CDataFile f;
+    ASSERT_EQ(f.Read("data1/gui/title.xml"), 0);
+    EXPECT_EQ(Content(f), "t");
+}
+
+TEST_F(DataFileTest, DeepestArchiveWinsAndNamesIgnoreCase)
+{
+    WriteFileBytes(root / "data1.dat", BuildArchive(1, {{"gui\\title.xml", Bytes("outer"), false}}));
+    CDataFile f;
+    ASSERT_EQ(f.Read("Data1/GUI/Title.XML"), 0);
+    EXPECT_EQ(Content(f), "outer");
+    EXPECT_TRUE(f.IsFromArchive());
+
+    WriteFileBytes(root / "data1" / "gui.dat", BuildArchive(2, {{"TITLE.xml", Bytes("inner"), false}}));
+    ASSERT_EQ(f.Read("Data1/GUI/Title.XML"), 0);
+    EXPECT_EQ(Content(f), "inner");
+}
+
+TEST_F(DataFileTest, ArchiveFormatsPlainAndCompressedEntries)
+{
+    const std::vector<std::uint8_t> text = TextOfSize(5000);
+    for (int format = 0; format < 3; ++format) {
+        WriteFileBytes(root / "pack.dat", BuildArchive(format, {{"first.txt", Bytes("one"), false},
+                                                                {"sub\\big.xml", text, true},
+                                                                {"first.txt", Bytes("two"), false}}));
+        CDataFile f;
+        ASSERT_EQ(f.Read("pack/first.txt"), 0) << format;
+        EXPECT_EQ(Content(f), "one") << "the first of duplicate names, format " << format;
+        ASSERT_EQ(f.Read("pack/sub/big.xml"), 0) << format;
+        EXPECT_EQ(std::vector<std::uint8_t>(f.GetData(), f.GetData() + f.GetSize()), text) << format;
+        EXPECT_EQ(f.GetData()[f.GetSize()], 0);
+        // A name with '/' inside the archive never matches a sub-folder entry.
+        EXPECT_EQ(f.Read("pack/sub\\nothing"), CDataFile::kNotFound);
+    }
+    // The compressed entry really is stored compressed.
+    auto archive = BuildArchive(1, {{"big", text, true}});
+    EXPECT_LT(archive.size(), text.size());
+}
+
+TEST_F(DataFileTest, UnknownMagicIsSkippedAndTheSearchGoesUp)
+{
+    WriteFileBytes(root / "data1.dat", BuildArchive(0, {{"gui\\x.xml", Bytes("found"), false}}));
+    auto bad = BuildArchive(0, {{"x.xml", Bytes("wrong"), false}});
+    std::memcpy(bad.data(), "orvapakk", 8);
+    WriteFileBytes(root / "data1" / "gui.dat", bad);
+    CDataFile f;
+    ASSERT_EQ(f.Read("data1/gui/x.xml"), 0);
+    EXPECT_EQ(Content(f), "found");
+
+    // A known archive without the name does not stop the search either.
+    WriteFileBytes(root / "data1" / "gui.dat", BuildArchive(1, {{"y.xml", Bytes("other"), false}}));
+    ASSERT_EQ(f.Read("data1/gui/x.xml"), 0);
+    EXPECT_EQ(Content(f), "found");
+}
+
+// Damaged archives: each gives its code and nothing is read beyond the file (the sanitizers
+// would see a read past any buffer).
+TEST_F(DataFileTest, CorruptArchivesAreRefused)
+{
+    const auto text = TextOfSize(3000);
+    struct Case {
+        const char* what;
+        int format;
+        std::function<void(std::vector<std::uint8_t>*)> damage;
+        int expected;
+    };
+    auto getLe32 = [](const std::vector<std::uint8_t>& a, size_t at) {
+        return static_cast<std::uint32_t>(a[at] | (a[at + 1] << 8) | (a[at + 2] << 16) | (a[at + 3] << 24));
+    };
+    auto setLe32 = [](std::vector<std::uint8_t>* a, size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            (*a)[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const Case cases[] = {
+        {"offset past the end", 0, [&](auto* a) { setLe32(a, 12 + 32, 0xFFFFFF00u); }, CDataFile::kReadFailed},
+        {"size past the end", 0, [&](auto* a) { setLe32(a, 12 + 36, 0x7FFFFFFFu); }, CDataFile::kReadFailed},
+        {"largest size", 1, [&](auto* a) { setLe32(a, 12 + 36, 0xFFFFFFFFu); setLe32(a, 12 + 40, 0xFFFFFFFFu); },
+         CDataFile::kReadFailed},
+        {"huge unpacked size", 1, [&](auto* a) { setLe32(a, 12 + 36, 0xFFFFFFF0u); }, CDataFile::kReadFailed},
+        {"data cut off the file", 1, [&](auto* a) { a->erase(a->end() - 10, a->end()); }, CDataFile::kReadFailed},
+        {"compressed stream cut short", 1, [&](auto* a) { setLe32(a, 12 + 40, getLe32(*a, 12 + 40) - 10); },
+         CDataFile::kReadFailed},
+        {"unterminated name", 0, [&](auto* a) { std::memset(a->data() + 12, 'n', 32); }, CDataFile::kNotFound},
+        {"count past the directory", 2, [&](auto* a) { setLe32(a, 8, 1000000); a->erase(a->begin() + 112, a->end()); },
+         CDataFile::kNotFound},
+        {"negative count", 2, [&](auto* a) { setLe32(a, 8, 0x80000000u); }, CDataFile::kNotFound},
+        {"header cut", 0, [&](auto* a) { a->erase(a->begin() + 10, a->end()); }, CDataFile::kNotFound},
+    };
+    for (const Case& c : cases) {
+        auto archive = BuildArchive(c.format, {{"e.xml", text, true}});
+        c.damage(&archive);
+        WriteFileBytes(root / "bad.dat", archive);
+        CDataFile f;
+        EXPECT_EQ(f.Read("bad/e.xml"), c.expected) << c.what;
+        EXPECT_EQ(f.GetData(), nullptr) << c.what;
+    }
+}
+
+TEST_F(DataFileTest, ScrambledContent)
+{
+    WriteFileBytes(root / "s.bin", Bytes("plain text"));
+    CDataFile f;
+    ASSERT_EQ(f.Read("s.bin"), 0);
+    ASSERT_EQ(f.Scramble(), 0);
+    EXPECT_EQ(f.GetSize(), 14u);
+    EXPECT_EQ(std::memcmp(f.GetData(), "OPK1", 4), 0);
+    EXPECT_NE(std::memcmp(f.GetData() + 4, "plain", 5), 0);
+    EXPECT_EQ(f.Scramble(), 1); // already scrambled
+    ASSERT_EQ(f.WriteTo("s.opk"), 0);
+
+    ASSERT_EQ(f.Read("s.opk"), 0);
+    EXPECT_TRUE(f.IsScrambled());
+    EXPECT_EQ(Content(f), "plain text");
+    EXPECT_EQ(f.Scramble(), 1);
+    std::string line;
+    ASSERT_EQ(f.ReadLine(&line), 0);
+    EXPECT_EQ(line, "plain text");
+
+    WriteFileBytes(root / "magic.bin", Bytes("OPK1"));
+    ASSERT_EQ(f.Read("magic.bin"), 0);
+    EXPECT_TRUE(f.IsScrambled());
+    EXPECT_EQ(f.GetSize(), 0u);
+
+    WriteFileBytes(root / "short.bin", Bytes("OPK"));
+    ASSERT_EQ(f.Read("short.bin"), 0);
+    EXPECT_FALSE(f.IsScrambled());
+    EXPECT_EQ(Content(f), "OPK");
+
+    // The transformation undoes itself for every byte.
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(orvascoEngine::ScrambleByte(orvascoEngine::ScrambleByte(static_cast<std::uint8_t>(b))), b);
+}
+
+TEST_F(DataFileTest, ScrambledEntryOfAnArchive)
+{
+    std::vector<std::uint8_t> scrambled = Bytes("OPK1");
+    for (char c : std::string("secret lines\r\nmore"))
+        scrambled.push_back(orvascoEngine::ScrambleByte(static_cast<std::uint8_t>(c)));
+    WriteFileBytes(root / "d.dat", BuildArchive(1, {{"s.txt", scrambled, false}}));
+    CDataFile f;
+    ASSERT_EQ(f.Read("d/s.txt"), 0);
+    EXPECT_TRUE(f.IsScrambled());
+    EXPECT_EQ(Content(f), "secret lines\r\nmore");
+}
+
+TEST_F(DataFileTest, ReadLineEndsAtCrLfOrLf)
+{
+    struct Case {
+        const char* content;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r\n\r\nc", {"a\rb", "", "c"}},
+        {"", {}},
+        {"\r\n", {""}},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(root / "l.txt", Bytes(c.content));
+        CDataFile f;
+        ASSERT_EQ(f.Read("l.txt"), 0);
+        std::vector<std::string> lines;
+        std::string line;
+        while (f.ReadLine(&line) == 0)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.content;
+        EXPECT_EQ(f.ReadLine(&line), 1);
+        f.Rewind();
+        if (!c.lines.empty()) {
+            ASSERT_EQ(f.ReadLine(&line), 0);
+            EXPECT_EQ(line, c.lines[0]);
+        }
+    }
+    CDataFile empty;
+    std::string line;
+    EXPECT_EQ(empty.ReadLine(&line), 3);
+}
+
+TEST_F(DataFileTest, ReadLineIntoABuffer)
+{
+    WriteFileBytes(root / "b.txt", Bytes("abcdef"));
+    CDataFile f;
+    ASSERT_EQ(f.Read("b.txt"), 0);
+    char buffer[8];
+    EXPECT_EQ(f.ReadLine(buffer, 5), 2);
+    EXPECT_STREQ(buffer, "abcd");
+    EXPECT_EQ(f.ReadLine(buffer, 5), 0);
+    EXPECT_STREQ(buffer, "ef");
+    EXPECT_EQ(f.ReadLine(buffer, 5), 1);
+
+    WriteFileBytes(root / "c.txt", Bytes("abc"));
+    ASSERT_EQ(f.Read("c.txt"), 0);
+    EXPECT_EQ(f.ReadLine(buffer, 4), 2);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(f.ReadLine(buffer, 4), 1);
+
+    WriteFileBytes(root / "d.txt", Bytes("x\r\ny\nz"));
+    ASSERT_EQ(f.Read("d.txt"), 0);
+    std::vector<std::string> lines;
+    while (f.ReadLine(buffer, 8) == 0)
+        lines.push_back(buffer);
+    EXPECT_EQ(lines, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(DataFileTest, ReadQuotedTextAndBytes)
+{
+    WriteFileBytes(root / "q.txt", Bytes("\"one\"\r\n\"two\r\nlines\"\r\n\"END\"\r\n\"unterminated"));
+    CDataFile f;
+    ASSERT_EQ(f.Read("q.txt"), 0);
+    std::string text;
+    ASSERT_EQ(f.ReadQuotedText(&text), 0);
+    EXPECT_EQ(text, "one");
+    ASSERT_EQ(f.ReadQuotedText(&text), 0);
+    EXPECT_EQ(text, "two\nlines");
+    EXPECT_EQ(f.ReadQuotedText(&text), 1);
+    EXPECT_EQ(f.ReadQuotedText(&text), 1);
+
+    WriteFileBytes(root / "r.bin", Bytes("0123456789"));
+    ASSERT_EQ(f.Read("r.bin"), 0);
+    char out[16] = {};
+    EXPECT_EQ(f.ReadBytes(out, 4), 0);
+    EXPECT_EQ(std::string(out, 4), "0123");
+    EXPECT_EQ(f.ReadBytes(out, 7), 3); // only 6 remain: nothing copied
+    EXPECT_EQ(f.ReadBytes(out, 6), 0);
+    EXPECT_EQ(std::string(out, 6), "456789");
+    EXPECT_EQ(f.ReadBytes(out, 1), 1);
+    CDataFile none;
+    EXPECT_EQ(none.ReadBytes(out, 1), 2);
+}
+
+TEST_F(DataFileTest, MemoryFilesAreRegisteredBuffers)
+{
+    static const char buffer[] = "in memory\r\nsecond";
+    std::string name = orvascoEngine::RegisterMemoryFile(buffer, sizeof buffer - 1);
+    CDataFile f;
+    ASSERT_EQ(f.Read(name), 0);
+    EXPECT_TRUE(f.IsMemoryFile());
+    EXPECT_EQ(reinterpret_cast<const char*>(f.GetData()), buffer); // not copied
+    std::string line;
+    ASSERT_EQ(f.ReadLine(&line), 0);
+    EXPECT_EQ(line, "in memory");
+    f.Close();
+
+    EXPECT_EQ(f.Read("!zz"), CDataFile::kBadMemoryName);
+    EXPECT_EQ(f.Read("!1a2b0,10"), CDataFile::kBadMemoryName); // addresses in text are never read
+    orvascoEngine::UnregisterMemoryFile(name);
+    EXPECT_EQ(f.Read(name), CDataFile::kBadMemoryName);
+}
+
+TEST_F(DataFileTest, CreateTemporary)
+{
+    WriteFileBytes(root / "plain.mid", Bytes("MThd"));
+    CDataFile f;
+    EXPECT_EQ(f.CreateTemporary(false), 1); // nothing loaded
+    ASSERT_EQ(f.Read("plain.mid"), 0);
+    ASSERT_EQ(f.CreateTemporary(false), 0);
+    EXPECT_EQ(f.GetName(), (root / "plain.mid").string()); // the file itself, no copy
+    EXPECT_EQ(f.GetData(), nullptr);
+    f.Close();
+    EXPECT_TRUE(std::filesystem::exists(root / "plain.mid"));
+
+    WriteFileBytes(root / "bgm.dat", BuildArchive(1, {{"t.mid", Bytes("MThd-archived"), false}}));
+    ASSERT_EQ(f.Read("bgm/t.mid"), 0);
+    ASSERT_EQ(f.CreateTemporary(false), 0);
+    std::string temporary = f.GetName();
+    EXPECT_TRUE(f.IsTemporary());
+    EXPECT_EQ(vdr_test::ReadFileBytes(temporary), Bytes("MThd-archived"));
+    f.Close();
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+TEST_F(DataFileTest, WriteReplacesTheTargetOnlyWhenComplete)
+{
+    CDataFile f;
+    ASSERT_EQ(f.Write("out.bin", "first", 5), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("first"));
+    ASSERT_EQ(f.Write("out.bin", "second", 6), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("second"));
+    EXPECT_EQ(f.Write("missing/out.bin", "x", 1), 1); // folders are not made
+
+    platform::CFaultyFileSystem faulty(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+    struct Case {
+        bool* fault;
+        int expected;
+    };
+    const Case cases[] = {{&faulty.failRename, 1}, {&faulty.failWrite, 2}, {&faulty.failClose, 3},
+                          {&faulty.failCreateTemporary, 1}};
+    for (const Case& c : cases) {
+        *c.fault = true;
+        EXPECT_EQ(f.Write("out.bin", "third, longer", 13), c.expected);
+        *c.fault = false;
+        EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("second"));
+    }
+    platform::SetFileSystem(previous);
+    // No temporary file is left behind.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(root))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(DataFileTest, StreamsWriteTextWithCrLf)
+{
+    CDataFile f;
+    EXPECT_EQ(f.WriteString("x"), -1);
+    ASSERT_EQ(f.Open("t.txt", "w"), 0);
+    EXPECT_NE(f.GetStream(), nullptr);
+    EXPECT_EQ(f.WriteString("a\nb\n"), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "t.txt"), Bytes("a\r\nb\r\n"));
+    ASSERT_EQ(f.WriteLines("lines.txt", {"one\n", "two", "\n"}), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "lines.txt"), Bytes("one\r\ntwo\r\n"));
+    EXPECT_EQ(f.Open("no/such/folder/t.txt", "r"), 1);
+    EXPECT_EQ(f.Delete("t.txt"), 0);
+    EXPECT_EQ(f.Delete("t.txt"), 1);
+    EXPECT_EQ(f.Delete(""), -1);
+
+    std::vector<std::uint8_t> bytes = {1, 2, 0, 3};
+    ASSERT_EQ(f.WriteVector("v.bin", bytes), 0);
+    std::vector<std::uint8_t> back;
+    ASSERT_EQ(f.ReadToVector("v.bin", &back), 0);
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(f.ReadToVector("none.bin", &back), CDataFile::kNotFound);
+}
+
+TEST_F(DataFileTest, SearchFoldersAreRetried)
+{
+    WriteFileBytes(root / "extra" / "only.txt", Bytes("elsewhere"));
+    auto folders = orvascoEngine::GetSearchFolders();
+    folders->push_back((root / "extra").string());
+    CDataFile f;
+    int result = f.Read("only.txt");
+    folders->clear();
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Content(f), "elsewhere");
+}
+
+TEST(PathHelpers, NormalizePath)
+{
+    orvascoEngine::SetBaseFolder("/game/data");
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"..\\x.txt", "/game/x.txt"},
+        {"a/../b", "/game/data/a/../b"},
+        {".\\gui\\t.xml", "/game/data/gui/t.xml"},
+        {"\\lead", "/game/data/lead"},
+        {"../../../up", "/up"},
+        {"/abs\\olute", "/abs/olute"},
+        // The second byte of a double-byte character is never a separator.
+        {"\x83\x5c.txt", "/game/data/\x83\x5c.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orvascoEngine::NormalizePath(c.in), c.out) << c.in;
+    orvascoEngine::SetBaseFolder("\"/opt/vdr/game.exe");
+    EXPECT_EQ(orvascoEngine::GetBaseFolder(), "/opt/vdr/");
+    orvascoEngine::ResetBaseFolder();
+}
+
+TEST(PathHelpers, TheStartHooksSetTheBaseFolderToTheCurrentFolder)
+{
+    orvascoEngine::SetBaseFolder("/nowhere");
+    orvascoEngine::CStartupHooks::GetInstance()->RunStartHooks();
+    EXPECT_EQ(orvascoEngine::GetBaseFolder(), std::filesystem::current_path().string() + "/");
+}
+
+TEST(PathHelpers, ParentNameExtensionAndCase)
+{
+    struct Case {
+        const char* in;
+        int result;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"/a/b/c.txt", 0, "/a/b/"}, {"/a/b/", 0, "/a/"}, {"/", 1, "/"},
+        {"name", 0, "name/"},       {"", 1, ""},         {"x\\y\\", 0, "x\\"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.in;
+        EXPECT_EQ(orvascoEngine::GetParentFolder(&path), c.result) << c.in;
+        EXPECT_EQ(path, c.parent) << c.in;
+    }
+    EXPECT_EQ(orvascoEngine::GetFileName("a\\b/c.tar.gz"), "c.tar.gz");
+    EXPECT_EQ(orvascoEngine::GetFileName("a/"), "");
+    EXPECT_EQ(orvascoEngine::GetFileExtension("a.d/c.tar.gz"), "gz");
+    EXPECT_EQ(orvascoEngine::GetFileExtension("a.d/noext"), "");
+    std::string text = "ABC.Z";
+    orvascoEngine::ToLowerSjis(&text);
+    EXPECT_EQ(text, "abc.z");
+    std::string sjisTrail = "\x83" "A";
+    orvascoEngine::ToLowerSjis(&sjisTrail);
+    EXPECT_EQ(sjisTrail, "\x83" "A");
+}
+
+} // namespace

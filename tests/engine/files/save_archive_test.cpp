@@ -1,0 +1,183 @@
+#include "engine/files/save_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/mt_random.h"
+#include "tests/engine/files/files_fixture.h"
+
+namespace {
+
+using orvascoEngine::CSaveArchive;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(SaveArchive, ByteExactSamples)
+{
+    {
+        CSaveArchive a;
+        std::int32_t i = 1;
+        std::uint8_t b = 2;
+        std::string s = "ab";
+        a.SerializeInt(&i).SerializeByte(&b).SerializeString(&s);
+        EXPECT_EQ(*a.GetBuffer(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x02, 0x61, 0x62, 0x00}));
+        a.SetStoring(false);
+        std::int32_t i2 = 0;
+        std::uint8_t b2 = 0;
+        std::string s2;
+        a.SerializeInt(&i2).SerializeByte(&b2).SerializeString(&s2);
+        EXPECT_EQ(i2, 1);
+        EXPECT_EQ(b2, 2);
+        EXPECT_EQ(s2, "ab");
+        EXPECT_FALSE(a.Failed());
+    }
+    {
+        CSaveArchive a;
+        std::vector<std::int32_t> empty;
+        a.SerializeIntVector(&empty);
+        EXPECT_EQ(*a.GetBuffer(), (Bytes{0, 0, 0, 0}));
+    }
+    {
+        CSaveArchive a;
+        std::vector<bool> flags = {true, false, true};
+        a.SerializeBoolVector(&flags);
+        EXPECT_EQ(*a.GetBuffer(), (Bytes{3, 0, 0, 0, 1, 0, 1}));
+    }
+    {
+        CSaveArchive inner;
+        inner.GetBuffer()->assign({0xAA, 0xBB});
+        inner.SetStoringFlag(false);
+        *inner.GetReadIndex() = 1;
+        CSaveArchive outer;
+        outer.SerializeArchive(&inner);
+        EXPECT_EQ(*outer.GetBuffer(), (Bytes{2, 0, 0, 0, 0xAA, 0xBB, 0, 1, 0, 0, 0}));
+        outer.SetStoring(false);
+        CSaveArchive restored;
+        outer.SerializeArchive(&restored);
+        EXPECT_EQ(*restored.GetBuffer(), (Bytes{0xAA, 0xBB}));
+        EXPECT_FALSE(restored.IsStoring());
+        EXPECT_EQ(*restored.GetReadIndex(), 1);
+    }
+    {
+        CSaveArchive a;
+        std::uint32_t d = 0x11223344;
+        std::uint16_t w = 0x5566;
+        std::vector<std::uint16_t> words = {1, 0x0203};
+        std::vector<std::string> texts = {"x", ""};
+        a.SerializeDword(&d).SerializeWord(&w).SerializeWordVector(&words).SerializeStringVector(&texts);
+        EXPECT_EQ(*a.GetBuffer(), (Bytes{0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 2, 0, 0, 0, 1, 0, 3, 2, 2, 0, 0, 0,
+                                         'x', 0, 0}));
+    }
+}
+
+TEST(SaveArchive, DirectionChanges)
+{
+    CSaveArchive a;
+    std::int32_t v = 7;
+    a.SerializeInt(&v);
+    a.SetStoring(false); // keeps the buffer, loads from its first byte
+    std::int32_t back = 0;
+    a.SerializeInt(&back);
+    EXPECT_EQ(back, 7);
+    a.SetStoring(true); // a fresh store
+    EXPECT_TRUE(a.GetBuffer()->empty());
+    a.SerializeInt(&v);
+    a.Clear();
+    EXPECT_TRUE(a.IsStoring());
+    EXPECT_TRUE(a.GetBuffer()->empty());
+
+    CSaveArchive b;
+    b.SerializeInt(&v);
+    CSaveArchive c;
+    c.CopyFrom(&b);
+    EXPECT_EQ(*c.GetBuffer(), *b.GetBuffer());
+    EXPECT_TRUE(c.IsStoring());
+}
+
+TEST(SaveArchive, LoadsPastTheEndGiveZerosAndAStickyFailure)
+{
+    CSaveArchive a;
+    a.GetBuffer()->assign({5, 0, 0, 0, 9, 'a', 'b'});
+    a.SetStoringFlag(false);
+    std::int32_t i = -1;
+    std::uint32_t d = 77;
+    std::uint8_t b = 0;
+    std::string s = "old";
+    a.SerializeInt(&i).SerializeByte(&b);
+    EXPECT_EQ(i, 5);
+    EXPECT_EQ(b, 9);
+    EXPECT_FALSE(a.Failed());
+    a.SerializeString(&s); // no terminator before the end
+    EXPECT_EQ(s, "");
+    EXPECT_TRUE(a.Failed());
+    a.SerializeDword(&d);
+    EXPECT_EQ(d, 0u);
+    EXPECT_TRUE(a.Failed());
+
+    // A read index set outside the buffer is a failure, not a read.
+    CSaveArchive c;
+    c.GetBuffer()->assign({1, 2, 3, 4});
+    c.SetStoringFlag(false);
+    *c.GetReadIndex() = -3;
+    std::int32_t x = 1;
+    c.SerializeInt(&x);
+    EXPECT_EQ(x, 0);
+    EXPECT_TRUE(c.Failed());
+    c.SetStoring(false);
+    EXPECT_FALSE(c.Failed());
+}
+
+TEST(SaveArchive, HugeVectorCountsAreRefusedBeforeAllocation)
+{
+    struct Case {
+        const char* what;
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"int vector of 2^31-1", {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}},
+        {"negative count", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"two ints promised, one there", {2, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CSaveArchive a;
+        *a.GetBuffer() = c.stream;
+        a.SetStoringFlag(false);
+        std::vector<std::int32_t> v = {42};
+        a.SerializeIntVector(&v); // a 2^31 element allocation would abort under the sanitizers
+        EXPECT_TRUE(v.empty()) << c.what;
+        EXPECT_TRUE(a.Failed()) << c.what;
+    }
+    CSaveArchive strings;
+    strings.GetBuffer()->assign({0xFF, 0xFF, 0xFF, 0x0F, 'a', 0});
+    strings.SetStoringFlag(false);
+    std::vector<std::string> s;
+    strings.SerializeStringVector(&s);
+    EXPECT_TRUE(s.empty());
+    EXPECT_TRUE(strings.Failed());
+}
+
+class SaveArchiveFiles : public vdr_test::TempBase {};
+
+TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
+{
+    orvascoEngine::CMtRandom generator;
+    generator.Seed(99);
+    generator.Get();
+    CSaveArchive out;
+    out.SerializeObject(&generator);
+    ASSERT_EQ(out.Save("rng.sav"), 0);
+
+    CSaveArchive in;
+    in.SetStoring(false);
+    EXPECT_EQ(in.Load("none.sav"), orvascoEngine::CDataFile::kNotFound);
+    ASSERT_EQ(in.Load("rng.sav"), 0);
+    orvascoEngine::CMtRandom restored;
+    in.SerializeObject(&restored);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(restored.Get(), generator.Get());
+
+    // A failed load keeps the buffer.
+    Bytes before = *in.GetBuffer();
+    EXPECT_NE(in.Load("missing.sav"), 0);
+    EXPECT_EQ(*in.GetBuffer(), before);
+}
+
+} // namespace

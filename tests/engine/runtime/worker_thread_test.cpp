@@ -1,0 +1,251 @@
+#include "engine/runtime/worker_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/exception.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+
+namespace orvascoEngine {
+namespace {
+
+using test::WaitFor;
+
+// Each test leaves no thread behind and a fresh registry for the next (StopAll acts once
+// per registry).
+class WorkerThreadTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CThreadRegistry::GetInstance()->WaitAll();
+        CThreadRegistry::DestroyInstance();
+    }
+};
+
+// Runs until asked to stop.
+class CStoppable : public CWorkerThread {
+public:
+    std::atomic<int> runs{0};
+    std::atomic<bool> ended{false};
+    void Run() override
+    {
+        ++runs;
+        while (IsValid())
+            WaitSignal(1000);
+        ended = true;
+    }
+};
+
+TEST_F(WorkerThreadTest, StartRegistersAndJoinStopsAndUnregisters)
+{
+    CStoppable worker;
+    ASSERT_EQ(worker.Start(), 0);
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_TRUE(worker.IsValid());
+    EXPECT_GT(worker.GetThreadId(), 0);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetThreadCount(), 1);
+    EXPECT_EQ(worker.Join(), 0);
+    EXPECT_TRUE(worker.ended);
+    EXPECT_FALSE(worker.IsValid());
+    EXPECT_EQ(worker.GetThreadId(), -1);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetThreadCount(), 0);
+}
+
+TEST_F(WorkerThreadTest, SecondStartJoinsTheFirstRunThenRunsAgain)
+{
+    CStoppable worker;
+    ASSERT_EQ(worker.Start(), 0);
+    int firstId = worker.GetThreadId();
+    ASSERT_EQ(worker.Start(), 0);
+    EXPECT_NE(worker.GetThreadId(), firstId);
+    EXPECT_TRUE(WaitFor([&] { return worker.runs == 2; }));
+    EXPECT_TRUE(worker.IsValid()) << "the new run starts with the stop cleared";
+    EXPECT_EQ(worker.Join(), 0);
+}
+
+TEST_F(WorkerThreadTest, JoinOnTheThreadItselfReturns2)
+{
+    class CSelfJoin : public CWorkerThread {
+    public:
+        std::atomic<int> result{-1};
+        void Run() override { result = Join(); }
+    } worker;
+    ASSERT_EQ(worker.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return worker.result != -1; }));
+    EXPECT_EQ(worker.result, 2);
+    EXPECT_EQ(worker.Join(), 0);
+}
+
+TEST_F(WorkerThreadTest, JobRunsInPlaceOfRun)
+{
+    std::atomic<int> jobRuns{0};
+    struct Job : hook_function {
+        std::atomic<int>* runs;
+        void Run() override { ++*runs; }
+    };
+    auto* job = new Job();
+    job->runs = &jobRuns;
+    CStoppable worker;
+    ASSERT_EQ(worker.Start(ref_ptr<hook_function>(job, true)), 0);
+    EXPECT_EQ(worker.Join(), 0);
+    EXPECT_EQ(jobRuns, 1);
+    EXPECT_EQ(worker.runs, 0);
+}
+
+TEST_F(WorkerThreadTest, WaitSignalAfterStopReturnsAtOnceThenWaitsWhileIsValidStaysFalse)
+{
+    class CSignalled : public CWorkerThread {
+    public:
+        std::atomic<bool> first{false}, second{true}, validAfter{true}, done{false};
+        void Run() override
+        {
+            RequestStop();
+            first = WaitSignal(20);
+            second = WaitSignal(20);
+            validAfter = IsValid();
+            done = true;
+        }
+    } worker;
+    ASSERT_EQ(worker.Start(), 0);
+    // Join would request a stop of its own: wait for the body first.
+    ASSERT_TRUE(WaitFor([&] { return worker.done.load(); }));
+    worker.Join();
+    EXPECT_TRUE(worker.first);
+    EXPECT_FALSE(worker.second) << "the auto-reset event was consumed by the first wait";
+    EXPECT_FALSE(worker.validAfter) << "the stop stays readable through the mark";
+}
+
+TEST_F(WorkerThreadTest, InterruptThenWaitSignalThrowsAndClears)
+{
+    class CInterruptible : public CWorkerThread {
+    public:
+        std::atomic<bool> waiting{false}, threw{false}, stillInterrupted{true};
+        void Run() override
+        {
+            waiting = true;
+            try {
+                WaitSignal(10000);
+            } catch (const OTL::CInterruptedException&) {
+                threw = true;
+            }
+            stillInterrupted = IsInterrupted();
+        }
+    } worker;
+    ASSERT_EQ(worker.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return worker.waiting.load(); }));
+    worker.Interrupt();
+    worker.Join();
+    EXPECT_TRUE(worker.threw);
+    EXPECT_FALSE(worker.stillInterrupted);
+}
+
+TEST_F(WorkerThreadTest, RunHereRunsOnTheCallingThreadRegistered)
+{
+    class CHere : public CWorkerThread {
+    public:
+        int seenThreads = -1;
+        bool onCaller = false;
+        void Run() override
+        {
+            seenThreads = CThreadRegistry::GetInstance()->GetThreadCount();
+            onCaller = GetThreadId() == platform::CurrentThreadId();
+        }
+    } here;
+    EXPECT_EQ(here.RunHere(), 0);
+    EXPECT_EQ(here.seenThreads, 1);
+    EXPECT_TRUE(here.onCaller);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetThreadCount(), 0);
+}
+
+TEST_F(WorkerThreadTest, StopAllWaitsForTheOtherThreadsAndActsOnce)
+{
+    CStoppable worker;
+    ASSERT_EQ(worker.Start(), 0);
+    class CStopper : public CWorkerThread {
+    public:
+        CStoppable* worker = nullptr;
+        std::atomic<int> first{-1}, second{-1};
+        std::atomic<bool> workerEndedFirst{false};
+        void Run() override
+        {
+            first = CThreadRegistry::GetInstance()->StopAll();
+            workerEndedFirst = worker->ended.load();
+            second = CThreadRegistry::GetInstance()->StopAll();
+        }
+    } stopper;
+    stopper.worker = &worker;
+    ASSERT_EQ(stopper.Start(), 0);
+    stopper.Join();
+    EXPECT_EQ(stopper.first, 1);
+    EXPECT_TRUE(stopper.workerEndedFirst) << "StopAll returned before the worker ended";
+    EXPECT_EQ(stopper.second, 0);
+    worker.Join();
+}
+
+TEST_F(WorkerThreadTest, StopAllDoesNotWaitForAThreadLockWhoseHolderNeedsTheRegistry)
+{
+    // The worker holds its own thread lock while it asks the registry for something, as a
+    // Start does while its new thread registers. StopAll, holding the registry, must not wait
+    // for that lock.
+    class CLockHolder : public CWorkerThread {
+    public:
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        void Run() override
+        {
+            {
+                CScopedLock lock(GetThreadLock());
+                holding = true;
+                while (!release)
+                    std::this_thread::yield();
+                CThreadRegistry::GetInstance()->GetThreadCount();
+            }
+            while (IsValid())
+                WaitSignal(1000);
+        }
+    } holder;
+    ASSERT_EQ(holder.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return holder.holding.load(); }));
+
+    class CStopper : public CWorkerThread {
+    public:
+        std::atomic<int> result{-1};
+        void Run() override { result = CThreadRegistry::GetInstance()->StopAll(); }
+    } stopper;
+    ASSERT_EQ(stopper.Start(), 0);
+    // Let StopAll reach the holder while it still has its lock, then let the holder go on
+    // into the registry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder.release = true;
+    ASSERT_TRUE(WaitFor([&] { return stopper.result.load() != -1; })) << "StopAll deadlocked";
+    EXPECT_EQ(stopper.result, 1);
+    stopper.Join();
+    holder.Join();
+}
+
+TEST_F(WorkerThreadTest, WaitAllDropsFinishedJobsAndDestroysTheirThreads)
+{
+    static std::atomic<int> destroyed{0};
+    class COwned : public CStoppable {
+    public:
+        ~COwned() override { ++destroyed; }
+    };
+    destroyed = 0;
+    auto* owned = new COwned();
+    CThreadRegistry::GetInstance()->AddJob(ref_ptr<CWorkerThread>(ref_ptr<COwned>(owned, true)));
+    ASSERT_EQ(owned->Start(), 0);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetJobCount(), 1);
+    std::thread stopper([owned] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        owned->RequestStop();
+    });
+    CThreadRegistry::GetInstance()->WaitAll();
+    stopper.join();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetJobCount(), 0);
+}
+
+} // namespace
+} // namespace orvascoEngine

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/sjis_text.h"
+#include "engine/window/key_input.h"
+#include "engine/window/mouse_input.h"
+#include "tests/engine/window/window_fixture.h"
+
+namespace orvascoEngine {
+namespace {
+
+using testing_window::WindowFixture;
+
+constexpr int kKeyA = 0x1E;
+constexpr int kKeyEscape = 0x01;
+
+class KeyInputTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        CreateWindow();
+        keys = std::make_unique<CKeyInput>(false);
+    }
+    void TearDown() override
+    {
+        keys.reset();
+        WindowFixture::TearDown();
+    }
+    std::unique_ptr<CKeyInput> keys;
+};
+
+TEST_F(KeyInputTest, AHeldKeyIsPushedOnlyInItsFirstFrame)
+{
+    fake.keys[kKeyA] = 0x80;
+    ASSERT_EQ(keys->Update(), 0);
+    EXPECT_TRUE(keys->IsKeyPush(kKeyA));
+    EXPECT_TRUE(keys->IsKeyPress(kKeyA));
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(keys->Update(), 0);
+        EXPECT_FALSE(keys->IsKeyPush(kKeyA));
+        EXPECT_TRUE(keys->IsKeyPress(kKeyA));
+    }
+    EXPECT_FALSE(keys->IsKeyPress(kKeyEscape));
+    // Bit 7 is what counts; codes outside the table are never down.
+    fake.keys[kKeyEscape] = 0x7F;
+    keys->Update();
+    EXPECT_FALSE(keys->IsKeyPress(kKeyEscape));
+    EXPECT_FALSE(keys->IsKeyPress(-1));
+    EXPECT_FALSE(keys->IsKeyPush(256));
+}
+
+TEST_F(KeyInputTest, AfterAFailedReadAStillHeldKeyIsPushedAgain)
+{
+    fake.keys[kKeyA] = 0x80;
+    ASSERT_EQ(keys->Update(), 0);
+    fake.readResults = {platform::kKeyboardFailed};
+    EXPECT_EQ(keys->Update(), 1);
+    EXPECT_FALSE(keys->IsKeyPress(kKeyA));
+    EXPECT_FALSE(keys->IsAcquired());
+    ASSERT_EQ(keys->Update(), 0);
+    EXPECT_TRUE(keys->IsKeyPush(kKeyA));
+}
+
+TEST_F(KeyInputTest, ALostKeyboardIsTakenAgainOrReadsAllKeysUp)
+{
+    fake.keys[kKeyA] = 0x80;
+    ASSERT_EQ(keys->Update(), 0);
+    // Lost, and taken again at once: the second read counts.
+    fake.readResults = {platform::kKeyboardLost};
+    EXPECT_EQ(keys->Update(), 0);
+    EXPECT_TRUE(keys->IsKeyPress(kKeyA));
+    EXPECT_FALSE(keys->IsKeyPush(kKeyA));
+
+    // Lost while the window has no focus: every key reads up until the focus returns.
+    fake.readResults = {platform::kKeyboardLost};
+    fake.focus = false;
+    EXPECT_EQ(keys->Update(), -1);
+    EXPECT_FALSE(keys->IsKeyPress(kKeyA));
+    EXPECT_EQ(keys->Update(), 1);
+    EXPECT_FALSE(keys->IsKeyPress(kKeyA));
+    fake.focus = true;
+    EXPECT_EQ(keys->Update(), 0);
+    EXPECT_TRUE(keys->IsKeyPush(kKeyA));
+}
+
+TEST_F(WindowFixture, AKeyboardWithoutAnApplicationWindowIsNeverRead)
+{
+    CAppManager::RemoveApp(app.get());
+    fake.keys[kKeyA] = 0x80;
+    CKeyInput keys(false);
+    EXPECT_EQ(keys.GetDeviceState(), CKeyInput::kStateNoWindow);
+    EXPECT_EQ(keys.Update(), 1);
+    EXPECT_FALSE(keys.IsKeyPress(kKeyA));
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_EQ(sink->texts[0], SJIS("CKeyInput::CKeyInputでDirectInputの初期化SetCooperativeLevelに失敗"));
+}
+
+class MouseInputTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        CreateWindow();
+        mouse = std::make_unique<CMouseInput>();
+    }
+    void TearDown() override
+    {
+        mouse.reset();
+        WindowFixture::TearDown();
+    }
+    void Send(std::uint32_t message, std::uintptr_t wParam = 0)
+    {
+        fake.Script(message, wParam, platform::PackPoint(fake.pointerX, fake.pointerY));
+        window->PumpMessages();
+    }
+    std::unique_ptr<CMouseInput> mouse;
+};
+
+TEST_F(MouseInputTest, AButtonReleasedOutsideTheClientAreaReadsUp)
+{
+    fake.pointerX = 100;
+    fake.pointerY = 100;
+    mouse->Update();
+    Send(platform::kMessageLButtonDown);
+    mouse->Update();
+    EXPECT_TRUE(mouse->IsLeftDown());
+    EXPECT_TRUE(mouse->IsLeftPushed());
+
+    // The button goes up outside the window: no message comes, the position check lets go.
+    fake.pointerX = 640;
+    mouse->Update();
+    EXPECT_FALSE(mouse->IsLeftDown());
+    EXPECT_TRUE(mouse->IsLeftReleased());
+    int x = 0, y = 0;
+    mouse->GetPos(&x, &y);
+    EXPECT_EQ(x, 640);
+}
+
+TEST_F(MouseInputTest, KeptButtonsAndFullScreenSkipTheOutsideCheck)
+{
+    fake.pointerX = 10;
+    fake.pointerY = 10;
+    Send(platform::kMessageRButtonDown);
+    mouse->SetKeepButtonsOutside(true);
+    fake.pointerY = -3;
+    mouse->Update();
+    EXPECT_TRUE(mouse->IsRightDown());
+
+    mouse->SetKeepButtonsOutside(false);
+    window->SetFullScreenFlag(true);
+    fake.pointerY = 479;
+    fake.pointerX = 700;
+    mouse->Update();
+    EXPECT_TRUE(mouse->IsRightDown());
+    window->SetFullScreenFlag(false);
+    mouse->Update();
+    EXPECT_FALSE(mouse->IsRightDown());
+}
+
+TEST_F(MouseInputTest, TheGuardHoldsEdgesBackUntilTheSecondUpdate)
+{
+    fake.pointerX = 10;
+    fake.pointerY = 10;
+    Send(platform::kMessageMouseMove, platform::kMouseLeft | platform::kMouseRight);
+    mouse->Update();
+    EXPECT_TRUE(mouse->IsGuarding());
+    EXPECT_FALSE(mouse->IsLeftPushed());
+    bool left = false, right = false;
+    EXPECT_TRUE(mouse->GetPushed(&left, &right));
+    EXPECT_TRUE(right);
+    int x = 0, y = 0, buttons = 0;
+    mouse->GetState(&x, &y, &buttons);
+    EXPECT_EQ(buttons, 3);
+
+    Send(platform::kMessageLButtonUp);
+    mouse->Update();
+    EXPECT_FALSE(mouse->IsGuarding());
+    EXPECT_TRUE(mouse->IsLeftReleased());
+    EXPECT_FALSE(mouse->IsRightReleased());
+    EXPECT_TRUE(mouse->GetReleased(&left, &right));
+    mouse->Reset();
+    EXPECT_FALSE(mouse->IsRightDown());
+
+    mouse->SetPos(33, 44);
+    EXPECT_EQ(fake.pointerX, 33);
+    EXPECT_EQ(fake.pointerY, 44);
+}
+
+TEST_F(MouseInputTest, TheHookLeavesTheWindowWithTheMouse)
+{
+    int before = window->GetHookList()->Count();
+    mouse.reset();
+    EXPECT_EQ(window->GetHookList()->Count(), before - 1);
+}
+
+} // namespace
+} // namespace orvascoEngine

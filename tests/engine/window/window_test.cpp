@@ -1,0 +1,288 @@
+#include "engine/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/sjis_text.h"
+#include "engine/runtime/app_thread.h"
+#include "engine/runtime/worker_thread.h"
+#include "tests/engine/window/window_fixture.h"
+
+namespace orvascoEngine {
+namespace {
+
+using testing_window::WindowFixture;
+
+// Records the messages it sees and answers with a fixed result.
+class RecordingHook : public IMessageHook {
+public:
+    RecordingHook(std::vector<std::string>* log, std::string name, int result)
+        : m_log(log), m_name(std::move(name)), m_result(result)
+    {
+    }
+    int OnMessage(platform::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override
+    {
+        m_log->push_back(m_name + " " + std::to_string(message));
+        return m_result;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_name;
+    int m_result;
+};
+
+using WindowTest = WindowFixture;
+
+TEST_F(WindowTest, CreateOpensACentredWindowWithItsOwnHookFirst)
+{
+    CAppWindowOptions options;
+    options.caption = SJIS("テスト");
+    ASSERT_EQ(window->Create(options, nullptr), 0);
+    EXPECT_EQ(fake.caption, SJIS("テスト"));
+    EXPECT_EQ(fake.clientWidth, 640);
+    EXPECT_EQ(fake.clientHeight, 480);
+    EXPECT_FALSE(fake.fullScreen);
+    EXPECT_TRUE(fake.shown);
+    EXPECT_EQ(fake.windowX, (1920 - 640) / 2);
+    EXPECT_EQ(fake.windowY, (1080 - 480) / 2);
+    EXPECT_EQ(window->GetHWnd(), fake.Handle());
+    EXPECT_EQ(CAppManager::GetCurrentHWnd(), fake.Handle());
+    EXPECT_EQ(window->GetHookList()->Count(), 1);
+
+    // A desktop smaller than the window: halves round towards minus infinity.
+    fake.desktopWidth = 639;
+    fake.desktopHeight = 481;
+    CWindow second;
+    ASSERT_EQ(second.Create(options, nullptr), 0);
+    EXPECT_EQ(fake.windowX, -1);
+    EXPECT_EQ(fake.windowY, 0);
+}
+
+TEST_F(WindowTest, AFailedCreationIsLoggedAndReportedByOne)
+{
+    fake.refuseOpen = true;
+    EXPECT_EQ(window->Create(CAppWindowOptions{}, nullptr), 1);
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_EQ(sink->texts[0], SJIS("CWindow::CreateでCreateWindowに失敗。"));
+
+    // A dialog template names a resource this platform does not have.
+    fake.refuseOpen = false;
+    CAppWindowOptions dialog;
+    dialog.dialogTemplate = "IDD_MAIN";
+    CWindow other;
+    EXPECT_EQ(other.Create(dialog, nullptr), 1);
+    EXPECT_EQ(fake.CountCalls("OpenWindow"), 1);
+}
+
+TEST_F(WindowTest, HooksRunInOrderAndTheFirstNonZeroResultConsumes)
+{
+    CreateWindow();
+    std::vector<std::string> log;
+    RecordingHook a(&log, "a", 0), b(&log, "b", 7), c(&log, "c", 0);
+    window->AddMessageHook(&a);
+    window->AddMessageHook(&b);
+    window->AddMessageHook(&c);
+    EXPECT_EQ(window->SendMessage(0x1234, 0, 0), 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"a 4660", "b 4660"}));
+
+    // Posted messages reach the hooks through the pump, in order; nobody consumes: 0.
+    window->RemoveMessageHook(&b);
+    log.clear();
+    window->PostMessage(0x10, 0, 0);
+    fake.Script(0x11);
+    EXPECT_EQ(window->PumpMessages(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a 16", "c 16", "a 17", "c 17"}));
+    EXPECT_EQ(window->SendMessage(0x12345, 0, 0), 0);
+
+    // The quit message ends the loop and is not a window message.
+    log.clear();
+    window->PostQuitMessage(0);
+    window->PumpMessages();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(window->IsQuitReceived());
+}
+
+TEST_F(WindowTest, AHookMayRemoveItselfWhileItRuns)
+{
+    CreateWindow();
+    struct SelfRemoving : IMessageHook {
+        CWindow* window;
+        int calls = 0;
+        int OnMessage(platform::WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override
+        {
+            ++calls;
+            window->RemoveMessageHook(this);
+            return 0;
+        }
+    } self;
+    self.window = window.get();
+    std::vector<std::string> log;
+    RecordingHook after(&log, "after", 0);
+    window->AddMessageHook(&self);
+    window->AddMessageHook(&after);
+    window->SendMessage(1, 0, 0);
+    window->SendMessage(2, 0, 0);
+    EXPECT_EQ(self.calls, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after 2"}));
+}
+
+TEST_F(WindowTest, TheCursorReachesTheSystemOnlyWhenTheWantedStateChanges)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    window->ShowCursor(false);
+    window->ShowCursor(false);
+    EXPECT_EQ(fake.CountCalls("ShowSystemCursor"), 1);
+    EXPECT_FALSE(fake.cursorShown);
+
+    window->SetCursorHidden(true);
+    window->ShowCursor(true); // forced hidden: nothing
+    EXPECT_EQ(fake.CountCalls("ShowSystemCursor"), 1);
+    window->SetCursorHidden(false); // windowed: shown again
+    EXPECT_TRUE(fake.cursorShown);
+    EXPECT_EQ(fake.CountCalls("ShowSystemCursor"), 2);
+
+    // Un-hiding in full screen leaves the cursor as it is.
+    window->SetFullScreenFlag(true);
+    window->SetCursorHidden(true);
+    window->SetCursorHidden(false);
+    EXPECT_FALSE(fake.cursorShown);
+    EXPECT_FALSE(window->IsCursorShown());
+}
+
+TEST_F(WindowTest, ApplyingAnUnchangedScreenModeDoesNothing)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    window->ApplyScreenMode();
+    EXPECT_TRUE(fake.TakeCalls().empty());
+
+    window->SetFullScreenFlag(true);
+    window->ApplyScreenMode();
+    EXPECT_TRUE(fake.fullScreen);
+    EXPECT_FALSE(fake.textInput); // the input method is off in full screen
+    EXPECT_FALSE(fake.TakeCalls().empty());
+    window->ApplyScreenMode();
+    EXPECT_TRUE(fake.TakeCalls().empty());
+
+    // A new client size is applied at the next ApplyScreenMode, in a window.
+    window->SetFullScreenFlag(false);
+    window->SetClientSize(800, 600);
+    window->ApplyScreenMode();
+    EXPECT_FALSE(fake.fullScreen);
+    EXPECT_TRUE(fake.textInput);
+    EXPECT_EQ(fake.clientWidth, 800);
+    EXPECT_EQ(fake.windowX, (1920 - 800) / 2);
+    fake.TakeCalls();
+    window->SetClientSize(800, 600);
+    window->ApplyScreenMode();
+    EXPECT_TRUE(fake.TakeCalls().empty());
+}
+
+TEST_F(WindowTest, SizeAndActivationMessagesFollowTheMinimisedState)
+{
+    CreateWindow();
+    struct Step {
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        bool minimisedAfter;
+    };
+    const Step steps[] = {
+        {platform::kMessageSize, platform::kSizeMinimized, true},
+        {platform::kMessageSize, platform::kSizeMaximized, true},
+        {platform::kMessageActivateApp, 0, true},
+        {platform::kMessageSize, platform::kSizeRestored, false},
+        {platform::kMessageSize, platform::kSizeMinimized, true},
+        {platform::kMessageActivateApp, 1, false},
+    };
+    for (const Step& step : steps) {
+        fake.Script(step.message, step.wParam);
+        window->PumpMessages();
+        EXPECT_EQ(window->IsMinimized(), step.minimisedAfter) << step.message << " " << step.wParam;
+    }
+}
+
+TEST_F(WindowTest, DestroyHidesAndMoveAndResizeActOnlyInAWindow)
+{
+    CreateWindow();
+    fake.Script(platform::kMessageDestroy);
+    window->PumpMessages();
+    EXPECT_FALSE(fake.shown);
+
+    EXPECT_EQ(window->Move(5, 6), 0);
+    EXPECT_EQ(fake.windowX, 5);
+    window->SetFullScreenFlag(true);
+    window->ApplyScreenMode();
+    fake.TakeCalls();
+    EXPECT_EQ(window->Move(7, 8), 0);
+    EXPECT_EQ(window->Resize(320, 240), 0);
+    EXPECT_TRUE(fake.TakeCalls().empty());
+    EXPECT_EQ(window->GetOptions().width, 320);
+}
+
+TEST_F(WindowTest, ASecondStartsFrontRequestRaisesTheWindowOnItsOwnThread)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    std::thread listener([] { CWindow::RequestFront(); });
+    listener.join();
+    EXPECT_EQ(fake.CountCalls("RaiseWindow"), 0); // nothing happens off the window's thread
+    window->PumpMessages();
+    EXPECT_EQ(fake.CountCalls("RaiseWindow"), 1);
+}
+
+TEST_F(WindowTest, TheInputMethodSwitchActsOnChangesOnly)
+{
+    CreateWindow();
+    fake.TakeCalls();
+    CImeSwitch* ime = CImeSwitch::GetInstance();
+    EXPECT_EQ(ime->Disable(), 0);
+    EXPECT_EQ(ime->Disable(), 2);
+    ime->Enable();
+    ime->Enable();
+    EXPECT_EQ(fake.TakeCalls(), (std::vector<std::string>{"SetTextInput 0", "SetTextInput 1"}));
+}
+
+// The window as the application thread runs it: created, pumped and closed on that thread.
+TEST(WindowOnTheApplicationThread, ASystemCloseStopsTheApplicationAndEndsItsWindowThere)
+{
+    platform::FakeWindowSystem fake;
+    platform::InstallWindowBackend(&fake, &fake);
+    auto running = std::make_shared<std::atomic<int>>(0);
+    struct App : CAppThread {
+        explicit App(std::shared_ptr<std::atomic<int>> running)
+            : CAppThread(std::make_unique<CWindow>()), m_running(std::move(running))
+        {
+        }
+        void MainThread() override
+        {
+            *m_running = platform::CurrentThreadId();
+            CAppThread::MainThread();
+        }
+        std::shared_ptr<std::atomic<int>> m_running;
+    };
+    ASSERT_EQ(RunAppThread(new App(running)), 0);
+    for (int i = 0; i < 500 && *running == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(*running, 0);
+    EXPECT_NE(*running, platform::CurrentThreadId());
+    fake.Script(platform::kMessageClose);
+    CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application
+    CThreadRegistry::DestroyInstance();
+
+    std::vector<std::string> calls = fake.TakeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "OpenWindow 640 480 0");
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "ShowWindow 0"); // the destroy message hides it
+    EXPECT_EQ(calls.back(), "CloseWindow");
+    EXPECT_FALSE(fake.open);
+    platform::InstallWindowBackend(nullptr, nullptr);
+}
+
+} // namespace
+} // namespace orvascoEngine

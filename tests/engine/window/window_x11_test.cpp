@@ -1,0 +1,162 @@
+// The engine's window on a real X server: Xvfb is started by the test itself, the window is
+// opened through the SDL2 backend with the x11 driver, a test pattern is presented, and a
+// screenshot of the X display must show that pattern inside the window.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "engine/draw/planes/fast_draw.h"
+#include "engine/runtime/app_manager.h"
+#include "engine/runtime/app_thread.h"
+#include "engine/runtime/worker_thread.h"
+#include "engine/window/window.h"
+#include "tests/platform/xvfb_session.h"
+
+// SDL's x11 driver and what it loads (D-Bus, the GL libraries) keep allocations for the life of
+// the process, some from libraries without frame pointers that leak reports cannot attribute.
+// Leaks of the engine's own code are checked by the tests on the fake backend.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace orvascoEngine {
+namespace {
+
+// Blocks of 40 x 40 pixels, each of a colour no other block has.
+std::uint32_t PatternAt(int x, int y)
+{
+    int bx = x / 40, by = y / 40;
+    return (static_cast<std::uint32_t>(bx * 15 + 7) << 16) | (static_cast<std::uint32_t>(by * 20 + 9) << 8) |
+           static_cast<std::uint32_t>((bx * 3 + by * 5) & 0xFF);
+}
+
+// What the application thread reports to the test.
+struct PatternRun {
+    std::atomic<int> frames{0};
+    std::atomic<bool> failed{false};
+};
+
+// An application whose main routine presents the pattern every frame until it is closed.
+class PatternApp : public CAppThread {
+public:
+    explicit PatternApp(std::shared_ptr<PatternRun> run) : CAppThread(std::make_unique<CWindow>()), m_run(std::move(run)) {}
+
+    void MainThread() override
+    {
+        std::unique_ptr<CFastDraw> draw(CFastDraw::CreateForThread());
+        if (draw->SetDisplay(false, 0, 0, 0) != 0 || draw->GetDisplayType() != XRGB8888) {
+            m_run->failed = true;
+        } else {
+            CSurfaceInfo* back = draw->GetBackPlane().GetSurfaceInfo();
+            for (int y = 0; y < back->height; ++y)
+                for (int x = 0; x < back->width; ++x) {
+                    std::uint32_t v = PatternAt(x, y);
+                    std::memcpy(back->CellAt(x, y), &v, 4);
+                }
+            while (IsThreadValid()) {
+                draw->Present(nullptr, true);
+                ++m_run->frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        draw.reset();
+        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+    }
+
+private:
+    std::shared_ptr<PatternRun> m_run;
+};
+
+TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
+{
+    testing_x11::XvfbSession server;
+    std::string error;
+    ASSERT_TRUE(server.Start(1024, 768, &error)) << error;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    // The window lives on the application thread; this thread only looks at the X display.
+    auto run = std::make_shared<PatternRun>();
+    auto* app = new PatternApp(run);
+    IAppWindow* window = app->GetWindow();
+    ASSERT_EQ(RunAppThread(app), 0);
+    for (int i = 0; i < 500 && run->frames < 3 && !run->failed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(run->failed) << "no window mode could be set";
+    ASSERT_GE(run->frames, 3) << "the application presented no frames";
+
+    testing_x11::Screenshot shot;
+    int originX = -1, originY = -1;
+    for (int attempt = 0; attempt < 20 && originX < 0; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(testing_x11::TakeScreenshot(server.Display(), &shot, &error)) << error;
+        // The window's top-left pixel: the first block's colour, with the blocks to its right
+        // and below where they belong.
+        for (int y = 0; y + 479 < shot.height && originX < 0; ++y)
+            for (int x = 0; x + 639 < shot.width; ++x)
+                if (shot.At(x, y) == PatternAt(0, 0) && shot.At(x + 40, y) == PatternAt(40, 0) &&
+                    shot.At(x, y + 40) == PatternAt(0, 40) && (x == 0 || shot.At(x - 1, y) != PatternAt(0, 0))) {
+                    originX = x;
+                    originY = y;
+                    break;
+                }
+    }
+    window->PostMessage(platform::kMessageClose, 0, 0);
+    CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application
+    CThreadRegistry::DestroyInstance();
+
+    ASSERT_GE(originX, 0) << "the pattern never showed on the X display";
+    // The window is centred on the 1024 x 768 screen.
+    EXPECT_EQ(originX, (1024 - 640) / 2);
+    EXPECT_EQ(originY, (768 - 480) / 2);
+    int mismatches = 0;
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 9)
+            mismatches += shot.At(originX + x, originY + y) != PatternAt(x, y) ? 1 : 0;
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(shot.At(originX + 639, originY + 479), PatternAt(639, 479));
+}
+
+TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
+{
+    testing_x11::Screenshot shot;
+    std::string error;
+    EXPECT_FALSE(testing_x11::DecodeXwd(std::vector<std::uint8_t>(99, 0), &shot, &error));
+    std::vector<std::uint8_t> header(100, 0);
+    auto put = [&header](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(0, 100);
+    put(8, 2);
+    put(16, 2);
+    put(20, 1);
+    put(44, 32);
+    put(48, 8);
+    put(56, 0xFF0000);
+    put(60, 0xFF00);
+    put(64, 0xFF);
+    EXPECT_FALSE(testing_x11::DecodeXwd(header, &shot, &error)); // no pixel bytes
+    std::vector<std::uint8_t> file = header;
+    file.insert(file.end(), {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0});
+    ASSERT_TRUE(testing_x11::DecodeXwd(file, &shot, &error)) << error;
+    EXPECT_EQ(shot.At(0, 0), 0x112233u);
+    EXPECT_EQ(shot.At(1, 0), 0x445566u);
+    put(44, 16);
+    file = header;
+    file.resize(110, 0);
+    EXPECT_FALSE(testing_x11::DecodeXwd(file, &shot, &error)); // not a depth it reads
+    put(44, 24);
+    put(48, 6);
+    file = header;
+    file.insert(file.end(), {0x33, 0x22, 0x11, 0x66, 0x55, 0x44});
+    ASSERT_TRUE(testing_x11::DecodeXwd(file, &shot, &error)) << error;
+    EXPECT_EQ(shot.At(1, 0), 0x445566u);
+}
+
+} // namespace
+} // namespace orvascoEngine
