@@ -1,0 +1,44 @@
+#include "engine/sound/pcm_stream.h"
+
+#include "engine/files/data_file.h"
+#include "engine/files/key_value_store.h"
+#include "engine/runtime/object_creater.h"
+#include "engine/sound/wave_stream.h"
+
+namespace orvascoEngine {
+
+CPcmStreamFactory::CPcmStreamFactory() : m_classTable(make_ref<CKeyValueStore>()) {}
+
+CPcmStreamFactory::~CPcmStreamFactory() = default;
+
+CKeyValueStore& CPcmStreamFactory::GetClassTable()
+{
+    return *m_classTable;
+}
+
+ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
+{
+    std::string name = NormalizePath(fileName);
+    std::string ext = GetFileExtension(name);
+    ToLowerSjis(&ext);
+
+    if (ext == "wav") {
+        ref_ptr<IPcmStream> stream(new CWaveStream(), true);
+        if (stream->Open(name.c_str()) == 0)
+            return stream;
+    }
+    std::string className;
+    if (!ext.empty() && m_classTable->Get(ext, &className) == 0) {
+        IPlugInObject* object = CObjectCreater::GetInstance()->Create(className);
+        if (auto* plugged = dynamic_cast<IPcmStream*>(object)) {
+            ref_ptr<IPcmStream> stream(plugged, true);
+            if (stream->Open(name.c_str()) == 0)
+                return stream;
+        } else {
+            delete object;
+        }
+    }
+    return ref_ptr<IPcmStream>(new CSilentStream(), true);
+}
+
+} // namespace orvascoEngine
