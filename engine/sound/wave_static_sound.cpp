@@ -1,6 +1,8 @@
 #include "engine/sound/wave_static_sound.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -14,6 +16,9 @@ void Log(const std::string& text)
 {
     CErrorLog::Instance().Out("%s", text.c_str());
 }
+
+// The largest buffer the mixer makes.
+constexpr std::int64_t kMaxStaticBytes = 64 << 20;
 
 ref_ptr<IWaveBuffer> SilentBuffer()
 {
@@ -52,10 +57,20 @@ int CWaveStaticSound::Load(const std::string& fileName)
     const WaveFormat* format = stream->GetFormat();
     if (!format)
         return 0;
-    std::int64_t bytes = MsToBytes(stream->GetLength(), format->avgBytesPerSec);
-    if (format->blockAlign)
-        bytes -= bytes % format->blockAlign;
-    std::uint32_t size = bytes > 0 ? static_cast<std::uint32_t>(bytes) : 0;
+    // The length in milliseconds drops the last fraction of a millisecond: the stream is
+    // read for one millisecond more, and the buffer holds what came, at least the length.
+    const std::uint32_t align = format->blockAlign ? format->blockAlign : 1;
+    std::int64_t claimed = MsToBytes(stream->GetLength(), format->avgBytesPerSec);
+    claimed = std::clamp<std::int64_t>(claimed - claimed % align, 0, kMaxStaticBytes);
+    std::int64_t room = std::min<std::int64_t>(claimed + format->avgBytesPerSec / 1000 + align, kMaxStaticBytes);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(room));
+    int got = stream->Read(data.data(), static_cast<int>(room));
+    if (got < 0 || got > room) {
+        Log(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
+        return 3;
+    }
+    std::uint32_t delivered = static_cast<std::uint32_t>(got) - static_cast<std::uint32_t>(got) % align;
+    std::uint32_t size = std::max(static_cast<std::uint32_t>(claimed), delivered);
 
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
     if (buffer->Create(*format, size, false, m_output->GetSettings().get()) != 0) {
@@ -70,14 +85,10 @@ int CWaveStaticSound::Load(const std::string& fileName)
         Log(SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"));
         return 2;
     }
-    int got = stream->Read(p1, static_cast<int>(n1));
-    if (got < 0 || static_cast<std::uint32_t>(got) > n1) {
-        Log(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
-        m_buffer->Unlock(p1, n1, nullptr, 0);
-        return 3;
-    }
+    std::uint32_t copied = std::min(delivered, n1);
+    std::memcpy(p1, data.data(), copied);
     // A short read leaves silence, never what the buffer held before.
-    std::memset(static_cast<std::uint8_t*>(p1) + got, format->bitsPerSample == 8 ? 0x80 : 0, n1 - got);
+    std::memset(static_cast<std::uint8_t*>(p1) + copied, format->bitsPerSample == 8 ? 0x80 : 0, n1 - copied);
     if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
         Log(SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"));
         return 4;
