@@ -201,14 +201,15 @@ int CWaveStreamSound::GetNextSoundData()
         Log(SJIS("CWaveStreamSound::GetNextSoundData GetStream()->Read()に失敗！"));
         return 2;
     }
+    // Only what the stream gave is written; the rest of the step stays as carry.
+    const std::uint32_t g = static_cast<std::uint32_t>(got);
     void* p1 = nullptr;
     void* p2 = nullptr;
     std::uint32_t n1 = 0, n2 = 0;
-    if (m_buffer->Lock(fill, d, &p1, &n1, &p2, &n2) != 0) {
+    if (m_buffer->Lock(fill, g, &p1, &n1, &p2, &n2) != 0) {
         Log(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！"));
         return 3;
     }
-    std::uint32_t g = static_cast<std::uint32_t>(got);
     std::uint32_t first = std::min(g, n1);
     std::memcpy(p1, data.data(), first);
     if (p2 && g > n1)
