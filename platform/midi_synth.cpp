@@ -77,7 +77,9 @@ std::unique_ptr<MidiPlayer> MidiSynth::CreatePlayer(const std::uint8_t* data, st
         delete_fluid_player(player);
         return nullptr;
     }
-    return std::unique_ptr<MidiPlayer>(new MidiPlayer(this, player));
+    std::unique_ptr<MidiPlayer> made(new MidiPlayer(this, player));
+    m_players.push_back(made.get());
+    return made;
 }
 
 void MidiSynth::Mix(float* out, int frames, int outRate)
@@ -86,8 +88,15 @@ void MidiSynth::Mix(float* out, int frames, int outRate)
     if (!m_synth || frames <= 0)
         return;
     m_scratch.assign(std::size_t(frames) * 2, 0.0f);
-    fluid_synth_write_float(static_cast<fluid_synth_t*>(m_synth), frames, m_scratch.data(), 0, 2,
-                            m_scratch.data(), 1, 2);
+    // Rendered in slices so that a song's end is met within a few milliseconds.
+    constexpr int kSlice = 256;
+    for (int at = 0; at < frames; at += kSlice) {
+        int n = std::min(kSlice, frames - at);
+        float* slice = m_scratch.data() + std::size_t(at) * 2;
+        fluid_synth_write_float(static_cast<fluid_synth_t*>(m_synth), n, slice, 0, 2, slice, 1, 2);
+        for (MidiPlayer* player : m_players)
+            player->CheckEnd();
+    }
     for (std::size_t i = 0; i < m_scratch.size(); ++i)
         out[i] += m_scratch[i];
 }
@@ -95,6 +104,8 @@ void MidiSynth::Mix(float* out, int frames, int outRate)
 MidiPlayer::~MidiPlayer()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    auto& players = m_synth->m_players;
+    players.erase(std::remove(players.begin(), players.end(), this), players.end());
     auto* player = static_cast<fluid_player_t*>(m_player);
     fluid_player_stop(player);
     delete_fluid_player(player);
@@ -106,9 +117,33 @@ void MidiPlayer::Play(int tick, bool loop)
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
     auto* player = static_cast<fluid_player_t*>(m_player);
-    fluid_player_set_loop(player, loop ? -1 : 1);
+    // The player loops by itself; played once it runs on past the end, where CheckEnd
+    // stops it.
+    // The count is of passes still to start, and the first start takes one itself.
+    fluid_player_set_loop(player, loop ? -1 : (m_started ? 0 : 1));
     fluid_player_seek(player, std::max(tick, 0));
     fluid_player_play(player);
+    m_started = true;
+    m_playing = true;
+    m_loop = loop;
+}
+
+void MidiPlayer::SetEndTick(int tick)
+{
+    std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    m_endTick = tick;
+}
+
+void MidiPlayer::CheckEnd()
+{
+    if (!m_playing || m_loop || m_endTick <= 0)
+        return;
+    auto* player = static_cast<fluid_player_t*>(m_player);
+    if (fluid_player_get_current_tick(player) < m_endTick)
+        return;
+    fluid_player_stop(player);
+    fluid_synth_all_notes_off(static_cast<fluid_synth_t*>(m_synth->m_synth), -1);
+    m_playing = false;
 }
 
 void MidiPlayer::Stop()
@@ -116,12 +151,13 @@ void MidiPlayer::Stop()
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
     fluid_player_stop(static_cast<fluid_player_t*>(m_player));
     fluid_synth_all_notes_off(static_cast<fluid_synth_t*>(m_synth->m_synth), -1);
+    m_playing = false;
 }
 
 bool MidiPlayer::IsPlaying()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
-    return fluid_player_get_status(static_cast<fluid_player_t*>(m_player)) == FLUID_PLAYER_PLAYING;
+    return m_playing && fluid_player_get_status(static_cast<fluid_player_t*>(m_player)) == FLUID_PLAYER_PLAYING;
 }
 
 int MidiPlayer::GetTick()

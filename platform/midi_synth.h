@@ -48,11 +48,15 @@ private:
     // Held while rendering and while players are made, changed or destroyed.
     std::mutex m_lock;
     std::vector<float> m_scratch;
+    std::vector<MidiPlayer*> m_players;
 };
 
 class MidiPlayer {
 public:
     ~MidiPlayer();
+    // Where the song ends (its last event); the player stops or loops there. Our own file
+    // reader knows it; the synthesiser's player would run on past it.
+    void SetEndTick(int tick);
     // Starts at a tick; loop plays the file again and again.
     void Play(int tick, bool loop);
     void Stop();
@@ -62,8 +66,15 @@ public:
 private:
     friend class MidiSynth;
     MidiPlayer(MidiSynth* synth, void* player) : m_synth(synth), m_player(player) {}
+    // Stops or rewinds a player that reached its end; under the synthesiser's lock.
+    void CheckEnd();
+
     MidiSynth* m_synth;
     void* m_player;
+    bool m_started = false;
+    bool m_playing = false;
+    bool m_loop = false;
+    int m_endTick = 0;
 };
 
 } // namespace platform

@@ -88,6 +88,7 @@ int CMIDIOutputDM::Open(const std::string& fileName)
         m_file.Close();
         return 2;
     }
+    m_player->SetEndTick(static_cast<int>(std::min<std::int64_t>(m_tempo.GetTotalTicks(), INT32_MAX)));
     m_fileName = fileName;
     return 0;
 }
