@@ -3,6 +3,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/object_creater.h"
+#include "engine/sound/compressed_stream.h"
 #include "engine/sound/wave_stream.h"
 
 namespace orvascoEngine {
@@ -37,6 +38,11 @@ ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
         } else {
             delete object;
         }
+    }
+    {
+        ref_ptr<IPcmStream> stream(new CACMStream(), true);
+        if (stream->Open(name.c_str()) == 0)
+            return stream;
     }
     return ref_ptr<IPcmStream>(new CSilentStream(), true);
 }
