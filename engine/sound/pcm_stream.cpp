@@ -33,7 +33,16 @@ ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
         IPlugInObject* object = CObjectCreater::GetInstance()->Create(className);
         if (auto* plugged = dynamic_cast<IPcmStream*>(object)) {
             ref_ptr<IPcmStream> stream(plugged, true);
-            if (stream->Open(name.c_str()) == 0)
+            // A plug-in reads files from disk only: a file found in a folder archive or a
+            // search folder is handed over as a disk file of its own, which the stream has
+            // read whole by the time Open returns (the temporary goes with Close).
+            CDataFile source;
+            std::string openName = name;
+            if (source.Read(name) == 0 && source.CreateTemporary(false) == 0)
+                openName = source.GetName();
+            int opened = stream->Open(openName.c_str());
+            source.Close();
+            if (opened == 0)
                 return stream;
         } else {
             delete object;

@@ -73,6 +73,17 @@ TEST_F(OggStreamTest, DecodesLengthSeekAndSamplesLikeTheDecoder)
     EXPECT_EQ(stream->SetCurrentPos(1500), 2);
 }
 
+TEST_F(OggStreamTest, PlaysFromAFolderArchive)
+{
+    std::vector<std::uint8_t> ogg = vdr_test::EncodeOggVorbis(Tone(22050, 22050), 2, 22050);
+    vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(2, {{"packed.ogg", ogg, false}}));
+    CPcmStreamFactory factory;
+    factory.GetClassTable().Set("ogg", "CVorbisStream");
+    ref_ptr<IPcmStream> stream = factory.CreateStream("bgm/packed.ogg");
+    ASSERT_NE(stream->GetFormat(), nullptr);
+    EXPECT_EQ(stream->GetLength(), 1000);
+}
+
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
 {
     WriteFixture("broken.ogg", std::vector<std::uint8_t>(500, 0x4F));
