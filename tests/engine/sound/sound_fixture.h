@@ -26,7 +26,7 @@ inline void PutTag(std::vector<std::uint8_t>* out, const char* tag)
     out->insert(out->end(), tag, tag + 4);
 }
 
-struct WaveSpec {
+struct WaveLayout {
     int rate = 48000;
     int channels = 2;
     int bits = 16;
@@ -39,29 +39,29 @@ struct WaveSpec {
 };
 
 // A RIFF WAVE image around the given sample bytes.
-inline std::vector<std::uint8_t> BuildWave(const std::vector<std::uint8_t>& samples, const WaveSpec& spec = {})
+inline std::vector<std::uint8_t> BuildWave(const std::vector<std::uint8_t>& samples, const WaveLayout& layout = {})
 {
     std::vector<std::uint8_t> out;
     PutTag(&out, "RIFF");
     PutLe32(&out, 0); // patched below
     PutTag(&out, "WAVE");
     PutTag(&out, "fmt ");
-    PutLe32(&out, static_cast<std::uint32_t>(spec.fmtSize));
-    int blockAlign = spec.channels * spec.bits / 8;
-    PutLe16(&out, static_cast<std::uint16_t>(spec.formatTag));
-    PutLe16(&out, static_cast<std::uint16_t>(spec.channels));
-    PutLe32(&out, static_cast<std::uint32_t>(spec.rate));
-    PutLe32(&out, static_cast<std::uint32_t>(spec.rate * blockAlign));
+    PutLe32(&out, static_cast<std::uint32_t>(layout.fmtSize));
+    int blockAlign = layout.channels * layout.bits / 8;
+    PutLe16(&out, static_cast<std::uint16_t>(layout.formatTag));
+    PutLe16(&out, static_cast<std::uint16_t>(layout.channels));
+    PutLe32(&out, static_cast<std::uint32_t>(layout.rate));
+    PutLe32(&out, static_cast<std::uint32_t>(layout.rate * blockAlign));
     PutLe16(&out, static_cast<std::uint16_t>(blockAlign));
-    PutLe16(&out, static_cast<std::uint16_t>(spec.bits));
-    for (int i = 16; i < spec.fmtSize; ++i)
+    PutLe16(&out, static_cast<std::uint16_t>(layout.bits));
+    for (int i = 16; i < layout.fmtSize; ++i)
         out.push_back(0);
     PutTag(&out, "data");
-    PutLe32(&out, static_cast<std::uint32_t>(samples.size()) + spec.extraDeclared);
+    PutLe32(&out, static_cast<std::uint32_t>(samples.size()) + layout.extraDeclared);
     out.insert(out.end(), samples.begin(), samples.end());
     if (samples.size() & 1)
         out.push_back(0);
-    if (spec.trailingList) {
+    if (layout.trailingList) {
         PutTag(&out, "LIST");
         PutLe32(&out, 12);
         PutTag(&out, "INFO");

@@ -15,7 +15,7 @@ namespace {
 using namespace orvascoEngine;
 using vdr_test::BuildWave;
 using vdr_test::RampFrames;
-using vdr_test::WaveSpec;
+using vdr_test::WaveLayout;
 
 class WaveStreamTest : public vdr_test::ManualAudio {};
 
@@ -24,23 +24,23 @@ TEST_F(WaveStreamTest, ParsesWhatTheFileHolds)
     std::vector<std::uint8_t> frames = RampFrames(480);
     struct Case {
         const char* name;
-        WaveSpec spec;
+        WaveLayout layout;
         bool opens;
         int initResult;
         int lengthMs;
     };
-    WaveSpec listAfterData;
+    WaveLayout listAfterData;
     listAfterData.trailingList = true;
-    WaveSpec fmt18;
+    WaveLayout fmt18;
     fmt18.fmtSize = 18;
-    WaveSpec truncated;
+    WaveLayout truncated;
     truncated.extraDeclared = 100000;
-    WaveSpec adpcm;
+    WaveLayout adpcm;
     adpcm.formatTag = 2;
-    WaveSpec mono8;
+    WaveLayout mono8;
     mono8.channels = 1;
     mono8.bits = 8;
-    WaveSpec bits24;
+    WaveLayout bits24;
     bits24.bits = 24;
     const Case cases[] = {
         {"UPPER.WAV", {}, true, 0, 10},
@@ -52,7 +52,7 @@ TEST_F(WaveStreamTest, ParsesWhatTheFileHolds)
         {"bits24.wav", bits24, false, 4, -1},
     };
     for (const Case& c : cases) {
-        WriteFixture(c.name, BuildWave(frames, c.spec));
+        WriteFixture(c.name, BuildWave(frames, c.layout));
         CWaveStream stream;
         EXPECT_EQ(stream.Open(c.name) == 0, c.opens) << c.name;
         EXPECT_EQ(stream.GetInitializeResult(), c.initResult) << c.name;
