@@ -4,7 +4,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
 #include "game/data/chara_files.h"
-#include "game/data/data_text.h"
+#include "game/gui/definition_reader.h"
 #include "game/data/fund_grammar.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"
@@ -21,7 +21,7 @@ namespace sp = boost::spirit::classic;
 // What the actions of one parse share.
 struct CharaParseState {
     CCharaDatabase* database = nullptr;
-    CLoadChain* chain = nullptr;
+    CIncludeChain* chain = nullptr;
     // The definition being read; an orphan when its id was already filed.
     CCharaDefinition* current = nullptr;
     std::unique_ptr<CCharaDefinition> orphan;
@@ -176,9 +176,9 @@ struct CCharaParser : sp::grammar<CCharaParser> {
 
 } // namespace
 
-bool ParseCharaText(CCharaDatabase* database, const std::string& text, CLoadChain* chain, size_t* stop)
+bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeChain* chain, size_t* stop)
 {
-    CLoadChain own;
+    CIncludeChain own;
     CharaParseState state;
     state.database = database;
     state.chain = chain ? chain : &own;
@@ -191,22 +191,22 @@ bool ParseCharaText(CCharaDatabase* database, const std::string& text, CLoadChai
     return info.full;
 }
 
-void LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CLoadChain* chain)
+void LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeChain* chain)
 {
-    if (!chain->Enter(path))
+    if (!chain->Enter("character", path))
         return;
     std::string text;
-    if (ReadDataText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0)
         orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
     size_t stop = 0;
     if (!ParseCharaText(database, text, chain, &stop))
-        LogStoppedParse("character", path, stop, text.size());
+        LogDefinitionStop("character", path, stop);
     chain->Leave();
 }
 
 void LoadCharaFile(CCharaDatabase* database, const std::string& path)
 {
-    CLoadChain chain;
+    CIncludeChain chain;
     LoadCharaFileIn(database, path, &chain);
 }
 

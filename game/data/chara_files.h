@@ -7,7 +7,7 @@
 namespace VDR {
 
 class CCharaDatabase;
-class CLoadChain;
+class CIncludeChain;
 
 // Read the whole file and parse it. A missing file changes nothing; a syntax error keeps what
 // was read before it and is logged with the file and offset.
@@ -16,11 +16,11 @@ void LoadStatusFile(CCharaDatabase* database, const std::string& path);
 
 // The parse over joined text; true when the whole text matched. Includes met in the text are
 // loaded within chain (a fresh chain when none is given).
-bool ParseCharaText(CCharaDatabase* database, const std::string& text, CLoadChain* chain = nullptr,
+bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeChain* chain = nullptr,
                     size_t* stop = nullptr);
 bool ParseStatusText(CCharaDatabase* database, const std::string& text, size_t* stop = nullptr);
 
 // Loads within an include chain (the include element re-enters here).
-void LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CLoadChain* chain);
+void LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeChain* chain);
 
 } // namespace VDR

@@ -2,7 +2,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
 #include "game/data/chara_files.h"
-#include "game/data/data_text.h"
+#include "game/gui/definition_reader.h"
 #include "game/data/fund_grammar.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"
@@ -74,11 +74,11 @@ bool ParseStatusText(CCharaDatabase* database, const std::string& text, size_t* 
 void LoadStatusFile(CCharaDatabase* database, const std::string& path)
 {
     std::string text;
-    if (ReadDataText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0)
         orvascoEngine::CErrorLog::Instance().Out("status file %s cannot be read", path.c_str());
     size_t stop = 0;
     if (!ParseStatusText(database, text, &stop))
-        LogStoppedParse("status", path, stop, text.size());
+        LogDefinitionStop("status", path, stop);
 }
 
 } // namespace VDR
