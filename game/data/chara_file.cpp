@@ -191,23 +191,29 @@ bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeC
     return info.full;
 }
 
-void LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeChain* chain)
+int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeChain* chain)
 {
     if (!chain->Enter("character", path))
-        return;
+        return 1;
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0)
+    int result = 0;
+    if (ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
+        result = 1;
+    }
     size_t stop = 0;
-    if (!ParseCharaText(database, text, chain, &stop))
+    if (!ParseCharaText(database, text, chain, &stop)) {
         LogDefinitionStop("character", path, stop);
+        result = result ? result : 2;
+    }
     chain->Leave();
+    return result;
 }
 
-void LoadCharaFile(CCharaDatabase* database, const std::string& path)
+int LoadCharaFile(CCharaDatabase* database, const std::string& path)
 {
     CIncludeChain chain;
-    LoadCharaFileIn(database, path, &chain);
+    return LoadCharaFileIn(database, path, &chain);
 }
 
 } // namespace VDR

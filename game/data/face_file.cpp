@@ -75,14 +75,19 @@ bool ParseFaceText(CFaceEntry* entry, const std::string& text, size_t* stop)
     return info.full;
 }
 
-void LoadFaceFile(CFaceEntry* entry, const std::string& path)
+int LoadFaceFile(CFaceEntry* entry, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("face file %s cannot be read", path.c_str());
+        return 1;
+    }
     size_t stop = 0;
-    if (!ParseFaceText(entry, text, &stop))
+    if (!ParseFaceText(entry, text, &stop)) {
         LogDefinitionStop("face", path, stop);
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace VDR

@@ -72,14 +72,19 @@ bool ParseFaceMapText(CFaceTable* table, const std::string& text, size_t* stop)
     return info.full;
 }
 
-void LoadFaceMap(CFaceTable* table, const std::string& path)
+int LoadFaceMap(CFaceTable* table, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("face map %s cannot be read", path.c_str());
+        return 1;
+    }
     size_t stop = 0;
-    if (!ParseFaceMapText(table, text, &stop))
+    if (!ParseFaceMapText(table, text, &stop)) {
         LogDefinitionStop("face map", path, stop);
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace VDR

@@ -123,9 +123,9 @@ private:
 
 // The face map (its faces get numbers 0, 1, 2 ... and their names go into the global face-name
 // table) and one face file. Missing files change nothing; a stopped parse keeps what was read
-// and is logged with the file and offset.
-void LoadFaceMap(CFaceTable* table, const std::string& path);
-void LoadFaceFile(CFaceEntry* entry, const std::string& path);
+// and is logged with the file and offset. 0, 1 unreadable, 2 stopped.
+int LoadFaceMap(CFaceTable* table, const std::string& path);
+int LoadFaceFile(CFaceEntry* entry, const std::string& path);
 bool ParseFaceMapText(CFaceTable* table, const std::string& text, size_t* stop = nullptr);
 bool ParseFaceText(CFaceEntry* entry, const std::string& text, size_t* stop = nullptr);
 

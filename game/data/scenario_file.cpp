@@ -101,23 +101,28 @@ bool ParseScenarioText(CScenarioTable* table, const std::string& text, CIncludeC
     return info.full;
 }
 
-void LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeChain* chain)
+int LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeChain* chain)
 {
     CIncludeScope scope(*chain, "scenario", path);
     if (!scope.Entered())
-        return;
+        return 1;
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("scenario file %s cannot be read", path.c_str());
+        return 1;
+    }
     size_t stop = 0;
-    if (!ParseScenarioText(table, text, chain, &stop))
+    if (!ParseScenarioText(table, text, chain, &stop)) {
         LogDefinitionStop("scenario", path, stop);
+        return 2;
+    }
+    return 0;
 }
 
-void LoadScenarioFile(CScenarioTable* table, const std::string& path)
+int LoadScenarioFile(CScenarioTable* table, const std::string& path)
 {
     CIncludeChain chain;
-    LoadScenarioFileIn(table, path, &chain);
+    return LoadScenarioFileIn(table, path, &chain);
 }
 
 } // namespace VDR

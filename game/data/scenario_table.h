@@ -71,10 +71,11 @@ private:
     orvascoEngine::CNameTable m_names;
 };
 
-// Reads and parses the scenario file; "<include" re-enters it. A missing file leaves the table
+// Reads and parses the scenario file; "<include" re-enters it. 0, 1 unreadable, 2 stopped
+// (an include that the chain refuses gives 1). A missing file leaves the table
 // as it was; a syntax error keeps what came before it and is logged with file and offset.
-void LoadScenarioFile(CScenarioTable* table, const std::string& path);
-void LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeChain* chain);
+int LoadScenarioFile(CScenarioTable* table, const std::string& path);
+int LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeChain* chain);
 bool ParseScenarioText(CScenarioTable* table, const std::string& text, CIncludeChain* chain = nullptr,
                        size_t* stop = nullptr);
 

@@ -71,14 +71,19 @@ bool ParseStatusText(CCharaDatabase* database, const std::string& text, size_t* 
     return info.full;
 }
 
-void LoadStatusFile(CCharaDatabase* database, const std::string& path)
+int LoadStatusFile(CCharaDatabase* database, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0)
+    if (ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("status file %s cannot be read", path.c_str());
+        return 1;
+    }
     size_t stop = 0;
-    if (!ParseStatusText(database, text, &stop))
+    if (!ParseStatusText(database, text, &stop)) {
         LogDefinitionStop("status", path, stop);
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace VDR
