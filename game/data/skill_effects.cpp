@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/core/mt_random.h"
+#include "game/data/keyword_tables.h"
 
 namespace VDR {
 namespace {
@@ -323,24 +324,11 @@ void CSkillFutou::ReduceDamage(BattleBonus* bonus, int damage)
 namespace VDR {
 namespace {
 
-constexpr const char* kSkillKeyNames[skill::COUNT] = {
-    "SPECTER", "MAGICIAN", "VAMPIRE", "FUNDPOWER", "COUNTER", "BACKUPATTACK", "BACKUPDEFENCE",
-    "LINKAGEATTACK", "ATTACKER", "REVENGE", "GUARD", "BREAKLINE", "HITAWAY", "MAGICSAVE",
-    "BATTLESPIRIT", "FIGHTUP", "RITHM", "AGAINST", "SPUP", "SPRECOVER", "CONCENT", "LUCKY",
-    "MAGICBARRIER_A", "MAGICBARRIER_B", "MAGICBARRIER_C", "MAGICRELEASE", "SELDANE", "ARROWBLESS",
-    "BATTLEFOLLOW", "VELMORT", "SUPERPOWER", "DEMON", "TWELVECROSS", "DEATH", "ORIGIN", "GORVANE",
-    "SYNC", "DIVISION", "DEATH_TRUE", "SCAPEGOAT", "FUTUREEYE", "FLY", "FUTSUNO", "FLOAT",
-    "HP_RECOVER_S", "HP_RECOVER_M", "HP_RECOVER_L", "EN_RECOVER_S", "EN_RECOVER_M",
-    "EN_RECOVER_L", "MOVE_UP", "BALLETSAVE", "IKIYOYO", "ALTER_EGO", "COND_IGNORE", "LOLI", "DEKA",
-    "DEATH_EX", "FUTOU", "FIELD_IGNORE", "KEHAI_SHADAN", "CHALICE_CONECT", "MEKA_BARRIAR",
-    "FUTUREEYE_SECOND", "TWICE_ACTION", "HIYOKURENRI", "TRUE_DIVISION", "COLA_BARRIAR", "OPEN_GET",
-    "MUDAI_SHIELD", "LAND_IGNORE", "TWICE_ATTACK", "TWICE_ATTACK_ENEMY", "MEKA_BARRIAR_WEAK",
-};
 
 template <class T>
 std::unique_ptr<CAbilityEffect> Make(int id)
 {
-    return std::make_unique<T>(id, kSkillKeyNames[id]);
+    return std::make_unique<T>(id, SkillKeys[id]);
 }
 
 // The class of each id: the ones whose helpers the battle code calls have their own.
@@ -380,7 +368,7 @@ std::unique_ptr<CAbilityEffect> CreateSkillEffect(int id)
 
 const char* SkillKey(int id)
 {
-    return id >= 0 && id < skill::COUNT ? kSkillKeyNames[id] : "";
+    return id >= 0 && id < skill::COUNT ? SkillKeys[id] : "";
 }
 
 void CAbilityRegistry::Load(const std::string& path)

@@ -3,25 +3,15 @@
 #include <climits>
 
 #include "engine/core/sjis_text.h"
-#include "game/data/weapon_range_bonus.h"
+#include "game/data/keyword_tables.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
-namespace {
-
-constexpr const char* kSpiritKeyNames[spirit::COUNT] = {
-    "FIREBALL", "SPIRIT", "AVOID", "TOUGH", "DEFENCE", "CONCENT", "HIT", "SYNC", "ACC", "JUMP",
-    "AWAKE", "AGAIN", "GUTS", "VERYGUTS", "TRUST", "FRIEND", "SUPPLY", "HOPE", "POWER",
-    "ENCOURAGE", "SNIPE", "DIRECT", "CHARGE", "SPY", "WEAK", "EASYON", "MIRACLE", "FORTUNE",
-    "BLESS", "EFFORT", "CHEER", "FAITH", "PRAY", "PROVO",
-};
-
-} // namespace
-
-std::map<int, std::string> SpiritNameTable;
+static_assert(SpiritKeys.size() == spirit::COUNT);
 
 const char* SpiritKey(int id)
 {
-    return id >= 0 && id < spirit::COUNT ? kSpiritKeyNames[id] : "";
+    return id >= 0 && id < spirit::COUNT ? SpiritKeys[id] : "";
 }
 
 int GetSpiritTargetKind(int spiritId)
@@ -46,10 +36,11 @@ void BuildSpiritNameTable()
         "気合", "激励", "狙撃", "直撃", "突撃", "偵察", "脱力", "てかげん", "奇跡",
         "幸運", "祝福", "努力", "応援", "信念", "祈り", "挑発",
     };
-    SpiritNameTable.clear();
-    SpiritNameTable[-1] = "--------";
+    std::map<int, std::string>& table = GlobalTables().spiritNames;
+    table.clear();
+    table[-1] = "--------";
     for (int id = 0; id < spirit::COUNT; ++id)
-        SpiritNameTable[id] = orvascoEngine::Utf8ToSjis(kNames[id]);
+        table[id] = orvascoEngine::Utf8ToSjis(kNames[id]);
 }
 
 int GetEffectiveSpiritCost(int spiritId, int cost, bool hasConcent)
@@ -102,7 +93,7 @@ void CSpiritRegistry::Load(const std::string& path)
 {
     ClearEffects();
     for (int id = 0; id < spirit::COUNT; ++id)
-        File(id, CreateSpiritEffect(id, kSpiritKeyNames[id]));
+        File(id, CreateSpiritEffect(id, SpiritKeys[id]));
 }
 
 } // namespace VDR

@@ -28,8 +28,8 @@ const char* SpiritKey(int id);
 // 0 the user itself, 1 an ally, 2 an enemy; 0 for any id outside the table.
 int GetSpiritTargetKind(int spiritId);
 
-// Spirit id -> display name (CP932); -1 maps to "--------".
-extern std::map<int, std::string> SpiritNameTable;
+// Fills the spirit name table of the global tables: spirit id -> display name (CP932), with
+// -1 for "--------".
 void BuildSpiritNameTable();
 
 // The SP a spirit really costs: the slot's cost, x 4 / 5 with the skill CONCENT; SPY always

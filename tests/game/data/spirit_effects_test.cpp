@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sjis_text.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
 namespace {
@@ -39,6 +40,7 @@ TEST(SpiritTables, CostRule)
 TEST(SpiritTables, NameTableByteForByte)
 {
     BuildSpiritNameTable();
+    std::map<int, std::string>& SpiritNameTable = GlobalTables().spiritNames;
     ASSERT_EQ(SpiritNameTable.size(), 35u);
     EXPECT_EQ(SpiritNameTable[-1], "--------");
     // CP932 bytes of the first and last names, written out.
