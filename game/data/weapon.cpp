@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "game/data/weapon_training.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
 namespace {
@@ -99,6 +100,15 @@ void ApplyWeaponSkills(CWeapon* weapon, bool hasBalletSave, bool hasMagicSave, b
         weapon->currentAmmo = d.ammunition;
     if (hasMagicSave)
         d.enCost = SavedEnCost(d.enCost);
+}
+
+int WeaponTrainingLevel(int recordLevel, int side, const CProgressStore& store)
+{
+    bool enemyOnHandover = side == 1 && (store.TestFlag("HANDOVER", 1) || store.TestFlag("HANDOVER", 2));
+    std::int32_t enemyTrain = 0;
+    if (enemyOnHandover && !store.GetFlag(GlobalTables().flagIds.Find("ENEMY_TRAIN"), &enemyTrain))
+        enemyTrain = 0;
+    return EffectiveTrainingLevel(recordLevel, enemyOnHandover, enemyTrain);
 }
 
 void AddWeaponTraining(CWeapon* weapon, int trainingLevel)

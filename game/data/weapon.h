@@ -10,6 +10,7 @@
 
 #include "engine/core/archivable.h"
 #include "engine/core/text_util.h"
+#include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
 #include "game/data/weapon_range_bonus.h"
 
@@ -65,6 +66,10 @@ std::unique_ptr<CWeapon> CreateWeapon(int kind);
 // What a weapon gets when its unit enters the map, before the unit's weapon items:
 // BALLETSAVE and MAGICSAVE, then the current ammunition unless keepAmmo.
 void ApplyWeaponSkills(CWeapon* weapon, bool hasBalletSave, bool hasMagicSave, bool keepAmmo);
+// The training level that counts for a unit of side whose record holds recordLevel: on a
+// hand-over play (flag HANDOVER 1 or 2) an enemy adds the flag ENEMY_TRAIN (0 when absent);
+// the sum is clamped to 0..10.
+int WeaponTrainingLevel(int recordLevel, int side, const CProgressStore& store);
 // The training power of a unit's own weapon; STATUS, CURE and REFILL weapons do not train.
 void AddWeaponTraining(CWeapon* weapon, int trainingLevel);
 // The training power of a collaboration weapon from its partners' levels.

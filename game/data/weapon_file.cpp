@@ -6,6 +6,7 @@
 #include "game/data/keyword_tables.h"
 #include "game/gui/definition_keywords.h"
 #include "game/gui/definition_reader.h"
+#include "game/tables/global_tables.h"
 
 #include <boost/spirit/include/classic_loops.hpp>
 
@@ -175,6 +176,12 @@ void LoadInto(WeaponLoad& load, const std::string& path)
 }
 
 } // namespace
+
+WeaponFileNames GlobalWeaponFileNames()
+{
+    CGlobalTables& tables = GlobalTables();
+    return {&tables.weaponIds, &tables.charaIds, &tables.musicNames};
+}
 
 void LoadWeaponFile(CWeaponTable* table, const std::string& path, const WeaponFileNames& names)
 {

@@ -86,6 +86,9 @@ struct WeaponFileNames {
     const orvascoEngine::CNameTable* bgm = nullptr;
 };
 
+// The boot-filled name tables: weapon ids, character ids and the music list.
+WeaponFileNames GlobalWeaponFileNames();
+
 // Reads one weapon file into the table (includes load at their place). A syntax error keeps
 // what was read before it.
 void LoadWeaponFile(CWeaponTable* table, const std::string& path, const WeaponFileNames& names);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/tables/global_tables.h"
 #include "tests/engine/files/files_fixture.h"
 
 namespace VDR {
@@ -260,6 +261,28 @@ TEST_F(WeaponFileOnDisk, IncludesLoadAtTheirPlace)
     CWeaponTable missing;
     LoadWeaponFile(&missing, "data/none.xml", names);
     EXPECT_EQ(missing.Size(), 0u);
+}
+
+} // namespace
+} // namespace VDR
+
+namespace VDR {
+namespace {
+
+TEST(WeaponFileNamesTest, GlobalTablesResolveTheKeys)
+{
+    CGlobalTables& tables = GlobalTables();
+    tables.weaponIds.Add("GLOBAL_TEST_BLADE", 40);
+    tables.musicNames.Add("GLOBAL_TEST_SONG", 3);
+    CWeaponTable table;
+    ASSERT_TRUE(ParseWeaponText(&table,
+        "<?xml?><weapon><weaponinfo id=\"GLOBAL_TEST_BLADE\" name=\"b\"><demo src=\"d\"/>"
+        "<bgm src=\"GLOBAL_TEST_SONG\"/><kind type=\"FIGHT\"/><attr p=\"true\" m=\"false\" t=\"false\" "
+        "f=\"false\"/><attack><power value=\"1\"/><all min=\"1\" max=\"1\"/><core min=\"1\" max=\"1\"/>"
+        "<height value=\"1\"/></attack><corect hit=\"0\" ct=\"0\"/><train type=\"A\"/></weaponinfo></weapon>",
+        GlobalWeaponFileNames()));
+    ASSERT_NE(table.Find(40), nullptr);
+    EXPECT_EQ(table.Find(40)->battleMusic, 3);
 }
 
 } // namespace

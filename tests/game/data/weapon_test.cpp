@@ -199,3 +199,35 @@ TEST(WeaponRecord, CollaborationRecordCutShortFails)
 
 } // namespace
 } // namespace VDR
+
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+namespace {
+
+TEST(WeaponRules, TrainingLevelOnAHandOverPlay)
+{
+    GlobalTables().flagIds.Add("HANDOVER", 900);
+    GlobalTables().flagIds.Add("ENEMY_TRAIN", 901);
+    struct Case {
+        int handover;      // -1: flag absent
+        int enemyTrain;    // -1: flag absent
+        int side, level, expected;
+    } cases[] = {
+        {1, 4, 1, 3, 7},  {2, 4, 1, 3, 7},   {1, 4, 0, 3, 3},  {0, 4, 1, 3, 3},
+        {-1, 4, 1, 3, 3}, {1, -1, 1, 3, 3},  {1, 5, 1, 9, 10}, {1, -9, 1, 3, 0},
+        {1, 0, 1, 14, 10},
+    };
+    for (const Case& c : cases) {
+        CProgressStore store;
+        if (c.handover >= 0)
+            store.SetFlagById(900, c.handover);
+        if (c.enemyTrain != -1)
+            store.SetFlagById(901, c.enemyTrain);
+        EXPECT_EQ(WeaponTrainingLevel(c.level, c.side, store), c.expected)
+            << c.handover << " " << c.enemyTrain << " " << c.side << " " << c.level;
+    }
+}
+
+} // namespace
+} // namespace VDR
