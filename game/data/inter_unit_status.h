@@ -10,6 +10,8 @@
 
 namespace VDR {
 
+class CAbilityRegistry;
+
 // What the status items of a roster add: HP, EN, toughness, quickness, move, jump, SP,
 // morale. Linked forms of a character share one record.
 struct CStatusItemBonus {
@@ -56,6 +58,13 @@ public:
     void ClearItems() override;
     std::int32_t GetItemAtSlot(std::int32_t slot) override;
     void SortItemsBySlot() override;
+
+    CStatusItemBonus* GetItemBonus() override { return bonus.get(); }
+
+    // Takes the roster's entry of a slot (or of an item index) off, and a status item's bonus
+    // with it. False when there is no such entry, or its index (or slot) is negative.
+    bool UnequipItemAt(std::int32_t slot, const CAbilityRegistry& items);
+    bool UnequipItem(std::int32_t itemIndex, const CAbilityRegistry& items);
 
     orvascoEngine::ref_ptr<CRosterRecord> roster;
     orvascoEngine::ref_ptr<CStatusItemBonus> bonus;

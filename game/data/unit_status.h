@@ -12,6 +12,9 @@
 
 namespace VDR {
 
+struct CStatusItemBonus;
+class CAbilityRegistry;
+
 class CUnitStatus {
 public:
     static constexpr int kSpiritSlots = 6;
@@ -55,6 +58,12 @@ public:
     virtual std::int32_t GetItemAtSlot(std::int32_t slot) = 0;
     // Stable sort by slot, ascending.
     virtual void SortItemsBySlot() = 0;
+
+    // The record that status items add to; only the between-maps status has one.
+    virtual CStatusItemBonus* GetItemBonus() { return nullptr; }
+    // Between maps: a status item's bonus is applied first, then (index, slot) is added to
+    // the carried items.
+    void EquipItem(std::int32_t itemIndex, std::int32_t slot, const CAbilityRegistry& items);
 
     // List helpers that the battle code calls; linear, no allocation.
     bool HasSkill(std::int32_t skillId) const;
