@@ -1,4 +1,4 @@
-// Definition-file grammars over generated files: bytes per second of the parse alone.
+// The weapon grammar over generated weapon files: bytes per second of the parse alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
