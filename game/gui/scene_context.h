@@ -11,6 +11,7 @@
 
 namespace orvascoEngine {
 class IPlaneSurface;
+class ISoundCache;
 }
 
 namespace VDR {
@@ -21,12 +22,15 @@ class CBgmPlayer;
 class CScenarioEntry;
 class CBattleRecord;
 
-// The game root as scene control sees it: a return from the last scene asks it to quit.
+// The game root as the object tree sees it: a return from the last scene asks it to quit.
 class IGameRoot {
 public:
     virtual ~IGameRoot() = default;
     // Asks for the end of the game (through the quit confirmation).
     virtual void RequestQuit() = 0;
+    // The sound-effect cache that frame scripts and buttons play through; null when the root
+    // has none (nothing is heard).
+    virtual orvascoEngine::ISoundCache* GetSoundCache() { return nullptr; }
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {
