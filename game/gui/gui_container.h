@@ -11,6 +11,7 @@
 namespace VDR {
 
 class CSceneDirector;
+class ISceneRequests;
 
 class IGuiContainer : public CGuiObject {
 public:
@@ -47,9 +48,14 @@ public:
     // (set by the controller, never owning).
     const orvascoEngine::ref_ptr<CSceneDirector>& GetSceneDirector() const { return m_director; }
     void SetSceneDirector(const orvascoEngine::ref_ptr<CSceneDirector>& director) { m_director = director; }
+    // The same controller as the requests it takes (game/gui/scene_requests.h), for objects of
+    // the tree that cannot see scene control itself; null when none runs this container.
+    ISceneRequests* GetSceneRequests() const { return m_requests; }
+    void SetSceneRequests(ISceneRequests* requests) { m_requests = requests; }
 
 private:
     orvascoEngine::ref_ptr<CSceneDirector> m_director;
+    ISceneRequests* m_requests = nullptr;
 };
 
 class CGuiContainer : public IGuiContainer {
