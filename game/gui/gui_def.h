@@ -29,14 +29,14 @@ namespace VDR {
 
 // Definition kinds.
 enum GuiDefKind : int {
-    kGaugeDef = 0,
-    kPanelDef = 1,
-    kActionDef = 2,
-    kCircleDef = 3,
-    kRemainDef = 4,
-    kButtonDef = 5,
-    kTextDef = 6,
-    kGraphicDef = 7,
+    kGuiGaugeDef = 0,
+    kGuiPanelDef = 1,
+    kGuiActionDef = 2,
+    kGuiCircleDef = 3,
+    kGuiRemainDef = 4,
+    kGuiButtonDef = 5,
+    kGuiTextDef = 6,
+    kGuiGraphicDef = 7,
 };
 
 // Child kinds (the elements inside "<widget").
@@ -99,19 +99,19 @@ struct CGuiContainerDef : CGuiDefNode {
     std::vector<std::unique_ptr<CGuiChildDef>> children;
 };
 
-struct CPanelDef : CGuiContainerDef {
-    explicit CPanelDef(std::string name) : CGuiContainerDef(kPanelDef, std::move(name)) {}
+struct CGuiPanelDef : CGuiContainerDef {
+    explicit CGuiPanelDef(std::string name) : CGuiContainerDef(kGuiPanelDef, std::move(name)) {}
     int panelType = kPanelNormal;
 };
 
-struct CCircleDef : CGuiContainerDef {
-    explicit CCircleDef(std::string name) : CGuiContainerDef(kCircleDef, std::move(name)) {}
+struct CGuiCircleDef : CGuiContainerDef {
+    explicit CGuiCircleDef(std::string name) : CGuiContainerDef(kGuiCircleDef, std::move(name)) {}
     int radius = 1;
     int introFrames = 10;
     int exitFrames = 5;
 };
 
-struct CActionItemDef {
+struct CGuiActionItemDef {
     enum : int { kState = 0, kTween = 1 };
     int kind = kState;
     CDrawState start;
@@ -120,14 +120,14 @@ struct CActionItemDef {
     int edging = 0;
 };
 
-struct CActionDef : CGuiDefNode {
-    explicit CActionDef(std::string name) : CGuiDefNode(kActionDef, std::move(name)) {}
+struct CGuiActionDef : CGuiDefNode {
+    explicit CGuiActionDef(std::string name) : CGuiDefNode(kGuiActionDef, std::move(name)) {}
     std::string panelName;
-    std::vector<CActionItemDef> items;
+    std::vector<CGuiActionItemDef> items;
 };
 
-struct CGaugeDef : CGuiDefNode {
-    explicit CGaugeDef(std::string name) : CGuiDefNode(kGaugeDef, std::move(name)) {}
+struct CGuiGaugeDef : CGuiDefNode {
+    explicit CGuiGaugeDef(std::string name) : CGuiDefNode(kGuiGaugeDef, std::move(name)) {}
     bool left = true;
     int barSymbol = -1;
     std::string counterName;
@@ -135,8 +135,8 @@ struct CGaugeDef : CGuiDefNode {
     int counterY = 0;
 };
 
-struct CRemainDef : CGuiDefNode {
-    explicit CRemainDef(std::string name) : CGuiDefNode(kRemainDef, std::move(name)) {}
+struct CGuiRemainDef : CGuiDefNode {
+    explicit CGuiRemainDef(std::string name) : CGuiDefNode(kGuiRemainDef, std::move(name)) {}
     int turn = 0;
     int currentSymbol = -1;      // "<current_num_n"
     int currentAltSymbol = -1;   // "<current_num_e"
@@ -148,20 +148,20 @@ struct CRemainDef : CGuiDefNode {
     int slashY = 0;
 };
 
-struct CButtonDef : CGuiDefNode {
-    explicit CButtonDef(std::string name) : CGuiDefNode(kButtonDef, std::move(name)) {}
+struct CGuiButtonDef : CGuiDefNode {
+    explicit CGuiButtonDef(std::string name) : CGuiDefNode(kGuiButtonDef, std::move(name)) {}
     int symbolId = -1;
     std::string popup;
 };
 
-struct CGraphicDef : CGuiDefNode {
-    explicit CGraphicDef(std::string name) : CGuiDefNode(kGraphicDef, std::move(name)) {}
+struct CGuiGraphicDef : CGuiDefNode {
+    explicit CGuiGraphicDef(std::string name) : CGuiDefNode(kGuiGraphicDef, std::move(name)) {}
     int symbolId = -1;
     std::string popup;
 };
 
-struct CTextDef : CGuiDefNode {
-    explicit CTextDef(std::string name) : CGuiDefNode(kTextDef, std::move(name)) {}
+struct CGuiTextDef : CGuiDefNode {
+    explicit CGuiTextDef(std::string name) : CGuiDefNode(kGuiTextDef, std::move(name)) {}
     std::string text;
     int font = kFontMincho;
     int size = 14;

@@ -39,14 +39,14 @@ struct GuiParseState {
 
     CGuiContainerDef* container = nullptr;
     CGuiChildDef* child = nullptr;
-    CPanelDef* panel = nullptr;
-    CCircleDef* circle = nullptr;
-    CActionDef* action = nullptr;
-    CGaugeDef* gauge = nullptr;
-    CRemainDef* remain = nullptr;
-    CButtonDef* button = nullptr;
-    CGraphicDef* graphic = nullptr;
-    CTextDef* text = nullptr;
+    CGuiPanelDef* panel = nullptr;
+    CGuiCircleDef* circle = nullptr;
+    CGuiActionDef* action = nullptr;
+    CGuiGaugeDef* gauge = nullptr;
+    CGuiRemainDef* remain = nullptr;
+    CGuiButtonDef* button = nullptr;
+    CGuiGraphicDef* graphic = nullptr;
+    CGuiTextDef* text = nullptr;
     std::vector<std::unique_ptr<CGuiDefNode>> unfiled;
 
     // Attribute scratch.
@@ -158,13 +158,13 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
 
             // Panels and ring menus.
             panel = str_p("<panel") >> nameValue[onValue([](GuiParseState& st) {
-                        st.panel = st.File<CPanelDef>(st.value);
+                        st.panel = st.File<CGuiPanelDef>(st.value);
                         st.container = st.panel;
                     })]
                 >> !wordAttr("type=\"", k.panelTypes, onWord([](GuiParseState& st, int v) { st.panel->panelType = v; }))
                 >> ch_p('>') >> !containerPos >> *widget >> str_p("</panel>")[mark];
             circle = str_p("<circle") >> nameValue[onValue([](GuiParseState& st) {
-                         st.circle = st.File<CCircleDef>(st.value);
+                         st.circle = st.File<CGuiCircleDef>(st.value);
                          st.container = st.circle;
                      })]
                 >> ch_p('>') >> !containerPos
@@ -278,15 +278,15 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
 
             // Actions.
             action = str_p("<action")
-                >> nameValue[onValue([](GuiParseState& st) { st.action = st.File<CActionDef>(st.value); })]
+                >> nameValue[onValue([](GuiParseState& st) { st.action = st.File<CGuiActionDef>(st.value); })]
                 >> stringAttr("panel=\"")[onValue([](GuiParseState& st) { st.action->panelName = st.value; })]
                 >> ch_p('>') >> *(stateItem | tweenItem) >> str_p("</action>")[mark];
-            stateItem = (str_p("<state") >> ch_p('>'))[onValue([](GuiParseState& st) { st.action->items.push_back(CActionItemDef()); })]
+            stateItem = (str_p("<state") >> ch_p('>'))[onValue([](GuiParseState& st) { st.action->items.push_back(CGuiActionItemDef()); })]
                 >> draw[onValue([](GuiParseState& st) { st.action->items.back().start = st.draw; })]
                 >> str_p("</state>");
             tweenItem = (str_p("<tween") >> ch_p('>'))[onValue([](GuiParseState& st) {
-                            CActionItemDef item;
-                            item.kind = CActionItemDef::kTween;
+                            CGuiActionItemDef item;
+                            item.kind = CGuiActionItemDef::kTween;
                             st.action->items.push_back(item);
                         })]
                 >> draw[onValue([](GuiParseState& st) { st.action->items.back().start = st.draw; })]
@@ -312,7 +312,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
 
             // Gauges and counters.
             gauge = str_p("<gage")
-                >> nameValue[onValue([](GuiParseState& st) { st.gauge = st.File<CGaugeDef>(st.value); })] >> ch_p('>')
+                >> nameValue[onValue([](GuiParseState& st) { st.gauge = st.File<CGuiGaugeDef>(st.value); })] >> ch_p('>')
                 >> !(str_p("<left") >> boolAttr("value=\"", onWord([](GuiParseState& st, int v) { st.gauge->left = v != 0; }))
                      >> str_p("/>"))
                 >> str_p("<current_gage")
@@ -323,7 +323,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> !intAttr("y=\"")[onValue([](GuiParseState& st) { st.gauge->counterY = st.number; })] >> str_p("/>")
                 >> str_p("</gage>")[mark];
             remain = str_p("<remain")
-                >> nameValue[onValue([](GuiParseState& st) { st.remain = st.File<CRemainDef>(st.value); })] >> ch_p('>')
+                >> nameValue[onValue([](GuiParseState& st) { st.remain = st.File<CGuiRemainDef>(st.value); })] >> ch_p('>')
                 >> !(str_p("<turn") >> intAttr("value=\"")[onValue([](GuiParseState& st) { st.remain->turn = st.number; })]
                      >> str_p("/>"))
                 >> str_p("<current_num_n")
@@ -346,16 +346,16 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> lexeme_d[(*(anychar_p - str_p("</popup>")))[onValue([](GuiParseState& st) { st.value.clear(); })][setValue]]
                 >> str_p("</popup>");
             button = str_p("<button")
-                >> nameValue[onValue([](GuiParseState& st) { st.button = st.File<CButtonDef>(st.value); })] >> ch_p('>')
+                >> nameValue[onValue([](GuiParseState& st) { st.button = st.File<CGuiButtonDef>(st.value); })] >> ch_p('>')
                 >> str_p("<symbol")
                 >> nameValue[onValue([](GuiParseState& st) { st.button->symbolId = st.Symbol(st.value); })] >> str_p("/>")
                 >> !popup[onValue([](GuiParseState& st) { st.button->popup = st.value; })] >> str_p("</button>")[mark];
             graphic = str_p("<graphic")
-                >> nameValue[onValue([](GuiParseState& st) { st.graphic = st.File<CGraphicDef>(st.value); })] >> ch_p('>')
+                >> nameValue[onValue([](GuiParseState& st) { st.graphic = st.File<CGuiGraphicDef>(st.value); })] >> ch_p('>')
                 >> str_p("<symbol")
                 >> nameValue[onValue([](GuiParseState& st) { st.graphic->symbolId = st.Symbol(st.value); })] >> str_p("/>")
                 >> !popup[onValue([](GuiParseState& st) { st.graphic->popup = st.value; })] >> str_p("</graphic>")[mark];
-            text = str_p("<text") >> nameValue[onValue([](GuiParseState& st) { st.text = st.File<CTextDef>(st.value); })]
+            text = str_p("<text") >> nameValue[onValue([](GuiParseState& st) { st.text = st.File<CGuiTextDef>(st.value); })]
                 >> !wordAttr("font=\"", k.fonts, onWord([](GuiParseState& st, int v) { st.text->font = v; }))
                 >> !intAttr("size=\"")[onValue([](GuiParseState& st) { st.text->size = st.number; })]
                 >> !wordAttr("side=\"", k.sides, onWord([](GuiParseState& st, int v) { st.text->side = v; }))

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     def.SetSymbols(&symbols);
     def.LoadFile(name);
     for (const auto& [key, record] : def.Definitions()) {
-        if (!record || record->name != key || record->kind < VDR::kGaugeDef || record->kind > VDR::kGraphicDef)
+        if (!record || record->name != key || record->kind < VDR::kGuiGaugeDef || record->kind > VDR::kGuiGraphicDef)
             __builtin_trap();
     }
     return 0;

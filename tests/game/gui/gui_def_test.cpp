@@ -57,10 +57,10 @@ protected:
 TEST_F(GuiDefTest, PanelAttributeOrderAndType)
 {
     EXPECT_TRUE(Parse("<panel name=\"p\" type=\"CTRL\"><pos x=\"3\" y=\"-4\"/></panel>"));
-    ASSERT_NE(Get<CPanelDef>("p"), nullptr);
-    EXPECT_EQ(Get<CPanelDef>("p")->panelType, kPanelCtrl);
-    EXPECT_EQ(Get<CPanelDef>("p")->x, 3);
-    EXPECT_EQ(Get<CPanelDef>("p")->y, -4);
+    ASSERT_NE(Get<CGuiPanelDef>("p"), nullptr);
+    EXPECT_EQ(Get<CGuiPanelDef>("p")->panelType, kPanelCtrl);
+    EXPECT_EQ(Get<CGuiPanelDef>("p")->x, 3);
+    EXPECT_EQ(Get<CGuiPanelDef>("p")->y, -4);
 
     CGuiDef other;
     EXPECT_FALSE(other.Parse("<interface><panel type=\"CTRL\" name=\"q\"></panel></interface>"));
@@ -75,9 +75,9 @@ TEST_F(GuiDefTest, SymboldefAndIncludeComeFirst)
     folder.Write("inc.xml", {incText.begin(), incText.end()});
     EXPECT_TRUE(Parse("<symboldef src=\"a.sym\"/><include src=\"" + inc + "\"/><panel name=\"p\"></panel>"));
     EXPECT_EQ(symbols.loaded, std::vector<std::string>{"a.sym"});
-    ASSERT_NE(Get<CGraphicDef>("g"), nullptr);
-    EXPECT_EQ(Get<CGraphicDef>("g")->symbolId, 11);
-    EXPECT_NE(Get<CPanelDef>("p"), nullptr);
+    ASSERT_NE(Get<CGuiGraphicDef>("g"), nullptr);
+    EXPECT_EQ(Get<CGuiGraphicDef>("g")->symbolId, 11);
+    EXPECT_NE(Get<CGuiPanelDef>("p"), nullptr);
 
     CGuiDef late;
     SymbolNames lateSymbols;
@@ -99,7 +99,7 @@ TEST_F(GuiDefTest, PositionsStandWhereTheFormatPutsThem)
     CGuiDef good;
     EXPECT_TRUE(good.Parse("<interface><panel name=\"c\"><pos x=\"7\"/><widget name=\"w\"><obj type=\"KEEP\"/>"
                            "<pos y=\"9\"/></widget></panel></interface>"));
-    auto* c = dynamic_cast<CPanelDef*>(good.Find("c"));
+    auto* c = dynamic_cast<CGuiPanelDef*>(good.Find("c"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->x, 7);
     ASSERT_EQ(c->children.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(GuiDefTest, ButtonChildForms)
         bool ok = one.Parse(std::string("<interface><panel name=\"p\"><widget name=\"w\">") + c.element +
                             "</widget></panel></interface>");
         EXPECT_EQ(ok, c.parses) << c.element;
-        auto* p = dynamic_cast<CPanelDef*>(one.Find("p"));
+        auto* p = dynamic_cast<CGuiPanelDef*>(one.Find("p"));
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->children.size(), 1u) << c.element;  // made as soon as "<button" matched
         const CGuiChildDef& b = *p->children[0];
@@ -158,7 +158,7 @@ TEST_F(GuiDefTest, ChildElements)
                       "<widget name=\"empty\"></widget>"
                       "<widget name=\"two\"><symbol name=\"known\"/><graphic name=\"X\"/></widget>"
                       "</panel>"));
-    auto* p = Get<CPanelDef>("p");
+    auto* p = Get<CGuiPanelDef>("p");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->children.size(), 10u);
     EXPECT_EQ(Child("p", 0).symbolIds, (std::vector<int>{3, 4}));
@@ -191,13 +191,13 @@ TEST_F(GuiDefTest, TweenNeedsFrameAndEdging)
 {
     EXPECT_TRUE(Parse("<action name=\"a\" panel=\"p\"><state><draw x=\"1\"/></state>"
                       "<tween><draw/><draw y=\"2\"/><frame value=\"8\"/><edging value=\"1\"/></tween></action>"));
-    auto* a = Get<CActionDef>("a");
+    auto* a = Get<CGuiActionDef>("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->panelName, "p");
     ASSERT_EQ(a->items.size(), 2u);
-    EXPECT_EQ(a->items[0].kind, CActionItemDef::kState);
+    EXPECT_EQ(a->items[0].kind, CGuiActionItemDef::kState);
     EXPECT_EQ(a->items[0].start.x, 1);
-    EXPECT_EQ(a->items[1].kind, CActionItemDef::kTween);
+    EXPECT_EQ(a->items[1].kind, CGuiActionItemDef::kTween);
     EXPECT_EQ(a->items[1].end.y, 2);
     EXPECT_EQ(a->items[1].frames, 8);
     EXPECT_EQ(a->items[1].edging, 1);
@@ -232,7 +232,7 @@ TEST_F(GuiDefTest, DrawConversions)
         bool ok = one.Parse(std::string("<interface><action name=\"a\" panel=\"p\"><state><draw ") + c.attributes +
                             "/></state></action></interface>");
         EXPECT_EQ(ok, c.parses) << c.attributes;
-        auto* a = dynamic_cast<CActionDef*>(one.Find("a"));
+        auto* a = dynamic_cast<CGuiActionDef*>(one.Find("a"));
         ASSERT_NE(a, nullptr);
         if (c.parses) {
             ASSERT_EQ(a->items.size(), 1u);
@@ -247,14 +247,14 @@ TEST_F(GuiDefTest, TextDefinitionAndPopups)
                       "<text name=\"b\" type=\"NORMAL\">Body <popup>Tip</popup></text>"
                       "<text name=\"c\" color=\"#FF8000\">x</text>"
                       "<text name=\"d\" color=\"red\">x</text>"));
-    EXPECT_EQ(Get<CTextDef>("a")->popup, "Tip");
-    EXPECT_EQ(Get<CTextDef>("a")->text, "Body\\ntext");
-    EXPECT_EQ(Get<CTextDef>("a")->textType, kTextPopup);
-    EXPECT_EQ(Get<CTextDef>("b")->popup, "");
-    EXPECT_EQ(Get<CTextDef>("b")->text, "Body <popup>Tip</popup>");
-    EXPECT_EQ(Get<CTextDef>("b")->textType, kTextNormal);
-    EXPECT_EQ(Get<CTextDef>("c")->color, 0x0080FFu);
-    EXPECT_EQ(Get<CTextDef>("d")->color, 0u);
+    EXPECT_EQ(Get<CGuiTextDef>("a")->popup, "Tip");
+    EXPECT_EQ(Get<CGuiTextDef>("a")->text, "Body\\ntext");
+    EXPECT_EQ(Get<CGuiTextDef>("a")->textType, kTextPopup);
+    EXPECT_EQ(Get<CGuiTextDef>("b")->popup, "");
+    EXPECT_EQ(Get<CGuiTextDef>("b")->text, "Body <popup>Tip</popup>");
+    EXPECT_EQ(Get<CGuiTextDef>("b")->textType, kTextNormal);
+    EXPECT_EQ(Get<CGuiTextDef>("c")->color, 0x0080FFu);
+    EXPECT_EQ(Get<CGuiTextDef>("d")->color, 0u);
 
     CGuiDef selfClosed;
     EXPECT_FALSE(selfClosed.Parse("<interface><text name=\"t\"/></interface>"));
@@ -269,21 +269,21 @@ TEST_F(GuiDefTest, GaugeRemainButtonGraphic)
                       "<button name=\"b\"><symbol name=\"known\"/><popup> Press </popup></button>"
                       "<graphic name=\"i\"><symbol name=\"nothing\"/></graphic>"
                       "<circle name=\"c\"><r value=\"40\"/><widget name=\"w\"><panel name=\"p\"/></widget></circle>"));
-    auto* r = Get<CRemainDef>("r");
+    auto* r = Get<CGuiRemainDef>("r");
     EXPECT_EQ(r->turn, 2);
     EXPECT_EQ(r->currentSymbol, 4);
     EXPECT_EQ(r->currentAltSymbol, 3);
     EXPECT_EQ(r->maxSymbol, -1);
     EXPECT_EQ(r->slashSymbol, 3);
     EXPECT_EQ(r->slashY, 2);
-    auto* g = Get<CGaugeDef>("g");
+    auto* g = Get<CGuiGaugeDef>("g");
     EXPECT_FALSE(g->left);
     EXPECT_EQ(g->barSymbol, 5);
     EXPECT_EQ(g->counterName, "r");
     EXPECT_EQ(g->counterX, 4);
-    EXPECT_EQ(Get<CButtonDef>("b")->popup, "Press");
-    EXPECT_EQ(Get<CGraphicDef>("i")->symbolId, -1);
-    auto* c = Get<CCircleDef>("c");
+    EXPECT_EQ(Get<CGuiButtonDef>("b")->popup, "Press");
+    EXPECT_EQ(Get<CGuiGraphicDef>("i")->symbolId, -1);
+    auto* c = Get<CGuiCircleDef>("c");
     EXPECT_EQ(c->radius, 40);
     EXPECT_EQ(c->introFrames, 10);
     EXPECT_EQ(c->exitFrames, 5);
@@ -294,14 +294,14 @@ TEST_F(GuiDefTest, GaugeRemainButtonGraphic)
     EXPECT_FALSE(noAlt.Parse("<interface><remain name=\"r\"><current_num_n name=\"digits\"/></remain></interface>"));
     CGuiDef frameHalf;
     EXPECT_FALSE(frameHalf.Parse("<interface><circle name=\"c\"><r value=\"1\"/><frame intro=\"3\"/></circle></interface>"));
-    EXPECT_EQ(dynamic_cast<CCircleDef*>(frameHalf.Find("c"))->introFrames, 3);
+    EXPECT_EQ(dynamic_cast<CGuiCircleDef*>(frameHalf.Find("c"))->introFrames, 3);
 }
 
 TEST_F(GuiDefTest, DuplicatePanelKeepsTheFirst)
 {
     EXPECT_TRUE(Parse("<panel name=\"p\"><widget name=\"a\"><obj/></widget></panel>"
                       "<panel name=\"p\"><widget name=\"b\"><obj/></widget><widget name=\"c\"><obj/></widget></panel>"));
-    auto* p = Get<CPanelDef>("p");
+    auto* p = Get<CGuiPanelDef>("p");
     ASSERT_EQ(p->children.size(), 1u);
     EXPECT_EQ(p->children[0]->name, "a");
 }
