@@ -1,5 +1,6 @@
 // The sprite value every graphic holds: a plane, the rectangle of the plane that is the sprite,
-// and the anchor point within that rectangle that lands on the graphic's position.
+// and the anchor point within that rectangle that lands on the graphic's position. A graphic
+// at position p draws the rectangle with its top-left at p minus the offset.
 #pragma once
 
 #include "engine/draw/geometry.h"
@@ -8,8 +9,9 @@
 namespace VDR {
 
 struct CSpriteValue {
-    // Empty until a sprite table fills it; an empty plane draws nothing.
-    orvascoEngine::CPlane plane{static_cast<orvascoEngine::IPlaneSurface*>(nullptr)};
+    // A value that nothing has filled holds a plane that draws nothing, so it is safe to draw
+    // on any thread.
+    orvascoEngine::CPlane plane{new orvascoEngine::CNullPlane};
     // Pixels of the plane; right and bottom exclusive.
     orvascoEngine::Rect rect;
     // The anchor, counted from the rectangle's top-left.
