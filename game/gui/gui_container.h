@@ -20,6 +20,9 @@ public:
     // The container variant: update pass, when active: Update then UpdateChildren; draw
     // pass, when visible: DrawChildren.
     void Process(CSceneContext& ctx) override;
+    // The children-first variant (map states): update pass, when active: UpdateChildren then
+    // Update; draw pass, when visible: DrawChildren.
+    void ProcessChildrenFirst(CSceneContext& ctx);
 
     // Hooks of scenes and states: called once after creation, and when a scene above returned.
     virtual void OnInit(CSceneContext& ctx) {}
@@ -81,6 +84,13 @@ public:
     void DrawChildren(CSceneContext& ctx) override;
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }
+    // The children in list order.
+    const std::list<CGuiObject*>& Children() const { return m_children; }
+    bool Contains(const CGuiObject* obj) const;
+    // Unlinks obj itself (not whatever shares its key) without deleting it; false when absent.
+    bool RemoveObject(CGuiObject* obj);
+    // Empties the list without deleting the children.
+    void ForgetAllChildren() { m_children.clear(); }
 
 protected:
     // The children's update loop itself: each child's Process, then its pending removal.

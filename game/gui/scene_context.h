@@ -39,12 +39,13 @@ public:
     virtual void ShowTip(CTooltipArea* area, CSceneContext& ctx) = 0;
     // Takes the tooltip layer's tip away.
     virtual void HideTip() = 0;
-    // The sound-effect cache, which the sound-effect helpers play by name.
-    virtual ISoundCache* GetSoundCache() = 0;
     // The face table of the character faces.
     virtual CFaceTable* GetFaceTable() = 0;
     // The symbol manager of the overlays (it holds "UNKNOWN_G").
     virtual CSymbolManager* GetOverlaySymbols() = 0;
+    // The sound-effect cache that frame scripts and buttons play through; null when the root
+    // has none (nothing is heard).
+    virtual orvascoEngine::ISoundCache* GetSoundCache() { return nullptr; }
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {

@@ -22,7 +22,6 @@ public:
     void RequestQuit() override { ++quits; }
     void ShowTip(CTooltipArea*, CSceneContext&) override {}
     void HideTip() override {}
-    ISoundCache* GetSoundCache() override { return nullptr; }
     CFaceTable* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     int quits = 0;
