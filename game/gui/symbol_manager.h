@@ -129,12 +129,39 @@ struct CMovieClipDef : CSymbolDef {
     int clipKind = ClipNormal;
 };
 
+class CButton;
+class CDrawHolder;
+class CGraphicObject;
+class CKeyframeTweenHolder;
+class CMovieClip;
+class CSpriteButton;
+class CStateButton;
+
 class CSymbolManager {
 public:
+    // How deep instances may nest (a clip showing a clip showing ...).
+    static constexpr int kMaxInstanceDepth = 16;
+
     CSymbolManager();
     virtual ~CSymbolManager();
     CSymbolManager(const CSymbolManager&) = delete;
     CSymbolManager& operator=(const CSymbolManager&) = delete;
+
+    // A new object for a symbol id, owned by the caller; null for an id without definition, for
+    // a symbol that is already being built further up (a clip or button that shows itself) and
+    // beyond kMaxInstanceDepth.
+    virtual CGuiObject* CreateInstance(std::int32_t id);
+    virtual CGuiObject* CreateInstanceByName(const std::string& name);
+    // The object of a frame-script keyframe (never null): script type and its definition.
+    virtual CGuiObject* CreateCommand(int type, const CKeyframeDef& def);
+    // n is not used.
+    virtual CMovieClip* CreateMovieClip(const CMovieClipDef& def, int n);
+    virtual CGuiObject* CreateGraphic(const CSymbolDef& def);
+    // A state button (symbol children) or a sprite button, the keep variant when keep is set.
+    virtual CButton* CreateButton(const CSymbolDef& def, bool keep);
+    // Keyframe holders with a draw state of their own, the BORN variants when born is set.
+    virtual CDrawHolder* CreateHolder(bool born);
+    virtual CKeyframeTweenHolder* CreateTweenHolder(bool born);
 
     void LoadFile(const std::string& path) { LoadFileWithPrefix(path, ""); }
     // Reads and parses the file, then marks the manager loaded whether or not it was accepted.
@@ -157,6 +184,25 @@ public:
     CSymbolDef* DefineSymbol(const std::string& name, std::unique_ptr<CSymbolDef> def,
                              std::unique_ptr<CSymbolDef>* rejected);
 
+    // A button of a button symbol; null when id is not a button symbol.
+    CButton* CreateButtonById(std::int32_t id, bool keep);
+    void SetSpriteById(CGraphicObject* graphic, std::int32_t spriteId);
+    void SetSpriteByName(CGraphicObject* graphic, const std::string& spriteName);
+    // The sprite of a graphic symbol; then x and y when they are not 0. A symbol of another
+    // kind leaves the graphic as it was.
+    void SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y);
+    void SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y);
+    // Refills a state button from a button symbol; then x and y when they are not 0.
+    void SetButtonById(CStateButton* button, std::int32_t id, int x, int y);
+    void SetButtonByName(CStateButton* button, const std::string& name, int x, int y);
+    // The hit rectangle and the three state children (an empty object for a state whose symbol
+    // makes nothing). Nothing happens for a definition that is not a button's.
+    void FillStateButton(CStateButton* button, const CSymbolDef& def);
+    // The hit rectangle and the three state sprites.
+    void FillSpriteButton(CSpriteButton* button, const CSymbolDef& def);
+    // Builds the layers of a clip definition into an existing clip.
+    void AttachLayers(CMovieClip* clip, const CMovieClipDef& def);
+
     CSpriteDb& Sprites() { return m_sprites; }
     const orvascoEngine::CNameTable& Names() const { return m_names; }
     const std::map<std::int32_t, std::unique_ptr<CSymbolDef>>& Definitions() const { return m_definitions; }
@@ -169,6 +215,8 @@ private:
     bool m_loaded = false;
     CIncludeChain m_chain;
     std::size_t m_stopOffset = 0;
+    // The ids whose instances are being built, outermost first.
+    std::vector<std::int32_t> m_building;
 };
 
 } // namespace VDR
