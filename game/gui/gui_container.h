@@ -91,6 +91,26 @@ public:
     bool RemoveObject(CGuiObject* obj);
     // Empties the list without deleting the children.
     void ForgetAllChildren() { m_children.clear(); }
+    // The update loop of owners with their own removal rules: each child's Process, then, when
+    // a request is pending, leave(child, erase, detach) says whether the child is unlinked (it
+    // is never deleted here). The requests are cleared afterwards.
+    template <class Leave>
+    void ProcessChildrenWith(CSceneContext& ctx, Leave&& leave)
+    {
+        for (auto it = m_children.begin(); it != m_children.end();) {
+            CGuiObject* child = *it;
+            child->Process(ctx);
+            if (m_eraseRequest || m_detachRequest) {
+                bool erase = m_eraseRequest, detach = m_detachRequest;
+                m_eraseRequest = m_detachRequest = false;
+                if (leave(child, erase, detach)) {
+                    it = m_children.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
 
 protected:
     // The children's update loop itself: each child's Process, then its pending removal.

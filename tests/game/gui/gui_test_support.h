@@ -87,6 +87,8 @@ public:
     explicit TypedPlane(orvascoEngine::SurfaceType type, int w = 64, int h = 64) : m_w(w), m_h(h)
     {
         GetSurfaceInfo()->type = type;
+        GetSurfaceInfo()->width = w;
+        GetSurfaceInfo()->height = h;
     }
     int GetPlaneKind() override { return 1; }
     int GetSize(int* w, int* h) override
