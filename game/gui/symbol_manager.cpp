@@ -5,6 +5,7 @@
 #include "game/gui/draw_holder.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
 #include "game/gui/script_commands.h"
 
 namespace VDR {
@@ -107,6 +108,8 @@ CGuiObject* CSymbolManager::CreateInstance(std::int32_t id)
         return CreateGraphic(*def);
     case SymbolButton:
         return CreateButton(*def, false);
+    case SymbolNumber:
+        return CreateNumber(*def);
     case SymbolMovieClip:
         return CreateMovieClip(static_cast<const CMovieClipDef&>(*def), 0);
     default:
@@ -173,6 +176,14 @@ CButton* CSymbolManager::CreateButton(const CSymbolDef& def, bool keep)
     return button;
 }
 
+CGuiObject* CSymbolManager::CreateNumber(const CSymbolDef& def)
+{
+    auto* number = new CNumberObject();
+    for (int i = 0; i < kNumberSpriteCount; ++i)
+        number->SetSprite(i, m_sprites.GetSprite(Slot(def, i)));
+    return number;
+}
+
 CDrawHolder* CSymbolManager::CreateHolder(bool born)
 {
     return born ? new CBornDrawHolder() : new CDrawStateHolder();
@@ -214,6 +225,19 @@ void CSymbolManager::SetGraphicById(CGraphicObject* graphic, std::int32_t id, in
 void CSymbolManager::SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y)
 {
     SetGraphicById(graphic, FindSymbolId(name), x, y);
+}
+
+void CSymbolManager::SetNumberGraphicsById(CNumberObject* number, std::int32_t id, int x, int y)
+{
+    const CSymbolDef* def = FindDef(id);
+    if (!def || def->kind != SymbolNumber)
+        return;
+    for (int i = 0; i < kNumberSpriteCount; ++i)
+        number->SetSprite(i, m_sprites.GetSprite(Slot(*def, i)));
+    if (x != 0)
+        number->SetX(x);
+    if (y != 0)
+        number->SetY(y);
 }
 
 void CSymbolManager::SetButtonById(CStateButton* button, std::int32_t id, int x, int y)

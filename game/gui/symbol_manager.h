@@ -134,6 +134,7 @@ class CDrawHolder;
 class CGraphicObject;
 class CKeyframeTweenHolder;
 class CMovieClip;
+class CNumberObject;
 class CSpriteButton;
 class CStateButton;
 
@@ -159,6 +160,8 @@ public:
     virtual CGuiObject* CreateGraphic(const CSymbolDef& def);
     // A state button (symbol children) or a sprite button, the keep variant when keep is set.
     virtual CButton* CreateButton(const CSymbolDef& def, bool keep);
+    // A number display with the twelve digit sprites of the definition.
+    virtual CGuiObject* CreateNumber(const CSymbolDef& def);
     // Keyframe holders with a draw state of their own, the BORN variants when born is set.
     virtual CDrawHolder* CreateHolder(bool born);
     virtual CKeyframeTweenHolder* CreateTweenHolder(bool born);
@@ -192,6 +195,9 @@ public:
     // kind leaves the graphic as it was.
     void SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y);
     void SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y);
+    // The twelve digit sprites of a number symbol; then x and y when they are not 0. A symbol
+    // of another kind leaves the number as it was.
+    void SetNumberGraphicsById(CNumberObject* number, std::int32_t id, int x, int y);
     // Refills a state button from a button symbol; then x and y when they are not 0.
     void SetButtonById(CStateButton* button, std::int32_t id, int x, int y);
     void SetButtonByName(CStateButton* button, const std::string& name, int x, int y);
