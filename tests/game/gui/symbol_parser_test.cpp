@@ -282,5 +282,20 @@ TEST_F(SymbolParserTest, StopsKeepWhatWasReadAndAFileThatIncludesItselfEnds)
     EXPECT_EQ(missing.Names().Size(), 0u);
 }
 
+TEST_F(SymbolParserTest, TheFuzzSeedFileReadsWhole)
+{
+    // The seed corpus lies beside the tests: tests/fuzz/symbol_file.
+    std::string here = __FILE__;
+    std::string path = here.substr(0, here.rfind("/game/gui/")) + "/fuzz/symbol_file/full.xml";
+    std::string text;
+    ASSERT_EQ(ReadDefinitionText(path, &text), 0) << path;
+    EXPECT_TRUE(manager.ParseText(text, ""));
+    auto* clip = dynamic_cast<const CMovieClipDef*>(Def("C"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->layers.size(), 3u);
+    EXPECT_EQ(clip->layers[2]->items.size(), 10u);
+    EXPECT_NE(Def("S"), nullptr);
+}
+
 } // namespace
 } // namespace VDR
