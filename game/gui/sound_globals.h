@@ -5,14 +5,16 @@
 #include <cstdint>
 
 #include "engine/core/text_util.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
 
 struct CSoundGlobals {
-    // Track name to music number; filled at start from the music name list.
-    orvascoEngine::CNameTable musicNames;
+    // Track name to music number; filled at start from the music name list. The one table is
+    // the boot tables' (character and weapon files resolve music names there too).
+    orvascoEngine::CNameTable& musicNames = GlobalTables().musicNames;
     // Sound-effect name to number (its line in the name list).
-    orvascoEngine::CNameTable soundEffectNames;
+    orvascoEngine::CNameTable& soundEffectNames = GlobalTables().soundEffectNames;
     // Hundredths of a decibel, 0 full and -10000 silent.
     std::int32_t musicVolume = 0;
     std::int32_t soundEffectVolume = 0;
