@@ -198,13 +198,6 @@ void CGauge::SetVisibleParts(bool visible)
     }
 }
 
-void CFaceObject::AnchorFace()
-{
-    CSpriteValue& s = Sprite();
-    s.offset.x = m_battle != 0 && !m_toward ? s.Width() : 0;
-    s.offset.y = s.Height();
-}
-
 CFadeOverlay::CFadeOverlay()
 {
     SetVisible(false);

@@ -1,7 +1,7 @@
 // Value displays: numbers drawn from digit sprites (right and bottom edge at the position),
 // the counter of a current and a maximum value whose digits turn to the warning set at or
-// below a threshold, the gauge whose bar follows the counter's ratio, the face widget, and
-// the full-screen fade overlay.
+// below a threshold, the gauge whose bar follows the counter's ratio, and the full-screen fade
+// overlay. The face widget is in face_object.h.
 #pragma once
 
 #include "engine/draw/planes/plane_surface.h"
@@ -150,23 +150,6 @@ private:
     CNumberBase* m_counter = nullptr;
     CSizeGraphic m_bar;
     bool m_leftAnchored = true;
-};
-
-// The "<face" element: a plain graphic with the battle and facing settings. Its show
-// operations go through the game's face table.
-class CFaceObject : public CGraphicObject {
-public:
-    int GetBattle() const { return m_battle; }
-    void SetBattle(int battle) { m_battle = battle; }
-    bool IsToward() const { return m_toward; }
-    void SetToward(bool toward) { m_toward = toward; }
-    // Stands the face on its position: bottom edge, and right edge for a battle face not
-    // facing toward.
-    void AnchorFace();
-
-private:
-    int m_battle = 0;
-    bool m_toward = false;
 };
 
 // The full-screen fade: a 640 x 480 plane blended over everything at the overlay's alpha.

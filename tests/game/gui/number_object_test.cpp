@@ -166,26 +166,6 @@ TEST_F(NumberTest, GaugeBarFollowsTheRatio)
     EXPECT_EQ(t.destination.calls.size(), 1u);
 }
 
-TEST_F(NumberTest, FaceAnchoring)
-{
-    struct Row {
-        int battle;
-        bool toward;
-        int ox;
-    } rows[] = {{0, false, 0}, {1, false, 40}, {1, true, 0}, {0, true, 0}};
-    for (const Row& r : rows) {
-        CFaceObject face;
-        CSpriteValue s;
-        s.rect = {0, 0, 40, 60};
-        face.SetSprite(s);
-        face.SetBattle(r.battle);
-        face.SetToward(r.toward);
-        face.AnchorFace();
-        EXPECT_EQ(face.GetSprite().offset.x, r.ox);
-        EXPECT_EQ(face.GetSprite().offset.y, 60);
-    }
-}
-
 struct FadeCalls {
     void Done(CSceneContext&) { ++count; }
     int count = 0;
