@@ -1,4 +1,5 @@
-// What every graphic holds: a rectangle of a plane and the anchor point within it. A graphic
+// The sprite value every graphic holds: a plane, the rectangle of the plane that is the sprite,
+// and the anchor point within that rectangle that lands on the graphic's position. A graphic
 // at position p draws the rectangle with its top-left at p minus the offset.
 #pragma once
 
@@ -13,7 +14,11 @@ struct CSpriteValue {
     orvascoEngine::CPlane plane{new orvascoEngine::CNullPlane};
     // Pixels of the plane; right and bottom exclusive.
     orvascoEngine::Rect rect;
+    // The anchor, counted from the rectangle's top-left.
     orvascoEngine::Point offset;
+
+    int Width() const { return rect.right - rect.left; }
+    int Height() const { return rect.bottom - rect.top; }
 };
 
 } // namespace VDR
