@@ -285,11 +285,15 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
 
 int CTextDibSurface::RenderAntialiasRotated(int f)
 {
+    // Measured as it stands, then drawn flat at that size with the shadow offset turned, so the
+    // turn swaps the sides and loses nothing.
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
     CTextDibSurface flat;
     flat.m_renderer = m_renderer;
     flat.m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());
     flat.SetOffset(m_offsetX, m_offsetY);
-    int r = flat.RenderAntialiasPlain(f);
+    int r = flat.RenderAntialiasSized(f, w, h);
     if (r != 0)
         return r == 1 ? 2 : r;
     CSurfaceInfo& from = *flat.GetSurfaceInfo();

@@ -324,6 +324,32 @@ TEST_F(FakeFonts, AntialiasedShadowsShowWholeEvenWithoutText)
 
 }
 
+TEST_F(FakeFonts, TurnedAntialiasedTextIsMeasuredBeforeTheTurn)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("AB");
+    r.SetHeight(8);
+    r.SetLinePitch(8);
+    const std::uint32_t shadow = r.GetShadowColor();
+    // Measured first (10 x 10), drawn with the shadow offset turned to (2, -2), so the shadow
+    // above the text is cut off and what shows of it lands below the text after the turn.
+    dib.SetRotate(true);
+    ASSERT_EQ(dib.RenderAntialias2x(), 0);
+    EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "..########",
+                                                       "....ssssss",
+                                                       "....ssssss",
+                                                   }));
+}
+
 // Without a shadow the turned picture is the plain one turned a quarter clockwise.
 TEST_F(FakeFonts, TurnedAntialiasedTextIsThePlainPictureTurned)
 {
