@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_rows.h"
 
 namespace {
@@ -233,9 +234,9 @@ TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
         // Both wide paths: AVX2 (where present) and SSE2.
         for (bool avx2 : {true, false}) {
             auto got = d;
-            const bool before = SetAvx2RowsEnabled(avx2);
+            const bool before = ForcePortableBlitRows(!avx2);
             AlphaRow32(got.data(), s.data(), n);
-            SetAvx2RowsEnabled(before);
+            ForcePortableBlitRows(before);
             ASSERT_EQ(got, ref) << "alpha " << a << " avx2 " << avx2;
         }
     }
@@ -258,22 +259,22 @@ TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
         }
         ref = d;
         for (int i = 0; i < n; ++i)
-            BlendPixelMmx(&ref[4 * i], &s[4 * i], r);
-        BlendRowMmx(d.data(), s.data(), n, r);
+            BlendPixelPer256(&ref[4 * i], &s[4 * i], r);
+        BlendRowPer256(d.data(), s.data(), n, r);
         ASSERT_EQ(d, ref) << "ratio " << r;
     }
     // The rule's own spot values.
     std::uint8_t p[4] = {100, 1, 255, 9}, q[4] = {200, 0, 0, 9};
-    BlendPixelMmx(p, q, 128);
+    BlendPixelPer256(p, q, 128);
     EXPECT_EQ(p[0], 149);
     EXPECT_EQ(p[3], 0);
     std::uint8_t z[4] = {1, 128, 255, 0}, zs[4] = {0, 0, 0, 0};
-    BlendPixelMmx(z, zs, 0);
+    BlendPixelPer256(z, zs, 0);
     EXPECT_EQ(z[0], 0);
     EXPECT_EQ(z[1], 127);
     EXPECT_EQ(z[2], 254);
     std::uint8_t o[4] = {0, 0, 0, 0}, os[4] = {1, 128, 255, 0};
-    BlendPixelMmx(o, os, 255);
+    BlendPixelPer256(o, os, 255);
     EXPECT_EQ(o[0], 0);
     EXPECT_EQ(o[1], 127);
     EXPECT_EQ(o[2], 254);

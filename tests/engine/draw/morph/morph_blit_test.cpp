@@ -12,6 +12,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_dispatch.h"
 
 namespace orvascoEngine {
 namespace {
@@ -181,7 +182,7 @@ TEST(MorphBlit, KeyPixelsAreLaidOutLikeTheSource)
         {Palette8, Palette8, 0x00123456, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MorphKeyPixel(c.src, c.dst, c.colorKey) & c.compared, c.key) << c.src << " -> " << c.dst;
+        EXPECT_EQ(MakeKeyPixel(c.src, c.dst, c.colorKey) & c.compared, c.key) << c.src << " -> " << c.dst;
 }
 
 TEST(MorphBlit, KeyCopyShowsTheDestinationThroughKeyPixels)
@@ -250,7 +251,7 @@ TEST(MorphBlit, IdentityQuadEqualsTheRectangleBlits)
                 for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 29 + 5);
                 // Some texels of the key colour (0x00FF00FF) in every layout.
                 src.info.colorKey = 0x00FF00FF;
-                const std::uint32_t key = MorphKeyPixel(s, d, src.info.colorKey);
+                const std::uint32_t key = MakeKeyPixel(s, d, src.info.colorKey);
                 const int cell = GetSurfaceCellBytes(SurfaceType(s));
                 for (int i = 0; i < 64; i += 3)
                     for (int k = 0; k < cell; ++k) src.bytes[std::size_t(i * cell + k)] = std::uint8_t(key >> (8 * k));
