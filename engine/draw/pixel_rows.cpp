@@ -159,7 +159,7 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
     }
 #endif
     for (; i < count; ++i)
-        PixAlpha32::Apply(d + 4 * i, s + 4 * i);
+        PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d + 4 * i, s + 4 * i);
 }
 
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)

@@ -16,7 +16,7 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 // BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
 
-// PixAlpha32 (ARGB8888 onto XRGB8888; also ABGR8888 onto XBGR8888) over a row.
+// PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 
 // The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
