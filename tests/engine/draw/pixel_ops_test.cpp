@@ -113,12 +113,23 @@ TEST_F(PixelOps, BlendEdgeCases)
     PixBlendBytes<RGB888, RGB888>::Apply(f, g, 0x180);
     EXPECT_EQ(f[0], 100 + 49);
 
-    // Equal values lose at most one step: 100 blended with itself gives 99, except at the
-    // weights where both quotients are whole (multiples of 51), which keep 100.
-    for (int w = 1; w < 255; ++w) {
-        const int v = 100 * w / 255 + 100 * (255 - w) / 255;
-        EXPECT_EQ(v, (w % 51 == 0) ? 100 : 99) << w;
-        EXPECT_EQ(255 * w / 255 + 255 * (255 - w) / 255, 255);
+    // Equal channels of a pixel that is written lose at most one step: 100 blended with itself
+    // gives 99, except at the weights where both quotients are whole (multiples of 51); 255
+    // always stays 255. The red channel differs, so the pixel is not skipped as equal.
+    const struct {
+        int ratio;
+        std::uint8_t blue, red;
+    } equalChannels[] = {
+        {1, 99, 100},   {50, 99, 100},   {51, 100, 100},  {102, 100, 100},
+        {128, 99, 100}, {153, 100, 100}, {204, 100, 100}, {254, 99, 99},
+    };
+    for (const auto& c : equalChannels) {
+        std::uint8_t dst[3] = {100, 255, 101};
+        const std::uint8_t src[3] = {100, 255, 100};
+        PixBlendBytes<RGB888, RGB888>::Apply(dst, src, static_cast<unsigned>(c.ratio));
+        EXPECT_EQ(dst[0], c.blue) << c.ratio;
+        EXPECT_EQ(dst[1], 255) << c.ratio;
+        EXPECT_EQ(dst[2], c.red) << c.ratio;
     }
     // ...and the skip-equal rule keeps such a pixel whole, byte 3 included.
     std::uint8_t da[4] = {100, 100, 100, 7}, sa[3] = {100, 100, 100};
