@@ -138,12 +138,13 @@ MorphInstance FindMorphInstance(int kind, int s, int d)
     return kMorphInstances[BlitSlot(kind, s, d)];
 }
 
-bool HasMorphKind(int kind)
-{
+// The kinds that have morph rows, worked out once at compile time.
+constexpr auto kMorphKinds = [] {
+    std::array<bool, kBlitKindCount> kinds{};
     for (const BlitRow& row : kBlitRows)
-        if (row.kind == kind && (row.uses & UseMorph)) return true;
-    return false;
-}
+        if (row.uses & UseMorph) kinds[std::size_t(row.kind)] = true;
+    return kinds;
+}();
 
 int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
@@ -184,7 +185,7 @@ int MorphBlitBlendDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphPara
 int GeneralMorphDispatch(CSurfaceInfo& dst, int kind, CSurfaceInfo& src, const MorphParams* params,
                          const void* extra)
 {
-    if (!IsBlitKind(kind) || !HasMorphKind(kind)) return 1;
+    if (!IsBlitKind(kind) || !kMorphKinds[std::size_t(kind)]) return 1;
     std::uint32_t kindArg = 0;
     if (IsRatioBlitKind(kind)) {
         // Without its ratio a blend cannot be drawn; nothing is locked.
