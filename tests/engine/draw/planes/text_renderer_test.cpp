@@ -281,73 +281,74 @@ std::vector<std::string> AlphaPicture(CDibSurface& dib, std::uint32_t text, std:
 }
 
 // "AB" at height 8 is one 8 x 8 box; the default shadow lies 2 right and 2 down.
-TEST_F(FakeFonts, AntialiasedShadowsShowWholeEvenWithoutText)
+CTextRenderer& SetTextAB(CTextDibSurface& dib)
 {
-    CTextDibSurface dib;
     CTextRenderer& r = dib.GetRenderer();
     r.SetText("AB");
     r.SetHeight(8);
     r.SetLinePitch(8);
+    EXPECT_EQ(r.GetShadowDx(), 2);
+    EXPECT_EQ(r.GetShadowDy(), 2);
+    return r;
+}
+
+TEST_F(FakeFonts, AntialiasedShadowsShowWholeEvenWithoutText)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = SetTextAB(dib);
     const std::uint32_t shadow = r.GetShadowColor();
-    ASSERT_EQ(r.GetShadowDx(), 2);
-    ASSERT_EQ(r.GetShadowDy(), 2);
 
     ASSERT_EQ(dib.RenderAntialias2x(), 0);
     EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
-                                                       "########..",
-                                                       "########..",
-                                                       "########ss",
-                                                       "########ss",
-                                                       "########ss",
-                                                       "########ss",
-                                                       "########ss",
-                                                       "########ss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                   }));
+        "########..",
+        "########..",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "..ssssssss",
+        "..ssssssss",
+    }));
 
     // Text switched off: only the shadow.
     r.SetTextColor(kNoColor);
     ASSERT_EQ(dib.RenderAntialias4x(), 0);
     EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
-                                                       "..........",
-                                                       "..........",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                       "..ssssssss",
-                                                   }));
-
+        "..........",
+        "..........",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+    }));
 }
 
 TEST_F(FakeFonts, TurnedAntialiasedTextIsMeasuredBeforeTheTurn)
 {
     CTextDibSurface dib;
-    CTextRenderer& r = dib.GetRenderer();
-    r.SetText("AB");
-    r.SetHeight(8);
-    r.SetLinePitch(8);
-    const std::uint32_t shadow = r.GetShadowColor();
+    const std::uint32_t shadow = SetTextAB(dib).GetShadowColor();
     // Measured first (10 x 10), drawn with the shadow offset turned to (2, -2), so the shadow
     // above the text is cut off and what shows of it lands below the text after the turn.
     dib.SetRotate(true);
     ASSERT_EQ(dib.RenderAntialias2x(), 0);
     EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "..########",
-                                                       "....ssssss",
-                                                       "....ssssss",
-                                                   }));
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "....ssssss",
+        "....ssssss",
+    }));
 }
 
 // Without a shadow the turned picture is the plain one turned a quarter clockwise.
