@@ -168,29 +168,35 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
     }
 }
 
-// The instance of row R when it belongs to the kind's rectangle table for the processor.
-template <int Kind, BlitCpu Cpu, std::size_t R>
+// Whether row R belongs to the kind's rectangle table for the processor.
+template <int Kind, BlitCpu Cpu>
+constexpr bool FeedsTable(const BlitRow& row)
+{
+    return row.kind == Kind && (row.uses & UseRect) && (row.cpu == BlitCpu::Portable || row.cpu == Cpu);
+}
+
+// The instance of row R (only asked for rows that feed the table).
+template <std::size_t R>
 constexpr BlitInstanceFn RowInstance()
 {
     constexpr BlitRow row = kBlitRows[R];
-    if constexpr (row.kind != Kind || !(row.uses & UseRect) || (row.cpu != BlitCpu::Portable && row.cpu != Cpu))
-        return nullptr;
-    else
-        return &BlitInstance<Kind, row.runSrc, row.runDst, row.cpu>;
+    return &BlitInstance<row.kind, row.runSrc, row.runDst, row.cpu>;
 }
 
 // The kind's table for one processor: the rows in order, so a processor's row (listed after
-// the portable ones) replaces the portable row of its pair.
+// the portable ones) replaces the portable row of its pair. Only the rows that feed the table
+// are instantiated.
 template <int Kind, BlitCpu Cpu>
 constexpr BlitInstanceTable MakeInstanceTable()
 {
     return []<std::size_t... R>(std::index_sequence<R...>) {
         BlitInstanceTable table{};
-        ((RowInstance<Kind, Cpu, R>() != nullptr
-              ? (void)(table[static_cast<std::size_t>(kBlitRows[R].src * kSurfaceTypeCount + kBlitRows[R].dst)] =
-                           RowInstance<Kind, Cpu, R>())
-              : (void)0),
-         ...);
+        auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+            if constexpr (FeedsTable<Kind, Cpu>(kBlitRows[Row]))
+                table[static_cast<std::size_t>(kBlitRows[Row].src * kSurfaceTypeCount + kBlitRows[Row].dst)] =
+                    RowInstance<Row>();
+        };
+        (place(std::integral_constant<std::size_t, R>{}), ...);
         return table;
     }(std::make_index_sequence<kBlitRows.size()>{});
 }

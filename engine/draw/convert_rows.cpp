@@ -23,24 +23,15 @@ void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, int width)
                              src + static_cast<std::intptr_t>(i) * PixelFormat<S>::kBytes);
 }
 
-// The converter of row R when it feeds this table.
-template <std::size_t R>
-constexpr RowConverter RowConverterOf()
-{
-    constexpr BlitRow row = kBlitRows[R];
-    if constexpr (!(row.uses & UseConvertRow))
-        return nullptr;
-    else
-        return &ConvertRow<row.runSrc, row.runDst>;
-}
-
+// One converter per row that feeds this table.
 constexpr auto kConverters = []<std::size_t... R>(std::index_sequence<R...>) {
     std::array<RowConverter, kSurfaceTypeCount * kSurfaceTypeCount> table{};
-    ((RowConverterOf<R>() != nullptr
-          ? (void)(table[static_cast<std::size_t>(kBlitRows[R].src * kSurfaceTypeCount + kBlitRows[R].dst)] =
-                       RowConverterOf<R>())
-          : (void)0),
-     ...);
+    auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+        constexpr BlitRow row = kBlitRows[Row];
+        if constexpr ((row.uses & UseConvertRow) != 0)
+            table[static_cast<std::size_t>(row.src * kSurfaceTypeCount + row.dst)] = &ConvertRow<row.runSrc, row.runDst>;
+    };
+    (place(std::integral_constant<std::size_t, R>{}), ...);
     return table;
 }(std::make_index_sequence<kBlitRows.size()>{});
 

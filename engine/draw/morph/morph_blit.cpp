@@ -111,24 +111,15 @@ void RunInstance(const CSurfaceInfo& src, const CSurfaceInfo& dst, std::uint32_t
     RunMorphScan<PixelFormat<S>::kBytes, PixelFormat<D>::kBytes>(ViewOf(src), ViewOf(dst), params, Op(kindArg));
 }
 
-// The instance of row R when it feeds the morph table.
-template <std::size_t R>
-constexpr MorphInstance RowInstance()
-{
-    constexpr BlitRow row = kBlitRows[R];
-    if constexpr (!(row.uses & UseMorph))
-        return nullptr;
-    else
-        return &RunInstance<row.kind, row.runSrc, row.runDst>;
-}
-
-// [kind][source layout][destination layout]; null where no row feeds the morph table.
+// [kind][source layout][destination layout]: one instance per row that feeds the morph table.
 constexpr auto kMorphInstances = []<std::size_t... R>(std::index_sequence<R...>) {
     std::array<MorphInstance, kBlitKindCount * kSurfaceTypeCount * kSurfaceTypeCount> table{};
-    ((RowInstance<R>() != nullptr
-          ? (void)(table[BlitSlot(kBlitRows[R].kind, kBlitRows[R].src, kBlitRows[R].dst)] = RowInstance<R>())
-          : (void)0),
-     ...);
+    auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+        constexpr BlitRow row = kBlitRows[Row];
+        if constexpr ((row.uses & UseMorph) != 0)
+            table[BlitSlot(row.kind, row.src, row.dst)] = &RunInstance<row.kind, row.runSrc, row.runDst>;
+    };
+    (place(std::integral_constant<std::size_t, R>{}), ...);
     return table;
 }(std::make_index_sequence<kBlitRows.size()>{});
 
