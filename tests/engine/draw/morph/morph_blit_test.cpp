@@ -253,8 +253,12 @@ TEST(MorphBlit, RectangleAndMorphTablesAgreeOnTheSupportedPairs)
             EXPECT_EQ(FindBlitInstance(BlitKeyCopy, s, d) != nullptr, morph) << s << " -> " << d;
             EXPECT_EQ(FindBlitInstance(BlitBlend, s, d) != nullptr, morph) << s << " -> " << d;
             const bool rectCopyRefuses = (s == RGB888 || s == XRGB8888) && d == ABGR8888;
-            if (morph) EXPECT_EQ(FindBlitInstance(BlitCopy, s, d) != nullptr, !rectCopyRefuses) << s << " -> " << d;
-            if (FindBlitInstance(BlitAlpha, s, d) != nullptr) EXPECT_TRUE(morph) << s << " -> " << d;
+            if (morph) {
+                EXPECT_EQ(FindBlitInstance(BlitCopy, s, d) != nullptr, !rectCopyRefuses) << s << " -> " << d;
+            }
+            if (FindBlitInstance(BlitAlpha, s, d) != nullptr) {
+                EXPECT_TRUE(morph) << s << " -> " << d;
+            }
             EXPECT_FALSE(HasMorphInstance(BlitKeyBlend, s, d));
         }
     EXPECT_EQ(shared, 26);
@@ -299,10 +303,11 @@ TEST(MorphBlit, IdentityQuadEqualsTheRectangleBlits)
                 bp.srcRect = &part;
                 ASSERT_EQ(rect.info.GeneralBlitDispatch(kind, src.info, &bp, &ratio), 0);
                 const bool apart = kind == BlitAlpha && s == d;
-                if (apart)
+                if (apart) {
                     EXPECT_NE(morphed.bytes, rect.bytes) << "alpha " << s << " onto itself";
-                else
+                } else {
                     EXPECT_EQ(morphed.bytes, rect.bytes) << "kind " << kind << " " << s << " -> " << d;
+                }
                 ++compared;
             }
         }
