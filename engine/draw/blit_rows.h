@@ -224,11 +224,26 @@ constexpr bool RowsAreUnique()
     return true;
 }
 
+// Every sibling row names a triple some row group supplies (else it would be ignored).
+constexpr bool SiblingRowsAreUsed()
+{
+    for (const BlitRow& sibling : kSiblingRows) {
+        bool used = false;
+        for (const BlitRow& row : kBlitRowsStorage)
+            used = used || (row.kind == sibling.kind && row.src == sibling.src && row.dst == sibling.dst &&
+                            row.runSrc == sibling.runSrc && row.runDst == sibling.runDst);
+        if (!used)
+            return false;
+    }
+    return true;
+}
+
 } // namespace blit_rows
 
 // Every row, portable ones first.
 inline constexpr const auto& kBlitRows = blit_rows::kBlitRowsStorage;
 static_assert(blit_rows::RowsAreUnique(), "a triple has two rows in one table");
+static_assert(blit_rows::SiblingRowsAreUsed(), "a sibling row names a triple no row group supplies");
 
 // The index of the row that runs (kind, src, dst) in the table `use` for the processor `cpu`
 // (its row replaces the portable one), or -1.
@@ -256,27 +271,11 @@ constexpr bool HasBlitRowFrom(int kind, int src, BlitUse use)
     return false;
 }
 
-// The row index of every (kind, src, dst) of one table, -1 where none: what the generated
-// tables are built from, computed once at compile time.
-using BlitRowIndex = std::array<std::int16_t, kBlitKindCount * kSurfaceTypeCount * kSurfaceTypeCount>;
-
+// The slot of (kind, src, dst) in a table over every kind and pair.
 constexpr std::size_t BlitSlot(int kind, int src, int dst)
 {
     return (static_cast<std::size_t>(kind) * kSurfaceTypeCount + static_cast<std::size_t>(src)) * kSurfaceTypeCount +
            static_cast<std::size_t>(dst);
-}
-
-constexpr BlitRowIndex MakeBlitRowIndex(BlitUse use, BlitCpu cpu)
-{
-    BlitRowIndex index{};
-    for (auto& slot : index)
-        slot = -1;
-    for (std::size_t i = 0; i < kBlitRows.size(); ++i) {
-        const BlitRow& r = kBlitRows[i];
-        if ((r.uses & use) && (r.cpu == BlitCpu::Portable || r.cpu == cpu))
-            index[BlitSlot(r.kind, r.src, r.dst)] = static_cast<std::int16_t>(i);
-    }
-    return index;
 }
 
 } // namespace orvascoEngine
