@@ -64,7 +64,7 @@ void BM_MorphAlpha(benchmark::State& state)
         MorphParams params;
         Rect whole;
         Point srcPts[4], dstPts[4];
-        if (BuildRotateMorph(&params, &src, kW / 2 - scaled / 2, kH / 2 - scaled / 2, angle, scale << 16, 4, nullptr,
+        if (BuildRotateMorph(&params, &src, kW / 2 - scaled / 2, kH / 2 - scaled / 2, angle, scale << 16, PivotCenter, nullptr,
                              nullptr, &whole, srcPts, dstPts) == 0)
             GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr);
         benchmark::DoNotOptimize(back.data());

@@ -22,11 +22,29 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# Precompiled headers: GoogleTest and the standard headers every test program reads are
+# parsed once per build tree (vdr_test_pch) and reused by every vdr_add_test program, so a new
+# test folder gets them without a line of its own. ccache caches such compiles only when told
+# to be lenient about the precompiled header's time stamps and macros.
+option(VDR_PCH "Precompile the headers shared by the test programs" OFF)
+if(VDR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 if(VDR_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   # The ThreadSanitizer run builds only the programs labelled "threads".
   add_custom_target(thread_tests)
+  if(VDR_PCH)
+    add_library(vdr_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(vdr_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(vdr_test_pch PRIVATE
+      <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory>
+      <string> <string_view> <utility> <vector>)
+  endif()
 endif()
 
 # vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
@@ -36,6 +54,9 @@ function(vdr_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(VDR_PCH)
+    target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
+  endif()
   set(props ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")

@@ -43,8 +43,8 @@ struct PaletteEntry {
 void BuildPaletteLookup555(const PaletteEntry* entries, int count);
 
 // Processor feature level: 1 no CPUID, 2 no MMX, 3 no MMX but CMOV, 4 MMX, 12 MMX+SSE,
-// 20 MMX+SSE2, 28 MMX+SSE+SSE2. Only bit 2 (MMX) is used: it selects the /256 blend path of
-// XRGB8888 onto XRGB8888.
+// 20 MMX+SSE2, 28 MMX+SSE+SSE2. Only bit 2 (MMX) is used: blit_cpu.cpp chooses by it, once,
+// the per-256 blend row of XRGB8888 onto XRGB8888.
 class CCpuFeatureProbe {
 public:
     static void CreateSingleton();

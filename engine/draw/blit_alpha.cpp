@@ -1,15 +1,10 @@
-// BlitAlpha, BlitBlend and BlitKeyBlend instances, and the MMX-rule blend of XRGB8888.
+// BlitAlpha, BlitBlend and BlitKeyBlend instances, and the per-256 blend of XRGB8888.
 #include "engine/draw/blit_instances.h"
 
 namespace orvascoEngine {
 
-int BlitBlend_XRGB8888_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
-                                const BlitParams* params)
-{
-    return blit_detail::BlitInstance<BlitBlend, XRGB8888, XRGB8888>(src, dst, state, params);
-}
-
-int BlendRatio32Mmx(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
+int blit_detail::BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
+                                      const BlitParams* params)
 {
     BlitClipResult r;
     if (BlitClip(dst, src, params, &r) != 0)
@@ -23,7 +18,7 @@ int BlendRatio32Mmx(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindSt
         const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(r.srcRect.top) * src.pitch +
                                    static_cast<std::intptr_t>(r.srcRect.left) * 4;
         for (int y = 0; y < rows; ++y, dRow += dst.pitch, sRow += src.pitch)
-            BlendRowMmx(dRow, sRow, count, ratio);
+            BlendRowPer256(dRow, sRow, count, ratio);
         return 0;
     }
     // This path reads the source first and steps after it, for rows and columns alike.
@@ -34,7 +29,7 @@ int BlendRatio32Mmx(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindSt
         int ex = r.xError;
         int sx = r.srcRect.left;
         for (int i = 0; i < count; ++i) {
-            BlendPixelMmx(dRow + 4 * static_cast<std::intptr_t>(i), sLine + 4 * static_cast<std::intptr_t>(sx), ratio);
+            BlendPixelPer256(dRow + 4 * static_cast<std::intptr_t>(i), sLine + 4 * static_cast<std::intptr_t>(sx), ratio);
             ex += r.xRemainder;
             if (ex >= 0) {
                 ++sx;
@@ -52,28 +47,8 @@ int BlendRatio32Mmx(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindSt
     return 0;
 }
 
-int BlitBlend_XRGB8888_XRGB8888_Entry(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
-                                      const BlitParams* params)
-{
-    CCpuFeatureProbe::CreateSingleton();
-    if (CCpuFeatureProbe::GetSingleton()->GetFlags() & 4)
-        return BlendRatio32Mmx(src, dst, state, params);
-    return BlitBlend_XRGB8888_XRGB8888(src, dst, state, params);
-}
-
-namespace {
-
-constexpr BlitInstanceTable MakeBlendTable()
-{
-    BlitInstanceTable table = blit_detail::MakeInstanceTable<BlitBlend>();
-    table[XRGB8888 * kSurfaceTypeCount + XRGB8888] = &BlitBlend_XRGB8888_XRGB8888_Entry;
-    return table;
-}
-
-} // namespace
-
-constinit const BlitInstanceTable kBlitAlphaInstances = blit_detail::MakeInstanceTable<BlitAlpha>();
-constinit const BlitInstanceTable kBlitBlendInstances = MakeBlendTable();
-constinit const BlitInstanceTable kBlitKeyBlendInstances = blit_detail::MakeInstanceTable<BlitKeyBlend>();
+constinit const BlitInstanceTables kBlitAlphaInstances = blit_detail::MakeInstanceTables<BlitAlpha>();
+constinit const BlitInstanceTables kBlitBlendInstances = blit_detail::MakeInstanceTables<BlitBlend>();
+constinit const BlitInstanceTables kBlitKeyBlendInstances = blit_detail::MakeInstanceTables<BlitKeyBlend>();
 
 } // namespace orvascoEngine

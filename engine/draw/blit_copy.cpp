@@ -1,9 +1,9 @@
-// BlitCopy and BlitKeyCopy instances, generated from the pair tables.
+// BlitCopy and BlitKeyCopy instances, generated from the rows.
 #include "engine/draw/blit_instances.h"
 
 namespace orvascoEngine {
 
-constinit const BlitInstanceTable kBlitCopyInstances = blit_detail::MakeInstanceTable<BlitCopy>();
-constinit const BlitInstanceTable kBlitKeyCopyInstances = blit_detail::MakeInstanceTable<BlitKeyCopy>();
+constinit const BlitInstanceTables kBlitCopyInstances = blit_detail::MakeInstanceTables<BlitCopy>();
+constinit const BlitInstanceTables kBlitKeyCopyInstances = blit_detail::MakeInstanceTables<BlitKeyCopy>();
 
 } // namespace orvascoEngine

@@ -1,7 +1,8 @@
 // GeneralBlitDispatch: checks the kind, locks both surfaces, builds the kind state and runs
-// the instance the tables name for the pair, or answers the result code.
+// the instance the row tables name for the pair, or answers the result code.
 #include <cstring>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/blit_instances.h"
 #include "engine/draw/surface_info.h"
 
@@ -9,7 +10,7 @@ namespace orvascoEngine {
 
 namespace {
 
-const BlitInstanceTable* InstancesOf(int kind)
+const BlitInstanceTables* InstancesOf(int kind)
 {
     switch (kind) {
     case BlitCopy: return &kBlitCopyInstances;
@@ -19,12 +20,6 @@ const BlitInstanceTable* InstancesOf(int kind)
     case BlitKeyBlend: return &kBlitKeyBlendInstances;
     default: return nullptr;  // the saturating, fade and dual-factor kinds have no instances yet
     }
-}
-
-bool IsKeyKind(int kind)
-{
-    return kind == BlitKeyCopy || kind == BlitKeyAddSat || kind == BlitKeySubSat || kind == BlitKeyFadeAddSat ||
-           kind == BlitKeyFadeSubSat || kind == BlitKeyBlend || kind == BlitKeyDualFactor;
 }
 
 // Low byte of the int at extra + index ints; a missing argument reads as 0.
@@ -37,54 +32,45 @@ std::uint8_t ExtraByte(const void* extra, int index)
     return static_cast<std::uint8_t>(value);
 }
 
-template <SurfaceType S>
-std::uint32_t KeyOf(std::uint32_t colorKey, int dstType)
+BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, const void* extra)
 {
-    return PixelFormat<S>::KeyPixel(colorKey, dstType == S);
+    BlitKindState state;
+    if (IsKeyedBlitKind(kind))
+        state.key = MakeKeyPixel(source.type, dstType, source.colorKey);
+    if (IsLevelBlitKind(kind))
+        state.level = ExtraByte(extra, 0);
+    if (IsRatioBlitKind(kind))
+        state.ratio = ExtraByte(extra, 0);
+    if (IsDualFactorBlitKind(kind)) {
+        state.factor1 = ExtraByte(extra, 0);
+        state.factor2 = ExtraByte(extra, 1);
+    }
+    return state;
 }
 
 } // namespace
 
 std::uint32_t MakeKeyPixel(int srcType, int dstType, std::uint32_t colorKey)
 {
-    switch (srcType) {
-    case RGB565: return KeyOf<RGB565>(colorKey, dstType);
-    case RGB555: return KeyOf<RGB555>(colorKey, dstType);
-    case RGB888: return KeyOf<RGB888>(colorKey, dstType);
-    case BGR888: return KeyOf<BGR888>(colorKey, dstType);
-    case XRGB8888: return KeyOf<XRGB8888>(colorKey, dstType);
-    case XBGR8888: return KeyOf<XBGR8888>(colorKey, dstType);
-    case ARGB4565: return KeyOf<ARGB4565>(colorKey, dstType);
-    case ARGB4555: return KeyOf<ARGB4555>(colorKey, dstType);
-    case ARGB8888: return KeyOf<ARGB8888>(colorKey, dstType);
-    case ABGR8888: return KeyOf<ABGR8888>(colorKey, dstType);
-    default: return 0;
-    }
+    return VisitPixelLayout(srcType, std::uint32_t{0}, [&](auto layout) {
+        constexpr SurfaceType S = decltype(layout)::value;
+        return PixelFormat<S>::KeyPixel(colorKey, dstType == S);
+    });
 }
 
 BlitInstanceFn FindBlitInstance(int kind, int src, int dst)
 {
-    const BlitInstanceTable* table = InstancesOf(kind);
-    if (!table || src < 0 || src >= kSurfaceTypeCount || dst < 0 || dst >= kSurfaceTypeCount)
+    const BlitInstanceTables* tables = InstancesOf(kind);
+    if (!tables || src < 0 || src >= kSurfaceTypeCount || dst < 0 || dst >= kSurfaceTypeCount)
         return nullptr;
-    return (*table)[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
+    const auto& table = (*tables)[static_cast<std::size_t>(ChosenBlitCpu())];
+    return table[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
 }
 
 int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
 {
-    const auto k = static_cast<unsigned>(kind);
-    if (k >= static_cast<unsigned>(kBlitKindCount) || (k >= 11 && k <= 13))
+    if (!IsBlitKind(kind))
         return 1;
-
-    BlitKindState state;
-    if (kind == BlitFadeAddSat || kind == BlitFadeSubSat)
-        state.level = ExtraByte(extra, 0);
-    else if (kind == BlitBlend)
-        state.ratio = ExtraByte(extra, 0);
-    else if (kind == BlitDualFactor) {
-        state.factor1 = ExtraByte(extra, 0);
-        state.factor2 = ExtraByte(extra, 1);
-    }
 
     // Reverse order on every path: the source's guard goes first, then the destination's.
     ScopedSurfaceLock destinationLock(*this);
@@ -96,25 +82,15 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
 
     const int srcType = source.type;
     const int dstType = type;
-    if (IsKeyKind(kind)) {
-        state.key = MakeKeyPixel(srcType, dstType, source.colorKey);
-        if (kind == BlitKeyFadeAddSat || kind == BlitKeyFadeSubSat)
-            state.level = ExtraByte(extra, 0);
-        else if (kind == BlitKeyBlend)
-            state.ratio = ExtraByte(extra, 0);
-        else if (kind == BlitKeyDualFactor) {
-            state.factor1 = ExtraByte(extra, 0);
-            state.factor2 = ExtraByte(extra, 1);
-        }
-    }
-
     if (const BlitInstanceFn instance = FindBlitInstance(kind, srcType, dstType)) {
         const BlitParams defaults;
-        instance(source, *this, state, params ? params : &defaults);
+        instance(source, *this, MakeKindState(kind, source, dstType, extra), params ? params : &defaults);
         return 0;
     }
+    // Without an instance: a copy from a layout no copy reads, or any other kind between equal
+    // layouts, draws nothing and succeeds; every other pair is refused.
     if (kind == BlitCopy)
-        return blit_pairs::CopyDestinations(srcType) == 0 ? 0 : 2;
+        return HasBlitRowFrom(BlitCopy, srcType, UseRect) ? 2 : 0;
     if (kind == BlitAlpha)
         return 2;
     return srcType == dstType ? 0 : 2;

@@ -1,6 +1,7 @@
 // Rectangle-blit instances generated from the walker, the traits and the per-pixel
-// operations, and the tables that collect them. Included only by the few translation units
-// that instantiate them (blit_copy.cpp, blit_alpha.cpp), so each instance exists once.
+// operations, and the tables that collect them from the rows of blit_rows.h. Included only by
+// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp), each for its
+// own kinds, so each instance exists once.
 #pragma once
 
 #include <array>
@@ -9,14 +10,17 @@
 #include <utility>
 
 #include "engine/draw/blit_dispatch.h"
-#include "engine/draw/blit_pairs.h"
+#include "engine/draw/blit_rows.h"
 #include "engine/draw/blit_walker.h"
 #include "engine/draw/pixel_ops.h"
 #include "engine/draw/pixel_rows.h"
 
 namespace orvascoEngine {
 
+// One kind's instances, indexed [source * 14 + destination]; one such table per processor choice.
 using BlitInstanceTable = std::array<BlitInstanceFn, kSurfaceTypeCount * kSurfaceTypeCount>;
+inline constexpr int kBlitCpuCount = 2;
+using BlitInstanceTables = std::array<BlitInstanceTable, kBlitCpuCount>;
 
 namespace blit_detail {
 
@@ -134,10 +138,18 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
     }
 };
 
-template <int Kind, SurfaceType S, SurfaceType D>
+// The blend of XRGB8888 onto itself by the per-256 rounding rule (BlendPixelPer256): every
+// pixel written; when stretching, the source is read first and stepped after it.
+int BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
+                         const BlitParams* params);
+
+template <int Kind, SurfaceType S, SurfaceType D, BlitCpu Cpu>
 int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
 {
-    if constexpr (Kind == BlitCopy) {
+    if constexpr (Cpu == BlitCpu::Mmx) {
+        static_assert(Kind == BlitBlend && S == XRGB8888 && D == XRGB8888, "no such processor row");
+        return BlendPer256_XRGB8888(src, dst, state, params);
+    } else if constexpr (Kind == BlitCopy) {
         return BlitRect(src, dst, params, CopyOp<S, D>{});
     } else if constexpr (Kind == BlitKeyCopy) {
         KeyCopyOp<S, D> op;
@@ -151,37 +163,57 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         op.ratio = state.ratio;
         return BlitRect(src, dst, params, op);
     } else {
-        static_assert(Kind < 0, "no instances of this kind yet");
+        static_assert(Kind < 0, "a row names a kind without an operation");
         return 1;
     }
 }
 
-template <int Kind, std::size_t Index>
-constexpr BlitInstanceFn InstanceAt()
+// Whether row R belongs to the kind's rectangle table for the processor.
+template <int Kind, BlitCpu Cpu>
+constexpr bool FeedsTable(const BlitRow& row)
 {
-    constexpr ServedPair served = ServedBy(Kind, static_cast<int>(Index / kSurfaceTypeCount),
-                                           static_cast<int>(Index % kSurfaceTypeCount));
-    if constexpr (!served.Exists())
-        return nullptr;
-    else
-        return &BlitInstance<Kind, static_cast<SurfaceType>(served.src), static_cast<SurfaceType>(served.dst)>;
+    return row.kind == Kind && (row.uses & UseRect) && (row.cpu == BlitCpu::Portable || row.cpu == Cpu);
+}
+
+// The instance of row R (only asked for rows that feed the table).
+template <std::size_t R>
+constexpr BlitInstanceFn RowInstance()
+{
+    constexpr BlitRow row = kBlitRows[R];
+    return &BlitInstance<row.kind, row.runSrc, row.runDst, row.cpu>;
+}
+
+// The kind's table for one processor: the rows in order, so a processor's row (listed after
+// the portable ones) replaces the portable row of its pair. Only the rows that feed the table
+// are instantiated.
+template <int Kind, BlitCpu Cpu>
+constexpr BlitInstanceTable MakeInstanceTable()
+{
+    return []<std::size_t... R>(std::index_sequence<R...>) {
+        BlitInstanceTable table{};
+        auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+            if constexpr (FeedsTable<Kind, Cpu>(kBlitRows[Row]))
+                table[static_cast<std::size_t>(kBlitRows[Row].src * kSurfaceTypeCount + kBlitRows[Row].dst)] =
+                    RowInstance<Row>();
+        };
+        (place(std::integral_constant<std::size_t, R>{}), ...);
+        return table;
+    }(std::make_index_sequence<kBlitRows.size()>{});
 }
 
 template <int Kind>
-constexpr BlitInstanceTable MakeInstanceTable()
+constexpr BlitInstanceTables MakeInstanceTables()
 {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
-        return BlitInstanceTable{InstanceAt<Kind, I>()...};
-    }(std::make_index_sequence<kSurfaceTypeCount * kSurfaceTypeCount>{});
+    return {MakeInstanceTable<Kind, BlitCpu::Portable>(), MakeInstanceTable<Kind, BlitCpu::Mmx>()};
 }
 
 } // namespace blit_detail
 
-// Instance tables, one per kind that has instances, indexed [source * 14 + destination].
-extern const BlitInstanceTable kBlitCopyInstances;
-extern const BlitInstanceTable kBlitKeyCopyInstances;
-extern const BlitInstanceTable kBlitAlphaInstances;
-extern const BlitInstanceTable kBlitBlendInstances;
-extern const BlitInstanceTable kBlitKeyBlendInstances;
+// Instance tables of the kinds that have instances, [processor choice][source * 14 + destination].
+extern const BlitInstanceTables kBlitCopyInstances;
+extern const BlitInstanceTables kBlitKeyCopyInstances;
+extern const BlitInstanceTables kBlitAlphaInstances;
+extern const BlitInstanceTables kBlitBlendInstances;
+extern const BlitInstanceTables kBlitKeyBlendInstances;
 
 } // namespace orvascoEngine

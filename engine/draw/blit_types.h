@@ -33,6 +33,25 @@ enum BlitKind : int {
 
 inline constexpr int kBlitKindCount = 18;
 
+// Whether the value names a kind (11 to 13 do not).
+constexpr bool IsBlitKind(int kind)
+{
+    return kind >= BlitCopy && kind < kBlitKindCount && (kind <= BlitAlpha || kind >= BlitBlend);
+}
+
+// What a kind reads besides its two surfaces.
+constexpr bool IsKeyedBlitKind(int kind)
+{
+    return kind == BlitKeyCopy || kind == BlitKeyAddSat || kind == BlitKeySubSat || kind == BlitKeyFadeAddSat ||
+           kind == BlitKeyFadeSubSat || kind == BlitKeyBlend || kind == BlitKeyDualFactor;
+}
+constexpr bool IsLevelBlitKind(int kind)
+{
+    return kind == BlitFadeAddSat || kind == BlitFadeSubSat || kind == BlitKeyFadeAddSat || kind == BlitKeyFadeSubSat;
+}
+constexpr bool IsRatioBlitKind(int kind) { return kind == BlitBlend || kind == BlitKeyBlend; }
+constexpr bool IsDualFactorBlitKind(int kind) { return kind == BlitDualFactor || kind == BlitKeyDualFactor; }
+
 enum EffectKind : int {
     EffectFill = 0,
     EffectFade = 1,

@@ -194,19 +194,11 @@ int CSurfaceInfo::GeneralEffectDispatch(int kind, const Rect* rect, const void* 
     const Rect r = ClipRect(rect);
     if (r.IsEmpty())
         return 0;
-    switch (type) {
-    case RGB565: RunEffect<RGB565>(*this, kind, r, param); break;
-    case RGB555: RunEffect<RGB555>(*this, kind, r, param); break;
-    case RGB888: RunEffect<RGB888>(*this, kind, r, param); break;
-    case BGR888: RunEffect<BGR888>(*this, kind, r, param); break;
-    case XRGB8888: RunEffect<XRGB8888>(*this, kind, r, param); break;
-    case XBGR8888: RunEffect<XBGR8888>(*this, kind, r, param); break;
-    case ARGB4565: RunEffect<ARGB4565>(*this, kind, r, param); break;
-    case ARGB4555: RunEffect<ARGB4555>(*this, kind, r, param); break;
-    case ARGB8888: RunEffect<ARGB8888>(*this, kind, r, param); break;
-    case ABGR8888: RunEffect<ABGR8888>(*this, kind, r, param); break;
-    default: break;  // Palette8 and unrecognised layouts: nothing to do
-    }
+    // Palette8 and unrecognised layouts: nothing to do.
+    VisitPixelLayout(type, 0, [&](auto layout) {
+        RunEffect<decltype(layout)::value>(*this, kind, r, param);
+        return 0;
+    });
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 
 #include "engine/draw/surface_type.h"
@@ -207,5 +208,27 @@ template <> struct PixelFormat<ABGR8888> : ByteFormat<ABGR8888, 0, 1, 2, 4, Spar
 
 // True for the layouts that have traits (2 to 8 and 10 to 13).
 constexpr bool IsPixelLayout(int type) { return type >= Palette8 && type <= ABGR8888 && type != SurfaceUnused9; }
+
+// The one run-time switch from a layout value to its traits: returns
+// visit(std::integral_constant<SurfaceType, T>{}) for the ten layouts with pixel operations
+// (every layout but the palette), or fallback for any other value.
+template <class R, class Visit>
+R VisitPixelLayout(int type, R fallback, Visit&& visit)
+{
+    using std::integral_constant;
+    switch (type) {
+    case RGB565: return visit(integral_constant<SurfaceType, RGB565>{});
+    case RGB555: return visit(integral_constant<SurfaceType, RGB555>{});
+    case RGB888: return visit(integral_constant<SurfaceType, RGB888>{});
+    case BGR888: return visit(integral_constant<SurfaceType, BGR888>{});
+    case XRGB8888: return visit(integral_constant<SurfaceType, XRGB8888>{});
+    case XBGR8888: return visit(integral_constant<SurfaceType, XBGR8888>{});
+    case ARGB4565: return visit(integral_constant<SurfaceType, ARGB4565>{});
+    case ARGB4555: return visit(integral_constant<SurfaceType, ARGB4555>{});
+    case ARGB8888: return visit(integral_constant<SurfaceType, ARGB8888>{});
+    case ABGR8888: return visit(integral_constant<SurfaceType, ABGR8888>{});
+    default: return fallback;
+    }
+}
 
 } // namespace orvascoEngine

@@ -343,7 +343,7 @@ inline std::uint32_t SubSat24Masked(std::uint32_t d, std::uint32_t s)
     return ((m | d) - (m | s)) & 0xFFFFFFu;
 }
 
-// ---- names used by the blit instances and the polygon-mapped blits -----------------------
+// ---- saturating operations of the 16-bit layouts -------------------------------------------
 
 // Colour words at the pixel addresses (alpha cells: their colour word, alpha byte untouched).
 struct PixAddSat565 {
@@ -355,38 +355,8 @@ struct PixAddSat555 {
 struct PixSubSat565 {
     static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<true>(LoadU16(d), LoadU16(s))); }
 };
-using PixSubSat565Clamp = PixSubSat565;
 struct PixSubSat555 {
     static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<false>(LoadU16(d), LoadU16(s))); }
 };
-
-using PixBlend24 = PixBlendBytes<RGB888, RGB888>;
-using PixBlend32To24 = PixBlendBytes<BGR888, BGR888>;
-using PixBlend32 = PixBlendBytes<XRGB8888, XRGB8888>;
-using PixBlend32b = PixBlendBytes<XBGR8888, XBGR8888>;
-using PixBlend24ToA32 = PixBlendBytes<ARGB8888, RGB888>;
-using PixBlend32ToA32 = PixBlendBytes<ARGB8888, XRGB8888>;
-using PixBlend32ToA32c = PixBlendBytes<ABGR8888, XBGR8888>;
-using PixBlend24ToA32X = PixBlendBytes<ABGR8888, RGB888>;
-using PixBlend32ToA32b = PixBlendBytes<ARGB8888, XBGR8888>;
-using PixBlend32ToA32X = PixBlendBytes<ABGR8888, XRGB8888>;
-using PixRatioBlend565 = PixRatioBlendCell<ARGB4565>;
-using PixRatioBlend555 = PixRatioBlendCell<ARGB4555>;
-using PixAlphaBlend24 = PixAlphaBlendBytes<RGB888, ARGB8888>;
-using PixAlphaBlend32 = PixAlphaBlendBytes<BGR888, ABGR8888>;
-using PixAlphaBlend32b = PixAlphaBlendBytes<XRGB8888, ARGB8888>;
-using PixAlphaBlend32c = PixAlphaBlendBytes<XBGR8888, ABGR8888>;
-using PixAlphaBlend32A = PixAlphaBlendBytes<ARGB8888, ARGB8888>;
-using PixAlphaBlend32Ab = PixAlphaBlendBytes<ABGR8888, ABGR8888>;
-using PixAlphaBlend565A4 = PixAlphaBlendCell<ARGB4565>;
-using PixAlphaBlend555A4 = PixAlphaBlendCell<ARGB4555>;
-using PixAlpha24 = PixAlphaBytes<RGB888, ARGB8888>;
-using PixAlpha24b = PixAlphaBytes<BGR888, ABGR8888>;
-using PixAlpha32 = PixAlphaBytes<XRGB8888, ARGB8888>;
-using PixAlpha32b = PixAlphaBytes<XBGR8888, ABGR8888>;
-using PixAlphaOver565A4 = PixAlphaOverCell<ARGB4565>;
-using PixAlphaOver555A4 = PixAlphaOverCell<ARGB4555>;
-using PixAlphaOver32 = PixAlphaOverBytes<ARGB8888>;
-using PixAlphaOver32b = PixAlphaOverBytes<ABGR8888>;
 
 } // namespace orvascoEngine

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_ops.h"
 
 #if defined(__SSE2__)
@@ -121,31 +122,14 @@ __attribute__((target("avx2"))) int AlphaRow32Avx2(std::uint8_t* d, const std::u
     return i;
 }
 
-bool g_useAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 } // namespace
 #endif
-
-bool SetAvx2RowsEnabled(bool enabled)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    const bool before = g_useAvx2;
-    __builtin_cpu_init();
-    g_useAvx2 = enabled && __builtin_cpu_supports("avx2");
-    return before;
-#else
-    return false;
-#endif
-}
 
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_useAvx2)
+    if (UseAvx2Rows())
         i = AlphaRow32Avx2(d, s, count);
 #endif
 #if defined(__SSE2__)
@@ -175,10 +159,10 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
     }
 #endif
     for (; i < count; ++i)
-        PixAlpha32::Apply(d + 4 * i, s + 4 * i);
+        PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d + 4 * i, s + 4 * i);
 }
 
-void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
+void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -200,7 +184,7 @@ void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned rat
     }
 #endif
     for (; i < count; ++i)
-        BlendPixelMmx(d + 4 * i, s + 4 * i, ratio);
+        BlendPixelPer256(d + 4 * i, s + 4 * i, ratio);
 }
 
 } // namespace orvascoEngine

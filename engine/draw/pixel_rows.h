@@ -1,5 +1,6 @@
 // Whole-row forms of the hottest per-pixel operations. Each gives exactly the bytes of its
-// per-pixel reference (named beside it), which the tests hold it to; on x86-64 they use SSE2.
+// per-pixel reference (named beside it), which the tests hold it to; on x86-64 they use SSE2,
+// and AVX2 where blit_cpu.h chose it.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,13 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 // BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
 
-// PixAlpha32 (ARGB8888 onto XRGB8888; also ABGR8888 onto XBGR8888) over a row.
+// PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 
-// The MMX blend rule for one XRGB8888 pixel: each colour byte s * r / 256 + d * (255 - r) / 256
-// (each product floored on its own), byte 3 = 0; no skip of equal pixels.
-inline void BlendPixelMmx(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
+// The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
+// each colour byte s * r / 256 + d * (255 - r) / 256 (each product floored on its own),
+// byte 3 = 0; no skip of equal pixels.
+inline void BlendPixelPer256(std::uint8_t* d, const std::uint8_t* s, unsigned ratio)
 {
     const unsigned r = ratio & 255;
     for (int i = 0; i < 3; ++i)
@@ -28,11 +30,7 @@ inline void BlendPixelMmx(std::uint8_t* d, const std::uint8_t* s, unsigned ratio
     d[3] = 0;
 }
 
-// Lets tests run the SSE2 rows on a processor with AVX2 (false) and back; AVX2 is used only
-// where the processor has it. Returns the previous setting.
-bool SetAvx2RowsEnabled(bool enabled);
-
-// BlendPixelMmx over a row.
-void BlendRowMmx(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+// BlendPixelPer256 over a row.
+void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
 
 } // namespace orvascoEngine

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/exception.h"
+// Upward on purpose: a wait must end when the waiting worker thread is interrupted, and the
+// interrupt event and flag belong to the worker thread (which itself waits on monitors, so it
+// cannot live below this file).
 #include "engine/runtime/worker_thread.h"
 #include "platform/thread.h"
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/runtime/singleton.h"
+// Upward on purpose: the list must learn when the process starts to end (the exit hooks run
+// before the statics that hold per-thread maps die), and the exit hooks are the only signal
+// of that. Turning it round would make the start-up code know every holder of such maps.
 #include "engine/runtime/startup.h"
 
 namespace orvascoEngine {

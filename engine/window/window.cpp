@@ -21,38 +21,37 @@ int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); 
 void CMessageHookList::Add(IMessageHook* hook)
 {
     CScopedLock lock(m_lock);
-    m_hooks.push_back(hook);
+    m_hooks.Add(hook);
 }
 
 void CMessageHookList::Remove(IMessageHook* hook)
 {
     CScopedLock lock(m_lock);
-    std::erase(m_hooks, hook);
+    m_hooks.Remove(hook);
 }
 
 void CMessageHookList::Clear()
 {
     CScopedLock lock(m_lock);
-    m_hooks.clear();
+    m_hooks.Clear();
 }
 
 int CMessageHookList::Count()
 {
     CScopedLock lock(m_lock);
-    return static_cast<int>(m_hooks.size());
+    return m_hooks.Count();
 }
 
 std::intptr_t CMessageHookList::DispatchOnly(platform::WindowHandle window, std::uint32_t message,
                                              std::uintptr_t wParam, std::intptr_t lParam)
 {
     CScopedLock lock(m_lock);
-    // By index: a hook may add or remove hooks (its own too) while it runs.
-    for (size_t i = 0; i < m_hooks.size(); ++i) {
-        int result = m_hooks[i]->OnMessage(window, message, wParam, lParam);
-        if (result != 0)
-            return result;
-    }
-    return 0;
+    int result = 0;
+    m_hooks.CallUntil([&](IMessageHook* hook) {
+        result = hook->OnMessage(window, message, wParam, lParam);
+        return result != 0;
+    });
+    return result;
 }
 
 std::intptr_t CMessageHookList::Dispatch(platform::WindowHandle window, std::uint32_t message,

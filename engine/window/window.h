@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/hook_list.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/critical_section.h"
 #include "engine/runtime/message_hook.h"
@@ -16,7 +17,8 @@
 
 namespace orvascoEngine {
 
-// The hooks of a window, called in the order they were added.
+// The hooks of a window, called in the order they were added. A hook may add or remove hooks
+// (itself too) while it runs: see CHookList for who then gets the message.
 class CMessageHookList {
 public:
     virtual ~CMessageHookList() = default;
@@ -35,7 +37,7 @@ public:
     int Count();
 
 private:
-    std::vector<IMessageHook*> m_hooks;
+    CHookList<IMessageHook> m_hooks;
     CCriticalSection m_lock;
 };
 

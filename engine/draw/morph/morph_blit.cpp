@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/draw/blit_dispatch.h"
+#include "engine/draw/blit_rows.h"
 #include "engine/draw/morph/morph_fast_ops.h"
 #include "engine/draw/morph/morph_scan.h"
 #include "engine/draw/pixel_format.h"
@@ -12,22 +14,6 @@
 
 namespace orvascoEngine {
 namespace {
-
-enum MorphFamily : int { FamilyCopy, FamilyKeyCopy, FamilyAlpha, FamilyBlend, kFamilyCount };
-
-constexpr bool IsMorphLayout(int t) { return (t >= RGB565 && t <= XBGR8888) || (t >= ARGB4565 && t <= ABGR8888); }
-
-constexpr bool IsDisplayByteLayout(int t) { return t == RGB888 || t == BGR888 || t == XRGB8888 || t == XBGR8888; }
-
-constexpr bool PairSupported(int s, int d)
-{
-    if (!IsMorphLayout(s) || !IsMorphLayout(d)) return false;
-    if (s == d) return true;
-    return (s == ARGB4565 && d == RGB565) || (s == ARGB4555 && d == RGB555) || (s == RGB565 && d == ARGB4565) ||
-           (s == RGB555 && d == ARGB4555) || (s == ARGB8888 && (d == RGB888 || d == XRGB8888)) ||
-           (s == ABGR8888 && (d == BGR888 || d == XBGR8888)) ||
-           ((d == ARGB8888 || d == ABGR8888) && IsDisplayByteLayout(s));
-}
 
 // Adapters that turn a per-pixel operation of pixel_ops.h into the functor the scan
 // conversion calls, binding the kind argument once per blit.
@@ -70,7 +56,7 @@ struct ApplyUnlessKey {
 };
 
 // The pixel operation of each (kind, source, destination).
-template <int F, SurfaceType S, SurfaceType D>
+template <int Kind, SurfaceType S, SurfaceType D>
 constexpr auto SelectOp()
 {
     using Src = PixelFormat<S>;
@@ -78,11 +64,11 @@ constexpr auto SelectOp()
     constexpr bool srcBytes = Src::kClass == FormatClass::Bytes;
     constexpr bool srcCell = Src::kClass == FormatClass::AlphaCell;
     constexpr bool dstCell = Dst::kClass == FormatClass::AlphaCell;
-    if constexpr (F == FamilyCopy) {
+    if constexpr (Kind == BlitCopy) {
         return std::type_identity<ApplyPlain<PixCopy<D, S>>>{};
-    } else if constexpr (F == FamilyKeyCopy) {
+    } else if constexpr (Kind == BlitKeyCopy) {
         return std::type_identity<ApplyUnlessKey<S, PixCopy<D, S>>>{};
-    } else if constexpr (F == FamilyAlpha) {
+    } else if constexpr (Kind == BlitAlpha) {
         if constexpr (morph_detail::kSameOrder32<D, S>)
             return std::type_identity<ApplyPlain<PixAlphaBytesFast<D, S>>>{};
         else if constexpr (srcBytes && Src::kAlphaBits == 8)
@@ -96,6 +82,7 @@ constexpr auto SelectOp()
         else  // a 16-bit word onto its own layout or its alpha cell: its colour, bit 15 dropped
             return std::type_identity<ApplyOpaque<PixRatioBlendCell<GetAlphaSurfaceType(S)>>>{};
     } else {
+        static_assert(Kind == BlitBlend, "a morph row names a kind without an operation");
         if constexpr (morph_detail::kSameOrder32<D, S>)
             return std::type_identity<ApplyRatio<PixAlphaBlendBytesFast<D, S>>>{};
         else if constexpr (srcBytes && Src::kAlphaBits == 8)
@@ -117,44 +104,40 @@ MorphPlaneView ViewOf(const CSurfaceInfo& s) { return MorphPlaneView{s.pixels, s
 
 using MorphInstance = void (*)(const CSurfaceInfo&, const CSurfaceInfo&, std::uint32_t, const MorphParams*);
 
-template <int F, SurfaceType S, SurfaceType D>
+template <int Kind, SurfaceType S, SurfaceType D>
 void RunInstance(const CSurfaceInfo& src, const CSurfaceInfo& dst, std::uint32_t kindArg, const MorphParams* params)
 {
-    using Op = typename decltype(SelectOp<F, S, D>())::type;
+    using Op = typename decltype(SelectOp<Kind, S, D>())::type;
     RunMorphScan<PixelFormat<S>::kBytes, PixelFormat<D>::kBytes>(ViewOf(src), ViewOf(dst), params, Op(kindArg));
 }
 
-constexpr std::size_t kLayouts = kSurfaceTypeCount;
+// [kind][source layout][destination layout]: one instance per row that feeds the morph table.
+constexpr auto kMorphInstances = []<std::size_t... R>(std::index_sequence<R...>) {
+    std::array<MorphInstance, kBlitKindCount * kSurfaceTypeCount * kSurfaceTypeCount> table{};
+    auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+        constexpr BlitRow row = kBlitRows[Row];
+        if constexpr ((row.uses & UseMorph) != 0)
+            table[BlitSlot(row.kind, row.src, row.dst)] = &RunInstance<row.kind, row.runSrc, row.runDst>;
+    };
+    (place(std::integral_constant<std::size_t, R>{}), ...);
+    return table;
+}(std::make_index_sequence<kBlitRows.size()>{});
 
-template <std::size_t I>
-constexpr MorphInstance InstanceAt()
+MorphInstance FindMorphInstance(int kind, int s, int d)
 {
-    constexpr int f = int(I / (kLayouts * kLayouts));
-    constexpr int s = int(I / kLayouts % kLayouts);
-    constexpr int d = int(I % kLayouts);
-    if constexpr (PairSupported(s, d))
-        return &RunInstance<f, SurfaceType(s), SurfaceType(d)>;
-    else
-        return nullptr;
+    if (!IsBlitKind(kind) || s < 0 || s >= kSurfaceTypeCount || d < 0 || d >= kSurfaceTypeCount) return nullptr;
+    return kMorphInstances[BlitSlot(kind, s, d)];
 }
 
-template <std::size_t... I>
-constexpr std::array<MorphInstance, sizeof...(I)> MakeInstanceTable(std::index_sequence<I...>)
-{
-    return {InstanceAt<I>()...};
-}
+// The kinds that have morph rows, worked out once at compile time.
+constexpr auto kMorphKinds = [] {
+    std::array<bool, kBlitKindCount> kinds{};
+    for (const BlitRow& row : kBlitRows)
+        if (row.uses & UseMorph) kinds[std::size_t(row.kind)] = true;
+    return kinds;
+}();
 
-// [kind family][source layout][destination layout]; null where no instance exists.
-constexpr auto kMorphInstances = MakeInstanceTable(std::make_index_sequence<kFamilyCount * kLayouts * kLayouts>{});
-
-template <SurfaceType S>
-std::uint32_t KeyPixelOf(std::uint32_t colorKey, bool sameType)
-{
-    return PixelFormat<S>::KeyPixel(colorKey, sameType);
-}
-
-int RunMorphDispatch(int family, CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params,
-                     std::uint32_t kindArg)
+int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
     ScopedSurfaceLock dstLock(dst);
     if (!dstLock.Locked()) return 1;
@@ -162,67 +145,45 @@ int RunMorphDispatch(int family, CSurfaceInfo& src, CSurfaceInfo& dst, const Mor
     if (!srcLock.Locked()) return 1;
     const int s = src.type;
     const int d = dst.type;
-    if (!PairSupported(s, d)) return s == d ? 0 : 2;
-    if (family == FamilyKeyCopy) kindArg = MorphKeyPixel(s, d, src.colorKey);
-    kMorphInstances[(std::size_t(family) * kLayouts + std::size_t(s)) * kLayouts + std::size_t(d)](src, dst, kindArg,
-                                                                                                  params);
+    const MorphInstance instance = FindMorphInstance(kind, s, d);
+    if (instance == nullptr) return s == d ? 0 : 2;
+    if (IsKeyedBlitKind(kind)) kindArg = MakeKeyPixel(s, d, src.colorKey);
+    instance(src, dst, kindArg, params);
     return 0;
 }
 
 } // namespace
 
-bool MorphPairSupported(int srcType, int dstType) { return PairSupported(srcType, dstType); }
+bool MorphPairSupported(int srcType, int dstType) { return FindMorphInstance(BlitCopy, srcType, dstType) != nullptr; }
 
-std::uint32_t MorphKeyPixel(int srcType, int dstType, std::uint32_t colorKey)
-{
-    const bool same = srcType == dstType;
-    switch (srcType) {
-    case RGB565: return KeyPixelOf<RGB565>(colorKey, same);
-    case RGB555: return KeyPixelOf<RGB555>(colorKey, same);
-    case RGB888: return KeyPixelOf<RGB888>(colorKey, same);
-    case BGR888: return KeyPixelOf<BGR888>(colorKey, same);
-    case XRGB8888: return KeyPixelOf<XRGB8888>(colorKey, same);
-    case XBGR8888: return KeyPixelOf<XBGR8888>(colorKey, same);
-    case ARGB4565: return KeyPixelOf<ARGB4565>(colorKey, same);
-    case ARGB4555: return KeyPixelOf<ARGB4555>(colorKey, same);
-    case ARGB8888: return KeyPixelOf<ARGB8888>(colorKey, same);
-    case ABGR8888: return KeyPixelOf<ABGR8888>(colorKey, same);
-    default: return 0;
-    }
-}
+bool HasMorphInstance(int kind, int srcType, int dstType) { return FindMorphInstance(kind, srcType, dstType) != nullptr; }
 
 int MorphBlitCopyDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
-    return RunMorphDispatch(FamilyCopy, src, dst, params, kindArg);
+    return RunMorphDispatch(BlitCopy, src, dst, params, kindArg);
 }
 
 int MorphBlitAlphaDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
-    return RunMorphDispatch(FamilyAlpha, src, dst, params, kindArg);
+    return RunMorphDispatch(BlitAlpha, src, dst, params, kindArg);
 }
 
 int MorphBlitBlendDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
-    return RunMorphDispatch(FamilyBlend, src, dst, params, kindArg);
+    return RunMorphDispatch(BlitBlend, src, dst, params, kindArg);
 }
 
 int GeneralMorphDispatch(CSurfaceInfo& dst, int kind, CSurfaceInfo& src, const MorphParams* params,
                          const void* extra)
 {
-    // Branch per kind 0..14: 0 copy, 1 colour key, 2 alpha, 3 blend, 4 not served.
-    static constexpr std::uint8_t kBranch[15] = {0, 1, 4, 4, 4, 4, 4, 4, 4, 4, 2, 4, 4, 4, 3};
-    const unsigned k = static_cast<unsigned>(kind);
-    if (k > 14) return 1;
-    switch (kBranch[k]) {
-    case 0: return MorphBlitCopyDispatch(src, dst, params, 0);
-    case 1: return RunMorphDispatch(FamilyKeyCopy, src, dst, params, 0);
-    case 2: return MorphBlitAlphaDispatch(src, dst, params, 0);
-    case 3:
+    if (!IsBlitKind(kind) || !kMorphKinds[std::size_t(kind)]) return 1;
+    std::uint32_t kindArg = 0;
+    if (IsRatioBlitKind(kind)) {
         // Without its ratio a blend cannot be drawn; nothing is locked.
         if (extra == nullptr) return 1;
-        return MorphBlitBlendDispatch(src, dst, params, *static_cast<const std::uint8_t*>(extra));
-    default: return 1;
+        kindArg = *static_cast<const std::uint8_t*>(extra);
     }
+    return RunMorphDispatch(kind, src, dst, params, kindArg);
 }
 
 } // namespace orvascoEngine

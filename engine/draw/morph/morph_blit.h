@@ -38,9 +38,7 @@ int MorphBlitBlendDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphPara
 // True when the morph kinds have an instance for the pair (the same pairs for all four).
 bool MorphPairSupported(int srcType, int dstType);
 
-// The colour key 0x00RRGGBB laid out like a pixel of the source, as BlitKeyCopy compares it:
-// a packed word for the 16-bit layouts, the bytes in the source's channel order otherwise
-// (alpha byte 255 for an alpha source drawn onto its own layout). 0 for other layouts.
-std::uint32_t MorphKeyPixel(int srcType, int dstType, std::uint32_t colorKey);
+// True when the morph table has an instance for the triple (blit_rows.h).
+bool HasMorphInstance(int kind, int srcType, int dstType);
 
 } // namespace orvascoEngine

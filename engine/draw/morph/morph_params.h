@@ -20,7 +20,7 @@ struct MorphParams {
     const Point* dstPoints = nullptr;
     const Rect* clipRect = nullptr;  // null: the whole destination; always cut to the destination
     std::uint8_t flag = 0;           // not 0: texel steps divide by the extent plus one
-    std::int32_t count = 0;          // below 3 draws nothing
+    std::int32_t count = 0;          // below 2 draws nothing
 };
 
 // Vertex and texel coordinates, and their differences, must stay within this range: the

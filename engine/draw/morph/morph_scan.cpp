@@ -105,7 +105,7 @@ bool CMorphSpanWalker::Start(const MorphParams& params, std::int32_t srcWidth, s
     const int count = params.count;
     const Point* dst = params.dstPoints;
     const Point* src = params.srcPoints;
-    if (count < 3 || dst == nullptr || src == nullptr) return false;
+    if (count < 2 || dst == nullptr || src == nullptr) return false;
 
     // Untrusted points: every texel must lie in the source, every value must fit 14.18.
     for (int i = 0; i < count; ++i)

@@ -10,7 +10,8 @@
 // geometry once per row and knows nothing of pixels, so every instance shares it and only the
 // pixel loop is generated per (operation, pixel sizes).
 //
-// What is drawn: nothing for fewer than 3 vertices, a source point outside the source plane,
+// Two vertices on different rows give a line one pixel wide on each row. What is drawn:
+// nothing for fewer than 2 vertices, a source point outside the source plane,
 // coordinates outside kMorphCoordMin..kMorphCoordMax (or differences beyond that range), all
 // vertices on one row, or a chain that climbs again. Flat edges inside a chain are passed
 // over. The clip rectangle is cut to the destination and clips in whole pixels, so a clipped

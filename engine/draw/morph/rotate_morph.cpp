@@ -101,7 +101,7 @@ int FinishQuad(const Request& r, const Rect& rect, std::int64_t x, std::int64_t 
 } // namespace
 
 int BuildRotateMorph(MorphParams* params, const CSurfaceInfo* source, int x, int y, int angle, int scale,
-                     int basePoint, const Rect* srcRect, const Rect* clipRect, Rect* wholeRect, Point* srcPoints,
+                     int pivot, const Rect* srcRect, const Rect* clipRect, Rect* wholeRect, Point* srcPoints,
                      Point* dstPoints)
 {
     const Request r{params, source, srcRect, clipRect, wholeRect, srcPoints, dstPoints};
@@ -116,12 +116,12 @@ int BuildRotateMorph(MorphParams* params, const CSurfaceInfo* source, int x, int
         return kMorphNothingToDraw;
     }
     std::int64_t cx = x, cy = y;
-    switch (static_cast<unsigned>(basePoint)) {
-    case 0: break;
-    case 1: cx += W; break;
-    case 2: cy += H; break;
-    case 3: cx += W; cy += H; break;
-    case 4: cx += W >> 1; cy += H >> 1; break;
+    switch (pivot) {
+    case PivotTopLeft: break;
+    case PivotTopRight: cx += W; break;
+    case PivotBottomLeft: cy += H; break;
+    case PivotBottomRight: cx += W; cy += H; break;
+    case PivotCenter: cx += W >> 1; cy += H >> 1; break;
     default:
         ClearRecord(params);
         throw OTL::CRuntimeException(SJIS("回転中心の指定が範囲外"));

@@ -22,11 +22,20 @@ namespace orvascoEngine {
 
 inline constexpr int kMorphNothingToDraw = 1;
 
-// Pivot by base point: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 centre of the
-// scaled rectangle. Any other base point throws OTL::CRuntimeException, after the tests for a
-// zero scale or size.
+// The corner of the scaled rectangle it turns about. Not the blits' BasePoint (0 to 8), which
+// places a rectangle: these five are numbered on their own.
+enum RotatePivot : int {
+    PivotTopLeft = 0,
+    PivotTopRight = 1,
+    PivotBottomLeft = 2,
+    PivotBottomRight = 3,
+    PivotCenter = 4,
+};
+
+// Turns about the RotatePivot `pivot`. Any other value throws OTL::CRuntimeException, after the
+// tests for a zero scale or size.
 int BuildRotateMorph(MorphParams* params, const CSurfaceInfo* source, int x, int y, int angle, int scale,
-                     int basePoint, const Rect* srcRect, const Rect* clipRect, Rect* wholeRect, Point* srcPoints,
+                     int pivot, const Rect* srcRect, const Rect* clipRect, Rect* wholeRect, Point* srcPoints,
                      Point* dstPoints);
 
 // Separate scales per axis; the pivot is given in source pixels from the source rectangle's

@@ -200,13 +200,19 @@ int CTextDibSurface::RenderAntialiasPlain(int f)
 {
     int outW = 0, outH = 0;
     m_renderer.GetExtent(&outW, &outH);
+    return RenderAntialiasSized(f, outW, outH);
+}
+
+int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
+{
     if (CreateDib(outW, outH, 32, true) != 0)
         return 1;
     Clear(nullptr);
     CSurfaceInfo& out = *GetSurfaceInfo();
     std::uint32_t textColor = m_renderer.GetTextColor();
     std::uint32_t shadowColor = m_renderer.GetShadowColor();
-    int areaW = 0, areaH = 0;
+    // A text switched off (or measuring empty) leaves the text layer clear; only its shadow shows.
+    bool drawText = textColor != kNoColor;
     {
         RendererState keep(m_renderer);
         // White text without smoothing at f times the size: the blue byte of each sample is
@@ -216,64 +222,62 @@ int CTextDibSurface::RenderAntialiasPlain(int f)
         m_renderer.SetQualityValue(platform::kQualityNonAntialiased);
         m_renderer.SetHeight(m_renderer.GetHeight() * f);
         m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
-        // A text switched off leaves the text layer empty; only its shadow shows.
-        bool drawText = textColor != kNoColor;
         int w = 0, h = 0;
         if (drawText)
             m_renderer.GetExtent(&w, &h);
-        if (w == 0 || h == 0)
-            w = h = 1;
+        drawText = drawText && w > 0 && h > 0;
+        // The samples cover the whole picture, so text drawn at an offset (a shadow) is not cut
+        // off at its own measurement.
         CDibSurface temporary;
-        if (temporary.CreateDib(w, h, 32, true) != 0)
+        if (temporary.CreateDib(outW * f, outH * f, 32, true) != 0)
             return 2;
-        temporary.GetSurfaceInfo()->fillColor = out.fillColor;
-        temporary.Clear(nullptr);
-        if (drawText)
+        if (drawText) {
+            temporary.GetSurfaceInfo()->fillColor = out.fillColor;
+            temporary.Clear(nullptr);
             m_renderer.Draw(temporary.GetDC(), m_offsetX * f, m_offsetY * f);
-        areaW = std::min(outW, w / f);
-        areaH = std::min(outH, h / f);
-        CSurfaceInfo& sample = *temporary.GetSurfaceInfo();
-        auto red = static_cast<std::uint8_t>(textColor & 0xFF);
-        auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
-        auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
-        for (int y = 0; y < areaH; ++y)
-            for (int x = 0; x < areaW; ++x) {
-                int sum = 0;
-                for (int sy = 0; sy < f; ++sy) {
-                    const std::uint8_t* row = sample.CellAt(f * x, f * y + sy);
-                    for (int sx = 0; sx < f; ++sx)
-                        sum += row[sx * 4];
+            CSurfaceInfo& sample = *temporary.GetSurfaceInfo();
+            auto red = static_cast<std::uint8_t>(textColor & 0xFF);
+            auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
+            auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
+            for (int y = 0; y < outH; ++y)
+                for (int x = 0; x < outW; ++x) {
+                    int sum = 0;
+                    for (int sy = 0; sy < f; ++sy) {
+                        const std::uint8_t* row = sample.CellAt(f * x, f * y + sy);
+                        for (int sx = 0; sx < f; ++sx)
+                            sum += row[sx * 4];
+                    }
+                    std::uint8_t* d = out.CellAt(x, y);
+                    d[0] = blue;
+                    d[1] = green;
+                    d[2] = red;
+                    d[3] = static_cast<std::uint8_t>(sum / (f * f));
                 }
-                std::uint8_t* d = out.CellAt(x, y);
-                d[0] = blue;
-                d[1] = green;
-                d[2] = red;
-                d[3] = static_cast<std::uint8_t>(drawText ? sum / (f * f) : 0);
-            }
+        }
     }
     if (shadowColor == kNoColor)
         return 0;
-    // The shadow: the same text in the shadow colour at the shadow offset, composed under the
-    // text. It is measured without the offset, so it may be smaller; outside it counts as clear.
+    // The shadow: the same text in the shadow colour at the shadow offset, in a picture of the
+    // same size, composed under the text.
     CTextDibSurface shadow;
     shadow.m_renderer = m_renderer;
     shadow.m_renderer.SetTextColor(shadowColor);
     shadow.m_renderer.SetShadowColor(kNoColor);
     shadow.SetOffset(m_offsetX + m_renderer.GetShadowDx(), m_offsetY + m_renderer.GetShadowDy());
-    shadow.RenderAntialiasPlain(f);
+    if (shadow.RenderAntialiasSized(f, outW, outH) != 0)
+        return 0;
     CSurfaceInfo& under = *shadow.GetSurfaceInfo();
-    for (int y = 0; y < areaH; ++y)
-        for (int x = 0; x < areaW; ++x) {
-            if (!under.initialised || x >= under.width || y >= under.height)
-                continue;
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x) {
             std::uint8_t* t = out.CellAt(x, y);
             const std::uint8_t* u = under.CellAt(x, y);
-            int b = u[3] * (255 - t[3]) / 255;
-            int c = b + t[3];
+            int textAlpha = drawText ? t[3] : 0;
+            int b = u[3] * (255 - textAlpha) / 255;
+            int c = b + textAlpha;
             if (c == 0 || b == 0)
                 continue;
             for (int k = 0; k < 3; ++k)
-                t[k] = static_cast<std::uint8_t>((t[k] * t[3] + u[k] * b) / c);
+                t[k] = static_cast<std::uint8_t>((t[k] * textAlpha + u[k] * b) / c);
             t[3] = static_cast<std::uint8_t>(c);
         }
     return 0;
@@ -281,11 +285,15 @@ int CTextDibSurface::RenderAntialiasPlain(int f)
 
 int CTextDibSurface::RenderAntialiasRotated(int f)
 {
+    // Measured as it stands, then drawn flat at that size with the shadow offset turned, so the
+    // turn swaps the sides and loses nothing.
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
     CTextDibSurface flat;
     flat.m_renderer = m_renderer;
     flat.m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());
     flat.SetOffset(m_offsetX, m_offsetY);
-    int r = flat.RenderAntialiasPlain(f);
+    int r = flat.RenderAntialiasSized(f, w, h);
     if (r != 0)
         return r == 1 ? 2 : r;
     CSurfaceInfo& from = *flat.GetSurfaceInfo();

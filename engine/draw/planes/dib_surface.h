@@ -89,6 +89,9 @@ private:
     int RenderPlain();
     int RenderPlainRotated();
     int RenderAntialiasPlain(int factor);
+    // The antialiased picture in a DIB of the given size (what the text measured with its shadow,
+    // before any turn).
+    int RenderAntialiasSized(int factor, int width, int height);
     int RenderAntialiasRotated(int factor);
 
     CTextRenderer m_renderer;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/hook_list.h"
 #include "engine/draw/geometry.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"
@@ -36,29 +37,34 @@ private:
     bool m_enabled = true;
 };
 
-// An ordered list of hooks (not owned); calls skip disabled hooks.
+// An ordered list of presentation hooks (not owned); calls skip disabled hooks. A hook may
+// add or remove hooks while it runs (see CHookList).
 template <class Arg>
 class CCallbackList {
 public:
-    void Add(ICallbackHook<Arg>* hook) { m_hooks.push_back(hook); }
-    void Remove(ICallbackHook<Arg>* hook) { std::erase(m_hooks, hook); }
-    void Clear() { m_hooks.clear(); }
-    bool IsEmpty() const { return m_hooks.empty(); }
+    void Add(ICallbackHook<Arg>* hook) { m_hooks.Add(hook); }
+    void Remove(ICallbackHook<Arg>* hook) { m_hooks.Remove(hook); }
+    void Clear() { m_hooks.Clear(); }
+    bool IsEmpty() const { return m_hooks.IsEmpty(); }
     void CallFirst(Arg arg)
     {
-        for (size_t i = 0; i < m_hooks.size(); ++i)
-            if (m_hooks[i]->IsEnabled())
-                m_hooks[i]->OnFirst(arg);
+        m_hooks.CallUntil([&](ICallbackHook<Arg>* hook) {
+            if (hook->IsEnabled())
+                hook->OnFirst(arg);
+            return false;
+        });
     }
     void CallSecond(Arg arg)
     {
-        for (size_t i = 0; i < m_hooks.size(); ++i)
-            if (m_hooks[i]->IsEnabled())
-                m_hooks[i]->OnSecond(arg);
+        m_hooks.CallUntil([&](ICallbackHook<Arg>* hook) {
+            if (hook->IsEnabled())
+                hook->OnSecond(arg);
+            return false;
+        });
     }
 
 private:
-    std::vector<ICallbackHook<Arg>*> m_hooks;
+    CHookList<ICallbackHook<Arg>> m_hooks;
 };
 
 // The surface layout of a display format (unrecognised masks and depths are logged and give

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/blit_dispatch.h"
 #include "tests/engine/draw/draw_test_util.h"
 
@@ -288,8 +289,7 @@ TEST_F(StretchWalk, ClippedStretchStartsWhereTheFullWalkWas)
 
 TEST_F(StretchWalk, MmxPathSamplesOneStepLater)
 {
-    CCpuFeatureProbe::CreateSingleton();
-    if (!(CCpuFeatureProbe::GetSingleton()->GetFlags() & 4))
+    if (ChosenBlitCpu() != BlitCpu::Mmx)
         GTEST_SKIP() << "no MMX: the plain blend path runs";
     // Ratio 255 on the MMX rule writes s - 1: subtract it back.
     auto minusOne = [](V v) {

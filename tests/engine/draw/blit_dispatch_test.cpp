@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/core/exception.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_dispatch.h"
-#include "engine/draw/blit_pairs.h"
 #include "tests/engine/draw/draw_test_util.h"
 
 namespace {
@@ -36,20 +37,46 @@ protected:
     static void SetUpTestSuite() { EnsureBlendTables(); }
 };
 
-// The result code the dispatch owes for a triple, from the pair lists alone.
+// The result each kind owes per pair: row = source layout, column = destination layout (0 to
+// 13). 0 drawn (or nothing to draw), 2 refused pair; kinds that name no blit give 1 everywhere.
+using ResultGrid = std::array<const char*, kSurfaceTypeCount>;
+constexpr ResultGrid kCopyResults = {
+    // Sources 0-2 and 9 have no copy: nothing to draw.
+    "00000000000000", "00000000000000", "00000000000000", "22200000020222", "22000000022022",
+    "22200000022202", "22200000022200", "22200000022202", "22200000022200", "00000000000000",
+    "22200000020000", "22200000020000", "22200000020000", "22200000020000",
+};
+// BlitKeyCopy, BlitBlend, BlitKeyBlend: the 26 shared pairs, and equal layouts without instances.
+constexpr ResultGrid kSharedResults = {
+    "02222222222222", "20222222222222", "22022222222222", "22202222220222", "22220222222022",
+    "22222022222200", "22222202222200", "22222220222200", "22222222022200", "22222222202222",
+    "22202222220222", "22220222222022", "22222020222202", "22222202022220",
+};
+constexpr ResultGrid kAlphaResults = {
+    "22222222222222", "22222222222222", "22222222222222", "22222222222222", "22222222222222",
+    "22222222222222", "22222222222222", "22222222222222", "22222222222222", "22222222222222",
+    "22202222220222", "22220222222022", "22222020222202", "22222202022220",
+};
+// The kinds without instances yet: equal layouts draw nothing, others are refused.
+constexpr ResultGrid kNoInstanceResults = {
+    "02222222222222", "20222222222222", "22022222222222", "22202222222222", "22220222222222",
+    "22222022222222", "22222202222222", "22222220222222", "22222222022222", "22222222202222",
+    "22222222220222", "22222222222022", "22222222222202", "22222222222220",
+};
+
 int ExpectedResult(int kind, int st, int dt)
 {
-    const unsigned k = static_cast<unsigned>(kind);
-    if (k > 17 || (k >= 11 && k <= 13))
-        return 1;
-    const bool hasInstances = kind == 0 || kind == 1 || kind == 10 || kind == 14 || kind == 15;
-    if (hasInstances && IsBlitPair(kind, st, dt))
-        return 0;
-    if (kind == BlitCopy)
-        return blit_pairs::CopyDestinations(st) == 0 ? 0 : 2;
-    if (kind == BlitAlpha)
-        return 2;
-    return st == dt ? 0 : 2;
+    const ResultGrid* grid = nullptr;
+    switch (kind) {
+    case BlitCopy: grid = &kCopyResults; break;
+    case BlitKeyCopy: case BlitBlend: case BlitKeyBlend: grid = &kSharedResults; break;
+    case BlitAlpha: grid = &kAlphaResults; break;
+    case BlitAddSat: case BlitSubSat: case BlitKeyAddSat: case BlitKeySubSat: case BlitFadeAddSat:
+    case BlitFadeSubSat: case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: case BlitDualFactor:
+    case BlitKeyDualFactor: grid = &kNoInstanceResults; break;
+    default: return 1;  // -1, 11 to 13, 18
+    }
+    return (*grid)[st][dt] - '0';
 }
 
 TEST_F(BlitDispatch, ResultCodeForEveryKindAndPair)

@@ -7,7 +7,8 @@
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_clip.h"
 #include "engine/draw/blit_dispatch.h"
-#include "engine/draw/blit_pairs.h"
+#include "engine/draw/blit_cpu.h"
+#include "engine/draw/blit_rows.h"
 #include "tests/engine/draw/draw_test_util.h"
 
 namespace {
@@ -183,8 +184,7 @@ protected:
         for (int i = 0; i < 256; ++i)
             palette[i] = PaletteEntry{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i)};
         BuildPaletteLookup555(palette.data(), 256);
-        CCpuFeatureProbe::CreateSingleton();
-        s_mmx = (CCpuFeatureProbe::GetSingleton()->GetFlags() & 4) != 0;
+        s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
     }
 
     // Runs one kind over every supported pair and compares every cell with the model.
@@ -193,7 +193,7 @@ protected:
         int pairs = 0;
         for (int st = 0; st < kSurfaceTypeCount; ++st) {
             for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
-                if (!IsBlitPair(kind, st, dt))
+                if (!IsBlitRow(kind, st, dt, UseRect))
                     continue;
                 ++pairs;
                 for (int ratio : ratios)
@@ -272,9 +272,13 @@ TEST_F(BlitInstances, PlainXrgbBlendMatchesTheTables)
     BlitKindState state;
     state.ratio = 99;
     BlitParams params;
+    const bool before = ForcePortableBlitRows(true);
+    const BlitInstanceFn portable = FindBlitInstance(BlitBlend, XRGB8888, XRGB8888);
+    ForcePortableBlitRows(before);
+    ASSERT_NE(portable, nullptr);
     ASSERT_EQ(dst.info.Lock(), 0);
     ASSERT_EQ(src.info.Lock(), 0);
-    EXPECT_EQ(BlitBlend_XRGB8888_XRGB8888(src.info, dst.info, state, &params), 0);
+    EXPECT_EQ(portable(src.info, dst.info, state, &params), 0);
     src.info.Unlock();
     dst.info.Unlock();
     for (int y = 0; y < 256; ++y)
@@ -445,7 +449,7 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
         for (int s = 0; s < kSurfaceTypeCount; ++s)
             for (int d = 0; d < kSurfaceTypeCount; ++d) {
                 const bool has = FindBlitInstance(e.kind, s, d) != nullptr;
-                EXPECT_EQ(has, IsBlitPair(e.kind, s, d)) << e.kind << " " << s << "->" << d;
+                EXPECT_EQ(has, IsBlitRow(e.kind, s, d, UseRect)) << e.kind << " " << s << "->" << d;
                 pairs += has;
             }
         EXPECT_EQ(pairs, e.pairs) << e.kind;

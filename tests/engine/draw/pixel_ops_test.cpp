@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_rows.h"
 
 namespace {
@@ -102,29 +103,40 @@ TEST(PixelRecords, KeyDualFactorParamsKeepLowBytes)
 TEST_F(PixelOps, BlendEdgeCases)
 {
     std::uint8_t d[3] = {10, 20, 30}, s[3] = {200, 100, 0};
-    PixBlend24::Apply(d, s, 255);
+    PixBlendBytes<RGB888, RGB888>::Apply(d, s, 255);
     EXPECT_EQ(d[0], 200);
     EXPECT_EQ(d[2], 0);
     std::uint8_t e[3] = {10, 20, 30};
-    PixBlend24::Apply(e, s, 0);
+    PixBlendBytes<RGB888, RGB888>::Apply(e, s, 0);
     EXPECT_EQ(e[0], 10);
     std::uint8_t f[3] = {100, 100, 100}, g[3] = {200, 200, 200};
-    PixBlend24::Apply(f, g, 0x180);
+    PixBlendBytes<RGB888, RGB888>::Apply(f, g, 0x180);
     EXPECT_EQ(f[0], 100 + 49);
 
-    // Equal values lose at most one step: 100 blended with itself gives 99, except at the
-    // weights where both quotients are whole (multiples of 51), which keep 100.
-    for (int w = 1; w < 255; ++w) {
-        const int v = 100 * w / 255 + 100 * (255 - w) / 255;
-        EXPECT_EQ(v, (w % 51 == 0) ? 100 : 99) << w;
-        EXPECT_EQ(255 * w / 255 + 255 * (255 - w) / 255, 255);
+    // Equal channels of a pixel that is written lose at most one step: 100 blended with itself
+    // gives 99, except at the weights where both quotients are whole (multiples of 51); 255
+    // always stays 255. The red channel differs, so the pixel is not skipped as equal.
+    const struct {
+        int ratio;
+        std::uint8_t blue, red;
+    } equalChannels[] = {
+        {1, 99, 100},   {50, 99, 100},   {51, 100, 100},  {102, 100, 100},
+        {128, 99, 100}, {153, 100, 100}, {204, 100, 100}, {254, 99, 99},
+    };
+    for (const auto& c : equalChannels) {
+        std::uint8_t dst[3] = {100, 255, 101};
+        const std::uint8_t src[3] = {100, 255, 100};
+        PixBlendBytes<RGB888, RGB888>::Apply(dst, src, static_cast<unsigned>(c.ratio));
+        EXPECT_EQ(dst[0], c.blue) << c.ratio;
+        EXPECT_EQ(dst[1], 255) << c.ratio;
+        EXPECT_EQ(dst[2], c.red) << c.ratio;
     }
     // ...and the skip-equal rule keeps such a pixel whole, byte 3 included.
     std::uint8_t da[4] = {100, 100, 100, 7}, sa[3] = {100, 100, 100};
-    PixBlend24ToA32::Apply(da, sa, 128);
+    PixBlendBytes<ARGB8888, RGB888>::Apply(da, sa, 128);
     EXPECT_EQ(da[3], 7);
     std::uint8_t db[4] = {100, 100, 101, 7};
-    PixBlend24ToA32::Apply(db, sa, 128);
+    PixBlendBytes<ARGB8888, RGB888>::Apply(db, sa, 128);
     EXPECT_EQ(db[3], 255);
     EXPECT_EQ(db[0], 99);
 }
@@ -133,34 +145,34 @@ TEST_F(PixelOps, AlphaOverExamples)
 {
     auto cell = [](std::uint16_t w, std::uint8_t a) { return std::vector<std::uint8_t>{std::uint8_t(w), std::uint8_t(w >> 8), a, 0x5A}; };
     auto d = cell(0x1234, 15), s = cell(0xFFFF, 0);
-    PixAlphaOver565A4::Apply(d.data(), s.data());
+    PixAlphaOverCell<ARGB4565>::Apply(d.data(), s.data());
     EXPECT_EQ(LoadU16(d.data()), 0x1234);
     EXPECT_EQ(d[2], 14);
     EXPECT_EQ(d[3], 0x5A);
     d = cell(0x1234, 0), s = cell(0xBEEF, 15);
-    PixAlphaOver565A4::Apply(d.data(), s.data());
+    PixAlphaOverCell<ARGB4565>::Apply(d.data(), s.data());
     EXPECT_EQ(LoadU16(d.data()), 0xBEEF);
     EXPECT_EQ(d[2], 15);
     d = cell(0x0000, 8), s = cell(0xFFFF, 8);
-    PixAlphaOver565A4::Apply(d.data(), s.data());
+    PixAlphaOverCell<ARGB4565>::Apply(d.data(), s.data());
     EXPECT_EQ(LoadU16(d.data()), 0xA554);
     EXPECT_EQ(d[2], 11);
     d = cell(0x1234, 0), s = cell(0x4321, 0);
-    PixAlphaOver565A4::Apply(d.data(), s.data());
+    PixAlphaOverCell<ARGB4565>::Apply(d.data(), s.data());
     EXPECT_EQ(LoadU16(d.data()), 0x1234);
     EXPECT_EQ(d[2], 0);
 
     std::uint8_t d8[4] = {10, 20, 30, 0}, s8[4] = {200, 100, 50, 1};
-    PixAlphaOver32::Apply(d8, s8);
+    PixAlphaOverBytes<ARGB8888>::Apply(d8, s8);
     EXPECT_EQ(d8[0], 200);
     EXPECT_EQ(d8[2], 50);
     EXPECT_EQ(d8[3], 255);
     std::uint8_t z[4] = {10, 20, 30, 0}, zs[4] = {1, 2, 3, 0};
-    PixAlphaOver32::Apply(z, zs);
+    PixAlphaOverBytes<ARGB8888>::Apply(z, zs);
     EXPECT_EQ(z[0], 10);
     EXPECT_EQ(z[3], 0);
     std::uint8_t b[4] = {0, 0, 0, 128}, w[4] = {255, 255, 255, 128};
-    PixAlphaOver32::Apply(b, w);
+    PixAlphaOverBytes<ARGB8888>::Apply(b, w);
     EXPECT_EQ(b[0], 0xAA);
     EXPECT_EQ(b[1], 0xAA);
     EXPECT_EQ(b[3], 255);
@@ -200,7 +212,7 @@ TEST_F(PixelOps, WordBlendsAndWeights)
 
     // The byte-table 16-bit blends have no skip rule: equal colours may still change.
     std::uint8_t cd[4] = {0xFF, 0xFF, 3, 0x77}, cs[2] = {0xFF, 0xFF};
-    PixRatioBlend565::Apply(cd, cs, 100);
+    PixRatioBlendCell<ARGB4565>::Apply(cd, cs, 100);
     EXPECT_NE(LoadU16(cd), 0xFFFF);
     EXPECT_EQ(cd[2], 3);
     EXPECT_EQ(cd[3], 0x77);
@@ -229,13 +241,13 @@ TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
         }
         ref = d;
         for (int i = 0; i < n; ++i)
-            PixAlpha32::Apply(&ref[4 * i], &s[4 * i]);
+            PixAlphaBytes<XRGB8888, ARGB8888>::Apply(&ref[4 * i], &s[4 * i]);
         // Both wide paths: AVX2 (where present) and SSE2.
         for (bool avx2 : {true, false}) {
             auto got = d;
-            const bool before = SetAvx2RowsEnabled(avx2);
+            const bool before = ForcePortableBlitRows(!avx2);
             AlphaRow32(got.data(), s.data(), n);
-            SetAvx2RowsEnabled(before);
+            ForcePortableBlitRows(before);
             ASSERT_EQ(got, ref) << "alpha " << a << " avx2 " << avx2;
         }
     }
@@ -258,22 +270,22 @@ TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
         }
         ref = d;
         for (int i = 0; i < n; ++i)
-            BlendPixelMmx(&ref[4 * i], &s[4 * i], r);
-        BlendRowMmx(d.data(), s.data(), n, r);
+            BlendPixelPer256(&ref[4 * i], &s[4 * i], r);
+        BlendRowPer256(d.data(), s.data(), n, r);
         ASSERT_EQ(d, ref) << "ratio " << r;
     }
     // The rule's own spot values.
     std::uint8_t p[4] = {100, 1, 255, 9}, q[4] = {200, 0, 0, 9};
-    BlendPixelMmx(p, q, 128);
+    BlendPixelPer256(p, q, 128);
     EXPECT_EQ(p[0], 149);
     EXPECT_EQ(p[3], 0);
     std::uint8_t z[4] = {1, 128, 255, 0}, zs[4] = {0, 0, 0, 0};
-    BlendPixelMmx(z, zs, 0);
+    BlendPixelPer256(z, zs, 0);
     EXPECT_EQ(z[0], 0);
     EXPECT_EQ(z[1], 127);
     EXPECT_EQ(z[2], 254);
     std::uint8_t o[4] = {0, 0, 0, 0}, os[4] = {1, 128, 255, 0};
-    BlendPixelMmx(o, os, 255);
+    BlendPixelPer256(o, os, 255);
     EXPECT_EQ(o[0], 0);
     EXPECT_EQ(o[1], 127);
     EXPECT_EQ(o[2], 254);

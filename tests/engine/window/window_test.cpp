@@ -106,28 +106,42 @@ TEST_F(WindowTest, HooksRunInOrderAndTheFirstNonZeroResultConsumes)
     EXPECT_TRUE(window->IsQuitReceived());
 }
 
-TEST_F(WindowTest, AHookMayRemoveItselfWhileItRuns)
+TEST_F(WindowTest, HooksMayChangeTheListWhileAMessageIsDispatched)
 {
     CreateWindow();
-    struct SelfRemoving : IMessageHook {
+    std::vector<std::string> log;
+    RecordingHook after(&log, "after", 0), removed(&log, "removed", 0), added(&log, "added", 0);
+    // Removes itself on the first message, the hook "removed" on the second and adds "added".
+    struct Changing : IMessageHook {
         CWindow* window;
-        int calls = 0;
-        int OnMessage(platform::WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override
+        IMessageHook* removed;
+        IMessageHook* added;
+        std::vector<std::string>* log;
+        int OnMessage(platform::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override
         {
-            ++calls;
-            window->RemoveMessageHook(this);
+            log->push_back("changing " + std::to_string(message));
+            if (message == 1) {
+                window->RemoveMessageHook(removed);
+                window->AddMessageHook(added);
+                window->RemoveMessageHook(this);
+            }
             return 0;
         }
-    } self;
-    self.window = window.get();
-    std::vector<std::string> log;
-    RecordingHook after(&log, "after", 0);
-    window->AddMessageHook(&self);
+    } changing;
+    changing.window = window.get();
+    changing.removed = &removed;
+    changing.added = &added;
+    changing.log = &log;
+    window->AddMessageHook(&changing);
     window->AddMessageHook(&after);
+    window->AddMessageHook(&removed);
     window->SendMessage(1, 0, 0);
+    // The hook after the one that left still sees the message; the removed one does not, and
+    // the added one waits for the next message.
+    EXPECT_EQ(log, (std::vector<std::string>{"changing 1", "after 1"}));
+    log.clear();
     window->SendMessage(2, 0, 0);
-    EXPECT_EQ(self.calls, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"after 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"after 2", "added 2"}));
 }
 
 TEST_F(WindowTest, TheCursorReachesTheSystemOnlyWhenTheWantedStateChanges)

@@ -12,6 +12,8 @@
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
+#include "engine/draw/blit_dispatch.h"
 
 namespace orvascoEngine {
 namespace {
@@ -181,7 +183,7 @@ TEST(MorphBlit, KeyPixelsAreLaidOutLikeTheSource)
         {Palette8, Palette8, 0x00123456, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MorphKeyPixel(c.src, c.dst, c.colorKey) & c.compared, c.key) << c.src << " -> " << c.dst;
+        EXPECT_EQ(MakeKeyPixel(c.src, c.dst, c.colorKey) & c.compared, c.key) << c.src << " -> " << c.dst;
 }
 
 TEST(MorphBlit, KeyCopyShowsTheDestinationThroughKeyPixels)
@@ -235,43 +237,83 @@ TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
 namespace orvascoEngine {
 namespace {
 
-// An identity-mapped quad draws what the rectangle copy draws, for every pair both serve.
+// Both tables come from one list of rows: the morph kinds serve the same 26 pairs; the
+// rectangle key copy and blend serve exactly those, its alpha only the sources with alpha, and
+// its copy more, save two pairs the rectangle copy refuses (a 24/32-bit display layout of the
+// other channel order onto ABGR8888).
+TEST(MorphBlit, RectangleAndMorphTablesAgreeOnTheSupportedPairs)
+{
+    int shared = 0;
+    for (int s = 0; s < kSurfaceTypeCount; ++s)
+        for (int d = 0; d < kSurfaceTypeCount; ++d) {
+            const bool morph = HasMorphInstance(BlitCopy, s, d);
+            shared += morph;
+            for (int kind : {int(BlitKeyCopy), int(BlitAlpha), int(BlitBlend)})
+                EXPECT_EQ(HasMorphInstance(kind, s, d), morph) << kind << " " << s << " -> " << d;
+            EXPECT_EQ(FindBlitInstance(BlitKeyCopy, s, d) != nullptr, morph) << s << " -> " << d;
+            EXPECT_EQ(FindBlitInstance(BlitBlend, s, d) != nullptr, morph) << s << " -> " << d;
+            const bool rectCopyRefuses = (s == RGB888 || s == XRGB8888) && d == ABGR8888;
+            if (morph) {
+                EXPECT_EQ(FindBlitInstance(BlitCopy, s, d) != nullptr, !rectCopyRefuses) << s << " -> " << d;
+            }
+            if (FindBlitInstance(BlitAlpha, s, d) != nullptr) {
+                EXPECT_TRUE(morph) << s << " -> " << d;
+            }
+            EXPECT_FALSE(HasMorphInstance(BlitKeyBlend, s, d));
+        }
+    EXPECT_EQ(shared, 26);
+}
+
+// An identity-mapped quad draws what the rectangle blit draws, for every kind and pair both
+// serve (the rectangle's portable rows: the per-256 blend row is the rectangle's alone). An
+// alpha layout onto itself is where the two alpha kinds are defined apart: the rectangle
+// composes the source over the destination's alpha, the morph weights by the source's alone.
 TEST(MorphBlit, IdentityQuadEqualsTheRectangleBlits)
 {
     EnsureBlendTables();
+    const bool before = ForcePortableBlitRows(true);
     const int layouts[] = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
     int compared = 0;
-    for (int kind : {int(BlitCopy), int(BlitKeyCopy)}) {
+    for (int kind : {int(BlitCopy), int(BlitKeyCopy), int(BlitAlpha), int(BlitBlend)}) {
         for (int s : layouts) {
             for (int d : layouts) {
-                if (!MorphPairSupported(s, d)) continue;
+                if (!HasMorphInstance(kind, s, d) || FindBlitInstance(kind, s, d) == nullptr) continue;
                 Events log;
                 Surface src(s, &log, "src"), morphed(d, &log, "morph"), rect(d, &log, "rect");
                 for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 29 + 5);
+                for (std::size_t i = 0; i < morphed.bytes.size(); ++i)
+                    morphed.bytes[i] = rect.bytes[i] = std::uint8_t(i * 13 + 1);
                 // Some texels of the key colour (0x00FF00FF) in every layout.
                 src.info.colorKey = 0x00FF00FF;
-                const std::uint32_t key = MorphKeyPixel(s, d, src.info.colorKey);
+                const std::uint32_t key = MakeKeyPixel(s, d, src.info.colorKey);
                 const int cell = GetSurfaceCellBytes(SurfaceType(s));
                 for (int i = 0; i < 64; i += 3)
                     for (int k = 0; k < cell; ++k) src.bytes[std::size_t(i * cell + k)] = std::uint8_t(key >> (8 * k));
                 src.info.pitch = 8 * cell;
                 morphed.info.pitch = rect.info.pitch = 8 * GetSurfaceCellBytes(SurfaceType(d));
 
+                const std::int32_t ratio = 100;
                 const Point quad[4] = {{1, 2}, {6, 2}, {6, 6}, {1, 6}};
                 const MorphParams params{quad, quad, nullptr, 0, 4};
-                ASSERT_EQ(GeneralMorphDispatch(morphed.info, kind, src.info, &params, nullptr), 0);
+                ASSERT_EQ(GeneralMorphDispatch(morphed.info, kind, src.info, &params, &ratio), 0);
                 const Point at{1, 2};
                 const Rect part{1, 2, 7, 7};
                 BlitParams bp;
                 bp.dstPoint = &at;
                 bp.srcRect = &part;
-                if (rect.info.GeneralBlitDispatch(kind, src.info, &bp, nullptr) != 0) continue;
-                EXPECT_EQ(morphed.bytes, rect.bytes) << "kind " << kind << " " << s << " -> " << d;
+                ASSERT_EQ(rect.info.GeneralBlitDispatch(kind, src.info, &bp, &ratio), 0);
+                const bool apart = kind == BlitAlpha && s == d;
+                if (apart) {
+                    EXPECT_NE(morphed.bytes, rect.bytes) << "alpha " << s << " onto itself";
+                } else {
+                    EXPECT_EQ(morphed.bytes, rect.bytes) << "kind " << kind << " " << s << " -> " << d;
+                }
                 ++compared;
             }
         }
     }
-    EXPECT_GT(compared, 40);
+    ForcePortableBlitRows(before);
+    EXPECT_EQ(compared, 24 + 26 + 10 + 26);
 }
 
 } // namespace

@@ -218,6 +218,22 @@ TEST(MorphScan, DegenerateQuadsFromTinySpritesDrawWhatTheyCover)
     EXPECT_EQ(dup.Written(), 16);
 }
 
+TEST(MorphScan, TwoVerticesOnDifferentRowsDrawALine)
+{
+    Plane src = CoordinateSource(8, 8);
+    Plane dst(16, 16, kCanary);
+    EXPECT_EQ(Draw(src, dst, {{0, 0}, {7, 7}}, {{0, 0}, {7, 7}}), 0);
+    EXPECT_EQ(dst.Written(), 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(dst.At(k, k), Texel(k, k)) << k;
+
+    // Steep and turned the other way, with the flag: still one pixel per row.
+    Plane steep(16, 16, kCanary);
+    EXPECT_EQ(Draw(src, steep, {{5, 9}, {2, 0}}, {{0, 7}, {0, 0}}, nullptr, 1), 0);
+    EXPECT_EQ(steep.Written(), 10);
+    const int xs[10] = {2, 2, 3, 3, 3, 4, 4, 4, 5, 5};  // 2.5 + y / 3, truncated
+    for (int y = 0; y <= 9; ++y) EXPECT_NE(steep.At(xs[y], y), kCanary) << y;
+}
+
 TEST(MorphScan, RefusedPolygonsDrawNothing)
 {
     Plane src = CoordinateSource(8, 8);
@@ -227,7 +243,7 @@ TEST(MorphScan, RefusedPolygonsDrawNothing)
         std::vector<Point> dst, src;
     };
     const Case cases[] = {
-        {"two vertices", {{0, 0}, {7, 7}}, {{0, 0}, {7, 7}}},
+        {"one vertex", {{3, 3}}, {{0, 0}}},
         {"one row", {{0, 3}, {5, 3}, {9, 3}}, {{0, 0}, {3, 0}, {3, 3}}},
         {"chain climbs again", {{0, 0}, {5, 8}, {6, 3}, {9, 9}, {2, 9}}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 3}}},
         {"texel left of the source", {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, {{-1, 0}, {3, 0}, {3, 3}, {0, 3}}},

@@ -141,7 +141,7 @@ TEST(RotateMorph, EveryAngleKeepsThePivotAndWrapsAtAFullTurn)
     }
 }
 
-TEST(RotateMorph, AtWithACornerPivotMatchesBasePointZero)
+TEST(RotateMorph, AtWithACornerPivotMatchesPivotTopLeft)
 {
     for (int angle = 0; angle < 512; angle += 37) {
         const Built a = Rotate(30, 40, angle, 0x18000, 0);
@@ -202,7 +202,7 @@ TEST(RotateMorph, NothingToDrawClearsTheRecord)
     ExpectQuad(straight.dst, {{{10, 10}, {42, 10}, {42, 26}, {10, 26}}});
 }
 
-TEST(RotateMorph, BadBasePointThrowsAfterTheZeroTests)
+TEST(RotateMorph, BadPivotThrowsAfterTheZeroTests)
 {
     for (int base : {5, -1, 1000}) {
         MorphParams p = Garbage();

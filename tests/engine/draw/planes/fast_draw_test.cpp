@@ -292,6 +292,40 @@ TEST_F(FastDrawTest, PaintHooksGetADrawingContextOfTheBackPlane)
     EXPECT_EQ(paint.calls, 1);
 }
 
+TEST(CallbackList, AHookThatLeavesDuringACallDoesNotMakeTheNextMissIt)
+{
+    CCallbackList<int> list;
+    std::vector<std::string> log;
+    struct Hook : ICallbackHook<int> {
+        CCallbackList<int>* list;
+        std::vector<std::string>* log;
+        std::string name;
+        Hook* add = nullptr;
+        void OnSecond(int arg) override
+        {
+            log->push_back(name + " " + std::to_string(arg));
+            if (add) {
+                list->Add(add);
+                list->Remove(this);
+            }
+        }
+    };
+    Hook leaving, next, late;
+    leaving.name = "leaving";
+    next.name = "next";
+    late.name = "late";
+    for (Hook* hook : {&leaving, &next, &late}) {
+        hook->list = &list;
+        hook->log = &log;
+    }
+    leaving.add = &late;
+    list.Add(&leaving);
+    list.Add(&next);
+    list.CallSecond(1);
+    list.CallSecond(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"leaving 1", "next 1", "next 2", "late 2"}));
+}
+
 TEST(DisplaySurfaceType, FormatsMapByDepthAndMasks)
 {
     struct Case {

@@ -253,6 +253,126 @@ TEST_F(FakeFonts, RotatedTextTurnsClockwise)
     EXPECT_FALSE(r.IsVertical());
 }
 
+// The picture of an antialiased DIB as rows of '#' (the text colour, opaque), 's' (the shadow
+// colour, opaque), '.' (clear) and '?' (anything else).
+std::vector<std::string> AlphaPicture(CDibSurface& dib, std::uint32_t text, std::uint32_t shadow)
+{
+    auto bgr = [](std::uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    std::vector<std::string> rows;
+    int w = 0, h = 0;
+    dib.GetSize(&w, &h);
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = dib.GetSurfaceInfo()->CellAt(x, y);
+            std::uint32_t colour = p[0] | (p[1] << 8) | (p[2] << 16);
+            if (p[3] == 0)
+                row += '.';
+            else if (p[3] == 255 && colour == bgr(text))
+                row += '#';
+            else if (p[3] == 255 && colour == bgr(shadow))
+                row += 's';
+            else
+                row += '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// "AB" at height 8 is one 8 x 8 box; the default shadow lies 2 right and 2 down.
+CTextRenderer& SetTextAB(CTextDibSurface& dib)
+{
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("AB");
+    r.SetHeight(8);
+    r.SetLinePitch(8);
+    EXPECT_EQ(r.GetShadowDx(), 2);
+    EXPECT_EQ(r.GetShadowDy(), 2);
+    return r;
+}
+
+TEST_F(FakeFonts, AntialiasedShadowsShowWholeEvenWithoutText)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = SetTextAB(dib);
+    const std::uint32_t shadow = r.GetShadowColor();
+
+    ASSERT_EQ(dib.RenderAntialias2x(), 0);
+    EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
+        "########..",
+        "########..",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "########ss",
+        "..ssssssss",
+        "..ssssssss",
+    }));
+
+    // Text switched off: only the shadow.
+    r.SetTextColor(kNoColor);
+    ASSERT_EQ(dib.RenderAntialias4x(), 0);
+    EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
+        "..........",
+        "..........",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+        "..ssssssss",
+    }));
+}
+
+TEST_F(FakeFonts, TurnedAntialiasedTextIsMeasuredBeforeTheTurn)
+{
+    CTextDibSurface dib;
+    const std::uint32_t shadow = SetTextAB(dib).GetShadowColor();
+    // Measured first (10 x 10), drawn with the shadow offset turned to (2, -2), so the shadow
+    // above the text is cut off and what shows of it lands below the text after the turn.
+    dib.SetRotate(true);
+    ASSERT_EQ(dib.RenderAntialias2x(), 0);
+    EXPECT_EQ(AlphaPicture(dib, 0xFFFFFF, shadow), (std::vector<std::string>{
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "..########",
+        "....ssssss",
+        "....ssssss",
+    }));
+}
+
+// Without a shadow the turned picture is the plain one turned a quarter clockwise.
+TEST_F(FakeFonts, TurnedAntialiasedTextIsThePlainPictureTurned)
+{
+    CTextDibSurface plain, turned;
+    for (CTextDibSurface* dib : {&plain, &turned}) {
+        dib->GetRenderer().SetText("-|x");
+        dib->GetRenderer().SetHeight(6);
+        dib->GetRenderer().SetShadowColor(kNoColor);
+    }
+    turned.SetRotate(true);
+    ASSERT_EQ(plain.RenderAntialias4x(), 0);
+    ASSERT_EQ(turned.RenderAntialias4x(), 0);
+    int w = 0, h = 0, tw = 0, th = 0;
+    plain.GetSize(&w, &h);
+    turned.GetSize(&tw, &th);
+    ASSERT_EQ(tw, h);
+    ASSERT_EQ(th, w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(AlphaAt(turned, h - 1 - y, x), AlphaAt(plain, x, y)) << x << "," << y;
+}
+
 TEST_F(FakeFonts, LabelPlanesRenderAndRememberTheirMode)
 {
     testfixture::ScopedDisplay screen(RGB565);

@@ -1,0 +1,281 @@
+// What runs for each (kind, source layout, destination layout): one list of rows from which
+// the rectangle-blit table, the morph table and the row-conversion table are generated at
+// compile time. A row says which tables it feeds and which routine serves it: the pair's own
+// instance of the kind's operation, or a sibling pair's instance that gives the same bytes.
+//
+// Reading it: find the row group of the kind below; its pair list (kSharedPairs and the
+// others) names the supported pairs; kSiblingRows lists the pairs served by a sibling's
+// routine; kProcessorRows the rows that replace a portable row when the processor has the
+// feature (chosen once, see blit_cpu.h).
+//
+// Adding a kind: add its row groups here and its operation (the rectangle instance in
+// blit_instances.h, the morph pixel operation in morph_blit.cpp); nothing else changes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/draw/blit_types.h"
+#include "engine/draw/surface_type.h"
+
+namespace orvascoEngine {
+
+// The tables a row feeds.
+enum BlitUse : std::uint8_t {
+    UseRect = 1,        // GeneralBlitDispatch
+    UseMorph = 2,       // GeneralMorphDispatch
+    UseConvertRow = 4,  // ConvertRows (the image readers and writers)
+};
+
+// Which processor a row is for: Portable rows run everywhere; a row for a feature replaces the
+// portable row of its triple when the feature is chosen at start-up.
+enum class BlitCpu : std::uint8_t { Portable, Mmx };
+
+struct BlitPair {
+    SurfaceType src;
+    SurfaceType dst;
+};
+
+struct BlitRow {
+    BlitKind kind;
+    SurfaceType src;
+    SurfaceType dst;
+    // The routine: the kind's operation instantiated for these layouts.
+    SurfaceType runSrc;
+    SurfaceType runDst;
+    std::uint8_t uses;
+    BlitCpu cpu = BlitCpu::Portable;
+};
+
+namespace blit_rows {
+
+// Each layout onto itself, the 16-bit layouts to and from their alpha cells, the alpha layouts
+// onto the display layouts of their channel order, and the 24/32-bit display layouts onto the
+// 8-bit alpha layouts: the pairs of every kind but BlitCopy and BlitAlpha, and of every morph.
+inline constexpr BlitPair kSharedPairs[] = {
+    {RGB565, RGB565},     {RGB555, RGB555},     {RGB888, RGB888},     {BGR888, BGR888},
+    {XRGB8888, XRGB8888}, {XBGR8888, XBGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
+    {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888},
+    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {ARGB4565, RGB565},   {ARGB4555, RGB555},
+    {ARGB8888, RGB888},   {ARGB8888, XRGB8888}, {ABGR8888, BGR888},   {ABGR8888, XBGR8888},
+    {RGB888, ARGB8888},   {BGR888, ARGB8888},   {XRGB8888, ARGB8888}, {XBGR8888, ARGB8888},
+    {RGB888, ABGR8888},   {BGR888, ABGR8888},   {XRGB8888, ABGR8888}, {XBGR8888, ABGR8888},
+};
+
+// BlitAlpha of rectangles: an alpha layout onto itself or onto a display layout of its order.
+inline constexpr BlitPair kAlphaPairs[] = {
+    {ARGB4565, ARGB4565}, {ARGB4565, RGB565},   {ARGB4555, ARGB4555}, {ARGB4555, RGB555},
+    {ARGB8888, ARGB8888}, {ARGB8888, RGB888},   {ARGB8888, XRGB8888}, {ABGR8888, ABGR8888},
+    {ABGR8888, BGR888},   {ABGR8888, XBGR8888},
+};
+
+// The display layouts without a palette, and the alpha layouts.
+inline constexpr SurfaceType kDisplayLayouts[] = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888};
+inline constexpr SurfaceType kAlphaLayouts[] = {ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+inline constexpr SurfaceType kPixelLayouts[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
+                                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+
+// BlitCopy of rectangles, by source: every display layout, plus these.
+struct CopyFrom {
+    SurfaceType src;
+    bool toPalette;                 // RGB555 alone also feeds the palette layout
+    SurfaceType extra[4];           // further destinations; SurfaceNone ends the list
+};
+inline constexpr CopyFrom kCopySources[] = {
+    {RGB565, false, {ARGB4565}},
+    {RGB555, true, {ARGB4555}},
+    {RGB888, false, {ARGB8888}},
+    {XRGB8888, false, {ARGB8888}},
+    {BGR888, false, {ARGB8888, ABGR8888}},
+    {XBGR8888, false, {ARGB8888, ABGR8888}},
+    {ARGB4565, false, {ARGB4565, ARGB4555, ARGB8888, ABGR8888}},
+    {ARGB4555, false, {ARGB4565, ARGB4555, ARGB8888, ABGR8888}},
+    {ARGB8888, false, {ARGB4565, ARGB4555, ARGB8888, ABGR8888}},
+    {ABGR8888, false, {ARGB4565, ARGB4555, ARGB8888, ABGR8888}},
+};
+
+// Pairs whose bytes a sibling's routine gives: raw copies of equal word or byte sizes, the
+// alpha byte carried as it is, and key compares on the cell as stored.
+inline constexpr BlitRow kSiblingRows[] = {
+    {BlitCopy, RGB555, RGB555, RGB565, RGB565, UseRect},
+    {BlitCopy, RGB555, ARGB4555, RGB565, ARGB4565, UseRect},
+    {BlitCopy, ARGB4555, ARGB4555, ARGB4565, ARGB4565, UseRect},
+    {BlitCopy, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitCopy, ARGB8888, ARGB8888, XRGB8888, XRGB8888, UseRect},
+    {BlitCopy, ABGR8888, ABGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitCopy, ARGB8888, RGB565, XRGB8888, RGB565, UseRect},
+    {BlitCopy, ARGB8888, RGB555, XRGB8888, RGB555, UseRect},
+    {BlitCopy, ARGB8888, RGB888, XRGB8888, RGB888, UseRect},
+    {BlitCopy, ARGB8888, BGR888, XRGB8888, BGR888, UseRect},
+    {BlitCopy, ARGB8888, XBGR8888, XRGB8888, XBGR8888, UseRect},
+    {BlitCopy, ABGR8888, RGB565, XBGR8888, RGB565, UseRect},
+    {BlitCopy, ABGR8888, RGB555, XBGR8888, RGB555, UseRect},
+    {BlitCopy, ABGR8888, RGB888, XBGR8888, RGB888, UseRect},
+    {BlitCopy, ABGR8888, BGR888, XBGR8888, BGR888, UseRect},
+    {BlitCopy, ABGR8888, XRGB8888, XBGR8888, XRGB8888, UseRect},
+    {BlitKeyCopy, RGB555, RGB555, RGB565, RGB565, UseRect},
+    {BlitKeyCopy, RGB555, ARGB4555, RGB565, ARGB4565, UseRect},
+    {BlitKeyCopy, ARGB4555, ARGB4555, ARGB4565, ARGB4565, UseRect},
+    {BlitKeyCopy, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitKeyCopy, ABGR8888, ABGR8888, ARGB8888, ARGB8888, UseRect},
+};
+
+// The blend of XRGB8888 onto itself with the wide rounding rule (each product divided by 256
+// on its own, every pixel written), on processors with MMX.
+inline constexpr BlitRow kProcessorRows[] = {
+    {BlitBlend, XRGB8888, XRGB8888, XRGB8888, XRGB8888, UseRect, BlitCpu::Mmx},
+};
+
+// The row groups: a kind, its pair list and the tables it feeds.
+enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow };
+struct RowGroup {
+    BlitKind kind;
+    PairList pairs;
+    std::uint8_t uses;
+};
+inline constexpr RowGroup kRowGroups[] = {
+    {BlitCopy, PairList::Copy, UseRect},
+    {BlitCopy, PairList::Shared, UseMorph},
+    {BlitCopy, PairList::ConvertRow, UseConvertRow},
+    {BlitKeyCopy, PairList::Shared, UseRect | UseMorph},
+    {BlitAlpha, PairList::Alpha, UseRect},
+    {BlitAlpha, PairList::Shared, UseMorph},
+    {BlitBlend, PairList::Shared, UseRect | UseMorph},
+    {BlitKeyBlend, PairList::Shared, UseRect},
+};
+
+// Calls add(src, dst) for each pair of a list.
+template <class Add>
+constexpr void ForEachPair(PairList list, Add add)
+{
+    switch (list) {
+    case PairList::Shared:
+        for (const BlitPair& p : kSharedPairs)
+            add(p.src, p.dst);
+        break;
+    case PairList::Alpha:
+        for (const BlitPair& p : kAlphaPairs)
+            add(p.src, p.dst);
+        break;
+    case PairList::Copy:
+        for (const CopyFrom& from : kCopySources) {
+            if (from.toPalette)
+                add(from.src, Palette8);
+            for (SurfaceType d : kDisplayLayouts)
+                add(from.src, d);
+            for (SurfaceType d : from.extra)
+                if (d != SurfaceNone)
+                    add(from.src, d);
+        }
+        break;
+    case PairList::ConvertRow:
+        // The file layouts (RGB555, RGB888, ARGB8888) go to every layout but the palette;
+        // every other layout feeds the two writer layouts (RGB888, ARGB8888).
+        for (SurfaceType src : kPixelLayouts) {
+            const bool fileLayout = src == RGB555 || src == RGB888 || src == ARGB8888;
+            for (SurfaceType d : kPixelLayouts)
+                if (fileLayout || d == RGB888 || d == ARGB8888)
+                    add(src, d);
+        }
+        break;
+    }
+}
+
+constexpr std::size_t CountRows()
+{
+    std::size_t n = std::size(kProcessorRows);
+    for (const RowGroup& g : kRowGroups)
+        ForEachPair(g.pairs, [&n](SurfaceType, SurfaceType) { ++n; });
+    return n;
+}
+
+constexpr auto MakeRows()
+{
+    std::array<BlitRow, CountRows()> rows{};
+    std::size_t n = 0;
+    for (const RowGroup& g : kRowGroups) {
+        ForEachPair(g.pairs, [&](SurfaceType s, SurfaceType d) {
+            BlitRow row{g.kind, s, d, s, d, g.uses};
+            for (const BlitRow& sibling : kSiblingRows)
+                if (sibling.kind == g.kind && sibling.src == s && sibling.dst == d && (sibling.uses & g.uses)) {
+                    row.runSrc = sibling.runSrc;
+                    row.runDst = sibling.runDst;
+                }
+            rows[n++] = row;
+        });
+    }
+    for (const BlitRow& row : kProcessorRows)
+        rows[n++] = row;
+    return rows;
+}
+
+inline constexpr auto kBlitRowsStorage = MakeRows();
+
+// No triple appears twice in one table for one processor.
+constexpr bool RowsAreUnique()
+{
+    const auto& rows = kBlitRowsStorage;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            if (rows[i].kind == rows[j].kind && rows[i].src == rows[j].src && rows[i].dst == rows[j].dst &&
+                (rows[i].uses & rows[j].uses) && rows[i].cpu == rows[j].cpu)
+                return false;
+    return true;
+}
+
+// Every sibling row names a triple some row group supplies (else it would be ignored).
+constexpr bool SiblingRowsAreUsed()
+{
+    for (const BlitRow& sibling : kSiblingRows) {
+        bool used = false;
+        for (const BlitRow& row : kBlitRowsStorage)
+            used = used || (row.kind == sibling.kind && row.src == sibling.src && row.dst == sibling.dst &&
+                            row.runSrc == sibling.runSrc && row.runDst == sibling.runDst);
+        if (!used)
+            return false;
+    }
+    return true;
+}
+
+} // namespace blit_rows
+
+// Every row, portable ones first.
+inline constexpr const auto& kBlitRows = blit_rows::kBlitRowsStorage;
+static_assert(blit_rows::RowsAreUnique(), "a triple has two rows in one table");
+static_assert(blit_rows::SiblingRowsAreUsed(), "a sibling row names a triple no row group supplies");
+
+// The index of the row that runs (kind, src, dst) in the table `use` for the processor `cpu`
+// (its row replaces the portable one), or -1.
+constexpr int FindBlitRow(int kind, int src, int dst, BlitUse use, BlitCpu cpu = BlitCpu::Portable)
+{
+    int found = -1;
+    for (std::size_t i = 0; i < kBlitRows.size(); ++i) {
+        const BlitRow& r = kBlitRows[i];
+        if (r.kind == kind && r.src == src && r.dst == dst && (r.uses & use) &&
+            (r.cpu == BlitCpu::Portable || r.cpu == cpu))
+            found = static_cast<int>(i);  // later rows (the processor's) win
+    }
+    return found;
+}
+
+// Whether the table `use` serves (kind, src, dst) at all.
+constexpr bool IsBlitRow(int kind, int src, int dst, BlitUse use) { return FindBlitRow(kind, src, dst, use) >= 0; }
+
+// Whether the table `use` serves the kind from the source layout onto any destination.
+constexpr bool HasBlitRowFrom(int kind, int src, BlitUse use)
+{
+    for (const BlitRow& r : kBlitRows)
+        if (r.kind == kind && r.src == src && (r.uses & use))
+            return true;
+    return false;
+}
+
+// The slot of (kind, src, dst) in a table over every kind and pair.
+constexpr std::size_t BlitSlot(int kind, int src, int dst)
+{
+    return (static_cast<std::size_t>(kind) * kSurfaceTypeCount + static_cast<std::size_t>(src)) * kSurfaceTypeCount +
+           static_cast<std::size_t>(dst);
+}
+
+} // namespace orvascoEngine
