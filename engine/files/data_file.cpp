@@ -1,5 +1,6 @@
 #include "engine/files/data_file.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -214,7 +215,7 @@ std::string NormalizePath(const std::string& path)
 int MakeTemporaryFileName(std::string* out)
 {
     platform::IFileSystem& fs = platform::FileSystem();
-    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out);
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out, std::string());
     if (!file)
         return 2;
     if (!file->Close()) {
@@ -505,6 +506,34 @@ int CDataFile::WriteString(const std::string& text)
     return std::fwrite(out.data(), 1, out.size(), m_stream) == out.size() ? 0 : 1;
 }
 
+namespace {
+
+// A temporary file of an interrupted write of the same target: the prefix and six letters or
+// digits (what CreateTemporary appends), nothing else.
+bool IsLeftoverTemporary(const std::string& entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(entry[i]);
+        if (!std::isalnum(c))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverTemporaries(platform::IFileSystem& fs, const std::string& folder, const std::string& prefix)
+{
+    std::vector<platform::FolderEntry> entries;
+    if (!fs.ListFolder(folder, &entries))
+        return;
+    for (const platform::FolderEntry& entry : entries)
+        if (!entry.isFolder && IsLeftoverTemporary(entry.name, prefix))
+            fs.Remove(folder + entry.name);
+}
+
+} // namespace
+
 int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t size)
 {
     platform::IFileSystem& fs = platform::FileSystem();
@@ -513,7 +542,10 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
     GetParentFolder(&folder);
     std::string temporary;
     std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + ".";
-    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(folder, prefix, false, &temporary);
+    // An earlier write of this file that was cut off (a crash, a power cut) left its
+    // temporary file behind; nothing else will ever remove it.
+    RemoveLeftoverTemporaries(fs, folder, prefix);
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(folder, prefix, false, &temporary, path);
     if (!file)
         return 1;
     if (size > 0 && !file->Write(buffer, size)) {
@@ -530,6 +562,9 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
         fs.Remove(temporary);
         return 1;
     }
+    // Until the folder is synced a power cut can still bring back the old file, or none.
+    if (!fs.SyncFolder(folder))
+        return 3;
     return 0;
 }
 
@@ -701,19 +736,19 @@ int CDataFile::ReadToVector(const std::string& name, std::vector<std::uint8_t>* 
 
 int CDataFile::WriteLines(const std::string& name, const std::vector<std::string>& lines)
 {
-    CDataFile writer;
-    if (writer.Open(name, "w") != 0)
-        return 1;
-    int result = 0;
+    std::string text;
     for (const std::string& line : lines) {
-        if (writer.WriteString(line) != 0) {
-            result = 2;
-            break;
+        for (char c : line) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
         }
     }
-    if (writer.Close() != 0 && result == 0)
-        result = 2;
-    return result;
+    if (text.size() > 0xFFFFFFFFu)
+        return 2;
+    // The whole text replaces the file in one step, as Write does.
+    int result = Write(name, text.data(), static_cast<std::uint32_t>(text.size()));
+    return result == 0 ? 0 : result == 1 ? 1 : 2;
 }
 
 int CDataFile::WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes)

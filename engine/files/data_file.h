@@ -64,7 +64,9 @@ public:
     // fopen of the normalised name (then of each search folder + '/' + name); 0 or 1.
     int Open(const std::string& name, const char* mode) override;
     // Writes a whole file: 0; 1 cannot create (or replace) it; 2 the write failed; 3 closing
-    // failed. The target is replaced only once the new content is complete.
+    // failed, or the replacement could not be made durable. The target is replaced only once
+    // the new content is complete and on the disk, and keeps its permissions; temporary files
+    // an interrupted write of the same file left behind are removed first.
     int Write(const std::string& name, const void* buffer, std::uint32_t size) override;
     // Writes to the stream of Open; in text mode each LF is written as CR LF. -1 no stream,
     // 1 write error, 0 done.
@@ -104,8 +106,8 @@ public:
     // loaded; 2 the temporary file could not be made. A temporary file lives until Close.
     int CreateTemporary(bool force) override;
     int ReadToVector(const std::string& name, std::vector<std::uint8_t>* out) override;
-    // Writes the strings one after another as text (LF written as CR LF): 0; 1 cannot open; 2
-    // a write failed.
+    // Writes the strings one after another as text (LF written as CR LF), replacing the file
+    // as Write does: 0; 1 cannot create (or replace) it; 2 a write failed.
     int WriteLines(const std::string& name, const std::vector<std::string>& lines) override;
     int WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
 

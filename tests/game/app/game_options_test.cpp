@@ -4,6 +4,7 @@
 
 #include "engine/files/data_file.h"
 #include "game/gui/volume_curve.h"
+#include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
 
@@ -250,7 +251,7 @@ TEST_F(OptionsFiles, ACrashBeforeTheRenameLeavesTheOldFileWhole)
     ASSERT_EQ(VDR::SaveOptions(first, "savedata/"), 0);
     const Bytes old = vdr_test::ReadFileBytes(SaveFile());
 
-    platform::CFaultyFileSystem faulty(platform::FileSystem());
+    platform::FakeFileSystem faulty(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
     faulty.failRename = true;
     CGameOptions second;
