@@ -1,5 +1,6 @@
 #include "engine/files/data_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -106,6 +107,50 @@ ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes)
     entry.unpackedSize = ReadLe32(bytes + nameSize + 4);
     entry.storedSize = format == 0 ? entry.unpackedSize : ReadLe32(bytes + nameSize + 8);
     return entry;
+}
+
+bool CArchiveReader::Open(const std::string& path)
+{
+    Close();
+    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    if (!file)
+        return false;
+    std::uint8_t head[12];
+    if (file->Read(head, 12) != 12)
+        return false;
+    int format = ArchiveFormatOf(head);
+    if (format < 0)
+        return false;
+    m_format = format;
+    // A negative count lists nothing.
+    m_entriesLeft = std::max<std::int64_t>(0, static_cast<std::int32_t>(ReadLe32(head + 8)));
+    m_file = std::move(file);
+    return true;
+}
+
+bool CArchiveReader::NextEntry(ArchiveEntry* entry)
+{
+    if (!m_file || m_entriesLeft <= 0)
+        return false;
+    --m_entriesLeft;
+    std::uint8_t raw[268];
+    const std::uint32_t size = kArchiveEntrySizes[m_format];
+    if (m_file->Read(raw, size) != size) {
+        Close();
+        return false;
+    }
+    *entry = ParseArchiveEntry(m_format, raw);
+    return true;
+}
+
+bool CArchiveReader::Close()
+{
+    m_entriesLeft = 0;
+    if (!m_file)
+        return true;
+    bool ok = m_file->Close();
+    m_file.reset();
+    return ok;
 }
 
 // ---- path helpers ----
@@ -393,24 +438,13 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         std::string archivePath = folder.substr(0, folder.size() - 1) + ".dat";
         folder = archivePath;
 
-        std::unique_ptr<platform::IFile> archive = fs.OpenRead(archivePath);
-        if (!archive)
+        CArchiveReader reader;
+        if (!reader.Open(archivePath))
             continue;
-        std::uint8_t head[12];
-        if (archive->Read(head, 12) != 12)
-            continue;
-        int format = ArchiveFormatOf(head);
-        if (format < 0)
-            continue;
-        std::int32_t count = static_cast<std::int32_t>(ReadLe32(head + 8));
-        const std::uint32_t entrySize = kArchiveEntrySizes[format];
-        std::uint8_t raw[268];
+        const int format = reader.GetFormat();
         bool found = false;
         ArchiveEntry entry;
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (archive->Read(raw, entrySize) != entrySize)
-                break;
-            entry = ParseArchiveEntry(format, raw);
+        while (reader.NextEntry(&entry)) {
             // An unterminated name is refused: it names nothing.
             if (entry.name.empty())
                 continue;
@@ -422,6 +456,7 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         }
         if (!found)
             continue;
+        platform::IFile* archive = reader.GetFile();
 
         // The entry is untrusted: its data must lie inside the archive, and a compressed entry
         // cannot expand more than 9 times (18 bytes from a 2-byte reference).
@@ -431,17 +466,17 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
             static_cast<std::uint64_t>(entry.offset) + entry.storedSize > static_cast<std::uint64_t>(archiveSize) ||
             (compressed && static_cast<std::uint64_t>(entry.unpackedSize) > 9ull * entry.storedSize) ||
             !archive->Seek(entry.offset)) {
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
         std::uint32_t size = entry.unpackedSize;
         if (size == 0xFFFFFFFFu) {
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
         block->reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
         if (!*block) {
-            archive->Close();
+            reader.Close();
             return kNoMemory;
         }
         (*block)[size] = 0;
@@ -451,15 +486,15 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
             if (!stored || archive->Read(stored.get(), entry.storedSize) != entry.storedSize ||
                 (size > 0 && codec.Decode(stored.get(), entry.storedSize, block->get(), size) != 0)) {
                 block->reset();
-                archive->Close();
+                reader.Close();
                 return kReadFailed;
             }
         } else if (archive->Read(block->get(), size) != size) {
             block->reset();
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
-        if (!archive->Close()) {
+        if (!reader.Close()) {
             block->reset();
             return kCloseFailed;
         }

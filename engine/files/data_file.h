@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
+#include "platform/file_system.h"
 
 namespace orvascoEngine {
 
@@ -152,6 +153,28 @@ struct ArchiveEntry {
 ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes);
 // The format (0 to 2) of an 8-byte magic, or -1.
 int ArchiveFormatOf(const std::uint8_t* magic);
+
+// Reads the header and the directory of a folder archive, one entry at a time: the one reader
+// of the archive layout for reading entries and for listing them.
+class CArchiveReader {
+public:
+    // Opens the archive and reads its header: false when there is no file or no known magic.
+    bool Open(const std::string& path);
+    // The next directory entry; false after the count the header gave, or when the
+    // directory is cut short (the archive is then closed).
+    bool NextEntry(ArchiveEntry* entry);
+    bool IsOpen() const { return m_file != nullptr; }
+    int GetFormat() const { return m_format; }
+    // The open archive, for reading an entry's data.
+    platform::IFile* GetFile() const { return m_file.get(); }
+    // Closes the archive: false when closing failed.
+    bool Close();
+
+private:
+    std::unique_ptr<platform::IFile> m_file;
+    int m_format = 0;
+    std::int64_t m_entriesLeft = 0;
+};
 
 // In-memory files: a registered buffer is read under the name returned, without copying.
 // The buffer must outlive its registration.
