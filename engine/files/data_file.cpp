@@ -425,7 +425,6 @@ int CDataFile::ReadFile(const std::string& name)
 // Looks for path in the archives of its folders, deepest first. Sets m_size on success.
 int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block)
 {
-    platform::IFileSystem& fs = platform::FileSystem();
     std::string folder = path;
     for (;;) {
         if (GetParentFolder(&folder) != 0)
