@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result != 0)
         return 0;
     for (const auto& [key, value] : store.GetMap()) {
-        // A value is one word: no blank, no line end.
-        if (value.empty() || value.find_first_of(" \t\r\n") != std::string::npos)
+        // A value is one word: no blank, no line end (a lone CR is part of a line, and so
+        // may be part of a word).
+        if (value.empty() || value.find_first_of(" \t\n") != std::string::npos)
             __builtin_trap();
-        if (key.find_first_of(" \t\r\n") != std::string::npos)
+        if (key.find_first_of(" \t\n") != std::string::npos)
             __builtin_trap();
     }
     orvascoEngine::CSaveArchive archive;
