@@ -7,6 +7,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "engine/core/text_util.h"
+#include "game/gui/sound_globals.h"
 
 namespace VDR {
 
@@ -36,8 +37,9 @@ inline constexpr std::array<const char*, 6> kSkillCutInGraphics = {
 
 // The tables that start empty and are filled by the loaders during boot.
 struct CGlobalTables {
-    orvascoEngine::CNameTable musicNames;
-    orvascoEngine::CNameTable soundEffectNames;
+    // The two sound name tables live with the music player and the sound-effect helpers.
+    orvascoEngine::CNameTable& musicNames = SoundGlobals().musicNames;
+    orvascoEngine::CNameTable& soundEffectNames = SoundGlobals().soundEffectNames;
     orvascoEngine::CNameTable charaIds;
     orvascoEngine::CNameTable faceNames;
     orvascoEngine::CNameTable weaponIds;
