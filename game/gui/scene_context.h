@@ -25,6 +25,8 @@ class CBgmPlayer;
 class CScenarioEntry;
 class CBattleRecord;
 class CSceneContext;
+// The sound-effect cache's interface is the engine's (engine/sound/sound_caches.h).
+using orvascoEngine::ISoundCache;
 
 // The game root as scene control and the object tree see it. The pointers it hands out stay
 // owned by the root for the whole run; null means the root has none.
