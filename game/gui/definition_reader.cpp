@@ -35,12 +35,12 @@ bool CIncludeChain::Enter(const char* kind, const std::string& name)
         m_open.push_back(key);
         return true;
     }
+    // The refused name comes first: a long chain is cut at the log's line length.
     std::string chain;
     for (const std::string& entry : m_open)
-        chain += entry + " > ";
-    chain += key;
-    CErrorLog::Instance().Out("%s file include skipped (%s): %s", kind, open ? "already open" : "too deep",
-                              chain.c_str());
+        chain += (chain.empty() ? "" : " > ") + entry;
+    CErrorLog::Instance().Out("%s file \"%s\" not included (%s); open: %s", kind, key.c_str(),
+                              open ? "already open" : "too deep", chain.c_str());
     return false;
 }
 

@@ -16,7 +16,7 @@ bool HasAlphaCells(IPlaneSurface* plane)
 void DrawPlane(IPlaneSurface* destination, IPlaneSurface* source, int x, int y, int alpha, const Size* size,
                const Rect* rect)
 {
-    if (!destination || !source)
+    if (!destination || !IsDrawable(source))
         return;
     Point at{x, y};
     BlitParams params;

@@ -14,6 +14,9 @@ namespace VDR {
 void DrawPlane(orvascoEngine::IPlaneSurface* destination, orvascoEngine::IPlaneSurface* source, int x, int y,
                int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect);
 
+// A plane that can be drawn from: present and not the null plane.
+inline bool IsDrawable(orvascoEngine::IPlaneSurface* plane) { return plane && plane->GetPlaneKind() != 0; }
+
 // Whether a surface type carries alpha cells.
 bool HasAlphaCells(orvascoEngine::IPlaneSurface* plane);
 

@@ -1,5 +1,8 @@
 #include "game/gui/graphic_object.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/trig_table.h"
 #include "engine/draw/blit_types.h"
 #include "engine/draw/morph/rotate_morph.h"
@@ -9,6 +12,17 @@
 namespace VDR {
 
 using namespace orvascoEngine;
+
+namespace {
+
+// A 1/256 scale as 16.16, kept inside the int range.
+int Scale16(int scale)
+{
+    std::int64_t v = std::int64_t{scale} * 256;
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 void CGraphicObject::Draw(CSceneContext& ctx)
 {
@@ -48,7 +62,7 @@ void CSizeGraphic::GetDrawnSize(int& w, int& h) const
 void CRotateGraphic::Draw(CSceneContext& ctx)
 {
     const CSpriteValue& s = GetSprite();
-    if (!ctx.destination || !s.plane)
+    if (!ctx.destination || !IsDrawable(s.plane.get()))
         return;
     CDrawState p;
     GetDrawState(p, true);
@@ -58,14 +72,14 @@ void CRotateGraphic::Draw(CSceneContext& ctx)
     int x = p.x - ScaleRound(s.offset.x, p.width);
     int y = p.y - ScaleRound(s.offset.y, p.width);
     CSurfaceInfo* info = s.plane.get()->GetSurfaceInfo();
-    if (BuildRotateMorph(&params, info, x, y, p.angle, p.width * 256, 4, &s.rect, nullptr, &whole, src, dst) != 0)
+    if (BuildRotateMorph(&params, info, x, y, p.angle, Scale16(p.width), 4, &s.rect, nullptr, &whole, src, dst) != 0)
         return;
     ctx.destination->MorphBlt(BlitAlpha, info, &params, nullptr);
 }
 
 void CRotateAtGraphic::Draw(CSceneContext& ctx)
 {
-    if (!ctx.destination || !GetSprite().plane)
+    if (!ctx.destination || !IsDrawable(GetSprite().plane.get()))
         return;
     CDrawState p;
     GetDrawState(p, true);
@@ -80,8 +94,8 @@ bool BuildAnchored(const CSpriteValue& s, const CDrawState& p, MorphParams& para
 {
     int x = p.x - ScaleRound(s.offset.x, p.width);
     int y = p.y - ScaleRound(s.offset.y, p.height);
-    return BuildRotateMorphAt(&params, s.plane.get()->GetSurfaceInfo(), x, y, p.angle, p.width * 256,
-                              p.height * 256, s.offset.x, s.offset.y, &s.rect, nullptr, &whole, src, dst) == 0;
+    return BuildRotateMorphAt(&params, s.plane.get()->GetSurfaceInfo(), x, y, p.angle, Scale16(p.width),
+                              Scale16(p.height), s.offset.x, s.offset.y, &s.rect, nullptr, &whole, src, dst) == 0;
 }
 
 } // namespace
@@ -117,7 +131,7 @@ std::int64_t Round16(std::int64_t v) { return v < 0 ? -((-v + 32768) >> 16) : (v
 void CAffineGraphic::Draw(CSceneContext& ctx)
 {
     const CSpriteValue& s = GetSprite();
-    if (!ctx.destination || !s.plane)
+    if (!ctx.destination || !IsDrawable(s.plane.get()))
         return;
     const Rect& r = s.rect;
     Point src[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};

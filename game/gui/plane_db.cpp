@@ -17,6 +17,8 @@ struct CPlaneParser : sp::grammar<CPlaneParser> {
     const std::string& loadPrefix;
     // Per parse: the prefix of this file and the attributes of the element being read.
     mutable std::string prefix, name, source, pre;
+    // The end of the last element read, for the log of a parse that stops.
+    mutable const char* reached = nullptr;
 
     template <class ScannerT>
     struct definition {
@@ -26,7 +28,8 @@ struct CPlaneParser : sp::grammar<CPlaneParser> {
         {
             using namespace sp;
             const CPlaneParser* g = &self;
-            auto start = [g](const char*, const char*) { g->prefix = g->loadPrefix; };
+            auto start = [g](const char*, const char* l) { g->prefix = g->loadPrefix; g->reached = l; };
+            auto mark = [g](const char*, const char* l) { g->reached = l; };
             auto clearPre = [g](const char*, const char*) { g->pre.clear(); };
             auto setSource = [g](const char* f, const char* l) { g->source = DefinitionValue(f, l); };
             auto setPre = [g](const char* f, const char* l) { g->pre = DefinitionValue(f, l); };
@@ -36,8 +39,8 @@ struct CPlaneParser : sp::grammar<CPlaneParser> {
 
             file = declaration >> str_p("<planedef>")[start] >> *include >> *plane >> str_p("</planedef>");
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
-            include = str_p("<include")[clearPre] >> srcValue >> !preValue >> str_p("/>")[loadInclude];
-            plane = str_p("<plane") >> nameValue >> srcValue[filePlane] >> str_p("/>");
+            include = str_p("<include")[clearPre] >> srcValue >> !preValue >> str_p("/>")[loadInclude][mark];
+            plane = str_p("<plane") >> nameValue >> srcValue[filePlane] >> str_p("/>")[mark];
             srcValue = str_p("src=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setSource]] >> ch_p('"');
             preValue = str_p("pre=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setPre]] >> ch_p('"');
             nameValue = str_p("name=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setName]] >> ch_p('"');
@@ -55,7 +58,8 @@ bool CPlaneDb::ParsePlanes(const std::string& text, const std::string& prefix, s
     const char* begin = text.c_str();
     sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
     if (stopOffset)
-        *stopOffset = static_cast<std::size_t>(info.stop - begin);
+        *stopOffset = info.full || !parser.reached ? static_cast<std::size_t>(info.stop - begin)
+                                                   : static_cast<std::size_t>(parser.reached - begin);
     return info.full;
 }
 

@@ -38,7 +38,7 @@ public:
     const orvascoEngine::CNameTable& PlaneNames() const { return m_planeNames; }
 
     // The parse entry: runs the plane grammar over text; true when it matched to the end,
-    // else *stopOffset says where it stopped.
+    // else *stopOffset is the end of the last element it read.
     bool ParsePlanes(const std::string& text, const std::string& prefix, std::size_t* stopOffset);
 
 private:

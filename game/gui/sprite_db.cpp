@@ -17,6 +17,8 @@ struct CSpriteParser : sp::grammar<CSpriteParser> {
     CSpriteDb& db;
     const std::string& loadPrefix;
     mutable std::string prefix, name, source, pre;
+    // The end of the last element read, for the log of a parse that stops.
+    mutable const char* reached = nullptr;
     mutable SpriteRecord record;
 
     template <class ScannerT>
@@ -28,7 +30,8 @@ struct CSpriteParser : sp::grammar<CSpriteParser> {
         {
             using namespace sp;
             const CSpriteParser* g = &self;
-            auto start = [g](const char*, const char*) { g->prefix = g->loadPrefix; };
+            auto start = [g](const char*, const char* l) { g->prefix = g->loadPrefix; g->reached = l; };
+            auto mark = [g](const char*, const char* l) { g->reached = l; };
             auto clearPre = [g](const char*, const char*) { g->pre.clear(); };
             auto setSource = [g](const char* f, const char* l) { g->source = DefinitionValue(f, l); };
             auto setPre = [g](const char* f, const char* l) { g->pre = DefinitionValue(f, l); };
@@ -47,10 +50,10 @@ struct CSpriteParser : sp::grammar<CSpriteParser> {
             file = !declaration >> str_p("<spritedef>")[start] >> *(planedef | include) >> *sprite
                 >> str_p("</spritedef>");
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
-            planedef = str_p("<planedef") >> srcValue >> str_p("/>")[loadPlanes];
-            include = str_p("<include")[clearPre] >> srcValue >> !preValue >> str_p("/>")[loadInclude];
+            planedef = str_p("<planedef") >> srcValue >> str_p("/>")[loadPlanes][mark];
+            include = str_p("<include")[clearPre] >> srcValue >> !preValue >> str_p("/>")[loadInclude][mark];
             sprite = str_p("<sprite")[beginSprite] >> nameValue[keepName] >> ch_p('>') >> planeElement
-                >> rectElement >> !offsetElement >> str_p("</sprite>")[fileSprite];
+                >> rectElement >> !offsetElement >> str_p("</sprite>")[fileSprite][mark];
             planeElement = str_p("<plane") >> nameValue[setPlane] >> str_p("/>");
             rectElement = str_p("<rect") >> intAttribute("left=\"", r.rect.left) >> intAttribute("top=\"", r.rect.top)
                 >> intAttribute("right=\"", r.rect.right) >> intAttribute("bottom=\"", r.rect.bottom) >> str_p("/>");
@@ -75,7 +78,8 @@ bool CSpriteDb::ParseSprites(const std::string& text, const std::string& prefix,
     const char* begin = text.c_str();
     sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
     if (stopOffset)
-        *stopOffset = static_cast<std::size_t>(info.stop - begin);
+        *stopOffset = info.full || !parser.reached ? static_cast<std::size_t>(info.stop - begin)
+                                                   : static_cast<std::size_t>(parser.reached - begin);
     return info.full;
 }
 
