@@ -115,6 +115,7 @@ void BM_PlaneLoad(benchmark::State& state)
         CPlaneDb db;
         db.LoadFile(PlaneFile().name, "", true);
         benchmark::DoNotOptimize(db.PlaneNames().Size());
+        state.counters["names"] = static_cast<double>(db.PlaneNames().Size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PlaneFile().text.size()));
 }
@@ -126,6 +127,7 @@ void BM_PlaneParse(benchmark::State& state)
         CPlaneDb db;
         db.ParsePlanes(joined, "", nullptr);
         benchmark::DoNotOptimize(db.PlaneNames().Size());
+        state.counters["names"] = static_cast<double>(db.PlaneNames().Size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
@@ -136,6 +138,7 @@ void BM_SpriteLoad(benchmark::State& state)
         CSpriteDb db;
         db.LoadByName(SpriteFile().name);
         benchmark::DoNotOptimize(db.Sprites().size());
+        state.counters["names"] = static_cast<double>(db.Sprites().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SpriteFile().text.size()));
 }
@@ -147,6 +150,7 @@ void BM_SpriteParse(benchmark::State& state)
         CSpriteDb db;
         db.ParseSprites(joined, "", nullptr);
         benchmark::DoNotOptimize(db.Sprites().size());
+        state.counters["names"] = static_cast<double>(db.Sprites().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
@@ -157,6 +161,7 @@ void BM_GuiLoad(benchmark::State& state)
         CGuiDef def;
         def.LoadFile(GuiFile().name);
         benchmark::DoNotOptimize(def.Definitions().size());
+        state.counters["names"] = static_cast<double>(def.Definitions().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * GuiFile().text.size()));
 }
@@ -168,6 +173,7 @@ void BM_GuiParse(benchmark::State& state)
         CGuiDef def;
         def.Parse(joined);
         benchmark::DoNotOptimize(def.Definitions().size());
+        state.counters["names"] = static_cast<double>(def.Definitions().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
