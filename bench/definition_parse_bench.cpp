@@ -148,6 +148,7 @@ void BM_PlaneLoad(benchmark::State& state)
         CPlaneDb db;
         db.LoadFile(PlaneFile().name, "", true);
         benchmark::DoNotOptimize(db.PlaneNames().Size());
+        state.counters["names"] = static_cast<double>(db.PlaneNames().Size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PlaneFile().text.size()));
 }
@@ -159,6 +160,7 @@ void BM_PlaneParse(benchmark::State& state)
         CPlaneDb db;
         db.ParsePlanes(joined, "", nullptr);
         benchmark::DoNotOptimize(db.PlaneNames().Size());
+        state.counters["names"] = static_cast<double>(db.PlaneNames().Size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
@@ -169,6 +171,7 @@ void BM_SpriteLoad(benchmark::State& state)
         CSpriteDb db;
         db.LoadByName(SpriteFile().name);
         benchmark::DoNotOptimize(db.Sprites().size());
+        state.counters["names"] = static_cast<double>(db.Sprites().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SpriteFile().text.size()));
 }
@@ -180,6 +183,7 @@ void BM_SpriteParse(benchmark::State& state)
         CSpriteDb db;
         db.ParseSprites(joined, "", nullptr);
         benchmark::DoNotOptimize(db.Sprites().size());
+        state.counters["names"] = static_cast<double>(db.Sprites().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
@@ -190,6 +194,7 @@ void BM_GuiLoad(benchmark::State& state)
         CGuiDef def;
         def.LoadFile(GuiFile().name);
         benchmark::DoNotOptimize(def.Definitions().size());
+        state.counters["names"] = static_cast<double>(def.Definitions().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * GuiFile().text.size()));
 }
@@ -201,6 +206,7 @@ void BM_GuiParse(benchmark::State& state)
         CGuiDef def;
         def.Parse(joined);
         benchmark::DoNotOptimize(def.Definitions().size());
+        state.counters["names"] = static_cast<double>(def.Definitions().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
