@@ -87,7 +87,7 @@ public:
     void RequestQuit() override {}
     void ShowTip(CTooltipArea*, CSceneContext&) override {}
     void HideTip() override {}
-    CFaceTable* GetFaceTable() override { return nullptr; }
+    IFaceSource* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
 };
 

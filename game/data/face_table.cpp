@@ -66,6 +66,15 @@ bool CFaceTable::FaceSpriteByName(std::int32_t face, const std::string& variantN
     return true;
 }
 
+bool CFaceTable::NameSprite(std::int32_t face, CSpriteValue* out)
+{
+    CFaceEntry* entry = Find(face);
+    if (!entry)
+        return false;
+    *out = entry->Sprites().GetSpriteByName("NAME");
+    return true;
+}
+
 CFaceEntry* CFaceTable::AddFace(std::int32_t* number)
 {
     *number = m_nextFace++;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/core/text_util.h"
+#include "game/gui/face_source.h"
 #include "game/gui/sprite_db.h"
 #include "game/gui/sprite_value.h"
 
@@ -63,7 +64,7 @@ private:
     orvascoEngine::CNameTable m_variantNames;
 };
 
-class CFaceTable {
+class CFaceTable : public IFaceSource {
 public:
     static constexpr int kFitWidth = 100;
     static constexpr int kFitHeight = 75;
@@ -79,8 +80,10 @@ public:
     // The sprite that a face widget shows: variant by id or by name, index 0 or 1, cut to a
     // 100 x 75 window at its anchor when fit is set; the offset always becomes (0, 0). False,
     // with nothing written, for a face without entry or an index other than 0 or 1.
-    bool FaceSprite(std::int32_t face, std::int32_t variantId, int index, bool fit, CSpriteValue* out);
-    bool FaceSpriteByName(std::int32_t face, const std::string& variantName, int index, bool fit, CSpriteValue* out);
+    bool FaceSprite(std::int32_t face, std::int32_t variantId, int index, bool fit, CSpriteValue* out) override;
+    bool FaceSpriteByName(std::int32_t face, const std::string& variantName, int index, bool fit,
+                          CSpriteValue* out) override;
+    bool NameSprite(std::int32_t face, CSpriteValue* out) override;
 
     template <class Widget>
     void SetFaceGraphic(Widget& widget, std::int32_t face, std::int32_t variantId, int index, int x, int y, bool fit)

@@ -1,17 +1,12 @@
 // The "<face" element: a plain graphic that shows a character's face from the game's face
 // table, standing on its position with its bottom edge (and its right edge for a battle face
-// that does not face toward the viewer).
-//
-// The show operations are defined here, inline: they read the face table of the game data,
-// which itself builds on the GUI, so only the code that shows faces links the game data.
+// that does not face toward the viewer). The table is reached through the root's face source.
 #pragma once
 
 #include <string>
 
-#include "game/data/face_table.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
-#include "game/gui/symbol_manager.h"
 
 namespace VDR {
 
@@ -31,38 +26,14 @@ public:
     }
 
     // The face's variant by number (the expression); moved to (x, y) when x is not 0.
-    void ShowFaceExpression(int faceId, int expression, CSceneContext& ctx, int x, int y)
-    {
-        if (CFaceTable* table = FaceTable(ctx))
-            table->SetFaceGraphic(*this, faceId, expression, m_battle, x, y, m_toward);
-        AnchorFace();
-    }
+    void ShowFaceExpression(int faceId, int expression, CSceneContext& ctx, int x, int y);
     // The face's variant by name.
-    void ShowFace(int faceId, const std::string& selector, CSceneContext& ctx, int x, int y)
-    {
-        if (CFaceTable* table = FaceTable(ctx))
-            table->SetFaceSprite(*this, faceId, selector, m_battle, x, y, m_toward);
-        AnchorFace();
-    }
+    void ShowFace(int faceId, const std::string& selector, CSceneContext& ctx, int x, int y);
     // The face's default picture; a negative id shows the overlays' "UNKNOWN_G" graphic.
-    void ShowFaceById(int faceId, CSceneContext& ctx, int x, int y)
-    {
-        IGameRoot* root = ctx.gameRoot.get();
-        if (faceId < 0) {
-            if (CSymbolManager* symbols = root ? root->GetOverlaySymbols() : nullptr)
-                symbols->SetGraphicByName(this, "UNKNOWN_G", x, y);
-        } else if (CFaceTable* table = FaceTable(ctx)) {
-            table->PutNameSprite(*this, faceId, x, y);
-        }
-        Sprite().offset.x = m_battle != 0 ? Sprite().Width() : 0;
-    }
+    void ShowFaceById(int faceId, CSceneContext& ctx, int x, int y);
 
 private:
-    static CFaceTable* FaceTable(CSceneContext& ctx)
-    {
-        IGameRoot* root = ctx.gameRoot.get();
-        return root ? root->GetFaceTable() : nullptr;
-    }
+    void PlaceSprite(const CSpriteValue& sprite, int x, int y);
 
     int m_battle = 0;
     bool m_toward = false;

@@ -19,7 +19,7 @@ namespace VDR {
 class IGuiContainer;
 class IGameInput;
 class CTooltipArea;
-class CFaceTable;
+class IFaceSource;
 class CSymbolManager;
 class CBgmPlayer;
 class CScenarioEntry;
@@ -39,8 +39,8 @@ public:
     virtual void ShowTip(CTooltipArea* area, CSceneContext& ctx) = 0;
     // Takes the tooltip layer's tip away.
     virtual void HideTip() = 0;
-    // The face table of the character faces.
-    virtual CFaceTable* GetFaceTable() = 0;
+    // The face table of the character faces (the game data's CFaceTable).
+    virtual IFaceSource* GetFaceTable() = 0;
     // The symbol manager of the overlays (it holds "UNKNOWN_G").
     virtual CSymbolManager* GetOverlaySymbols() = 0;
     // The sound-effect cache that frame scripts and buttons play through; null when the root

@@ -22,7 +22,7 @@ public:
     void RequestQuit() override { ++quits; }
     void ShowTip(CTooltipArea*, CSceneContext&) override {}
     void HideTip() override {}
-    CFaceTable* GetFaceTable() override { return nullptr; }
+    IFaceSource* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     int quits = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "game/data/face_table.h"
+#include "game/gui/symbol_manager.h"
 #include "tests/game/data/data_test_util.h"
 #include "tests/game/gui/gui_test_support.h"
 
@@ -13,7 +15,7 @@ namespace {
 // A root with a face table and an overlay symbol manager.
 class FaceRoot : public test::RecordingRoot {
 public:
-    CFaceTable* GetFaceTable() override { return &faces; }
+    IFaceSource* GetFaceTable() override { return &faces; }
     CSymbolManager* GetOverlaySymbols() override { return &symbols; }
     CFaceTable faces;
     CSymbolManager symbols;

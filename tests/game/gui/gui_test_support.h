@@ -72,7 +72,7 @@ public:
     void RequestQuit() override {}
     void ShowTip(CTooltipArea* area, CSceneContext&) override { tips.push_back(area); }
     void HideTip() override { ++hides; }
-    CFaceTable* GetFaceTable() override { return nullptr; }
+    IFaceSource* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return soundCache; }
 

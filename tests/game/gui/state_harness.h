@@ -20,7 +20,7 @@ public:
     void ShowTip(CTooltipArea*, CSceneContext&) override {}
     void HideTip() override {}
     ISoundCache* GetSoundCache() override { return &sounds; }
-    CFaceTable* GetFaceTable() override { return nullptr; }
+    IFaceSource* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
 
     CRecordingSoundCache sounds;

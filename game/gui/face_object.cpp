@@ -1,0 +1,58 @@
+#include "game/gui/face_object.h"
+
+#include "game/gui/face_source.h"
+#include "game/gui/symbol_manager.h"
+
+namespace VDR {
+
+namespace {
+
+IFaceSource* FaceSource(CSceneContext& ctx)
+{
+    IGameRoot* root = ctx.gameRoot.get();
+    return root ? root->GetFaceTable() : nullptr;
+}
+
+} // namespace
+
+void CFaceObject::PlaceSprite(const CSpriteValue& sprite, int x, int y)
+{
+    SetSprite(sprite);
+    if (x != 0) {
+        SetX(x);
+        SetY(y);
+    }
+}
+
+void CFaceObject::ShowFaceExpression(int faceId, int expression, CSceneContext& ctx, int x, int y)
+{
+    CSpriteValue sprite;
+    if (IFaceSource* faces = FaceSource(ctx); faces && faces->FaceSprite(faceId, expression, m_battle, m_toward, &sprite))
+        PlaceSprite(sprite, x, y);
+    AnchorFace();
+}
+
+void CFaceObject::ShowFace(int faceId, const std::string& selector, CSceneContext& ctx, int x, int y)
+{
+    CSpriteValue sprite;
+    if (IFaceSource* faces = FaceSource(ctx);
+        faces && faces->FaceSpriteByName(faceId, selector, m_battle, m_toward, &sprite))
+        PlaceSprite(sprite, x, y);
+    AnchorFace();
+}
+
+void CFaceObject::ShowFaceById(int faceId, CSceneContext& ctx, int x, int y)
+{
+    IGameRoot* root = ctx.gameRoot.get();
+    if (faceId < 0) {
+        if (CSymbolManager* symbols = root ? root->GetOverlaySymbols() : nullptr)
+            symbols->SetGraphicByName(this, "UNKNOWN_G", x, y);
+    } else if (IFaceSource* faces = FaceSource(ctx)) {
+        CSpriteValue sprite;
+        if (faces->NameSprite(faceId, &sprite))
+            PlaceSprite(sprite, x, y);
+    }
+    Sprite().offset.x = m_battle != 0 ? Sprite().Width() : 0;
+}
+
+} // namespace VDR
