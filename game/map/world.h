@@ -126,6 +126,5 @@ public:
     orvascoEngine::ref_ptr<CSlgMap> map;
 };
 
-bool HasUsableWeapon(const CMapUnit* unit, CSlgWorld* world, bool afterMove);
 
 } // namespace VDR
