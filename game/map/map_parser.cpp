@@ -47,6 +47,8 @@ struct MapDraft {
     }
 };
 
+// The elements that hold others (back, info, obj, graphic) may close their opening tag with
+// ">" or leave it out.
 // <?xml?> <map size=> <spritedef src=/> <back> <demo src=/> graphic* </back>
 // <rect left= top= bottom= right=/> [<start index=/>]
 // (<chip index=> <info> [need] [corect] [on] [back id=] [range] </info> <pos/> <obj> graphic* </obj> </chip>)*
@@ -164,14 +166,14 @@ struct CMapParser : sp::grammar<CMapParser> {
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
             mapOpen = (str_p("<map") >> intAttribute("size=\"", a) >> ch_p('>'))[setSize];
             spritedef = str_p("<spritedef") >> srcValue >> str_p("/>")[loadSprites];
-            back = str_p("<back")[beginBack] >> demo >> *graphic >> str_p("</back>");
+            back = str_p("<back")[beginBack] >> !ch_p('>') >> demo >> *graphic >> str_p("</back>");
             demo = str_p("<demo") >> srcValue >> str_p("/>")[setDemo];
             rect = (str_p("<rect") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b)
                     >> intAttribute("bottom=\"", c) >> intAttribute("right=\"", d) >> str_p("/>"))[setRect];
             startElement = (str_p("<start") >> intAttribute("index=\"", a) >> str_p("/>"))[setStart];
             chip = (str_p("<chip") >> intAttribute("index=\"", a) >> ch_p('>'))[beginChip] >> info >> pos >> obj
                 >> str_p("</chip>");
-            info = str_p("<info")[beginInfo] >> ch_p('>') >> !need >> !corect >> !on >> !kind >> !range
+            info = str_p("<info")[beginInfo] >> !ch_p('>') >> !need >> !corect >> !on >> !kind >> !range
                 >> str_p("</info>");
             need = (str_p("<need") >> intAttribute("move=\"", a) >> intAttribute("height=\"", b) >> str_p("/>"))[setNeed];
             corect = (str_p("<corect") >> intAttribute("hp=\"", a) >> intAttribute("en=\"", b)
@@ -183,8 +185,8 @@ struct CMapParser : sp::grammar<CMapParser> {
             range = (str_p("<range") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b)
                      >> intAttribute("bottom=\"", c) >> intAttribute("right=\"", d) >> str_p("/>"))[setRange];
             pos = (str_p("<pos") >> intAttribute("x=\"", a) >> intAttribute("y=\"", b) >> str_p("/>"))[setPos];
-            obj = str_p("<obj")[beginObj] >> ch_p('>') >> *graphic >> str_p("</obj>");
-            graphic = str_p("<graphic") >> ch_p('>') >> str_p("<sprite") >> nameValue[setSprite] >> str_p("/>")
+            obj = str_p("<obj")[beginObj] >> !ch_p('>') >> *graphic >> str_p("</obj>");
+            graphic = str_p("<graphic") >> !ch_p('>') >> str_p("<sprite") >> nameValue[setSprite] >> str_p("/>")
                 >> (str_p("<pos") >> intAttribute("x=\"", a) >> intAttribute("y=\"", b) >> str_p("/>"))[addGraphic]
                 >> str_p("</graphic>");
             srcValue = str_p("src=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setText]] >> ch_p('"');

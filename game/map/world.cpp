@@ -557,7 +557,7 @@ void CSlgWorld::SaveWorld(ISaveArchive* ar)
 
 bool CSlgWorld::LoadWorld(ISaveArchive* ar)
 {
-    if (ar->Failed())
+    if (ar->IsStoring() || ar->Failed())
         return false;
     std::int32_t music = -1;
     ar->SerializeInt(&music);
