@@ -1,0 +1,255 @@
+// The map-file grammar (its own translation unit, as every definition grammar).
+#include <algorithm>
+
+#include "engine/core/error_log.h"
+#include "game/gui/definition_keywords.h"
+#include "game/gui/definition_reader.h"
+#include "game/map/map_view.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+// What the reading collects before the view takes it: a refused file leaves the view empty.
+struct MapDraft {
+    CSlgMap* map = nullptr;
+    const char* begin = nullptr;
+    int chipTags = 0;
+    int size = 0;
+    bool sized = false;
+    std::vector<std::unique_ptr<CMapCell>> cells;
+    std::string demo;
+    std::vector<MapGraphic> back;
+    int rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int start = 0;
+    // First refusal: text, offset, chip.
+    std::string error;
+    std::size_t errorOffset = 0;
+    int errorChip = -1;
+    // Parse scratch.
+    CMapCell scratch;
+    CMapCell* cell = &scratch;
+    int chipIndex = -1;
+    std::vector<MapGraphic>* list = nullptr;
+    MapGraphic graphic;
+    std::string text;
+    int a = 0, b = 0, c = 0, d = 0;
+
+    void Refuse(const char* what, const char* at)
+    {
+        if (!error.empty())
+            return;
+        error = what;
+        errorOffset = static_cast<std::size_t>(at - begin);
+        errorChip = chipIndex;
+    }
+};
+
+// The elements that hold others (back, info, obj, graphic) may close their opening tag with
+// ">" or leave it out.
+// <?xml?> <map size=> <spritedef src=/> <back> <demo src=/> graphic* </back>
+// <rect left= top= bottom= right=/> [<start index=/>]
+// (<chip index=> <info> [need] [corect] [on] [back id=] [range] </info> <pos/> <obj> graphic* </obj> </chip>)*
+// </map>
+struct CMapParser : sp::grammar<CMapParser> {
+    explicit CMapParser(MapDraft& draft) : draft(draft) {}
+    MapDraft& draft;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> file, declaration, mapOpen, spritedef, back, demo, rect, startElement, chip, info, need, corect,
+            on, kind, range, pos, obj, graphic, srcValue, nameValue, kindWord;
+
+        explicit definition(const CMapParser& self)
+        {
+            using namespace sp;
+            MapDraft* g = &self.draft;
+            auto intAttribute = [](const char* literal, int& target) {
+                return str_p(literal) >> int_p[assign_a(target)] >> ch_p('"');
+            };
+            auto setText = [g](const char* f, const char* l) { g->text = DefinitionValue(f, l); };
+            auto setSize = [g](const char* at, const char*) {
+                // Checked before sizing: every cell needs a chip of its own.
+                if (g->sized) {
+                    g->Refuse("second map size", at);
+                    return;
+                }
+                if (g->a < 1 || g->a > g->chipTags) {
+                    g->Refuse("map size outside 1 and the chip count", at);
+                    return;
+                }
+                g->size = g->a;
+                g->sized = true;
+                g->cells.clear();
+                g->cells.resize(static_cast<size_t>(g->a));
+            };
+            auto loadSprites = [g](const char*, const char*) { g->map->sprites.LoadFile(g->text, ""); };
+            auto setDemo = [g](const char*, const char*) { g->demo = g->text; };
+            auto beginBack = [g](const char*, const char*) { g->list = &g->back; };
+            auto setRect = [g](const char*, const char*) {
+                g->rect[0] = g->a;  // left
+                g->rect[1] = g->b;  // top
+                g->rect[3] = g->c;  // bottom
+                g->rect[2] = g->d;  // right
+            };
+            auto setStart = [g](const char*, const char*) { g->start = g->a; };
+            auto beginChip = [g](const char* at, const char*) {
+                g->chipIndex = g->a;
+                g->scratch = CMapCell();
+                g->cell = &g->scratch;
+                if (!g->sized || g->a < 0 || g->a >= g->size) {
+                    g->Refuse("chip index outside the map", at);
+                    return;
+                }
+                auto& slot = g->cells[static_cast<size_t>(g->a)];
+                if (slot) {
+                    g->Refuse("chip index repeated", at);
+                    return;
+                }
+                slot = std::make_unique<CMapCell>();
+                slot->index = g->a;
+                g->cell = slot.get();
+            };
+            auto beginInfo = [g](const char*, const char*) {
+                g->cell->overlay = std::make_unique<CRangeOverlayCell>(0, 0, 64, 16);
+            };
+            auto setNeed = [g](const char* at, const char*) {
+                if (g->a < 1)
+                    g->Refuse("move cost below 1", at);
+                g->cell->terrain.moveCost = g->a;
+                g->cell->terrain.height = g->b;
+            };
+            auto setCorrect = [g](const char*, const char*) {
+                CMapTerrain& t = g->cell->terrain;
+                t.hpChange = g->a;
+                t.enChange = g->b;
+                t.hitCorrection = g->c;
+                t.defenceCorrection = g->d;
+            };
+            auto setLinks = [g](const char*, const char*) {
+                CMapTerrain& t = g->cell->terrain;
+                t.SetLink(g->a, 1);  // left
+                t.SetLink(g->b, 0);  // top
+                t.SetLink(g->c, 3);  // right
+                t.SetLink(g->d, 2);  // bottom
+            };
+            auto setRange = [g](const char*, const char*) {
+                CRangeOverlayCell& o = *g->cell->overlay;
+                o.left = g->a;
+                o.top = g->b;
+                o.bottom = g->c;
+                o.right = g->d;
+            };
+            auto setPos = [g](const char*, const char*) {
+                g->cell->x = g->a;
+                g->cell->y = g->b;
+            };
+            auto beginObj = [g](const char*, const char*) { g->list = &g->cell->objects; };
+            auto setSprite = [g](const char*, const char*) {
+                g->graphic = MapGraphic();
+                g->graphic.spriteId = g->map->sprites.FindSpriteId(g->text);
+            };
+            auto addGraphic = [g](const char*, const char*) {
+                g->graphic.x = g->a;
+                g->graphic.y = g->b;
+                if (g->list)
+                    g->list->push_back(g->graphic);
+            };
+            int& a = g->a;
+            int& b = g->b;
+            int& c = g->c;
+            int& d = g->d;
+
+            file = !declaration >> mapOpen >> spritedef >> back >> rect >> !startElement >> *chip >> str_p("</map>");
+            declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
+            mapOpen = (str_p("<map") >> intAttribute("size=\"", a) >> ch_p('>'))[setSize];
+            spritedef = str_p("<spritedef") >> srcValue >> str_p("/>")[loadSprites];
+            back = str_p("<back")[beginBack] >> !ch_p('>') >> demo >> *graphic >> str_p("</back>");
+            demo = str_p("<demo") >> srcValue >> str_p("/>")[setDemo];
+            rect = (str_p("<rect") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b)
+                    >> intAttribute("bottom=\"", c) >> intAttribute("right=\"", d) >> str_p("/>"))[setRect];
+            startElement = (str_p("<start") >> intAttribute("index=\"", a) >> str_p("/>"))[setStart];
+            chip = (str_p("<chip") >> intAttribute("index=\"", a) >> ch_p('>'))[beginChip] >> info >> pos >> obj
+                >> str_p("</chip>");
+            info = str_p("<info")[beginInfo] >> !ch_p('>') >> !need >> !corect >> !on >> !kind >> !range
+                >> str_p("</info>");
+            need = (str_p("<need") >> intAttribute("move=\"", a) >> intAttribute("height=\"", b) >> str_p("/>"))[setNeed];
+            corect = (str_p("<corect") >> intAttribute("hp=\"", a) >> intAttribute("en=\"", b)
+                      >> intAttribute("hit=\"", c) >> intAttribute("defence=\"", d) >> str_p("/>"))[setCorrect];
+            on = (str_p("<on") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b) >> intAttribute("right=\"", c)
+                  >> intAttribute("bottom=\"", d) >> str_p("/>"))[setLinks];
+            kindWord = str_p("KOHJO_OUT") | str_p("KOHJO_IN") | str_p("STREET") | str_p("KOUEN") | str_p("TEST");
+            kind = str_p("<back") >> str_p("id=\"") >> kindWord >> ch_p('"') >> str_p("/>");
+            range = (str_p("<range") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b)
+                     >> intAttribute("bottom=\"", c) >> intAttribute("right=\"", d) >> str_p("/>"))[setRange];
+            pos = (str_p("<pos") >> intAttribute("x=\"", a) >> intAttribute("y=\"", b) >> str_p("/>"))[setPos];
+            obj = str_p("<obj")[beginObj] >> !ch_p('>') >> *graphic >> str_p("</obj>");
+            graphic = str_p("<graphic") >> !ch_p('>') >> str_p("<sprite") >> nameValue[setSprite] >> str_p("/>")
+                >> (str_p("<pos") >> intAttribute("x=\"", a) >> intAttribute("y=\"", b) >> str_p("/>"))[addGraphic]
+                >> str_p("</graphic>");
+            srcValue = str_p("src=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setText]] >> ch_p('"');
+            nameValue = str_p("name=\"") >> lexeme_d[(*(anychar_p - ch_p('"')))[setText]] >> ch_p('"');
+        }
+        const sp::rule<ScannerT>& start() const { return file; }
+    };
+};
+
+int CountChipTags(const std::string& text)
+{
+    int n = 0;
+    for (std::size_t at = text.find("<chip"); at != std::string::npos; at = text.find("<chip", at + 5))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+bool CSlgMap::LoadText(const std::string& text, const std::string& name)
+{
+    Clear();
+    MapDraft draft;
+    draft.map = this;
+    draft.chipTags = CountChipTags(text);
+    const char* begin = text.c_str();
+    draft.begin = begin;
+    CMapParser parser(draft);
+    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    if (draft.error.empty() && !info.hit)
+        draft.Refuse("no end of map", info.stop);
+    if (draft.error.empty()) {
+        for (int i = 0; i < draft.size; ++i) {
+            if (!draft.cells[static_cast<size_t>(i)]) {
+                draft.chipIndex = i;
+                draft.Refuse("cell without a chip", info.stop);
+                break;
+            }
+        }
+    }
+    if (!draft.error.empty()) {
+        orvascoEngine::CErrorLog::Instance().Out("map file \"%s\": %s at offset %zu (chip %d); map refused", name.c_str(),
+                                                 draft.error.c_str(), draft.errorOffset, draft.errorChip);
+        Clear();
+        return false;
+    }
+    cells = std::move(draft.cells);
+    demoBackground = draft.demo;
+    background = std::move(draft.back);
+    scrollLeft = draft.rect[0];
+    scrollTop = draft.rect[1];
+    scrollRight = draft.rect[2];
+    scrollBottom = draft.rect[3];
+    startCell = draft.start;
+    CenterOnCell(startCell);
+    return true;
+}
+
+bool CSlgMap::Load(const std::string& fileName)
+{
+    std::string text;
+    ReadDefinitionText(fileName, &text);
+    return LoadText(text, fileName);
+}
+
+} // namespace VDR

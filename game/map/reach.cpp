@@ -1,0 +1,272 @@
+#include "game/map/reach.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "game/map/map_unit.h"
+#include "game/map/weapon_ranges.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kNoSlot = 4;  // the origin may leave by every slot
+constexpr int kOpposite[4] = {2, 3, 0, 1};
+
+struct WalkState {
+    int cell;
+    int from;
+    int steps;
+};
+
+} // namespace
+
+int HeightDistance(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t d = a > b ? a - b : b - a;
+    return d > INT_MAX ? INT_MAX : static_cast<int>(d);
+}
+
+WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
+                      const std::vector<std::uint8_t>& tests, bool extraOnHeld)
+{
+    const int n = static_cast<int>(tests.size());
+    WalkMarks marks;
+    marks.cost.assign(static_cast<size_t>(n), -1);
+    marks.steps.assign(static_cast<size_t>(n), -1);
+    const CMapCell* origin = world.GetCell(originCell);
+    // Ranges come from files: no walk goes further than twice the cell count.
+    limit = std::min<std::int64_t>(limit, 2 * static_cast<std::int64_t>(n));
+    if (!origin || limit < 1)
+        return marks;
+
+    // Fewest steps so far of each (cell, slot not to leave by); a later state with no fewer
+    // steps and no smaller cost can reach nothing cheaper or shorter.
+    std::vector<int> best(static_cast<size_t>(n) * 5, INT_MAX);
+    std::vector<std::vector<WalkState>> queue(static_cast<size_t>(limit) + 1);
+    queue[0].push_back({originCell, kNoSlot, 0});
+    std::vector<WalkState> open;
+    for (std::int64_t cost = 0; cost <= limit; ++cost) {
+        // Keep the fewest steps per state at this cost.
+        open.clear();
+        for (const WalkState& s : queue[static_cast<size_t>(cost)]) {
+            int& b = best[static_cast<size_t>(s.cell) * 5 + static_cast<size_t>(s.from)];
+            if (s.steps < b) {
+                b = s.steps;
+                open.push_back(s);
+            }
+        }
+        std::vector<WalkState>().swap(queue[static_cast<size_t>(cost)]);
+        for (const WalkState& s : open) {
+            if (best[static_cast<size_t>(s.cell) * 5 + static_cast<size_t>(s.from)] != s.steps)
+                continue;  // a cheaper-step twin at this cost came later in the bucket
+            const bool held = s.cell != originCell && tests[static_cast<size_t>(s.cell)] == kReachHeld;
+            const std::int64_t next = cost + ((extraOnHeld && held) ? 2 : 1);
+            if (next > limit)
+                continue;
+            const CMapCell* cell = world.GetCell(s.cell);
+            for (int slot = 0; slot < 4; ++slot) {
+                if (slot == s.from)
+                    continue;
+                const int nb = cell->terrain.links[slot];
+                if (nb == originCell || nb < 0 || nb >= n || !world.GetCell(nb))
+                    continue;
+                const std::uint8_t t = tests[static_cast<size_t>(nb)];
+                if (t == kReachBlocked)
+                    continue;
+                const int steps = s.steps + 1;
+                if (t == kReachFree || t == kReachHeld) {
+                    int& c = marks.cost[static_cast<size_t>(nb)];
+                    int& st = marks.steps[static_cast<size_t>(nb)];
+                    if (c < 0 || c > next)
+                        c = static_cast<int>(next);
+                    if (st < 0 || st > steps)
+                        st = steps;
+                }
+                queue[static_cast<size_t>(next)].push_back({nb, kOpposite[slot], steps});
+            }
+        }
+    }
+    return marks;
+}
+
+// --- reach flood ---
+
+int CMoveRangeState::TestCell(const CMapCell* cell) const
+{
+    if (!cell)
+        return kReachBlocked;
+    const std::int64_t d = static_cast<std::int64_t>(cell->terrain.height) - originHeight;
+    if ((d < 0 ? -d : d) > heightLimit)
+        return d <= 0 ? kReachPassOver : kReachBlocked;
+    const CMapUnit* u = world->FindUnit(cell->unitId);
+    if (cell->unitId < 0 || !u)
+        return kReachFree;
+    return (u->IsActive() && u->side == side) ? kReachFree : kReachHeld;
+}
+
+void CMoveRangeState::Walk()
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
+    const WalkMarks marks = BoundedWalk(*world, originCell, costLimit, tests, true);
+    // Cells in ascending index, so each bucket lists its cells in that order.
+    for (int i = 0; i < n; ++i) {
+        const int cost = marks.cost[static_cast<size_t>(i)];
+        CMapCell* cell = world->GetCell(i);
+        if (cost < 0 || !cell || !cell->overlay)
+            continue;
+        CRangeOverlayCell& ov = *cell->overlay;
+        const int steps = marks.steps[static_cast<size_t>(i)];
+        if (ov.steps < 0 || ov.steps > steps)
+            ov.steps = steps;
+        if (ov.cost >= 0 && ov.cost <= cost)
+            continue;
+        if (ov.cost > 0)
+            world->RemoveReachEntry(ov.cost - 1, i);
+        ov.cost = cost;
+        ov.heightDiff = HeightDistance(originHeight, cell->terrain.height);
+        world->AddReachEntry(cost - 1, cell->unitId, i);
+    }
+}
+
+void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
+{
+    originCell = unit->placement.cell;
+    const CMapCell* origin = world->GetCell(originCell);
+    originHeight = origin ? origin->terrain.height : 0;
+    side = unit->side;
+    costLimit = 0;
+    minRange = 2147483647;
+    heightLimit = 0;
+    mapWeaponReach = 0;
+    const bool charge = unit->status.effectFlags[CMapUnitStatus::kFlagCharge] != 0;
+    for (std::int32_t wid : unit->status.weaponIds) {
+        CWeapon* w = world->FindWeapon(wid);
+        if (!w)
+            continue;
+        if (w->definition.f) {
+            const std::int64_t throwSize = w->definition.fieldShape == map_weapon_shape::THROW ? w->definition.fieldSize : 0;
+            mapWeaponReach = static_cast<int>(std::clamp<std::int64_t>(w->GetMaxRange() + throwSize, INT_MIN, INT_MAX));
+            mapWeapon = w;
+            continue;
+        }
+        if (!afterMove || unit->placement.actionState == unit_state::kBefore || w->definition.p || charge) {
+            RefreshRangeBonus(unit, *w, world, &w->rangeBonus);
+            costLimit = std::max(costLimit, w->GetMaxRange());
+            minRange = std::min(minRange, static_cast<int>(w->definition.allRangeMin));
+            heightLimit = std::max(heightLimit, w->GetHeightReach(true));
+        }
+    }
+    world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
+}
+
+void CMoveRangeState::PrepareActingUnit()
+{
+    mapWeapon = nullptr;
+    world->ResetRangeMarks();
+    if (CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit)))
+        PrepareUnit(unit, false);
+}
+
+void CMoveRangeState::Run()
+{
+    Walk();
+    if (mapWeapon)
+        MarkWeaponRange(originCell);
+}
+
+// --- route calculator ---
+
+void CRouteCalc::Start(CMapUnit* unit)
+{
+    originCell = unit->placement.cell;
+    const CMapCell* origin = world->GetCell(originCell);
+    originHeight = origin ? origin->terrain.height : 0;
+    side = unit->side;
+    costLimit = 0;
+    minRange = 2147483647;
+    heightLimit = 0;
+    const bool charge = unit->status.effectFlags[CMapUnitStatus::kFlagCharge] != 0;
+    for (std::int32_t wid : unit->status.weaponIds) {
+        CWeapon* w = world->FindWeapon(wid);
+        if (!w || w->definition.f)
+            continue;
+        if (unit->placement.actionState != unit_state::kBefore && !w->definition.p && !charge)
+            continue;
+        RefreshRangeBonus(unit, *w, world, &w->rangeBonus);
+        costLimit = std::max(costLimit, w->GetMaxRange());
+        minRange = std::min(minRange, static_cast<int>(w->definition.allRangeMin));
+        heightLimit = std::max(heightLimit, w->GetHeightReach(true));
+    }
+}
+
+int CRouteCalc::TestCell(const CMapCell* cell) const
+{
+    if (!cell)
+        return kReachBlocked;
+    const std::int64_t d = static_cast<std::int64_t>(cell->terrain.height) - originHeight;
+    if ((d < 0 ? -d : d) > heightLimit)
+        return d <= 0 ? kReachPassOver : kReachBlocked;
+    const CMapUnit* u = world->FindUnit(cell->unitId);
+    if (cell->unitId < 0 || !u || u->side == side)
+        return kReachFree;
+    return kReachHeld;
+}
+
+void CRouteCalc::Walk()
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
+    const WalkMarks marks = BoundedWalk(*world, originCell, costLimit, tests, true);
+    for (int i = 0; i < n; ++i) {
+        const int cost = marks.cost[static_cast<size_t>(i)];
+        CMapCell* cell = world->GetCell(i);
+        if (cost < 0 || !cell || !cell->overlay)
+            continue;
+        if (cell->overlay->routeCost < 0 || cell->overlay->routeCost > cost) {
+            world->markedCells.insert(i);
+            cell->overlay->routeCost = cost;
+        }
+    }
+}
+
+// --- route height span ---
+
+void CRouteHeightSpan::Run(CSlgWorld* world)
+{
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    const CMapUnit* acting = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    const int originIndex = acting ? acting->placement.cell : -1;
+    const CMapCell* origin = world->GetCell(originIndex);
+    const std::int64_t originHeight = origin ? origin->terrain.height : 0;
+    const CMapCell* cur = world->GetCursorCell();
+    // Each step goes to a strictly smaller cost, so the walk ends.
+    while (cur && cur->index != originIndex && cur->overlay) {
+        const CMapCell* next = nullptr;
+        for (int slot = 0; slot < 4; ++slot) {
+            const CMapCell* nb = world->GetCell(cur->terrain.links[slot]);
+            if (!nb || !nb->overlay || nb->overlay->cost < 0 || nb->overlay->cost >= cur->overlay->cost)
+                continue;
+            if (!next || nb->overlay->cost < next->overlay->cost)
+                next = nb;
+        }
+        if (!next)
+            break;
+        const std::int64_t d = static_cast<std::int64_t>(next->terrain.height) - originHeight;
+        low = std::min(low, d);
+        high = std::max(high, d);
+        cur = next;
+    }
+    world->PushValue(static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)));
+    world->PushValue(static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX)));
+}
+
+} // namespace VDR

@@ -1,0 +1,97 @@
+// Reach over the cell graph: the flood from a unit's cell over the neighbour links (with the
+// extra step past a held cell), the route calculator, the map-weapon shapes and the height span
+// of a reached route.
+//
+// Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
+// steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
+// fewest steps per cost, so their cost stays bounded by the cell count and the limit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace VDR {
+
+class CSlgWorld;
+class CMapUnit;
+class CMapCell;
+class CWeapon;
+
+// Cell tests of the walks.
+enum ReachTest : std::uint8_t { kReachBlocked = 0, kReachPassOver = 1, kReachFree = 2, kReachHeld = 3 };
+
+// What a bounded walk found, per cell: the smallest cost and the fewest steps of the paths
+// that recorded it (-1 for a cell never recorded).
+struct WalkMarks {
+    std::vector<int> cost;
+    std::vector<int> steps;
+};
+
+// The search behind every walk. tests: the cell test of every cell; held cells (kReachHeld)
+// cost one more to leave when extraOnHeld. The limit is capped at twice the cell count.
+WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
+                      const std::vector<std::uint8_t>& tests, bool extraOnHeld);
+
+// Height difference of two cells, kept within int.
+int HeightDistance(std::int64_t a, std::int64_t b);
+
+// The calculator members shared by the reach flood and the route calculator.
+class CReachCalcBase {
+public:
+    explicit CReachCalcBase(CSlgWorld* world) : world(world) {}
+
+    CSlgWorld* world;
+    int side = 0;
+    int originCell = -1;
+    int costLimit = 0;
+    int minRange = 2147483647;
+    int heightLimit = 0;
+    int originHeight = 0;
+    CWeapon* mapWeapon = nullptr;
+    int mapWeaponReach = 0;
+};
+
+// The reach flood of the acting unit and the map-weapon shape marking (map state 15's work).
+class CMoveRangeState : public CReachCalcBase {
+public:
+    using CReachCalcBase::CReachCalcBase;
+
+    // Fills the members from the unit and its weapons and sizes the range buckets.
+    void PrepareUnit(CMapUnit* unit, bool afterMove);
+    // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
+    void PrepareActingUnit();
+    // 0 blocked, 1 pass over, 2 free, 3 held.
+    int TestCell(const CMapCell* cell) const;
+    // The flood from the origin cell into the cell overlays and the range buckets.
+    void Walk();
+    // State 15's update: the flood, then the map weapon's shape when there is one.
+    void Run();
+
+    void MarkWeaponRange(int cell);
+    int TestShapeCell(const CMapCell* cell) const;
+    void WalkShape(int cell, std::int64_t max);
+    void MarkFourLines(int cell);
+    void MarkBand(int cell, int slot, std::int64_t width, std::int64_t max);
+    void MarkLine(CMapCell* cell, int slot, std::int64_t max, std::int64_t d);
+    CMapCell* StepAcross(CMapCell* cell, int slot, std::int64_t n) const;
+    void RecordShape(CMapCell* cell, int d);
+};
+
+// The distance from one unit to the others: route costs on the cells and the marked-cell set.
+class CRouteCalc : public CReachCalcBase {
+public:
+    using CReachCalcBase::CReachCalcBase;
+
+    void Start(CMapUnit* unit);
+    int TestCell(const CMapCell* cell) const;
+    void Walk();
+};
+
+// After a flood from the acting unit: follows the cheapest neighbours from the cursor cell back
+// to the origin and pushes the lowest, then the highest height difference met on the way.
+class CRouteHeightSpan {
+public:
+    static void Run(CSlgWorld* world);
+};
+
+} // namespace VDR

@@ -1,0 +1,29 @@
+// What a weapon instance decides with its unit and the world: whether it can be used now,
+// whether a target is in range and valid, what one use consumes and what a hit does. The
+// weapon records live with the game data; these take the kind from the instance's class.
+#pragma once
+
+#include "game/data/weapon.h"
+
+namespace VDR {
+
+class CMapUnit;
+class CSlgWorld;
+
+bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world);
+// distance1 < 0 searches the range buckets of the last flood; heightDifference < 0 is not checked.
+bool WeaponCheckRange(CWeapon& weapon, CMapUnit* unit, CSlgWorld* world, int distance1, int distance2,
+                      int heightDifference);
+bool WeaponCanUse(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world, int distance1, int distance2,
+                  int heightDifference);
+bool WeaponIsValidTarget(CWeapon& weapon, const CMapUnit* user, CMapUnit* target, CSlgWorld* world);
+// Cure and refill weapons only; false for the others.
+bool WeaponNeedsSupport(const CWeapon& weapon, CMapUnit* target, CSlgWorld* world);
+// One use by the unit (ammunition and EN).
+void WeaponConsume(CWeapon& weapon, CMapUnit* unit);
+// The hit of a condition or status weapon; nothing for the others.
+void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target);
+// The first weapon of the unit, CURE and REFILL excluded, usable now with no fixed distance.
+bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove);
+
+} // namespace VDR

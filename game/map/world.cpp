@@ -1,0 +1,639 @@
+#include "game/map/world.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/error_log.h"
+
+namespace VDR {
+
+using orvascoEngine::ISaveArchive;
+
+namespace {
+
+constexpr int kInt = 4;
+
+// Checked list of ints: count, then the ids.
+bool LoadIntList(ISaveArchive* ar, std::vector<std::int32_t>* out)
+{
+    std::int32_t n = 0;
+    ar->SerializeInt(&n);
+    if (!ar->CheckCount(n, kInt))
+        return false;
+    out->assign(static_cast<size_t>(n), 0);
+    for (std::int32_t& v : *out)
+        ar->SerializeInt(&v);
+    return !ar->Failed();
+}
+
+void StoreIntList(ISaveArchive* ar, std::vector<std::int32_t> list)
+{
+    std::int32_t n = static_cast<std::int32_t>(list.size());
+    ar->SerializeInt(&n);
+    for (std::int32_t& v : list)
+        ar->SerializeInt(&v);
+}
+
+template <class C>
+bool Contains(const C& c, std::int32_t v)
+{
+    return std::find(c.begin(), c.end(), v) != c.end();
+}
+
+} // namespace
+
+CSlgWorld::CSlgWorld()
+{
+    InitVariables();
+}
+
+CSlgWorld::~CSlgWorld()
+{
+    ClearUnits();
+    ClearWeapons();
+}
+
+void CSlgWorld::SetBattleData(std::unique_ptr<IBattleData> data)
+{
+    battleData = std::move(data);
+}
+
+// --- lookups ---
+
+CMapCell* CSlgWorld::GetCell(int index) const
+{
+    return map ? map->GetCell(index) : nullptr;
+}
+
+CMapCell* CSlgWorld::GetCursorCell()
+{
+    return GetCell(GetVariable(world_var::kCursorCell));
+}
+
+CMapUnit* CSlgWorld::FindUnit(int id) const
+{
+    auto it = units.find(id);
+    return it == units.end() ? nullptr : it->second.get();
+}
+
+CWeapon* CSlgWorld::FindWeapon(int id) const
+{
+    auto it = weapons.find(id);
+    return it == weapons.end() ? nullptr : it->second.get();
+}
+
+CMapUnit* CSlgWorld::FindUnitByName(const std::string& name) const
+{
+    if (!battleData)
+        return nullptr;
+    return FindUnit(battleData->FindUnitName(name));
+}
+
+int CSlgWorld::FindUnitIdByChara(int chara) const
+{
+    for (const auto* list : {&playerIds, &enemyIds, &neutralIds}) {
+        for (std::int32_t id : *list) {
+            const CMapUnit* u = FindUnit(id);
+            if (u && u->status.id == chara)
+                return id;
+        }
+    }
+    return -1;
+}
+
+std::vector<std::int32_t>* CSlgWorld::SideList(int side)
+{
+    switch (side) {
+    case unit_side::kPlayer: return &playerIds;
+    case unit_side::kEnemy: return &enemyIds;
+    case unit_side::kNeutral: return &neutralIds;
+    default: return nullptr;
+    }
+}
+
+const std::vector<std::int32_t>* CSlgWorld::SideList(int side) const
+{
+    return const_cast<CSlgWorld*>(this)->SideList(side);
+}
+
+bool CSlgWorld::IsInSideList(const CMapUnit* unit, int side) const
+{
+    const auto* list = SideList(side);
+    return unit && list && Contains(*list, unit->id);
+}
+
+bool CSlgWorld::IsReadyUnit(int id) const
+{
+    const CMapUnit* u = FindUnit(id);
+    return u && u->placement.actionState == unit_state::kBefore;
+}
+
+int CSlgWorld::CountReadyUnits(const std::vector<std::int32_t>& ids) const
+{
+    return static_cast<int>(std::count_if(ids.begin(), ids.end(), [this](int id) { return IsReadyUnit(id); }));
+}
+
+const CRosterRecord* CSlgWorld::FindCharaGrowth(int index) const
+{
+    return battleData ? battleData->FindRoster(index) : nullptr;
+}
+
+// --- changes ---
+
+void CSlgWorld::AddUnit(int id, std::unique_ptr<CMapUnit> unit, bool toSide)
+{
+    if (!unit)
+        return;
+    const int side = unit->side;
+    units[id] = std::move(unit);
+    if (toSide) {
+        if (auto* list = SideList(side))
+            list->push_back(id);
+    }
+}
+
+std::unique_ptr<CMapUnit> CSlgWorld::DetachUnit(int id, bool fromSide)
+{
+    auto it = units.find(id);
+    if (it == units.end())
+        return nullptr;
+    std::unique_ptr<CMapUnit> unit = std::move(it->second);
+    units.erase(it);
+    if (fromSide) {
+        if (auto* list = SideList(unit->side))
+            list->erase(std::remove(list->begin(), list->end(), id), list->end());
+    }
+    return unit;
+}
+
+void CSlgWorld::DeleteUnit(int id)
+{
+    fallenPlayers.erase(id);
+    auto it = units.find(id);
+    if (it == units.end())
+        return;
+    if (it->second->hasWeapons)
+        ReleaseUnitWeapons(it->second.get());
+    units.erase(it);
+}
+
+void CSlgWorld::ReleaseUnitWeapons(CMapUnit* unit)
+{
+    if (!unit)
+        return;
+    for (std::int32_t wid : unit->status.weaponIds)
+        weapons.erase(wid);
+}
+
+void CSlgWorld::AddWeapon(int id, std::unique_ptr<CWeapon> weapon)
+{
+    if (weapon)
+        weapons[id] = std::move(weapon);
+}
+
+size_t CSlgWorld::RemoveFromSideList(const CMapUnit* unit, int side, bool computerList)
+{
+    if (!unit)
+        return 0;
+    if (side == -1)
+        side = unit->side;
+    std::vector<std::int32_t>* list =
+        (side == unit_side::kPlayer && computerList) ? &computerPlayerIds : SideList(side);
+    if (!list)
+        return 0;
+    auto it = std::find(list->begin(), list->end(), unit->id);
+    if (it == list->end())
+        return list->size();
+    return static_cast<size_t>(list->erase(it) - list->begin());
+}
+
+void CSlgWorld::StandByUnitsInSet(int side, const std::set<std::int32_t>& ids)
+{
+    auto* list = SideList(side);
+    if (!list)
+        return;
+    for (auto it = list->begin(); it != list->end();) {
+        CMapUnit* u = FindUnit(*it);
+        if (!u) {
+            it = list->erase(it);
+            continue;
+        }
+        const int s = u->placement.actionState;
+        if (ids.count(*it) && (s < unit_state::kDead || s > unit_state::kRemoved))
+            u->placement.actionState = unit_state::kAfter;
+        ++it;
+    }
+}
+
+void CSlgWorld::AddCharaGrowth(int index, const CRosterRecord& record)
+{
+    if (battleData)
+        battleData->AddRoster(index, record);
+}
+
+void CSlgWorld::SetInitialVariable(int key, int value)
+{
+    if (GetVariable(world_var::kFreshStart) != 0)
+        SetVariable(key, value);
+}
+
+namespace {
+void StartValues(std::map<int, int>* v)
+{
+    (*v)[world_var::kExpertNegative] = 0;
+    (*v)[world_var::kNextDeployId] = 2147483647;
+    (*v)[world_var::kActingUnit] = -1;
+    (*v)[world_var::kTargetUnit] = -1;
+    (*v)[world_var::kWeaponInUse] = -1;
+    (*v)[world_var::kCursorCell] = -1;
+    (*v)[world_var::kNextWeaponId] = 0;
+    (*v)[world_var::kPresentation] = 1;
+    for (int k = world_var::kExpertIndex; k >= world_var::kBpTotal; --k)
+        (*v)[k] = 0;
+    (*v)[world_var::kTurn] = 1;
+    (*v)[world_var::kBattleNumber] = -1;
+}
+} // namespace
+
+void CSlgWorld::InitVariables()
+{
+    StartValues(&variables);
+}
+
+void CSlgWorld::ClearUnits()
+{
+    units.clear();
+}
+
+void CSlgWorld::ClearWeapons()
+{
+    weapons.clear();
+}
+
+void CSlgWorld::TickAllStatusCounters()
+{
+    for (const auto* list : {&playerIds, &enemyIds, &neutralIds}) {
+        const std::vector<std::int32_t> ids = *list;  // a strategy may change the lists
+        for (std::int32_t id : ids) {
+            if (CMapUnit* u = FindUnit(id))
+                u->TickStatusCounters(this);
+        }
+    }
+}
+
+void CSlgWorld::StartSideUpkeep(int side)
+{
+    const auto* list = SideList(side);
+    if (!list)
+        return;
+    const std::vector<std::int32_t> ids = *list;
+    for (std::int32_t id : ids) {
+        if (CMapUnit* u = FindUnit(id))
+            u->PhaseStartUpkeep(this, false, false);
+    }
+}
+
+void CSlgWorld::ChangeSideMorale(int side, int event, int exceptId)
+{
+    const auto* list = SideList(side);
+    if (!list)
+        return;
+    const std::vector<std::int32_t> ids = *list;
+    for (std::int32_t id : ids) {
+        CMapUnit* u = FindUnit(id);
+        if (!u || id == exceptId)
+            continue;
+        const int s = u->placement.actionState;
+        if (s != unit_state::kDead && s != unit_state::kRemoved)
+            u->ChangeMoraleByPersonality(event);
+    }
+}
+
+// --- range buckets ---
+
+void CSlgWorld::SizeRangeBuckets(std::int64_t n)
+{
+    // Ranges come from files: a walk never gets further than twice the cell count.
+    const std::int64_t cap = 2 * static_cast<std::int64_t>(map ? map->CellCount() : 0);
+    n = std::clamp<std::int64_t>(n, 0, cap);
+    rangeBuckets.resize(static_cast<size_t>(n));
+}
+
+void CSlgWorld::ResetRangeMarks()
+{
+    for (const auto& bucket : rangeBuckets) {
+        for (const RangeEntry& e : bucket) {
+            if (CMapCell* c = GetCell(e.cell); c && c->overlay)
+                c->overlay->ResetRange();
+        }
+    }
+    rangeBuckets.clear();
+    rangeBuckets.shrink_to_fit();
+}
+
+namespace {
+void RemoveEntry(std::vector<std::vector<RangeEntry>>& buckets, int k, int cell, bool shape)
+{
+    if (k < 0 || k >= static_cast<int>(buckets.size()))
+        return;
+    auto& b = buckets[static_cast<size_t>(k)];
+    auto it = std::find_if(b.begin(), b.end(), [&](const RangeEntry& e) {
+        return e.cell == cell && (shape ? e.shape : e.reach);
+    });
+    if (it != b.end())
+        b.erase(it);
+}
+} // namespace
+
+void CSlgWorld::RemoveReachEntry(int k, int cell)
+{
+    RemoveEntry(rangeBuckets, k, cell, false);
+}
+
+void CSlgWorld::RemoveShapeEntry(int k, int cell)
+{
+    RemoveEntry(rangeBuckets, k, cell, true);
+}
+
+void CSlgWorld::AddReachEntry(int k, int unitId, int cell)
+{
+    if (k >= 0 && k < RangeBucketCount())
+        rangeBuckets[static_cast<size_t>(k)].push_back(RangeEntry{unitId, cell, true, false});
+}
+
+void CSlgWorld::AddShapeEntry(int k, int unitId, int cell)
+{
+    if (k >= 0 && k < RangeBucketCount())
+        rangeBuckets[static_cast<size_t>(k)].push_back(RangeEntry{unitId, cell, false, true});
+}
+
+int CSlgWorld::UnitIdInRange(const CMapCell* cell, bool shape) const
+{
+    if (!cell || !cell->overlay)
+        return -1;
+    const int d = shape ? cell->overlay->shapeDistance : cell->overlay->cost;
+    if (d <= 0 || d > RangeBucketCount())
+        return -1;
+    for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(d - 1)]) {
+        if (e.cell == cell->index && (shape ? e.shape : e.reach))
+            return e.unitId;
+    }
+    return -1;
+}
+
+bool CSlgWorld::HasFoeInReach(std::int64_t n, int reach, int side) const
+{
+    const std::int64_t last = std::min<std::int64_t>(n, RangeBucketCount() - 1);
+    for (std::int64_t k = 0; k <= last; ++k) {
+        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
+            const CMapUnit* u = FindUnit(e.unitId);
+            const CMapCell* c = GetCell(e.cell);
+            if (u && c && c->overlay && u->side != side && c->overlay->heightDiff <= reach)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CSlgWorld::TestRangeBucket(std::int64_t n, int side, bool sameSide, int reach, bool shape, bool sideTest) const
+{
+    if (n < 0 || n >= RangeBucketCount())
+        return false;
+    for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(n)]) {
+        const CMapUnit* u = FindUnit(e.unitId);
+        const CMapCell* c = GetCell(e.cell);
+        if (!u || !c || !c->overlay || !u->IsActive() || c->overlay->heightDiff > reach)
+            continue;
+        if (shape ? !(e.shape && c->overlay->shapeDistance > 0) : !(e.reach && c->overlay->cost > 0))
+            continue;
+        if ((!shape || sideTest) && ((u->side == side) != sameSide))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool CSlgWorld::HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const
+{
+    const std::int64_t first = std::max<std::int64_t>(from - 1, 0);
+    const std::int64_t last = std::min<std::int64_t>(to - 1, RangeBucketCount() - 1);
+    for (std::int64_t k = first; k <= last; ++k) {
+        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
+            const CMapUnit* u = FindUnit(e.unitId);
+            const CMapCell* c = GetCell(e.cell);
+            if (!e.shape || !u || !c || !c->overlay || !u->IsActive())
+                continue;
+            if (c->overlay->shapeDirA != dir && c->overlay->shapeDirB != dir)
+                continue;
+            if (side < 0 || u->side != side)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CSlgWorld::CollectUnitsInReach(int side, bool same, std::vector<std::int32_t>* out) const
+{
+    for (const auto& bucket : rangeBuckets) {
+        for (const RangeEntry& e : bucket) {
+            const CMapUnit* u = FindUnit(e.unitId);
+            if (e.reach && u && ((u->side == side) == same))
+                out->push_back(e.unitId);
+        }
+    }
+}
+
+bool CSlgWorld::HasUnitOnMarkedCells(int side) const
+{
+    for (std::int32_t ci : markedCells) {
+        const CMapCell* c = GetCell(ci);
+        const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
+        if (u && u->IsActive() && (side < 0 || u->side != side))
+            return true;
+    }
+    return false;
+}
+
+void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64_t to, int dir,
+                               std::set<std::int32_t>* out) const
+{
+    if (mode == 2) {
+        auto acting = variables.find(world_var::kActingUnit);
+        const int actingId = acting == variables.end() ? 0 : acting->second;
+        for (std::int32_t ci : markedCells) {
+            const CMapCell* c = GetCell(ci);
+            const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
+            if (!u || !u->IsActive())
+                continue;
+            if (side < 0 ? u->id != actingId : u->side != side)
+                out->insert(u->id);
+        }
+        return;
+    }
+    if (mode == 1)
+        from = 1;
+    const std::int64_t first = std::max<std::int64_t>(from - 1, 0);
+    const std::int64_t last = std::min<std::int64_t>(to - 1, RangeBucketCount() - 1);
+    for (std::int64_t k = first; k <= last; ++k) {
+        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
+            const CMapUnit* u = FindUnit(e.unitId);
+            const CMapCell* c = GetCell(e.cell);
+            if (!e.shape || !u || !c || !c->overlay || !u->IsActive() || u->side == side)
+                continue;
+            if (c->overlay->shapeDirA == dir || c->overlay->shapeDirB == dir)
+                out->insert(u->id);
+        }
+    }
+}
+
+void CSlgWorld::ClearRouteMarks()
+{
+    for (std::int32_t ci : markedCells) {
+        if (CMapCell* c = GetCell(ci); c && c->overlay)
+            c->overlay->routeCost = -1;
+    }
+    markedCells.clear();
+}
+
+void CSlgWorld::ClearRouteMarks2()
+{
+    for (std::int32_t ci : markedCells) {
+        if (CMapCell* c = GetCell(ci); c && c->overlay)
+            c->overlay->routeCost2 = -1;
+    }
+    markedCells.clear();
+}
+
+void CSlgWorld::ClearMarkedMoves()
+{
+    for (std::int32_t ci : markedCells) {
+        if (CMapCell* c = GetCell(ci); c && c->overlay) {
+            c->overlay->cost = -1;
+            c->overlay->steps = -1;
+        }
+    }
+    markedCells.clear();
+}
+
+// --- continue file ---
+
+void CSlgWorld::Serialize(ISaveArchive* ar)
+{
+    if (ar->IsStoring())
+        SaveWorld(ar);
+    else
+        LoadWorld(ar);
+}
+
+void CSlgWorld::SaveWorld(ISaveArchive* ar)
+{
+    ar->SerializeInt(&musicNumber);
+    std::int32_t n = static_cast<std::int32_t>(variables.size());
+    ar->SerializeInt(&n);
+    for (auto& [key, value] : variables) {
+        std::int32_t k = key;
+        ar->SerializeInt(&k);
+        ar->SerializeInt(&value);
+    }
+    StoreIntList(ar, playerIds);
+    StoreIntList(ar, enemyIds);
+    StoreIntList(ar, neutralIds);
+    StoreIntList(ar, std::vector<std::int32_t>(fallenPlayers.begin(), fallenPlayers.end()));
+    n = static_cast<std::int32_t>(units.size());
+    ar->SerializeInt(&n);
+    for (auto& entry : units)
+        entry.second->Serialize(ar);
+    n = static_cast<std::int32_t>(weapons.size());
+    ar->SerializeInt(&n);
+    for (auto& [id, weapon] : weapons) {
+        std::int32_t wid = id;
+        std::int32_t kind = weapon->definition.kind;
+        ar->SerializeInt(&wid);
+        ar->SerializeInt(&kind);
+        weapon->Serialize(ar);
+    }
+    StoreIntList(ar, gainedItems);
+}
+
+bool CSlgWorld::LoadWorld(ISaveArchive* ar)
+{
+    if (ar->IsStoring() || ar->Failed())
+        return false;
+    std::int32_t music = -1;
+    ar->SerializeInt(&music);
+
+    std::map<int, int> vars;
+    StartValues(&vars);
+    std::int32_t n = 0;
+    ar->SerializeInt(&n);
+    if (!ar->CheckCount(n, 2 * kInt))
+        return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::int32_t k = 0, v = 0;
+        ar->SerializeInt(&k);
+        ar->SerializeInt(&v);
+        vars[k] = v;
+    }
+    std::vector<std::int32_t> players, enemies, neutrals, fallen, items;
+    if (!LoadIntList(ar, &players) || !LoadIntList(ar, &enemies) || !LoadIntList(ar, &neutrals) ||
+        !LoadIntList(ar, &fallen))
+        return false;
+
+    std::map<std::int32_t, std::unique_ptr<CMapUnit>> newUnits;
+    ar->SerializeInt(&n);
+    if (!ar->CheckCount(n, kInt))
+        return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto unit = std::make_unique<CMapUnit>();
+        unit->Load(ar, aiFactory);
+        if (ar->Failed())
+            return false;
+        const std::int32_t id = unit->id;
+        newUnits.emplace(id, std::move(unit));  // a repeated id keeps the first
+    }
+
+    std::map<std::int32_t, std::unique_ptr<CWeapon>> newWeapons;
+    ar->SerializeInt(&n);
+    if (!ar->CheckCount(n, 2 * kInt))
+        return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::int32_t id = 0, kind = 0;
+        ar->SerializeInt(&id);
+        ar->SerializeInt(&kind);
+        if (ar->Failed())
+            return false;
+        if (kind < weapon_kind::FIGHT || kind > weapon_kind::REFILL) {
+            orvascoEngine::CErrorLog::Instance().Out("continue file: weapon %d of unknown kind %d", id, kind);
+            return false;
+        }
+        std::unique_ptr<CWeapon> weapon = CreateWeapon(kind);
+        weapon->definition.kind = kind;
+        weapon->Serialize(ar);
+        if (ar->Failed())
+            return false;
+        newWeapons.emplace(id, std::move(weapon));
+    }
+    if (!LoadIntList(ar, &items) || ar->Failed())
+        return false;
+
+    musicNumber = music;
+    variables = std::move(vars);
+    playerIds = std::move(players);
+    enemyIds = std::move(enemies);
+    neutralIds = std::move(neutrals);
+    fallenPlayers = std::set<std::int32_t>(fallen.begin(), fallen.end());
+    units = std::move(newUnits);
+    weapons = std::move(newWeapons);
+    gainedItems = std::move(items);
+
+    // Units deployed during the map have no script name; they get running ones.
+    const int deployed = GetVariable(world_var::kNextDeployId);
+    int number = 1;
+    for (const auto& [id, unit] : units) {
+        if (unit->side == unit_side::kPlayer && id > deployed && battleData)
+            battleData->AddUnitName("_CHARA" + std::to_string(number++), id);
+    }
+    return true;
+}
+
+} // namespace VDR

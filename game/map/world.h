@@ -1,0 +1,130 @@
+// The map-battle world: the units of the three sides and their weapon instances, the map view,
+// the battle-list data, the system variables (negative keys of the context's variable map), the
+// work area of the range computations and the continue-file record.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+#include "game/data/weapon.h"
+#include "game/gui/scene_context.h"
+#include "game/map/ai_strategy.h"
+#include "game/map/battle_data.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+
+namespace VDR {
+
+// System variables.
+namespace world_var {
+enum : int {
+    kExpertNegative = -3, kNextDeployId = -4, kPanelChoice = -5, kActingUnit = -6, kTargetUnit = -7,
+    kWeaponInUse = -8, kCursorCell = -10, kNextWeaponId = -11, kPresentation = -12,
+    kExpertIndex = -13, kLoseIndex = -14, kVictoryIndex = -15, kEnemyArrived = -16,
+    kEndPhase = -17, kPhaseSide = -18, kProficiency = -19, kFpTotal = -20, kBpTotal = -21,
+    kTurn = -22, kBattleNumber = -23, kFreshStart = -24
+};
+}
+
+// One cell of a range bucket.
+struct RangeEntry {
+    std::int32_t unitId = -1;
+    std::int32_t cell = -1;
+    bool reach = false;
+    bool shape = false;
+};
+
+class CSlgWorld : public CSceneContext {
+public:
+    CSlgWorld();
+    ~CSlgWorld() override;
+
+    // --- lookups (null or -1 when nothing matches; never insert) ---
+    CMapCell* GetCell(int index) const;
+    CMapCell* GetCursorCell();
+    CMapUnit* FindUnit(int id) const;
+    CWeapon* FindWeapon(int id) const;
+    CMapUnit* FindUnitByName(const std::string& name) const;
+    int FindUnitIdByChara(int chara) const;
+    bool IsInSideList(const CMapUnit* unit, int side) const;
+    bool IsReadyUnit(int id) const;
+    int CountReadyUnits(const std::vector<std::int32_t>& ids) const;
+    std::vector<std::int32_t>* SideList(int side);
+    const std::vector<std::int32_t>* SideList(int side) const;
+    const CRosterRecord* FindCharaGrowth(int index) const;
+
+    // --- changes ---
+    void AddUnit(int id, std::unique_ptr<CMapUnit> unit, bool toSide);
+    std::unique_ptr<CMapUnit> DetachUnit(int id, bool fromSide);
+    void DeleteUnit(int id);
+    void ReleaseUnitWeapons(CMapUnit* unit);
+    void AddWeapon(int id, std::unique_ptr<CWeapon> weapon);
+    // Removes the id from the side's list (side -1: the unit's own); returns the index after it.
+    size_t RemoveFromSideList(const CMapUnit* unit, int side, bool computerList);
+    void StandByUnitsInSet(int side, const std::set<std::int32_t>& ids);
+    void AddCharaGrowth(int index, const CRosterRecord& record);
+    void SetInitialVariable(int key, int value);
+    void InitVariables();
+    int GetVariable(int key) { return variables[key]; }
+    void SetVariable(int key, int value) { variables[key] = value; }
+    void ClearUnits();
+    void ClearWeapons();
+    void TickAllStatusCounters();
+    void StartSideUpkeep(int side);
+    void ChangeSideMorale(int side, int event, int exceptId);
+
+    // --- range buckets ---
+    // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
+    void SizeRangeBuckets(std::int64_t n);
+    int RangeBucketCount() const { return static_cast<int>(rangeBuckets.size()); }
+    void ResetRangeMarks();
+    void RemoveReachEntry(int k, int cell);
+    void RemoveShapeEntry(int k, int cell);
+    void AddReachEntry(int k, int unitId, int cell);
+    void AddShapeEntry(int k, int unitId, int cell);
+    int UnitIdInRange(const CMapCell* cell, bool shape) const;
+    bool HasFoeInReach(std::int64_t n, int reach, int side) const;
+    bool TestRangeBucket(std::int64_t n, int side, bool sameSide, int reach, bool shape, bool sideTest) const;
+    bool HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const;
+    void CollectUnitsInReach(int side, bool same, std::vector<std::int32_t>* out) const;
+    bool HasUnitOnMarkedCells(int side) const;
+    void CollectTargets(int mode, int side, std::int64_t from, std::int64_t to, int dir,
+                        std::set<std::int32_t>* out) const;
+    void ClearRouteMarks();
+    void ClearRouteMarks2();
+    void ClearMarkedMoves();
+
+    // --- continue file ---
+    void Serialize(orvascoEngine::ISaveArchive* archive) override;
+    void SaveWorld(orvascoEngine::ISaveArchive* archive);
+    // True when the record was read whole; otherwise nothing of the world changed.
+    bool LoadWorld(orvascoEngine::ISaveArchive* archive);
+
+    // Owned; never null.
+    void SetBattleData(std::unique_ptr<IBattleData> data);
+    IBattleData* BattleData() const { return battleData.get(); }
+    // Not owned; the map scene's factory.
+    IAiFactory* aiFactory = nullptr;
+
+    std::unique_ptr<IBattleData> battleData;
+    std::set<std::int32_t> markedCells;
+    int cameraX = 0, cameraY = 0;
+    std::vector<std::int32_t> playerIds, enemyIds, neutralIds, computerPlayerIds;
+    std::set<std::int32_t> fallenPlayers;
+    std::vector<std::string> messageHistory;
+    std::uint8_t idle = 1;
+    std::map<std::int32_t, std::unique_ptr<CMapUnit>> units;
+    std::map<std::int32_t, std::unique_ptr<CWeapon>> weapons;
+    std::vector<std::vector<RangeEntry>> rangeBuckets;
+    std::int32_t musicNumber = -1;
+    std::vector<std::int32_t> gainedItems;
+    orvascoEngine::ref_ptr<CSlgMap> map;
+};
+
+
+} // namespace VDR

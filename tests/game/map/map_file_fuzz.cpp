@@ -1,0 +1,49 @@
+// Fuzzes the map-file reader. An accepted map is flooded and shape-walked up to range 8 from
+// every cell; a refused one must leave no cell.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "game/map/reach.h"
+#include "game/map/world.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace VDR;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    CSlgWorld world;
+    world.map = orvascoEngine::make_ref<CSlgMap>();
+    if (!world.map->LoadText(text, "fuzz")) {
+        if (world.map->CellCount() != 0)
+            std::abort();
+        return 0;
+    }
+    CWeapon diamond;
+    diamond.definition.f = true;
+    diamond.definition.allRangeMax = 8;
+    diamond.definition.height = 3;
+    CWeapon lines = diamond;
+    lines.definition.fieldShape = map_weapon_shape::LINE;
+    lines.definition.allRangeMin = 5;
+    for (int origin = 0; origin < world.map->CellCount(); ++origin) {
+        for (CWeapon* weapon : {&diamond, &lines}) {
+            world.ResetRangeMarks();
+            CMoveRangeState calc(&world);
+            calc.originCell = origin;
+            calc.originHeight = world.GetCell(origin)->terrain.height;
+            calc.costLimit = 8;
+            calc.heightLimit = 2;
+            calc.mapWeapon = weapon;
+            world.SizeRangeBuckets(8);
+            calc.Run();
+            CRouteCalc route(&world);
+            route.originCell = origin;
+            route.costLimit = 8;
+            route.heightLimit = 2;
+            route.Walk();
+            world.ClearRouteMarks();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/map/map_view.h"
+
+namespace VDR {
+namespace {
+
+std::string Chip(int index, const std::string& info = "", const std::string& extra = "")
+{
+    return "<chip index=\"" + std::to_string(index) + "\"><info>" + info + "</info><pos x=\"" +
+           std::to_string(index * 64) + "\" y=\"16\"/><obj>" + extra + "</obj></chip>";
+}
+
+std::string Links(int left, int top, int right, int bottom)
+{
+    return "<on left=\"" + std::to_string(left) + "\" top=\"" + std::to_string(top) + "\" right=\"" +
+           std::to_string(right) + "\" bottom=\"" + std::to_string(bottom) + "\"/>";
+}
+
+std::string MapText(int size, const std::string& chips, const std::string& start = "",
+                    const std::string& rect = "<rect left=\"-100\" top=\"-50\" bottom=\"400\" right=\"700\"/>",
+                    const std::string& end = "</map>")
+{
+    return "<?xml version=\"1.0\"?><map size=\"" + std::to_string(size) +
+           "\"><spritedef src=\"missing_sprites.def\"/><back><demo src=\"demo_bg\"/>"
+           "<graphic><sprite name=\"NOPE\"/><pos x=\"1\" y=\"2\"/></graphic></back>" +
+           rect + start + chips + end;
+}
+
+std::string ThreeInALine()
+{
+    return Chip(0, "<need move=\"1\" height=\"2\"/><corect hp=\"5\" en=\"-5\" hit=\"10\" defence=\"-10\"/>" +
+                       Links(-1, -1, 1, -1) + "<back id=\"KOHJO_IN\"/><range left=\"1\" top=\"2\" bottom=\"3\" right=\"4\"/>") +
+           Chip(1, Links(0, -1, 2, -1)) + Chip(2, Links(1, -1, -1, -1));
+}
+
+TEST(MapFile, ReadsCellsLinksAndCentresTheStartCell)
+{
+    CSlgMap map;
+    ASSERT_TRUE(map.LoadText(MapText(3, ThreeInALine()), "line"));
+    ASSERT_EQ(map.CellCount(), 3);
+    const CMapCell* c0 = map.GetCell(0);
+    EXPECT_EQ(c0->terrain.height, 2);
+    EXPECT_EQ(c0->terrain.hpChange, 5);
+    EXPECT_EQ(c0->terrain.defenceCorrection, -10);
+    EXPECT_EQ(c0->terrain.links[3], 1);
+    EXPECT_EQ(c0->terrain.links[1], -1);
+    EXPECT_EQ(map.GetCell(1)->terrain.links[1], 0);
+    ASSERT_TRUE(c0->overlay);
+    EXPECT_EQ(c0->overlay->left, 1);
+    EXPECT_EQ(c0->overlay->bottom, 3);
+    EXPECT_EQ(c0->overlay->right, 4);
+    EXPECT_EQ(map.GetCell(1)->overlay->right, 64);  // the creation rectangle
+    EXPECT_EQ(map.demoBackground, "demo_bg");
+    ASSERT_EQ(map.background.size(), 1u);
+    EXPECT_EQ(map.background[0].spriteId, -1);  // a name the table lacks draws nothing
+    // Rectangle attributes in the order left, top, bottom, right.
+    EXPECT_EQ(map.scrollBottom, 400);
+    EXPECT_EQ(map.scrollRight, 700);
+    // No "<start": cell 0 is centred.
+    EXPECT_EQ(map.x, 288 - 0);
+    EXPECT_EQ(map.y, 224 - 16);
+}
+
+TEST(MapFile, StartCellAndUnlinkedCells)
+{
+    CSlgMap map;
+    ASSERT_TRUE(map.LoadText(MapText(2, Chip(0) + Chip(1), "<start index=\"1\"/>"), "start"));
+    EXPECT_EQ(map.x, 288 - 64);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(map.GetCell(0)->terrain.links[s], -1);
+    int x = 0, y = 0;
+    EXPECT_FALSE(map.GetCellPos(-1, &x, &y, false));
+    EXPECT_FALSE(map.GetCellPos(2, &x, &y, false));
+    ASSERT_TRUE(map.GetCellPos(1, &x, &y, true));
+    EXPECT_EQ(x, 64 + map.x);
+}
+
+TEST(MapFile, LineEndsAndComments)
+{
+    std::string text = MapText(3, ThreeInALine());
+    std::string crlf, commented;
+    for (char c : text) {
+        if (c == '>') {
+            crlf += ">\r\n";
+            commented += "> <!-- note <chip --> \n";
+        } else {
+            crlf += c;
+            commented += c;
+        }
+    }
+    for (const std::string& t : {crlf, commented}) {
+        CSlgMap map;
+        ASSERT_TRUE(map.LoadText(t, "variants"));
+        EXPECT_EQ(map.CellCount(), 3);
+        EXPECT_EQ(map.GetCell(2)->terrain.links[1], 1);
+    }
+}
+
+TEST(MapFile, RefusedFilesLeaveNoCells)
+{
+    const std::string rectWrongOrder = "<rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        {"no end", MapText(3, ThreeInALine(), "", "<rect left=\"0\" top=\"0\" bottom=\"1\" right=\"1\"/>", "")},
+        {"size 0", MapText(0, ThreeInALine())},
+        {"size above chips", MapText(4, ThreeInALine())},
+        {"index outside", MapText(3, Chip(0) + Chip(1) + Chip(3))},
+        {"negative index", MapText(3, Chip(0) + Chip(1) + Chip(-1))},
+        {"repeated index", MapText(3, Chip(0) + Chip(1) + Chip(1))},
+        {"cell without chip", MapText(3, Chip(0) + Chip(1) + "<!-- <chip -->")},
+        {"move cost 0", MapText(2, Chip(0, "<need move=\"0\" height=\"0\"/>") + Chip(1))},
+        {"rect in the other order", MapText(3, ThreeInALine(), "", rectWrongOrder)},
+        {"unknown map kind", MapText(2, Chip(0, "<back id=\"CASTLE\"/>") + Chip(1))},
+    };
+    for (const Case& c : cases) {
+        CSlgMap map;
+        map.cells.resize(2);  // a previous map
+        EXPECT_FALSE(map.LoadText(c.text, c.what)) << c.what;
+        EXPECT_EQ(map.CellCount(), 0) << c.what;
+    }
+}
+
+TEST(MapView, DragStopsAtTheScrollRectangle)
+{
+    CSlgMap map;
+    ASSERT_TRUE(map.LoadText(MapText(3, ThreeInALine()), "drag"));
+    mapCursorEnabled = 1;
+    map.UpdateDrag(true, 100, 100);
+    EXPECT_EQ(map.dragState, 2);
+    EXPECT_EQ(mapCursorEnabled, 0);
+    map.UpdateDrag(true, 10000, 10000);
+    // left + x >= 288 stops at x = 288 - left; top likewise.
+    EXPECT_EQ(map.x, 288 + 100);
+    EXPECT_EQ(map.y, 224 + 50);
+    map.UpdateDrag(true, -20000, -20000);
+    EXPECT_EQ(map.x, 288 - 700);
+    EXPECT_EQ(map.y, 224 - 400);
+    map.UpdateDrag(false, 0, 0);
+    EXPECT_EQ(map.dragState, 0);
+    EXPECT_EQ(mapCursorEnabled, 1);
+    mapCursorEnabled = 0;
+    map.UpdateDrag(true, 0, 0);
+    EXPECT_EQ(map.dragState, 0);  // dragging not allowed
+    mapCursorEnabled = 1;
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,73 @@
+// A small world on a hand-made or generated cell graph, for the map tests.
+#pragma once
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "game/map/world.h"
+#include "reach_oracle.h"
+
+namespace VDR::test {
+
+// Builds the view's cells from plain cell records (each with an overlay).
+inline void BuildMap(CSlgWorld* world, const std::vector<oracle::Cell>& cells)
+{
+    world->map = orvascoEngine::make_ref<CSlgMap>();
+    world->map->cells.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        auto cell = std::make_unique<CMapCell>();
+        cell->index = static_cast<int>(i);
+        for (int s = 0; s < 4; ++s)
+            cell->terrain.links[s] = cells[i].links[s];
+        cell->terrain.height = cells[i].height;
+        cell->unitId = cells[i].unitId;
+        cell->overlay = std::make_unique<CRangeOverlayCell>(0, 0, 64, 16);
+        world->map->cells[i] = std::move(cell);
+    }
+}
+
+inline CMapUnit* PlaceUnit(CSlgWorld* world, int id, int side, int cell, int state = 0)
+{
+    auto unit = std::make_unique<CMapUnit>();
+    unit->id = id;
+    unit->side = side;
+    unit->placement.cell = cell;
+    unit->placement.actionState = state;
+    CMapUnit* raw = unit.get();
+    world->AddUnit(id, std::move(unit), true);
+    if (CMapCell* c = world->GetCell(cell))
+        c->unitId = id;
+    return raw;
+}
+
+// A line of n cells linked right (slot 3) and left (slot 1).
+inline std::vector<oracle::Cell> Line(int n)
+{
+    std::vector<oracle::Cell> cells(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 < n)
+            cells[static_cast<size_t>(i)].links[3] = i + 1;
+        if (i > 0)
+            cells[static_cast<size_t>(i)].links[1] = i - 1;
+    }
+    return cells;
+}
+
+// A w x h grid: top 0, left 1, bottom 2, right 3.
+inline std::vector<oracle::Cell> Grid(int w, int h)
+{
+    std::vector<oracle::Cell> cells(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            oracle::Cell& c = cells[static_cast<size_t>(y * w + x)];
+            c.links[0] = y > 0 ? (y - 1) * w + x : -1;
+            c.links[1] = x > 0 ? y * w + x - 1 : -1;
+            c.links[2] = y + 1 < h ? (y + 1) * w + x : -1;
+            c.links[3] = x + 1 < w ? y * w + x + 1 : -1;
+        }
+    }
+    return cells;
+}
+
+} // namespace VDR::test

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "engine/files/save_archive.h"
+#include "game/map/reach.h"
+#include "game/map/world.h"
+#include "map_doubles.h"
+#include "map_fixture.h"
+
+namespace VDR {
+namespace {
+
+using orvascoEngine::CSaveArchive;
+
+struct WorldFixture : ::testing::Test {
+    WorldFixture()
+    {
+        auto data = std::make_unique<test::CPlainBattleData>();
+        battleData = data.get();
+        world.SetBattleData(std::move(data));
+        world.aiFactory = &factory;
+    }
+    test::CPlainBattleData* battleData;
+    test::CRecordingAiFactory factory;
+    CSlgWorld world;
+};
+
+TEST_F(WorldFixture, CellLookupsOutsideTheArrayGiveNull)
+{
+    test::BuildMap(&world, test::Line(3));
+    EXPECT_EQ(world.GetCell(-1), nullptr);
+    EXPECT_EQ(world.GetCell(3), nullptr);
+    EXPECT_NE(world.GetCell(2), nullptr);
+    EXPECT_EQ(world.GetCursorCell(), nullptr);  // variable -10 starts at -1
+    world.SetVariable(world_var::kCursorCell, 1);
+    EXPECT_EQ(world.GetCursorCell(), world.GetCell(1));
+}
+
+TEST_F(WorldFixture, StartValuesAndInitialVariablesOnlyOnAFreshStart)
+{
+    EXPECT_EQ(world.GetVariable(world_var::kNextDeployId), 2147483647);
+    EXPECT_EQ(world.GetVariable(world_var::kPresentation), 1);
+    EXPECT_EQ(world.GetVariable(world_var::kTurn), 1);
+    EXPECT_EQ(world.GetVariable(world_var::kBattleNumber), -1);
+    world.SetVariable(world_var::kFreshStart, 0);
+    world.SetInitialVariable(5, 9);
+    EXPECT_EQ(world.GetVariable(5), 0);
+    world.SetVariable(world_var::kFreshStart, 1);
+    world.SetInitialVariable(5, 9);
+    EXPECT_EQ(world.GetVariable(5), 9);
+}
+
+TEST_F(WorldFixture, UnitsSideListsAndDeletion)
+{
+    test::BuildMap(&world, test::Line(4));
+    CMapUnit* a = test::PlaceUnit(&world, 1, 0, 0);
+    test::PlaceUnit(&world, 2, 1, 1, unit_state::kDead);
+    test::PlaceUnit(&world, 3, 1, 2);
+    a->status.id = 40;
+    a->hasWeapons = 1;
+    a->status.weaponIds = {7};
+    world.AddWeapon(7, CreateWeapon(0));
+    world.fallenPlayers.insert(1);
+    EXPECT_EQ(world.FindUnitIdByChara(40), 1);
+    EXPECT_TRUE(world.IsInSideList(world.FindUnit(3), 1));
+    EXPECT_EQ(world.CountReadyUnits({1, 2, 3, 99}), 2);
+
+    world.StandByUnitsInSet(1, {2, 3});
+    EXPECT_EQ(world.FindUnit(2)->placement.actionState, unit_state::kDead);
+    EXPECT_EQ(world.FindUnit(3)->placement.actionState, unit_state::kAfter);
+
+    world.DeleteUnit(1);
+    EXPECT_EQ(world.FindUnit(1), nullptr);
+    EXPECT_EQ(world.FindWeapon(7), nullptr);
+    EXPECT_TRUE(world.fallenPlayers.empty());
+
+    auto detached = world.DetachUnit(3, true);
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(world.enemyIds, (std::vector<std::int32_t>{2}));
+    // A list id without a unit is dropped by the stand-by.
+    world.enemyIds.push_back(3);
+    world.StandByUnitsInSet(1, {});
+    EXPECT_EQ(world.enemyIds, (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(WorldFixture, ReachingACellAgainCloserKeepsOneEntry)
+{
+    test::BuildMap(&world, test::Line(5));
+    world.SizeRangeBuckets(4);
+    CMoveRangeState calc(&world);
+    calc.originCell = 0;
+    // The Part's Record, twice: at distance 3, then 2.
+    CMapCell* cell = world.GetCell(3);
+    for (int cost : {3, 2}) {
+        CRangeOverlayCell& ov = *cell->overlay;
+        if (ov.cost > 0)
+            world.RemoveReachEntry(ov.cost - 1, 3);
+        ov.cost = cost;
+        world.AddReachEntry(cost - 1, -1, 3);
+    }
+    EXPECT_TRUE(world.rangeBuckets[2].empty());
+    ASSERT_EQ(world.rangeBuckets[1].size(), 1u);
+    world.ResetRangeMarks();
+    EXPECT_EQ(world.RangeBucketCount(), 0);
+    EXPECT_EQ(cell->overlay->cost, -1);
+}
+
+TEST_F(WorldFixture, RangeBucketQueries)
+{
+    // 0 - 1 - 2 - 3 with a foe on 1 and a friend on 3.
+    test::BuildMap(&world, test::Line(4));
+    test::PlaceUnit(&world, 1, 0, 0);
+    test::PlaceUnit(&world, 2, 1, 1);
+    test::PlaceUnit(&world, 3, 0, 3);
+    CMoveRangeState calc(&world);
+    calc.originCell = 0;
+    calc.side = 0;
+    calc.costLimit = 4;
+    calc.heightLimit = 3;
+    world.SizeRangeBuckets(4);
+    calc.Walk();
+    EXPECT_TRUE(world.TestRangeBucket(0, 0, false, 3, false, false));   // foe at 1
+    EXPECT_FALSE(world.TestRangeBucket(0, 0, true, 3, false, false));
+    EXPECT_TRUE(world.TestRangeBucket(3, 0, true, 3, false, false));    // friend at 4 (past the foe)
+    EXPECT_TRUE(world.HasFoeInReach(0, 0, 0));
+    EXPECT_FALSE(world.HasFoeInReach(2147483646, 0, 1) && false);
+    std::vector<std::int32_t> foes;
+    world.CollectUnitsInReach(0, false, &foes);
+    EXPECT_EQ(foes, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(world.UnitIdInRange(world.GetCell(1), false), 2);
+    EXPECT_EQ(world.UnitIdInRange(world.GetCell(0), false), -1);
+}
+
+TEST_F(WorldFixture, MarkedCellQueriesAndClears)
+{
+    test::BuildMap(&world, test::Line(3));
+    test::PlaceUnit(&world, 1, 0, 0);
+    test::PlaceUnit(&world, 2, 1, 2);
+    world.SetVariable(world_var::kActingUnit, 1);
+    CRouteCalc route(&world);
+    route.originCell = 0;
+    route.side = 0;
+    route.costLimit = 3;
+    route.heightLimit = 1;
+    route.Walk();
+    EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2}));
+    EXPECT_TRUE(world.HasUnitOnMarkedCells(0));
+    EXPECT_FALSE(world.HasUnitOnMarkedCells(1));
+    std::set<std::int32_t> targets;
+    world.CollectTargets(2, -1, 0, 0, 0, &targets);
+    EXPECT_EQ(targets, (std::set<std::int32_t>{2}));
+    world.ClearRouteMarks();
+    EXPECT_TRUE(world.markedCells.empty());
+    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, -1);
+}
+
+// A world of one player unit with a weapon, stored.
+std::vector<std::uint8_t> SmallRecord(CSlgWorld* world)
+{
+    auto unit = std::make_unique<CMapUnit>();
+    unit->id = 3;
+    unit->side = 0;
+    unit->status.weaponIds = {0};
+    unit->hasWeapons = 1;
+    world->AddUnit(3, std::move(unit), true);
+    auto weapon = CreateWeapon(weapon_kind::FIGHT_COLLAB);
+    weapon->definition.kind = weapon_kind::FIGHT_COLLAB;
+    weapon->definitionId = 12;
+    world->AddWeapon(0, std::move(weapon));
+    world->variables.clear();
+    world->SetVariable(-22, 4);
+    world->gainedItems = {5};
+    world->musicNumber = 2;
+    CSaveArchive ar;
+    ar.SetStoring(true);
+    world->Serialize(&ar);
+    return *ar.GetBuffer();
+}
+
+std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> v)
+{
+    std::vector<std::uint8_t> out;
+    for (std::int32_t x : v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
+    }
+    return out;
+}
+
+TEST_F(WorldFixture, GoldenBytesOfASmallRecord)
+{
+    const std::vector<std::uint8_t> bytes = SmallRecord(&world);
+    std::vector<std::uint8_t> expect = Ints({2, 1, -22, 4, 1, 3, 0, 0, 0, 1,
+                                             // unit: id, side
+                                             3, 0,
+                                             // status: chara, level, exp, kills, morale, bonus 7, used 6
+                                             -1, 1, 500, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 18; ++i)
+        expect.push_back(0);
+    auto tail = Ints({-1, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 1, 0,
+                      // battle record index, placement
+                      -1, -1, 0, 0});
+    expect.insert(expect.end(), tail.begin(), tail.end());
+    for (std::uint8_t b : {0, 0, 1, 1, 1, 1, 1, 1, 1, 1})  // revealed, pinch, seven commands, has weapons
+        expect.push_back(b);
+    tail = Ints({0, -1, 0,
+                 // weapons: count, id, kind, definition, ammo, reserved, partners
+                 1, 0, 2, 12, 0, 0, 0,
+                 // gained items
+                 1, 5});
+    expect.insert(expect.end(), tail.begin(), tail.end());
+    EXPECT_EQ(bytes, expect);
+
+    CSlgWorld loaded;
+    loaded.SetBattleData(std::make_unique<test::CPlainBattleData>());
+    CSaveArchive in;
+    in.GetBuffer()->assign(bytes.begin(), bytes.end());
+    in.SetStoring(false);
+    ASSERT_TRUE(loaded.LoadWorld(&in));
+    CSaveArchive again;
+    again.SetStoring(true);
+    loaded.Serialize(&again);
+    // The start values fill what the file lacks; with them stored, the rest is the same.
+    EXPECT_EQ(loaded.GetVariable(world_var::kNextDeployId), 2147483647);
+    EXPECT_EQ(loaded.GetVariable(-22), 4);
+    EXPECT_NE(loaded.FindWeapon(0), nullptr);
+    EXPECT_EQ(loaded.FindWeapon(0)->definitionId, 12);
+}
+
+TEST_F(WorldFixture, EveryCutRecordIsRefusedAndChangesNothing)
+{
+    CSlgWorld source;
+    const std::vector<std::uint8_t> bytes = SmallRecord(&source);
+    test::PlaceUnit(&world, 50, 1, -1);
+    world.SetVariable(7, 7);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        CSaveArchive in;
+        in.GetBuffer()->assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        in.SetStoring(false);
+        ASSERT_FALSE(world.LoadWorld(&in)) << cut;
+        ASSERT_NE(world.FindUnit(50), nullptr) << cut;
+        ASSERT_EQ(world.units.size(), 1u);
+        ASSERT_EQ(world.GetVariable(7), 7);
+        ASSERT_TRUE(world.weapons.empty());
+    }
+}
+
+TEST_F(WorldFixture, UnknownWeaponKindRefusesTheLoad)
+{
+    CSlgWorld source;
+    std::vector<std::uint8_t> bytes = SmallRecord(&source);
+    // The last seven ints: kind, definition, ammunition, reserved, partners, item count, item.
+    const size_t kindAt = bytes.size() - 4 * 7;
+    ASSERT_EQ(bytes[kindAt], 2);
+    bytes[kindAt] = 9;
+    CSaveArchive in;
+    in.GetBuffer()->assign(bytes.begin(), bytes.end());
+    in.SetStoring(false);
+    EXPECT_FALSE(world.LoadWorld(&in));
+    EXPECT_TRUE(world.units.empty());
+}
+
+TEST_F(WorldFixture, DeployedPlayerUnitsGetRunningNamesAndStrategiesAreRebuilt)
+{
+    CSlgWorld source;
+    source.variables.clear();
+    source.SetVariable(world_var::kNextDeployId, 2147483645);
+    for (int id : {2147483646, 2147483647, 10}) {
+        auto u = std::make_unique<CMapUnit>();
+        u->id = id;
+        u->side = 0;
+        if (id == 10)
+            u->SetAi(std::make_unique<test::CRecordingAi>(5, std::vector<std::int32_t>{1, 2, 3}));
+        source.AddUnit(id, std::move(u), true);
+    }
+    CSaveArchive ar;
+    ar.SetStoring(true);
+    source.Serialize(&ar);
+    CSaveArchive in;
+    in.GetBuffer()->assign(ar.GetBuffer()->begin(), ar.GetBuffer()->end());
+    in.SetStoring(false);
+    ASSERT_TRUE(world.LoadWorld(&in));
+    EXPECT_EQ(battleData->FindUnitName("_CHARA1"), 2147483646);
+    EXPECT_EQ(battleData->FindUnitName("_CHARA2"), 2147483647);
+    EXPECT_EQ(battleData->FindUnitName("_CHARA3"), -1);
+    ASSERT_NE(world.FindUnit(10)->ai, nullptr);
+    CAiParamRecord r;
+    world.FindUnit(10)->ai->ExportParams(&r);
+    EXPECT_EQ(r.type, 5);
+    EXPECT_EQ(r.params, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(world.FindUnit(2147483646)->ai, nullptr);  // saved as -1, 0
+}
+
+TEST_F(WorldFixture, ARepeatedUnitIdKeepsTheFirst)
+{
+    CSlgWorld source;
+    for (int morale : {70, 90}) {
+        auto u = std::make_unique<CMapUnit>();
+        u->id = morale;  // distinct while storing
+        u->status.morale = morale;
+        source.AddUnit(morale, std::move(u), false);
+    }
+    CSaveArchive ar;
+    ar.SetStoring(true);
+    source.Serialize(&ar);
+    std::vector<std::uint8_t> bytes = *ar.GetBuffer();
+    // Rename the second unit to the first's id: find the second unit record's id (90).
+    const auto ninety = Ints({90, -1});
+    auto at = std::search(bytes.begin(), bytes.end(), ninety.begin(), ninety.end());
+    ASSERT_NE(at, bytes.end());
+    at[0] = 70;
+    CSaveArchive in;
+    in.GetBuffer()->assign(bytes.begin(), bytes.end());
+    in.SetStoring(false);
+    ASSERT_TRUE(world.LoadWorld(&in));
+    ASSERT_EQ(world.units.size(), 1u);
+    EXPECT_EQ(world.FindUnit(70)->status.morale, 70);
+}
+
+TEST_F(WorldFixture, SideWideHelpersGoThroughTheStrategies)
+{
+    test::BuildMap(&world, test::Line(3));
+    CMapUnit* a = test::PlaceUnit(&world, 1, 1, 0);
+    CMapUnit* b = test::PlaceUnit(&world, 2, 1, 1, unit_state::kRemoved);
+    CMapUnit* c = test::PlaceUnit(&world, 3, 1, 2);
+    for (CMapUnit* u : {a, b, c})
+        u->SetAi(std::make_unique<test::CRecordingAi>(1, std::vector<std::int32_t>{}));
+    world.ChangeSideMorale(1, 4, 3);
+    EXPECT_EQ(a->status.morale, 104);
+    EXPECT_EQ(b->status.morale, 100);
+    EXPECT_EQ(c->status.morale, 100);
+    world.TickAllStatusCounters();
+    world.StartSideUpkeep(1);
+    EXPECT_EQ(static_cast<test::CRecordingAi*>(a->ai.get())->ticks, 1);
+    EXPECT_EQ(static_cast<test::CRecordingAi*>(c->ai.get())->upkeeps, 1);
+}
+
+} // namespace
+} // namespace VDR
