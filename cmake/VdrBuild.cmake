@@ -57,7 +57,12 @@ function(vdr_add_test name)
   if(VDR_PCH)
     target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
   endif()
-  set(props ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # The test programs run headless on SDL's dummy drivers. The variables are set by a
+  # launcher: a list-valued ENVIRONMENT does not survive the hand-over to the discovery
+  # script (only its first variable arrived).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(props TIMEOUT 1500)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
     if("threads" IN_LIST T_LABELS)
