@@ -1,6 +1,6 @@
 // Rectangle-blit instances generated from the walker, the traits and the per-pixel
 // operations, and the tables that collect them from the rows of blit_rows.h. Included only by
-// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp), each for its
+// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp, blit_addsub/), each for its
 // own kinds, so each instance exists once.
 #pragma once
 
@@ -157,6 +157,12 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitAlpha) {
         return BlitRect(src, dst, params, AlphaOp<S, D>{});
+    } else if constexpr (Kind == BlitAddSat || Kind == BlitSubSat || Kind == BlitKeyAddSat || Kind == BlitKeySubSat) {
+        constexpr bool kSub = Kind == BlitSubSat || Kind == BlitKeySubSat;
+        constexpr bool kKeyed = Kind == BlitKeyAddSat || Kind == BlitKeySubSat;
+        PixOp<S, D, PixSatSum<D, S, kSub>, kKeyed, false> op;
+        op.key = state.key;
+        return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
         op.key = state.key;
@@ -215,5 +221,9 @@ extern const BlitInstanceTables kBlitKeyCopyInstances;
 extern const BlitInstanceTables kBlitAlphaInstances;
 extern const BlitInstanceTables kBlitBlendInstances;
 extern const BlitInstanceTables kBlitKeyBlendInstances;
+extern const BlitInstanceTables kBlitAddSatInstances;
+extern const BlitInstanceTables kBlitSubSatInstances;
+extern const BlitInstanceTables kBlitKeyAddSatInstances;
+extern const BlitInstanceTables kBlitKeySubSatInstances;
 
 } // namespace orvascoEngine

@@ -359,4 +359,73 @@ struct PixSubSat555 {
     static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<false>(LoadU16(d), LoadU16(s))); }
 };
 
+// ---- saturating add and subtract of any supported pair --------------------------------------
+
+// One channel, held at 0 or at its maximum.
+template <bool Sub>
+inline unsigned SatChannel(unsigned d, unsigned s, unsigned max)
+{
+    if constexpr (Sub)
+        return d > s ? d - s : 0u;
+    else
+        return d + s > max ? max : d + s;
+}
+
+// Kinds 2-5: the destination's colour channels plus (or minus) the source's, paired by colour.
+//   16-bit destination: a 4-bit cell onto a plain word is first faded by its own alpha
+//     (RGB565 at alpha & 14, RGB555 at alpha & 15); RGB555 onto RGB555 gives bit 15 the
+//     exclusive or of both, a faded cell keeps the destination's, a written cell gets 0;
+//     a cell's alpha and byte 3 are left alone.
+//   8-bit alpha destination: the source colour unscaled, alpha 255.
+//   8-bit alpha source onto an opaque layout: the colour scaled by its alpha first; the spare
+//     byte is left alone.
+//   Equal opaque byte layouts: a 4-byte spare byte is the sum (difference) mod 256, since
+//     the whole word is added at once.
+template <SurfaceType D, SurfaceType S, bool Sub>
+struct PixSatSum {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        if constexpr (Dst::kClass == FormatClass::Word || Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            static_assert(Src::kClass == FormatClass::Word || Src::kClass == FormatClass::AlphaCell);
+            static_assert(Src::kGreen6 == Dst::kGreen6, "16-bit pairs share their fields");
+            const unsigned raw = LoadU16(s);
+            unsigned sw = raw;
+            const unsigned dw = LoadU16(d);
+            unsigned top = 0;
+            if constexpr (Src::kClass == FormatClass::AlphaCell && Dst::kClass == FormatClass::Word) {
+                sw = FadeWord<Fields::kGreen6>(Fields::kGreen6 ? (s[2] & 14u) : (s[2] & 15u), raw);
+                top = dw & 0x8000u;
+            } else if constexpr (Dst::kClass == FormatClass::Word) {
+                top = (dw ^ raw) & 0x8000u;
+            }
+            if constexpr (Fields::kGreen6)
+                top = 0;
+            const unsigned r = SatChannel<Sub>(Fields::Red5(dw), Fields::Red5(sw), 31);
+            const unsigned g = SatChannel<Sub>(Fields::Green(dw), Fields::Green(sw), Fields::kGreenMax);
+            const unsigned b = SatChannel<Sub>(Fields::Blue5(dw), Fields::Blue5(sw), 31);
+            StoreU16(d, static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b));
+        } else if constexpr (Dst::kAlphaBits == 8) {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], s[Src::kR], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], s[Src::kG], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], s[Src::kB], 255));
+            d[3] = 255;
+        } else if constexpr (Src::kAlphaBits == 8) {
+            const std::uint8_t* mul = BlendMulTable[s[3]];
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], mul[s[Src::kR]], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], mul[s[Src::kG]], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], mul[s[Src::kB]], 255));
+        } else {
+            static_assert(S == D, "opaque byte layouts pair only with their own");
+            for (int i = 0; i < 3; ++i)
+                d[i] = static_cast<std::uint8_t>(SatChannel<Sub>(d[i], s[i], 255));
+            if constexpr (Dst::kBytes == 4)
+                d[3] = static_cast<std::uint8_t>(Sub ? d[3] - s[3] : d[3] + s[3]);
+        }
+    }
+};
+
 } // namespace orvascoEngine

@@ -1,7 +1,9 @@
 // Every (kind, source, destination) instance against an independent per-channel model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
@@ -113,6 +115,72 @@ void RefBlend(int st, int dt, const std::uint8_t* s, std::uint8_t* d, int r, boo
             return;
         RefWeighBytes(st, dt, s, d, sd.spare == kA ? Mul(r, s[3]) : r);
     }
+}
+
+int SatRef(int d, int s, int max, bool sub) { return sub ? std::max(d - s, 0) : std::min(d + s, max); }
+
+// Kinds 2-5: channel plus (minus) channel, held at 0 and the channel maximum.
+void RefSat(int st, int dt, const std::uint8_t* s, std::uint8_t* d, bool sub)
+{
+    const Desc sd = DescOf(st), dd = DescOf(dt);
+    if (IsWordish(dd.cls)) {
+        const bool g6 = Is565(dd.cls);
+        const unsigned raw = WordOf(s), dw = WordOf(d);
+        unsigned sw = raw;
+        unsigned top = 0;
+        if (IsCell(sd.cls) && !IsCell(dd.cls)) {
+            sw = FadeRef(g6, g6 ? (s[2] & 14) : (s[2] & 15), raw);  // the cell faded by its alpha
+            top = dw & 0x8000;
+        } else if (!IsCell(dd.cls)) {
+            top = (dw ^ raw) & 0x8000;
+        }
+        unsigned out;
+        if (g6) {
+            out = SatRef(dw >> 11, sw >> 11, 31, sub) << 11 | SatRef((dw >> 5) & 63, (sw >> 5) & 63, 63, sub) << 5 |
+                  SatRef(dw & 31, sw & 31, 31, sub);
+        } else {
+            out = top | SatRef((dw >> 10) & 31, (sw >> 10) & 31, 31, sub) << 10 |
+                  SatRef((dw >> 5) & 31, (sw >> 5) & 31, 31, sub) << 5 | SatRef(dw & 31, sw & 31, 31, sub);
+        }
+        SetWord(d, out);
+        return;
+    }
+    if (dd.spare == kA) {
+        d[dd.ri] = static_cast<std::uint8_t>(SatRef(d[dd.ri], s[sd.ri], 255, sub));
+        d[dd.gi] = static_cast<std::uint8_t>(SatRef(d[dd.gi], s[sd.gi], 255, sub));
+        d[dd.bi] = static_cast<std::uint8_t>(SatRef(d[dd.bi], s[sd.bi], 255, sub));
+        d[3] = 255;
+    } else if (sd.spare == kA) {
+        const int a = s[3];
+        d[dd.ri] = static_cast<std::uint8_t>(SatRef(d[dd.ri], Mul(a, s[sd.ri]), 255, sub));
+        d[dd.gi] = static_cast<std::uint8_t>(SatRef(d[dd.gi], Mul(a, s[sd.gi]), 255, sub));
+        d[dd.bi] = static_cast<std::uint8_t>(SatRef(d[dd.bi], Mul(a, s[sd.bi]), 255, sub));
+    } else {
+        for (int i = 0; i < 3; ++i)
+            d[i] = static_cast<std::uint8_t>(SatRef(d[i], s[i], 255, sub));
+        if (dd.bytes == 4)
+            d[3] = static_cast<std::uint8_t>(sub ? d[3] - s[3] : d[3] + s[3]);
+    }
+}
+
+bool IsSatKind(int kind) { return kind >= BlitAddSat && kind <= BlitKeySubSat; }
+bool IsSubKind(int kind) { return kind == BlitSubSat || kind == BlitKeySubSat; }
+bool IsKeyedKind(int kind)
+{
+    return kind == BlitKeyCopy || kind == BlitKeyBlend || kind == BlitKeyAddSat || kind == BlitKeySubSat;
+}
+
+// The model's result of any drawn kind for one pixel.
+void RefPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, int ratio, bool mmx)
+{
+    if (kind == BlitCopy || kind == BlitKeyCopy)
+        RefCopy(st, dt, s, d);
+    else if (kind == BlitAlpha)
+        RefAlpha(st, dt, s, d);
+    else if (IsSatKind(kind))
+        RefSat(st, dt, s, d, IsSubKind(kind));
+    else
+        RefBlend(st, dt, s, d, ratio & 255, mmx);
 }
 
 // Fills a 256 x 256 surface so that every channel value meets every other: cell i has
@@ -231,15 +299,9 @@ protected:
             for (int x = 0; x < w && mismatches < 5; ++x) {
                 const std::uint8_t* s = src.At(x, y);
                 std::uint8_t* e = expect.At(x, y);
-                const bool keyed = kind == BlitKeyCopy || kind == BlitKeyBlend;
-                if (keyed && KeyMatches(st, s, keyPixel))
+                if (IsKeyedKind(kind) && KeyMatches(st, s, keyPixel))
                     continue;
-                if (kind == BlitCopy || kind == BlitKeyCopy)
-                    RefCopy(st, dt, s, e);
-                else if (kind == BlitAlpha)
-                    RefAlpha(st, dt, s, e);
-                else
-                    RefBlend(st, dt, s, e, r, mmx);
+                RefPixel(kind, st, dt, s, e, r, mmx);
                 if (std::memcmp(e, dst.At(x, y), dst.cell) != 0) {
                     ++mismatches;
                     ADD_FAILURE() << "kind " << kind << " " << st << "->" << dt << " ratio " << r << " at " << x << ","
@@ -259,6 +321,61 @@ TEST_F(BlitInstances, KeyCopyEveryPair) { CheckKind(BlitKeyCopy, {128}); }
 TEST_F(BlitInstances, AlphaEveryPair) { CheckKind(BlitAlpha, {128}); }
 TEST_F(BlitInstances, BlendEveryPair) { CheckKind(BlitBlend, {0, 1, 15, 16, 128, 200, 240, 255, 0x1FF}); }
 TEST_F(BlitInstances, KeyBlendEveryPair) { CheckKind(BlitKeyBlend, {0, 77, 128, 255, 0x180}); }
+TEST_F(BlitInstances, AddSatEveryPair) { CheckKind(BlitAddSat, {128}); }
+TEST_F(BlitInstances, SubSatEveryPair) { CheckKind(BlitSubSat, {128}); }
+TEST_F(BlitInstances, KeyAddSatEveryPair) { CheckKind(BlitKeyAddSat, {128}); }
+TEST_F(BlitInstances, KeySubSatEveryPair) { CheckKind(BlitKeySubSat, {128}); }
+
+// The saturating kinds serve exactly these pairs (the shared list, written out here).
+TEST(BlitSatPairs, ExplicitPairTable)
+{
+    const int pairs[][2] = {
+        {RGB565, RGB565},     {RGB555, RGB555},     {RGB888, RGB888},     {BGR888, BGR888},
+        {XRGB8888, XRGB8888}, {XBGR8888, XBGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
+        {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888}, {RGB565, ARGB4565},   {RGB555, ARGB4555},
+        {ARGB4565, RGB565},   {ARGB4555, RGB555},   {ARGB8888, RGB888},   {ARGB8888, XRGB8888},
+        {ABGR8888, BGR888},   {ABGR8888, XBGR8888}, {RGB888, ARGB8888},   {BGR888, ARGB8888},
+        {XRGB8888, ARGB8888}, {XBGR8888, ARGB8888}, {RGB888, ABGR8888},   {BGR888, ABGR8888},
+        {XRGB8888, ABGR8888}, {XBGR8888, ABGR8888},
+    };
+    for (int kind : {BlitAddSat, BlitSubSat, BlitKeyAddSat, BlitKeySubSat})
+        for (int s = 0; s < kSurfaceTypeCount; ++s)
+            for (int d = 0; d < kSurfaceTypeCount; ++d) {
+                bool listed = false;
+                for (const auto& p : pairs)
+                    listed = listed || (p[0] == s && p[1] == d);
+                EXPECT_EQ(FindBlitInstance(kind, s, d) != nullptr, listed) << kind << " " << s << "->" << d;
+            }
+}
+
+// With a key no pixel matches, the keyed kinds give the bytes of their plain twins.
+TEST_F(BlitInstances, KeyedTwinsWithAnUnmatchedKey)
+{
+    for (int st = 0; st < kSurfaceTypeCount; ++st)
+        for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
+            if (!IsBlitRow(BlitAddSat, st, dt, UseRect))
+                continue;
+            for (const auto& twins : {std::pair{BlitKeyAddSat, BlitAddSat}, std::pair{BlitKeySubSat, BlitSubSat}}) {
+                TestSurface src(static_cast<SurfaceType>(st), 64, 16);
+                TestSurface a(static_cast<SurfaceType>(dt), 64, 16), b(static_cast<SurfaceType>(dt), 64, 16);
+                FillSweep(src, true, 3);
+                FillSweep(a, false, 4);
+                b.memory = a.memory;
+                // A key colour that the sweep's sources never hold: make every source cell differ.
+                src.info.colorKey = 0x00123457u;
+                const std::uint32_t keyPixel = MakeKeyPixel(st, dt, src.info.colorKey);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        if (KeyMatches(st, src.At(x, y), keyPixel))
+                            src.At(x, y)[0] ^= 1;
+                BlitParams p;
+                int arg = 0;
+                ASSERT_EQ(a.info.GeneralBlitDispatch(twins.first, src.info, &p, &arg), 0);
+                ASSERT_EQ(b.info.GeneralBlitDispatch(twins.second, src.info, &p, &arg), 0);
+                EXPECT_EQ(a.memory, b.memory) << twins.first << " " << st << "->" << dt;
+            }
+        }
+}
 
 TEST_F(BlitInstances, PlainXrgbBlendMatchesTheTables)
 {
@@ -301,6 +418,9 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
         {BlitKeyCopy, RGB565, RGB565}, {BlitKeyCopy, XRGB8888, XRGB8888}, {BlitKeyCopy, ARGB8888, ARGB8888},
         {BlitAlpha, ARGB8888, XRGB8888}, {BlitAlpha, ABGR8888, XBGR8888}, {BlitBlend, XRGB8888, XRGB8888},
         {BlitBlend, RGB565, RGB565}, {BlitKeyBlend, XRGB8888, XRGB8888},
+        {BlitAddSat, RGB565, RGB565}, {BlitSubSat, RGB555, RGB555}, {BlitKeyAddSat, ARGB4555, RGB555},
+        {BlitKeySubSat, XBGR8888, XBGR8888}, {BlitAddSat, ARGB8888, XRGB8888}, {BlitSubSat, BGR888, ABGR8888},
+        {BlitKeyAddSat, RGB888, RGB888}, {BlitKeySubSat, RGB565, ARGB4565},
     };
     for (const Case& c : cases) {
         for (int width = 0; width <= 20; ++width) {
@@ -328,14 +448,9 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
                     for (int i = 0; i < width; ++i) {
                         const std::uint8_t* sp = src.At(1 + i, y);
                         std::uint8_t* e = expect.At(x0 + i, 1 + y);
-                        if ((c.kind == BlitKeyCopy || c.kind == BlitKeyBlend) && KeyMatches(c.s, sp, keyPixel))
+                        if (IsKeyedKind(c.kind) && KeyMatches(c.s, sp, keyPixel))
                             continue;
-                        if (c.kind == BlitCopy || c.kind == BlitKeyCopy)
-                            RefCopy(c.s, c.d, sp, e);
-                        else if (c.kind == BlitAlpha)
-                            RefAlpha(c.s, c.d, sp, e);
-                        else
-                            RefBlend(c.s, c.d, sp, e, ratio, mmx);
+                        RefPixel(c.kind, c.s, c.d, sp, e, ratio, mmx);
                     }
                 ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " width "
                                                      << width << " at " << x0;
@@ -354,6 +469,7 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
     } cases[] = {
         {BlitCopy, XRGB8888, XRGB8888}, {BlitCopy, RGB565, RGB888}, {BlitKeyCopy, ARGB4565, RGB565},
         {BlitAlpha, ARGB8888, XRGB8888}, {BlitBlend, BGR888, ARGB8888}, {BlitKeyBlend, RGB555, RGB555},
+        {BlitAddSat, ARGB4565, RGB565}, {BlitKeySubSat, ABGR8888, XBGR8888}, {BlitKeyAddSat, XRGB8888, ABGR8888},
     };
     const struct {
         Size src, size;
@@ -398,14 +514,8 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
                     ASSERT_LT(sy, src.info.height);
                     const std::uint8_t* sp = src.At(sx, sy);
                     std::uint8_t* e = expect.At(x, y);
-                    if (!((c.kind == BlitKeyCopy || c.kind == BlitKeyBlend) && KeyMatches(c.s, sp, keyPixel))) {
-                        if (c.kind == BlitCopy || c.kind == BlitKeyCopy)
-                            RefCopy(c.s, c.d, sp, e);
-                        else if (c.kind == BlitAlpha)
-                            RefAlpha(c.s, c.d, sp, e);
-                        else
-                            RefBlend(c.s, c.d, sp, e, ratio, false);
-                    }
+                    if (!(IsKeyedKind(c.kind) && KeyMatches(c.s, sp, keyPixel)))
+                        RefPixel(c.kind, c.s, c.d, sp, e, ratio, false);
                     sx += r.xStep;
                 }
                 sy += r.yStep;
@@ -443,7 +553,9 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
     const struct {
         int kind;
         int pairs;
-    } expected[] = {{BlitCopy, 85}, {BlitKeyCopy, 26}, {BlitAlpha, 10}, {BlitBlend, 26}, {BlitKeyBlend, 26}};
+    } expected[] = {{BlitCopy, 85},     {BlitKeyCopy, 26},   {BlitAlpha, 10},     {BlitBlend, 26},
+                    {BlitKeyBlend, 26}, {BlitAddSat, 26},    {BlitSubSat, 26},    {BlitKeyAddSat, 26},
+                    {BlitKeySubSat, 26}};
     for (const auto& e : expected) {
         int pairs = 0;
         for (int s = 0; s < kSurfaceTypeCount; ++s)
@@ -454,7 +566,7 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
             }
         EXPECT_EQ(pairs, e.pairs) << e.kind;
     }
-    for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 16, 17})
+    for (int kind : {6, 7, 8, 9, 16, 17})
         for (int s = 0; s < kSurfaceTypeCount; ++s)
             for (int d = 0; d < kSurfaceTypeCount; ++d)
                 EXPECT_EQ(FindBlitInstance(kind, s, d), nullptr);
