@@ -22,7 +22,11 @@ const BlitInstanceTables* InstancesOf(int kind)
     case BlitSubSat: return &kBlitSubSatInstances;
     case BlitKeyAddSat: return &kBlitKeyAddSatInstances;
     case BlitKeySubSat: return &kBlitKeySubSatInstances;
-    default: return nullptr;  // the fade and dual-factor kinds have no instances yet
+    case BlitFadeAddSat: return &kBlitFadeAddSatInstances;
+    case BlitFadeSubSat: return &kBlitFadeSubSatInstances;
+    case BlitKeyFadeAddSat: return &kBlitKeyFadeAddSatInstances;
+    case BlitKeyFadeSubSat: return &kBlitKeyFadeSubSatInstances;
+    default: return nullptr;  // the dual-factor kinds have no instances yet
     }
 }
 

@@ -1,6 +1,6 @@
 // Rectangle-blit instances generated from the walker, the traits and the per-pixel
 // operations, and the tables that collect them from the rows of blit_rows.h. Included only by
-// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp, blit_addsub/), each for its
+// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp, blit_addsub/, blit_fade/), each for its
 // own kinds, so each instance exists once.
 #pragma once
 
@@ -163,6 +163,15 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         PixOp<S, D, PixSatSum<D, S, kSub>, kKeyed, false> op;
         op.key = state.key;
         return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind >= BlitFadeAddSat && Kind <= BlitKeyFadeSubSat) {
+        constexpr bool kSub = Kind == BlitFadeSubSat || Kind == BlitKeyFadeSubSat;
+        constexpr bool kKeyed = Kind == BlitKeyFadeAddSat || Kind == BlitKeyFadeSubSat;
+        // RGB565 onto itself unkeyed fades in sixteen steps; every other RGB565 fade in eight.
+        constexpr bool kEvenRows = kKeyed || S != RGB565 || D != RGB565;
+        PixOp<S, D, PixFadeSatSum<D, S, kSub, kEvenRows>, kKeyed, true> op;
+        op.key = state.key;
+        op.ratio = state.level;
+        return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
         op.key = state.key;
@@ -225,5 +234,9 @@ extern const BlitInstanceTables kBlitAddSatInstances;
 extern const BlitInstanceTables kBlitSubSatInstances;
 extern const BlitInstanceTables kBlitKeyAddSatInstances;
 extern const BlitInstanceTables kBlitKeySubSatInstances;
+extern const BlitInstanceTables kBlitFadeAddSatInstances;
+extern const BlitInstanceTables kBlitFadeSubSatInstances;
+extern const BlitInstanceTables kBlitKeyFadeAddSatInstances;
+extern const BlitInstanceTables kBlitKeyFadeSubSatInstances;
 
 } // namespace orvascoEngine

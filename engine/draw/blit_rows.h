@@ -138,7 +138,7 @@ inline constexpr BlitRow kProcessorRows[] = {
 };
 
 // The row groups: a kind, its pair list and the tables it feeds.
-enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow };
+enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow, SameLayout };
 struct RowGroup {
     BlitKind kind;
     PairList pairs;
@@ -157,6 +157,10 @@ inline constexpr RowGroup kRowGroups[] = {
     {BlitSubSat, PairList::Shared, UseRect},
     {BlitKeyAddSat, PairList::Shared, UseRect},
     {BlitKeySubSat, PairList::Shared, UseRect},
+    {BlitFadeAddSat, PairList::Shared, UseRect},
+    {BlitFadeSubSat, PairList::Shared, UseRect},
+    {BlitKeyFadeAddSat, PairList::SameLayout, UseRect},
+    {BlitKeyFadeSubSat, PairList::SameLayout, UseRect},
 };
 
 // Calls add(src, dst) for each pair of a list.
@@ -167,6 +171,10 @@ constexpr void ForEachPair(PairList list, Add add)
     case PairList::Shared:
         for (const BlitPair& p : kSharedPairs)
             add(p.src, p.dst);
+        break;
+    case PairList::SameLayout:
+        for (SurfaceType t : kPixelLayouts)
+            add(t, t);
         break;
     case PairList::Alpha:
         for (const BlitPair& p : kAlphaPairs)

@@ -428,4 +428,55 @@ struct PixSatSum {
     }
 };
 
+// Kinds 6-9: the saturating sum of a source first scaled by a level 0-255.
+//   16-bit source: a fade-table row, level >> 4, or 2 x (level >> 5) for RGB565 when EvenRows;
+//     a 4-bit cell source first folds its alpha into the level, f = M(level, 16 x alpha), and
+//     RGB565 cells always take the even rows of f. Onto RGB555 the destination's bit 15 stays;
+//     a written cell gets bit 15 = 0 and keeps its alpha and byte 3.
+//   Byte sources: each colour byte times level / 255 (an 8-bit alpha source onto an opaque
+//     layout times M(level, alpha) / 255); an opaque destination keeps its spare byte. Onto an
+//     8-bit alpha layout the alpha becomes 255, and a source of the same alpha layout is
+//     taken whole at any level.
+template <SurfaceType D, SurfaceType S, bool Sub, bool EvenRows>
+struct PixFadeSatSum {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned levelArg)
+    {
+        const unsigned level = levelArg & 255;
+        if constexpr (Dst::kClass == FormatClass::Word || Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            static_assert(Src::kClass == FormatClass::Word || Src::kClass == FormatClass::AlphaCell);
+            static_assert(Src::kGreen6 == Dst::kGreen6, "16-bit pairs share their fields");
+            unsigned k;
+            if constexpr (Src::kClass == FormatClass::AlphaCell) {
+                const unsigned f = BlendMul(level, 16 * (s[2] & 15u));
+                k = Fields::kGreen6 ? 2 * (f >> 5) : f >> 4;
+            } else {
+                k = (Fields::kGreen6 && EvenRows) ? 2 * (level >> 5) : level >> 4;
+            }
+            const unsigned sw = FadeWord<Fields::kGreen6>(k, LoadU16(s));
+            const unsigned dw = LoadU16(d);
+            const unsigned top = (!Fields::kGreen6 && Dst::kClass == FormatClass::Word) ? (dw & 0x8000u) : 0u;
+            const unsigned r = SatChannel<Sub>(Fields::Red5(dw), Fields::Red5(sw), 31);
+            const unsigned g = SatChannel<Sub>(Fields::Green(dw), Fields::Green(sw), Fields::kGreenMax);
+            const unsigned b = SatChannel<Sub>(Fields::Blue5(dw), Fields::Blue5(sw), 31);
+            StoreU16(d, static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b));
+        } else {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            unsigned w = level;
+            if constexpr (Dst::kAlphaBits == 8 && Src::kAlphaBits == 8)
+                w = 255;
+            else if constexpr (Src::kAlphaBits == 8)
+                w = BlendMul(level, s[3]);
+            const std::uint8_t* mul = BlendMulTable[w];
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], mul[s[Src::kR]], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], mul[s[Src::kG]], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], mul[s[Src::kB]], 255));
+            if constexpr (Dst::kAlphaBits == 8)
+                d[3] = 255;
+        }
+    }
+};
+
 } // namespace orvascoEngine

@@ -58,7 +58,8 @@ constexpr ResultGrid kAlphaResults = {
     "22222222222222", "22222222222222", "22222222222222", "22222222222222", "22222222222222",
     "22202222220222", "22220222222022", "22222020222202", "22222202022220",
 };
-// The kinds without instances yet: equal layouts draw nothing, others are refused.
+// The keyed fades (equal layouts only) and the kinds without instances yet: equal layouts
+// draw (or draw nothing), others are refused.
 constexpr ResultGrid kNoInstanceResults = {
     "02222222222222", "20222222222222", "22022222222222", "22202222222222", "22220222222222",
     "22222022222222", "22222202222222", "22222220222222", "22222222022222", "22222222202222",
@@ -71,10 +72,9 @@ int ExpectedResult(int kind, int st, int dt)
     switch (kind) {
     case BlitCopy: grid = &kCopyResults; break;
     case BlitKeyCopy: case BlitBlend: case BlitKeyBlend: case BlitAddSat: case BlitSubSat: case BlitKeyAddSat:
-    case BlitKeySubSat: grid = &kSharedResults; break;
+    case BlitKeySubSat: case BlitFadeAddSat: case BlitFadeSubSat: grid = &kSharedResults; break;
     case BlitAlpha: grid = &kAlphaResults; break;
-    case BlitFadeAddSat:
-    case BlitFadeSubSat: case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: case BlitDualFactor:
+    case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: case BlitDualFactor:
     case BlitKeyDualFactor: grid = &kNoInstanceResults; break;
     default: return 1;  // -1, 11 to 13, 18
     }

@@ -163,11 +163,53 @@ void RefSat(int st, int dt, const std::uint8_t* s, std::uint8_t* d, bool sub)
     }
 }
 
+// Kinds 6-9: the source scaled by the level (16-bit: fade rows; bytes: v x w / 255), then
+// added or subtracted with saturation.
+void RefFadeSat(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, int level, bool sub)
+{
+    const Desc sd = DescOf(st), dd = DescOf(dt);
+    if (IsWordish(dd.cls)) {
+        const bool g6 = Is565(dd.cls);
+        int k;
+        if (IsCell(sd.cls)) {
+            const int f = level * 16 * (s[2] & 15) / 255;
+            k = g6 ? 2 * (f >> 5) : f >> 4;
+        } else {
+            const bool sixteenSteps = (kind == BlitFadeAddSat || kind == BlitFadeSubSat) && st == RGB565 && dt == RGB565;
+            k = (g6 && !sixteenSteps) ? 2 * (level >> 5) : level >> 4;
+        }
+        const unsigned sw = FadeRef(g6, k, WordOf(s)), dw = WordOf(d);
+        unsigned out;
+        if (g6) {
+            out = SatRef(dw >> 11, sw >> 11, 31, sub) << 11 | SatRef((dw >> 5) & 63, (sw >> 5) & 63, 63, sub) << 5 |
+                  SatRef(dw & 31, sw & 31, 31, sub);
+        } else {
+            out = (IsCell(dd.cls) ? 0 : (dw & 0x8000)) | SatRef((dw >> 10) & 31, (sw >> 10) & 31, 31, sub) << 10 |
+                  SatRef((dw >> 5) & 31, (sw >> 5) & 31, 31, sub) << 5 | SatRef(dw & 31, sw & 31, 31, sub);
+        }
+        SetWord(d, out);
+        return;
+    }
+    int w = level;
+    if (dd.spare == kA && sd.spare == kA)
+        w = 255;  // an 8-bit alpha layout onto itself ignores the level
+    else if (sd.spare == kA)
+        w = Mul(level, s[3]);
+    d[dd.ri] = static_cast<std::uint8_t>(SatRef(d[dd.ri], Mul(w, s[sd.ri]), 255, sub));
+    d[dd.gi] = static_cast<std::uint8_t>(SatRef(d[dd.gi], Mul(w, s[sd.gi]), 255, sub));
+    d[dd.bi] = static_cast<std::uint8_t>(SatRef(d[dd.bi], Mul(w, s[sd.bi]), 255, sub));
+    if (dd.spare == kA)
+        d[3] = 255;
+}
+
+bool IsFadeKind(int kind) { return kind >= BlitFadeAddSat && kind <= BlitKeyFadeSubSat; }
+
 bool IsSatKind(int kind) { return kind >= BlitAddSat && kind <= BlitKeySubSat; }
 bool IsSubKind(int kind) { return kind == BlitSubSat || kind == BlitKeySubSat; }
 bool IsKeyedKind(int kind)
 {
-    return kind == BlitKeyCopy || kind == BlitKeyBlend || kind == BlitKeyAddSat || kind == BlitKeySubSat;
+    return kind == BlitKeyCopy || kind == BlitKeyBlend || kind == BlitKeyAddSat || kind == BlitKeySubSat ||
+           kind == BlitKeyFadeAddSat || kind == BlitKeyFadeSubSat;
 }
 
 // The model's result of any drawn kind for one pixel.
@@ -179,6 +221,8 @@ void RefPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, 
         RefAlpha(st, dt, s, d);
     else if (IsSatKind(kind))
         RefSat(st, dt, s, d, IsSubKind(kind));
+    else if (IsFadeKind(kind))
+        RefFadeSat(kind, st, dt, s, d, ratio & 255, kind == BlitFadeSubSat || kind == BlitKeyFadeSubSat);
     else
         RefBlend(st, dt, s, d, ratio & 255, mmx);
 }
@@ -326,6 +370,13 @@ TEST_F(BlitInstances, SubSatEveryPair) { CheckKind(BlitSubSat, {128}); }
 TEST_F(BlitInstances, KeyAddSatEveryPair) { CheckKind(BlitKeyAddSat, {128}); }
 TEST_F(BlitInstances, KeySubSatEveryPair) { CheckKind(BlitKeySubSat, {128}); }
 
+#define VDR_FADE_LEVELS 0, 1, 15, 16, 31, 32, 127, 128, 223, 224, 239, 240, 255, 0x17A
+TEST_F(BlitInstances, FadeAddSatEveryPair) { CheckKind(BlitFadeAddSat, {VDR_FADE_LEVELS}); }
+TEST_F(BlitInstances, FadeSubSatEveryPair) { CheckKind(BlitFadeSubSat, {VDR_FADE_LEVELS}); }
+TEST_F(BlitInstances, KeyFadeAddSatEveryPair) { CheckKind(BlitKeyFadeAddSat, {VDR_FADE_LEVELS}); }
+TEST_F(BlitInstances, KeyFadeSubSatEveryPair) { CheckKind(BlitKeyFadeSubSat, {VDR_FADE_LEVELS}); }
+#undef VDR_FADE_LEVELS
+
 // The saturating kinds serve exactly these pairs (the shared list, written out here).
 TEST(BlitSatPairs, ExplicitPairTable)
 {
@@ -338,12 +389,26 @@ TEST(BlitSatPairs, ExplicitPairTable)
         {XRGB8888, ARGB8888}, {XBGR8888, ARGB8888}, {RGB888, ABGR8888},   {BGR888, ABGR8888},
         {XRGB8888, ABGR8888}, {XBGR8888, ABGR8888},
     };
-    for (int kind : {BlitAddSat, BlitSubSat, BlitKeyAddSat, BlitKeySubSat})
+    for (int kind : {BlitAddSat, BlitSubSat, BlitKeyAddSat, BlitKeySubSat, BlitFadeAddSat, BlitFadeSubSat})
         for (int s = 0; s < kSurfaceTypeCount; ++s)
             for (int d = 0; d < kSurfaceTypeCount; ++d) {
                 bool listed = false;
                 for (const auto& p : pairs)
                     listed = listed || (p[0] == s && p[1] == d);
+                EXPECT_EQ(FindBlitInstance(kind, s, d) != nullptr, listed) << kind << " " << s << "->" << d;
+            }
+}
+
+// The keyed fades serve each pixel layout onto itself, RGB888 among them.
+TEST(BlitSatPairs, KeyedFadesServeTheLayoutsOntoThemselves)
+{
+    const int layouts[] = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+    for (int kind : {BlitKeyFadeAddSat, BlitKeyFadeSubSat})
+        for (int s = 0; s < kSurfaceTypeCount; ++s)
+            for (int d = 0; d < kSurfaceTypeCount; ++d) {
+                bool listed = false;
+                for (int l : layouts)
+                    listed = listed || (s == l && d == l);
                 EXPECT_EQ(FindBlitInstance(kind, s, d) != nullptr, listed) << kind << " " << s << "->" << d;
             }
 }
@@ -355,7 +420,12 @@ TEST_F(BlitInstances, KeyedTwinsWithAnUnmatchedKey)
         for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
             if (!IsBlitRow(BlitAddSat, st, dt, UseRect))
                 continue;
-            for (const auto& twins : {std::pair{BlitKeyAddSat, BlitAddSat}, std::pair{BlitKeySubSat, BlitSubSat}}) {
+            for (const auto& twins : {std::pair{BlitKeyAddSat, BlitAddSat}, std::pair{BlitKeySubSat, BlitSubSat},
+                                      std::pair{BlitKeyFadeAddSat, BlitFadeAddSat},
+                                      std::pair{BlitKeyFadeSubSat, BlitFadeSubSat}}) {
+                // The keyed fades serve equal layouts only; RGB565 fades in eight steps there.
+                if (IsFadeKind(twins.first) && (st != dt || st == RGB565))
+                    continue;
                 TestSurface src(static_cast<SurfaceType>(st), 64, 16);
                 TestSurface a(static_cast<SurfaceType>(dt), 64, 16), b(static_cast<SurfaceType>(dt), 64, 16);
                 FillSweep(src, true, 3);
@@ -369,7 +439,7 @@ TEST_F(BlitInstances, KeyedTwinsWithAnUnmatchedKey)
                         if (KeyMatches(st, src.At(x, y), keyPixel))
                             src.At(x, y)[0] ^= 1;
                 BlitParams p;
-                int arg = 0;
+                int arg = 200;
                 ASSERT_EQ(a.info.GeneralBlitDispatch(twins.first, src.info, &p, &arg), 0);
                 ASSERT_EQ(b.info.GeneralBlitDispatch(twins.second, src.info, &p, &arg), 0);
                 EXPECT_EQ(a.memory, b.memory) << twins.first << " " << st << "->" << dt;
@@ -421,6 +491,8 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
         {BlitAddSat, RGB565, RGB565}, {BlitSubSat, RGB555, RGB555}, {BlitKeyAddSat, ARGB4555, RGB555},
         {BlitKeySubSat, XBGR8888, XBGR8888}, {BlitAddSat, ARGB8888, XRGB8888}, {BlitSubSat, BGR888, ABGR8888},
         {BlitKeyAddSat, RGB888, RGB888}, {BlitKeySubSat, RGB565, ARGB4565},
+        {BlitFadeAddSat, RGB565, RGB565}, {BlitFadeSubSat, RGB555, RGB555}, {BlitKeyFadeAddSat, RGB565, RGB565},
+        {BlitKeyFadeSubSat, ARGB4555, ARGB4555}, {BlitFadeAddSat, XRGB8888, ABGR8888},
     };
     for (const Case& c : cases) {
         for (int width = 0; width <= 20; ++width) {
@@ -470,6 +542,7 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
         {BlitCopy, XRGB8888, XRGB8888}, {BlitCopy, RGB565, RGB888}, {BlitKeyCopy, ARGB4565, RGB565},
         {BlitAlpha, ARGB8888, XRGB8888}, {BlitBlend, BGR888, ARGB8888}, {BlitKeyBlend, RGB555, RGB555},
         {BlitAddSat, ARGB4565, RGB565}, {BlitKeySubSat, ABGR8888, XBGR8888}, {BlitKeyAddSat, XRGB8888, ABGR8888},
+        {BlitFadeAddSat, RGB565, RGB565}, {BlitKeyFadeSubSat, RGB888, RGB888}, {BlitFadeSubSat, ARGB8888, XRGB8888},
     };
     const struct {
         Size src, size;
@@ -555,7 +628,8 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
         int pairs;
     } expected[] = {{BlitCopy, 85},     {BlitKeyCopy, 26},   {BlitAlpha, 10},     {BlitBlend, 26},
                     {BlitKeyBlend, 26}, {BlitAddSat, 26},    {BlitSubSat, 26},    {BlitKeyAddSat, 26},
-                    {BlitKeySubSat, 26}};
+                    {BlitKeySubSat, 26}, {BlitFadeAddSat, 26}, {BlitFadeSubSat, 26}, {BlitKeyFadeAddSat, 10},
+                    {BlitKeyFadeSubSat, 10}};
     for (const auto& e : expected) {
         int pairs = 0;
         for (int s = 0; s < kSurfaceTypeCount; ++s)
@@ -566,7 +640,7 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
             }
         EXPECT_EQ(pairs, e.pairs) << e.kind;
     }
-    for (int kind : {6, 7, 8, 9, 16, 17})
+    for (int kind : {16, 17})
         for (int s = 0; s < kSurfaceTypeCount; ++s)
             for (int d = 0; d < kSurfaceTypeCount; ++d)
                 EXPECT_EQ(FindBlitInstance(kind, s, d), nullptr);

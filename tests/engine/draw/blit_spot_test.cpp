@@ -130,4 +130,30 @@ TEST_F(BlitSpots, SaturatingAddAndSubtract)
         EXPECT_EQ(Run(c), c.expected) << c.what;
 }
 
+TEST_F(BlitSpots, FadedAddAndSubtract)
+{
+    const Spot spots[] = {
+        {"4565 a15 at level 128 uses row 6", BlitFadeAddSat, ARGB4565, RGB565, {0xFF, 0xFF, 15, 0}, {0, 0}, {0x2C, 0x63}, 0, 128},
+        {"4555 a15 at level 128 uses row 7", BlitFadeAddSat, ARGB4555, RGB555, {0xFF, 0x7F, 15, 0}, {0, 0}, {0xCE, 0x39}, 0, 128},
+        {"565 onto itself at 255 uses row 15", BlitFadeAddSat, RGB565, RGB565, {0xFF, 0xFF}, {0, 0}, {0xFF, 0xFF}, 0, 255},
+        {"565 onto itself at 240 uses row 15", BlitFadeSubSat, RGB565, RGB565, {0xFF, 0xFF}, {0xFF, 0xFF}, {0, 0}, 0, 240},
+        {"keyed 565 at 255 uses row 14", BlitKeyFadeAddSat, RGB565, RGB565, {0xFF, 0xFF}, {0, 0}, {0x5C, 0xE7}, 0x00FF00FF, 255},
+        {"565 onto a cell at 255 uses row 14", BlitFadeAddSat, RGB565, ARGB4565, {0xFF, 0xFF}, {0, 0, 9, 0x33}, {0x5C, 0xE7, 9, 0x33}, 0, 255},
+        {"555 level 15 adds nothing", BlitFadeAddSat, RGB555, RGB555, {0xFF, 0x7F}, {0x21, 0x04}, {0x21, 0x04}, 0, 15},
+        {"555 level 16 adds a fifteenth", BlitFadeAddSat, RGB555, RGB555, {0xFF, 0x7F}, {0, 0}, {0x42, 0x08}, 0, 16},
+        {"555 keeps the destination's bit 15", BlitFadeSubSat, RGB555, RGB555, {0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x80}, 0, 255},
+        {"555 onto a cell clears bit 15", BlitFadeAddSat, RGB555, ARGB4555, {0, 0}, {0x01, 0x80, 3, 4}, {0x01, 0x00, 3, 4}, 0, 255},
+        {"8888 a128 at level 128 adds 50", BlitFadeAddSat, ARGB8888, XRGB8888, {200, 200, 200, 128}, {0, 0, 0, 0x77}, {50, 50, 50, 0x77}, 0, 128},
+        {"888 at level 128", BlitFadeSubSat, RGB888, RGB888, {200, 100, 0}, {200, 200, 200}, {100, 150, 200}, 0, 128},
+        {"8888 onto itself ignores level 0", BlitFadeAddSat, ARGB8888, ARGB8888, {10, 20, 30, 0}, {1, 2, 3, 4}, {11, 22, 33, 255}, 0, 0},
+        {"888 onto 8888 level 0 still opaque", BlitFadeAddSat, RGB888, ARGB8888, {10, 20, 30}, {1, 2, 3, 4}, {1, 2, 3, 255}, 0, 0},
+        {"BGR888 onto ABGR at 255", BlitFadeAddSat, BGR888, ABGR8888, {10, 20, 30}, {1, 2, 3, 4}, {11, 22, 33, 255}, 0, 255},
+        {"only the low byte of the level", BlitFadeAddSat, RGB888, RGB888, {200, 200, 200}, {0, 0, 0}, {0, 0, 0}, 0, 0x100},
+        {"keyed 888 key skipped", BlitKeyFadeAddSat, RGB888, RGB888, {0x56, 0x34, 0x12}, {1, 2, 3}, {1, 2, 3}, 0x123456, 255},
+        {"keyed 888 drawn", BlitKeyFadeAddSat, RGB888, RGB888, {0x57, 0x34, 0x12}, {1, 2, 3}, {0x58, 0x36, 0x15}, 0x123456, 255},
+    };
+    for (const Spot& c : spots)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
 } // namespace
