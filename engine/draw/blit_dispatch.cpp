@@ -26,7 +26,9 @@ const BlitInstanceTables* InstancesOf(int kind)
     case BlitFadeSubSat: return &kBlitFadeSubSatInstances;
     case BlitKeyFadeAddSat: return &kBlitKeyFadeAddSatInstances;
     case BlitKeyFadeSubSat: return &kBlitKeyFadeSubSatInstances;
-    default: return nullptr;  // the dual-factor kinds have no instances yet
+    case BlitDualFactor: return &kBlitDualFactorInstances;
+    case BlitKeyDualFactor: return &kBlitKeyDualFactorInstances;
+    default: return nullptr;
     }
 }
 

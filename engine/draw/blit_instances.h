@@ -88,6 +88,22 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     }
 };
 
+// BlitDualFactor and BlitKeyDualFactor: the two factors travel with the operation.
+template <SurfaceType S, SurfaceType D, bool Keyed>
+struct DualFactorOp : OpBase<S, D> {
+    std::uint32_t key = 0;
+    std::uint8_t factor1 = 0;
+    std::uint8_t factor2 = 0;
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const
+    {
+        if constexpr (Keyed) {
+            if (IsKeyPixel<S>(s, key))
+                return;
+        }
+        PixDualFactor<D, S>::Apply(d, s, factor1, factor2);
+    }
+};
+
 // The per-pixel operation of BlitAlpha for a pair.
 template <SurfaceType S, SurfaceType D>
 constexpr auto AlphaPix()
@@ -172,6 +188,12 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         op.key = state.key;
         op.ratio = state.level;
         return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind == BlitDualFactor || Kind == BlitKeyDualFactor) {
+        DualFactorOp<S, D, Kind == BlitKeyDualFactor> op;
+        op.key = state.key;
+        op.factor1 = state.factor1;
+        op.factor2 = state.factor2;
+        return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
         op.key = state.key;
@@ -238,5 +260,7 @@ extern const BlitInstanceTables kBlitFadeAddSatInstances;
 extern const BlitInstanceTables kBlitFadeSubSatInstances;
 extern const BlitInstanceTables kBlitKeyFadeAddSatInstances;
 extern const BlitInstanceTables kBlitKeyFadeSubSatInstances;
+extern const BlitInstanceTables kBlitDualFactorInstances;
+extern const BlitInstanceTables kBlitKeyDualFactorInstances;
 
 } // namespace orvascoEngine

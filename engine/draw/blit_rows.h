@@ -161,6 +161,8 @@ inline constexpr RowGroup kRowGroups[] = {
     {BlitFadeSubSat, PairList::Shared, UseRect},
     {BlitKeyFadeAddSat, PairList::SameLayout, UseRect},
     {BlitKeyFadeSubSat, PairList::SameLayout, UseRect},
+    {BlitDualFactor, PairList::Shared, UseRect},
+    {BlitKeyDualFactor, PairList::Shared, UseRect},
 };
 
 // Calls add(src, dst) for each pair of a list.

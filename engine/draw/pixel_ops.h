@@ -31,26 +31,6 @@ inline std::uint16_t FadeWord(unsigned k, unsigned w)
     return Green6 ? Fade565(k, w) : Fade555(k, w);
 }
 
-// Per-blit records of the fading and keyed dual-factor blits, built once per blit.
-struct PixFadeState {
-    std::uint8_t level = 0;  // 0-255
-    std::uint32_t key = 0;   // the source's colour key as one source pixel
-};
-
-struct KeyDualFactorParams {
-    std::uint8_t key[3] = {0, 0, 0};  // the key's low three bytes in memory order
-    std::uint8_t factor1 = 0;
-    std::uint8_t factor2 = 0;
-    void Init(std::uint32_t keyPixel, int f1, int f2)
-    {
-        key[0] = static_cast<std::uint8_t>(keyPixel);
-        key[1] = static_cast<std::uint8_t>(keyPixel >> 8);
-        key[2] = static_cast<std::uint8_t>(keyPixel >> 16);
-        factor1 = static_cast<std::uint8_t>(f1);
-        factor2 = static_cast<std::uint8_t>(f2);
-    }
-};
-
 // ---- copy --------------------------------------------------------------------------------
 
 // BlitCopy's rule: same layouts copy bits; RGB565/555 onto their alpha cell copy the word and
@@ -475,6 +455,59 @@ struct PixFadeSatSum {
             d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], mul[s[Src::kB]], 255));
             if constexpr (Dst::kAlphaBits == 8)
                 d[3] = 255;
+        }
+    }
+};
+
+// Kinds 16, 17: each channel = source x w1 / 255 + destination x w2 / 255, no clamping (bytes
+// keep their low 8 bits, 16-bit layouts add the two scaled words).
+//   Plain 16-bit destination: fade rows f1 >> 4 and f2 >> 4 of the whole words; a 4-bit cell
+//     source uses rows M(f1, 16 x alpha) >> 4 and M(f2, 240) >> 4. RGB555 results get bit 15 = 0.
+//   4-bit cell destination: channels widened to bytes, w1 = f1 (a cell source: M(16 x alpha,
+//     f1)), w2 = M(16 x destination alpha, f2); only the colour word is written.
+//   Byte layouts: an 8-bit alpha weighs its own side's factor; X bytes become 0, alpha 255.
+template <SurfaceType D, SurfaceType S>
+struct PixDualFactor {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned f1, unsigned f2)
+    {
+        f1 &= 255;
+        f2 &= 255;
+        if constexpr (Dst::kClass == FormatClass::Word) {
+            constexpr bool kGreen6 = Dst::kGreen6;
+            unsigned k1 = f1 >> 4, k2 = f2 >> 4;
+            if constexpr (Src::kClass == FormatClass::AlphaCell) {
+                k1 = BlendMul(f1, 16 * (s[2] & 15u)) >> 4;
+                k2 = BlendMul(f2, 240) >> 4;
+            }
+            unsigned w = (FadeWord<kGreen6>(k1, LoadU16(s)) + FadeWord<kGreen6>(k2, LoadU16(d))) & 0xFFFFu;
+            if constexpr (!kGreen6)
+                w &= 0x7FFFu;
+            StoreU16(d, static_cast<std::uint16_t>(w));
+        } else if constexpr (Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            const unsigned sw = LoadU16(s), dw = LoadU16(d);
+            const unsigned w1 = Src::kClass == FormatClass::AlphaCell ? BlendMul(16 * (s[2] & 15u), f1) : f1;
+            const unsigned w2 = BlendMul(16 * (d[2] & 15u), f2);
+            const std::uint8_t* m1 = BlendMulTable[w1];
+            const std::uint8_t* m2 = BlendMulTable[w2];
+            Fields::SetWord(d, Fields::Pack8((m1[Fields::Red8(sw)] + m2[Fields::Red8(dw)]) & 255u,
+                                             (m1[Fields::Green8(sw)] + m2[Fields::Green8(dw)]) & 255u,
+                                             (m1[Fields::Blue8(sw)] + m2[Fields::Blue8(dw)]) & 255u));
+        } else {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            unsigned w1 = f1, w2 = f2;
+            if constexpr (Src::kAlphaBits == 8)
+                w1 = BlendMul(s[3], f1);
+            if constexpr (Dst::kAlphaBits == 8)
+                w2 = BlendMul(d[3], f2);
+            const std::uint8_t* m1 = BlendMulTable[w1];
+            const std::uint8_t* m2 = BlendMulTable[w2];
+            d[Dst::kR] = static_cast<std::uint8_t>(m1[s[Src::kR]] + m2[d[Dst::kR]]);
+            d[Dst::kG] = static_cast<std::uint8_t>(m1[s[Src::kG]] + m2[d[Dst::kG]]);
+            d[Dst::kB] = static_cast<std::uint8_t>(m1[s[Src::kB]] + m2[d[Dst::kB]]);
+            Dst::SetSpareWritten(d);
         }
     }
 };

@@ -58,9 +58,9 @@ constexpr ResultGrid kAlphaResults = {
     "22222222222222", "22222222222222", "22222222222222", "22222222222222", "22222222222222",
     "22202222220222", "22220222222022", "22222020222202", "22222202022220",
 };
-// The keyed fades (equal layouts only) and the kinds without instances yet: equal layouts
-// draw (or draw nothing), others are refused.
-constexpr ResultGrid kNoInstanceResults = {
+// The keyed fades: equal layouts draw (or, without an instance, draw nothing), others are
+// refused.
+constexpr ResultGrid kSameLayoutResults = {
     "02222222222222", "20222222222222", "22022222222222", "22202222222222", "22220222222222",
     "22222022222222", "22222202222222", "22222220222222", "22222222022222", "22222222202222",
     "22222222220222", "22222222222022", "22222222222202", "22222222222220",
@@ -72,10 +72,11 @@ int ExpectedResult(int kind, int st, int dt)
     switch (kind) {
     case BlitCopy: grid = &kCopyResults; break;
     case BlitKeyCopy: case BlitBlend: case BlitKeyBlend: case BlitAddSat: case BlitSubSat: case BlitKeyAddSat:
-    case BlitKeySubSat: case BlitFadeAddSat: case BlitFadeSubSat: grid = &kSharedResults; break;
+    case BlitKeySubSat: case BlitFadeAddSat: case BlitFadeSubSat: case BlitDualFactor: case BlitKeyDualFactor:
+        grid = &kSharedResults;
+        break;
     case BlitAlpha: grid = &kAlphaResults; break;
-    case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: case BlitDualFactor:
-    case BlitKeyDualFactor: grid = &kNoInstanceResults; break;
+    case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: grid = &kSameLayoutResults; break;
     default: return 1;  // -1, 11 to 13, 18
     }
     return (*grid)[st][dt] - '0';
@@ -122,7 +123,7 @@ TEST_F(BlitDispatch, SpotResults)
         {BlitAlpha, RGB565, RGB565, 2},       {BlitAlpha, ARGB8888, ABGR8888, 2},
         {BlitKeyFadeAddSat, ARGB8888, RGB888, 2}, {BlitCopy, RGB888, ABGR8888, 2},
         {BlitKeyFadeAddSat, RGB888, RGB888, 0}, {BlitAddSat, RGB565, RGB565, 0},
-        {BlitDualFactor, RGB565, ARGB4565, 2}, {12, RGB565, RGB565, 1},
+        {BlitDualFactor, RGB565, ARGB4565, 0}, {BlitDualFactor, RGB565, RGB555, 2}, {12, RGB565, RGB565, 1},
     };
     int extra[2] = {0, 0};
     for (const Case& c : cases) {

@@ -202,6 +202,46 @@ void RefFadeSat(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d
         d[3] = 255;
 }
 
+// Kinds 16, 17: source x w1 / 255 + destination x w2 / 255 without clamping.
+void RefDualFactor(int st, int dt, const std::uint8_t* s, std::uint8_t* d, int f1, int f2)
+{
+    const Desc sd = DescOf(st), dd = DescOf(dt);
+    if (IsWordish(dd.cls) && !IsCell(dd.cls)) {
+        const bool g6 = Is565(dd.cls);
+        int k1 = f1 >> 4, k2 = f2 >> 4;
+        if (IsCell(sd.cls)) {
+            k1 = Mul(f1, 16 * (s[2] & 15)) >> 4;
+            k2 = Mul(f2, 240) >> 4;
+        }
+        unsigned w = (FadeRef(g6, k1, WordOf(s)) + FadeRef(g6, k2, WordOf(d))) & 0xFFFF;
+        if (!g6)
+            w &= 0x7FFF;
+        SetWord(d, w);
+        return;
+    }
+    const Chan sc = Decode(st, s), dc = Decode(dt, d);
+    int w1 = f1, w2 = f2;
+    if (IsCell(dd.cls)) {
+        if (IsCell(sd.cls))
+            w1 = Mul(16 * (s[2] & 15), f1);
+        w2 = Mul(16 * (d[2] & 15), f2);
+    } else {
+        if (sd.spare == kA)
+            w1 = Mul(s[3], f1);
+        if (dd.spare == kA)
+            w2 = Mul(d[3], f2);
+    }
+    Chan out{(Mul(w1, sc.r) + Mul(w2, dc.r)) & 255, (Mul(w1, sc.g) + Mul(w2, dc.g)) & 255,
+             (Mul(w1, sc.b) + Mul(w2, dc.b)) & 255, 255};
+    if (IsCell(dd.cls)) {
+        SetWord(d, Pack(Is565(dd.cls), out.r, out.g, out.b));
+        return;
+    }
+    Encode(dt, out, d);
+}
+
+bool IsDualKind(int kind) { return kind == BlitDualFactor || kind == BlitKeyDualFactor; }
+
 bool IsFadeKind(int kind) { return kind >= BlitFadeAddSat && kind <= BlitKeyFadeSubSat; }
 
 bool IsSatKind(int kind) { return kind >= BlitAddSat && kind <= BlitKeySubSat; }
@@ -209,12 +249,13 @@ bool IsSubKind(int kind) { return kind == BlitSubSat || kind == BlitKeySubSat; }
 bool IsKeyedKind(int kind)
 {
     return kind == BlitKeyCopy || kind == BlitKeyBlend || kind == BlitKeyAddSat || kind == BlitKeySubSat ||
-           kind == BlitKeyFadeAddSat || kind == BlitKeyFadeSubSat;
+           kind == BlitKeyFadeAddSat || kind == BlitKeyFadeSubSat || kind == BlitKeyDualFactor;
 }
 
-// The model's result of any drawn kind for one pixel.
-void RefPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, int ratio, bool mmx)
+// The model's result of any drawn kind for one pixel; arg holds the kind's ints.
+void RefPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, const int* arg, bool mmx)
 {
+    const int ratio = arg[0];
     if (kind == BlitCopy || kind == BlitKeyCopy)
         RefCopy(st, dt, s, d);
     else if (kind == BlitAlpha)
@@ -223,6 +264,8 @@ void RefPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, 
         RefSat(st, dt, s, d, IsSubKind(kind));
     else if (IsFadeKind(kind))
         RefFadeSat(kind, st, dt, s, d, ratio & 255, kind == BlitFadeSubSat || kind == BlitKeyFadeSubSat);
+    else if (IsDualKind(kind))
+        RefDualFactor(st, dt, s, d, arg[0] & 255, arg[1] & 255);
     else
         RefBlend(st, dt, s, d, ratio & 255, mmx);
 }
@@ -328,13 +371,14 @@ protected:
         const std::vector<std::uint8_t> before = dst.memory;
 
         BlitParams params;
-        const int result = dst.info.GeneralBlitDispatch(kind, src.info, &params, &ratioArg);
+        const int extra[2] = {IsDualKind(kind) ? (ratioArg & 0xFFFF) : ratioArg, ratioArg >> 16};
+        const int result = dst.info.GeneralBlitDispatch(kind, src.info, &params, extra);
         ASSERT_EQ(result, 0) << kind << " " << st << "->" << dt;
         ASSERT_TRUE(dst.CanariesIntact()) << kind << " " << st << "->" << dt;
         ASSERT_FALSE(dst.info.locked);
         ASSERT_FALSE(src.info.locked);
 
-        const int r = ratioArg & 255;
+        const int refArg[2] = {extra[0] & 255, extra[1] & 255};
         const bool mmx = kind == BlitBlend && st == XRGB8888 && dt == XRGB8888 && s_mmx;
         TestSurface expect(static_cast<SurfaceType>(dt), w, h);
         expect.memory = before;
@@ -345,10 +389,10 @@ protected:
                 std::uint8_t* e = expect.At(x, y);
                 if (IsKeyedKind(kind) && KeyMatches(st, s, keyPixel))
                     continue;
-                RefPixel(kind, st, dt, s, e, r, mmx);
+                RefPixel(kind, st, dt, s, e, refArg, mmx);
                 if (std::memcmp(e, dst.At(x, y), dst.cell) != 0) {
                     ++mismatches;
-                    ADD_FAILURE() << "kind " << kind << " " << st << "->" << dt << " ratio " << r << " at " << x << ","
+                    ADD_FAILURE() << "kind " << kind << " " << st << "->" << dt << " argument " << ratioArg << " at " << x << ","
                                   << y;
                 }
             }
@@ -377,6 +421,12 @@ TEST_F(BlitInstances, KeyFadeAddSatEveryPair) { CheckKind(BlitKeyFadeAddSat, {VD
 TEST_F(BlitInstances, KeyFadeSubSatEveryPair) { CheckKind(BlitKeyFadeSubSat, {VDR_FADE_LEVELS}); }
 #undef VDR_FADE_LEVELS
 
+// Factor pairs as (f2 << 16) | f1.
+#define VDR_FACTORS 255, 255 << 16, 0, (127 << 16) | 128, (240 << 16) | 15, (100 << 16) | 200, (0x1FF << 16) | 0x180
+TEST_F(BlitInstances, DualFactorEveryPair) { CheckKind(BlitDualFactor, {VDR_FACTORS}); }
+TEST_F(BlitInstances, KeyDualFactorEveryPair) { CheckKind(BlitKeyDualFactor, {VDR_FACTORS}); }
+#undef VDR_FACTORS
+
 // The saturating kinds serve exactly these pairs (the shared list, written out here).
 TEST(BlitSatPairs, ExplicitPairTable)
 {
@@ -389,7 +439,8 @@ TEST(BlitSatPairs, ExplicitPairTable)
         {XRGB8888, ARGB8888}, {XBGR8888, ARGB8888}, {RGB888, ABGR8888},   {BGR888, ABGR8888},
         {XRGB8888, ABGR8888}, {XBGR8888, ABGR8888},
     };
-    for (int kind : {BlitAddSat, BlitSubSat, BlitKeyAddSat, BlitKeySubSat, BlitFadeAddSat, BlitFadeSubSat})
+    for (int kind : {BlitAddSat, BlitSubSat, BlitKeyAddSat, BlitKeySubSat, BlitFadeAddSat, BlitFadeSubSat,
+                     BlitDualFactor, BlitKeyDualFactor})
         for (int s = 0; s < kSurfaceTypeCount; ++s)
             for (int d = 0; d < kSurfaceTypeCount; ++d) {
                 bool listed = false;
@@ -422,7 +473,8 @@ TEST_F(BlitInstances, KeyedTwinsWithAnUnmatchedKey)
                 continue;
             for (const auto& twins : {std::pair{BlitKeyAddSat, BlitAddSat}, std::pair{BlitKeySubSat, BlitSubSat},
                                       std::pair{BlitKeyFadeAddSat, BlitFadeAddSat},
-                                      std::pair{BlitKeyFadeSubSat, BlitFadeSubSat}}) {
+                                      std::pair{BlitKeyFadeSubSat, BlitFadeSubSat},
+                                      std::pair{BlitKeyDualFactor, BlitDualFactor}}) {
                 // The keyed fades serve equal layouts only; RGB565 fades in eight steps there.
                 if (IsFadeKind(twins.first) && (st != dt || st == RGB565))
                     continue;
@@ -439,9 +491,9 @@ TEST_F(BlitInstances, KeyedTwinsWithAnUnmatchedKey)
                         if (KeyMatches(st, src.At(x, y), keyPixel))
                             src.At(x, y)[0] ^= 1;
                 BlitParams p;
-                int arg = 200;
-                ASSERT_EQ(a.info.GeneralBlitDispatch(twins.first, src.info, &p, &arg), 0);
-                ASSERT_EQ(b.info.GeneralBlitDispatch(twins.second, src.info, &p, &arg), 0);
+                int arg[2] = {200, 40};
+                ASSERT_EQ(a.info.GeneralBlitDispatch(twins.first, src.info, &p, arg), 0);
+                ASSERT_EQ(b.info.GeneralBlitDispatch(twins.second, src.info, &p, arg), 0);
                 EXPECT_EQ(a.memory, b.memory) << twins.first << " " << st << "->" << dt;
             }
         }
@@ -493,6 +545,8 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
         {BlitKeyAddSat, RGB888, RGB888}, {BlitKeySubSat, RGB565, ARGB4565},
         {BlitFadeAddSat, RGB565, RGB565}, {BlitFadeSubSat, RGB555, RGB555}, {BlitKeyFadeAddSat, RGB565, RGB565},
         {BlitKeyFadeSubSat, ARGB4555, ARGB4555}, {BlitFadeAddSat, XRGB8888, ABGR8888},
+        {BlitDualFactor, RGB565, RGB565}, {BlitKeyDualFactor, RGB555, RGB555}, {BlitDualFactor, RGB888, RGB888},
+        {BlitKeyDualFactor, ARGB4565, ARGB4565},
     };
     for (const Case& c : cases) {
         for (int width = 0; width <= 20; ++width) {
@@ -510,8 +564,8 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
                 BlitParams p;
                 p.srcRect = &srcRect;
                 p.dstPoint = &at;
-                int ratio = 100;
-                ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0);
+                int ratio[2] = {100, 90};
+                ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, ratio), 0);
                 ASSERT_TRUE(dst.CanariesIntact());
                 TestSurface expect(c.d, 30, 4);
                 expect.memory = before;
@@ -543,6 +597,7 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
         {BlitAlpha, ARGB8888, XRGB8888}, {BlitBlend, BGR888, ARGB8888}, {BlitKeyBlend, RGB555, RGB555},
         {BlitAddSat, ARGB4565, RGB565}, {BlitKeySubSat, ABGR8888, XBGR8888}, {BlitKeyAddSat, XRGB8888, ABGR8888},
         {BlitFadeAddSat, RGB565, RGB565}, {BlitKeyFadeSubSat, RGB888, RGB888}, {BlitFadeSubSat, ARGB8888, XRGB8888},
+        {BlitDualFactor, ARGB4555, RGB555}, {BlitKeyDualFactor, XBGR8888, ABGR8888},
     };
     const struct {
         Size src, size;
@@ -560,10 +615,10 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
             BlitParams p;
             p.dstPoint = &shape.at;
             p.dstSize = &shape.size;
-            int ratio = 150;
+            int ratio[2] = {150, 60};
             BlitClipResult r;
             ASSERT_EQ(BlitClip(dst.info, src.info, &p, &r), 0);
-            ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0);
+            ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, ratio), 0);
             ASSERT_TRUE(dst.CanariesIntact());
             TestSurface expect(c.d, 600, 12);
             expect.memory = before;
@@ -629,7 +684,7 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
     } expected[] = {{BlitCopy, 85},     {BlitKeyCopy, 26},   {BlitAlpha, 10},     {BlitBlend, 26},
                     {BlitKeyBlend, 26}, {BlitAddSat, 26},    {BlitSubSat, 26},    {BlitKeyAddSat, 26},
                     {BlitKeySubSat, 26}, {BlitFadeAddSat, 26}, {BlitFadeSubSat, 26}, {BlitKeyFadeAddSat, 10},
-                    {BlitKeyFadeSubSat, 10}};
+                    {BlitKeyFadeSubSat, 10}, {BlitDualFactor, 26}, {BlitKeyDualFactor, 26}};
     for (const auto& e : expected) {
         int pairs = 0;
         for (int s = 0; s < kSurfaceTypeCount; ++s)
@@ -640,10 +695,6 @@ TEST(BlitInstanceCounts, TablesCoverEverySupportedPairAndNothingElse)
             }
         EXPECT_EQ(pairs, e.pairs) << e.kind;
     }
-    for (int kind : {16, 17})
-        for (int s = 0; s < kSurfaceTypeCount; ++s)
-            for (int d = 0; d < kSurfaceTypeCount; ++d)
-                EXPECT_EQ(FindBlitInstance(kind, s, d), nullptr);
 }
 
 } // namespace

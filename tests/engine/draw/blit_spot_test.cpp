@@ -20,6 +20,7 @@ struct Spot {
     Bytes s, d, expected;
     std::uint32_t colorKey = 0;
     int ratio = 0;
+    int factor2 = 0;  // the second int of the dual-factor kinds
 };
 
 class BlitSpots : public ::testing::Test {
@@ -33,8 +34,8 @@ protected:
         std::memcpy(dst.At(0, 0), c.d.data(), c.d.size());
         src.info.colorKey = c.colorKey;
         BlitParams p;
-        int ratio = c.ratio;
-        EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0) << c.what;
+        int arg[2] = {c.ratio, c.factor2};
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, arg), 0) << c.what;
         return Bytes(dst.At(0, 0), dst.At(0, 0) + c.d.size());
     }
 };
@@ -151,6 +152,26 @@ TEST_F(BlitSpots, FadedAddAndSubtract)
         {"only the low byte of the level", BlitFadeAddSat, RGB888, RGB888, {200, 200, 200}, {0, 0, 0}, {0, 0, 0}, 0, 0x100},
         {"keyed 888 key skipped", BlitKeyFadeAddSat, RGB888, RGB888, {0x56, 0x34, 0x12}, {1, 2, 3}, {1, 2, 3}, 0x123456, 255},
         {"keyed 888 drawn", BlitKeyFadeAddSat, RGB888, RGB888, {0x57, 0x34, 0x12}, {1, 2, 3}, {0x58, 0x36, 0x15}, 0x123456, 255},
+    };
+    for (const Spot& c : spots)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
+TEST_F(BlitSpots, DualFactor)
+{
+    const Spot spots[] = {
+        {"565 white over white at 128, 127", BlitDualFactor, RGB565, RGB565, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xDE, 0xF7}, 0, 128, 127},
+        {"888 white over white at 128, 127", BlitDualFactor, RGB888, RGB888, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, 0, 128, 127},
+        {"565 at 15, 240 keeps the destination", BlitDualFactor, RGB565, RGB565, {0xFF, 0xFF}, {0x34, 0x12}, {0x34, 0x12}, 0, 15, 240},
+        {"alpha-15 cell at 0, 255", BlitDualFactor, RGB565, ARGB4565, {0xFF, 0xFF}, {0xFF, 0xFF, 15, 0x66}, {0x7D, 0xEF, 15, 0x66}, 0, 0, 255},
+        {"cell source alpha 0 still scales the destination", BlitDualFactor, ARGB4565, RGB565, {0xFF, 0xFF, 0, 0}, {0xFF, 0xFF}, {0xAE, 0x73}, 0, 255, 128},
+        {"555 result clears bit 15", BlitDualFactor, RGB555, RGB555, {0x00, 0x80}, {0x00, 0x80}, {0, 0}, 0, 255, 0},
+        {"X888 copy at 255, 0 clears the spare", BlitDualFactor, XRGB8888, XRGB8888, {1, 2, 3, 4}, {9, 9, 9, 9}, {1, 2, 3, 0}, 0, 255, 0},
+        {"888 sums above 255 wrap", BlitDualFactor, RGB888, RGB888, {200, 200, 200}, {200, 200, 200}, {144, 144, 144}, 0, 255, 255},
+        {"transparent 8888 destination takes the source", BlitDualFactor, RGB888, ARGB8888, {10, 20, 30}, {99, 99, 99, 0}, {10, 20, 30, 255}, 0, 255, 255},
+        {"ABGR from XRGB pairs by colour", BlitDualFactor, XRGB8888, ABGR8888, {10, 20, 30, 7}, {0, 0, 0, 0}, {30, 20, 10, 255}, 0, 255, 0},
+        {"key 0xFF00FF on 565 skipped", BlitKeyDualFactor, RGB565, RGB565, {0x1F, 0xF8}, {0x34, 0x12}, {0x34, 0x12}, 0x00FF00FF, 0, 0},
+        {"565 other colour drawn black at 0, 0", BlitKeyDualFactor, RGB565, RGB565, {0x1E, 0xF8}, {0x34, 0x12}, {0, 0}, 0x00FF00FF, 0, 0},
     };
     for (const Spot& c : spots)
         EXPECT_EQ(Run(c), c.expected) << c.what;
