@@ -654,6 +654,97 @@ TEST_F(BlitInstances, StretchedAndClippedAgainstTheStepping)
     }
 }
 
+// Seeded random kinds, pairs, arguments and placements (negative, huge and empty rectangles,
+// every base point) against the model: only the clipped rectangle changes, both surfaces end
+// unlocked.
+TEST_F(BlitInstances, SeededRandomPlacementsOfTheSaturatingFadeAndDualKinds)
+{
+    const int kinds[] = {BlitAddSat,        BlitSubSat,        BlitKeyAddSat,  BlitKeySubSat,    BlitFadeAddSat,
+                         BlitFadeSubSat,    BlitKeyFadeAddSat, BlitKeyFadeSubSat, BlitDualFactor, BlitKeyDualFactor};
+    std::mt19937 rng(20261214);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto coord = [&](int span) {
+        switch (pick(0, 11)) {
+        case 0: return -pick(1, 40);
+        case 1: return span + pick(0, 10);
+        case 2: return pick(0, 1) ? 0x3FFFFFF : -0x3FFFFFF;
+        default: return pick(0, span / 2);
+        }
+    };
+    int visibleRounds = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int kind = kinds[pick(0, 9)];
+        int st, dt;
+        do {
+            st = pick(0, kSurfaceTypeCount - 1);
+            dt = pick(0, kSurfaceTypeCount - 1);
+        } while (!IsBlitRow(kind, st, dt, UseRect));
+        TestSurface src(static_cast<SurfaceType>(st), pick(1, 40), pick(1, 20));
+        // At least the source's size: the special cells pair cells by position.
+        TestSurface dst(static_cast<SurfaceType>(dt), pick(src.info.width, 50), pick(src.info.height, 30));
+        FillSweep(src, true, static_cast<std::uint32_t>(round));
+        FillSweep(dst, false, static_cast<std::uint32_t>(round + 1));
+        src.info.colorKey = 0x00C08040u;
+        const std::uint32_t keyPixel = MakeKeyPixel(st, dt, src.info.colorKey);
+        MakeSpecialCells(src, dst, keyPixel);
+        Rect srcRect{coord(src.info.width), coord(src.info.height), 0, 0};
+        srcRect.right = pick(0, 9) ? srcRect.left + pick(-1, src.info.width) : coord(src.info.width);
+        srcRect.bottom = pick(0, 9) ? srcRect.top + pick(-1, src.info.height) : coord(src.info.height);
+        const Point at{coord(dst.info.width), coord(dst.info.height)};
+        const Size size{pick(0, 3) ? pick(0, 60) : srcRect.right - srcRect.left, pick(0, 3) ? pick(0, 40) : srcRect.bottom - srcRect.top};
+        Rect clip{coord(dst.info.width), coord(dst.info.height), 0, 0};
+        clip.right = pick(0, 9) ? clip.left + pick(-1, dst.info.width) : coord(dst.info.width);
+        clip.bottom = pick(0, 9) ? clip.top + pick(-1, dst.info.height) : coord(dst.info.height);
+        BlitParams p;
+        p.srcRect = pick(0, 3) ? &srcRect : nullptr;
+        p.dstPoint = &at;
+        p.dstSize = pick(0, 1) ? &size : nullptr;
+        p.clipRect = pick(0, 2) ? &clip : nullptr;
+        p.basePoint = pick(0, 9);
+        const int arg[2] = {pick(0, 0x1FF), pick(0, 255)};
+        const std::vector<std::uint8_t> before = dst.memory;
+        BlitClipResult r;
+        const bool visible = BlitClip(dst.info, src.info, &p, &r) == 0;
+        ASSERT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, arg), 0) << round;
+        ASSERT_TRUE(dst.CanariesIntact()) << round;
+        ASSERT_FALSE(src.info.locked || dst.info.locked) << round;
+        TestSurface expect(static_cast<SurfaceType>(dt), dst.info.width, dst.info.height);
+        expect.memory = before;
+        if (visible) {
+            ++visibleRounds;
+            const int refArg[2] = {arg[0] & 255, arg[1] & 255};
+            int ey = r.yError, sy = r.srcRect.top;
+            for (int y = r.dstRect.top; y < r.dstRect.bottom; ++y) {
+                if (!r.sameSize) {
+                    ey += r.yRemainder;
+                    if (ey >= 0) {
+                        ++sy;
+                        ey -= r.yExtent;
+                    }
+                }
+                int ex = r.xError, sx = r.srcRect.left;
+                for (int x = r.dstRect.left; x < r.dstRect.right; ++x) {
+                    if (!r.sameSize) {
+                        ex += r.xRemainder;
+                        if (ex >= 0) {
+                            ++sx;
+                            ex -= r.xExtent;
+                        }
+                    }
+                    ASSERT_TRUE(sx >= 0 && sx < src.info.width && sy >= 0 && sy < src.info.height) << round;
+                    const std::uint8_t* sp = src.At(sx, sy);
+                    if (!(IsKeyedKind(kind) && KeyMatches(st, sp, keyPixel)))
+                        RefPixel(kind, st, dt, sp, expect.At(x, y), refArg, false);
+                    sx += r.sameSize ? 1 : r.xStep;
+                }
+                sy += r.sameSize ? 1 : r.yStep;
+            }
+        }
+        ASSERT_EQ(dst.memory, expect.memory) << "round " << round << " kind " << kind << " " << st << "->" << dt;
+    }
+    EXPECT_GT(visibleRounds, 40);  // the placements reach the pixels often enough to mean something
+}
+
 // Surfaces whose rows lie back to back copy as one block: rows below and above the block
 // and the canaries stay as they were.
 TEST_F(BlitInstances, BackToBackRowsCopyAsOneBlock)
