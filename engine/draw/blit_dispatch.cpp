@@ -18,15 +18,23 @@ const BlitInstanceTables* InstancesOf(int kind)
     case BlitAlpha: return &kBlitAlphaInstances;
     case BlitBlend: return &kBlitBlendInstances;
     case BlitKeyBlend: return &kBlitKeyBlendInstances;
-    default: return nullptr;  // the saturating, fade and dual-factor kinds have no instances yet
+    case BlitAddSat: return &kBlitAddSatInstances;
+    case BlitSubSat: return &kBlitSubSatInstances;
+    case BlitKeyAddSat: return &kBlitKeyAddSatInstances;
+    case BlitKeySubSat: return &kBlitKeySubSatInstances;
+    case BlitFadeAddSat: return &kBlitFadeAddSatInstances;
+    case BlitFadeSubSat: return &kBlitFadeSubSatInstances;
+    case BlitKeyFadeAddSat: return &kBlitKeyFadeAddSatInstances;
+    case BlitKeyFadeSubSat: return &kBlitKeyFadeSubSatInstances;
+    case BlitDualFactor: return &kBlitDualFactorInstances;
+    case BlitKeyDualFactor: return &kBlitKeyDualFactorInstances;
+    default: return nullptr;
     }
 }
 
-// Low byte of the int at extra + index ints; a missing argument reads as 0.
+// Low byte of the int at extra + index ints (never null here).
 std::uint8_t ExtraByte(const void* extra, int index)
 {
-    if (!extra)
-        return 0;
     std::int32_t value;
     std::memcpy(&value, static_cast<const std::uint8_t*>(extra) + 4 * index, sizeof value);
     return static_cast<std::uint8_t>(value);
@@ -70,6 +78,9 @@ BlitInstanceFn FindBlitInstance(int kind, int src, int dst)
 int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
 {
     if (!IsBlitKind(kind))
+        return 1;
+    // A kind that reads a level, ratio or factors has nothing to draw without them.
+    if (!extra && (IsLevelBlitKind(kind) || IsRatioBlitKind(kind) || IsDualFactorBlitKind(kind)))
         return 1;
 
     // Reverse order on every path: the source's guard goes first, then the destination's.

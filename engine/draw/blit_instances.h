@@ -1,6 +1,6 @@
 // Rectangle-blit instances generated from the walker, the traits and the per-pixel
 // operations, and the tables that collect them from the rows of blit_rows.h. Included only by
-// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp), each for its
+// the translation units that instantiate them (blit_copy.cpp, blit_alpha.cpp, blit_addsub/, blit_fade/), each for its
 // own kinds, so each instance exists once.
 #pragma once
 
@@ -88,6 +88,22 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     }
 };
 
+// BlitDualFactor and BlitKeyDualFactor: the two factors travel with the operation.
+template <SurfaceType S, SurfaceType D, bool Keyed>
+struct DualFactorOp : OpBase<S, D> {
+    std::uint32_t key = 0;
+    std::uint8_t factor1 = 0;
+    std::uint8_t factor2 = 0;
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const
+    {
+        if constexpr (Keyed) {
+            if (IsKeyPixel<S>(s, key))
+                return;
+        }
+        PixDualFactor<D, S>::Apply(d, s, factor1, factor2);
+    }
+};
+
 // The per-pixel operation of BlitAlpha for a pair.
 template <SurfaceType S, SurfaceType D>
 constexpr auto AlphaPix()
@@ -157,6 +173,27 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitAlpha) {
         return BlitRect(src, dst, params, AlphaOp<S, D>{});
+    } else if constexpr (Kind == BlitAddSat || Kind == BlitSubSat || Kind == BlitKeyAddSat || Kind == BlitKeySubSat) {
+        constexpr bool kSub = Kind == BlitSubSat || Kind == BlitKeySubSat;
+        constexpr bool kKeyed = Kind == BlitKeyAddSat || Kind == BlitKeySubSat;
+        PixOp<S, D, PixSatSum<D, S, kSub>, kKeyed, false> op;
+        op.key = state.key;
+        return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind >= BlitFadeAddSat && Kind <= BlitKeyFadeSubSat) {
+        constexpr bool kSub = Kind == BlitFadeSubSat || Kind == BlitKeyFadeSubSat;
+        constexpr bool kKeyed = Kind == BlitKeyFadeAddSat || Kind == BlitKeyFadeSubSat;
+        // RGB565 onto itself unkeyed fades in sixteen steps; every other RGB565 fade in eight.
+        constexpr bool kEvenRows = kKeyed || S != RGB565 || D != RGB565;
+        PixOp<S, D, PixFadeSatSum<D, S, kSub, kEvenRows>, kKeyed, true> op;
+        op.key = state.key;
+        op.ratio = state.level;
+        return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind == BlitDualFactor || Kind == BlitKeyDualFactor) {
+        DualFactorOp<S, D, Kind == BlitKeyDualFactor> op;
+        op.key = state.key;
+        op.factor1 = state.factor1;
+        op.factor2 = state.factor2;
+        return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
         op.key = state.key;
@@ -215,5 +252,15 @@ extern const BlitInstanceTables kBlitKeyCopyInstances;
 extern const BlitInstanceTables kBlitAlphaInstances;
 extern const BlitInstanceTables kBlitBlendInstances;
 extern const BlitInstanceTables kBlitKeyBlendInstances;
+extern const BlitInstanceTables kBlitAddSatInstances;
+extern const BlitInstanceTables kBlitSubSatInstances;
+extern const BlitInstanceTables kBlitKeyAddSatInstances;
+extern const BlitInstanceTables kBlitKeySubSatInstances;
+extern const BlitInstanceTables kBlitFadeAddSatInstances;
+extern const BlitInstanceTables kBlitFadeSubSatInstances;
+extern const BlitInstanceTables kBlitKeyFadeAddSatInstances;
+extern const BlitInstanceTables kBlitKeyFadeSubSatInstances;
+extern const BlitInstanceTables kBlitDualFactorInstances;
+extern const BlitInstanceTables kBlitKeyDualFactorInstances;
 
 } // namespace orvascoEngine

@@ -119,6 +119,16 @@ inline constexpr BlitRow kSiblingRows[] = {
     {BlitKeyCopy, ARGB4555, ARGB4555, ARGB4565, ARGB4565, UseRect},
     {BlitKeyCopy, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
     {BlitKeyCopy, ABGR8888, ABGR8888, ARGB8888, ARGB8888, UseRect},
+    // Saturating sums: byte i with byte i, so one channel order serves both; the alpha of
+    // an 8-bit source onto its own layout is not read.
+    {BlitAddSat, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitSubSat, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitKeyAddSat, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitKeySubSat, XBGR8888, XBGR8888, XRGB8888, XRGB8888, UseRect},
+    {BlitAddSat, ARGB8888, ARGB8888, XRGB8888, ARGB8888, UseRect},
+    {BlitSubSat, ARGB8888, ARGB8888, XRGB8888, ARGB8888, UseRect},
+    {BlitAddSat, ABGR8888, ABGR8888, XBGR8888, ABGR8888, UseRect},
+    {BlitSubSat, ABGR8888, ABGR8888, XBGR8888, ABGR8888, UseRect},
 };
 
 // The blend of XRGB8888 onto itself with the wide rounding rule (each product divided by 256
@@ -128,7 +138,7 @@ inline constexpr BlitRow kProcessorRows[] = {
 };
 
 // The row groups: a kind, its pair list and the tables it feeds.
-enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow };
+enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow, SameLayout };
 struct RowGroup {
     BlitKind kind;
     PairList pairs;
@@ -143,6 +153,16 @@ inline constexpr RowGroup kRowGroups[] = {
     {BlitAlpha, PairList::Shared, UseMorph},
     {BlitBlend, PairList::Shared, UseRect | UseMorph},
     {BlitKeyBlend, PairList::Shared, UseRect},
+    {BlitAddSat, PairList::Shared, UseRect},
+    {BlitSubSat, PairList::Shared, UseRect},
+    {BlitKeyAddSat, PairList::Shared, UseRect},
+    {BlitKeySubSat, PairList::Shared, UseRect},
+    {BlitFadeAddSat, PairList::Shared, UseRect},
+    {BlitFadeSubSat, PairList::Shared, UseRect},
+    {BlitKeyFadeAddSat, PairList::SameLayout, UseRect},
+    {BlitKeyFadeSubSat, PairList::SameLayout, UseRect},
+    {BlitDualFactor, PairList::Shared, UseRect},
+    {BlitKeyDualFactor, PairList::Shared, UseRect},
 };
 
 // Calls add(src, dst) for each pair of a list.
@@ -153,6 +173,10 @@ constexpr void ForEachPair(PairList list, Add add)
     case PairList::Shared:
         for (const BlitPair& p : kSharedPairs)
             add(p.src, p.dst);
+        break;
+    case PairList::SameLayout:
+        for (SurfaceType t : kPixelLayouts)
+            add(t, t);
         break;
     case PairList::Alpha:
         for (const BlitPair& p : kAlphaPairs)

@@ -31,26 +31,6 @@ inline std::uint16_t FadeWord(unsigned k, unsigned w)
     return Green6 ? Fade565(k, w) : Fade555(k, w);
 }
 
-// Per-blit records of the fading and keyed dual-factor blits, built once per blit.
-struct PixFadeState {
-    std::uint8_t level = 0;  // 0-255
-    std::uint32_t key = 0;   // the source's colour key as one source pixel
-};
-
-struct KeyDualFactorParams {
-    std::uint8_t key[3] = {0, 0, 0};  // the key's low three bytes in memory order
-    std::uint8_t factor1 = 0;
-    std::uint8_t factor2 = 0;
-    void Init(std::uint32_t keyPixel, int f1, int f2)
-    {
-        key[0] = static_cast<std::uint8_t>(keyPixel);
-        key[1] = static_cast<std::uint8_t>(keyPixel >> 8);
-        key[2] = static_cast<std::uint8_t>(keyPixel >> 16);
-        factor1 = static_cast<std::uint8_t>(f1);
-        factor2 = static_cast<std::uint8_t>(f2);
-    }
-};
-
 // ---- copy --------------------------------------------------------------------------------
 
 // BlitCopy's rule: same layouts copy bits; RGB565/555 onto their alpha cell copy the word and
@@ -357,6 +337,179 @@ struct PixSubSat565 {
 };
 struct PixSubSat555 {
     static void Apply(std::uint8_t* d, const std::uint8_t* s) { StoreU16(d, SubSatWord<false>(LoadU16(d), LoadU16(s))); }
+};
+
+// ---- saturating add and subtract of any supported pair --------------------------------------
+
+// One channel, held at 0 or at its maximum.
+template <bool Sub>
+inline unsigned SatChannel(unsigned d, unsigned s, unsigned max)
+{
+    if constexpr (Sub)
+        return d > s ? d - s : 0u;
+    else
+        return d + s > max ? max : d + s;
+}
+
+// Kinds 2-5: the destination's colour channels plus (or minus) the source's, paired by colour.
+//   16-bit destination: a 4-bit cell onto a plain word is first faded by its own alpha
+//     (RGB565 at alpha & 14, RGB555 at alpha & 15); RGB555 onto RGB555 gives bit 15 the
+//     exclusive or of both, a faded cell keeps the destination's, a written cell gets 0;
+//     a cell's alpha and byte 3 are left alone.
+//   8-bit alpha destination: the source colour unscaled, alpha 255.
+//   8-bit alpha source onto an opaque layout: the colour scaled by its alpha first; the spare
+//     byte is left alone.
+//   Equal opaque byte layouts: a 4-byte spare byte is the sum (difference) mod 256, since
+//     the whole word is added at once.
+template <SurfaceType D, SurfaceType S, bool Sub>
+struct PixSatSum {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s)
+    {
+        if constexpr (Dst::kClass == FormatClass::Word || Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            static_assert(Src::kClass == FormatClass::Word || Src::kClass == FormatClass::AlphaCell);
+            static_assert(Src::kGreen6 == Dst::kGreen6, "16-bit pairs share their fields");
+            const unsigned raw = LoadU16(s);
+            unsigned sw = raw;
+            const unsigned dw = LoadU16(d);
+            unsigned top = 0;
+            if constexpr (Src::kClass == FormatClass::AlphaCell && Dst::kClass == FormatClass::Word) {
+                sw = FadeWord<Fields::kGreen6>(Fields::kGreen6 ? (s[2] & 14u) : (s[2] & 15u), raw);
+                top = dw & 0x8000u;
+            } else if constexpr (Dst::kClass == FormatClass::Word) {
+                top = (dw ^ raw) & 0x8000u;
+            }
+            if constexpr (Fields::kGreen6)
+                top = 0;
+            const unsigned r = SatChannel<Sub>(Fields::Red5(dw), Fields::Red5(sw), 31);
+            const unsigned g = SatChannel<Sub>(Fields::Green(dw), Fields::Green(sw), Fields::kGreenMax);
+            const unsigned b = SatChannel<Sub>(Fields::Blue5(dw), Fields::Blue5(sw), 31);
+            StoreU16(d, static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b));
+        } else if constexpr (Dst::kAlphaBits == 8) {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], s[Src::kR], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], s[Src::kG], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], s[Src::kB], 255));
+            d[3] = 255;
+        } else if constexpr (Src::kAlphaBits == 8) {
+            const std::uint8_t* mul = BlendMulTable[s[3]];
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], mul[s[Src::kR]], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], mul[s[Src::kG]], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], mul[s[Src::kB]], 255));
+        } else {
+            static_assert(S == D, "opaque byte layouts pair only with their own");
+            for (int i = 0; i < 3; ++i)
+                d[i] = static_cast<std::uint8_t>(SatChannel<Sub>(d[i], s[i], 255));
+            if constexpr (Dst::kBytes == 4)
+                d[3] = static_cast<std::uint8_t>(Sub ? d[3] - s[3] : d[3] + s[3]);
+        }
+    }
+};
+
+// Kinds 6-9: the saturating sum of a source first scaled by a level 0-255.
+//   16-bit source: a fade-table row, level >> 4, or 2 x (level >> 5) for RGB565 when EvenRows;
+//     a 4-bit cell source first folds its alpha into the level, f = M(level, 16 x alpha), and
+//     RGB565 cells always take the even rows of f. Onto RGB555 the destination's bit 15 stays;
+//     a written cell gets bit 15 = 0 and keeps its alpha and byte 3.
+//   Byte sources: each colour byte times level / 255 (an 8-bit alpha source onto an opaque
+//     layout times M(level, alpha) / 255); an opaque destination keeps its spare byte. Onto an
+//     8-bit alpha layout the alpha becomes 255, and a source of the same alpha layout is
+//     taken whole at any level.
+template <SurfaceType D, SurfaceType S, bool Sub, bool EvenRows>
+struct PixFadeSatSum {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned levelArg)
+    {
+        const unsigned level = levelArg & 255;
+        if constexpr (Dst::kClass == FormatClass::Word || Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            static_assert(Src::kClass == FormatClass::Word || Src::kClass == FormatClass::AlphaCell);
+            static_assert(Src::kGreen6 == Dst::kGreen6, "16-bit pairs share their fields");
+            unsigned k;
+            if constexpr (Src::kClass == FormatClass::AlphaCell) {
+                const unsigned f = BlendMul(level, 16 * (s[2] & 15u));
+                k = Fields::kGreen6 ? 2 * (f >> 5) : f >> 4;
+            } else {
+                k = (Fields::kGreen6 && EvenRows) ? 2 * (level >> 5) : level >> 4;
+            }
+            const unsigned sw = FadeWord<Fields::kGreen6>(k, LoadU16(s));
+            const unsigned dw = LoadU16(d);
+            const unsigned top = (!Fields::kGreen6 && Dst::kClass == FormatClass::Word) ? (dw & 0x8000u) : 0u;
+            const unsigned r = SatChannel<Sub>(Fields::Red5(dw), Fields::Red5(sw), 31);
+            const unsigned g = SatChannel<Sub>(Fields::Green(dw), Fields::Green(sw), Fields::kGreenMax);
+            const unsigned b = SatChannel<Sub>(Fields::Blue5(dw), Fields::Blue5(sw), 31);
+            StoreU16(d, static_cast<std::uint16_t>(top | r << Fields::kRedShift | g << 5 | b));
+        } else {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            unsigned w = level;
+            if constexpr (Dst::kAlphaBits == 8 && Src::kAlphaBits == 8)
+                w = 255;
+            else if constexpr (Src::kAlphaBits == 8)
+                w = BlendMul(level, s[3]);
+            const std::uint8_t* mul = BlendMulTable[w];
+            d[Dst::kR] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kR], mul[s[Src::kR]], 255));
+            d[Dst::kG] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kG], mul[s[Src::kG]], 255));
+            d[Dst::kB] = static_cast<std::uint8_t>(SatChannel<Sub>(d[Dst::kB], mul[s[Src::kB]], 255));
+            if constexpr (Dst::kAlphaBits == 8)
+                d[3] = 255;
+        }
+    }
+};
+
+// Kinds 16, 17: each channel = source x w1 / 255 + destination x w2 / 255, no clamping (bytes
+// keep their low 8 bits, 16-bit layouts add the two scaled words).
+//   Plain 16-bit destination: fade rows f1 >> 4 and f2 >> 4 of the whole words; a 4-bit cell
+//     source uses rows M(f1, 16 x alpha) >> 4 and M(f2, 240) >> 4. RGB555 results get bit 15 = 0.
+//   4-bit cell destination: channels widened to bytes, w1 = f1 (a cell source: M(16 x alpha,
+//     f1)), w2 = M(16 x destination alpha, f2); only the colour word is written.
+//   Byte layouts: an 8-bit alpha weighs its own side's factor; X bytes become 0, alpha 255.
+template <SurfaceType D, SurfaceType S>
+struct PixDualFactor {
+    using Dst = PixelFormat<D>;
+    using Src = PixelFormat<S>;
+    static void Apply(std::uint8_t* d, const std::uint8_t* s, unsigned f1, unsigned f2)
+    {
+        f1 &= 255;
+        f2 &= 255;
+        if constexpr (Dst::kClass == FormatClass::Word) {
+            constexpr bool kGreen6 = Dst::kGreen6;
+            unsigned k1 = f1 >> 4, k2 = f2 >> 4;
+            if constexpr (Src::kClass == FormatClass::AlphaCell) {
+                k1 = BlendMul(f1, 16 * (s[2] & 15u)) >> 4;
+                k2 = BlendMul(f2, 240) >> 4;
+            }
+            unsigned w = (FadeWord<kGreen6>(k1, LoadU16(s)) + FadeWord<kGreen6>(k2, LoadU16(d))) & 0xFFFFu;
+            if constexpr (!kGreen6)
+                w &= 0x7FFFu;
+            StoreU16(d, static_cast<std::uint16_t>(w));
+        } else if constexpr (Dst::kClass == FormatClass::AlphaCell) {
+            using Fields = typename Dst::Fields;
+            const unsigned sw = LoadU16(s), dw = LoadU16(d);
+            const unsigned w1 = Src::kClass == FormatClass::AlphaCell ? BlendMul(16 * (s[2] & 15u), f1) : f1;
+            const unsigned w2 = BlendMul(16 * (d[2] & 15u), f2);
+            const std::uint8_t* m1 = BlendMulTable[w1];
+            const std::uint8_t* m2 = BlendMulTable[w2];
+            Fields::SetWord(d, Fields::Pack8((m1[Fields::Red8(sw)] + m2[Fields::Red8(dw)]) & 255u,
+                                             (m1[Fields::Green8(sw)] + m2[Fields::Green8(dw)]) & 255u,
+                                             (m1[Fields::Blue8(sw)] + m2[Fields::Blue8(dw)]) & 255u));
+        } else {
+            static_assert(Src::kClass == FormatClass::Bytes);
+            unsigned w1 = f1, w2 = f2;
+            if constexpr (Src::kAlphaBits == 8)
+                w1 = BlendMul(s[3], f1);
+            if constexpr (Dst::kAlphaBits == 8)
+                w2 = BlendMul(d[3], f2);
+            const std::uint8_t* m1 = BlendMulTable[w1];
+            const std::uint8_t* m2 = BlendMulTable[w2];
+            d[Dst::kR] = static_cast<std::uint8_t>(m1[s[Src::kR]] + m2[d[Dst::kR]]);
+            d[Dst::kG] = static_cast<std::uint8_t>(m1[s[Src::kG]] + m2[d[Dst::kG]]);
+            d[Dst::kB] = static_cast<std::uint8_t>(m1[s[Src::kB]] + m2[d[Dst::kB]]);
+            Dst::SetSpareWritten(d);
+        }
+    }
 };
 
 } // namespace orvascoEngine

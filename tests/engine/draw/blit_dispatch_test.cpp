@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "engine/core/exception.h"
 #include "engine/draw/blend_tables.h"
@@ -46,7 +47,7 @@ constexpr ResultGrid kCopyResults = {
     "22200000022202", "22200000022200", "22200000022202", "22200000022200", "00000000000000",
     "22200000020000", "22200000020000", "22200000020000", "22200000020000",
 };
-// BlitKeyCopy, BlitBlend, BlitKeyBlend: the 26 shared pairs, and equal layouts without instances.
+// BlitKeyCopy, the saturating kinds, BlitBlend, BlitKeyBlend: the 26 shared pairs, and equal layouts without instances.
 constexpr ResultGrid kSharedResults = {
     "02222222222222", "20222222222222", "22022222222222", "22202222220222", "22220222222022",
     "22222022222200", "22222202222200", "22222220222200", "22222222022200", "22222222202222",
@@ -57,8 +58,9 @@ constexpr ResultGrid kAlphaResults = {
     "22222222222222", "22222222222222", "22222222222222", "22222222222222", "22222222222222",
     "22202222220222", "22220222222022", "22222020222202", "22222202022220",
 };
-// The kinds without instances yet: equal layouts draw nothing, others are refused.
-constexpr ResultGrid kNoInstanceResults = {
+// The keyed fades: equal layouts draw (or, without an instance, draw nothing), others are
+// refused.
+constexpr ResultGrid kSameLayoutResults = {
     "02222222222222", "20222222222222", "22022222222222", "22202222222222", "22220222222222",
     "22222022222222", "22222202222222", "22222220222222", "22222222022222", "22222222202222",
     "22222222220222", "22222222222022", "22222222222202", "22222222222220",
@@ -69,11 +71,12 @@ int ExpectedResult(int kind, int st, int dt)
     const ResultGrid* grid = nullptr;
     switch (kind) {
     case BlitCopy: grid = &kCopyResults; break;
-    case BlitKeyCopy: case BlitBlend: case BlitKeyBlend: grid = &kSharedResults; break;
+    case BlitKeyCopy: case BlitBlend: case BlitKeyBlend: case BlitAddSat: case BlitSubSat: case BlitKeyAddSat:
+    case BlitKeySubSat: case BlitFadeAddSat: case BlitFadeSubSat: case BlitDualFactor: case BlitKeyDualFactor:
+        grid = &kSharedResults;
+        break;
     case BlitAlpha: grid = &kAlphaResults; break;
-    case BlitAddSat: case BlitSubSat: case BlitKeyAddSat: case BlitKeySubSat: case BlitFadeAddSat:
-    case BlitFadeSubSat: case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: case BlitDualFactor:
-    case BlitKeyDualFactor: grid = &kNoInstanceResults; break;
+    case BlitKeyFadeAddSat: case BlitKeyFadeSubSat: grid = &kSameLayoutResults; break;
     default: return 1;  // -1, 11 to 13, 18
     }
     return (*grid)[st][dt] - '0';
@@ -120,13 +123,40 @@ TEST_F(BlitDispatch, SpotResults)
         {BlitAlpha, RGB565, RGB565, 2},       {BlitAlpha, ARGB8888, ABGR8888, 2},
         {BlitKeyFadeAddSat, ARGB8888, RGB888, 2}, {BlitCopy, RGB888, ABGR8888, 2},
         {BlitKeyFadeAddSat, RGB888, RGB888, 0}, {BlitAddSat, RGB565, RGB565, 0},
-        {BlitDualFactor, RGB565, ARGB4565, 2}, {12, RGB565, RGB565, 1},
+        {BlitDualFactor, RGB565, ARGB4565, 0}, {BlitDualFactor, RGB565, RGB555, 2}, {12, RGB565, RGB565, 1},
     };
     int extra[2] = {0, 0};
     for (const Case& c : cases) {
         TestSurface src(c.src, 2, 2), dst(c.dst, 2, 2);
         BlitParams p;
         EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, extra), c.result) << c.kind << " " << c.src << "->" << c.dst;
+    }
+}
+
+// The kinds that read a level, ratio or factors answer 1 without one, locking nothing; the
+// others do not read the argument.
+TEST_F(BlitDispatch, MissingKindArgument)
+{
+    for (int kind = 0; kind < kBlitKindCount; ++kind) {
+        if (!IsBlitKind(kind))
+            continue;
+        TestSurface src(RGB565, 2, 2), dst(RGB565, 2, 2);
+        auto srcHook = make_ref<CountingHook>(0);
+        auto dstHook = make_ref<CountingHook>(0);
+        src.info.SetLockHook(srcHook);
+        dst.info.SetLockHook(dstHook);
+        const std::vector<std::uint8_t> before = dst.memory;
+        BlitParams p;
+        const bool needsArgument = kind >= BlitFadeAddSat && kind != BlitAlpha && kind != BlitKeyCopy;
+        const int result = dst.info.GeneralBlitDispatch(kind, src.info, &p, nullptr);
+        if (needsArgument) {
+            EXPECT_EQ(result, 1) << kind;
+        }
+        EXPECT_EQ(srcHook->locks, needsArgument ? 0 : 1) << kind;
+        EXPECT_EQ(dstHook->locks, needsArgument ? 0 : 1) << kind;
+        if (needsArgument) {
+            EXPECT_EQ(dst.memory, before) << kind;
+        }
     }
 }
 

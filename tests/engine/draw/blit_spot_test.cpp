@@ -20,6 +20,7 @@ struct Spot {
     Bytes s, d, expected;
     std::uint32_t colorKey = 0;
     int ratio = 0;
+    int factor2 = 0;  // the second int of the dual-factor kinds
 };
 
 class BlitSpots : public ::testing::Test {
@@ -33,8 +34,8 @@ protected:
         std::memcpy(dst.At(0, 0), c.d.data(), c.d.size());
         src.info.colorKey = c.colorKey;
         BlitParams p;
-        int ratio = c.ratio;
-        EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, &ratio), 0) << c.what;
+        int arg[2] = {c.ratio, c.factor2};
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, arg), 0) << c.what;
         return Bytes(dst.At(0, 0), dst.At(0, 0) + c.d.size());
     }
 };
@@ -88,6 +89,90 @@ TEST_F(BlitSpots, AlphaAndBlend)
         {"keyblend 8888 key colour any alpha skipped", BlitKeyBlend, ARGB8888, ARGB8888, {0x56, 0x34, 0x12, 77}, {0, 0, 0, 9}, {0, 0, 0, 9}, 0x123456, 255},
     };
     (void)white;
+    for (const Spot& c : spots)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
+TEST_F(BlitSpots, SaturatingAddAndSubtract)
+{
+    const Spot spots[] = {
+        {"565 white added stays white", BlitAddSat, RGB565, RGB565, {0xFF, 0xFF}, {0x34, 0x12}, {0xFF, 0xFF}},
+        {"565 black added keeps", BlitAddSat, RGB565, RGB565, {0, 0}, {0x34, 0x12}, {0x34, 0x12}},
+        {"565 green 40 + 40 holds at 63", BlitAddSat, RGB565, RGB565, {0x02, 0x0D}, {0x02, 0x0D}, {0xE4, 0x17}},
+        {"4565 white a15 onto black", BlitAddSat, ARGB4565, RGB565, {0xFF, 0xFF, 15, 0}, {0, 0}, {0x5C, 0xE7}},
+        {"4565 white a1 adds nothing", BlitAddSat, ARGB4565, RGB565, {0xFF, 0xFF, 1, 0}, {0x34, 0x12}, {0x34, 0x12}},
+        {"4555 white a15 onto black", BlitAddSat, ARGB4555, RGB555, {0xFF, 0x7F, 15, 0}, {0, 0}, {0xFF, 0x7F}},
+        {"4555 onto 555 keeps bit 15", BlitAddSat, ARGB4555, RGB555, {0, 0x80, 15, 0}, {0, 0x80}, {0, 0x80}},
+        {"555 bit 15 both set gives 0", BlitAddSat, RGB555, RGB555, {0x01, 0x80}, {0x01, 0x80}, {0x02, 0x00}},
+        {"555 bit 15 one set gives 1", BlitSubSat, RGB555, RGB555, {0x00, 0x80}, {0x05, 0x00}, {0x05, 0x80}},
+        {"555 onto 4555 clears bit 15", BlitAddSat, RGB555, ARGB4555, {0x01, 0x80}, {0x01, 0x80, 9, 0x33}, {0x02, 0x00, 9, 0x33}},
+        {"8888 200 at alpha 128 adds 100", BlitAddSat, ARGB8888, RGB888, {200, 200, 200, 128}, {0, 0, 0}, {100, 100, 100}},
+        {"8888 alpha 0 adds nothing", BlitAddSat, ARGB8888, XRGB8888, {200, 200, 200, 0}, {1, 2, 3, 0x77}, {1, 2, 3, 0x77}},
+        {"888 onto 8888 alpha 255", BlitAddSat, RGB888, ARGB8888, {1, 2, 3}, {0, 0, 0, 7}, {1, 2, 3, 255}},
+        {"BGR888 onto 8888 pairs by colour", BlitAddSat, BGR888, ARGB8888, {10, 20, 30}, {0, 0, 0, 0}, {30, 20, 10, 255}},
+        {"X888 spare bytes add mod 256", BlitAddSat, XRGB8888, XRGB8888, {1, 1, 1, 0xC0}, {1, 1, 1, 0x80}, {2, 2, 2, 0x40}},
+        {"X888 spare bytes subtract mod 256", BlitSubSat, XRGB8888, XRGB8888, {1, 1, 1, 0x20}, {1, 1, 1, 0x10}, {0, 0, 0, 0xF0}},
+        {"565 16,32,16 minus 4,8,4", BlitSubSat, RGB565, RGB565, {0x04, 0x21}, {0x10, 0x84}, {0x0C, 0x63}},
+        {"4565 white a15 from white", BlitSubSat, ARGB4565, RGB565, {0xFF, 0xFF, 15, 0}, {0xFF, 0xFF}, {0xA3, 0x18}},
+        {"4565 white a14 from white", BlitSubSat, ARGB4565, RGB565, {0xFF, 0xFF, 14, 0}, {0xFF, 0xFF}, {0xA3, 0x18}},
+        {"4555 white a15 from white", BlitSubSat, ARGB4555, RGB555, {0xFF, 0x7F, 15, 0}, {0xFF, 0x7F}, {0, 0}},
+        {"8888 200 at alpha 128 from 888 white", BlitSubSat, ARGB8888, RGB888, {200, 200, 200, 128}, {255, 255, 255}, {155, 155, 155}},
+        {"ABGR red 64 from XBGR keeps spare", BlitSubSat, ABGR8888, XBGR8888, {64, 0, 0, 255}, {128, 128, 128, 0x77}, {64, 128, 128, 0x77}},
+        {"X888 from ABGR gives 70, 80, 90", BlitSubSat, XRGB8888, ABGR8888, {10, 20, 30, 0}, {100, 100, 100, 5}, {70, 80, 90, 255}},
+        {"8888 alpha 0 from itself subtracts all", BlitSubSat, ARGB8888, ARGB8888, {50, 50, 50, 0}, {60, 60, 60, 9}, {10, 10, 10, 255}},
+        {"565 from a cell keeps alpha and byte 3", BlitSubSat, RGB565, ARGB4565, {0x21, 0x08}, {0xFF, 0xFF, 9, 0x5A}, {0xDE, 0xF7, 9, 0x5A}},
+        {"key 0xFF00FF on 565 skipped", BlitKeyAddSat, RGB565, RGB565, {0x1F, 0xF8}, {0x21, 0x08}, {0x21, 0x08}, 0x00FF00FF},
+        {"key 555 with bit 15 drawn", BlitKeySubSat, RGB555, RGB555, {0x1F, 0xFC}, {0x1F, 0x7C}, {0x00, 0x80}, 0x00FF00FF},
+        {"key cell any alpha skipped", BlitKeySubSat, ARGB4565, ARGB4565, {0x1F, 0xF8, 3, 0}, {0xFF, 0xFF, 9, 1}, {0xFF, 0xFF, 9, 1}, 0x00FF00FF},
+        {"key X888 spare 1 drawn", BlitKeySubSat, XRGB8888, XRGB8888, {0x56, 0x34, 0x12, 1}, {0x60, 0x40, 0x20, 5}, {0x0A, 0x0C, 0x0E, 4}, 0x123456},
+        {"key 8888 any alpha skipped", BlitKeyAddSat, ARGB8888, ARGB8888, {0x56, 0x34, 0x12, 9}, {1, 2, 3, 4}, {1, 2, 3, 4}, 0x123456},
+    };
+    for (const Spot& c : spots)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
+TEST_F(BlitSpots, FadedAddAndSubtract)
+{
+    const Spot spots[] = {
+        {"4565 a15 at level 128 uses row 6", BlitFadeAddSat, ARGB4565, RGB565, {0xFF, 0xFF, 15, 0}, {0, 0}, {0x2C, 0x63}, 0, 128},
+        {"4555 a15 at level 128 uses row 7", BlitFadeAddSat, ARGB4555, RGB555, {0xFF, 0x7F, 15, 0}, {0, 0}, {0xCE, 0x39}, 0, 128},
+        {"565 onto itself at 255 uses row 15", BlitFadeAddSat, RGB565, RGB565, {0xFF, 0xFF}, {0, 0}, {0xFF, 0xFF}, 0, 255},
+        {"565 onto itself at 240 uses row 15", BlitFadeSubSat, RGB565, RGB565, {0xFF, 0xFF}, {0xFF, 0xFF}, {0, 0}, 0, 240},
+        {"keyed 565 at 255 uses row 14", BlitKeyFadeAddSat, RGB565, RGB565, {0xFF, 0xFF}, {0, 0}, {0x5C, 0xE7}, 0x00FF00FF, 255},
+        {"565 onto a cell at 255 uses row 14", BlitFadeAddSat, RGB565, ARGB4565, {0xFF, 0xFF}, {0, 0, 9, 0x33}, {0x5C, 0xE7, 9, 0x33}, 0, 255},
+        {"555 level 15 adds nothing", BlitFadeAddSat, RGB555, RGB555, {0xFF, 0x7F}, {0x21, 0x04}, {0x21, 0x04}, 0, 15},
+        {"555 level 16 adds a fifteenth", BlitFadeAddSat, RGB555, RGB555, {0xFF, 0x7F}, {0, 0}, {0x42, 0x08}, 0, 16},
+        {"555 keeps the destination's bit 15", BlitFadeSubSat, RGB555, RGB555, {0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x80}, 0, 255},
+        {"555 onto a cell clears bit 15", BlitFadeAddSat, RGB555, ARGB4555, {0, 0}, {0x01, 0x80, 3, 4}, {0x01, 0x00, 3, 4}, 0, 255},
+        {"8888 a128 at level 128 adds 50", BlitFadeAddSat, ARGB8888, XRGB8888, {200, 200, 200, 128}, {0, 0, 0, 0x77}, {50, 50, 50, 0x77}, 0, 128},
+        {"888 at level 128", BlitFadeSubSat, RGB888, RGB888, {200, 100, 0}, {200, 200, 200}, {100, 150, 200}, 0, 128},
+        {"8888 onto itself ignores level 0", BlitFadeAddSat, ARGB8888, ARGB8888, {10, 20, 30, 0}, {1, 2, 3, 4}, {11, 22, 33, 255}, 0, 0},
+        {"888 onto 8888 level 0 still opaque", BlitFadeAddSat, RGB888, ARGB8888, {10, 20, 30}, {1, 2, 3, 4}, {1, 2, 3, 255}, 0, 0},
+        {"BGR888 onto ABGR at 255", BlitFadeAddSat, BGR888, ABGR8888, {10, 20, 30}, {1, 2, 3, 4}, {11, 22, 33, 255}, 0, 255},
+        {"only the low byte of the level", BlitFadeAddSat, RGB888, RGB888, {200, 200, 200}, {0, 0, 0}, {0, 0, 0}, 0, 0x100},
+        {"keyed 888 key skipped", BlitKeyFadeAddSat, RGB888, RGB888, {0x56, 0x34, 0x12}, {1, 2, 3}, {1, 2, 3}, 0x123456, 255},
+        {"keyed 888 drawn", BlitKeyFadeAddSat, RGB888, RGB888, {0x57, 0x34, 0x12}, {1, 2, 3}, {0x58, 0x36, 0x15}, 0x123456, 255},
+    };
+    for (const Spot& c : spots)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
+TEST_F(BlitSpots, DualFactor)
+{
+    const Spot spots[] = {
+        {"565 white over white at 128, 127", BlitDualFactor, RGB565, RGB565, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xDE, 0xF7}, 0, 128, 127},
+        {"888 white over white at 128, 127", BlitDualFactor, RGB888, RGB888, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, 0, 128, 127},
+        {"565 at 15, 240 keeps the destination", BlitDualFactor, RGB565, RGB565, {0xFF, 0xFF}, {0x34, 0x12}, {0x34, 0x12}, 0, 15, 240},
+        {"alpha-15 cell at 0, 255", BlitDualFactor, RGB565, ARGB4565, {0xFF, 0xFF}, {0xFF, 0xFF, 15, 0x66}, {0x7D, 0xEF, 15, 0x66}, 0, 0, 255},
+        {"cell source alpha 0 still scales the destination", BlitDualFactor, ARGB4565, RGB565, {0xFF, 0xFF, 0, 0}, {0xFF, 0xFF}, {0xAE, 0x73}, 0, 255, 128},
+        {"555 result clears bit 15", BlitDualFactor, RGB555, RGB555, {0x00, 0x80}, {0x00, 0x80}, {0, 0}, 0, 255, 0},
+        {"X888 copy at 255, 0 clears the spare", BlitDualFactor, XRGB8888, XRGB8888, {1, 2, 3, 4}, {9, 9, 9, 9}, {1, 2, 3, 0}, 0, 255, 0},
+        {"888 sums above 255 wrap", BlitDualFactor, RGB888, RGB888, {200, 200, 200}, {200, 200, 200}, {144, 144, 144}, 0, 255, 255},
+        {"transparent 8888 destination takes the source", BlitDualFactor, RGB888, ARGB8888, {10, 20, 30}, {99, 99, 99, 0}, {10, 20, 30, 255}, 0, 255, 255},
+        {"ABGR from XRGB pairs by colour", BlitDualFactor, XRGB8888, ABGR8888, {10, 20, 30, 7}, {0, 0, 0, 0}, {30, 20, 10, 255}, 0, 255, 0},
+        {"key 0xFF00FF on 565 skipped", BlitKeyDualFactor, RGB565, RGB565, {0x1F, 0xF8}, {0x34, 0x12}, {0x34, 0x12}, 0x00FF00FF, 0, 0},
+        {"565 other colour drawn black at 0, 0", BlitKeyDualFactor, RGB565, RGB565, {0x1E, 0xF8}, {0x34, 0x12}, {0, 0}, 0x00FF00FF, 0, 0},
+    };
     for (const Spot& c : spots)
         EXPECT_EQ(Run(c), c.expected) << c.what;
 }

@@ -89,17 +89,6 @@ TEST_F(PixelOps, FieldFormsAndTopBit)
     EXPECT_EQ((SubSatWord<false, true>(0x8421, 0x2108)), 0x8000);
 }
 
-TEST(PixelRecords, KeyDualFactorParamsKeepLowBytes)
-{
-    KeyDualFactorParams p;
-    p.Init(0x11223344u, 300, 20);
-    EXPECT_EQ(p.key[0], 0x44);
-    EXPECT_EQ(p.key[1], 0x33);
-    EXPECT_EQ(p.key[2], 0x22);
-    EXPECT_EQ(p.factor1, 44);
-    EXPECT_EQ(p.factor2, 20);
-}
-
 TEST_F(PixelOps, BlendEdgeCases)
 {
     std::uint8_t d[3] = {10, 20, 30}, s[3] = {200, 100, 0};
