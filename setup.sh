@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libvorbis-dev libmpg123-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
-  libstb-dev
+  libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb x11-apps xauth
   clang libclang-rt-14-dev

@@ -17,6 +17,10 @@ cmake --build build/tsan -j "$jobs" --target thread_tests
 if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
+  # Again, all on one core and twenty times over: races that need a thread switch at the
+  # wrong moment show up here rather than once in a while.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    taskset -c 0 ctest --test-dir build/tsan -L threads --output-on-failure --repeat until-fail:20
 fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.

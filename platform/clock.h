@@ -1,10 +1,8 @@
 // The millisecond clock and sleeping, behind one interface. The process uses one clock at a
-// time: the real one unless a test installs a fake whose sleeps advance its time.
+// time: the real one unless a test installs a fake (fake_clock.h) whose sleeps advance its time.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 namespace platform {
 
@@ -17,28 +15,10 @@ public:
 };
 
 // The monotonic system clock.
-class RealClock final : public IClock {
+class SteadyClock final : public IClock {
 public:
     std::uint32_t NowMs() override;
     void SleepMs(std::uint32_t milliseconds) override;
-};
-
-// A clock that moves only when told to, or by the time a caller sleeps.
-class FakeClock final : public IClock {
-public:
-    explicit FakeClock(std::uint32_t start = 0) : m_now(start) {}
-    std::uint32_t NowMs() override;
-    void SleepMs(std::uint32_t milliseconds) override;
-    void Advance(std::uint32_t milliseconds);
-    void SetNow(std::uint32_t now);
-    // Every sleep asked for, in order.
-    std::vector<std::uint32_t> Sleeps() const;
-    void ClearSleeps();
-
-private:
-    mutable std::mutex m_mutex;
-    std::uint32_t m_now;
-    std::vector<std::uint32_t> m_sleeps;
 };
 
 // The process's clock (the real one unless replaced).

@@ -55,10 +55,10 @@ bool FindCaseVariant(const std::string& folder, const std::string& name, std::st
     return any;
 }
 
-class CPosixFile final : public IFile {
+class PosixFile final : public IFile {
 public:
-    explicit CPosixFile(std::FILE* f) : m_file(f) {}
-    ~CPosixFile() override { Close(); }
+    explicit PosixFile(std::FILE* f) : m_file(f) {}
+    ~PosixFile() override { Close(); }
 
     std::int64_t Size() override
     {
@@ -142,9 +142,9 @@ std::string FromSystemText(const std::string& name)
     return Cp932ToUtf8(cp932) == name ? cp932 : name;
 }
 
-CPosixFileSystem& RealFileSystem()
+PosixFileSystem& RealFileSystem()
 {
-    static CPosixFileSystem fs;
+    static PosixFileSystem fs;
     return fs;
 }
 
@@ -199,7 +199,7 @@ std::string SystemPath(const std::string& path)
     return raw;
 }
 
-std::string CPosixFileSystem::CurrentFolder()
+std::string PosixFileSystem::CurrentFolder()
 {
     std::vector<char> buffer(4096);
     while (!::getcwd(buffer.data(), buffer.size())) {
@@ -213,7 +213,7 @@ std::string CPosixFileSystem::CurrentFolder()
     return FromSystemText(folder);
 }
 
-std::string CPosixFileSystem::TempFolder()
+std::string PosixFileSystem::TempFolder()
 {
     const char* dir = std::getenv("TMPDIR");
     std::string folder = dir && *dir ? dir : "/tmp";
@@ -222,7 +222,7 @@ std::string CPosixFileSystem::TempFolder()
     return FromSystemText(folder);
 }
 
-std::unique_ptr<IFile> CPosixFileSystem::OpenRead(const std::string& path)
+std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
 {
     std::string real = SystemPath(path);
     struct stat st;
@@ -231,11 +231,11 @@ std::unique_ptr<IFile> CPosixFileSystem::OpenRead(const std::string& path)
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f)
         return nullptr;
-    return std::make_unique<CPosixFile>(f);
+    return std::make_unique<PosixFile>(f);
 }
 
-std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                         bool privateFile, std::string* path)
+std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                        bool privateFile, std::string* path, const std::string& replaces)
 {
     std::string pattern = SystemPath(folder);
     if (!pattern.empty() && pattern.back() != '/')
@@ -246,11 +246,24 @@ std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& fold
     int fd = ::mkstemp(name.data());
     if (fd < 0)
         return nullptr;
-    if (!privateFile) {
-        // mkstemp makes the file private; a published file gets the usual permissions.
+    // mkstemp makes the file private; a published file gets the usual permissions, and a file
+    // that will replace another gets that one's, so a private file stays private.
+    struct stat target;
+    bool replacing = !replaces.empty() && ::stat(SystemPath(replaces).c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    mode_t mode = 0600;
+    if (replacing) {
+        mode = target.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        if (privateFile)
+            mode &= 0700;
+    } else if (!privateFile) {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        mode = 0666 & ~mask;
+    }
+    if (mode != 0600 && ::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(name.data());
+        return nullptr;
     }
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
@@ -259,20 +272,31 @@ std::unique_ptr<IFile> CPosixFileSystem::CreateTemporary(const std::string& fold
         return nullptr;
     }
     *path = name.data();
-    return std::make_unique<CPosixFile>(f);
+    return std::make_unique<PosixFile>(f);
 }
 
-bool CPosixFileSystem::Rename(const std::string& from, const std::string& to)
+bool PosixFileSystem::Rename(const std::string& from, const std::string& to)
 {
     return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
 }
 
-bool CPosixFileSystem::Remove(const std::string& path)
+bool PosixFileSystem::SyncFolder(const std::string& path)
+{
+    int fd = ::open(SystemPath(path.empty() ? std::string(".") : path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A file system that cannot sync folders keeps its entries by other means.
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+bool PosixFileSystem::Remove(const std::string& path)
 {
     return ::unlink(SystemPath(path).c_str()) == 0;
 }
 
-bool CPosixFileSystem::MakeFolder(const std::string& path)
+bool PosixFileSystem::MakeFolder(const std::string& path)
 {
     struct stat st;
     if (::stat(SystemPath(path).c_str(), &st) == 0)
@@ -287,7 +311,7 @@ bool CPosixFileSystem::MakeFolder(const std::string& path)
     return ::mkdir(SystemPath(trimmed).c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
+bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();
     std::string real = SystemPath(path.empty() ? std::string(".") : path);
@@ -308,7 +332,7 @@ bool CPosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEnt
     return true;
 }
 
-std::FILE* CPosixFileSystem::OpenStream(const std::string& path, const char* mode)
+std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode)
 {
     return std::fopen(SystemPath(path).c_str(), mode);
 }
@@ -323,54 +347,6 @@ IFileSystem* SetFileSystem(IFileSystem* fs)
     IFileSystem* previous = &FileSystem();
     g_current = fs;
     return previous;
-}
-
-namespace {
-
-// A file whose writes or close fail on demand.
-class CFaultyFile final : public IFile {
-public:
-    CFaultyFile(std::unique_ptr<IFile> inner, const CFaultyFileSystem& owner) : m_inner(std::move(inner)), m_owner(owner) {}
-    std::int64_t Size() override { return m_inner->Size(); }
-    bool Seek(std::uint64_t offset) override { return m_inner->Seek(offset); }
-    std::size_t Read(void* destination, std::size_t n) override { return m_inner->Read(destination, n); }
-    bool Write(const void* source, std::size_t n) override
-    {
-        if (m_owner.failWrite) {
-            // A full disk takes part of the data.
-            m_inner->Write(source, n / 2);
-            return false;
-        }
-        return m_inner->Write(source, n);
-    }
-    bool Close() override
-    {
-        bool ok = m_inner->Close();
-        return ok && !m_owner.failClose;
-    }
-
-private:
-    std::unique_ptr<IFile> m_inner;
-    const CFaultyFileSystem& m_owner;
-};
-
-} // namespace
-
-std::unique_ptr<IFile> CFaultyFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                          bool privateFile, std::string* path)
-{
-    if (failCreateTemporary)
-        return nullptr;
-    std::unique_ptr<IFile> file = m_inner.CreateTemporary(folder, prefix, privateFile, path);
-    if (!file)
-        return nullptr;
-    return std::make_unique<CFaultyFile>(std::move(file), *this);
-}
-
-bool CFaultyFileSystem::Rename(const std::string& from, const std::string& to)
-{
-    ++renameCalls;
-    return !failRename && m_inner.Rename(from, to);
 }
 
 } // namespace platform

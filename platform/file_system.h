@@ -42,11 +42,16 @@ public:
     // Opens an existing regular file for reading; null when there is none.
     virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
     // Makes a new, uniquely named, empty file in folder whose name begins with prefix and
-    // opens it for writing. A private file is readable by its owner only.
+    // opens it for writing. A private file is readable by its owner only. When replaces names
+    // an existing file, the new file takes its permissions before anything is written (a
+    // private file never more than its owner's), so that a file renamed over it keeps them.
     virtual std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                   bool privateFile, std::string* path) = 0;
+                                                   bool privateFile, std::string* path,
+                                                   const std::string& replaces) = 0;
     // Replaces to with from in one step.
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    // Makes the folder's entries (a rename into it) durable; true when they are.
+    virtual bool SyncFolder(const std::string& path) = 0;
     virtual bool Remove(const std::string& path) = 0;
     // True when the folder exists afterwards (made with its missing parents).
     virtual bool MakeFolder(const std::string& path) = 0;
@@ -57,14 +62,15 @@ public:
 };
 
 // The real file system (POSIX).
-class CPosixFileSystem : public IFileSystem {
+class PosixFileSystem : public IFileSystem {
 public:
     std::string CurrentFolder() override;
     std::string TempFolder() override;
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
-                                           std::string* path) override;
+                                           std::string* path, const std::string& replaces) override;
     bool Rename(const std::string& from, const std::string& to) override;
+    bool SyncFolder(const std::string& path) override;
     bool Remove(const std::string& path) override;
     bool MakeFolder(const std::string& path) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
@@ -80,39 +86,9 @@ std::string ResolvePathCase(const std::string& path);
 // name takes the UTF-8 form when its folder exists in that form.
 std::string SystemPath(const std::string& path);
 
-// The file system in use: the real one unless a test installed another.
+// The file system in use: the real one unless a test installed another (fake_file_system.h).
 IFileSystem& FileSystem();
 // Installs fs (null: the real one again); returns the one it replaces.
 IFileSystem* SetFileSystem(IFileSystem* fs);
-
-// A file system for tests: forwards to another one and fails the steps a test picks, so that
-// a crash or a full disk can be shown at an exact point.
-class CFaultyFileSystem : public IFileSystem {
-public:
-    explicit CFaultyFileSystem(IFileSystem& inner) : m_inner(inner) {}
-
-    bool failRename = false;
-    bool failWrite = false;
-    bool failClose = false;
-    bool failCreateTemporary = false;
-    int renameCalls = 0;
-
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
-    std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
-                                           std::string* path) override;
-    bool Rename(const std::string& from, const std::string& to) override;
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
-
-private:
-    IFileSystem& m_inner;
-};
 
 } // namespace platform

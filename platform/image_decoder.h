@@ -1,5 +1,6 @@
-// Picture decoding for the formats the engine does not read itself: PNG, GIF and the BMP kinds
-// outside the direct path (palette, 32-bit, bit fields and run-length encoded). JPEG is refused.
+// Picture decoding for the formats the engine does not read itself: PNG (libpng), JPEG
+// (libjpeg-turbo), GIF (giflib, the first frame) and the BMP kinds outside the direct path
+// (palette, 16- and 32-bit, bit fields and run-length encoded), which are read here.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/text_encoding.h"
+
 namespace platform {
 
 std::string ImagePluginPath(std::string_view extension)
@@ -12,10 +14,14 @@ std::string ImagePluginPath(std::string_view extension)
     for (char c : extension)
         if (c == '/' || c == '\\' || c == '\0' || c == '.')
             return std::string();
+    // The extension is program text; a name that does not convert exactly is not guessed.
+    std::string name;
+    if (!Cp932ToUtf8Exact(extension, &name))
+        return std::string();
     std::string folder = ExecutableFolder();
     if (folder.empty())
         return std::string();
-    return folder + "/SPI/if" + std::string(extension) + ".spi";
+    return folder + "/SPI/if" + name + ".spi";
 }
 
 std::unique_ptr<ImagePlugin> ImagePlugin::Load(std::string_view extension)

@@ -1,5 +1,6 @@
 // Image plug-ins: shared libraries named "if" + a file extension + ".spi", loaded only from the
-// folder "SPI" beside the executable, by absolute path (never from the current or a data folder).
+// folder "SPI" beside the executable, by absolute path (never from the current or a data folder),
+// and only when the file and the folder pass IsTrustedCodeFile.
 //
 // The calling contract (C linkage, exported by name):
 //   int IsSupported(const char* fileName, const void* data);            0 = refused
@@ -57,7 +58,8 @@ private:
     SharedLibrary m_library;
 };
 
-// The absolute path (CP932) of the plug-in for an extension, or empty when the extension is unusable.
+// The absolute path (as the system names it) of the plug-in for an extension (CP932), or
+// empty when the extension is unusable or does not convert exactly.
 std::string ImagePluginPath(std::string_view extension);
 
 // Releases a block a plug-in handed out.

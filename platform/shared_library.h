@@ -1,17 +1,26 @@
 // Shared libraries. A library is opened only by an absolute path: never by a bare name that
-// the loader would look up on its own search path or in the current folder.
+// the loader would look up on its own search path or in the current folder, and only when
+// nobody but its owner (the user or root) could have put it there.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// The running executable's absolute path in system text (CP932); empty when unreadable.
+// The running executable's absolute path in the program's text (CP932), to show or to name
+// things by; never to open files by (a character CP932 cannot hold becomes '?'). Empty when
+// unreadable.
 std::string ExecutablePath();
 
-// The folder of the running executable as an absolute path in system text (CP932), without
-// a trailing '/'; empty when it cannot be read.
+// The folder of the running executable as an absolute path exactly as the system names it
+// (no conversion, so it cannot turn into a look-alike folder), without a trailing '/';
+// empty when it cannot be read.
 std::string ExecutableFolder();
+
+// Whether code may be loaded from a file: a regular file owned by the user or root that
+// neither group nor others may write, in a folder that passes the same test. Also true for
+// a path that does not exist (nothing to load); the reason of a refusal goes to *reason.
+bool IsTrustedCodeFile(const std::string& systemPath, std::string* reason);
 
 class SharedLibrary {
 public:
@@ -20,8 +29,9 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
     ~SharedLibrary() { Close(); }
 
-    // Opens the library at an absolute path in system text. 0 on success, 1 when the path
-    // is not absolute or the library cannot be opened (the reason is kept in LastError).
+    // Opens the library at an absolute path exactly as the system names it. 0 on success, 1
+    // when the path is not absolute, the file or its folder fails IsTrustedCodeFile, or the
+    // library cannot be opened (the reason is kept in LastError).
     int Open(const std::string& absolutePath);
     // 0 when closed (or not open), 1 when the system refused.
     int Close();

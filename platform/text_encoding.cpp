@@ -58,4 +58,13 @@ std::string Utf8ToCp932(std::string_view utf8)
     return Convert("CP932", "UTF-8", utf8, "?", 0);
 }
 
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string* utf8)
+{
+    std::string converted = Cp932ToUtf8(cp932);
+    if (Utf8ToCp932(converted) != cp932)
+        return false;
+    *utf8 = std::move(converted);
+    return true;
+}
+
 } // namespace platform

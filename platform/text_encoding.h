@@ -12,4 +12,9 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // Converts UTF-8 to CP932 bytes. A character without a CP932 form becomes '?'.
 std::string Utf8ToCp932(std::string_view utf8);
 
+// Converts CP932 to UTF-8 only when the result converts back to the same bytes: false for
+// invalid CP932 and for characters whose UTF-8 form does not lead back (where a name must
+// not be guessed, such as a path to load code from).
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string* utf8);
+
 } // namespace platform

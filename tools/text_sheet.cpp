@@ -9,17 +9,7 @@
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/text_label_plane.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <png.h>
 
 using namespace orvascoEngine;
 
@@ -98,7 +88,12 @@ int main(int argc, char** argv)
             d[1] = c[1];
             d[2] = c[0];
         }
-    if (!stbi_write_png(output.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3)) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, output.c_str(), 0, rgb.data(), kWidth * 3, nullptr)) {
         std::fprintf(stderr, "text_sheet: cannot write %s\n", output.c_str());
         return 1;
     }

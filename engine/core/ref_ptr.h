@@ -1,12 +1,14 @@
 // The engine's counted reference, the bound callback and the hook callable.
 //
 // A ref_ptr designates one element of a block (a single object is a block of one element)
-// and shares a count block with every other reference to that block. Counts are plain
-// integers: references to one block are used by one thread at a time, or under the lock of
-// the object that holds them.
+// and shares a count block with every other reference to that block. The count is atomic:
+// a job handed to a worker thread is released by the worker and by its caller at once, and a
+// lost update would free it early or leak it. A single reference object is still used by one
+// thread at a time.
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -22,7 +24,7 @@ public:
     virtual void DestroyObject() = 0;
     virtual ~ref_ptr_count() = default;
 
-    int refCount = 0;
+    std::atomic<int> refCount{0};
     bool owns = false;
     int elementSize = 0;
     int elementCount = 0;
@@ -70,7 +72,7 @@ public:
     ref_ptr(const ref_ptr& other) noexcept : m_p(other.m_p), m_index(other.m_index), m_count(other.m_count)
     {
         if (m_count)
-            ++m_count->refCount;
+            m_count->refCount.fetch_add(1, std::memory_order_relaxed);
     }
 
     // Copy from a reference to a convertible type: the same block, the converted pointer.
@@ -79,7 +81,7 @@ public:
         : m_p(other.m_p), m_index(other.m_index), m_count(other.m_count)
     {
         if (m_count)
-            ++m_count->refCount;
+            m_count->refCount.fetch_add(1, std::memory_order_relaxed);
     }
 
     ~ref_ptr() { Release(); }
@@ -92,7 +94,7 @@ public:
         // itself holds stays safe.
         ref_ptr_count* count = other.m_count;
         if (count)
-            ++count->refCount;
+            count->refCount.fetch_add(1, std::memory_order_relaxed);
         T* p = other.m_p;
         int index = other.m_index;
         Release();
@@ -126,7 +128,7 @@ public:
                 block = new detail::ref_ptr_count_of<T, false>();
             block->target = const_cast<std::remove_cv_t<T>*>(p);
         }
-        block->refCount = 1;
+        block->refCount.store(1, std::memory_order_relaxed);
         block->owns = owns;
         block->elementSize = static_cast<int>(sizeof(T));
         block->elementCount = count;
@@ -162,7 +164,7 @@ public:
         block->target = bytes;
         m_index = 0;
         m_p = reinterpret_cast<T*>(bytes);
-        block->refCount = 1;
+        block->refCount.store(1, std::memory_order_relaxed);
         block->owns = true;
         block->elementSize = 1;
         block->elementCount = n;
@@ -177,7 +179,8 @@ public:
         ref_ptr_count* block = m_count;
         m_p = nullptr;
         m_count = nullptr;
-        if (--block->refCount == 0) {
+        // The last holder must see every other holder's writes before destroying the target.
+        if (block->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             if (block->owns)
                 block->DestroyObject();
             delete block;
@@ -221,7 +224,7 @@ public:
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
     int ElementCount() const { return m_count ? m_count->elementCount : 0; }
-    int UseCount() const { return m_count ? m_count->refCount : 0; }
+    int UseCount() const { return m_count ? m_count->refCount.load(std::memory_order_relaxed) : 0; }
     bool Owns() const { return m_count && m_count->owns; }
 
     friend bool operator==(const ref_ptr& a, const ref_ptr& b) { return a.m_p == b.m_p && a.m_index == b.m_index; }

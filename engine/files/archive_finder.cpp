@@ -73,7 +73,6 @@ void CArchiveFinder::Close()
     m_next = 0;
     m_sub.reset();
     m_archive.reset();
-    m_entriesLeft = 0;
 }
 
 bool CArchiveFinder::FileExists(const std::string& name)
@@ -83,36 +82,21 @@ bool CArchiveFinder::FileExists(const std::string& name)
 
 void CArchiveFinder::OpenArchive(const std::string& path, const std::string& name)
 {
-    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
-    if (!file)
+    auto reader = std::make_unique<CArchiveReader>();
+    if (!reader->Open(path))
         return;
-    std::uint8_t head[12];
-    if (file->Read(head, 12) != 12)
-        return;
-    int format = ArchiveFormatOf(head);
-    if (format < 0)
-        return;
-    m_format = format;
-    m_entriesLeft = static_cast<std::int32_t>(head[8] | (head[9] << 8) | (head[10] << 16) |
-                                              (static_cast<std::uint32_t>(head[11]) << 24));
     std::string stem = name;
     size_t dot = stem.find_last_of('.');
     if (dot != std::string::npos)
         stem.resize(dot);
     m_prefix = m_folder + "/" + stem + "/";
-    m_archive = std::move(file);
+    m_archive = std::move(reader);
 }
 
 bool CArchiveFinder::NextArchiveEntry(std::string* out)
 {
-    std::uint8_t raw[268];
-    while (m_archive && m_entriesLeft > 0) {
-        --m_entriesLeft;
-        if (m_archive->Read(raw, kArchiveEntrySizes[m_format]) != kArchiveEntrySizes[m_format]) {
-            m_archive.reset();
-            return false;
-        }
-        ArchiveEntry entry = ParseArchiveEntry(m_format, raw);
+    ArchiveEntry entry;
+    while (m_archive && m_archive->NextEntry(&entry)) {
         // An unterminated name is refused.
         if (entry.name.empty() || !WildcardMatch(entry.name, m_pattern))
             continue;

@@ -12,6 +12,8 @@
 
 namespace orvascoEngine {
 
+class CArchiveReader;
+
 class CArchiveFinder {
 public:
     CArchiveFinder() = default;
@@ -52,9 +54,7 @@ private:
     std::unique_ptr<CArchiveFinder> m_sub;
     bool m_reportFolders = false;
     bool m_lastIsFolder = false;
-    std::unique_ptr<platform::IFile> m_archive;
-    std::int32_t m_entriesLeft = 0;
-    int m_format = 0;
+    std::unique_ptr<CArchiveReader> m_archive;
     std::string m_prefix;
 };
 

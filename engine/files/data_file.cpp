@@ -1,5 +1,7 @@
 #include "engine/files/data_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -105,6 +107,50 @@ ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes)
     entry.unpackedSize = ReadLe32(bytes + nameSize + 4);
     entry.storedSize = format == 0 ? entry.unpackedSize : ReadLe32(bytes + nameSize + 8);
     return entry;
+}
+
+bool CArchiveReader::Open(const std::string& path)
+{
+    Close();
+    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    if (!file)
+        return false;
+    std::uint8_t head[12];
+    if (file->Read(head, 12) != 12)
+        return false;
+    int format = ArchiveFormatOf(head);
+    if (format < 0)
+        return false;
+    m_format = format;
+    // A negative count lists nothing.
+    m_entriesLeft = std::max<std::int64_t>(0, static_cast<std::int32_t>(ReadLe32(head + 8)));
+    m_file = std::move(file);
+    return true;
+}
+
+bool CArchiveReader::NextEntry(ArchiveEntry* entry)
+{
+    if (!m_file || m_entriesLeft <= 0)
+        return false;
+    --m_entriesLeft;
+    std::uint8_t raw[268];
+    const std::uint32_t size = kArchiveEntrySizes[m_format];
+    if (m_file->Read(raw, size) != size) {
+        Close();
+        return false;
+    }
+    *entry = ParseArchiveEntry(m_format, raw);
+    return true;
+}
+
+bool CArchiveReader::Close()
+{
+    m_entriesLeft = 0;
+    if (!m_file)
+        return true;
+    bool ok = m_file->Close();
+    m_file.reset();
+    return ok;
 }
 
 // ---- path helpers ----
@@ -214,7 +260,7 @@ std::string NormalizePath(const std::string& path)
 int MakeTemporaryFileName(std::string* out)
 {
     platform::IFileSystem& fs = platform::FileSystem();
-    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out);
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out, std::string());
     if (!file)
         return 2;
     if (!file->Close()) {
@@ -379,7 +425,6 @@ int CDataFile::ReadFile(const std::string& name)
 // Looks for path in the archives of its folders, deepest first. Sets m_size on success.
 int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block)
 {
-    platform::IFileSystem& fs = platform::FileSystem();
     std::string folder = path;
     for (;;) {
         if (GetParentFolder(&folder) != 0)
@@ -392,24 +437,13 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         std::string archivePath = folder.substr(0, folder.size() - 1) + ".dat";
         folder = archivePath;
 
-        std::unique_ptr<platform::IFile> archive = fs.OpenRead(archivePath);
-        if (!archive)
+        CArchiveReader reader;
+        if (!reader.Open(archivePath))
             continue;
-        std::uint8_t head[12];
-        if (archive->Read(head, 12) != 12)
-            continue;
-        int format = ArchiveFormatOf(head);
-        if (format < 0)
-            continue;
-        std::int32_t count = static_cast<std::int32_t>(ReadLe32(head + 8));
-        const std::uint32_t entrySize = kArchiveEntrySizes[format];
-        std::uint8_t raw[268];
+        const int format = reader.GetFormat();
         bool found = false;
         ArchiveEntry entry;
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (archive->Read(raw, entrySize) != entrySize)
-                break;
-            entry = ParseArchiveEntry(format, raw);
+        while (reader.NextEntry(&entry)) {
             // An unterminated name is refused: it names nothing.
             if (entry.name.empty())
                 continue;
@@ -421,6 +455,7 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         }
         if (!found)
             continue;
+        platform::IFile* archive = reader.GetFile();
 
         // The entry is untrusted: its data must lie inside the archive, and a compressed entry
         // cannot expand more than 9 times (18 bytes from a 2-byte reference).
@@ -430,17 +465,17 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
             static_cast<std::uint64_t>(entry.offset) + entry.storedSize > static_cast<std::uint64_t>(archiveSize) ||
             (compressed && static_cast<std::uint64_t>(entry.unpackedSize) > 9ull * entry.storedSize) ||
             !archive->Seek(entry.offset)) {
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
         std::uint32_t size = entry.unpackedSize;
         if (size == 0xFFFFFFFFu) {
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
         block->reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
         if (!*block) {
-            archive->Close();
+            reader.Close();
             return kNoMemory;
         }
         (*block)[size] = 0;
@@ -450,15 +485,15 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
             if (!stored || archive->Read(stored.get(), entry.storedSize) != entry.storedSize ||
                 (size > 0 && codec.Decode(stored.get(), entry.storedSize, block->get(), size) != 0)) {
                 block->reset();
-                archive->Close();
+                reader.Close();
                 return kReadFailed;
             }
         } else if (archive->Read(block->get(), size) != size) {
             block->reset();
-            archive->Close();
+            reader.Close();
             return kReadFailed;
         }
-        if (!archive->Close()) {
+        if (!reader.Close()) {
             block->reset();
             return kCloseFailed;
         }
@@ -505,6 +540,34 @@ int CDataFile::WriteString(const std::string& text)
     return std::fwrite(out.data(), 1, out.size(), m_stream) == out.size() ? 0 : 1;
 }
 
+namespace {
+
+// A temporary file of an interrupted write of the same target: the prefix and six letters or
+// digits (what CreateTemporary appends), nothing else.
+bool IsLeftoverTemporary(const std::string& entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(entry[i]);
+        if (!std::isalnum(c))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverTemporaries(platform::IFileSystem& fs, const std::string& folder, const std::string& prefix)
+{
+    std::vector<platform::FolderEntry> entries;
+    if (!fs.ListFolder(folder, &entries))
+        return;
+    for (const platform::FolderEntry& entry : entries)
+        if (!entry.isFolder && IsLeftoverTemporary(entry.name, prefix))
+            fs.Remove(folder + entry.name);
+}
+
+} // namespace
+
 int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t size)
 {
     platform::IFileSystem& fs = platform::FileSystem();
@@ -513,7 +576,10 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
     GetParentFolder(&folder);
     std::string temporary;
     std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + ".";
-    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(folder, prefix, false, &temporary);
+    // An earlier write of this file that was cut off (a crash, a power cut) left its
+    // temporary file behind; nothing else will ever remove it.
+    RemoveLeftoverTemporaries(fs, folder, prefix);
+    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(folder, prefix, false, &temporary, path);
     if (!file)
         return 1;
     if (size > 0 && !file->Write(buffer, size)) {
@@ -530,6 +596,9 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
         fs.Remove(temporary);
         return 1;
     }
+    // Until the folder is synced a power cut can still bring back the old file, or none.
+    if (!fs.SyncFolder(folder))
+        return 3;
     return 0;
 }
 
@@ -701,19 +770,19 @@ int CDataFile::ReadToVector(const std::string& name, std::vector<std::uint8_t>* 
 
 int CDataFile::WriteLines(const std::string& name, const std::vector<std::string>& lines)
 {
-    CDataFile writer;
-    if (writer.Open(name, "w") != 0)
-        return 1;
-    int result = 0;
+    std::string text;
     for (const std::string& line : lines) {
-        if (writer.WriteString(line) != 0) {
-            result = 2;
-            break;
+        for (char c : line) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
         }
     }
-    if (writer.Close() != 0 && result == 0)
-        result = 2;
-    return result;
+    if (text.size() > 0xFFFFFFFFu)
+        return 2;
+    // The whole text replaces the file in one step, as Write does.
+    int result = Write(name, text.data(), static_cast<std::uint32_t>(text.size()));
+    return result == 0 ? 0 : result == 1 ? 1 : 2;
 }
 
 int CDataFile::WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes)

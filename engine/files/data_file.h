@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
+#include "platform/file_system.h"
 
 namespace orvascoEngine {
 
@@ -64,7 +65,9 @@ public:
     // fopen of the normalised name (then of each search folder + '/' + name); 0 or 1.
     int Open(const std::string& name, const char* mode) override;
     // Writes a whole file: 0; 1 cannot create (or replace) it; 2 the write failed; 3 closing
-    // failed. The target is replaced only once the new content is complete.
+    // failed, or the replacement could not be made durable. The target is replaced only once
+    // the new content is complete and on the disk, and keeps its permissions; temporary files
+    // an interrupted write of the same file left behind are removed first.
     int Write(const std::string& name, const void* buffer, std::uint32_t size) override;
     // Writes to the stream of Open; in text mode each LF is written as CR LF. -1 no stream,
     // 1 write error, 0 done.
@@ -104,8 +107,8 @@ public:
     // loaded; 2 the temporary file could not be made. A temporary file lives until Close.
     int CreateTemporary(bool force) override;
     int ReadToVector(const std::string& name, std::vector<std::uint8_t>* out) override;
-    // Writes the strings one after another as text (LF written as CR LF): 0; 1 cannot open; 2
-    // a write failed.
+    // Writes the strings one after another as text (LF written as CR LF), replacing the file
+    // as Write does: 0; 1 cannot create (or replace) it; 2 a write failed.
     int WriteLines(const std::string& name, const std::vector<std::string>& lines) override;
     int WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
 
@@ -150,6 +153,28 @@ struct ArchiveEntry {
 ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes);
 // The format (0 to 2) of an 8-byte magic, or -1.
 int ArchiveFormatOf(const std::uint8_t* magic);
+
+// Reads the header and the directory of a folder archive, one entry at a time: the one reader
+// of the archive layout for reading entries and for listing them.
+class CArchiveReader {
+public:
+    // Opens the archive and reads its header: false when there is no file or no known magic.
+    bool Open(const std::string& path);
+    // The next directory entry; false after the count the header gave, or when the
+    // directory is cut short (the archive is then closed).
+    bool NextEntry(ArchiveEntry* entry);
+    bool IsOpen() const { return m_file != nullptr; }
+    int GetFormat() const { return m_format; }
+    // The open archive, for reading an entry's data.
+    platform::IFile* GetFile() const { return m_file.get(); }
+    // Closes the archive: false when closing failed.
+    bool Close();
+
+private:
+    std::unique_ptr<platform::IFile> m_file;
+    int m_format = 0;
+    std::int64_t m_entriesLeft = 0;
+};
 
 // In-memory files: a registered buffer is read under the name returned, without copying.
 // The buffer must outlive its registration.

@@ -99,16 +99,13 @@ int CKeyValueStore::Load(const std::string& fileName)
 
 int CKeyValueStore::Save(const std::string& fileName) const
 {
-    CDataFile file;
-    if (file.Open(fileName, "w") != 0)
-        return 1;
-    int result = 0;
+    std::vector<std::string> lines;
+    lines.reserve(m_map.size());
     for (const auto& [key, value] : m_map)
-        if (file.WriteString("#" + key + " " + value + "\n") != 0)
-            result = 2;
-    if (file.Close() != 0)
-        result = 2;
-    return result;
+        lines.push_back("#" + key + " " + value + "\n");
+    // A save cut short (a full disk) leaves the old pairs in place.
+    CDataFile file;
+    return file.WriteLines(fileName, lines);
 }
 
 void CKeyValueStore::ReplaceKeys(std::string* text, bool caseSensitive) const

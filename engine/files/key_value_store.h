@@ -51,7 +51,8 @@ public:
     void Clear() override;
     // Reads the text form: 0, or the read result (the store is then unchanged).
     int Load(const std::string& fileName) override;
-    // Writes the text form: 0; 1 cannot open; 2 a write failed.
+    // Writes the text form, replacing the file only once it is complete: 0; 1 cannot create
+    // (or replace) it; 2 a write failed.
     int Save(const std::string& fileName) const override;
     // For every pair in key order, replaces the key by the value in text.
     void ReplaceKeys(std::string* text, bool caseSensitive) const override;

@@ -7,6 +7,8 @@
 #include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
 #include "engine/runtime/singleton.h"
+#include "platform/shared_library.h"
+#include "platform/text_encoding.h"
 
 namespace orvascoEngine {
 
@@ -67,15 +69,20 @@ std::string NormalizePlugInPath(const std::string& path)
     }
     if (joined.empty())
         return std::string();
+    // The executable's folder is kept as the system names it; the given name is program text
+    // and converts only when the conversion is exact, so neither can become a look-alike.
+    std::string systemJoined;
+    if (!platform::Cp932ToUtf8Exact(joined, &systemJoined))
+        return std::string();
 
     std::string folder = platform::ExecutableFolder();
     if (folder.empty())
         return std::string();
     if (!absolute)
-        return folder + joined;
-    if (joined.size() <= folder.size() + 1 || joined.compare(0, folder.size() + 1, folder + "/") != 0)
+        return folder + systemJoined;
+    if (systemJoined.size() <= folder.size() + 1 || systemJoined.compare(0, folder.size() + 1, folder + "/") != 0)
         return std::string();
-    return joined;
+    return systemJoined;
 }
 
 // --- creator ---

@@ -31,9 +31,10 @@ private:
     std::string m_fileName;
 };
 
-// A plug-in path made absolute against the executable's folder: '\' and '/' both separate,
-// "." steps and empty steps are dropped. Empty for a path that leaves that folder (a ".."
-// step, or an absolute path elsewhere) or names no file.
+// A plug-in path (program text) made absolute against the executable's folder, as the system
+// names the file: '\' and '/' both separate, "." steps and empty steps are dropped. Empty for
+// a path that leaves that folder (a ".." step, or an absolute path elsewhere), names no file,
+// or does not convert to the system's text exactly.
 std::string NormalizePlugInPath(const std::string& path);
 
 class CObjectCreater : public IObjectCreater {

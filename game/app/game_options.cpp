@@ -67,13 +67,31 @@ std::int32_t CGameOptions::SerializeFields(ISaveArchive* archive)
     return found;
 }
 
+namespace {
+
+bool IsSwitch(std::uint8_t value)
+{
+    return value <= 1;
+}
+
+} // namespace
+
+bool CGameOptions::HasValuesTheGameWrites() const
+{
+    const bool knownDepth = colorDepth == 8 || colorDepth == 16 || colorDepth == 24 || colorDepth == 32;
+    return IsSwitch(fullScreen) && knownDepth && musicVolume >= 0 && musicVolume <= 100 && soundEffectVolume >= 0 &&
+           soundEffectVolume <= 100 && IsSwitch(frameSkip) && IsSwitch(mapGrid) && IsSwitch(musicChange) &&
+           IsSwitch(helpTips) && saveListPage >= 0 && saveListPage <= 9 && IsSwitch(clearMark1) &&
+           IsSwitch(clearMark2) && IsSwitch(trueEndingMark);
+}
+
 int CGameOptions::Load(ISaveArchive* archive)
 {
     CGameOptions loaded = *this;
     std::int32_t found = loaded.SerializeFields(archive);
-    // A record cut short, of no known version, or with levels no slider gives is damaged.
-    if (archive->Failed() || found < 1 || loaded.musicVolume < 0 || loaded.musicVolume > 100 ||
-        loaded.soundEffectVolume < 0 || loaded.soundEffectVolume > 100)
+    // A record cut short, of no known version, or with a value no screen of the game gives
+    // (it would reach the display mode or a page index) is damaged.
+    if (archive->Failed() || found < 1 || !loaded.HasValuesTheGameWrites())
         return kDamaged;
     *this = loaded;
     return 0;

@@ -65,6 +65,11 @@ public:
 
     friend bool operator==(const CGameOptions& a, const CGameOptions& b);
 
+    // Every field within what the game writes: switches 0 or 1, a colour depth of 8, 16, 24
+    // or 32, levels 0 to 100, a save-list page 0 to 9 (the reserved fields and the kept
+    // numbers take any value).
+    bool HasValuesTheGameWrites() const;
+
 private:
     auto Fields() const
     {

@@ -31,7 +31,7 @@ TEST_F(FileSystemTest, ResolvesEachComponentIgnoringCase)
     for (const Case& c : cases)
         EXPECT_EQ(platform::ResolvePathCase(c.in), c.out) << c.in;
 
-    platform::CPosixFileSystem fs;
+    platform::PosixFileSystem fs;
     auto file = fs.OpenRead(base + "/DATA1/gui/TITLE.xml");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Size(), 1);
@@ -40,7 +40,7 @@ TEST_F(FileSystemTest, ResolvesEachComponentIgnoringCase)
 
 TEST_F(FileSystemTest, FoldersAndTemporaryFiles)
 {
-    platform::CPosixFileSystem fs;
+    platform::PosixFileSystem fs;
     const std::string deep = root.string() + "/a/b/c";
     ASSERT_TRUE(fs.MakeFolder(deep));
     EXPECT_TRUE(fs.MakeFolder(deep + "/"));
@@ -60,7 +60,7 @@ TEST_F(FileSystemTest, FoldersAndTemporaryFiles)
     const mode_t oldMask = ::umask(022); // a published file then gets group and other read
     for (bool privateFile : {true, false}) {
         std::string path;
-        auto file = fs.CreateTemporary(deep, "ORV", privateFile, &path);
+        auto file = fs.CreateTemporary(deep, "ORV", privateFile, &path, "");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(path.rfind(deep + "/ORV", 0), 0u) << path;
         EXPECT_TRUE(file->Write("abc", 3));
@@ -86,7 +86,7 @@ TEST_F(FileSystemTest, JapaneseNamesAreConvertedAtTheEdge)
     ASSERT_EQ(f.Read(SJIS("あ") + "/" + SJIS("テスト.txt")), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "jp");
 
-    platform::CPosixFileSystem fs;
+    platform::PosixFileSystem fs;
     std::vector<platform::FolderEntry> entries;
     ASSERT_TRUE(fs.ListFolder(root.string(), &entries));
     ASSERT_EQ(entries.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(FileSystemTest, JapaneseNamesAreConvertedAtTheEdge)
 TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
 {
     const std::string raw = root.string() + "/jos\xC3\xA9"; // é, which CP932 lacks
-    platform::CPosixFileSystem fs;
+    platform::PosixFileSystem fs;
     ASSERT_TRUE(fs.MakeFolder(raw));
     orvascoEngine::CDataFile f;
     ASSERT_EQ(f.Write(raw + "/a.txt", "e", 1), 0);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 #include "platform/thread.h"
 
 namespace platform {

@@ -18,6 +18,18 @@ TEST(TextEncoding, RoundTripAndReplacement)
     EXPECT_EQ(platform::Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");
 }
 
+// The exact form converts only what comes back byte for byte: never a guessed name.
+TEST(TextEncoding, ExactConversionRefusesWhatDoesNotRoundTrip)
+{
+    std::string utf8 = "kept";
+    EXPECT_TRUE(platform::Cp932ToUtf8Exact("plug\x82\xA0.so", &utf8));
+    EXPECT_EQ(utf8, "plug\xE3\x81\x82.so");
+    utf8 = "kept";
+    EXPECT_FALSE(platform::Cp932ToUtf8Exact("a\x82", &utf8)); // a lone lead byte
+    EXPECT_FALSE(platform::Cp932ToUtf8Exact("\x81\x7F", &utf8)); // no such character
+    EXPECT_EQ(utf8, "kept");
+}
+
 TEST(TextEncoding, ExceptionTextsAreExactShiftJis)
 {
     using namespace orvascoEngine::OTL;

@@ -53,12 +53,13 @@ public:
             return nullptr;
         return std::make_unique<CMemoryFile>(data, size);
     }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string&, const std::string&, bool,
-                                                     std::string*) override
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string&, const std::string&, bool, std::string*,
+                                                     const std::string&) override
     {
         return nullptr;
     }
     bool Rename(const std::string&, const std::string&) override { return false; }
+    bool SyncFolder(const std::string&) override { return false; }
     bool Remove(const std::string&) override { return false; }
     bool MakeFolder(const std::string&) override { return false; }
     bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override

@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/files/key_value_store.h"
 #include "engine/runtime/startup.h"
+#include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
 
@@ -333,19 +336,39 @@ TEST_F(DataFileTest, WriteReplacesTheTargetOnlyWhenComplete)
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("second"));
     EXPECT_EQ(f.Write("missing/out.bin", "x", 1), 1); // folders are not made
 
-    platform::CFaultyFileSystem faulty(platform::FileSystem());
-    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
-    struct Case {
-        bool* fault;
-        int expected;
+    // Every whole-file writer goes through the same replacement, so a fault at any step
+    // leaves the old content whole.
+    struct Writer {
+        const char* what;
+        std::function<int()> write;
+        int onWriteFault;
+        int onCloseFault;
     };
-    const Case cases[] = {{&faulty.failRename, 1}, {&faulty.failWrite, 2}, {&faulty.failClose, 3},
-                          {&faulty.failCreateTemporary, 1}};
-    for (const Case& c : cases) {
-        *c.fault = true;
-        EXPECT_EQ(f.Write("out.bin", "third, longer", 13), c.expected);
-        *c.fault = false;
-        EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("second"));
+    const Writer writers[] = {
+        {"Write", [&] { return f.Write("out.bin", "third, longer", 13); }, 2, 3},
+        {"WriteLines", [&] { return f.WriteLines("out.bin", {"third\n", "longer\n"}); }, 2, 2},
+        {"Save", [] {
+             orvascoEngine::CKeyValueStore store;
+             store.Set("third", "longer");
+             return store.Save("out.bin");
+         }, 2, 2},
+    };
+    platform::FakeFileSystem faulty(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+    for (const Writer& w : writers) {
+        struct Case {
+            bool* fault;
+            int expected;
+        };
+        const Case cases[] = {{&faulty.failRename, 1}, {&faulty.failWrite, w.onWriteFault},
+                              {&faulty.failClose, w.onCloseFault},
+                              {&faulty.failCreateTemporary, 1}};
+        for (const Case& c : cases) {
+            *c.fault = true;
+            EXPECT_EQ(w.write(), c.expected) << w.what;
+            *c.fault = false;
+            EXPECT_EQ(vdr_test::ReadFileBytes(root / "out.bin"), Bytes("second")) << w.what;
+        }
     }
     platform::SetFileSystem(previous);
     // No temporary file is left behind.
@@ -353,6 +376,82 @@ TEST_F(DataFileTest, WriteReplacesTheTargetOnlyWhenComplete)
     for (auto& e : std::filesystem::directory_iterator(root))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// The rename reaches the disk: the folder is synced after it, and a failed sync is reported.
+TEST_F(DataFileTest, WriteSyncsTheFolderAfterTheRename)
+{
+    platform::FakeFileSystem faulty(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+    CDataFile f;
+    const std::string folder = orvascoEngine::GetBaseFolder() + "sub/";
+    std::filesystem::create_directories(root / "sub");
+    int result = f.Write("sub/out.bin", "data", 4);
+    std::vector<std::string> steps = faulty.steps;
+    faulty.failSyncFolder = true;
+    int failedSync = f.WriteLines("sub/out.bin", {"more"});
+    platform::SetFileSystem(previous);
+
+    EXPECT_EQ(result, 0);
+    const std::vector<std::string> expected = {"create " + folder, "rename " + folder + "out.bin", "sync " + folder};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(failedSync, 2);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "sub" / "out.bin"), Bytes("more"));
+}
+
+// A replaced file keeps its permissions, and a private temporary copy stays private, from the
+// moment it is made.
+TEST_F(DataFileTest, ReplacedFilesKeepTheirPermissions)
+{
+    const mode_t oldMask = ::umask(022);
+    auto modeOf = [](const std::filesystem::path& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    CDataFile f;
+    ASSERT_EQ(f.Write("fresh.txt", "a", 1), 0);
+    EXPECT_EQ(modeOf(root / "fresh.txt"), 0644);
+    for (int mode : {0600, 0640, 0664}) {
+        ASSERT_EQ(::chmod((root / "fresh.txt").c_str(), mode), 0);
+        std::filesystem::copy_file(root / "fresh.txt", root / "kept.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(::chmod((root / "kept.txt").c_str(), mode), 0);
+        EXPECT_EQ(f.Write("kept.txt", "b", 1), 0);
+        EXPECT_EQ(modeOf(root / "kept.txt"), mode);
+        orvascoEngine::CKeyValueStore store;
+        store.Set("k", "v");
+        EXPECT_EQ(store.Save("kept.txt"), 0);
+        EXPECT_EQ(modeOf(root / "kept.txt"), mode);
+    }
+
+    WriteFileBytes(root / "bgm.dat", BuildArchive(1, {{"t.mid", Bytes("MThd-archived"), false}}));
+    ASSERT_EQ(f.Read("bgm/t.mid"), 0);
+    ASSERT_EQ(f.CreateTemporary(false), 0);
+    EXPECT_EQ(modeOf(f.GetName()), 0600);
+    f.Close();
+    ::umask(oldMask);
+}
+
+// Temporary files of a write that was cut off go the next time that file is written; other
+// files that only look alike stay.
+TEST_F(DataFileTest, WriteRemovesTheTemporaryFilesOfAnInterruptedWrite)
+{
+    const char* leftovers[] = {".config.ini.Ab12Cd", ".config.ini.zzzzzz"};
+    const char* others[] = {".config.ini.keep", ".config.ini.Ab12Cd7", ".other.ini.Ab12Cd", "config.ini.Ab12Cd"};
+    for (const char* name : leftovers)
+        WriteFileBytes(root / name, Bytes("cut"));
+    for (const char* name : others)
+        WriteFileBytes(root / name, Bytes("other"));
+    std::filesystem::create_directories(root / ".config.ini.Folder");
+
+    orvascoEngine::CKeyValueStore store;
+    store.Set("volume", "80");
+    ASSERT_EQ(store.Save("config.ini"), 0);
+    for (const char* name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(root / name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(std::filesystem::exists(root / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(root / ".config.ini.Folder"));
 }
 
 TEST_F(DataFileTest, StreamsWriteTextWithCrLf)

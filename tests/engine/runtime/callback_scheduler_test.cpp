@@ -8,6 +8,7 @@
 
 #include "engine/core/exception.h"
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 
 namespace orvascoEngine {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engine/runtime/millisecond_timer.h"
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 
 namespace orvascoEngine {
 namespace {

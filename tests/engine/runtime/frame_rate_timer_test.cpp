@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 
 namespace orvascoEngine {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "engine/core/exception.h"
 #include "tests/engine/runtime/runtime_test_support.h"
@@ -245,6 +246,35 @@ TEST_F(WorkerThreadTest, WaitAllDropsFinishedJobsAndDestroysTheirThreads)
     stopper.join();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(CThreadRegistry::GetInstance()->GetJobCount(), 0);
+}
+
+// References to one block copied and dropped on several threads at once (as a job's caller
+// and its worker do) keep an exact count: no lost update frees the target early or leaks it.
+TEST(RefPtrThreadsTest, CopiesOnManyThreadsKeepTheCountExact)
+{
+    struct CTarget {
+        std::atomic<int>* destroyed;
+        ~CTarget() { ++*destroyed; }
+    };
+    std::atomic<int> destroyed{0};
+    {
+        ref_ptr<CTarget> shared(new CTarget{&destroyed}, true);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([shared] {
+                for (int i = 0; i < 20000; ++i) {
+                    ref_ptr<CTarget> copy = shared;
+                    ref_ptr<CTarget> other;
+                    other = copy;
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(shared.UseCount(), 1);
+        EXPECT_EQ(destroyed.load(), 0);
+    }
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/files/data_file.h"
 #include "game/gui/volume_curve.h"
+#include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
 
@@ -161,6 +162,53 @@ TEST(GameOptions, DamagedRecordsChangeNothing)
     }
 }
 
+// Values no screen of the game writes make the record damaged, field by field; the ends of
+// each range and any value of the reserved fields still load.
+TEST(GameOptions, FieldsOutsideTheirRangesAreDamaged)
+{
+    CGameOptions custom;
+    custom.keptNumbers = {1, 2};
+    const Bytes good = Stored(custom);
+    // Offsets in a version 5 record whose set holds two numbers.
+    struct Case {
+        const char* what;
+        size_t at;
+        int width;
+        std::int32_t value;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"full screen 7", 4, 1, 7, false},      {"full screen 0", 4, 1, 0, true},
+        {"colour depth -5", 5, 4, -5, false},   {"colour depth 0", 5, 4, 0, false},
+        {"colour depth 15", 5, 4, 15, false},   {"colour depth 8", 5, 4, 8, true},
+        {"colour depth 16", 5, 4, 16, true},    {"colour depth 24", 5, 4, 24, true},
+        {"music level 100", 9, 4, 100, true},   {"sound level 0", 13, 4, 0, true},
+        {"frame skip 200", 17, 1, 200, false},  {"map grid 2", 18, 1, 2, false},
+        {"music change 2", 31, 1, 2, false},    {"help tips 255", 32, 1, 255, false},
+        {"page -123456", 33, 4, -123456, false}, {"page 10", 33, 4, 10, false},
+        {"page 9", 33, 4, 9, true},             {"reserved byte 1", 37, 1, 200, true},
+        {"reserved byte 2", 38, 1, 255, true},  {"reserved byte 3", 39, 1, 9, true},
+        {"clear mark 1 = 3", 40, 1, 3, false},  {"clear mark 2 = 9", 41, 1, 9, false},
+        {"reserved number", 42, 4, -99999, true}, {"true ending 2", 46, 1, 2, false},
+    };
+    ASSERT_EQ(good.size(), 47u);
+    for (const Case& c : cases) {
+        Bytes changed = good;
+        for (int i = 0; i < c.width; ++i)
+            changed[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
+        CGameOptions target;
+        target.musicVolume = 30;
+        const CGameOptions before = target;
+        if (c.loads) {
+            EXPECT_EQ(LoadFrom(&target, changed), 0) << c.what;
+            EXPECT_EQ(Stored(target), changed) << c.what;
+        } else {
+            EXPECT_EQ(LoadFrom(&target, changed), CGameOptions::kDamaged) << c.what;
+            EXPECT_EQ(target, before) << c.what;
+        }
+    }
+}
+
 TEST(GameOptions, VolumeCurve)
 {
     struct Case {
@@ -250,7 +298,7 @@ TEST_F(OptionsFiles, ACrashBeforeTheRenameLeavesTheOldFileWhole)
     ASSERT_EQ(VDR::SaveOptions(first, "savedata/"), 0);
     const Bytes old = vdr_test::ReadFileBytes(SaveFile());
 
-    platform::CFaultyFileSystem faulty(platform::FileSystem());
+    platform::FakeFileSystem faulty(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
     faulty.failRename = true;
     CGameOptions second;

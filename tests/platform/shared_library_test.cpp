@@ -1,0 +1,88 @@
+#include "platform/shared_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Code is loaded only from a file and a folder that no other user could have written.
+class SharedLibraryTrustTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "vdr_lib_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        fs::permissions(folder, fs::perms(0755));
+        library = (folder / "lib.so").string();
+        fs::copy_file(VDR_TEST_PLUGIN, library);
+        fs::permissions(library, fs::perms(0755));
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    int OpenResult()
+    {
+        SharedLibrary lib;
+        return lib.Open(library);
+    }
+    fs::path folder;
+    std::string library;
+};
+
+TEST_F(SharedLibraryTrustTest, FileAndFolderWritableByOthersAreRefused)
+{
+    EXPECT_EQ(OpenResult(), 0);
+    struct Case {
+        const char* what;
+        int fileMode;
+        int folderMode;
+        int expected;
+    };
+    const Case cases[] = {
+        {"private", 0700, 0700, 0},
+        {"file writable by the group", 0775, 0755, 1},
+        {"file writable by others", 0757, 0755, 1},
+        {"folder writable by the group", 0755, 0775, 1},
+        {"folder writable by others", 0755, 0777, 1},
+        {"sticky folder writable by all", 0755, 01777, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(library.c_str(), static_cast<mode_t>(c.fileMode)), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode)), 0);
+        EXPECT_EQ(OpenResult(), c.expected) << c.what;
+    }
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST_F(SharedLibraryTrustTest, FileOrFolderOwnedByAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const uid_t other = 65534;
+    ASSERT_EQ(::chown(library.c_str(), other, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(OpenResult(), 1);
+    ASSERT_EQ(::chown(library.c_str(), 0, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(OpenResult(), 0);
+    ASSERT_EQ(::chown(folder.c_str(), other, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(OpenResult(), 1);
+    ASSERT_EQ(::chown(folder.c_str(), 0, static_cast<gid_t>(-1)), 0);
+}
+
+TEST_F(SharedLibraryTrustTest, OnlyRegularFilesLoad)
+{
+    fs::remove(library);
+    fs::create_directory(library);
+    SharedLibrary lib;
+    EXPECT_EQ(lib.Open(library), 1);
+    EXPECT_EQ(lib.LastError(), "not a regular file");
+}
+
+} // namespace
+} // namespace platform
