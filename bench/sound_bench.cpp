@@ -1,0 +1,116 @@
+// Sound: mixing 32 voices of mixed layouts and rates into 48 kHz float stereo, per 10 ms
+// period (the "audio_s_per_s" counter is seconds of audio mixed per second of one core;
+// its inverse is the share of real time), and the refill work of streamed Ogg music (decode
+// half a second, copy it into a ring buffer) beside the decoder alone.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/sound_device.h"
+#include "platform/vorbis_decoder.h"
+#include "tests/engine/sound/ogg_fixture.h"
+
+namespace {
+
+using platform::WaveFormat;
+
+WaveFormat Pcm(int rate, int channels, int bits)
+{
+    WaveFormat f;
+    f.formatTag = 1;
+    f.channels = static_cast<std::uint16_t>(channels);
+    f.samplesPerSec = static_cast<std::uint32_t>(rate);
+    f.bitsPerSample = static_cast<std::uint16_t>(bits);
+    f.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    f.avgBytesPerSec = f.samplesPerSec * f.blockAlign;
+    return f;
+}
+
+void BM_Mix32Voices(benchmark::State& state)
+{
+    platform::SoundMixer mixer;
+    std::vector<std::unique_ptr<platform::SoundBuffer>> voices;
+    const int rates[] = {11025, 22050, 44100, 48000};
+    for (int i = 0; i < 32; ++i) {
+        WaveFormat f = Pcm(rates[i % 4], 1 + (i / 4) % 2, (i / 8) % 2 ? 16 : 8);
+        std::uint32_t size = f.avgBytesPerSec; // one second
+        auto buffer = mixer.CreateBuffer(f, size);
+        void *p1, *p2;
+        std::uint32_t n1, n2;
+        buffer->Lock(0, size, &p1, &n1, &p2, &n2);
+        for (std::uint32_t b = 0; b < n1; ++b)
+            static_cast<std::uint8_t*>(p1)[b] = static_cast<std::uint8_t>(b * 37);
+        buffer->Unlock(p1, n1, p2, n2);
+        buffer->SetVolume(-300);
+        buffer->Play(true);
+        voices.push_back(std::move(buffer));
+    }
+    std::vector<float> out(480 * 2);
+    for (auto _ : state) {
+        mixer.Render(out.data(), 480);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.010,
+                                                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Mix32Voices);
+
+std::vector<std::uint8_t> Music()
+{
+    std::vector<std::int16_t> pcm;
+    for (int i = 0; i < 44100 * 10; ++i) {
+        pcm.push_back(static_cast<std::int16_t>(7000 * std::sin(i * 0.0627) + 3000 * std::sin(i * 0.171)));
+        pcm.push_back(static_cast<std::int16_t>(7000 * std::sin(i * 0.0411) + 3000 * std::sin(i * 0.233)));
+    }
+    return vdr_test::EncodeOggVorbis(pcm, 2, 44100);
+}
+
+// Ten seconds of music per iteration.
+void BM_OggRefill(benchmark::State& state)
+{
+    static const std::vector<std::uint8_t> music = Music();
+    platform::SoundMixer mixer;
+    auto ring = mixer.CreateBuffer(Pcm(44100, 2, 16), 176400 * 3);
+    std::vector<std::uint8_t> chunk(88200);
+    for (auto _ : state) {
+        platform::VorbisDecoder decoder;
+        decoder.Open(music);
+        std::uint32_t fill = 0;
+        int got;
+        while ((got = decoder.Read(chunk.data(), static_cast<int>(chunk.size()))) > 0) {
+            void *p1, *p2;
+            std::uint32_t n1, n2;
+            ring->Lock(fill, static_cast<std::uint32_t>(got), &p1, &n1, &p2, &n2);
+            std::memcpy(p1, chunk.data(), n1);
+            if (p2)
+                std::memcpy(p2, chunk.data() + n1, n2);
+            ring->Unlock(p1, n1, p2, n2);
+            fill = (fill + static_cast<std::uint32_t>(got)) % ring->Size();
+        }
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10,
+                                                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OggRefill)->Unit(benchmark::kMillisecond);
+
+void BM_OggDecodeAlone(benchmark::State& state)
+{
+    static const std::vector<std::uint8_t> music = Music();
+    std::vector<std::uint8_t> chunk(88200);
+    for (auto _ : state) {
+        platform::VorbisDecoder decoder;
+        decoder.Open(music);
+        while (decoder.Read(chunk.data(), static_cast<int>(chunk.size())) > 0)
+            benchmark::DoNotOptimize(chunk.data());
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10,
+                                                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OggDecodeAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+#include "engine/sound/midi_output.h"
+
+#include <algorithm>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "engine/sound/direct_sound.h"
+
+namespace orvascoEngine {
+
+bool IsDirectMusicUsable()
+{
+    static const bool usable = [] {
+        platform::MidiSynth probe;
+        return probe.Open(platform::kDefaultSoundFont) == 0;
+    }();
+    return usable;
+}
+
+bool IsMidiOutUsable()
+{
+    return false;
+}
+
+CDirectMusicHolder::CDirectMusicHolder(CDirectSound* device)
+    : m_device(device), m_synth(std::make_unique<platform::MidiSynth>())
+{
+    if (m_synth->Open(platform::kDefaultSoundFont) != 0)
+        return;
+    if (m_device && m_device->GetFailureState() == 0) {
+        m_device->GetDevice().Mixer().AddVoice(m_synth.get());
+        m_voiceAdded = true;
+    }
+}
+
+CDirectMusicHolder::~CDirectMusicHolder()
+{
+    if (m_voiceAdded)
+        m_device->GetDevice().Mixer().RemoveVoice(m_synth.get());
+}
+
+void CDirectMusicHolder::SetVolume(int volume)
+{
+    m_volume = std::clamp(volume, platform::kVolumeMin, platform::kVolumeMax);
+    // The synthesiser's usual level is full volume.
+    m_synth->SetGain(0.2f * platform::VolumeToGain(m_volume));
+}
+
+void CDirectMusicHolder::StopOthers(CMIDIOutputDM* keep)
+{
+    for (CMIDIOutputDM* sound : std::list<CMIDIOutputDM*>(m_sounds)) {
+        if (sound != keep && sound->IsPlay())
+            sound->Stop();
+    }
+}
+
+CMIDIOutputDM::CMIDIOutputDM(CDirectMusicHolder* holder) : m_holder(holder)
+{
+    m_holder->AddSound(this);
+}
+
+CMIDIOutputDM::~CMIDIOutputDM()
+{
+    Close();
+    m_holder->RemoveSound(this);
+}
+
+int CMIDIOutputDM::Open(const std::string& fileName)
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    Close();
+    if (m_file.Read(fileName) != 0) {
+        CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Openで読み込むファイルが無い %s").c_str(), fileName.c_str());
+        return 1;
+    }
+    platform::MidiSynth* synth = m_holder->GetSynth();
+    if (!synth) {
+        m_file.Close();
+        return 2;
+    }
+    if (m_tempo.Parse(m_file.GetData(), m_file.GetSize()) != 0) {
+        m_file.Close();
+        return 3;
+    }
+    m_player = synth->CreatePlayer(m_file.GetData(), m_file.GetSize());
+    if (!m_player) {
+        m_file.Close();
+        return 2;
+    }
+    m_player->SetEndTick(static_cast<int>(std::min<std::int64_t>(m_tempo.GetTotalTicks(), INT32_MAX)));
+    m_fileName = fileName;
+    return 0;
+}
+
+int CMIDIOutputDM::Close()
+{
+    m_file.Close();
+    Stop();
+    m_player.reset();
+    m_started = false;
+    m_fileName.clear();
+    m_pauseCount = 0;
+    m_keptTick = 0;
+    return 0;
+}
+
+int CMIDIOutputDM::Play()
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    if (!m_player)
+        return -2;
+    Stop();
+    m_pauseCount = 0;
+    m_keptTick = 0;
+    m_holder->StopOthers(this);
+    m_player->Play(0, m_loop);
+    m_started = true;
+    return 0;
+}
+
+int CMIDIOutputDM::Replay()
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    if (!m_player)
+        return -2;
+    if (m_pauseCount == 0)
+        return 0;
+    if (--m_pauseCount > 0)
+        return 0;
+    if (IsPlay())
+        return 0;
+    m_holder->StopOthers(this);
+    m_player->Play(m_keptTick, m_loop);
+    m_started = true;
+    return 0;
+}
+
+int CMIDIOutputDM::Stop()
+{
+    if (m_pauseCount > 0) {
+        ++m_pauseCount;
+        return 0;
+    }
+    if (!IsPlay())
+        return 0;
+    m_pauseCount = 1;
+    m_keptTick = m_player->GetTick();
+    m_player->Stop();
+    return 0;
+}
+
+bool CMIDIOutputDM::IsPlay()
+{
+    return m_player && m_started && m_player->IsPlaying();
+}
+
+int CMIDIOutputDM::SetCurrentPos(int milliseconds)
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    if (!m_player)
+        return -1;
+    if (GetLength() <= 0)
+        return -2;
+    Pause();
+    m_keptTick = static_cast<int>(m_tempo.MsToTicks(std::max(milliseconds, 0)));
+    Replay();
+    return 0;
+}
+
+int CMIDIOutputDM::GetCurrentPos()
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    if (!m_player || !m_started)
+        return -2;
+    int tick = IsPlay() ? m_player->GetTick() : m_keptTick;
+    return static_cast<int>(m_tempo.TicksToMs(tick));
+}
+
+int CMIDIOutputDM::GetLength()
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    if (!m_player)
+        return -2;
+    return static_cast<int>(std::min<std::int64_t>(m_tempo.GetLengthMs(), INT32_MAX));
+}
+
+int CMIDIOutputDM::SetVolume(int volume)
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    m_holder->SetVolume(volume);
+    return 0;
+}
+
+int CMIDIOutputDM::GetVolume()
+{
+    if (!IsDirectMusicUsable())
+        return -1;
+    return m_holder->GetVolume();
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,59 @@
+#include "engine/sound/pcm_stream.h"
+
+#include "engine/files/data_file.h"
+#include "engine/files/key_value_store.h"
+#include "engine/runtime/object_creater.h"
+#include "engine/sound/compressed_stream.h"
+#include "engine/sound/wave_stream.h"
+
+namespace orvascoEngine {
+
+CPcmStreamFactory::CPcmStreamFactory() : m_classTable(make_ref<CKeyValueStore>()) {}
+
+CPcmStreamFactory::~CPcmStreamFactory() = default;
+
+CKeyValueStore& CPcmStreamFactory::GetClassTable()
+{
+    return *m_classTable;
+}
+
+ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
+{
+    std::string name = NormalizePath(fileName);
+    std::string ext = GetFileExtension(name);
+    ToLowerSjis(&ext);
+
+    if (ext == "wav") {
+        ref_ptr<IPcmStream> stream(new CWaveStream(), true);
+        if (stream->Open(name.c_str()) == 0)
+            return stream;
+    }
+    std::string className;
+    if (!ext.empty() && m_classTable->Get(ext, &className) == 0) {
+        IPlugInObject* object = CObjectCreater::GetInstance()->Create(className);
+        if (auto* plugged = dynamic_cast<IPcmStream*>(object)) {
+            ref_ptr<IPcmStream> stream(plugged, true);
+            // A plug-in reads files from disk only: a file found in a folder archive or a
+            // search folder is handed over as a disk file of its own, which the stream has
+            // read whole by the time Open returns (the temporary goes with Close).
+            CDataFile source;
+            std::string openName = name;
+            if (source.Read(name) == 0 && source.CreateTemporary(false) == 0)
+                openName = source.GetName();
+            int opened = stream->Open(openName.c_str());
+            source.Close();
+            if (opened == 0)
+                return stream;
+        } else {
+            delete object;
+        }
+    }
+    {
+        ref_ptr<IPcmStream> stream(new CACMStream(), true);
+        if (stream->Open(name.c_str()) == 0)
+            return stream;
+    }
+    return ref_ptr<IPcmStream>(new CSilentStream(), true);
+}
+
+} // namespace orvascoEngine

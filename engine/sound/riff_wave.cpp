@@ -1,0 +1,80 @@
+#include "engine/sound/riff_wave.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvascoEngine {
+
+namespace {
+
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t Le16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Finds the chunk with that id among the chunks from begin to end; its data offset and size
+// (clamped to end). False when none.
+bool FindChunk(const std::uint8_t* image, std::uint32_t begin, std::uint32_t end, const char* id,
+               std::uint32_t* offset, std::uint32_t* size)
+{
+    std::uint32_t at = begin;
+    while (end >= 8 && at <= end - 8) {
+        std::uint32_t chunkSize = Le32(image + at + 4);
+        std::uint32_t data = at + 8;
+        std::uint32_t avail = end - data;
+        if (std::memcmp(image + at, id, 4) == 0) {
+            *offset = data;
+            *size = std::min(chunkSize, avail);
+            return true;
+        }
+        if (chunkSize >= avail)
+            return false;
+        // Chunks are padded to an even size.
+        std::uint32_t step = chunkSize + (chunkSize & 1u);
+        if (step >= avail)
+            return false;
+        at = data + step;
+    }
+    return false;
+}
+
+} // namespace
+
+int ParseRiffWave(const std::uint8_t* image, std::uint32_t size, RiffWaveInfo* out)
+{
+    *out = RiffWaveInfo();
+    if (!image || size < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
+        return 2;
+    // The RIFF size is not trusted beyond the image.
+    std::uint32_t riffEnd = size;
+    std::uint32_t declared = Le32(image + 4);
+    if (declared >= 4 && declared - 4 < size - 12)
+        riffEnd = 12 + (declared - 4);
+    std::uint32_t fmtOffset = 0, fmtSize = 0;
+    if (!FindChunk(image, 12, riffEnd, "fmt ", &fmtOffset, &fmtSize))
+        return 3;
+    std::uint8_t record[18] = {};
+    std::memcpy(record, image + fmtOffset, std::min<std::uint32_t>(fmtSize, 18));
+    platform::WaveFormat& f = out->format;
+    f.formatTag = Le16(record);
+    f.channels = Le16(record + 2);
+    f.samplesPerSec = Le32(record + 4);
+    f.avgBytesPerSec = Le32(record + 8);
+    f.blockAlign = Le16(record + 12);
+    f.bitsPerSample = Le16(record + 14);
+    f.extraSize = Le16(record + 16);
+    out->fmtOffset = fmtOffset;
+    out->fmtSize = fmtSize;
+    std::uint32_t dataOffset = 0, dataSize = 0;
+    if (!FindChunk(image, 12, riffEnd, "data", &dataOffset, &dataSize))
+        return 5;
+    out->dataOffset = dataOffset;
+    out->dataSize = dataSize;
+    return 0;
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,24 @@
+// Our reader of RIFF WAVE images: finds the "fmt " and "data" chunks without trusting any
+// size in the file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sound_device.h"
+
+namespace orvascoEngine {
+
+struct RiffWaveInfo {
+    // The first 18 bytes of the fmt chunk; a shorter chunk leaves the rest 0.
+    platform::WaveFormat format;
+    std::uint32_t fmtOffset = 0;
+    std::uint32_t fmtSize = 0;
+    std::uint32_t dataOffset = 0;
+    // Clamped to the bytes that are in the image.
+    std::uint32_t dataSize = 0;
+};
+
+// 0 found both chunks; 2 not a RIFF WAVE image; 3 no "fmt " chunk; 5 no "data" chunk.
+int ParseRiffWave(const std::uint8_t* image, std::uint32_t size, RiffWaveInfo* out);
+
+} // namespace orvascoEngine

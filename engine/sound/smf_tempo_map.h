@@ -1,0 +1,38 @@
+// The timing of a standard MIDI file: its division, its tempo changes and its last tick,
+// read with every count bounded by the bytes that are there. Converts ticks and milliseconds
+// both ways.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvascoEngine {
+
+class CSmfTempoMap {
+public:
+    // 0 read; 1 not a standard MIDI file (header missing or division 0). Track data cut
+    // short ends that track where it stops.
+    int Parse(const std::uint8_t* data, std::uint32_t size);
+
+    std::int64_t GetTotalTicks() const { return m_totalTicks; }
+    std::int64_t TicksToMs(std::int64_t ticks) const;
+    std::int64_t MsToTicks(std::int64_t ms) const;
+    std::int64_t GetLengthMs() const { return TicksToMs(m_totalTicks); }
+    int GetTempoCount() const { return static_cast<int>(m_tempos.size()); }
+
+private:
+    struct Tempo {
+        std::int64_t tick;
+        std::int64_t microsecondsPerQuarter;
+        // Microseconds from the start to this change.
+        std::int64_t startMicroseconds;
+    };
+
+    int m_division = 0;
+    // SMPTE timing: microseconds per tick, else 0.
+    std::int64_t m_smpteMicrosPerTickX1000 = 0;
+    std::vector<Tempo> m_tempos;
+    std::int64_t m_totalTicks = 0;
+};
+
+} // namespace orvascoEngine

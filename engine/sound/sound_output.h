@@ -1,0 +1,58 @@
+// The wave output: makes wave buffers with the shared settings and lists the static wave
+// sounds, and the wave sound interface it restores through.
+#pragma once
+
+#include <list>
+
+#include "engine/core/ref_ptr.h"
+#include "engine/sound/sound_object.h"
+#include "engine/sound/sound_settings.h"
+#include "engine/sound/wave_buffer.h"
+
+namespace orvascoEngine {
+
+class CDirectSound;
+
+// A wave sound adds Restore (reload data a device lost; ours never loses any).
+class IWaveSound : public ISoundObject {
+public:
+    virtual int Restore() = 0;
+};
+
+class ISoundOutput {
+public:
+    ISoundOutput() : m_settings(make_ref<CSoundSettings>()) {}
+    virtual ~ISoundOutput() = default;
+    virtual int IsValid() { return 1; }
+    virtual ref_ptr<IWaveBuffer> CreateBuffer() = 0;
+    virtual ref_ptr<CSoundSettings> GetSettings() { return m_settings; }
+    virtual void SetSettings(const ref_ptr<CSoundSettings>& settings) { m_settings = settings; }
+    virtual std::list<IWaveSound*>& GetSoundList() { return m_sounds; }
+    // Lists static wave sounds only: 0 listed, 1 not.
+    virtual int AddSound(IWaveSound* sound);
+    // 0 when it was listed, 1 when not.
+    virtual int RemoveSound(IWaveSound* sound);
+
+protected:
+    std::list<IWaveSound*> m_sounds;
+    ref_ptr<CSoundSettings> m_settings;
+};
+
+class CWaveOutputDirectSound : public ISoundOutput {
+public:
+    explicit CWaveOutputDirectSound(CDirectSound* device);
+    ref_ptr<IWaveBuffer> CreateBuffer() override { return CreateSecondaryBuffer(); }
+    // Records the output format of rate index r (11025 x (r + 1) Hz) and bits index b
+    // (8 x (b + 1) bits). 0 done or unchanged; 1 cooperative level; 2 format refused;
+    // 3 the device failed.
+    virtual int SetPrimaryFormat(int rateIndex, int bitsIndex, bool stereo);
+    virtual ref_ptr<IWaveBuffer> CreateSecondaryBuffer();
+    ref_ptr<IWaveBuffer> GetPrimaryBuffer() { return m_primary; }
+
+private:
+    CDirectSound* m_device;
+    ref_ptr<IWaveBuffer> m_primary;
+    int m_formatCode = -1;
+};
+
+} // namespace orvascoEngine

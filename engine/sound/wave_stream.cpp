@@ -1,0 +1,126 @@
+#include "engine/sound/wave_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "engine/files/data_file.h"
+#include "engine/sound/riff_wave.h"
+
+namespace orvascoEngine {
+
+CWaveStream::CWaveStream() : m_file(std::make_unique<CDataFile>()) {}
+
+CWaveStream::~CWaveStream()
+{
+    Close();
+}
+
+int CWaveStream::Open(const char* fileName)
+{
+    Close();
+    std::string name = fileName ? fileName : "";
+    // The whole file is read: from disk, a folder archive or a search folder alike.
+    if (m_file->Read(name) != 0) {
+        CErrorLog::Instance().Out(SJIS("CWaveStream::Load %sのファイル読み込み時のエラー").c_str(), name.c_str());
+        return 1;
+    }
+    if (Initialize() != 0) {
+        Close();
+        return 2;
+    }
+    return 0;
+}
+
+int CWaveStream::Initialize()
+{
+    RiffWaveInfo info;
+    int r = ParseRiffWave(m_file->GetData(), m_file->GetSize(), &info);
+    m_initResult = r;
+    if (r == 2) {
+        CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize Waveファイルでない").c_str());
+        return 2;
+    }
+    if (r == 3) {
+        CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize fmtチャンクが指定できない").c_str());
+        return 3;
+    }
+    if (info.format.formatTag != platform::kWaveFormatPcm) {
+        CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない").c_str());
+        m_initResult = 4;
+        return 4;
+    }
+    if (r == 5) {
+        CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize データチャンクに行けない").c_str());
+        return 5;
+    }
+    // A PCM layout the mixer cannot play, or whose rate disagrees with its blocks, would
+    // make every millisecond figure wrong: refused like a foreign format.
+    const WaveFormat& f = info.format;
+    if (!platform::IsPlayableFormat(f) || f.avgBytesPerSec != f.samplesPerSec * f.blockAlign) {
+        CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない").c_str());
+        m_initResult = 4;
+        return 4;
+    }
+    m_format = f;
+    m_format.extraSize = 0;
+    m_offset = info.dataOffset;
+    // Whole blocks only, so a cut last sample never reaches the mixer.
+    m_size = info.dataSize - info.dataSize % f.blockAlign;
+    SetCurrentPos(0);
+    return 0;
+}
+
+int CWaveStream::Close()
+{
+    m_file->Close();
+    m_format = WaveFormat();
+    m_offset = m_size = m_position = 0;
+    return 0;
+}
+
+int CWaveStream::GetLength()
+{
+    if (!HasRate())
+        return -1;
+    return static_cast<int>(BytesToMs(m_size, m_format.avgBytesPerSec));
+}
+
+int CWaveStream::SetCurrentPos(int milliseconds)
+{
+    if (!HasRate() || milliseconds < 0)
+        return 1;
+    std::int64_t bytes = MsToBytes(milliseconds, m_format.avgBytesPerSec);
+    if (milliseconds != 0 && milliseconds >= GetLength())
+        return 2;
+    bytes -= bytes % m_format.blockAlign;
+    m_position = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes, m_size));
+    return 0;
+}
+
+int CWaveStream::GetCurrentPos()
+{
+    if (!HasRate())
+        return -1;
+    return static_cast<int>(BytesToMs(m_position, m_format.avgBytesPerSec));
+}
+
+int CWaveStream::Read(void* destination, int bytes)
+{
+    if (!HasRate())
+        return 0;
+    if (bytes < 0)
+        return -1;
+    std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(bytes), m_size - m_position);
+    std::memcpy(destination, m_file->GetData() + m_offset + m_position, n);
+    m_position += n;
+    return static_cast<int>(n);
+}
+
+const WaveFormat* CWaveStream::GetFormat()
+{
+    return HasRate() ? &m_format : nullptr;
+}
+
+} // namespace orvascoEngine

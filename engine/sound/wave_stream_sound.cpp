@@ -1,0 +1,454 @@
+#include "engine/sound/wave_stream_sound.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+
+namespace orvascoEngine {
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+void Log(const std::string& text)
+{
+    CErrorLog::Instance().Out("%s", text.c_str());
+}
+
+ref_ptr<IWaveBuffer> SilentBuffer()
+{
+    return ref_ptr<IWaveBuffer>(new CSilentWaveBuffer(), true);
+}
+
+} // namespace
+
+CWaveStreamSound::CWaveStreamSound(ISoundOutput* output) : m_buffer(SilentBuffer()), m_output(output)
+{
+    m_output->AddSound(this);
+}
+
+CWaveStreamSound::~CWaveStreamSound()
+{
+    Close();
+    m_output->RemoveSound(this);
+}
+
+int CWaveStreamSound::Open(const std::string& fileName)
+{
+    Close();
+    {
+        CScopedLock lock(m_soundLock);
+        m_fileName.clear();
+    }
+    if (fileName.empty())
+        return 0;
+    ref_ptr<IPcmStream> stream = m_output->GetSettings()->GetStreamFactory()->CreateStream(fileName);
+    {
+        CScopedLock lock(m_soundLock);
+        m_stream = stream;
+        const WaveFormat* format = m_stream->GetFormat();
+        m_block = format ? format->avgBytesPerSec : 0;
+        m_silenceByte = format && format->bitsPerSample == 8 ? 0x80 : 0;
+        m_fileName = fileName;
+        m_lengthBytes = MsToBytes(m_stream->GetLength(), m_block);
+        if (m_lengthBytes < 0)
+            m_lengthBytes = 0;
+    }
+    SetCurrentPos(0);
+    return 0;
+}
+
+int CWaveStreamSound::Close()
+{
+    // The worker may need the lock to finish its step: joined without it.
+    Join();
+    m_buffer->Stop();
+    CScopedLock lock(m_soundLock);
+    m_buffer = SilentBuffer();
+    m_fileName.clear();
+    m_pauseCount = 0;
+    return 0;
+}
+
+int CWaveStreamSound::Play()
+{
+    if (IsPlay())
+        Stop();
+    // A worker idling under a pause must not see the ring being rebuilt.
+    Join();
+    {
+        CScopedLock lock(m_soundLock);
+        m_pauseCount = 0;
+    }
+    if (InitBuffer() != 0) {
+        Stop();
+        return 1;
+    }
+    if (m_buffer->Play(true) != 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+        Stop();
+        return 2;
+    }
+    if (Start() != 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
+        Stop();
+        return 3;
+    }
+    return 0;
+}
+
+int CWaveStreamSound::InitBuffer()
+{
+    CScopedLock lock(m_soundLock);
+    if (!m_stream || m_block == 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
+        return 1;
+    }
+    const WaveFormat* format = m_stream->GetFormat();
+    if (!format) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
+        return 2;
+    }
+    ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
+    if (buffer->Create(*format, RingSize(m_block), true, m_output->GetSettings().get()) != 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！"));
+        return 3;
+    }
+    m_buffer = buffer;
+    // The ring starts silent whatever the sample size.
+    if (m_silenceByte != 0 && !Silence(0, RingSize(m_block))) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
+        return 4;
+    }
+    m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
+    m_buffer->SetCurrentPosition(0);
+    m_buffer->SetVolume(m_volume);
+
+    std::uint32_t preFill = PreFillSize(m_block);
+    void* p1 = nullptr;
+    std::uint32_t n1 = 0;
+    if (m_buffer->Lock(0, preFill, &p1, &n1, nullptr, nullptr) != 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
+        return 4;
+    }
+    int got = m_stream->Read(p1, static_cast<int>(n1));
+    if (got < 0 || static_cast<std::uint32_t>(got) > n1) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetStream()->Read()に失敗！"));
+        m_buffer->Unlock(p1, n1, nullptr, 0);
+        return 5;
+    }
+    if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
+        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Unlock()に失敗！"));
+        return 6;
+    }
+    m_fill = static_cast<std::uint32_t>(got);
+    if (static_cast<std::uint32_t>(got) < preFill)
+        m_carry = preFill - static_cast<std::uint32_t>(got);
+    return 0;
+}
+
+bool CWaveStreamSound::Silence(std::uint32_t offset, std::uint32_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    void* p1 = nullptr;
+    std::uint32_t n1 = 0;
+    if (m_buffer->Lock(offset, bytes, &p1, &n1, nullptr, nullptr) != 0)
+        return false;
+    std::memset(p1, m_silenceByte, n1);
+    return m_buffer->Unlock(p1, n1, nullptr, 0) == 0;
+}
+
+int CWaveStreamSound::GetNextSoundData()
+{
+    CScopedLock lock(m_soundLock);
+    const std::uint32_t ring = RingSize(m_block);
+    std::uint32_t play = 0, write = 0;
+    m_buffer->GetCurrentPosition(&play, &write);
+    if (write == m_lastWrite && m_carry < m_block / 2) {
+        lock.Unlock();
+        WaitSignal(kPollMs);
+        return 0;
+    }
+    std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ring - m_lastWrite) + m_carry;
+    if (d < m_block / 2) {
+        lock.Unlock();
+        WaitSignal(kPollMs);
+        return 0;
+    }
+    m_carry = 0;
+    m_lastWrite = write;
+    // Never past the play cursor: at most the free part of the ring, from the fill position
+    // up to the play cursor, whether or not the fill wraps.
+    const std::uint32_t fill = m_fill;
+    std::uint32_t free = (play + ring - fill) % ring;
+    d = std::min(d, free);
+    d &= ~3u;
+    if (d == 0)
+        return 0;
+
+    std::vector<std::uint8_t> data(d);
+    int got = m_stream->Read(data.data(), static_cast<int>(d));
+    if (got == 0) {
+        // The end: what this step wanted is kept, so a loop refills it from the start.
+        m_carry = d;
+        return 1;
+    }
+    if (got < 0 || static_cast<std::uint32_t>(got) > d) {
+        Log(SJIS("CWaveStreamSound::GetNextSoundData GetStream()->Read()に失敗！"));
+        return 2;
+    }
+    // Only what the stream gave is written; the rest of the step stays as carry.
+    const std::uint32_t g = static_cast<std::uint32_t>(got);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    std::uint32_t n1 = 0, n2 = 0;
+    if (m_buffer->Lock(fill, g, &p1, &n1, &p2, &n2) != 0) {
+        Log(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！"));
+        return 3;
+    }
+    std::uint32_t first = std::min(g, n1);
+    std::memcpy(p1, data.data(), first);
+    if (p2 && g > n1)
+        std::memcpy(p2, data.data() + first, std::min(g - n1, n2));
+    if (m_buffer->Unlock(p1, n1, p2, n2) != 0) {
+        Log(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
+        return 4;
+    }
+    m_fill = (fill + g) % ring;
+    m_delivered = true;
+    if (g < d)
+        m_carry += d - g;
+    return 0;
+}
+
+void CWaveStreamSound::AdvancePosition(std::uint32_t play)
+{
+    const std::uint32_t ring = RingSize(m_block);
+    std::uint32_t step = play >= m_lastPlay ? play - m_lastPlay : play + ring - m_lastPlay;
+    m_lastPlay = play;
+    std::int64_t position = std::int64_t(m_position) + step;
+    if (m_lengthBytes > 0)
+        position %= m_lengthBytes;
+    m_position = static_cast<std::uint32_t>(position);
+}
+
+void CWaveStreamSound::Run()
+{
+    if (!IsValid())
+        return;
+    for (;;) {
+        {
+            CScopedLock lock(m_soundLock);
+            std::uint32_t play = 0, write = 0;
+            m_buffer->GetCurrentPosition(&play, &write);
+            AdvancePosition(play);
+        }
+        int r = GetNextSoundData();
+        if (r == 1) {
+            CScopedLock lock(m_soundLock);
+            if (!m_loop)
+                break;
+            m_stream->SetCurrentPos(0);
+            // A stream that gives nothing even from its start is not polled in a spin.
+            bool idle = !m_delivered;
+            m_delivered = false;
+            if (idle) {
+                lock.Unlock();
+                if (WaitSignal(kPollMs))
+                    return;
+            }
+        } else if (r >= 2) {
+            StopBuffer();
+            return;
+        }
+        if (!IsValid())
+            return;
+    }
+
+    // Drain: silence what follows the last valid byte and stop once it has played.
+    std::uint32_t end = 0;
+    bool wrapPending = false;
+    {
+        CScopedLock lock(m_soundLock);
+        const std::uint32_t ring = RingSize(m_block);
+        end = m_fill;
+        std::uint32_t play = 0, write = 0;
+        m_buffer->GetCurrentPosition(&play, &write);
+        bool ok;
+        if (play < end) {
+            ok = Silence(end, ring - end);
+            wrapPending = false;
+        } else {
+            ok = Silence(end, play - end);
+            wrapPending = true;
+        }
+        if (!ok) {
+            Log(SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！"));
+            StopBuffer();
+            return;
+        }
+    }
+    while (IsValid()) {
+        CScopedLock lock(m_soundLock);
+        std::uint32_t play = 0, write = 0;
+        m_buffer->GetCurrentPosition(&play, &write);
+        if (!wrapPending && play >= end) {
+            StopBuffer();
+            return;
+        }
+        if (play == m_lastPlay) {
+            lock.Unlock();
+            if (WaitSignal(kPollMs))
+                return;
+            continue;
+        }
+        if (play < m_lastPlay)
+            wrapPending = false;
+        AdvancePosition(play);
+    }
+}
+
+int CWaveStreamSound::StopBuffer()
+{
+    CScopedLock lock(m_soundLock);
+    int r = m_buffer->Stop();
+    m_buffer->SetCurrentPosition(0);
+    if (m_stream)
+        m_stream->SetCurrentPos(0);
+    m_position = 0;
+    m_pauseCount = 0;
+    return r;
+}
+
+int CWaveStreamSound::Pause()
+{
+    CScopedLock lock(m_soundLock);
+    if (m_pauseCount > 0) {
+        ++m_pauseCount;
+        return 0;
+    }
+    if (m_buffer->GetStatus() != kWaveBufferPlaying)
+        return 0;
+    m_pauseCount = 1;
+    return m_buffer->Stop();
+}
+
+int CWaveStreamSound::Replay()
+{
+    CScopedLock lock(m_soundLock);
+    if (m_pauseCount == 0)
+        return 0;
+    if (--m_pauseCount > 0)
+        return 0;
+    return m_buffer->Play(true);
+}
+
+int CWaveStreamSound::Stop()
+{
+    {
+        CScopedLock lock(m_soundLock);
+        if (m_pauseCount != 0)
+            return 0;
+    }
+    Join();
+    return StopBuffer();
+}
+
+bool CWaveStreamSound::IsPlay()
+{
+    CScopedLock lock(m_soundLock);
+    return m_buffer->GetStatus() == kWaveBufferPlaying;
+}
+
+int CWaveStreamSound::SetLoopPlay(bool loop)
+{
+    CScopedLock lock(m_soundLock);
+    m_loop = loop;
+    return 0;
+}
+
+bool CWaveStreamSound::IsLoopPlay()
+{
+    CScopedLock lock(m_soundLock);
+    return m_loop;
+}
+
+int CWaveStreamSound::SetCurrentPos(int milliseconds)
+{
+    std::uint32_t block;
+    {
+        CScopedLock lock(m_soundLock);
+        block = m_block;
+    }
+    if (block == 0 || milliseconds < 0)
+        return 1;
+    bool playing = IsPlay();
+    Stop();
+    {
+        CScopedLock lock(m_soundLock);
+        m_stream->SetCurrentPos(milliseconds);
+        std::int64_t bytes = MsToBytes(milliseconds, block);
+        m_position = static_cast<std::uint32_t>(m_lengthBytes > 0 ? bytes % m_lengthBytes : 0);
+    }
+    return playing ? Play() : 0;
+}
+
+int CWaveStreamSound::GetCurrentPos()
+{
+    CScopedLock lock(m_soundLock);
+    if (m_block == 0)
+        return -1;
+    return static_cast<int>(BytesToMs(m_position, m_block));
+}
+
+int CWaveStreamSound::GetLength()
+{
+    CScopedLock lock(m_soundLock);
+    return m_stream ? m_stream->GetLength() : -1;
+}
+
+int CWaveStreamSound::SetVolume(int volume)
+{
+    CScopedLock lock(m_soundLock);
+    m_volume = volume;
+    return m_buffer->SetVolume(volume);
+}
+
+int CWaveStreamSound::GetVolume()
+{
+    CScopedLock lock(m_soundLock);
+    return m_volume;
+}
+
+std::string CWaveStreamSound::GetFileName()
+{
+    CScopedLock lock(m_soundLock);
+    return m_fileName;
+}
+
+int CWaveStreamSound::Restore()
+{
+    std::string name;
+    {
+        CScopedLock lock(m_soundLock);
+        if (m_fileName.empty() || m_buffer->GetStatus() != kWaveBufferLost)
+            return 0;
+        name = m_fileName;
+    }
+    bool playing = IsPlay();
+    Stop();
+    Open(name);
+    return playing ? Play() : 0;
+}
+
+ref_ptr<IWaveBuffer> CWaveStreamSound::GetBuffer()
+{
+    CScopedLock lock(m_soundLock);
+    return m_buffer;
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,191 @@
+// MIDI: the tempo map of standard MIDI files, and MIDI sounds played by the synthesiser
+// through the manual backend, where positions follow the rendered samples.
+#include "engine/sound/midi_output.h"
+#include "engine/sound/smf_tempo_map.h"
+#include "engine/sound/sound_object_factory.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+void PutBe32(std::vector<std::uint8_t>* out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutVarLen(std::vector<std::uint8_t>* out, std::uint32_t v)
+{
+    std::uint8_t bytes[4];
+    int n = 0;
+    do {
+        bytes[n++] = v & 0x7F;
+        v >>= 7;
+    } while (v);
+    while (n-- > 0)
+        out->push_back(static_cast<std::uint8_t>(bytes[n] | (n ? 0x80 : 0)));
+}
+
+void PutTempo(std::vector<std::uint8_t>* track, std::uint32_t delta, std::uint32_t us)
+{
+    PutVarLen(track, delta);
+    track->insert(track->end(), {0xFF, 0x51, 0x03, std::uint8_t(us >> 16), std::uint8_t(us >> 8), std::uint8_t(us)});
+}
+
+std::vector<std::uint8_t> Smf(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks)
+{
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd'};
+    PutBe32(&out, 6);
+    out.insert(out.end(), {0, std::uint8_t(format), 0, std::uint8_t(tracks.size()), std::uint8_t(division >> 8),
+                           std::uint8_t(division)});
+    for (const auto& t : tracks) {
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        PutBe32(&out, static_cast<std::uint32_t>(t.size()));
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+// 120 bpm for two beats, then 240 bpm for two beats with notes throughout: 1.5 s. Each
+// note is sounded with running status.
+std::vector<std::uint8_t> TempoChangeSong()
+{
+    std::vector<std::uint8_t> t;
+    PutTempo(&t, 0, 500000);
+    t.insert(t.end(), {0x00, 0xC0, 0x00}); // piano
+    for (int beat = 0; beat < 4; ++beat) {
+        PutVarLen(&t, 0);
+        t.insert(t.end(), {0x90, std::uint8_t(60 + beat), 100});
+        PutVarLen(&t, 480);
+        t.insert(t.end(), {std::uint8_t(60 + beat), 0}); // running status, velocity 0
+        if (beat == 1)
+            PutTempo(&t, 0, 250000);
+    }
+    t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return Smf(0, 480, {t});
+}
+
+TEST(SmfTempoMapTest, LengthAndConversionsFollowTheTempoChanges)
+{
+    std::vector<std::uint8_t> song = TempoChangeSong();
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(song.data(), static_cast<std::uint32_t>(song.size())), 0);
+    EXPECT_EQ(map.GetTotalTicks(), 1920);
+    EXPECT_EQ(map.GetLengthMs(), 1500);
+    struct Case {
+        std::int64_t ticks, ms;
+    };
+    for (Case c : {Case{0, 0}, Case{480, 500}, Case{960, 1000}, Case{1440, 1250}, Case{1920, 1500}}) {
+        EXPECT_EQ(map.TicksToMs(c.ticks), c.ms) << c.ticks;
+        EXPECT_EQ(map.MsToTicks(c.ms), c.ticks) << c.ms;
+    }
+}
+
+TEST(SmfTempoMapTest, TempoOnAnotherTrackAndDamagedFiles)
+{
+    std::vector<std::uint8_t> conductor;
+    PutTempo(&conductor, 960, 1000000);
+    conductor.insert(conductor.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> notes = {0x00, 0x90, 60, 100};
+    PutVarLen(&notes, 1920);
+    notes.insert(notes.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> song = Smf(1, 480, {conductor, notes});
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(song.data(), static_cast<std::uint32_t>(song.size())), 0);
+    EXPECT_EQ(map.GetLengthMs(), 1000 + 2000);
+
+    // Every cut of the file parses without reading past it.
+    for (std::size_t n = 0; n < song.size(); ++n) {
+        std::vector<std::uint8_t> cut(song.begin(), song.begin() + n);
+        map.Parse(cut.data(), static_cast<std::uint32_t>(cut.size()));
+        EXPECT_LE(map.GetTotalTicks(), 1920);
+    }
+    EXPECT_EQ(map.Parse(song.data(), 13), 1);
+    std::vector<std::uint8_t> noDivision = Smf(0, 0, {notes});
+    EXPECT_EQ(map.Parse(noDivision.data(), static_cast<std::uint32_t>(noDivision.size())), 1);
+}
+
+class MidiSoundTest : public vdr_test::ManualAudio {
+protected:
+    void SetUp() override
+    {
+        ManualAudio::SetUp();
+        if (!IsDirectMusicUsable())
+            GTEST_SKIP() << "no General MIDI SoundFont";
+        WriteFixture("song.mid", TempoChangeSong());
+    }
+    CSoundObjectFactory factory;
+};
+
+TEST_F(MidiSoundTest, PlaysStopsAndResumesWhereItStopped)
+{
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    EXPECT_EQ(song->GetLength(), 1500);
+    EXPECT_EQ(song->GetCurrentPos(), -2); // never started
+    ASSERT_EQ(song->Play(), 0);
+    std::vector<float> out = Render(24000);
+    EXPECT_TRUE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 500, 15);
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f);
+
+    song->Stop();
+    EXPECT_FALSE(song->IsPlay());
+    Render(4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 500, 15);
+    ASSERT_EQ(song->Replay(), 0);
+    EXPECT_TRUE(song->IsPlay());
+    Render(12000);
+    // 250 ms more: into the faster half, so the ticks tell.
+    EXPECT_NEAR(song->GetCurrentPos(), 750, 15);
+    // Play starts from the beginning.
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 100, 15);
+    // A non-looping song ends by itself and then reports not playing.
+    Render(48000 * 2);
+    EXPECT_FALSE(song->IsPlay()) << song->GetCurrentPos();
+    // Looping, it starts again at its end.
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    Render(48000 * 2);
+    EXPECT_TRUE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 500, 30);
+}
+
+TEST_F(MidiSoundTest, OneVolumeForAllAndOneSongAtATime)
+{
+    ref_ptr<ISoundObject> a = factory.CreateSound("song.mid");
+    ref_ptr<ISoundObject> b = factory.CreateSound("SONG.MID");
+    ASSERT_EQ(a->GetType(), kSoundMidi);
+    ASSERT_EQ(b->GetType(), kSoundMidi);
+    EXPECT_EQ(a->SetVolume(-1200), 0);
+    EXPECT_EQ(b->GetVolume(), -1200);
+    a->Play();
+    Render(480);
+    b->Play();
+    Render(480);
+    EXPECT_FALSE(a->IsPlay());
+    EXPECT_TRUE(b->IsPlay());
+    // Pause and Stop are one operation; Replay needs as many calls.
+    b->Pause();
+    b->Pause();
+    EXPECT_EQ(b->Replay(), 0);
+    EXPECT_FALSE(b->IsPlay());
+    EXPECT_EQ(b->Replay(), 0);
+    EXPECT_TRUE(b->IsPlay());
+}
+
+TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
+{
+    EXPECT_EQ(factory.CreateSound("none.mid")->GetType(), kSoundSilent);
+    WriteFixture("junk.mid", std::vector<std::uint8_t>(40, 0x33));
+    EXPECT_EQ(factory.CreateSound("junk.mid")->GetType(), kSoundSilent);
+    EXPECT_TRUE(factory.GetSoundList().empty());
+}
+
+} // namespace

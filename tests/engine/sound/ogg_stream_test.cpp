@@ -1,0 +1,109 @@
+// The Ogg Vorbis plug-in: loaded from the program's folder, registered for "ogg", decoding
+// generated files exactly as the decoder alone does.
+#include <cmath>
+
+#include "engine/files/key_value_store.h"
+#include "engine/runtime/object_creater.h"
+#include "engine/sound/sound_object_factory.h"
+#include "platform/vorbis_decoder.h"
+#include "tests/engine/sound/ogg_fixture.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+std::vector<std::int16_t> Tone(int frames, int rate)
+{
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        out.push_back(static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate)));
+        out.push_back(static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 660 * i / rate)));
+    }
+    return out;
+}
+
+class OggStreamTest : public vdr_test::ManualAudio {
+protected:
+    void SetUp() override
+    {
+        ManualAudio::SetUp();
+        ASSERT_EQ(CObjectCreater::GetInstance()->LoadPlugIn("ogg.so"), 0);
+    }
+    void TearDown() override
+    {
+        CObjectCreater::GetInstance()->ReleasePlugIn("ogg.so");
+        ManualAudio::TearDown();
+    }
+};
+
+TEST_F(OggStreamTest, DecodesLengthSeekAndSamplesLikeTheDecoder)
+{
+    std::vector<std::uint8_t> ogg = vdr_test::EncodeOggVorbis(Tone(44100 * 3 / 2, 44100), 2, 44100);
+    ASSERT_FALSE(ogg.empty());
+    std::string path = WriteFixture("Music.OGG", ogg);
+    CPcmStreamFactory factory;
+    factory.GetClassTable().Set("ogg", "CVorbisStream");
+    ref_ptr<IPcmStream> stream = factory.CreateStream("Music.OGG");
+    const WaveFormat* format = stream->GetFormat();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->samplesPerSec, 44100u);
+    EXPECT_EQ(format->avgBytesPerSec, 176400u);
+    EXPECT_EQ(stream->GetLength(), 1500);
+
+    platform::VorbisDecoder direct;
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(platform::ReadWholeFile(path, &image));
+    ASSERT_EQ(direct.Open(image), 0);
+    std::vector<std::uint8_t> a(300000), b(300000);
+    int na = stream->Read(a.data(), static_cast<int>(a.size()));
+    int nb = direct.Read(b.data(), static_cast<int>(b.size()));
+    ASSERT_EQ(na, 264600);
+    ASSERT_EQ(na, nb);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin()));
+    EXPECT_EQ(stream->Read(a.data(), 4), 0);
+
+    ASSERT_EQ(stream->SetCurrentPos(1000), 0);
+    EXPECT_EQ(stream->GetCurrentPos(), 1000);
+    ASSERT_EQ(direct.Seek(44100), 0);
+    na = stream->Read(a.data(), 4000);
+    nb = direct.Read(b.data(), 4000);
+    ASSERT_EQ(na, 4000);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin()));
+    EXPECT_EQ(stream->SetCurrentPos(1500), 2);
+}
+
+TEST_F(OggStreamTest, PlaysFromAFolderArchive)
+{
+    std::vector<std::uint8_t> ogg = vdr_test::EncodeOggVorbis(Tone(22050, 22050), 2, 22050);
+    vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(2, {{"packed.ogg", ogg, false}}));
+    CPcmStreamFactory factory;
+    factory.GetClassTable().Set("ogg", "CVorbisStream");
+    ref_ptr<IPcmStream> stream = factory.CreateStream("bgm/packed.ogg");
+    ASSERT_NE(stream->GetFormat(), nullptr);
+    EXPECT_EQ(stream->GetLength(), 1000);
+}
+
+TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
+{
+    WriteFixture("broken.ogg", std::vector<std::uint8_t>(500, 0x4F));
+    std::vector<std::uint8_t> ogg = vdr_test::EncodeOggVorbis(Tone(48000, 48000), 2, 48000);
+    WriteFixture("bgm.ogg", ogg);
+    CSoundObjectFactory factory;
+    factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("ogg", "CVorbisStream");
+    ref_ptr<ISoundObject> broken = factory.CreateWaveSound(true);
+    EXPECT_EQ(broken->Open("broken.ogg"), 0);
+    EXPECT_EQ(broken->Play(), 1);
+    ref_ptr<ISoundObject> music = factory.CreateWaveSound(true);
+    ASSERT_EQ(music->Open("bgm.ogg"), 0);
+    EXPECT_EQ(music->GetLength(), 1000);
+    ASSERT_EQ(music->Play(), 0);
+    std::vector<float> out = Render(4800);
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);
+    music->Stop();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// A generated tone played end to end through SDL2's audio device on its dummy driver: the
+// factory opens the real output, SDL's audio thread drives the mixer, the sound plays to
+// its end and stops by itself.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/sound/sound_object_factory.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+class SdlAudioTest : public vdr_test::TempBase {};
+
+TEST_F(SdlAudioTest, ToneEndsOnTheDummyDriver)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(platform::GetAudioBackend(), platform::AudioBackend::Sdl);
+    std::vector<std::uint8_t> tone;
+    for (int i = 0; i < 4800; ++i) { // 0.1 s of 440 Hz stereo
+        auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 48000.0));
+        vdr_test::PutLe16(&tone, static_cast<std::uint16_t>(v));
+        vdr_test::PutLe16(&tone, static_cast<std::uint16_t>(v));
+    }
+    vdr_test::WriteFileBytes(root / "tone.wav", vdr_test::BuildWave(tone));
+    CSoundObjectFactory factory;
+    ref_ptr<ISoundObject> sound = factory.CreateSound("tone.wav");
+    ASSERT_EQ(sound->GetType(), kSoundWaveSwitchable);
+    EXPECT_EQ(sound->GetLength(), 100);
+    ASSERT_EQ(sound->Play(), 0);
+    EXPECT_TRUE(sound->IsPlay());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound->IsPlay() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(sound->IsPlay());
+    EXPECT_EQ(sound->GetCurrentPos(), 0);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Test support for sound: generated WAVE images, the manual audio backend and a renderer
+// that pulls exact frames from it.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio_output.h"
+#include "platform/sound_device.h"
+#include "tests/engine/files/files_fixture.h"
+
+namespace vdr_test {
+
+inline void PutLe16(std::vector<std::uint8_t>* out, std::uint16_t v)
+{
+    out->push_back(static_cast<std::uint8_t>(v));
+    out->push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void PutTag(std::vector<std::uint8_t>* out, const char* tag)
+{
+    out->insert(out->end(), tag, tag + 4);
+}
+
+struct WaveSpec {
+    int rate = 48000;
+    int channels = 2;
+    int bits = 16;
+    int formatTag = 1;
+    int fmtSize = 16;
+    // Chunks written after "data" (a "LIST" with text).
+    bool trailingList = false;
+    // Declares more data than is written.
+    std::uint32_t extraDeclared = 0;
+};
+
+// A RIFF WAVE image around the given sample bytes.
+inline std::vector<std::uint8_t> BuildWave(const std::vector<std::uint8_t>& samples, const WaveSpec& spec = {})
+{
+    std::vector<std::uint8_t> out;
+    PutTag(&out, "RIFF");
+    PutLe32(&out, 0); // patched below
+    PutTag(&out, "WAVE");
+    PutTag(&out, "fmt ");
+    PutLe32(&out, static_cast<std::uint32_t>(spec.fmtSize));
+    int blockAlign = spec.channels * spec.bits / 8;
+    PutLe16(&out, static_cast<std::uint16_t>(spec.formatTag));
+    PutLe16(&out, static_cast<std::uint16_t>(spec.channels));
+    PutLe32(&out, static_cast<std::uint32_t>(spec.rate));
+    PutLe32(&out, static_cast<std::uint32_t>(spec.rate * blockAlign));
+    PutLe16(&out, static_cast<std::uint16_t>(blockAlign));
+    PutLe16(&out, static_cast<std::uint16_t>(spec.bits));
+    for (int i = 16; i < spec.fmtSize; ++i)
+        out.push_back(0);
+    PutTag(&out, "data");
+    PutLe32(&out, static_cast<std::uint32_t>(samples.size()) + spec.extraDeclared);
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (samples.size() & 1)
+        out.push_back(0);
+    if (spec.trailingList) {
+        PutTag(&out, "LIST");
+        PutLe32(&out, 12);
+        PutTag(&out, "INFO");
+        PutTag(&out, "ICMT");
+        PutLe32(&out, 0);
+    }
+    std::uint32_t riff = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return out;
+}
+
+// 16-bit stereo frames whose every sample is distinct enough to spot a slip: left counts
+// up, right counts down, both wrapping.
+inline std::vector<std::uint8_t> RampFrames(int frames, int seed = 0)
+{
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < frames; ++i) {
+        std::int16_t left = static_cast<std::int16_t>(((i + seed) * 7) % 30000 - 15000);
+        std::int16_t right = static_cast<std::int16_t>(15000 - ((i + seed) * 3) % 30000);
+        PutLe16(&out, static_cast<std::uint16_t>(left));
+        PutLe16(&out, static_cast<std::uint16_t>(right));
+    }
+    return out;
+}
+
+// The float the mixer makes of a 16-bit sample at full volume.
+inline float Float16(const std::vector<std::uint8_t>& bytes, std::size_t sampleIndex)
+{
+    std::int16_t v = static_cast<std::int16_t>(bytes[2 * sampleIndex] | (bytes[2 * sampleIndex + 1] << 8));
+    return v / 32768.0f;
+}
+
+// Every test here plays through the manual backend.
+class ManualAudio : public TempBase {
+protected:
+    void SetUp() override
+    {
+        TempBase::SetUp();
+        platform::SetAudioBackend(platform::AudioBackend::Manual);
+    }
+    void TearDown() override
+    {
+        platform::SetAudioBackend(platform::AudioBackend::Sdl);
+        TempBase::TearDown();
+    }
+
+    // Renders frames from the open manual output (silence when none is open).
+    static std::vector<float> Render(int frames)
+    {
+        std::vector<float> out(std::size_t(frames) * 2, 0.0f);
+        if (platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active())
+            output->Render(out.data(), frames);
+        return out;
+    }
+
+    std::string WriteFixture(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        WriteFileBytes(root / name, bytes);
+        return (root / name).string();
+    }
+};
+
+} // namespace vdr_test

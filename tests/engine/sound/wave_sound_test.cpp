@@ -1,0 +1,298 @@
+// RIFF WAVE streams, the stream factory, static and switchable wave sounds and the sound
+// factory, played through the manual backend.
+#include "engine/files/data_file.h"
+#include "engine/files/key_value_store.h"
+#include "engine/runtime/object_creater.h"
+#include "engine/sound/direct_sound.h"
+#include "engine/sound/midi_output.h"
+#include "engine/sound/sound_object_factory.h"
+#include "engine/sound/wave_static_sound.h"
+#include "engine/sound/wave_stream.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+using vdr_test::BuildWave;
+using vdr_test::RampFrames;
+using vdr_test::WaveSpec;
+
+class WaveStreamTest : public vdr_test::ManualAudio {};
+
+TEST_F(WaveStreamTest, ParsesWhatTheFileHolds)
+{
+    std::vector<std::uint8_t> frames = RampFrames(480);
+    struct Case {
+        const char* name;
+        WaveSpec spec;
+        bool opens;
+        int initResult;
+        int lengthMs;
+    };
+    WaveSpec listAfterData;
+    listAfterData.trailingList = true;
+    WaveSpec fmt18;
+    fmt18.fmtSize = 18;
+    WaveSpec truncated;
+    truncated.extraDeclared = 100000;
+    WaveSpec adpcm;
+    adpcm.formatTag = 2;
+    WaveSpec mono8;
+    mono8.channels = 1;
+    mono8.bits = 8;
+    WaveSpec bits24;
+    bits24.bits = 24;
+    const Case cases[] = {
+        {"UPPER.WAV", {}, true, 0, 10},
+        {"list.wav", listAfterData, true, 0, 10},
+        {"fmt18.wav", fmt18, true, 0, 10},
+        {"cut.wav", truncated, true, 0, 10}, // the size is clamped to the file
+        {"adpcm.wav", adpcm, false, 4, -1},
+        {"mono8.wav", mono8, true, 0, 40},
+        {"bits24.wav", bits24, false, 4, -1},
+    };
+    for (const Case& c : cases) {
+        WriteFixture(c.name, BuildWave(frames, c.spec));
+        CWaveStream stream;
+        EXPECT_EQ(stream.Open(c.name) == 0, c.opens) << c.name;
+        EXPECT_EQ(stream.GetInitializeResult(), c.initResult) << c.name;
+        EXPECT_EQ(stream.GetLength(), c.lengthMs) << c.name;
+        if (!c.opens)
+            continue;
+        // Only the data bytes come out, whatever follows them.
+        std::vector<std::uint8_t> got(frames.size() + 100);
+        int n = stream.Read(got.data(), static_cast<int>(got.size()));
+        ASSERT_EQ(n, static_cast<int>(frames.size())) << c.name;
+        got.resize(n);
+        EXPECT_EQ(got, frames) << c.name;
+        EXPECT_EQ(stream.Read(got.data(), 4), 0) << c.name;
+    }
+}
+
+TEST_F(WaveStreamTest, SeeksInMilliseconds)
+{
+    std::vector<std::uint8_t> frames = RampFrames(4800); // 100 ms
+    WriteFixture("a.wav", BuildWave(frames));
+    CWaveStream stream;
+    ASSERT_EQ(stream.Open("a.wav"), 0);
+    EXPECT_EQ(stream.SetCurrentPos(100), 2);
+    EXPECT_EQ(stream.SetCurrentPos(50), 0);
+    EXPECT_EQ(stream.GetCurrentPos(), 50);
+    std::uint8_t four[4];
+    ASSERT_EQ(stream.Read(four, 4), 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(four, four + 4), std::vector<std::uint8_t>(frames.begin() + 9600, frames.begin() + 9604));
+    CWaveStream closed;
+    EXPECT_EQ(closed.SetCurrentPos(0), 1);
+    EXPECT_EQ(closed.GetFormat(), nullptr);
+}
+
+TEST_F(WaveStreamTest, FactoryFallsBackToSilence)
+{
+    WriteFixture("X.WAV", BuildWave(RampFrames(48)));
+    std::vector<std::uint8_t> junk(300, 0x55);
+    WriteFixture("music.ogg", junk);
+    CPcmStreamFactory factory;
+    EXPECT_NE(factory.CreateStream("X.WAV")->GetFormat(), nullptr);
+    EXPECT_EQ(factory.CreateStream("missing.wav")->GetFormat(), nullptr);
+    // A class name no plug-in registered gives nothing either.
+    factory.GetClassTable().Set("ogg", "CVorbisStream");
+    EXPECT_EQ(factory.CreateStream("music.ogg")->GetFormat(), nullptr);
+}
+
+class WaveSoundTest : public vdr_test::ManualAudio {
+protected:
+    CSoundObjectFactory factory;
+};
+
+TEST_F(WaveSoundTest, StaticSoundPlaysItsFileOnce)
+{
+    std::vector<std::uint8_t> frames = RampFrames(1000);
+    WriteFixture("se.wav", BuildWave(frames));
+    ref_ptr<ISoundObject> sound = factory.CreateSound("se.wav");
+    ASSERT_EQ(sound->GetType(), kSoundWaveSwitchable);
+    EXPECT_EQ(sound->GetLength(), 20);
+    ASSERT_EQ(sound->Play(), 0);
+    EXPECT_TRUE(sound->IsPlay());
+    std::vector<float> out = Render(1200);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(frames, i)) << i;
+    EXPECT_EQ(out[2000], 0.0f);
+    EXPECT_FALSE(sound->IsPlay());
+}
+
+TEST_F(WaveSoundTest, PauseNestsAndStopRewinds)
+{
+    WriteFixture("se.wav", BuildWave(RampFrames(48000)));
+    ref_ptr<ISoundObject> sound = factory.CreateSound("se.wav");
+    sound->SetLoopPlay(true);
+    ASSERT_EQ(sound->Play(), 0);
+    Render(4800);
+    EXPECT_EQ(sound->GetCurrentPos(), 100);
+    sound->Pause();
+    sound->Pause();
+    EXPECT_FALSE(sound->IsPlay());
+    sound->Stop(); // paused: nothing happens
+    sound->Replay();
+    EXPECT_FALSE(sound->IsPlay());
+    sound->Replay();
+    EXPECT_TRUE(sound->IsPlay());
+    EXPECT_EQ(sound->GetCurrentPos(), 100);
+    EXPECT_EQ(sound->Replay(), 0); // never paused
+    sound->SetVolume(-600);
+    sound->Stop();
+    EXPECT_FALSE(sound->IsPlay());
+    EXPECT_EQ(sound->GetCurrentPos(), 0);
+    EXPECT_EQ(sound->GetVolume(), -600); // the switchable sound keeps it over Stop
+}
+
+// A stream that claims 100 ms of 16-bit mono full scale and delivers half of it.
+class CShortStream : public IPcmStream {
+public:
+    int Open(const char*) override
+    {
+        m_format.formatTag = 1;
+        m_format.channels = 1;
+        m_format.samplesPerSec = 48000;
+        m_format.bitsPerSample = 16;
+        m_format.blockAlign = 2;
+        m_format.avgBytesPerSec = 96000;
+        return 0;
+    }
+    int Close() override { return 0; }
+    int GetLength() override { return 100; }
+    int SetCurrentPos(int) override { return 0; }
+    int GetCurrentPos() override { return 0; }
+    int Read(void* destination, int bytes) override
+    {
+        int n = std::min(bytes, 4800 - m_given);
+        for (int i = 0; i + 1 < n; i += 2) {
+            static_cast<std::uint8_t*>(destination)[i] = 0xFF;
+            static_cast<std::uint8_t*>(destination)[i + 1] = 0x7F;
+        }
+        m_given += n;
+        return n;
+    }
+    const WaveFormat* GetFormat() override { return &m_format; }
+
+private:
+    WaveFormat m_format;
+    int m_given = 0;
+};
+
+TEST_F(WaveSoundTest, ShortReadLeavesSilence)
+{
+    CObjectCreater::GetInstance()->Register("CShortStream", new CObjectFactory<CShortStream>());
+    factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("short", "CShortStream");
+    ref_ptr<ISoundObject> sound = factory.CreateSound("any.SHORT");
+    ASSERT_EQ(sound->GetLength(), 100);
+    ASSERT_EQ(sound->Play(), 0);
+    std::vector<float> out = Render(4800);
+    EXPECT_NEAR(out[0], 32767 / 32768.0f, 1e-6);
+    EXPECT_NEAR(out[2 * 2399], 32767 / 32768.0f, 1e-6);
+    for (int i = 2 * 2400; i < 2 * 4800; ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST_F(WaveSoundTest, MissingOrEmptyFilesAreSilent)
+{
+    ref_ptr<ISoundObject> missing = factory.CreateSound("none.wav");
+    // A wave file that cannot be read still opens: the sound plays nothing.
+    EXPECT_EQ(missing->GetType(), kSoundWaveSwitchable);
+    EXPECT_EQ(missing->Play(), 1);
+    EXPECT_FALSE(missing->IsPlay());
+
+    CDirectSound device;
+    CWaveOutputDirectSound output(&device);
+    CWaveStaticSound empty(&output);
+    EXPECT_EQ(empty.Open(""), 0);
+    EXPECT_EQ(empty.GetLength(), 0);
+    EXPECT_EQ(empty.GetCurrentPos(), -1);
+    EXPECT_EQ(empty.GetVolume(), 0);
+}
+
+TEST_F(WaveSoundTest, SwitchingToStreamKeepsFileLoopAndVolume)
+{
+    WriteFixture("bgm.wav", BuildWave(RampFrames(48000 * 4)));
+    CDirectSound device;
+    CWaveOutputDirectSound output(&device);
+    CSwitchableWaveSound sound(&output);
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    sound.SetLoopPlay(true);
+    sound.SetVolume(-300);
+    ASSERT_EQ(sound.Play(), 0);
+    sound.SetStreamMode(true);
+    EXPECT_EQ(sound.GetInner()->GetType(), kSoundWaveStream);
+    EXPECT_TRUE(sound.IsPlay());
+    EXPECT_TRUE(sound.IsLoopPlay());
+    EXPECT_EQ(sound.GetVolume(), -300);
+    EXPECT_EQ(sound.GetFileName(), "bgm.wav");
+    EXPECT_EQ(output.GetSoundList().size(), 0u);
+    sound.SetStreamMode(true);
+    sound.SetStreamMode(false);
+    EXPECT_EQ(output.GetSoundList().size(), 1u);
+    EXPECT_TRUE(sound.IsPlay());
+}
+
+TEST_F(WaveSoundTest, FactoryChoosesByExtensionAndCountsDevices)
+{
+    WriteFixture("noext", BuildWave(RampFrames(48)));
+    {
+        ref_ptr<ISoundObject> wave = factory.CreateSound("noext");
+        EXPECT_EQ(wave->GetType(), kSoundWaveSwitchable);
+        EXPECT_EQ(factory.GetSoundList().size(), 1u);
+        EXPECT_NE(factory.GetWaveOutput(), nullptr);
+        EXPECT_NE(factory.GetDirectSound(), nullptr);
+        // A MIDI file that cannot be read gives an unlisted silent sound.
+        ref_ptr<ISoundObject> midi = factory.CreateSound("NONE.MID");
+        EXPECT_EQ(midi->GetType(), kSoundSilent);
+        EXPECT_EQ(factory.GetSoundList().size(), 1u);
+        EXPECT_EQ(factory.CreateByKind(6)->GetType(), kSoundSilent);
+        EXPECT_EQ(factory.CreateByKind(1)->GetType(), kSoundSilent);
+    }
+    // The last wave sound released the output and the device.
+    EXPECT_EQ(factory.GetSoundList().size(), 0u);
+    EXPECT_EQ(factory.GetWaveOutput(), nullptr);
+    EXPECT_EQ(factory.GetDirectSound(), nullptr);
+
+    if (!IsDirectMusicUsable())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ref_ptr<ISoundObject> midi = factory.CreateMidiSound();
+    EXPECT_EQ(midi->GetType(), kSoundMidi);
+    {
+        ref_ptr<ISoundObject> wave = factory.CreateWaveSound(true);
+        EXPECT_EQ(wave->GetType(), kSoundWaveSwitchable);
+    }
+    // A MIDI sound still holds the device.
+    EXPECT_EQ(factory.GetWaveOutput(), nullptr);
+    EXPECT_NE(factory.GetDirectSound(), nullptr);
+}
+
+TEST(SoundObjectTest, TimeSplittingAndJoining)
+{
+    CSilentSound s;
+    struct Case {
+        int h, m, sec, ms, total;
+    };
+    for (Case c : {Case{0, 0, 0, 0, 0}, Case{1, 2, 3, 4, 3723004}, Case{0, 59, 59, 999, 3599999},
+                   Case{500, 0, 0, 1, 1800000001}}) {
+        int total = -5;
+        ASSERT_EQ(s.TimeToMs(&total, c.h, c.m, c.sec, c.ms), 0);
+        EXPECT_EQ(total, c.total);
+        int h = 0, m = 0, sec = 0, ms = 0;
+        ASSERT_EQ(s.MsToTime(total, &h, &m, &sec, &ms), 0);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(m, c.m);
+        EXPECT_EQ(sec, c.sec);
+        EXPECT_EQ(ms, c.ms);
+    }
+    int h = 7, m = 7, sec = 7, ms = 7, total = 7;
+    EXPECT_EQ(s.MsToTime(-1, &h, &m, &sec, &ms), -1);
+    EXPECT_EQ(h + m + sec + ms, 28);
+    EXPECT_EQ(s.TimeToMs(&total, 0, -1, 0, 0), -1);
+    EXPECT_EQ(total, 7);
+    EXPECT_EQ(s.GetVolume(), -10000);
+    EXPECT_EQ(s.GetLength(), -1);
+    EXPECT_EQ(s.SetVolume(0), -1);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The streamed wave sound and its worker, through the manual backend. The test renders in
+// small steps and lets the worker catch up between them, so the output is exact.
+#include <chrono>
+#include <thread>
+
+#include "engine/sound/direct_sound.h"
+#include "engine/sound/wave_buffer.h"
+#include "engine/sound/wave_stream_sound.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+using vdr_test::BuildWave;
+using vdr_test::RampFrames;
+
+class WaveStreamSoundTest : public vdr_test::ManualAudio {
+protected:
+    void SetUp() override
+    {
+        ManualAudio::SetUp();
+        device = std::make_unique<CDirectSound>();
+        output = std::make_unique<CWaveOutputDirectSound>(device.get());
+    }
+    void TearDown() override
+    {
+        output.reset();
+        device.reset();
+        ManualAudio::TearDown();
+    }
+
+    // Waits until the worker has refilled at least `ahead` bytes past the play cursor, or
+    // the sound stopped (at most two seconds).
+    static void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
+            auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
+            if (!real || !real->GetBuffer() || !sound.IsPlay())
+                return;
+            platform::SoundBuffer* b = real->GetBuffer();
+            // The clear at creation counts as written too.
+            std::uint64_t written = b->WrittenBytes() - b->Size();
+            if (written >= b->PlayedBytes() + ahead)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // Renders `frames` in steps of 0.1 s, waiting for the worker before each.
+    std::vector<float> RenderStreamed(CWaveStreamSound& sound, int frames, std::uint64_t ahead)
+    {
+        std::vector<float> all;
+        while (frames > 0) {
+            CatchUp(sound, ahead);
+            int n = std::min(frames, 4800);
+            std::vector<float> part = Render(n);
+            all.insert(all.end(), part.begin(), part.end());
+            frames -= n;
+        }
+        return all;
+    }
+
+    std::unique_ptr<CDirectSound> device;
+    std::unique_ptr<CWaveOutputDirectSound> output;
+};
+
+TEST_F(WaveStreamSoundTest, LoopingClipRepeatsExactly)
+{
+    // 1.3 s: shorter than the pre-fill, and not a whole number of refills.
+    const int clipFrames = 48000 * 13 / 10;
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("loop.wav", BuildWave(clip));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("loop.wav"), 0);
+    EXPECT_EQ(sound.GetLength(), 1300);
+    sound.SetLoopPlay(true);
+    ASSERT_EQ(sound.Play(), 0);
+    std::vector<float> out = RenderStreamed(sound, clipFrames * 10, 192000 * 3 / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(clip, i % (2 * clipFrames))) << "sample " << i;
+    EXPECT_TRUE(sound.IsPlay());
+    // The position wraps at the length.
+    EXPECT_LT(sound.GetCurrentPos(), 1300);
+    sound.Stop();
+    EXPECT_FALSE(sound.IsPlay());
+}
+
+TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
+{
+    const int clipFrames = 48000; // 1 s, under the 2.625 s pre-fill
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("once.wav", BuildWave(clip));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("once.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    std::vector<float> out = RenderStreamed(sound, clipFrames, 0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
+    // Past the end only silence comes, and the worker stops the buffer.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::vector<float> tail;
+    while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
+        std::vector<float> part = Render(480);
+        tail.insert(tail.end(), part.begin(), part.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(sound.IsPlay());
+    for (float v : tail)
+        ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(WaveStreamSoundTest, SetCurrentPosWhilePlaying)
+{
+    const int clipFrames = 48000 * 5;
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("long.wav", BuildWave(clip));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("long.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    RenderStreamed(sound, 4800, 0);
+    ASSERT_EQ(sound.SetCurrentPos(3000), 0);
+    EXPECT_TRUE(sound.IsPlay());
+    EXPECT_EQ(sound.GetCurrentPos(), 3000);
+    std::vector<float> out = RenderStreamed(sound, 9600, 0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(clip, 2 * 144000 + i)) << i;
+    CatchUp(sound, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sound.GetCurrentPos(), 3200);
+}
+
+TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
+{
+    WriteFixture("bgm.wav", BuildWave(RampFrames(48000 * 4)));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    sound.SetLoopPlay(true);
+    ASSERT_EQ(sound.Play(), 0);
+    RenderStreamed(sound, 4800, 0);
+    sound.Pause();
+    sound.Pause();
+    sound.Stop(); // paused: nothing
+    EXPECT_FALSE(sound.IsPlay());
+    sound.Replay();
+    EXPECT_FALSE(sound.IsPlay());
+    sound.Replay();
+    EXPECT_TRUE(sound.IsPlay());
+    sound.Pause();
+    EXPECT_NE(sound.GetThreadId(), -1);
+    sound.Close();
+    EXPECT_EQ(sound.GetThreadId(), -1);
+    EXPECT_EQ(sound.GetFileName(), "");
+    EXPECT_FALSE(sound.IsPlay());
+}
+
+TEST_F(WaveStreamSoundTest, UndecodableFileOpensSilent)
+{
+    WriteFixture("bad.wav", std::vector<std::uint8_t>(64, 7));
+    CWaveStreamSound sound(output.get());
+    EXPECT_EQ(sound.Open("bad.wav"), 0);
+    EXPECT_EQ(sound.Play(), 1);
+    EXPECT_EQ(sound.GetCurrentPos(), -1);
+    EXPECT_EQ(sound.GetLength(), -1);
+}
+
+TEST_F(WaveStreamSoundTest, DestroyingAPausedSoundEndsItsWorker)
+{
+    WriteFixture("bgm.wav", BuildWave(RampFrames(48000 * 4)));
+    auto sound = std::make_unique<CWaveStreamSound>(output.get());
+    ASSERT_EQ(sound->Open("bgm.wav"), 0);
+    ASSERT_EQ(sound->Play(), 0);
+    sound->Pause();
+    sound.reset();
+    EXPECT_EQ(device->GetDevice().Mixer().VoiceCount(), 0);
+}
+
+} // namespace
