@@ -35,6 +35,11 @@ void CMtRandom::Twist()
 
 std::uint32_t CMtRandom::Get()
 {
+    if (!m_scripted.empty()) {
+        std::uint32_t value = m_scripted.front();
+        m_scripted.pop_front();
+        return value;
+    }
     if (m_index >= kN) {
         if (m_index == kN + 1)
             Seed(4357u);

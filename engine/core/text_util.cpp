@@ -128,7 +128,11 @@ char* UnescapeNewlines(char* text)
 {
     char* dst = text;
     for (const char* src = text; *src;) {
-        if (src[0] == '\\' && src[1] == 'n') {
+        if (IsSjisLeadByte(static_cast<unsigned char>(src[0])) && src[1]) {
+            // A double-byte character: its trail byte may be 0x5C without being a backslash.
+            *dst++ = *src++;
+            *dst++ = *src++;
+        } else if (src[0] == '\\' && src[1] == 'n') {
             *dst++ = '\n';
             src += 2;
         } else {

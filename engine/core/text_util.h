@@ -42,6 +42,8 @@ public:
     void Add(const std::string& name, std::int32_t number);
     // The number of name, or -1 when absent.
     std::int32_t Find(const std::string& name) const;
+    // Files name with number, replacing the number of a name already present.
+    void Set(const std::string& name, std::int32_t number) { m_map[name] = number; }
     void Clear() { m_map.clear(); }
     size_t Size() const { return m_map.size(); }
     const std::map<std::string, std::int32_t>& Entries() const { return m_map; }

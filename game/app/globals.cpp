@@ -10,10 +10,4 @@ const std::array<std::string, 7>& SortKeyNames()
     return names;
 }
 
-CGlobalTables& GlobalTables()
-{
-    static CGlobalTables tables;
-    return tables;
-}
-
 } // namespace VDR

@@ -1,4 +1,5 @@
-// The game's constant strings, keyword tables and the name tables that loaders fill.
+// The game's constant strings and keyword tables; the name tables that loaders fill live in
+// game/tables, below the GUI and the game data.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "engine/core/text_util.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
 
@@ -33,21 +35,5 @@ inline constexpr std::array<const char*, 8> kIntermissionPages = {
 inline constexpr std::array<const char*, 6> kSkillCutInGraphics = {
     "SKILL_ENGO_DEF_L_G", "SKILL_ENGO_ATK_L_G", "SKILL_COUNTER_L_G",
     "SKILL_ENGO_DEF_R_G", "SKILL_ENGO_ATK_R_G", "SKILL_COUNTER_R_G"};
-
-// The tables that start empty and are filled by the loaders during boot.
-struct CGlobalTables {
-    orvascoEngine::CNameTable musicNames;
-    orvascoEngine::CNameTable soundEffectNames;
-    orvascoEngine::CNameTable charaIds;
-    orvascoEngine::CNameTable faceNames;
-    orvascoEngine::CNameTable weaponIds;
-    orvascoEngine::CNameTable flagIds;
-    orvascoEngine::CNameTable backgroundNames;
-    std::map<int, std::string> spiritNames;
-    std::map<int, std::string> itemNames;
-    std::map<int, std::string> charaAliases;
-};
-
-CGlobalTables& GlobalTables();
 
 } // namespace VDR

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/gui/gui_container.h"
+#include "game/gui/gui_def.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -47,9 +48,12 @@ public:
 
     TContext& GetContext() { return m_context; }
     const TContext& GetContext() const { return m_context; }
+    // The scene's own GUI definitions, which its screen is built from.
+    CGuiDef& GetGuiDef() { return m_guiDef; }
 
 protected:
     TContext m_context;
+    CGuiDef m_guiDef;
 };
 
 } // namespace VDR

@@ -55,6 +55,7 @@ void CSceneDirector::AdoptScene(IGuiContainer* scene, CSceneContext& ctx)
     orvascoEngine::ref_ptr<CSceneDirector> self;
     self.Reset(this);
     scene->SetSceneDirector(self);
+    scene->SetSceneRequests(this);
     scene->SetParent(GetParent());
     scene->OnInit(ctx);
 }

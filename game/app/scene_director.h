@@ -4,6 +4,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
+#include "game/gui/scene_requests.h"
 
 namespace VDR {
 
@@ -27,17 +28,17 @@ enum SceneRequest {
     SceneRequestExit = 5,
 };
 
-class CSceneDirector : public CGuiObject {
+class CSceneDirector : public CGuiObject, public ISceneRequests {
 public:
     ~CSceneDirector() override;
 
     virtual const orvascoEngine::ref_ptr<ISceneFactory>& GetFactory() const { return m_factory; }
     virtual void SetFactory(const orvascoEngine::ref_ptr<ISceneFactory>& factory);
     // A new post overwrites a pending one.
-    virtual void CallScene(int type, bool keep);
-    virtual void ReturnScene();
-    virtual void JumpScene(int type);
-    virtual void ExitScenes();
+    void CallScene(int type, bool keep) override;
+    void ReturnScene() override;
+    void JumpScene(int type) override;
+    void ExitScenes() override;
     // Type of the current scene, -1 when there is none.
     virtual int TopSceneId() const = 0;
     virtual orvascoEngine::ref_ptr<IGuiContainer> TopScene() const = 0;

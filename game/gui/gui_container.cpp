@@ -18,6 +18,18 @@ void IGuiContainer::Process(CSceneContext& ctx)
     }
 }
 
+void IGuiContainer::ProcessChildrenFirst(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass) {
+        if (IsActive()) {
+            UpdateChildren(ctx);
+            Update(ctx);
+        }
+    } else if (IsVisible()) {
+        DrawChildren(ctx);
+    }
+}
+
 CGuiContainer::~CGuiContainer() { DeleteAllChildren(); }
 
 void CGuiContainer::ResetChildren(CSceneContext& ctx)
@@ -92,6 +104,25 @@ CGuiObject* CGuiContainer::FindChild(int key) const
             return child;
     }
     return nullptr;
+}
+
+bool CGuiContainer::Contains(const CGuiObject* obj) const
+{
+    for (const CGuiObject* child : m_children)
+        if (child == obj)
+            return true;
+    return false;
+}
+
+bool CGuiContainer::RemoveObject(CGuiObject* obj)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (*it == obj) {
+            m_children.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CGuiContainer::UpdateChildren(CSceneContext& ctx)

@@ -11,6 +11,7 @@
 namespace VDR {
 
 class CSceneDirector;
+class ISceneRequests;
 
 class IGuiContainer : public CGuiObject {
 public:
@@ -19,6 +20,9 @@ public:
     // The container variant: update pass, when active: Update then UpdateChildren; draw
     // pass, when visible: DrawChildren.
     void Process(CSceneContext& ctx) override;
+    // The children-first variant (map states): update pass, when active: UpdateChildren then
+    // Update; draw pass, when visible: DrawChildren.
+    void ProcessChildrenFirst(CSceneContext& ctx);
 
     // Hooks of scenes and states: called once after creation, and when a scene above returned.
     virtual void OnInit(CSceneContext& ctx) {}
@@ -44,9 +48,14 @@ public:
     // (set by the controller, never owning).
     const orvascoEngine::ref_ptr<CSceneDirector>& GetSceneDirector() const { return m_director; }
     void SetSceneDirector(const orvascoEngine::ref_ptr<CSceneDirector>& director) { m_director = director; }
+    // The same controller as the requests it takes (game/gui/scene_requests.h), for objects of
+    // the tree that cannot see scene control itself; null when none runs this container.
+    ISceneRequests* GetSceneRequests() const { return m_requests; }
+    void SetSceneRequests(ISceneRequests* requests) { m_requests = requests; }
 
 private:
     orvascoEngine::ref_ptr<CSceneDirector> m_director;
+    ISceneRequests* m_requests = nullptr;
 };
 
 class CGuiContainer : public IGuiContainer {
@@ -75,6 +84,33 @@ public:
     void DrawChildren(CSceneContext& ctx) override;
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }
+    // The children in list order.
+    const std::list<CGuiObject*>& Children() const { return m_children; }
+    bool Contains(const CGuiObject* obj) const;
+    // Unlinks obj itself (not whatever shares its key) without deleting it; false when absent.
+    bool RemoveObject(CGuiObject* obj);
+    // Empties the list without deleting the children.
+    void ForgetAllChildren() { m_children.clear(); }
+    // The update loop of owners with their own removal rules: each child's Process, then, when
+    // a request is pending, leave(child, erase, detach) says whether the child is unlinked (it
+    // is never deleted here). The requests are cleared afterwards.
+    template <class Leave>
+    void ProcessChildrenWith(CSceneContext& ctx, Leave&& leave)
+    {
+        for (auto it = m_children.begin(); it != m_children.end();) {
+            CGuiObject* child = *it;
+            child->Process(ctx);
+            if (m_eraseRequest || m_detachRequest) {
+                bool erase = m_eraseRequest, detach = m_detachRequest;
+                m_eraseRequest = m_detachRequest = false;
+                if (leave(child, erase, detach)) {
+                    it = m_children.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
 
 protected:
     // The children's update loop itself: each child's Process, then its pending removal.

@@ -34,6 +34,18 @@ void CGuiObject::Process(CSceneContext& ctx)
     }
 }
 
+void ProcessUpdateOnly(CGuiObject& obj, CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass && obj.IsActive())
+        obj.Update(ctx);
+}
+
+void ProcessDrawOnly(CGuiObject& obj, CSceneContext& ctx)
+{
+    if (!ctx.isUpdatePass && obj.IsVisible())
+        obj.Draw(ctx);
+}
+
 CDrawState* CGuiObject::GetDrawState(CDrawState& out, bool world) const
 {
     out = DefaultDrawState();

@@ -77,6 +77,12 @@ private:
     orvascoEngine::ref_ptr<CGuiObject> m_parent;
 };
 
+// The update-only variant (script commands, input watchers): Update when active, nothing in
+// the draw pass.
+void ProcessUpdateOnly(CGuiObject& obj, CSceneContext& ctx);
+// The draw-only variant (widgets): Draw when visible, nothing in the update pass.
+void ProcessDrawOnly(CGuiObject& obj, CSceneContext& ctx);
+
 // A drawable: a GUI object with its own draw state relative to its parent.
 class CDrawObject : public CGuiObject {
 public:

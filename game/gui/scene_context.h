@@ -11,22 +11,41 @@
 
 namespace orvascoEngine {
 class IPlaneSurface;
+class ISoundCache;
 }
 
 namespace VDR {
 
 class IGuiContainer;
 class IGameInput;
+class CTooltipArea;
+class CFaceTable;
+class CSymbolManager;
 class CBgmPlayer;
 class CScenarioEntry;
 class CBattleRecord;
+class CSceneContext;
+// The sound-effect cache's interface is the engine's (engine/sound/sound_caches.h).
+using orvascoEngine::ISoundCache;
 
-// The game root as scene control sees it: a return from the last scene asks it to quit.
+// The game root as scene control and the object tree see it. The pointers it hands out stay
+// owned by the root for the whole run; null means the root has none.
 class IGameRoot {
 public:
     virtual ~IGameRoot() = default;
     // Asks for the end of the game (through the quit confirmation).
     virtual void RequestQuit() = 0;
+    // Puts the tooltip of a hover area on the tooltip layer (when the tooltip option is on).
+    virtual void ShowTip(CTooltipArea* area, CSceneContext& ctx) = 0;
+    // Takes the tooltip layer's tip away.
+    virtual void HideTip() = 0;
+    // The face table of the character faces.
+    virtual CFaceTable* GetFaceTable() = 0;
+    // The symbol manager of the overlays (it holds "UNKNOWN_G").
+    virtual CSymbolManager* GetOverlaySymbols() = 0;
+    // The sound-effect cache that frame scripts and buttons play through; null when the root
+    // has none (nothing is heard).
+    virtual orvascoEngine::ISoundCache* GetSoundCache() { return nullptr; }
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {

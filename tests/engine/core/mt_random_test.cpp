@@ -45,6 +45,25 @@ TEST(MtRandom, TwistMatchesTheReferenceRecurrence)
         ASSERT_EQ(ours.Get(), static_cast<std::uint32_t>(reference())) << i;
 }
 
+TEST(MtRandom, ScriptedValuesComeFirstAndLeaveTheSequenceAlone)
+{
+    CMtRandom scripted;
+    scripted.Seed(7);
+    CMtRandom plain;
+    plain.Seed(7);
+    scripted.ScriptNext(41);
+    scripted.ScriptNext(0xFFFFFFFFu);
+    EXPECT_EQ(scripted.ScriptedLeft(), 2u);
+    EXPECT_EQ(scripted.Get(), 41u);
+    EXPECT_EQ(scripted.Get(), 0xFFFFFFFFu);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(scripted.Get(), plain.Get()) << i;
+
+    scripted.ScriptNext(3);
+    scripted.ClearScript();
+    EXPECT_EQ(scripted.Get(), plain.Get());
+}
+
 } // namespace
 } // namespace orvascoEngine
 

@@ -100,6 +100,12 @@ TEST(TextUtil, UnescapeNewlines)
     char* end = UnescapeNewlines(text);
     EXPECT_STREQ(text, "a\nb\\");
     EXPECT_EQ(end, text + 4);
+
+    // 0x95 0x5C is one double-byte character; its trail byte followed by "n" is no line break,
+    // while a real backslash-n after it still is.
+    char kanji[] = "\x95\\n\\n";
+    UnescapeNewlines(kanji);
+    EXPECT_STREQ(kanji, "\x95\\n\n");
 }
 
 TEST(TextUtil, Int64Conversions)

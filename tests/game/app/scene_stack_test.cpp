@@ -20,6 +20,10 @@ using Log = std::vector<std::string>;
 class RecordingRoot : public IGameRoot {
 public:
     void RequestQuit() override { ++quits; }
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    CFaceTable* GetFaceTable() override { return nullptr; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     int quits = 0;
 };
 

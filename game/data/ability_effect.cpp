@@ -1,0 +1,77 @@
+#include "game/data/ability_effect.h"
+
+namespace VDR {
+
+const CAbilityEffect* CAbilityRegistry::Find(int id) const
+{
+    auto it = m_effects.find(id);
+    return it == m_effects.end() ? nullptr : it->second.get();
+}
+
+void CAbilityRegistry::File(int id, std::unique_ptr<CAbilityEffect> effect)
+{
+    m_effects[id] = std::move(effect);
+}
+
+int CAbilityRegistry::GetLevelValue(int id, int level) const
+{
+    const CAbilityEffect* effect = Find(id);
+    return effect ? effect->GetLevelValue(level) : 0;
+}
+
+int CAbilityRegistry::GetLevelValue2(int id, int level) const
+{
+    const CAbilityEffect* effect = Find(id);
+    return effect ? effect->GetLevelValue2(level) : 0;
+}
+
+void CAbilityRegistry::ApplyToStatus(CUnitStatus* status, int value, int id) const
+{
+    if (const CAbilityEffect* effect = Find(id))
+        effect->ApplyToStatus(status, value);
+}
+
+void CAbilityRegistry::ApplyToUnit(CMapUnit* unit, int value, int id) const
+{
+    if (const CAbilityEffect* effect = Find(id))
+        effect->ApplyToUnit(unit, value);
+}
+
+void CAbilityRegistry::RemoveFromStatus(CUnitStatus* status, int value, int id) const
+{
+    if (const CAbilityEffect* effect = Find(id))
+        effect->RemoveFromStatus(status, value);
+}
+
+void CAbilityRegistry::ApplyToWeapon(CWeapon* weapon, int value, int id) const
+{
+    if (const CAbilityEffect* effect = Find(id))
+        effect->ApplyToWeapon(weapon, value);
+}
+
+bool CAbilityRegistry::RollTrigger(CMapUnit* unit, CMapUnit* opponent, int value, CSlgWorld* world,
+                                   int id) const
+{
+    const CAbilityEffect* effect = Find(id);
+    return effect && effect->RollTrigger(unit, opponent, value, world);
+}
+
+bool CAbilityRegistry::CanActivate(CMapUnit* unit, int value, CSlgWorld* world, int id) const
+{
+    const CAbilityEffect* effect = Find(id);
+    return effect && effect->CanActivate(unit, value, world);
+}
+
+bool CAbilityRegistry::CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const
+{
+    const CAbilityEffect* effect = Find(id);
+    return effect && effect->CanTarget(unit, value, world);
+}
+
+void CAbilityRegistry::Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const
+{
+    if (const CAbilityEffect* effect = Find(id))
+        effect->Use(unit, value, world);
+}
+
+} // namespace VDR

@@ -1,0 +1,83 @@
+// One behaviour interface for spirit commands, skills and items: each id has one effect
+// object, filed in a registry and always reached through it by id. The effect objects keep
+// only constant tables; everything they change lives in the status, unit or weapon passed in.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace VDR {
+
+class CUnitStatus;
+class CMapUnit;
+class CSlgWorld;
+class CWeapon;
+
+class CAbilityEffect {
+public:
+    explicit CAbilityEffect(std::string key) : m_key(std::move(key)) {}
+    virtual ~CAbilityEffect() = default;
+    CAbilityEffect(const CAbilityEffect&) = delete;
+    CAbilityEffect& operator=(const CAbilityEffect&) = delete;
+
+    const std::string& GetKey() const { return m_key; }
+
+    virtual int GetLevelValue(int level) const { return 0; }
+    virtual int GetLevelValue2(int level) const { return 0; }
+    virtual void ApplyToStatus(CUnitStatus* status, int value) const {}
+    virtual void ApplyToUnit(CMapUnit* unit, int value) const {}
+    virtual void RemoveFromStatus(CUnitStatus* status, int value) const {}
+    virtual void RemoveFromUnit(CMapUnit* unit, int value) const {}
+    virtual void ApplyToWeapon(CWeapon* weapon, int value) const {}
+    virtual void RemoveFromWeapon(CWeapon* weapon, int value) const {}
+    virtual bool RollTrigger(CMapUnit* unit, CMapUnit* opponent, int value, CSlgWorld* world) const
+    {
+        return false;
+    }
+    virtual bool CanActivate(CMapUnit* unit, int value, CSlgWorld* world) const { return false; }
+    virtual bool CanTarget(CMapUnit* unit, int value, CSlgWorld* world) const { return false; }
+    virtual void Use(CMapUnit* unit, int value, CSlgWorld* world) const {}
+
+private:
+    std::string m_key;
+};
+
+// The skill registry is this class itself; spirits and items override Load.
+class CAbilityRegistry {
+public:
+    CAbilityRegistry() = default;
+    virtual ~CAbilityRegistry() = default;
+    CAbilityRegistry(const CAbilityRegistry&) = delete;
+    CAbilityRegistry& operator=(const CAbilityRegistry&) = delete;
+
+    // Creates the effect objects of every id. The path names the file of the ids' icon,
+    // text and button definitions; it never decides which ids exist.
+    virtual void Load(const std::string& path);
+
+    // The effect filed under id, or null; never adds the id.
+    const CAbilityEffect* Find(int id) const;
+    std::size_t Count() const { return m_effects.size(); }
+
+    int GetLevelValue(int id, int level) const;
+    int GetLevelValue2(int id, int level) const;
+    void ApplyToStatus(CUnitStatus* status, int value, int id) const;
+    void ApplyToUnit(CMapUnit* unit, int value, int id) const;
+    void RemoveFromStatus(CUnitStatus* status, int value, int id) const;
+    void ApplyToWeapon(CWeapon* weapon, int value, int id) const;
+    bool RollTrigger(CMapUnit* unit, CMapUnit* opponent, int value, CSlgWorld* world, int id) const;
+    bool CanActivate(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
+    bool CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
+    void Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
+
+protected:
+    // Files an effect under id, replacing any earlier one.
+    void File(int id, std::unique_ptr<CAbilityEffect> effect);
+    void ClearEffects() { m_effects.clear(); }
+
+private:
+    std::map<int, std::unique_ptr<CAbilityEffect>> m_effects;
+};
+
+} // namespace VDR

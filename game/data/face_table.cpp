@@ -1,0 +1,84 @@
+#include "game/data/face_table.h"
+
+namespace VDR {
+
+bool CFaceEntry::VariantSprite(std::int32_t variantId, int index, CSpriteValue* out)
+{
+    if (index != 0 && index != 1)
+        return false;
+    auto& pair = m_variants.try_emplace(variantId, 0, 0).first->second;
+    *out = m_sprites.GetSprite(index == 0 ? pair.first : pair.second);
+    return true;
+}
+
+void CFaceEntry::DefineVariant(const std::string& variantName, std::int32_t number, std::int32_t sprite0,
+                               std::int32_t sprite1)
+{
+    m_variantNames.Add(variantName, number);
+    m_variants[number] = {sprite0, sprite1};
+}
+
+CFaceEntry* CFaceTable::Find(std::int32_t face) const
+{
+    auto it = m_faces.find(face);
+    return it == m_faces.end() ? nullptr : it->second.get();
+}
+
+bool CFaceTable::IsInGroup(std::int32_t a, std::int32_t b) const
+{
+    if (a == b)
+        return true;
+    auto it = m_groups.find(a);
+    return it != m_groups.end() && it->second.count(b) != 0;
+}
+
+namespace {
+
+void Fit(bool fit, CSpriteValue* sprite)
+{
+    if (fit) {
+        sprite->rect.left += sprite->offset.x;
+        sprite->rect.top += sprite->offset.y;
+        sprite->rect.right = sprite->rect.left + CFaceTable::kFitWidth;
+        sprite->rect.bottom = sprite->rect.top + CFaceTable::kFitHeight;
+    }
+    sprite->offset = orvascoEngine::Point{};
+}
+
+} // namespace
+
+bool CFaceTable::FaceSprite(std::int32_t face, std::int32_t variantId, int index, bool fit, CSpriteValue* out)
+{
+    CFaceEntry* entry = Find(face);
+    if (!entry || !entry->VariantSprite(variantId, index, out))
+        return false;
+    Fit(fit, out);
+    return true;
+}
+
+bool CFaceTable::FaceSpriteByName(std::int32_t face, const std::string& variantName, int index, bool fit,
+                                  CSpriteValue* out)
+{
+    CFaceEntry* entry = Find(face);
+    if (!entry || !entry->VariantSprite(entry->FindVariant(variantName), index, out))
+        return false;
+    Fit(fit, out);
+    return true;
+}
+
+CFaceEntry* CFaceTable::AddFace(std::int32_t* number)
+{
+    *number = m_nextFace++;
+    auto& slot = m_faces[*number];
+    slot = std::make_unique<CFaceEntry>();
+    return slot.get();
+}
+
+void CFaceTable::Clear()
+{
+    m_faces.clear();
+    m_groups.clear();
+    m_nextFace = 0;
+}
+
+} // namespace VDR

@@ -1,0 +1,78 @@
+// The between-maps status of the intermission: a CUnitStatus whose getters add the roster
+// record's training and the item-bonus record of its status items.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ref_ptr.h"
+#include "game/data/progress_store.h"
+#include "game/data/unit_status.h"
+
+namespace VDR {
+
+class CAbilityRegistry;
+
+// What the status items of a roster add: HP, EN, toughness, quickness, move, jump, SP,
+// morale. Linked forms of a character share one record.
+struct CStatusItemBonus {
+    enum Index { kHp, kEn, kTough, kQuick, kMove, kJump, kSp, kMorale };
+    static constexpr int kCount = 8;
+
+    std::int32_t& operator[](int i) { return v[i]; }
+    std::int32_t operator[](int i) const { return v[i]; }
+
+    std::int32_t v[kCount] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+class CInterUnitStatus : public CUnitStatus {
+public:
+    CInterUnitStatus() = default;
+
+    std::int32_t GetMorale() override;
+    // Own value + the roster's trained increment, 400 at most.
+    std::int32_t GetStrength() override { return Trained(CFundValues::kStrength); }
+    std::int32_t GetMagic() override { return Trained(CFundValues::kMagic); }
+    std::int32_t GetHit() override { return Trained(CFundValues::kHit); }
+    std::int32_t GetAvoid() override { return Trained(CFundValues::kAvoid); }
+    std::int32_t GetDefence() override { return Trained(CFundValues::kDefence); }
+    std::int32_t GetSkill() override { return Trained(CFundValues::kSkill); }
+    std::int32_t GetSp() override;
+    // base + base x steps x percent / 100 + the item bonus.
+    std::int32_t GetHp() override;
+    std::int32_t GetEn() override;
+    std::int32_t GetTough() override;
+    std::int32_t GetQuick() override;
+    std::int32_t GetMove() override;
+    std::int32_t GetJump() override;
+    // First own entry, plus the first entry of the roster's trained skills; -1 in neither.
+    std::int32_t GetSkillLevel(std::int32_t skillId) override;
+
+    // The carried items are the roster record's list; without a roster the list is empty.
+    const CIdValue* BeginItems() override;
+    bool IsItemsEnd() override;
+    const CIdValue* NextItem() override;
+    void AppendItem(std::int32_t itemIndex, std::int32_t slot) override;
+    void AppendItemEntry(const CIdValue& entry) override;
+    bool RemoveItemAtSlot(std::int32_t slot) override;
+    std::int32_t GetItemCount() override;
+    void ClearItems() override;
+    std::int32_t GetItemAtSlot(std::int32_t slot) override;
+    void SortItemsBySlot() override;
+
+    CStatusItemBonus* GetItemBonus() override { return bonus.get(); }
+
+    // Takes the roster's entry of a slot (or of an item index) off, and a status item's bonus
+    // with it. False when there is no such entry, or its index (or slot) is negative.
+    bool UnequipItemAt(std::int32_t slot, const CAbilityRegistry& items);
+    bool UnequipItem(std::int32_t itemIndex, const CAbilityRegistry& items);
+
+    orvascoEngine::ref_ptr<CRosterRecord> roster;
+    orvascoEngine::ref_ptr<CStatusItemBonus> bonus;
+
+private:
+    std::int32_t Trained(int index);
+    std::int32_t Bonus(int index) const { return bonus ? (*bonus.get())[index] : 0; }
+    std::int32_t WithSteps(int battleIndex, int trainKind, int bonusIndex);
+};
+
+} // namespace VDR

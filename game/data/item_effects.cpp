@@ -1,0 +1,116 @@
+#include "game/data/item_effects.h"
+
+#include <memory>
+
+#include "engine/core/mt_random.h"
+#include "game/data/items.h"
+#include "game/data/keyword_tables.h"
+
+namespace VDR {
+
+ItemBonusValues ItemStatusBonus(std::int32_t itemIndex)
+{
+    //                         HP    EN  tough quick move jump SP morale
+    switch (itemIndex) {
+    case 5: return {500, 0, 100, 0, 0, 0, 0, 0};     // OTSU
+    case 6: return {1000, 0, 150, 0, 0, 0, 0, 0};    // WOTSU
+    case 7: return {0, 0, 0, 5, 0, 0, 0, 0};         // NEKO
+    case 8: return {0, 0, 0, 15, 0, 0, 0, 0};        // HOUI
+    case 9: return {0, 0, 0, 0, 1, 2, 0, 0};         // BOOT
+    case 11: return {0, 0, 0, 0, 0, 0, 20, 0};       // MAID
+    case 14: return {0, 100, 0, 0, 0, 0, 0, 0};      // GEM
+    case 15: return {0, 0, 0, 0, 0, 0, 0, 10};       // EARRING
+    case 16: return {0, 0, 0, 0, 0, 0, 0, 5};        // RIBBON
+    case 19: return {0, 0, 0, 20, 1, 0, 0, 0};       // PIKEWARD
+    case 21: return {0, 0, 0, 0, 2, 4, 0, 0};        // STEEDRA
+    case 24: return {1500, 0, 250, 0, 0, 0, 0, 0};   // RAGEBORN
+    case 29: return {0, 0, 200, 20, 1, 2, 0, 0};     // PELTAN
+    default: return {};
+    }
+}
+
+CItemEffect::CItemEffect(std::int32_t index, std::string key)
+    : CAbilityEffect(std::move(key)), m_index(index), m_bonus(ItemStatusBonus(index))
+{
+}
+
+void CItemEffect::AddBonus(CUnitStatus* status, int sign) const
+{
+    CStatusItemBonus* bonus = status ? status->GetItemBonus() : nullptr;
+    if (!bonus)
+        return;
+    for (int i = 0; i < CStatusItemBonus::kCount; ++i)
+        (*bonus)[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>((*bonus)[i]) +
+                                                static_cast<std::uint32_t>(sign * m_bonus[static_cast<size_t>(i)]));
+}
+
+void CItemEffect::ApplyToStatus(CUnitStatus* status, int) const { AddBonus(status, 1); }
+
+void CItemEffect::RemoveFromStatus(CUnitStatus* status, int) const { AddBonus(status, -1); }
+
+bool CItemEffect::CanActivate(CMapUnit*, int, CSlgWorld*) const
+{
+    if (m_index == kItemKorvel)
+        return true;
+    if (m_index == kItemVendric)
+        return (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
+    return false;
+}
+
+void CItemRegistry::Load(const std::string& path)
+{
+    m_iconFile = path;
+    ClearEffects();
+    for (std::int32_t index = 0; index < kItemCount; ++index) {
+        // NIGHTBLADE and BP have no effect object.
+        if (index == kItemNightblade || index == kItemBp)
+            continue;
+        File(index, std::make_unique<CItemEffect>(index, ItemKeys[static_cast<size_t>(index)]));
+    }
+}
+
+void CUnitStatus::EquipItem(std::int32_t itemIndex, std::int32_t slot, const CAbilityRegistry& items)
+{
+    if (IsStatusItem(itemIndex))
+        items.ApplyToStatus(this, slot, itemIndex);
+    AppendItem(itemIndex, slot);
+}
+
+namespace {
+
+// Takes the first roster entry that matches off and its status bonus with it.
+template <class Match>
+bool Unequip(CInterUnitStatus& status, const CAbilityRegistry& items, Match match, bool slotMustBeValid)
+{
+    CRosterRecord* roster = status.roster.get();
+    if (!roster)
+        return false;
+    for (size_t i = 0; i < roster->items.size(); ++i) {
+        CIdValue entry = roster->items[i];
+        if (!match(entry))
+            continue;
+        roster->items.erase(roster->items.begin() + static_cast<std::ptrdiff_t>(i));
+        if (roster->itemWalk > i)
+            --roster->itemWalk;
+        if (slotMustBeValid ? entry.value < 0 : entry.id < 0)
+            return false;
+        if (IsStatusItem(entry.id))
+            items.RemoveFromStatus(&status, entry.value, entry.id);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CInterUnitStatus::UnequipItemAt(std::int32_t slot, const CAbilityRegistry& items)
+{
+    return Unequip(*this, items, [slot](const CIdValue& e) { return e.value == slot; }, false);
+}
+
+bool CInterUnitStatus::UnequipItem(std::int32_t itemIndex, const CAbilityRegistry& items)
+{
+    return Unequip(*this, items, [itemIndex](const CIdValue& e) { return e.id == itemIndex; }, true);
+}
+
+} // namespace VDR

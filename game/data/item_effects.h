@@ -1,0 +1,49 @@
+// The item registry: one effect object per item index that has an effect (all but 23 and 28),
+// filed under its index with its key from ItemKeys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/data/ability_effect.h"
+#include "game/data/inter_unit_status.h"
+
+namespace VDR {
+
+// What a status or upkeep item adds to the item-bonus record between maps (HP, EN,
+// toughness, quickness, move, jump, SP, morale).
+using ItemBonusValues = std::array<std::int32_t, CStatusItemBonus::kCount>;
+// The bonus of an item index (all 0 for items that add nothing between maps).
+ItemBonusValues ItemStatusBonus(std::int32_t itemIndex);
+
+class CItemEffect : public CAbilityEffect {
+public:
+    CItemEffect(std::int32_t index, std::string key);
+
+    std::int32_t Index() const { return m_index; }
+    // Status and upkeep items: add to or take from the status's item-bonus record.
+    void ApplyToStatus(CUnitStatus* status, int slot) const override;
+    void RemoveFromStatus(CUnitStatus* status, int slot) const override;
+    // KORVEL always; VENDRIC when the shared generator's next value is even.
+    bool CanActivate(CMapUnit* unit, int value, CSlgWorld* world) const override;
+
+private:
+    void AddBonus(CUnitStatus* status, int sign) const;
+
+    std::int32_t m_index;
+    ItemBonusValues m_bonus;
+};
+
+class CItemRegistry : public CAbilityRegistry {
+public:
+    // Creates the effects of indices 0..22, 24..27 and 29 in that order. The path names the
+    // items' icon definitions, which the GUI definition set loads.
+    void Load(const std::string& path) override;
+    const std::string& IconFile() const { return m_iconFile; }
+
+private:
+    std::string m_iconFile;
+};
+
+} // namespace VDR

@@ -1,0 +1,33 @@
+#include "game/gui/gui_def.h"
+
+namespace VDR {
+
+CGuiDef::~CGuiDef() { m_definitions.clear(); }
+
+void CGuiDef::LoadFile(const std::string& name)
+{
+    CIncludeScope scope(m_chain, "GUI definition", name);
+    if (!scope.Entered())
+        return;
+    std::string text;
+    ReadDefinitionText(name, &text);
+    std::size_t stop = 0;
+    if (!Parse(text, &stop))
+        LogDefinitionStop("GUI definition", name, stop);
+}
+
+bool CGuiDef::Insert(const std::string& name, std::unique_ptr<CGuiDefNode>& record)
+{
+    if (m_definitions.count(name))
+        return false;
+    m_definitions.emplace(name, std::move(record));
+    return true;
+}
+
+CGuiDefNode* CGuiDef::Find(const std::string& name) const
+{
+    auto it = m_definitions.find(name);
+    return it == m_definitions.end() ? nullptr : it->second.get();
+}
+
+} // namespace VDR

@@ -1,0 +1,200 @@
+#include "game/gui/script_commands.h"
+
+#include "game/gui/bgm_player.h"
+#include "game/gui/game_input.h"
+#include "game/gui/scene_context.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/sound_ctrl_keywords.h"
+#include "game/gui/sound_globals.h"
+
+namespace VDR {
+
+namespace {
+
+void YieldPlayer(CScriptPlayer* player)
+{
+    if (player)
+        player->Yield();
+}
+
+// The object that holds the running player (a keyframe holder), or null.
+CGuiObject* HolderOf(CScriptPlayer* player) { return player ? player->GetParent().get() : nullptr; }
+
+// Removes and returns the top value (0 on an empty stack).
+int PopTop(CSceneContext& ctx)
+{
+    int value = ctx.TopValue();
+    ctx.PopValue();
+    return value;
+}
+
+} // namespace
+
+void CPushCommand::Execute(CSceneContext& ctx) { ctx.PushValue(GetState()); }
+
+void CYieldCommand::Execute(CSceneContext& ctx) { YieldPlayer(RunningPlayer(ctx)); }
+
+void CCallStateCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    if (player && player->GetSceneRequests())
+        player->GetSceneRequests()->CallScene(GetState(), true);
+    YieldPlayer(player);
+}
+
+void CReturnCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    if (player && player->GetSceneRequests())
+        player->GetSceneRequests()->ReturnScene();
+    YieldPlayer(player);
+}
+
+void CCursorVisibleCommand::Execute(CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetCursorVisible(IsVisible());
+}
+
+void CBgmCommand::Execute(CSceneContext& ctx)
+{
+    CBgmPlayer* music = ctx.musicPlayer;
+    switch (GetState()) {
+    case SoundCtrlStop:
+        if (music)
+            music->Stop();
+        break;
+    case SoundCtrlPlay: {
+        int track = PopTop(ctx);
+        if (music) {
+            music->Load(track);
+            music->Play();
+        }
+        break;
+    }
+    case SoundCtrlPause:
+        if (music)
+            music->Pause();
+        break;
+    case SoundCtrlReplay:
+        if (music)
+            music->Replay();
+        break;
+    case SoundCtrlFadeOut: {
+        int frames = PopTop(ctx);
+        if (music)
+            music->FadeOut(frames);
+        break;
+    }
+    case SoundCtrlFadeIn: {
+        int frames = PopTop(ctx);
+        int track = PopTop(ctx);
+        if (music) {
+            music->Load(track);
+            music->FadeIn(frames);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    YieldPlayer(RunningPlayer(ctx));
+}
+
+void CSeCommand::Execute(CSceneContext& ctx)
+{
+    int number = PopTop(ctx);
+    ApplySeControl(SoundCacheOf(ctx), GetState(), number);
+    YieldPlayer(RunningPlayer(ctx));
+}
+
+void CHoldKeyframeCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    if (CGuiObject* holder = HolderOf(player))
+        holder->SetState(-1);
+    YieldPlayer(player);
+}
+
+void CSeWaitCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    orvascoEngine::ISoundCache* cache = SoundCacheOf(ctx);
+    const int number = GetState();
+    if (cache && cache->FindSound(number) && cache->IsPlaying(number)) {
+        if (player)
+            player->RunAgain();
+    } else if (CGuiObject* holder = HolderOf(player)) {
+        holder->SetState(1);
+    }
+    YieldPlayer(player);
+}
+
+void AppendBgmCommands(CCommandList* list, const CSoundCommandSpec& spec)
+{
+    AppendBgmCommandsById(spec.control, SoundGlobals().musicNames.Find(spec.name), spec.frames, list);
+}
+
+void AppendSeCommands(CCommandList* list, const CSoundCommandSpec& spec)
+{
+    AppendSeCommandsById(spec.control, SoundGlobals().soundEffectNames.Find(spec.name), list);
+}
+
+void AppendBgmCommandsById(int control, int track, int frames, CCommandList* list)
+{
+    switch (control) {
+    case SoundCtrlPlay:
+        list->Append(new CPushCommand(track));
+        break;
+    case SoundCtrlFadeOut:
+        list->Append(new CPushCommand(frames));
+        break;
+    case SoundCtrlFadeIn:
+        list->Append(new CPushCommand(track));
+        list->Append(new CPushCommand(frames));
+        break;
+    default:
+        break;
+    }
+    list->Append(new CBgmCommand(control));
+}
+
+void AppendSeCommandsById(int control, int number, CCommandList* list)
+{
+    list->Append(new CPushCommand(number));
+    list->Append(new CSeCommand(control));
+}
+
+void AppendSeWaitCommands(int number, CCommandList* list)
+{
+    list->Append(new CHoldKeyframeCommand());
+    list->Append(new CSeWaitCommand(number));
+}
+
+namespace {
+
+// The clip of a keyframe object: the parent of its holder.
+CGuiObject* ClipOf(const CGuiObject& keyframeObject)
+{
+    CGuiObject* holder = keyframeObject.GetParent().get();
+    return holder ? holder->GetParent().get() : nullptr;
+}
+
+} // namespace
+
+void CStopClipCommand::Update(CSceneContext& ctx)
+{
+    if (CGuiObject* clip = ClipOf(*this)) {
+        clip->SetState(1);
+        clip->SetActive(false);
+    }
+}
+
+void CEndClipCommand::Update(CSceneContext& ctx)
+{
+    if (CGuiObject* clip = ClipOf(*this))
+        clip->SetState(2);
+}
+
+} // namespace VDR

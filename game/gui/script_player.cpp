@@ -1,0 +1,93 @@
+#include "game/gui/script_player.h"
+
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+void CScriptCommand::Process(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass && IsActive())
+        Execute(ctx);
+}
+
+CScriptPlayer* CScriptCommand::RunningPlayer(CSceneContext& ctx)
+{
+    return dynamic_cast<CScriptPlayer*>(ctx.currentContainer);
+}
+
+CCommandList::~CCommandList() { Clear(); }
+
+void CCommandList::Append(CScriptCommand* cmd)
+{
+    int count = GetState();
+    cmd->SetKey(count);
+    SetState(count + 1);
+    cmd->SetParentPointer(this);
+    m_commands.emplace_back(cmd);
+}
+
+void CCommandList::Clear()
+{
+    // Unlink first, so a command's destructor never sees itself in the list.
+    std::vector<std::unique_ptr<CScriptCommand>> commands;
+    commands.swap(m_commands);
+}
+
+CScriptPlayer::~CScriptPlayer() { m_list.Release(); }
+
+void CScriptPlayer::Process(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass) {
+        if (IsActive())
+            Update(ctx);
+    } else if (IsVisible()) {
+        Draw(ctx);
+    }
+}
+
+void CScriptPlayer::Update(CSceneContext& ctx)
+{
+    IGuiContainer* saved = ctx.currentContainer;
+    ctx.currentContainer = this;
+    CCommandList* list = m_list.get();
+    const int count = list ? list->Size() : 0;
+    do {
+        int i = GetState();
+        // Past the end (or before the start) nothing runs: the player just yields.
+        if (i < 0 || i >= count) {
+            m_yield = true;
+            break;
+        }
+        m_last = i;
+        SetState(i + 1);
+        list->At(i)->Process(ctx);
+        if (HonoursRunAgain() && m_runAgain) {
+            SetState(m_last);
+            m_runAgain = false;
+        }
+    } while (!m_yield);
+    m_yield = false;
+    ctx.currentContainer = saved;
+}
+
+void CScriptPlayer::Draw(CSceneContext& ctx)
+{
+    CCommandList* list = m_list.get();
+    if (list && m_last >= 0 && m_last < list->Size())
+        list->At(m_last)->Process(ctx);
+}
+
+void CScriptPlayer::Reset(CSceneContext& ctx)
+{
+    m_last = 0;
+    SetState(0);
+}
+
+void CScriptPlayer::SetCommandList(const orvascoEngine::ref_ptr<CCommandList>& list)
+{
+    m_list = list;
+    if (m_list)
+        m_list->SetParentPointer(this);
+}
+
+} // namespace VDR

@@ -1,0 +1,11 @@
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+CGlobalTables& GlobalTables()
+{
+    static CGlobalTables tables;
+    return tables;
+}
+
+} // namespace VDR

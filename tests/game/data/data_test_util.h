@@ -1,0 +1,53 @@
+// Shared fixture pieces of the game-data tests: fresh name tables with a few keys.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "game/tables/global_tables.h"
+
+namespace VDR::test {
+
+// Empties every global table and numbers the given names from 0.
+inline void ResetTables(std::initializer_list<const char*> charas = {}, std::initializer_list<const char*> weapons = {},
+                        std::initializer_list<const char*> faces = {}, std::initializer_list<const char*> music = {})
+{
+    GlobalTables() = CGlobalTables();
+    int i = 0;
+    for (const char* n : charas)
+        GlobalTables().charaIds.Add(n, i++);
+    i = 0;
+    for (const char* n : weapons)
+        GlobalTables().weaponIds.Add(n, i++);
+    i = 0;
+    for (const char* n : faces)
+        GlobalTables().faceNames.Add(n, i++);
+    i = 0;
+    for (const char* n : music)
+        GlobalTables().musicNames.Add(n, i++);
+}
+
+// A path in this test program's own temporary folder.
+inline std::string TempPath(const std::string& name)
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_game_data_XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        return std::filesystem::path(made ? made : pattern);
+    }();
+    return (folder / name).string();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+} // namespace VDR::test

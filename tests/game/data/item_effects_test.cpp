@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/mt_random.h"
+#include "game/data/item_effects.h"
+#include "game/data/items.h"
+#include "game/data/keyword_tables.h"
+
+namespace VDR {
+namespace {
+
+TEST(ItemKinds, EveryIndexHasItsKinds)
+{
+    // C consumable, S status, W weapon, - none of them; index by position.
+    const char* kinds[kItemCount] = {"C", "C", "C", "C", "C", "S", "S", "S", "S", "S", "W", "S", "W", "W", "S",
+                                     "-", "-", "S", "-", "S", "W", "S", "-", "-", "S", "W", "-", "-", "-", "SW"};
+    for (int i = 0; i < kItemCount; ++i) {
+        std::string k = kinds[i];
+        EXPECT_EQ(IsConsumableItem(i), k == "C") << i;
+        EXPECT_EQ(IsStatusItem(i), k.find('S') != std::string::npos) << i;
+        EXPECT_EQ(IsWeaponItem(i), k.find('W') != std::string::npos) << i;
+    }
+    for (int i : {-1, 30})
+        EXPECT_FALSE(IsConsumableItem(i) || IsStatusItem(i) || IsWeaponItem(i));
+    EXPECT_EQ(KeywordValue(ItemKeys, "TRUE_NIGHTBLADE"), 25);
+    EXPECT_EQ(KeywordValue(AdvItemKeywords, "PELTAN"), 29);
+}
+
+struct ItemFixture : ::testing::Test {
+    void SetUp() override
+    {
+        registry.Load("icons.xml");
+        status.roster.Reset(&roster);
+        status.bonus.Reset(&bonus);
+    }
+    CItemRegistry registry;
+    CRosterRecord roster;
+    CStatusItemBonus bonus;
+    CInterUnitStatus status;
+};
+
+TEST_F(ItemFixture, RegistryHoldsEveryIndexButNightbladeAndBp)
+{
+    EXPECT_EQ(registry.Count(), 28u);
+    EXPECT_EQ(registry.Find(23), nullptr);
+    EXPECT_EQ(registry.Find(28), nullptr);
+    ASSERT_NE(registry.Find(29), nullptr);
+    EXPECT_EQ(registry.Find(29)->GetKey(), "PELTAN");
+    EXPECT_EQ(registry.Find(0)->GetKey(), "MEDI");
+    // Asking for an index without an effect changes nothing.
+    registry.ApplyToStatus(&status, 0, 23);
+    EXPECT_EQ(bonus[CStatusItemBonus::kHp], 0);
+}
+
+TEST_F(ItemFixture, EquipAndUnequipReturnTheBonusRecord)
+{
+    bonus[CStatusItemBonus::kTough] = 7;
+    status.EquipItem(5, 0, registry);   // OTSU
+    status.EquipItem(15, 1, registry);  // EARRING: upkeep, not a status item between maps
+    status.EquipItem(29, 2, registry);  // PELTAN
+    EXPECT_EQ(bonus[CStatusItemBonus::kHp], 500);
+    EXPECT_EQ(bonus[CStatusItemBonus::kTough], 307);
+    EXPECT_EQ(bonus[CStatusItemBonus::kMove], 1);
+    EXPECT_EQ(bonus[CStatusItemBonus::kMorale], 0);
+    EXPECT_EQ(roster.items, (std::vector<CIdValue>{{5, 0}, {15, 1}, {29, 2}}));
+
+    EXPECT_TRUE(status.UnequipItemAt(0, registry));
+    EXPECT_TRUE(status.UnequipItem(29, registry));
+    EXPECT_EQ(bonus[CStatusItemBonus::kHp], 0);
+    EXPECT_EQ(bonus[CStatusItemBonus::kTough], 7);
+    EXPECT_EQ(bonus[CStatusItemBonus::kMove], 0);
+    EXPECT_EQ(roster.items, (std::vector<CIdValue>{{15, 1}}));
+
+    // Not carried: false and nothing changes.
+    EXPECT_FALSE(status.UnequipItem(6, registry));
+    EXPECT_FALSE(status.UnequipItemAt(4, registry));
+    EXPECT_EQ(roster.items.size(), 1u);
+
+    // The upkeep items' morale bonus goes through their own status hooks.
+    registry.ApplyToStatus(&status, 0, 16);
+    EXPECT_EQ(status.GetMorale(), 105);
+}
+
+TEST_F(ItemFixture, BadEntriesAreTakenOffAndReportFalse)
+{
+    roster.items = {{-1, 3}, {7, -2}};
+    EXPECT_FALSE(status.UnequipItemAt(3, registry));
+    EXPECT_FALSE(status.UnequipItem(7, registry));
+    EXPECT_TRUE(roster.items.empty());
+    EXPECT_EQ(bonus[CStatusItemBonus::kQuick], 0);
+}
+
+TEST_F(ItemFixture, VendricFollowsTheSharedGeneratorAndKorvelAlwaysHolds)
+{
+    auto& random = orvascoEngine::CMtRandom::Shared();
+    random.ClearScript();
+    for (std::uint32_t v : {4u, 7u, 0u, 0xffffffffu})
+        random.ScriptNext(v);
+    std::vector<bool> got;
+    for (int i = 0; i < 4; ++i)
+        got.push_back(registry.CanActivate(nullptr, 0, nullptr, 27));
+    EXPECT_EQ(got, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(random.ScriptedLeft(), 0u);
+    EXPECT_TRUE(registry.CanActivate(nullptr, 0, nullptr, 17));
+    EXPECT_FALSE(registry.CanActivate(nullptr, 0, nullptr, 5));
+}
+
+TEST_F(ItemFixture, MapStatusHasNoBonusRecord)
+{
+    CMapUnitStatus map;
+    map.EquipItem(5, 0, registry);
+    EXPECT_EQ(map.items, (std::vector<CIdValue>{{5, 0}}));
+    EXPECT_EQ(map.GetHp(), 0);
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,302 @@
+#include "game/gui/button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/gui/gui_container.h"
+#include "game/gui/sound_globals.h"
+#include "tests/game/gui/gui_test_support.h"
+#include "tests/game/gui/sound_recorder.h"
+
+namespace VDR {
+namespace {
+
+using orvascoEngine::ref_ptr;
+using test::TestContext;
+
+struct Recorder {
+    void OnEvent(const ref_ptr<CGuiEvent>& event, CSceneContext&)
+    {
+        kinds.push_back(event->kind);
+        values.push_back(event->value);
+    }
+    std::vector<int> kinds;
+    std::vector<int> values;
+};
+
+GuiHandler HandlerOf(Recorder* r)
+{
+    GuiHandler h;
+    h.BindMember(r, &Recorder::OnEvent);
+    return h;
+}
+
+// One frame of pointer and decide button, then the button's update pass.
+struct Step {
+    int x, y, decide;
+};
+
+class ButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SoundGlobals().soundEffectNames.Clear();
+        SoundGlobals().soundEffectNames.Add("OK", 3);
+        sounds.Add(3);
+        t.root.soundCache = &sounds;
+    }
+    void TearDown() override { SoundGlobals().soundEffectNames.Clear(); }
+
+    // A button at (100, 50) with the rectangle (0, 0, 20, 10).
+    template <class B>
+    void Place(B& b)
+    {
+        b.SetX(100);
+        b.SetY(50);
+        b.SetHitRect({0, 0, 20, 10});
+        BindHandler(&b, HandlerOf(&rec), 7);
+    }
+    void Run(CGuiObject& b, const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps) {
+            t.input.Frame(s.x, s.y, s.decide);
+            b.Process(t.Update());
+        }
+    }
+    int OkSounds() const
+    {
+        int n = 0;
+        for (const std::string& line : sounds.log)
+            n += line == "PlayIfStopped 3";
+        return n;
+    }
+
+    TestContext t;
+    Recorder rec;
+    test::CRecordingSoundCache sounds;
+};
+
+TEST_F(ButtonTest, PointerStories)
+{
+    struct Row {
+        const char* story;
+        std::vector<Step> steps;
+        std::vector<int> kinds;
+        int finalState;
+        int sounds;
+    } rows[] = {
+        {"push inside, leave, release outside",
+         {{105, 55, 0}, {105, 55, 2}, {130, 55, 1}, {130, 55, 3}},
+         {kEventFocus, kEventPress, kEventLeave},
+         kButtonNormal,
+         0},
+        {"push outside, then enter and release",
+         {{130, 55, 2}, {105, 55, 1}, {105, 55, 3}},
+         {kEventFocus},
+         kButtonOver,
+         0},
+        {"push and release in two frames",
+         {{105, 55, 0}, {105, 55, 2}, {105, 55, 3}},
+         {kEventFocus, kEventPress, kEventDecide},
+         kButtonOver,
+         1},
+        {"a drag neither presses nor decides",
+         {{105, 55, 0}, {105, 55, 4}, {105, 55, 3}},
+         {kEventFocus},
+         kButtonOver,
+         0},
+        {"a second click needs a new push",
+         {{105, 55, 0}, {105, 55, 2}, {105, 55, 3}, {105, 55, 3}, {105, 55, 2}, {105, 55, 3}},
+         {kEventFocus, kEventPress, kEventDecide, kEventPress, kEventDecide},
+         kButtonOver,
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.story);
+        CButton b;
+        Place(b);
+        rec = Recorder();
+        sounds.log.clear();
+        Run(b, row.steps);
+        EXPECT_EQ(rec.kinds, row.kinds);
+        EXPECT_EQ(b.GetState(), row.finalState);
+        EXPECT_EQ(OkSounds(), row.sounds);
+        for (int v : rec.values)
+            EXPECT_EQ(v, 7);
+    }
+}
+
+TEST_F(ButtonTest, HitEdges)
+{
+    CTooltipArea area;
+    area.SetX(100);
+    area.SetY(50);
+    area.SetHitRect({0, 0, 20, 10});
+    EXPECT_TRUE(area.HitTest(100, 50));
+    EXPECT_TRUE(area.HitTest(119, 59));
+    EXPECT_FALSE(area.HitTest(120, 59));
+    EXPECT_FALSE(area.HitTest(100, 60));
+    EXPECT_FALSE(area.HitTest(99, 50));
+    // Negative points never hit, even inside a rectangle that reaches them.
+    area.SetX(-10);
+    area.SetY(-10);
+    EXPECT_FALSE(area.HitTest(-5, -5));
+    // Positions near the int range do not wrap around into a hit.
+    area.SetX(2147483640);
+    area.SetHitRect({0, 0, 20, 10});
+    EXPECT_FALSE(area.HitTest(5, 0));
+}
+
+TEST_F(ButtonTest, LockedInputOrHiddenCursorMakesPlainButtonsLeave)
+{
+    for (bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "locked" : "cursor hidden");
+        CButton b;
+        Place(b);
+        rec = Recorder();
+        Run(b, {{105, 55, 0}, {105, 55, 2}});
+        ASSERT_EQ(b.GetState(), kButtonPressed);
+        t.input.locked = lock;
+        t.input.cursorVisible = lock;
+        Run(b, {{105, 55, 0}, {105, 55, 0}});
+        EXPECT_EQ(b.GetState(), kButtonNormal);
+        EXPECT_EQ(rec.kinds, (std::vector<int>{kEventFocus, kEventPress, kEventLeave}));
+        t.input.locked = false;
+        t.input.cursorVisible = true;
+    }
+}
+
+TEST_F(ButtonTest, FocusAsksTheRootForTheTip)
+{
+    CTooltipArea area;
+    area.SetHitRect({0, 0, 10, 10});
+    t.input.Frame(5, 5, 0);
+    area.Process(t.Update());
+    ASSERT_EQ(t.root.tips.size(), 1u);
+    EXPECT_EQ(t.root.tips[0], &area);
+    EXPECT_EQ(area.GetState(), kButtonOver);
+}
+
+// A child that counts its resets and draws.
+class Part : public CGuiObject {
+public:
+    void Reset(CSceneContext&) override { ++resets; }
+    void Draw(CSceneContext&) override { ++draws; }
+    int resets = 0;
+    int draws = 0;
+};
+
+TEST_F(ButtonTest, KeepButtonCycles)
+{
+    CKeepButton b;
+    Place(b);
+    Part* parts[3];
+    for (int i = 0; i < 3; ++i)
+        b.SetStateChild(i, parts[i] = new Part());
+    Run(b, {{105, 55, 0}, {105, 55, 2}, {105, 55, 3}});
+    EXPECT_EQ(b.GetState(), kButtonKept);
+    EXPECT_EQ(rec.kinds, (std::vector<int>{kEventFocus, kEventPress, kEventDecide}));
+    EXPECT_EQ(OkSounds(), 0);
+    b.Process(t.Draw());
+    EXPECT_EQ(parts[2]->draws, 1);
+
+    // Moving away and back changes nothing; the next click releases and focuses.
+    rec = Recorder();
+    Run(b, {{300, 300, 0}, {105, 55, 0}, {105, 55, 2}, {105, 55, 3}});
+    EXPECT_EQ(rec.kinds, (std::vector<int>{kEventRelease, kEventFocus}));
+    EXPECT_EQ(b.GetState(), kButtonOver);
+    EXPECT_FALSE(IsDecideEvent(b.GetEvent()));
+    EXPECT_TRUE(IsFocusEvent(b.GetEvent()));
+
+    // Locked: focus and leave still follow the pointer, but nothing is pressed.
+    rec = Recorder();
+    t.input.locked = true;
+    Run(b, {{300, 300, 0}, {105, 55, 2}, {105, 55, 3}});
+    EXPECT_EQ(rec.kinds, (std::vector<int>{kEventLeave, kEventFocus}));
+    t.input.locked = false;
+}
+
+TEST_F(ButtonTest, StateButtonShowsAndRestartsTheChildOfItsState)
+{
+    CStateButton b;
+    Place(b);
+    Part* parts[3];
+    for (int i = 0; i < 3; ++i)
+        b.SetStateChild(i, parts[i] = new Part());
+    Run(b, {{105, 55, 0}});
+    EXPECT_EQ(parts[1]->resets, 1);
+    b.Process(t.Draw());
+    EXPECT_EQ(parts[1]->draws, 1);
+    EXPECT_EQ(parts[0]->draws, 0);
+    int w = 0, h = 0;
+    b.GetSize(w, h);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+    b.Reset(t.ctx);
+    EXPECT_EQ(b.GetState(), kButtonNormal);
+    EXPECT_EQ(parts[0]->resets, 1);
+}
+
+TEST_F(ButtonTest, KeepSpriteButtonDecidesWithTheSound)
+{
+    CKeepSpriteButton b;
+    Place(b);
+    Run(b, {{105, 55, 0}, {105, 55, 2}, {105, 55, 3}});
+    EXPECT_EQ(b.GetState(), kButtonKept);
+    EXPECT_EQ(OkSounds(), 1);
+    Run(b, {{105, 55, 2}, {105, 55, 3}});
+    EXPECT_EQ(rec.kinds.back(), kEventFocus);
+    EXPECT_EQ(rec.kinds[rec.kinds.size() - 2], kEventRelease);
+}
+
+TEST_F(ButtonTest, SpriteButtonDrawsTheSpriteOfItsState)
+{
+    test::TypedPlane planes[3] = {test::TypedPlane(orvascoEngine::XRGB8888), test::TypedPlane(orvascoEngine::XRGB8888),
+                                  test::TypedPlane(orvascoEngine::ARGB8888)};
+    CSpriteButton b;
+    Place(b);
+    for (int i = 0; i < 3; ++i) {
+        CSpriteValue s;
+        s.plane = orvascoEngine::CPlane(orvascoEngine::ref_ptr<orvascoEngine::IPlaneSurface>(&planes[i], false));
+        s.rect = {0, 0, 20, 10};
+        s.offset = {3, 4};
+        b.SetSprite(i, s);
+    }
+    Run(b, {{105, 55, 0}, {105, 55, 2}});
+    b.Process(t.Draw());
+    ASSERT_EQ(t.destination.calls.size(), 1u);
+    EXPECT_EQ(t.destination.calls[0].source, planes[2].GetSurfaceInfo());
+    EXPECT_EQ(t.destination.calls[0].kind, orvascoEngine::BlitAlpha);
+    EXPECT_EQ(t.destination.calls[0].at, (orvascoEngine::Point{97, 46}));
+}
+
+TEST_F(ButtonTest, EventTestsNeedAnEvent)
+{
+    EXPECT_THROW(IsDecideEvent(ref_ptr<CGuiEvent>()), orvascoEngine::OTL::CNullPointerException);
+}
+
+TEST_F(ButtonTest, WatchersSetTheParentStateOnARelease)
+{
+    CGuiContainer owner;
+    owner.AddChild(new CCancelWatcher(5));
+    owner.AddChild(new CDecideWatcher(9));
+    t.input.buttons[1] = 1;
+    owner.Process(t.Update());
+    EXPECT_EQ(owner.GetState(), 0);
+    t.input.buttons[1] = 3;
+    owner.Process(t.Update());
+    EXPECT_EQ(owner.GetState(), 5);
+    t.input.buttons[1] = 0;
+    t.input.buttons[0] = 3;
+    owner.Process(t.Update());
+    EXPECT_EQ(owner.GetState(), 9);
+    // Nothing in the draw pass.
+    owner.SetState(0);
+    owner.Process(t.Draw());
+    EXPECT_EQ(owner.GetState(), 0);
+}
+
+} // namespace
+} // namespace VDR

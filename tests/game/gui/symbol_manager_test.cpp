@@ -1,0 +1,248 @@
+#include "game/gui/symbol_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
+
+#include "engine/files/data_file.h"
+#include "game/gui/button.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
+#include "tests/game/gui/symbol_test_util.h"
+
+namespace VDR {
+namespace {
+
+// Sprites "s0" .. "s3"; sprite i has the rectangle (0, 0, i + 1, i + 1).
+class SymbolManagerTest : public ::testing::Test {
+protected:
+    SymbolManagerTest()
+    {
+        for (int i = 0; i < 4; ++i)
+            m_sprites += "<sprite name=\"s" + std::to_string(i) + "\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"" +
+                         std::to_string(i + 1) + "\" bottom=\"" + std::to_string(i + 1) + "\"/></sprite>";
+        m_sprites = "<spritedef>" + m_sprites + "</spritedef>";
+        m_spriteFile = orvascoEngine::RegisterMemoryFile(m_sprites.data(), static_cast<std::uint32_t>(m_sprites.size()));
+    }
+    ~SymbolManagerTest() override { orvascoEngine::UnregisterMemoryFile(m_spriteFile); }
+
+    void Load(const std::string& body)
+    {
+        ASSERT_TRUE(manager.ParseText("<symbol><spritedef src=\"" + m_spriteFile + "\"/>" + body + "</symbol>", ""));
+    }
+    template <class T>
+    std::unique_ptr<T> Make(const std::string& name)
+    {
+        CGuiObject* obj = manager.CreateInstanceByName(name);
+        T* typed = dynamic_cast<T*>(obj);
+        if (!typed)
+            delete obj;
+        return std::unique_ptr<T>(typed);
+    }
+
+    CSymbolManager manager;
+    CSceneContext ctx;
+
+private:
+    std::string m_sprites;
+    std::string m_spriteFile;
+};
+
+TEST_F(SymbolManagerTest, GraphicKindsAndTheirSprites)
+{
+    Load("<graphic name=\"N\"><sprite name=\"s2\"/></graphic>"
+         "<graphic name=\"S\" type=\"SIZE\"><sprite name=\"s1\"/></graphic>"
+         "<graphic name=\"R\" type=\"ROTATE\"><sprite name=\"s1\"/></graphic>"
+         "<graphic name=\"R2\" type=\"ROTATE2\"><sprite name=\"s1\"/></graphic>"
+         "<graphic name=\"R3\" type=\"ROTATE3\"><sprite name=\"s1\"/></graphic>"
+         "<graphic name=\"M\" type=\"MORPH\"><sprite name=\"s1\"/></graphic>"
+         "<graphic name=\"A\" type=\"AFFINE\"><sprite name=\"missing\"/></graphic>");
+    std::unique_ptr<CSymbolDef> rejected;
+    manager.DefineSymbol("NINE", std::make_unique<CSymbolDef>(SymbolGraphic, 9, 1), &rejected);
+
+    const struct {
+        const char* name;
+        const std::type_info& type;
+        int width;
+    } rows[] = {
+        {"N", typeid(CGraphicObject), 3},  {"S", typeid(CSizeGraphic), 2},     {"R", typeid(CRotateGraphic), 2},
+        {"R2", typeid(CRotateAtGraphic), 2}, {"R3", typeid(CRotateAtGraphic), 2}, {"M", typeid(CMorphGraphic), 2},
+        {"A", typeid(CAffineGraphic), 0},  {"NINE", typeid(CGraphicObject), 1},
+    };
+    for (const auto& row : rows) {
+        auto g = Make<CGraphicObject>(row.name);
+        ASSERT_NE(g, nullptr) << row.name;
+        EXPECT_EQ(typeid(*g), row.type) << row.name;
+        EXPECT_EQ(g->GetSprite().rect.Width(), row.width) << row.name;
+    }
+    EXPECT_EQ(manager.CreateInstance(-1), nullptr);
+    EXPECT_EQ(manager.CreateInstance(999), nullptr);
+    EXPECT_EQ(manager.CreateInstanceByName("NOPE"), nullptr);
+}
+
+TEST_F(SymbolManagerTest, ButtonsAndNumbers)
+{
+    const std::string range = "<range left=\"1\" top=\"2\" right=\"3\" bottom=\"4\"/>";
+    std::string digits;
+    for (int i = 0; i < 12; ++i)
+        digits += "<sprite name=\"s" + std::to_string(i % 4) + "\"/>";
+    Load("<graphic name=\"G\"><sprite name=\"s3\"/></graphic>"
+         "<button name=\"SYM\">" + range + "<symbol name=\"G\"/><symbol name=\"*\"/><symbol name=\"G\"/></button>"
+         "<button name=\"SPR\" type=\"SPRITE\">" + range + "<sprite name=\"s0\"/><sprite name=\"s1\"/><sprite name=\"s2\"/></button>"
+         "<num name=\"NUM\">" + digits + "</num>");
+
+    auto sym = Make<CStateButton>("SYM");
+    ASSERT_NE(sym, nullptr);
+    EXPECT_EQ(typeid(*sym), typeid(CStateButton));
+    EXPECT_EQ(sym->GetHitRect().right, 3);
+    EXPECT_EQ(sym->GetHitRect().bottom, 4);
+    ASSERT_NE(dynamic_cast<CGraphicObject*>(sym->GetStateChild(0)), nullptr);
+    EXPECT_EQ(typeid(*sym->GetStateChild(1)), typeid(CGuiObject)); // "*" makes nothing
+    EXPECT_EQ(sym->GetStateChild(0)->GetParent().get(), sym.get());
+
+    std::unique_ptr<CButton> keep(manager.CreateButtonById(manager.FindSymbolId("SYM"), true));
+    EXPECT_NE(dynamic_cast<CKeepButton*>(keep.get()), nullptr);
+    std::unique_ptr<CButton> keepSprite(manager.CreateButtonById(manager.FindSymbolId("SPR"), true));
+    EXPECT_NE(dynamic_cast<CKeepSpriteButton*>(keepSprite.get()), nullptr);
+    EXPECT_EQ(manager.CreateButtonById(manager.FindSymbolId("G"), false), nullptr);
+
+    auto spr = Make<CSpriteButton>("SPR");
+    ASSERT_NE(spr, nullptr);
+    EXPECT_EQ(typeid(*spr), typeid(CSpriteButton));
+    EXPECT_EQ(spr->GetHitRect().left, 1);
+    EXPECT_EQ(spr->GetSprite(2).rect.Width(), 3);
+
+    auto num = Make<CNumberObject>("NUM");
+    ASSERT_NE(num, nullptr);
+    EXPECT_EQ(num->GetSprite(5).rect.Width(), 2);
+    EXPECT_EQ(num->GetSprite(kNumberPlus).rect.Width(), 4);
+}
+
+TEST_F(SymbolManagerTest, FillHelpersMoveOnlyByNonZeroOffsetsAndCheckTheKind)
+{
+    const std::string range = "<range left=\"0\" top=\"0\" right=\"9\" bottom=\"9\"/>";
+    Load("<graphic name=\"X\"><sprite name=\"s2\"/></graphic>"
+         "<button name=\"B\">" + range + "<symbol name=\"X\"/><symbol name=\"X\"/><symbol name=\"X\"/></button>");
+
+    CGraphicObject g;
+    g.SetX(7);
+    g.SetY(3);
+    manager.SetGraphicByName(&g, "X", 0, 5);
+    CDrawState s;
+    g.GetDrawState(s, false);
+    EXPECT_EQ(s.x, 7);
+    EXPECT_EQ(s.y, 5);
+    EXPECT_EQ(g.GetSprite().rect.Width(), 3);
+
+    // The wrong kind, or no symbol, leaves everything as it was.
+    CGraphicObject h;
+    manager.SetSpriteByName(&h, "s1");
+    manager.SetGraphicByName(&h, "B", 4, 4);
+    manager.SetGraphicById(&h, -1, 4, 4);
+    h.GetDrawState(s, false);
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(h.GetSprite().rect.Width(), 2);
+
+    CStateButton button;
+    manager.SetButtonByName(&button, "X", 1, 1);
+    EXPECT_EQ(button.GetStateChild(0), nullptr);
+    EXPECT_EQ(button.GetHitRect().right, 0);
+    manager.FillStateButton(&button, *manager.FindDef(manager.FindSymbolId("X")));
+    EXPECT_EQ(button.GetStateChild(0), nullptr);
+    manager.SetButtonByName(&button, "B", 0, 6);
+    EXPECT_NE(button.GetStateChild(2), nullptr);
+    EXPECT_EQ(button.GetHitRect().right, 9);
+    button.GetDrawState(s, false);
+    EXPECT_EQ(s.y, 6);
+
+    CNumberObject number;
+    manager.SetNumberGraphicsById(&number, manager.FindSymbolId("X"), 3, 3);
+    number.GetDrawState(s, false);
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(number.GetSprite(0).rect.Width(), 0);
+}
+
+TEST_F(SymbolManagerTest, SymbolsThatShowThemselvesStopAtOneLevel)
+{
+    const std::string range = "<range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    Load("<movieclip name=\"SELF\"><layer><keyframe><symbol name=\"SELF\"/></keyframe></layer></movieclip>"
+         "<button name=\"LOOP\">" + range + "<symbol name=\"LOOP\"/><symbol name=\"LOOP\"/><symbol name=\"LOOP\"/></button>");
+    auto clip = Make<CMovieClip>("SELF");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetLayer(0)->GetKeyframe(0)->GetChild(), nullptr);
+    auto button = Make<CStateButton>("LOOP");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(typeid(*button->GetStateChild(0)), typeid(CGuiObject));
+
+    // A chain of clips deeper than the limit ends in a clip without an instance.
+    std::string chain = "<graphic name=\"C0\"><sprite name=\"s0\"/></graphic>";
+    for (int i = 1; i <= 20; ++i)
+        chain += "<movieclip name=\"C" + std::to_string(i) + "\"><layer><keyframe><symbol name=\"C" +
+                 std::to_string(i - 1) + "\"/></keyframe></layer></movieclip>";
+    CSymbolManager deep;
+    ASSERT_TRUE(deep.ParseText("<symbol>" + chain + "</symbol>", ""));
+    std::unique_ptr<CGuiObject> top(deep.CreateInstanceByName("C20"));
+    int depth = 0;
+    for (CGuiObject* obj = top.get(); auto* c = dynamic_cast<CMovieClip*>(obj);
+         obj = c->GetLayer(0)->GetKeyframe(0)->GetChild())
+        ++depth;
+    EXPECT_EQ(depth, CSymbolManager::kMaxInstanceDepth);
+}
+
+TEST_F(SymbolManagerTest, KeyframeCommandsByScriptType)
+{
+    CKeyframeDef def;
+    def.draw.x = 7; // PLAY_N
+    const struct {
+        int type;
+        const std::type_info& object;
+    } rows[] = {
+        {ScriptNo, typeid(CGuiObject)},           {ScriptSe, typeid(CRetryScriptPlayer)},
+        {ScriptSeWait, typeid(CRetryScriptPlayer)}, {ScriptStop, typeid(CStopClipCommand)},
+        {ScriptEnd, typeid(CEndClipCommand)},     {ScriptBackVelocity, typeid(CGuiObject)},
+        {ScriptBackVisible, typeid(CGuiObject)},  {ScriptMessage, typeid(CGuiObject)},
+        {ScriptGauge, typeid(CGuiObject)},        {ScriptBgm, typeid(CRetryScriptPlayer)},
+        {3, typeid(CGuiObject)},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<CGuiObject> obj(manager.CreateCommand(row.type, def));
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(typeid(*obj), row.object) << row.type;
+    }
+    // A music keyframe fades over 30 frames.
+    def.draw.x = 4; // FADE_OUT
+    std::unique_ptr<CGuiObject> bgm(manager.CreateCommand(ScriptBgm, def));
+    auto* player = static_cast<CScriptPlayer*>(bgm.get());
+    ASSERT_EQ(player->GetCommandList()->Size(), 2);
+    EXPECT_EQ(player->GetCommandList()->At(0)->GetState(), 30);
+}
+
+TEST_F(SymbolManagerTest, TwoFilesKeepTheFirstDefinitionAndClearEmptiesAll)
+{
+    std::string first = "<symbol><graphic name=\"G\" type=\"SIZE\"><sprite name=\"x\"/></graphic></symbol>";
+    std::string second = "<symbol><graphic name=\"H\"><sprite name=\"x\"/></graphic>"
+                         "<graphic name=\"G\" type=\"AFFINE\"><sprite name=\"x\"/></graphic></symbol>";
+    std::string a = orvascoEngine::RegisterMemoryFile(first.data(), static_cast<std::uint32_t>(first.size()));
+    std::string b = orvascoEngine::RegisterMemoryFile(second.data(), static_cast<std::uint32_t>(second.size()));
+    manager.LoadFile(a);
+    manager.LoadFile(b);
+    orvascoEngine::UnregisterMemoryFile(a);
+    orvascoEngine::UnregisterMemoryFile(b);
+    EXPECT_EQ(manager.FindDef(manager.FindSymbolId("G"))->subType, 1);
+    EXPECT_EQ(manager.FindSymbolId("H"), 1);
+
+    auto g = Make<CGraphicObject>("G");
+    manager.Clear();
+    EXPECT_FALSE(manager.IsLoaded());
+    EXPECT_EQ(manager.FindSymbolId("G"), -1);
+    EXPECT_EQ(manager.CreateInstance(0), nullptr);
+    ASSERT_NE(g, nullptr); // instances outlive their definitions
+    EXPECT_EQ(typeid(*g), typeid(CSizeGraphic));
+}
+
+} // namespace
+} // namespace VDR

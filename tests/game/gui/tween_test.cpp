@@ -1,0 +1,216 @@
+#include "game/gui/tween.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/trig_table.h"
+#include "game/gui/draw_holder.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+namespace {
+
+CDrawStateTween XTween(int from, int to, int length, int edging)
+{
+    CDrawStateTween t;
+    t.start.x = from;
+    t.end.x = to;
+    t.length = length;
+    t.edging = edging;
+    t.Rewind(false);
+    return t;
+}
+
+TEST(Tween, LinearStepsOfTen)
+{
+    CDrawStateTween t = XTween(0, 100, 10, 0);
+    std::vector<int> xs;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(t.StepForward());
+        xs.push_back(t.output.x);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_TRUE(t.StepForward());
+    EXPECT_TRUE(t.IsAtEnd());
+}
+
+TEST(Tween, EdgingStartsFastAndArrivesExactly)
+{
+    CDrawStateTween t = XTween(0, 256, 4, 100);
+    t.StepForward();
+    EXPECT_EQ(t.output.x, 122);
+    t.StepForward();
+    t.StepForward();
+    t.StepForward();
+    EXPECT_EQ(t.output.x, 256);
+    // Negative edging starts slowly.
+    CDrawStateTween slow = XTween(0, 256, 4, -100);
+    slow.StepForward();
+    EXPECT_LT(slow.output.x, 64);
+}
+
+TEST(Tween, BackwardAndRewind)
+{
+    CDrawStateTween t = XTween(0, 100, 10, 0);
+    EXPECT_TRUE(t.StepBackward());
+    EXPECT_EQ(t.frame, 0);
+    EXPECT_TRUE(t.IsAtStart());
+
+    t.Rewind(true);
+    EXPECT_EQ(t.output.x, 100);
+    EXPECT_FALSE(t.StepBackward());
+    EXPECT_EQ(t.output.x, 90);
+
+    CValueTween v;
+    v.startValue = 0;
+    v.endValue = 100;
+    v.length = 10;
+    v.Rewind(true);
+    EXPECT_EQ(v.current, 100);
+    EXPECT_EQ(v.frame, 0);
+    EXPECT_TRUE(v.StepBackward());
+    EXPECT_EQ(v.current, 0);
+}
+
+TEST(Tween, CirclePlacement)
+{
+    CValueTween v;
+    v.radius = 50;
+    struct Row {
+        int angle, x, y;
+    } rows[] = {{0, 50, 0}, {128, 0, 50}, {256, -50, 0}, {384, 0, -50}};
+    for (const Row& r : rows) {
+        v.startValue = r.angle;
+        v.Rewind(false);
+        EXPECT_EQ(v.output.x, r.x) << r.angle;
+        EXPECT_EQ(v.output.y, r.y) << r.angle;
+    }
+    // The end value is reached without a further placement.
+    v.startValue = 0;
+    v.endValue = 128;
+    v.length = 1;
+    v.Rewind(false);
+    EXPECT_FALSE(v.StepForward());
+    EXPECT_EQ(v.output.y, 50);
+    EXPECT_TRUE(v.StepForward());
+    EXPECT_TRUE(v.IsAtEnd());
+}
+
+// The formula with every step in 64 bits or double, for values beyond 32 bits.
+std::int64_t Reference(std::int64_t a, std::int64_t b, std::int64_t frame, std::int64_t length, std::int64_t edging)
+{
+    std::int64_t t = frame * 65536 / length;
+    std::int64_t k = (((t - (t < 0)) + 128) >> 8) - 128;
+    std::int64_t s = orvascoEngine::CosTable(static_cast<int>(k & 511));
+    std::int64_t t2 = t - static_cast<std::int64_t>(static_cast<double>(s * edging) * -0.0031830988618379067);
+    std::int64_t p = a * 65536 + t2 * (b - a);
+    return (p - (p < 0) + 32768) >> 16;
+}
+
+TEST(Tween, LongTweensAndLargeEdgingsDoNotWrap)
+{
+    struct Row {
+        int a, b, frame, length, edging;
+    } rows[] = {
+        {0, 1000, 40000, 50000, 0},
+        {0, 1000, 40000, 50000, 100000},
+        {-500, 500, 12345, 50000, 100000},
+        {0, 256, 1, 4, 100},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(TweenInterpolate(r.a, r.b, r.frame, r.length, r.edging),
+                  Reference(r.a, r.b, r.frame, r.length, r.edging))
+            << r.frame << " " << r.edging;
+    EXPECT_EQ(TweenInterpolate(0, 1000, 40000, 50000, 0), 800);
+    // A length below 1 divides as 1.
+    EXPECT_EQ(TweenInterpolate(0, 100, 1, 0, 0), 100);
+}
+
+// Counts what its holder passes on.
+class Held : public CDrawObject {
+public:
+    void Reset(CSceneContext&) override { ++resets; }
+    void Draw(CSceneContext&) override { ++draws; }
+    int resets = 0;
+    int draws = 0;
+};
+
+TEST(Holder, NotOwningHolderLeavesItsObjectAlone)
+{
+    Held held;
+    CDrawStateHolder other;
+    held.SetParentPointer(&other);
+    {
+        CDrawStateHolder h;
+        h.SetHeld(&held);
+        h.SetNotOwned(true);
+        CSceneContext ctx;
+        h.Reset(ctx);
+        EXPECT_EQ(held.resets, 0);
+        EXPECT_EQ(held.GetParent().get(), &other);
+    }
+    // The holder is gone and the object still lives (ASan would see a double delete).
+    EXPECT_EQ(held.draws, 0);
+}
+
+TEST(Holder, TweenHolderPlacesItsObject)
+{
+    CTweenHolder h;
+    auto* held = new Held();
+    h.SetChild(held);
+    h.Tween().start.x = 0;
+    h.Tween().end.x = 40;
+    h.Tween().length = 4;
+    h.Tween().Rewind(false);
+    CSceneContext ctx;
+    ctx.isUpdatePass = true;
+    h.Process(ctx);
+    CDrawState world;
+    held->GetDrawState(world, true);
+    EXPECT_EQ(world.x, 10);
+    EXPECT_FALSE(h.IsFinished());
+    for (int i = 0; i < 3; ++i)
+        h.Process(ctx);
+    EXPECT_TRUE(h.IsFinished());
+}
+
+TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
+{
+    CPanelAction action;
+    auto* panel = new CPanel();
+    auto* held = new Held();
+    panel->AddChild(held, "X");
+    action.SetPanel(panel);
+    auto* a = new CDrawStateHolder();
+    a->SetX(10);
+    auto* b = new CDrawStateHolder();
+    b->SetX(300);
+    action.SetStateHolder(a, 0);
+    action.SetStateHolder(b, 1);
+
+    CSceneContext ctx;
+    ctx.isUpdatePass = false;
+    action.Process(ctx);
+    CDrawState world;
+    held->GetDrawState(world, true);
+    EXPECT_EQ(world.x, 10);
+    EXPECT_EQ(held->draws, 1);
+
+    action.SetState(1);
+    action.Process(ctx);
+    held->GetDrawState(world, true);
+    EXPECT_EQ(world.x, 300);
+
+    // A state without a holder shows nothing; Reset returns to state 0.
+    action.SetState(5);
+    action.Process(ctx);
+    EXPECT_EQ(held->draws, 2);
+    action.Reset(ctx);
+    EXPECT_EQ(action.GetState(), 0);
+}
+
+} // namespace
+} // namespace VDR

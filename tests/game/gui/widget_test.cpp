@@ -1,0 +1,329 @@
+#include "game/gui/graphic_object.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/draw/planes/fast_plane.h"
+#include "game/gui/draw_plane.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "platform/fake_font_rasterizer.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
+
+namespace VDR {
+namespace {
+
+using namespace orvascoEngine;
+using test::BlitCall;
+using test::TestContext;
+using test::TypedPlane;
+
+CPlane Borrow(IPlaneSurface* plane) { return CPlane(ref_ptr<IPlaneSurface>(plane, false)); }
+
+CSpriteValue Sprite(IPlaneSurface* plane, Rect rect, Point offset)
+{
+    CSpriteValue s;
+    s.plane = Borrow(plane);
+    s.rect = rect;
+    s.offset = offset;
+    return s;
+}
+
+TEST(DrawPlane, PicksTheBlitBySourceTypeAndAlpha)
+{
+    TypedPlane opaque(XRGB8888), cells(ARGB8888);
+    struct Row {
+        IPlaneSurface* source;
+        int alpha;
+        int kind;
+        bool level;
+    } rows[] = {
+        {&opaque, 255, BlitKeyCopy, false},
+        {&cells, 255, BlitAlpha, false},
+        {&opaque, 100, BlitKeyBlend, true},
+        {&cells, 100, BlitBlend, true},
+    };
+    for (const Row& r : rows) {
+        test::RecordingPlane dest;
+        Rect rect{1, 2, 3, 4};
+        DrawPlane(&dest, r.source, 7, 8, r.alpha, nullptr, &rect);
+        ASSERT_EQ(dest.calls.size(), 1u);
+        const BlitCall& c = dest.calls[0];
+        EXPECT_EQ(c.kind, r.kind);
+        EXPECT_EQ(c.at, (Point{7, 8}));
+        EXPECT_EQ(*c.rect, rect);
+        EXPECT_FALSE(c.size);
+        EXPECT_EQ(c.level.has_value(), r.level);
+        if (r.level)
+            EXPECT_EQ(*c.level, 100);
+    }
+}
+
+class GraphicTest : public ::testing::Test {
+protected:
+    template <class G>
+    const BlitCall& DrawOne(G& g)
+    {
+        t.destination.calls.clear();
+        g.Process(t.Draw());
+        EXPECT_EQ(t.destination.calls.size(), 1u);
+        static BlitCall none;
+        return t.destination.calls.empty() ? none : t.destination.calls[0];
+    }
+    TestContext t;
+    TypedPlane source{XRGB8888, 64, 64};
+};
+
+TEST_F(GraphicTest, NormalDrawsAtThePositionMinusTheAnchor)
+{
+    CGraphicObject g;
+    g.SetSprite(Sprite(&source, {0, 0, 30, 10}, {10, 20}));
+    g.SetX(100);
+    g.SetY(100);
+    g.SetWidth(512);
+    g.SetAngle(100);
+    const BlitCall& c = DrawOne(g);
+    EXPECT_EQ(c.at, (Point{90, 80}));
+    EXPECT_FALSE(c.size);
+    int w = 0, h = 0;
+    g.GetSize(w, h);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 10);
+    // The update pass draws nothing.
+    t.destination.calls.clear();
+    g.Process(t.Update());
+    EXPECT_TRUE(t.destination.calls.empty());
+}
+
+TEST_F(GraphicTest, SizeStretchesWithTheWorldScales)
+{
+    CPanel parent;
+    auto* g = new CSizeGraphic();
+    parent.AddChild(g, "g");
+    g->SetSprite(Sprite(&source, {0, 0, 30, 10}, {4, 2}));
+    parent.SetX(50);
+    g->SetX(50);
+    g->SetY(100);
+    parent.SetWidth(256);
+    g->SetWidth(128);
+    g->SetHeight(512);
+    const BlitCall& c = DrawOne(*g);
+    ASSERT_TRUE(c.size);
+    EXPECT_EQ(*c.size, (Size{15, 20}));
+    EXPECT_EQ(c.at, (Point{98, 96}));
+    int w = 0, h = 0;
+    g->GetDrawnSize(w, h);
+    EXPECT_EQ(w, 15);
+    EXPECT_EQ(h, 20);
+    g->GetSize(w, h);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 10);
+    // A side that comes out at 0 or below draws nothing.
+    g->SetWidth(1);
+    t.destination.calls.clear();
+    g->Process(t.Draw());
+    EXPECT_TRUE(t.destination.calls.empty());
+    g->SetWidth(-256);
+    g->Process(t.Draw());
+    EXPECT_TRUE(t.destination.calls.empty());
+}
+
+TEST_F(GraphicTest, RotateIsOpaqueAndMorphIsBlended)
+{
+    CRotateGraphic rotate;
+    CMorphGraphic morph;
+    CRotateAtGraphic rotateAt;
+    for (CGraphicObject* g : {static_cast<CGraphicObject*>(&rotate), static_cast<CGraphicObject*>(&morph),
+                              static_cast<CGraphicObject*>(&rotateAt)}) {
+        g->SetSprite(Sprite(&source, {0, 0, 32, 32}, {16, 16}));
+        g->SetX(100);
+        g->SetY(100);
+        g->SetAlpha(100);
+        g->SetAngle(64);
+    }
+    const BlitCall& r = DrawOne(rotate);
+    EXPECT_TRUE(r.morph);
+    EXPECT_EQ(r.kind, BlitAlpha);
+    EXPECT_FALSE(r.level);
+    const BlitCall& m = DrawOne(morph);
+    EXPECT_TRUE(m.morph);
+    EXPECT_EQ(m.kind, BlitBlend);
+    EXPECT_EQ(m.level, 100);
+    const BlitCall& a = DrawOne(rotateAt);
+    EXPECT_EQ(a.kind, BlitAlpha);
+    // Turned an eighth about the anchor at (100, 100): the corners keep their distance to it.
+    ASSERT_EQ(a.quad.size(), 4u);
+    for (const Point& p : a.quad) {
+        double d = std::hypot(p.x - 100.0, p.y - 100.0);
+        EXPECT_NEAR(d, 22.6, 1.5);
+    }
+    // Without a plane nothing is drawn.
+    CRotateGraphic empty;
+    t.destination.calls.clear();
+    empty.Process(t.Draw());
+    EXPECT_TRUE(t.destination.calls.empty());
+}
+
+TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
+{
+    CPanel parent;
+    auto* g = new CAffineGraphic();
+    parent.AddChild(g, "g");
+    g->SetSprite(Sprite(&source, {0, 0, 10, 20}, {2, 3}));
+    g->SetX(5);
+    g->SetY(6);
+    parent.SetX(100);
+    parent.SetY(200);
+    const BlitCall& c = DrawOne(*g);
+    ASSERT_EQ(c.quad.size(), 4u);
+    EXPECT_EQ(c.quad[0], (Point{103, 203}));
+    EXPECT_EQ(c.quad[2], (Point{112, 222}));
+    EXPECT_EQ(c.kind, BlitAlpha);
+    // A half turn of the parent swings the child's offset around it; half alpha blends.
+    parent.SetAngle(256);
+    parent.SetAlpha(128);
+    const BlitCall& turned = DrawOne(*g);
+    EXPECT_EQ(turned.quad[0], (Point{97, 197}));
+    EXPECT_EQ(turned.kind, BlitBlend);
+    EXPECT_EQ(turned.level, 128);
+}
+
+// Real planes: one pixel per kind on a display of XRGB8888.
+class WidgetPixels : public ::testing::Test {
+protected:
+    WidgetPixels()
+    {
+        platform::SetFontRasterizer(fonts);
+        dest.CreateSurface(100, 100, false);
+        dest.SetFillColor(0x000000);
+        dest.Clear(nullptr);
+        red.CreateSurface(8, 8, false);
+        red.SetFillColor(0xFF0000);
+        red.Clear(nullptr);
+        red.SetColorKey(0x00FF00);
+        t.ctx.destination = &dest;
+    }
+    ~WidgetPixels() override { platform::SetFontRasterizer(nullptr); }
+    std::uint32_t Pixel(int x, int y)
+    {
+        std::uint32_t c = 0;
+        dest.GetSurfaceInfo()->GetPixel(x, y, &c);
+        return c & 0xFFFFFF;
+    }
+
+    testfixture::ScopedDisplay display{XRGB8888};
+    std::shared_ptr<platform::FakeFontRasterizer> fonts = std::make_shared<platform::FakeFontRasterizer>();
+    TestContext t;
+    CFastPlane dest;
+    CFastPlane red;
+};
+
+TEST_F(WidgetPixels, EachKindPaints)
+{
+    struct Row {
+        int kind;
+        int alpha, width;
+        Point probe;
+        std::uint32_t colour;
+    } rows[] = {
+        {kGraphicNormal, 255, 256, {10, 10}, 0xFF0000},
+        {kGraphicSize, 255, 512, {24, 10}, 0xFF0000},
+        {kGraphicRotate, 255, 256, {13, 13}, 0xFF0000},
+        {kGraphicRotate2, 255, 256, {13, 13}, 0xFF0000},
+        {kGraphicMorph, 128, 256, {13, 13}, 0x800000},
+        {kGraphicAffine, 255, 256, {13, 13}, 0xFF0000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        dest.Clear(nullptr);
+        std::unique_ptr<CGraphicObject> g(CreateGraphic(r.kind));
+        g->SetSprite(Sprite(&red, {0, 0, 8, 8}, {0, 0}));
+        g->SetX(10);
+        g->SetY(10);
+        g->SetAlpha(r.alpha);
+        g->SetWidth(r.width);
+        g->Process(t.Draw());
+        std::uint32_t c = Pixel(r.probe.x, r.probe.y);
+        EXPECT_NEAR(static_cast<int>(c >> 16), static_cast<int>(r.colour >> 16), 2);
+        EXPECT_EQ(c & 0xFFFF, 0u);
+        EXPECT_EQ(Pixel(40, 40), 0u);
+    }
+}
+
+TEST_F(WidgetPixels, TextsAnchorAndPaint)
+{
+    CTextObject text;
+    text.Renderer().SetSize(38);
+    text.Renderer().SetTextColor(0x00FF00);
+    text.SetLabelText("abc");
+    int w = 0, h = 0;
+    text.GetTextSize(w, h);
+    ASSERT_EQ(w, 57);
+    text.SetX(300);
+    struct Row {
+        int side, x;
+    } rows[] = {{kAnchorRight, 243}, {kAnchorCenter, 272}, {kAnchorLeft, 300}};
+    for (const Row& r : rows) {
+        text.SetAnchorSide(r.side);
+        text.RenderAntialias2x();
+        t.destination.calls.clear();
+        t.ctx.destination = &t.destination;
+        text.Process(t.Draw());
+        ASSERT_EQ(t.destination.calls.size(), 1u);
+        EXPECT_EQ(t.destination.calls[0].at.x, r.x);
+        EXPECT_EQ(t.destination.calls[0].kind, BlitAlpha);
+    }
+    // Painted for real: inside the first glyph's box.
+    text.SetAnchorSide(kAnchorLeft);
+    text.RenderOpaque();
+    text.SetX(10);
+    text.SetY(10);
+    t.ctx.destination = &dest;
+    text.Process(t.Draw());
+    EXPECT_EQ(Pixel(15, 20), 0x00FF00u);
+}
+
+TEST_F(WidgetPixels, FontsAndHoverText)
+{
+    CTextObject text;
+    struct Row {
+        int face, weight;
+    } rows[] = {{0, 300}, {1, 300}, {2, 700}, {3, 700}, {7, 300}};
+    for (const Row& r : rows) {
+        text.SetFont(r.face);
+        EXPECT_EQ(text.Renderer().GetWeight(), r.weight) << r.face;
+    }
+    EXPECT_EQ(text.Renderer().GetFaceName(), "");
+
+    CHoverText hover;
+    hover.Renderer().SetSize(20);
+    hover.SetLabelText("ab");
+    hover.RenderOpaque();
+    EXPECT_EQ(hover.Area().GetHitRect().right, 20);
+    hover.SetLabelText("abcd");
+    hover.RenderOpaque();
+    EXPECT_EQ(hover.Area().GetHitRect().right, 40);
+    hover.SetAnchorSide(kAnchorRight);
+    hover.RenderOpaque();
+    EXPECT_EQ(hover.Area().GetHitRect().left, -40);
+    EXPECT_EQ(hover.Area().GetHitRect().right, 0);
+
+    CSizedText sized;
+    sized.Renderer().SetSize(20);
+    sized.SetLabelText("ab");
+    sized.RenderOpaque();
+    sized.SetWidth(512);
+    t.ctx.destination = &t.destination;
+    sized.Process(t.Draw());
+    ASSERT_EQ(t.destination.calls.size(), 1u);
+    EXPECT_EQ(t.destination.calls[0].size->width, 40);
+    sized.SetHeight(0);
+    sized.Process(t.Draw());
+    EXPECT_EQ(t.destination.calls.size(), 1u);
+}
+
+} // namespace
+} // namespace VDR
