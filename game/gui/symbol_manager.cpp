@@ -110,8 +110,11 @@ CGuiObject* CSymbolManager::CreateInstance(std::int32_t id)
         return CreateButton(*def, false);
     case SymbolNumber:
         return CreateNumber(*def);
-    case SymbolMovieClip:
-        return CreateMovieClip(static_cast<const CMovieClipDef&>(*def), 0);
+    case SymbolMovieClip: {
+        // A clip's record is a CMovieClipDef unless a derived manager filed another.
+        const auto* clipDef = dynamic_cast<const CMovieClipDef*>(def);
+        return clipDef ? CreateMovieClip(*clipDef, 0) : nullptr;
+    }
     default:
         return nullptr;
     }
