@@ -2,6 +2,7 @@
 
 namespace VDR {
 
+// The records go before the symbol manager they name.
 CGuiDef::~CGuiDef() { m_definitions.clear(); }
 
 void CGuiDef::LoadFile(const std::string& name)

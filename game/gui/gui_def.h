@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "game/gui/definition_reader.h"
+#include "engine/core/ref_ptr.h"
+#include "game/gui/button.h"
 #include "game/gui/gui_object.h"
+#include "game/gui/symbol_manager.h"
 
 namespace VDR {
 
@@ -173,14 +176,9 @@ struct CGuiTextDef : CGuiDefNode {
     bool unescaped = false;
 };
 
-// What a definition set needs of the symbols its files name: "<symboldef" loads a symbol
-// file, and every symbol name is turned into an id (-1 when unknown) while the file is read.
-class IGuiDefSymbols {
-public:
-    virtual ~IGuiDefSymbols() = default;
-    virtual void LoadSymbolFile(const std::string& name) = 0;
-    virtual int FindSymbolId(const std::string& name) const = 0;
-};
+class CHoverGraphic;
+class CHoverText;
+class IPanel;
 
 class CGuiDef {
 public:
@@ -200,14 +198,36 @@ public:
     CGuiDefNode* Find(const std::string& name) const;
     const std::map<std::string, std::unique_ptr<CGuiDefNode>>& Definitions() const { return m_definitions; }
 
-    // The symbols the definitions name; none set: every name gives -1.
-    void SetSymbols(IGuiDefSymbols* symbols) { m_symbols = symbols; }
-    IGuiDefSymbols* GetSymbols() const { return m_symbols; }
+    // The symbols of the "<symboldef" files; every symbol id of a record is one of these.
+    CSymbolManager& GetSymbols() { return m_symbols; }
+
+    // The factory. Each returns a new object owned by the caller, or null for a name that is
+    // not defined, a record of no known kind, or a definition that reaches itself again while
+    // it is being built (through a child, an action's panel or a gauge's counter).
+    CGuiObject* CreateObject(const std::string& name);
+    CGuiObject* CreateChild(CGuiChildDef& child);
+    CGuiObject* CreateButtonByDef(const std::string& name, bool keep);
+    // Apply a definition to an existing object; an unknown name leaves it as it was.
+    void ApplyGraphicDef(CHoverGraphic* graphic, const std::string& name);
+    // The text (not rendered) and the tooltip; font, size, side and colour are not applied.
+    void ApplyTextDef(CHoverText* text, const std::string& name);
+    void ApplyButtonDef(CStateButton* button, const std::string& name);
+    // ApplyButtonDef, then binds the handler with value (also for an unknown name); the
+    // button's event.
+    orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonDefWithHandler(CStateButton* button, const std::string& name,
+                                                                const GuiHandler& handler, int value);
 
 private:
+    CGuiObject* Build(CGuiDefNode& record);
+    IPanel* BuildPanel(CGuiPanelDef& record);
+    template <class T>
+    T* FindRecord(const std::string& name, int kind, const char* what);
+
     std::map<std::string, std::unique_ptr<CGuiDefNode>> m_definitions;
-    IGuiDefSymbols* m_symbols = nullptr;
+    CSymbolManager m_symbols;
     CIncludeChain m_chain;
+    // The definitions being built, outermost first.
+    std::vector<std::string> m_building;
 };
 
 } // namespace VDR

@@ -59,8 +59,7 @@ struct GuiParseState {
 
     int Symbol(const std::string& name) const
     {
-        IGuiDefSymbols* symbols = def.GetSymbols();
-        return symbols ? symbols->FindSymbolId(name) : -1;
+        return def.GetSymbols().FindSymbolId(name);
     }
 
     template <class T>
@@ -140,8 +139,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> str_p("</interface>")[mark];
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
             symboldef = str_p("<symboldef") >> srcValue >> str_p("/>")[onValue([](GuiParseState& st) {
-                            if (IGuiDefSymbols* symbols = st.def.GetSymbols())
-                                symbols->LoadSymbolFile(st.value);
+                            st.def.GetSymbols().LoadFile(st.value);
                         })][mark];
             include = str_p("<include") >> srcValue >> str_p("/>")[onValue([](GuiParseState& st) {
                           // An included file starts with no container and no child.

@@ -13,27 +13,37 @@ namespace {
 
 using namespace VDR;
 
-// Symbol names known to the set, and the symbol files asked for.
-class SymbolNames : public IGuiDefSymbols {
-public:
-    void LoadSymbolFile(const std::string& name) override
+// A sprite file and two symbol files: "known" 0, "digits" 1, "bar" 2, "btn" 3 in the first,
+// "SYM_A" 4 and "SYM_B" 5 in the second (loaded by "<symboldef").
+struct SymbolFiles {
+    SymbolFiles()
     {
-        loaded.push_back(name);
-        ids["SYM_A"] = 10;
-        ids["SYM_B"] = 11;
+        Write("sprites.xml", "<spritedef><sprite name=\"s0\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" "
+                             "right=\"8\" bottom=\"6\"/><offset x=\"2\" y=\"1\"/></sprite></spritedef>");
+        std::string digits;
+        for (int i = 0; i < 12; ++i)
+            digits += "<sprite name=\"s0\"/>";
+        first = Write("first.sym", "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + folder.Path("sprites.xml") +
+                                       "\"/><graphic name=\"known\"><sprite name=\"s0\"/></graphic>"
+                                       "<num name=\"digits\">" + digits + "</num>"
+                                       "<graphic name=\"bar\"><sprite name=\"s0\"/></graphic>"
+                                       "<button name=\"btn\"><range left=\"0\" top=\"0\" right=\"8\" bottom=\"6\"/>"
+                                       "<symbol name=\"known\"/><symbol name=\"known\"/><symbol name=\"known\"/>"
+                                       "</button></symbol>");
+        second = Write("second.sym", "<?xml version=\"1.0\"?><symbol><graphic name=\"SYM_A\"><sprite name=\"s0\"/>"
+                                     "</graphic><graphic name=\"SYM_B\"><sprite name=\"s0\"/></graphic></symbol>");
     }
-    int FindSymbolId(const std::string& name) const override
+    std::string Write(const std::string& name, const std::string& text)
     {
-        auto it = ids.find(name);
-        return it == ids.end() ? -1 : it->second;
+        return folder.Write(name, {text.begin(), text.end()});
     }
-    std::map<std::string, int> ids{{"known", 3}, {"digits", 4}, {"bar", 5}};
-    std::vector<std::string> loaded;
+    testfixture::TempFolder folder;
+    std::string first, second;
 };
 
 class GuiDefTest : public testing::Test {
 protected:
-    GuiDefTest() { def.SetSymbols(&symbols); }
+    GuiDefTest() { def.GetSymbols().LoadFile(files.first); }
 
     // Parses one file body inside "<interface>".
     bool Parse(const std::string& body) { return def.Parse("<interface>" + body + "</interface>"); }
@@ -49,7 +59,7 @@ protected:
         return p && i < p->children.size() ? *p->children[i] : none;
     }
 
-    SymbolNames symbols;
+    SymbolFiles files;
     CGuiDef def;
     testfixture::ScopedLogCapture log;
 };
@@ -73,18 +83,15 @@ TEST_F(GuiDefTest, SymboldefAndIncludeComeFirst)
     std::string inc = folder.Write("inc.xml", {});
     std::string incText = "<interface><graphic name=\"g\"><symbol name=\"SYM_B\"/></graphic></interface>";
     folder.Write("inc.xml", {incText.begin(), incText.end()});
-    EXPECT_TRUE(Parse("<symboldef src=\"a.sym\"/><include src=\"" + inc + "\"/><panel name=\"p\"></panel>"));
-    EXPECT_EQ(symbols.loaded, std::vector<std::string>{"a.sym"});
+    EXPECT_TRUE(Parse("<symboldef src=\"" + files.second + "\"/><include src=\"" + inc + "\"/><panel name=\"p\"></panel>"));
     ASSERT_NE(Get<CGuiGraphicDef>("g"), nullptr);
-    EXPECT_EQ(Get<CGuiGraphicDef>("g")->symbolId, 11);
+    EXPECT_EQ(Get<CGuiGraphicDef>("g")->symbolId, 5);
     EXPECT_NE(Get<CGuiPanelDef>("p"), nullptr);
 
     CGuiDef late;
-    SymbolNames lateSymbols;
-    late.SetSymbols(&lateSymbols);
-    EXPECT_FALSE(late.Parse("<interface><symboldef src=\"a.sym\"/><panel name=\"p\"></panel><include src=\"" + inc +
-                            "\"/></interface>"));
-    EXPECT_EQ(lateSymbols.loaded.size(), 1u);
+    EXPECT_FALSE(late.Parse("<interface><symboldef src=\"" + files.second + "\"/><panel name=\"p\"></panel><include src=\"" +
+                            inc + "\"/></interface>"));
+    EXPECT_EQ(late.GetSymbols().FindSymbolId("SYM_A"), 0);
     EXPECT_NE(late.Find("p"), nullptr);
     EXPECT_EQ(late.Find("g"), nullptr);
 }
@@ -121,13 +128,13 @@ TEST_F(GuiDefTest, ButtonChildForms)
     const Case cases[] = {
         {"<button name=\"B\" symbol=\"known\"/>", false, "B", -1, 0},
         {"<button name=\"B\" type=\"KEEP\"/>", true, "B", -1, 1},
-        {"<button symbol=\"known\"/>", true, "", 3, 0},
+        {"<button symbol=\"known\"/>", true, "", 0, 0},
         {"<button symbol=\"unknown\" type=\"NORMAL\"/>", true, "", -1, 0},
         {"<button type=\"KEEP\" name=\"B\"/>", false, "", -1, 0},
     };
     for (const Case& c : cases) {
         CGuiDef one;
-        one.SetSymbols(&symbols);
+        one.GetSymbols().LoadFile(files.first);
         bool ok = one.Parse(std::string("<interface><panel name=\"p\"><widget name=\"w\">") + c.element +
                             "</widget></panel></interface>");
         EXPECT_EQ(ok, c.parses) << c.element;
@@ -161,7 +168,7 @@ TEST_F(GuiDefTest, ChildElements)
     auto* p = Get<CGuiPanelDef>("p");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->children.size(), 10u);
-    EXPECT_EQ(Child("p", 0).symbolIds, (std::vector<int>{3, 4}));
+    EXPECT_EQ(Child("p", 0).symbolIds, (std::vector<int>{0, 1}));
     const CGuiChildDef& t = Child("p", 1);
     EXPECT_EQ(t.font, kFontGothic);
     EXPECT_EQ(t.size, 20);
@@ -271,14 +278,14 @@ TEST_F(GuiDefTest, GaugeRemainButtonGraphic)
                       "<circle name=\"c\"><r value=\"40\"/><widget name=\"w\"><panel name=\"p\"/></widget></circle>"));
     auto* r = Get<CGuiRemainDef>("r");
     EXPECT_EQ(r->turn, 2);
-    EXPECT_EQ(r->currentSymbol, 4);
-    EXPECT_EQ(r->currentAltSymbol, 3);
+    EXPECT_EQ(r->currentSymbol, 1);
+    EXPECT_EQ(r->currentAltSymbol, 0);
     EXPECT_EQ(r->maxSymbol, -1);
-    EXPECT_EQ(r->slashSymbol, 3);
+    EXPECT_EQ(r->slashSymbol, 0);
     EXPECT_EQ(r->slashY, 2);
     auto* g = Get<CGuiGaugeDef>("g");
     EXPECT_FALSE(g->left);
-    EXPECT_EQ(g->barSymbol, 5);
+    EXPECT_EQ(g->barSymbol, 2);
     EXPECT_EQ(g->counterName, "r");
     EXPECT_EQ(g->counterX, 4);
     EXPECT_EQ(Get<CGuiButtonDef>("b")->popup, "Press");

@@ -1,0 +1,312 @@
+// The GUI definition factory: what each definition and child builds, the helpers that apply a
+// definition to an existing object, and definitions that are missing or reach themselves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/draw_holder.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
+
+namespace {
+
+using namespace VDR;
+
+// Symbols "G" (graphic, sprite 8 x 6 with its anchor at (2, 1)), "N" and "N2" (numbers) and
+// "B" (a button) and "G2" (a graphic), loaded through "<symboldef" by every test file.
+class GuiFactoryTest : public testing::Test {
+protected:
+    GuiFactoryTest()
+    {
+        Write("sprites.xml", "<spritedef><sprite name=\"s\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"8\" "
+                             "bottom=\"6\"/><offset x=\"2\" y=\"1\"/></sprite></spritedef>");
+        std::string digits;
+        for (int i = 0; i < 12; ++i)
+            digits += "<sprite name=\"s\"/>";
+        Write("symbols.sym", "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + folder.Path("sprites.xml") +
+                                 "\"/><graphic name=\"G\"><sprite name=\"s\"/></graphic>"
+                                 "<num name=\"N\">" + digits + "</num><num name=\"N2\">" + digits + "</num>"
+                                 "<button name=\"B\"><range left=\"0\" top=\"0\" right=\"8\" bottom=\"6\"/>"
+                                 "<symbol name=\"G\"/><symbol name=\"G\"/><symbol name=\"G\"/></button>"
+                                 "<graphic name=\"G2\"><sprite name=\"s\"/></graphic></symbol>");
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        return folder.Write(name, {text.begin(), text.end()});
+    }
+    void Load(const std::string& body)
+    {
+        std::string text = "<interface><symboldef src=\"" + folder.Path("symbols.sym") + "\"/>" + body + "</interface>";
+        ASSERT_TRUE(def.Parse(text)) << body;
+    }
+    template <class T>
+    std::unique_ptr<T> Make(const std::string& name)
+    {
+        CGuiObject* obj = def.CreateObject(name);
+        T* typed = dynamic_cast<T*>(obj);
+        if (!typed)
+            delete obj;
+        return std::unique_ptr<T>(typed);
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    testfixture::ScopedLogCapture log;
+    CGuiDef def;
+};
+
+TEST_F(GuiFactoryTest, PanelChildrenByNameInFileOrder)
+{
+    Load("<panel name=\"P\"><pos x=\"5\" y=\"6\"/>"
+         "<widget name=\"a\"><symbol name=\"G\"/><pos x=\"1\" y=\"2\"/></widget>"
+         "<widget name=\"b\"><obj type=\"BUTTON\"/></widget>"
+         "<widget name=\"c\"><num name=\"N\"/></widget></panel>");
+    auto panel = Make<CPanel>("P");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->FindChildKey("a"), 0);
+    EXPECT_EQ(panel->FindChildKey("b"), 1);
+    EXPECT_EQ(panel->FindChildKey("c"), 2);
+    ASSERT_NE(panel->FindChild("a"), nullptr);
+    CDrawState state;
+    panel->FindChild("a")->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 1);
+    EXPECT_EQ(state.y, 2);
+    panel->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 5);
+    EXPECT_NE(dynamic_cast<CStateButton*>(panel->FindChild("b")), nullptr);
+    EXPECT_NE(dynamic_cast<CNumberObject*>(panel->FindChild("c")), nullptr);
+
+    // One update and one draw pass of the tree.
+    test::TestContext t;
+    panel->Process(t.Update());
+    panel->Process(t.Draw());
+}
+
+TEST_F(GuiFactoryTest, SelfContainingAndMissingChildren)
+{
+    Load("<panel name=\"P\" type=\"CTRL\"><widget name=\"self\"><panel name=\"P\"/></widget>"
+         "<widget name=\"gone\"><panel name=\"nowhere\"/></widget>"
+         "<widget name=\"last\"><obj/></widget></panel>"
+         "<panel name=\"A\"><widget name=\"b\"><panel name=\"B\"/></widget></panel>"
+         "<panel name=\"B\"><widget name=\"a\"><panel name=\"A\"/></widget></panel>");
+    auto ctrl = Make<CCtrlPanel>("P");
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->FindChild("self"), nullptr);
+    EXPECT_EQ(ctrl->FindChildKey("gone"), 1);
+    EXPECT_EQ(ctrl->FindChildKey("last"), 2);  // the page numbers stay as written
+    EXPECT_NE(ctrl->FindChildByKey(2), nullptr);
+
+    auto a = Make<CPanel>("A");
+    ASSERT_NE(a, nullptr);
+    auto* b = dynamic_cast<CPanel*>(a->FindChild("b"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->FindChild("a"), nullptr);
+    EXPECT_EQ(def.CreateObject("nothing"), nullptr);
+}
+
+TEST_F(GuiFactoryTest, RemainAndGauge)
+{
+    Load("<remain name=\"R\"><turn value=\"25\"/><current_num_n name=\"N\"/><current_num_e name=\"N2\"/>"
+         "<slash name=\"G2\" x=\"7\" y=\"0\"/></remain>"
+         "<gage name=\"H\"><left value=\"true\"/><current_gage name=\"G\"/><remain name=\"R\" x=\"3\" y=\"4\"/></gage>"
+         "<gage name=\"L\"><current_gage name=\"G\"/><remain name=\"missing\"/></gage>"
+         "<panel name=\"P\"><widget name=\"off\"><gage name=\"H\" left=\"false\"/></widget>"
+         "<widget name=\"same\"><gage name=\"H\"/></widget><widget name=\"r\"><remain name=\"R\" turn=\"60\"/></widget>"
+         "</panel>");
+    auto remain = Make<CRemainObject>("R");
+    ASSERT_NE(remain, nullptr);
+    EXPECT_FALSE(remain->Max().IsActive());
+    EXPECT_FALSE(remain->Max().IsVisible());
+    EXPECT_EQ(remain->GetThreshold(), 25);
+    EXPECT_EQ(remain->Slash().GetSprite().Width(), 8);
+    EXPECT_EQ(remain->Current().Normal()->GetSprite(0).Height(), 6);
+
+    auto gauge = Make<CGauge>("H");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(gauge->IsLeftAnchored());
+    ASSERT_NE(dynamic_cast<CRemainObject*>(gauge->GetCounter()), nullptr);
+    CDrawState state;
+    gauge->GetCounter()->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 3);
+    EXPECT_EQ(state.y, 4);
+
+    auto lone = Make<CGauge>("L");
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->GetCounter(), nullptr);
+    EXPECT_EQ(lone->GetValue(), 0);
+    EXPECT_EQ(lone->Bar().GetSprite().Width(), 8);
+
+    auto panel = Make<CPanel>("P");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(dynamic_cast<CGauge*>(panel->FindChild("off"))->IsLeftAnchored());
+    EXPECT_TRUE(dynamic_cast<CGauge*>(panel->FindChild("same"))->IsLeftAnchored());
+    EXPECT_EQ(dynamic_cast<CRemainObject*>(panel->FindChild("r"))->GetThreshold(), 60);
+
+    test::TestContext t;
+    gauge->Process(t.Update());
+    gauge->Process(t.Draw());
+}
+
+TEST_F(GuiFactoryTest, NumbersButtonsGraphicsAndObjects)
+{
+    Load("<button name=\"OK\"><symbol name=\"B\"/><popup>Accept</popup></button>"
+         "<graphic name=\"I\"><symbol name=\"G\"/><popup>An icon</popup></graphic>"
+         "<panel name=\"P\"><widget name=\"two\"><num name=\"N\" name=\"N2\"/></widget>"
+         "<widget name=\"bydef\"><button name=\"OK\" type=\"KEEP\"/></widget>"
+         "<widget name=\"bysym\"><button symbol=\"B\"/></widget>"
+         "<widget name=\"keep\"><obj type=\"KEEP\"/></widget><widget name=\"g\"><obj type=\"GRAPHIC\"/></widget>"
+         "<widget name=\"task\"><obj/></widget><widget name=\"face\"><face toward=\"RIGHT\" battle=\"true\"/></widget>"
+         "<widget name=\"n\"><name toward=\"RIGHT\"/></widget></panel>");
+    auto panel = Make<CPanel>("P");
+    ASSERT_NE(panel, nullptr);
+    auto* two = dynamic_cast<CNumberSwitch*>(panel->FindChild("two"));
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->Warning()->GetSprite(11).Width(), 8);
+    auto* byDef = dynamic_cast<CKeepButton*>(panel->FindChild("bydef"));
+    ASSERT_NE(byDef, nullptr);
+    EXPECT_EQ(byDef->GetTooltipText(), "Accept");
+    auto* bySym = dynamic_cast<CStateButton*>(panel->FindChild("bysym"));
+    ASSERT_NE(bySym, nullptr);
+    EXPECT_EQ(dynamic_cast<CKeepButton*>(bySym), nullptr);
+    EXPECT_NE(dynamic_cast<CKeepButton*>(panel->FindChild("keep")), nullptr);
+    EXPECT_NE(dynamic_cast<CHoverGraphic*>(panel->FindChild("g")), nullptr);
+    EXPECT_NE(panel->FindChild("task"), nullptr);
+    auto* face = dynamic_cast<CFaceObject*>(panel->FindChild("face"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->IsToward());
+    EXPECT_EQ(face->GetBattle(), 1);
+    EXPECT_TRUE(dynamic_cast<CNameGraphic*>(panel->FindChild("n"))->IsToward());
+
+    auto icon = Make<CHoverGraphic>("I");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Area().GetTooltipText(), "An icon");
+    const orvascoEngine::Rect& hit = icon->Area().GetHitRect();
+    EXPECT_EQ(hit.left, -2);
+    EXPECT_EQ(hit.top, -1);
+    EXPECT_EQ(hit.right, 6);
+    EXPECT_EQ(hit.bottom, 5);
+
+    auto ok = Make<CStateButton>("OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetTooltipText(), "Accept");
+
+    test::TestContext t;
+    panel->Process(t.Update());
+    panel->Process(t.Draw());
+}
+
+TEST_F(GuiFactoryTest, TextsByType)
+{
+    Load("<text name=\"S\" type=\"SIZE\">Sized</text><text name=\"N\" type=\"NORMAL\"><popup>tip</popup>A\\nB</text>"
+         "<text name=\"P\" size=\"20\" side=\"CENTER\" color=\"#FF0000\">Popup</text>"
+         "<panel name=\"W\"><widget name=\"named\"><text name=\"N\"/><pos x=\"9\"/></widget>"
+         "<widget name=\"plain\"><text>x\\ny</text><pos x=\"4\"/></widget>"
+         "<widget name=\"empty\"><text type=\"POPUP\"/></widget></panel>");
+    auto sized = Make<CSizedText>("S");
+    EXPECT_NE(sized, nullptr);
+    auto normal = Make<CHoverText>("N");
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(normal->GetLabelText(), "A\nB");
+    EXPECT_EQ(normal->Area().GetTooltipText(), "tip");
+    auto again = Make<CHoverText>("N");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetLabelText(), "A\nB");  // unescaped once, in place
+    auto popup = Make<CHoverText>("P");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Renderer().GetTextColor(), 0x0000FFu);
+    EXPECT_EQ(popup->GetAnchorSide(), kSideCenter);
+
+    auto panel = Make<CPanel>("W");
+    ASSERT_NE(panel, nullptr);
+    CDrawState state;
+    panel->FindChild("named")->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 0);  // the named form is not placed by its widget
+    auto* plain = dynamic_cast<CTextObject*>(panel->FindChild("plain"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<CHoverText*>(plain), nullptr);
+    EXPECT_EQ(plain->GetLabelText(), "x\ny");
+    EXPECT_NE(dynamic_cast<CHoverText*>(panel->FindChild("empty")), nullptr);
+}
+
+TEST_F(GuiFactoryTest, ActionsAndRingMenus)
+{
+    Load("<panel name=\"T\"><widget name=\"g\"><symbol name=\"G\"/></widget></panel>"
+         "<action name=\"A\" panel=\"T\"><state><draw x=\"4\"/></state>"
+         "<tween><draw alpha=\"0\"/><draw alpha=\"100\"/><frame value=\"4\"/><edging value=\"0\"/></tween></action>"
+         "<action name=\"E\" panel=\"missing\"><state><draw/></state></action>"
+         "<circle name=\"C\"><pos x=\"100\" y=\"50\"/><r value=\"40\"/><frame intro=\"6\" exit=\"3\"/>"
+         "<widget name=\"one\"><panel name=\"T\"/></widget><widget name=\"two\"><button symbol=\"B\"/></widget>"
+         "<widget name=\"bad\"><panel name=\"none\"/></widget></circle>");
+    auto action = Make<CPanelAction>("A");
+    ASSERT_NE(action, nullptr);
+    EXPECT_NE(dynamic_cast<CPanel*>(action->GetPanel()), nullptr);
+    ASSERT_EQ(action->HolderCount(), 2);
+    CDrawState state;
+    action->GetStateHolder(0)->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 4);
+    auto* tween = dynamic_cast<CTweenHolder*>(action->GetStateHolder(1));
+    ASSERT_NE(tween, nullptr);
+    EXPECT_EQ(tween->Tween().length, 4);
+    EXPECT_EQ(tween->Tween().end.alpha, 255);
+    EXPECT_EQ(tween->Tween().output.alpha, 0);
+
+    auto empty = Make<CPanelAction>("E");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(dynamic_cast<CPanel*>(empty->GetPanel()), nullptr);
+
+    auto ring = Make<CCircleMenu>("C");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetRadius(), 40);
+    EXPECT_EQ(ring->GetIntroFrames(), 6);
+    EXPECT_EQ(ring->GetExitFrames(), 3);
+    ASSERT_NE(ring->FindItem("one"), nullptr);
+    EXPECT_NE(dynamic_cast<CPanel*>(ring->FindItem("one")->GetHeld()), nullptr);
+    ASSERT_NE(ring->FindItem("two"), nullptr);
+    EXPECT_EQ(ring->FindItem("bad"), nullptr);
+
+    test::TestContext t;
+    action->Process(t.Update());
+    action->Process(t.Draw());
+}
+
+TEST_F(GuiFactoryTest, ApplyHelpers)
+{
+    Load("<button name=\"OK\"><symbol name=\"B\"/><popup>Accept</popup></button>"
+         "<graphic name=\"I\"><symbol name=\"G\"/><popup>icon</popup></graphic>"
+         "<text name=\"T\" size=\"30\"><popup>tip</popup>one\\ntwo</text>");
+    CHoverGraphic graphic;
+    def.ApplyGraphicDef(&graphic, "I");
+    EXPECT_EQ(graphic.GetSprite().Width(), 8);
+    EXPECT_EQ(graphic.Area().GetTooltipText(), "icon");
+    CHoverGraphic untouched;
+    def.ApplyGraphicDef(&untouched, "nothing");
+    EXPECT_EQ(untouched.GetSprite().Width(), 0);
+
+    CHoverText text;
+    def.ApplyTextDef(&text, "T");
+    EXPECT_EQ(text.GetLabelText(), "one\ntwo");
+    EXPECT_EQ(text.Area().GetTooltipText(), "tip");
+
+    CStateButton button;
+    def.ApplyButtonDef(&button, "OK");
+    EXPECT_EQ(button.GetTooltipText(), "Accept");
+    EXPECT_NE(button.GetStateChild(0), nullptr);
+
+    CStateButton other;
+    auto event = def.ApplyButtonDefWithHandler(&other, "unknown", GuiHandler(), 42);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->value, 42);
+    EXPECT_EQ(other.GetTooltipText(), "");
+
+    EXPECT_EQ(def.CreateButtonByDef("nothing", false), nullptr);
+}
+
+} // namespace
