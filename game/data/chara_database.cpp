@@ -53,7 +53,10 @@ std::int32_t BattleTrainingCost(int kind, int step)
 
 std::int32_t AddTrainingPercent(std::int32_t value, std::int32_t steps, std::int32_t percent)
 {
-    return ClampToInt(std::int64_t{value} + std::int64_t{value} * steps * percent / 100);
+    // Steps come from files unchecked: value x steps x percent can pass 64 bits.
+    __int128 added = static_cast<__int128>(value) * steps * percent / 100;
+    __int128 sum = value + added;
+    return static_cast<std::int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
 }
 
 // --- learning and growth ---------------------------------------------------------------

@@ -43,7 +43,7 @@ inline constexpr std::array<BattleTrainingRow, 4> kBattleTraining = {{
 enum BattleTrainingKind { kTrainHp, kTrainEn, kTrainQuick, kTrainTough };
 // The cost of a step of a row; 0 outside the rows and steps 0..10.
 std::int32_t BattleTrainingCost(int kind, int step);
-// value + value x steps x percent / 100, formed in 64 bits and kept in int range.
+// value + value x steps x percent / 100, formed without overflow and kept in int range.
 std::int32_t AddTrainingPercent(std::int32_t value, std::int32_t steps, std::int32_t percent);
 
 struct CSpiritLearning {

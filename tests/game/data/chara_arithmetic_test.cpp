@@ -119,6 +119,8 @@ TEST(Training, HugeFileValuesStayInIntRange)
 {
     EXPECT_EQ(AddTrainingPercent(2000000000, 10, 10), INT32_MAX);
     EXPECT_EQ(AddTrainingPercent(-2000000000, 10, 10), INT32_MIN);
+    EXPECT_EQ(AddTrainingPercent(2000000000, INT32_MAX, 10), INT32_MAX);
+    EXPECT_EQ(AddTrainingPercent(2000000000, INT32_MIN, 10), INT32_MIN);
     EXPECT_EQ(BattleTrainingCost(kTrainEn, 10), 600);
     EXPECT_EQ(BattleTrainingCost(kTrainEn, 11), 0);
     EXPECT_EQ(BattleTrainingCost(4, 1), 0);
