@@ -7,6 +7,7 @@
 #include "engine/files/data_file.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/sprite_db.h"
+#include "game/gui/symbol_manager.h"
 
 namespace {
 
@@ -109,6 +110,38 @@ const MemoryFile& GuiFile()
     return file;
 }
 
+const MemoryFile& SymbolInclude()
+{
+    static MemoryFile file("<symbol><graphic name=\"inc\"><sprite name=\"inc\"/></graphic></symbol>\r\n");
+    return file;
+}
+
+// Every symbol kind, clips with keyframes, tweens and script tags; names are unique, so every
+// record is filed.
+const MemoryFile& SymbolFile()
+{
+    static MemoryFile file([] {
+        const std::string draw = "<draw x=\"10\" y=\"-4\" alpha=\"50\" width=\"150\" height=\"100\" angle=\"90\"/>";
+        std::string t = "<?xml version=\"1.0\"?>\r\n<symbol>\r\n  <spritedef src=\"" + SpriteInclude().name + "\"/>\r\n";
+        for (int i = 0; i < 4; ++i)
+            t += "  <include src=\"" + SymbolInclude().name + "\" pre=\"i" + std::to_string(i) + "_\"/>\r\n";
+        for (int i = 0; t.size() < kTarget; ++i) {
+            std::string n = kSjis + std::to_string(i);
+            t += "  <!-- " + kSjis + " -->\r\n  <graphic name=\"g" + n + "\" type=\"ROTATE2\"><sprite name=\"inc\"/></graphic>\r\n";
+            t += "  <button name=\"b" + n + "\"><range left=\"0\" top=\"0\" right=\"64\" bottom=\"24\"/>"
+                 "<symbol name=\"g" + n + "\"/><symbol name=\"*\"/><symbol name=\"g" + n + "\"/></button>\r\n";
+            t += "  <movieclip name=\"c" + n + "\" type=\"DEMO\">\r\n    <layer name=\"a\">\r\n";
+            t += "      <keyframe><symbol name=\"g" + n + "\"/><change value=\"3\"/>" + draw + "</keyframe>\r\n";
+            t += "      <tween><symbol name=\"b" + n + "\"/><change value=\"8\"/>" + draw + draw +
+                 "<edging value=\"50\"/></tween>\r\n";
+            t += "      <keyframe><se ctrl=\"PLAY_N\" id=\"OK\"/></keyframe><keyframe><end/></keyframe>\r\n";
+            t += "    </layer>\r\n  </movieclip>\r\n";
+        }
+        return t + "</symbol>\r\n";
+    }());
+    return file;
+}
+
 void BM_PlaneLoad(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -172,12 +205,35 @@ void BM_GuiParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
 
+void BM_SymbolLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CSymbolManager manager;
+        manager.LoadFile(SymbolFile().name);
+        benchmark::DoNotOptimize(manager.Names().Size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SymbolFile().text.size()));
+}
+
+void BM_SymbolParse(benchmark::State& state)
+{
+    std::string joined = Joined(SymbolFile().text);
+    for (auto _ : state) {
+        CSymbolManager manager;
+        manager.ParseText(joined, "");
+        benchmark::DoNotOptimize(manager.Names().Size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
 BENCHMARK(BM_PlaneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymbolLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymbolParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

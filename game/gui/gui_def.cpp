@@ -1,5 +1,7 @@
 #include "game/gui/gui_def.h"
 
+#include "engine/core/error_log.h"
+
 namespace VDR {
 
 // The records go before the symbol manager they name.
@@ -11,7 +13,9 @@ void CGuiDef::LoadFile(const std::string& name)
     if (!scope.Entered())
         return;
     std::string text;
-    ReadDefinitionText(name, &text);
+    // An unreadable file parses as empty text and defines nothing.
+    if (ReadDefinitionText(name, &text) != 0)
+        orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read", name.c_str());
     std::size_t stop = 0;
     if (!Parse(text, &stop))
         LogDefinitionStop("GUI definition", name, stop);

@@ -182,6 +182,9 @@ class IPanel;
 
 class CGuiDef {
 public:
+    // How deep definitions may nest while one object is built.
+    static constexpr std::size_t kMaxBuildDepth = 64;
+
     CGuiDef() = default;
     ~CGuiDef();
     CGuiDef(const CGuiDef&) = delete;
@@ -203,7 +206,8 @@ public:
 
     // The factory. Each returns a new object owned by the caller, or null for a name that is
     // not defined, a record of no known kind, or a definition that reaches itself again while
-    // it is being built (through a child, an action's panel or a gauge's counter).
+    // it is being built (through a child, an action's panel or a gauge's counter), or one
+    // nested deeper than kMaxBuildDepth.
     CGuiObject* CreateObject(const std::string& name);
     CGuiObject* CreateChild(CGuiChildDef& child);
     CGuiObject* CreateButtonByDef(const std::string& name, bool keep);

@@ -86,6 +86,10 @@ CGuiObject* CGuiDef::CreateObject(const std::string& name)
         CErrorLog::Instance().Out("GUI definition: \"%s\" contains itself; not built again", name.c_str());
         return nullptr;
     }
+    if (m_building.size() >= kMaxBuildDepth) {
+        CErrorLog::Instance().Out("GUI definition: \"%s\" is nested too deeply; not built", name.c_str());
+        return nullptr;
+    }
     CBuildScope scope(m_building, name);
     return Build(*record);
 }

@@ -1,5 +1,6 @@
 #include "game/gui/sprite_db.h"
 
+#include "engine/core/error_log.h"
 #include "game/gui/definition_keywords.h"
 
 namespace VDR {
@@ -89,7 +90,9 @@ void CSpriteDb::LoadFile(const std::string& name, const std::string& prefix)
     if (!scope.Entered())
         return;
     std::string text;
-    ReadDefinitionText(name, &text);
+    // An unreadable file parses as empty text and defines nothing.
+    if (ReadDefinitionText(name, &text) != 0)
+        orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read", name.c_str());
     std::size_t stop = 0;
     if (!ParseSprites(text, prefix, &stop))
         LogDefinitionStop("sprite definition", name, stop);

@@ -112,6 +112,22 @@ TEST_F(GuiFactoryTest, SelfContainingAndMissingChildren)
     EXPECT_EQ(def.CreateObject("nothing"), nullptr);
 }
 
+TEST_F(GuiFactoryTest, NestingStopsAtTheDepthLimit)
+{
+    std::string body;
+    const int levels = static_cast<int>(CGuiDef::kMaxBuildDepth) + 1;
+    for (int i = 0; i < levels; ++i)
+        body += "<panel name=\"p" + std::to_string(i) + "\"><widget name=\"w\"><panel name=\"p" +
+                std::to_string(i + 1) + "\"/></widget></panel>";
+    Load(body + "<panel name=\"p" + std::to_string(levels) + "\"></panel>");
+    auto top = Make<CPanel>("p0");
+    ASSERT_NE(top, nullptr);
+    int depth = 1;
+    for (auto* p = dynamic_cast<CPanel*>(top->FindChild("w")); p; p = dynamic_cast<CPanel*>(p->FindChild("w")))
+        ++depth;
+    EXPECT_EQ(depth, static_cast<int>(CGuiDef::kMaxBuildDepth));
+}
+
 TEST_F(GuiFactoryTest, RemainAndGauge)
 {
     Load("<remain name=\"R\"><turn value=\"25\"/><current_num_n name=\"N\"/><current_num_e name=\"N2\"/>"
