@@ -6,6 +6,7 @@
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/draw_holder.h"
+#include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
