@@ -1,5 +1,9 @@
 #include "game/app/game_app.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/core/error_log.h"
 #include "engine/runtime/object_creater.h"
 #include "engine/runtime/single_instance_guard.h"
 #include "engine/runtime/startup.h"
@@ -12,8 +16,21 @@ namespace VDR {
 using namespace orvascoEngine;
 
 namespace {
+
 constexpr const char* kOggPlugIn = "ogg.so";
-}
+
+// The program's log goes to the standard error stream.
+class CStderrLogSink : public ILogSink {
+public:
+    int OutV(const char* format, va_list args) override
+    {
+        std::vfprintf(stderr, format, args);
+        std::fputc('\n', stderr);
+        return 0;
+    }
+};
+
+} // namespace
 
 CGameApp::CGameApp() : CAppThread(std::make_unique<CWindow>()) {}
 
@@ -45,6 +62,7 @@ int CGameApp::OnClose()
 
 int RunGame(int argc, char** argv)
 {
+    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     CSingleInstanceGuard guard;
     {
         CAppStartup startup(argc, argv);
