@@ -126,11 +126,12 @@ def main():
          ['<confinfo id="%s" src="%s"/>' % kv for kv in KEYS] + ["</config>"])
 
     # Music: one title tune; effects: a click and a decide chime.
+    # List lines end a name at "/", so list paths use backslashes.
     text("data1/list/bgm.txt", ["// music files, one a line; the line is the track number",
-                                "sound/bgm/title.wav"])
+                                "sound\\bgm\\title.wav"])
     text("data1/list/bgm_id.txt", ["TITLE"])
-    text("data1/list/se.txt", ["// effect files and their numbers", "sound/se/click.wav, 0",
-                               "sound/se/decide.wav, 1"])
+    text("data1/list/se.txt", ["// effect files and their numbers", "sound\\se\\click.wav, 0",
+                               "sound\\se\\decide.wav, 1"])
     text("data1/list/se_id.txt", ["SE_CLICK", "SE_DECIDE"])
     tone_wav("sound/bgm/title.wav", [262, 330, 392, 330, 294, 349, 440, 392], 4.0, 0.2)
     tone_wav("sound/se/click.wav", [880], 0.06)
