@@ -36,11 +36,14 @@ class DemoDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The source tree from the environment, else from where this file lies.
         const char* source = std::getenv("VDR_SOURCE_DIR");
-        if (!source)
-            GTEST_SKIP() << "VDR_SOURCE_DIR is not set";
+        std::filesystem::path root = source ? std::filesystem::path(source)
+                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+        if (!std::filesystem::exists(root / "demo" / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game under " << root;
         saved = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(source) / "demo");
+        std::filesystem::current_path(root / "demo");
         GlobalTables() = CGlobalTables();
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
