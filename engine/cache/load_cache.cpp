@@ -182,4 +182,6 @@ int CLoadCache::Find(int number, ref_ptr<CLoadCacheEntry>* out)
 
 int CLoadCache::GetLoadedCount() { return m_useOrder->Count(); }
 
+bool CLoadCache::IsLoaded(int number) { return m_useOrder->Contains({&m_entries, number}); }
+
 } // namespace orvascoEngine

@@ -71,6 +71,7 @@ public:
     // Unlinks the least recently used key; false when none is left.
     bool PopBack(Key* key);
     int Count() const { return static_cast<int>(m_index.size()); }
+    bool Contains(const Key& key) const { return m_index.count(key) != 0; }
     // Removes every key of one entry map.
     void RemoveMap(const LoadCacheMap* map);
 
@@ -126,6 +127,8 @@ public:
     std::string GetPathPrefix() override { return m_prefix; }
 
     virtual int GetLoadedCount();
+    // Whether the number has been loaded (listed in the use order) and not removed since.
+    bool IsLoaded(int number);
     // Makes the object of one entry: 0 on success.
     virtual int LoadEntry(CLoadCacheEntry* entry) = 0;
     virtual void OnEntryAdded(CLoadCacheEntry* entry, int number) {}

@@ -16,6 +16,8 @@ public:
     virtual ~ISceneFactory() = default;
     // A new scene in an owning reference; empty when the type is unknown.
     virtual orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) = 0;
+    // Whether CreateScene makes a scene of the type.
+    virtual bool CanCreate(int type) const { return true; }
 };
 
 // Pending request kinds, kept in the controller's GUI state.

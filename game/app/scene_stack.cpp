@@ -1,5 +1,6 @@
 #include "game/app/scene_stack.h"
 
+#include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -23,6 +24,14 @@ void CSceneStack::PopTop()
 
 void CSceneStack::CarryOut(int kind, int target, CSceneContext& ctx)
 {
+    // An entry without a scene would stop the game for good: a call or jump to a type the
+    // factory cannot make is refused and the current scene goes on.
+    bool makesScene = kind == SceneRequestCall || kind == SceneRequestCallKeep || kind == SceneRequestJump;
+    if (makesScene && GetFactory() && !GetFactory()->CanCreate(target)) {
+        orvascoEngine::CErrorLog::Instance().Out("scene control: no scene of type %d; request %d refused", target,
+                                                 kind);
+        return;
+    }
     switch (kind) {
     case SceneRequestCall:
         if (!m_stack.empty())

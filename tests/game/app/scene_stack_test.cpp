@@ -229,10 +229,30 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
     Frame();
     EXPECT_EQ(log, (Log{"init 1", "message 99 1", "update 1", "draw 1"}));
 
-    // The game's factory has no scene types yet: every type gives an empty entry.
+}
+
+TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
+{
     CGameSceneFactory game;
-    for (int type : {-1, 0, 8, 16, 17})
-        EXPECT_FALSE(game.CreateScene(type));
+    for (int type : {-1, 7, 8, 9, 16, 17}) {
+        EXPECT_FALSE(game.CanCreate(type)) << type;
+        EXPECT_FALSE(game.CreateScene(type)) << type;
+    }
+    EXPECT_TRUE(game.CanCreate(kSceneBoot));
+
+    CSceneStack stack;
+    stack.SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
+    ctx.isUpdatePass = true;
+    stack.JumpScene(kSceneBoot);
+    stack.Process(ctx);
+    ASSERT_EQ(stack.TopSceneId(), kSceneBoot);
+    orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
+    stack.CallScene(8, true);
+    stack.Process(ctx);
+    stack.JumpScene(9);
+    stack.Process(ctx);
+    EXPECT_EQ(stack.Depth(), 1);
+    EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the boot scene running";
 }
 
 TEST_F(SceneStackTest, APushWithoutAFactoryIsMisuse)

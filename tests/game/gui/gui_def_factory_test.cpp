@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/gui/face_object.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/draw_holder.h"

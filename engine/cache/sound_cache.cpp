@@ -1,0 +1,170 @@
+#include "engine/cache/sound_cache.h"
+
+#include <vector>
+
+#include "engine/files/data_file.h"
+#include "engine/sound/sound_object_factory.h"
+
+namespace orvascoEngine {
+
+namespace {
+
+ref_ptr<ISoundObject> NewSilentSound() { return ref_ptr<ISoundObject>(new CSilentSound, true); }
+
+} // namespace
+
+CSoundCache::~CSoundCache() { Clear(); }
+
+ref_ptr<CLoadCacheEntry> CSoundCache::CreateEntry(const std::string& path)
+{
+    return ref_ptr<CLoadCacheEntry>(new CSoundCacheEntry(path), true);
+}
+
+void CSoundCache::OnEntryAdded(CLoadCacheEntry* entry, int number)
+{
+    if (auto* record = dynamic_cast<CSoundCacheEntry*>(entry)) {
+        record->sound.Release();
+        record->requestCounter = 0;
+        record->number = number;
+    }
+}
+
+int CSoundCache::LoadEntry(CLoadCacheEntry* entry)
+{
+    if (!m_factory)
+        return -1;
+    auto* record = dynamic_cast<CSoundCacheEntry*>(entry);
+    if (!record)
+        return 1;
+    // The factory answers a silent sound for a file it cannot open, never an empty reference.
+    record->sound = m_factory->CreateSound(record->path);
+    int r = record->sound ? record->sound->Open(record->path) : 1;
+    if (r != 0)
+        record->sound = NewSilentSound();
+    return r;
+}
+
+CSoundCacheEntry* CSoundCache::EntryOf(int number)
+{
+    auto it = Entries().find(number);
+    return it == Entries().end() ? nullptr : dynamic_cast<CSoundCacheEntry*>(it->second.get());
+}
+
+ref_ptr<ISoundObject> CSoundCache::GetSound(int number)
+{
+    Load(number);
+    CSoundCacheEntry* record = EntryOf(number);
+    if (!record)
+        return NewSilentSound();
+    return record->sound;
+}
+
+ref_ptr<ISoundObject> CSoundCache::FindSound(int number)
+{
+    if (!EntryOf(number))
+        return ref_ptr<ISoundObject>();
+    return GetSound(number);
+}
+
+void CSoundCache::Request(int number, bool loop, bool onlyWhenStopped)
+{
+    if (m_disabled)
+        return;
+    CSoundCacheEntry* record = EntryOf(number);
+    if (!record)
+        return;
+    if (onlyWhenStopped) {
+        if (record->requestCounter == 0 && !GetSound(number).CheckedGet()->IsPlay())
+            record->requestCounter = m_trigger;
+    } else if (record->requestCounter == 0) {
+        record->requestCounter = m_trigger;
+    }
+    GetSound(number).CheckedGet()->SetLoopPlay(loop);
+}
+
+void CSoundCache::Update()
+{
+    if (m_disabled)
+        return;
+    // Playing may not change the entries, but a copy of the numbers keeps the walk safe if a
+    // sound's callbacks ever do.
+    std::vector<int> numbers;
+    numbers.reserve(Entries().size());
+    for (const auto& item : Entries())
+        numbers.push_back(item.first);
+    for (int number : numbers) {
+        CSoundCacheEntry* record = EntryOf(number);
+        if (!record)
+            continue;
+        if (record->requestCounter == m_trigger)
+            GetSound(number).CheckedGet()->Play();
+        if (record->requestCounter > 0)
+            --record->requestCounter;
+    }
+}
+
+void CSoundCache::Stop(int number)
+{
+    if (IsLoaded(number))
+        GetSound(number).CheckedGet()->Stop();
+}
+
+bool CSoundCache::IsPlaying(int number)
+{
+    return IsLoaded(number) && GetSound(number).CheckedGet()->IsPlay();
+}
+
+CBgmCache::~CBgmCache() { Clear(); }
+
+ref_ptr<CLoadCacheEntry> CBgmCache::CreateEntry(const std::string& path)
+{
+    return ref_ptr<CLoadCacheEntry>(new CBgmCacheEntry(path), true);
+}
+
+int CBgmCache::LoadEntry(CLoadCacheEntry* entry)
+{
+    for (const auto& item : Entries())
+        if (item.second.get() == entry)
+            return LoadSound(item.first);
+    return 1;
+}
+
+int CBgmCache::LoadSound(int number)
+{
+    if (!m_factory)
+        return -1;
+    auto it = Entries().find(number);
+    auto* record = it == Entries().end() ? nullptr : dynamic_cast<CBgmCacheEntry*>(it->second.get());
+    // A number the list does not have (-1 from an unknown name among them) is an absent track.
+    if (!record)
+        return 1;
+    record->sound = m_wave ? m_factory->CreateWaveSound(m_streamed) : m_factory->CreateSound(record->path);
+    if (!record->sound)
+        return 1;
+    if (record->sound->GetType() == 0)
+        return 1;
+    return record->sound->Open(record->path);
+}
+
+ref_ptr<ISoundObject> CBgmCache::GetSound(int number)
+{
+    Load(number);
+    auto it = Entries().find(number);
+    auto* record = it == Entries().end() ? nullptr : dynamic_cast<CBgmCacheEntry*>(it->second.get());
+    if (!record || !record->sound)
+        return ref_ptr<ISoundObject>(new CSilentSound, true);
+    return record->sound;
+}
+
+bool CBgmCache::LoadNames(const std::string& path)
+{
+    CDataFile file;
+    if (file.Read(path) != 0)
+        return false;
+    std::string line;
+    for (int index = 0; file.ReadLine(&line) == 0; ++index)
+        m_names.Add(line, index);
+    return true;
+}
+
+} // namespace orvascoEngine

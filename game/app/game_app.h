@@ -1,0 +1,27 @@
+// The game's application: the engine application with the game's window and its quit
+// confirmation; its main routine runs the game root.
+#pragma once
+
+#include <memory>
+
+#include "engine/runtime/app_thread.h"
+
+namespace VDR {
+
+class CGameApp : public orvascoEngine::CAppThread {
+public:
+    CGameApp();
+
+    // Builds the game root on this thread and runs it.
+    void MainThread() override;
+    // The game's title as caption, its class name, 640 x 480, not visible at creation.
+    int GetWindowOptions(orvascoEngine::CAppWindowOptions* options) override;
+    // Asks before quitting; OK confirms the close. The request is handled here either way.
+    int OnClose() override;
+};
+
+// The process: single instance, Ogg plug-in, the application thread, then the wait for every
+// engine thread. Returns 0.
+int RunGame(int argc, char** argv);
+
+} // namespace VDR

@@ -1,0 +1,253 @@
+#include "game/app/game_main.h"
+
+#include "engine/core/error_log.h"
+#include "engine/core/mt_random.h"
+#include "engine/core/sjis_text.h"
+#include "engine/files/data_file.h"
+#include "engine/files/key_value_store.h"
+#include "engine/runtime/app_window.h"
+#include "engine/sound/pcm_stream.h"
+#include "engine/window/key_input.h"
+#include "engine/window/mouse_input.h"
+#include "game/app/config_store.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/globals.h"
+#include "game/app/scene_stack.h"
+#include "game/data/boot_load.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/sound_globals.h"
+#include "platform/clock.h"
+#include "platform/window_message.h"
+#include "platform/window_system.h"
+
+namespace VDR {
+
+using namespace orvascoEngine;
+
+namespace {
+
+constexpr const char* kConfigFile = "data1/config.xml";
+
+// Reads one name a line, each under its line index.
+int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
+{
+    CDataFile file;
+    int r = file.Read(path);
+    if (r != 0)
+        return r;
+    std::string line;
+    for (int i = 0; file.ReadLine(&line) == 0; ++i)
+        put(i, line);
+    return 0;
+}
+
+} // namespace
+
+const std::string& GameTitle()
+{
+    static const std::string title = "Lanterns of the Ashmoor";
+    return title;
+}
+
+const std::string& QuitQuestion()
+{
+    static const std::string text = Utf8ToSjis("本当に終了してよろしいですか？");
+    return text;
+}
+
+CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread()) {}
+
+CGameMain::~CGameMain()
+{
+    m_seCache.Clear();
+    m_bgmCache.Clear();
+}
+
+int CGameMain::Main()
+{
+    CSceneContext ctx;
+    CSceneStack stack;
+    bool ready = SetUp(ctx);
+    if (ready) {
+        stack.SetFactory(ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
+        m_scenes = &stack;
+        // The first update pass carries out the jump to the boot scene.
+        stack.JumpScene(0);
+        ready = true;
+    }
+    if (ready && !SetUpLists(ctx))
+        ready = false;
+    while (ready && IsAppValid())
+        RunFrame(ctx);
+    Shutdown(ready);
+    m_scenes = nullptr;
+    m_timer.Release();
+    return 0;
+}
+
+bool CGameMain::SetUp(CSceneContext& ctx)
+{
+    // The Ogg streams come from the plug-in module the process loaded at start.
+    m_soundFactory.GetSettings()->GetStreamFactory()->GetClassTable().Set("ogg", "CVorbisStream");
+    LoadOptions(&m_options);
+    m_display->SetDisplay(m_options.fullScreen != 0, 0, 0, m_options.colorDepth);
+    platform::WindowSystem().ShowSystemCursor(false);
+    m_timer = make_ref<CFrameRateTimer>();
+    m_timer->SetFPS(30);
+    SetMainApp(true);
+    CMtRandom::Shared().Seed(platform::Clock().NowMs());
+    ctx.gameRoot.Reset(this);
+    ctx.destination = &m_display->GetBackPlane();
+    m_input = std::make_unique<CGameInput>(this, std::make_unique<CMouseInput>(), std::make_unique<CKeyInput>(false));
+    ctx.input = m_input.get();
+    m_bgmCache.SetFactory(&m_soundFactory);
+    m_bgmCache.SetWaveMode(true, true);
+    ref_ptr<IBgmCache> musicCache;
+    musicCache.Reset(&m_bgmCache);
+    m_musicPlayer = std::make_unique<CBgmPlayer>(musicCache);
+    ctx.musicPlayer = m_musicPlayer.get();
+    SoundGlobals().musicVolume = 0;
+    m_seCache.SetFactory(&m_soundFactory);
+    m_seCache.SetTrigger(1);
+    SoundGlobals().soundEffectVolume = 0;
+    m_overlay = std::make_unique<COverlayManager>(&m_options);
+    m_options.Apply(this, this);
+    ApplyFrameSkip();
+    return true;
+}
+
+bool CGameMain::SetUpLists(CSceneContext& ctx)
+{
+    // Without its key table the game has nothing to show: say which file is missing and end.
+    CDataFile probe;
+    if (probe.Read(kConfigFile) != 0) {
+        CErrorLog::Instance().Out("cannot read the key table \"%s\"", kConfigFile);
+        platform::WindowSystem().ShowMessageBox(std::string(kConfigFile) + Utf8ToSjis(" が読めません。"),
+                                                GameTitle(), platform::kMessageBoxOk);
+        return false;
+    }
+    probe.Close();
+    LoadConfig(&ConfigStore(), kConfigFile);
+    m_bgmCache.LoadList(ConfigStore().Get("BGM"), false);
+    m_bgmCache.LoadNames(ConfigStore().Get("BGM_ID"));
+    ReadLines(ConfigStore().Get("BGM_ID"), [](int i, const std::string& name) { GlobalTables().musicNames.Add(name, i); });
+    m_seCache.LoadList(ConfigStore().Get("SE"));
+    ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& name) { GlobalTables().soundEffectNames.Add(name, i); });
+    m_seCache.SetDisabled(false);
+    m_overlay->OnInit(ctx);
+    m_overlay->Symbols().SetGraphicByName(&m_input->Cursor(), "CURSOL_G", 0, 0);
+    m_input->SetCursorVisible(false);
+    m_input->SetLocked(true);
+    return true;
+}
+
+void CGameMain::RunFrame(CSceneContext& ctx)
+{
+    ctx.isUpdatePass = true;
+    m_input->Process(ctx);
+    m_scenes->Process(ctx);
+    m_overlay->Process(ctx);
+    if (!(m_frameSkip && m_timer->IsSkipFrame())) {
+        ctx.isUpdatePass = false;
+        m_scenes->Process(ctx);
+        m_overlay->Process(ctx);
+        m_input->Process(ctx);
+        m_display->Present(nullptr, true);
+    }
+    m_musicPlayer->Update();
+    m_seCache.Update();
+    m_timer->WaitFrame();
+    if (afterFrame)
+        afterFrame(*this, m_frame);
+    ++m_frame;
+}
+
+void CGameMain::Shutdown(bool ranLoop)
+{
+    if (ranLoop)
+        SaveOptions(m_options, std::string(kSaveFolder) + "\\");
+    m_input.reset();
+    m_musicPlayer.reset();
+    m_overlay.reset();
+}
+
+void CGameMain::RequestQuit()
+{
+    if (IApplication* app = GetApp())
+        if (IAppWindow* window = app->GetWindow())
+            window->SendMessage(platform::kMessageClose, 0, 0);
+}
+
+void CGameMain::ShowTip(CTooltipArea* area, CSceneContext& ctx)
+{
+    if (m_overlay)
+        m_overlay->ShowTip(area, ctx);
+}
+
+void CGameMain::HideTip()
+{
+    if (m_overlay)
+        m_overlay->HideTip();
+}
+
+void CGameMain::ToggleFullScreen()
+{
+    if (m_overlay)
+        m_overlay->ClearTips();
+    bool toFull = !m_display->IsFullScreen();
+    m_options.fullScreen = toFull ? 1 : 0;
+    m_display->SetDisplay(toFull, 0, 0, toFull ? m_options.colorDepth : 0);
+    platform::WindowSystem().ShowSystemCursor(false);
+}
+
+void CGameMain::SetFrameRate(int fps)
+{
+    if (m_timer)
+        m_timer->SetFPS(static_cast<std::uint32_t>(fps));
+}
+
+void CGameMain::SetVolume(std::int32_t attenuation)
+{
+    if (m_musicPlayer)
+        m_musicPlayer->SetVolume(attenuation);
+    SoundGlobals().musicVolume = attenuation;
+}
+
+void CGameMain::SetSoundEffectVolume(std::int32_t attenuation) { SoundGlobals().soundEffectVolume = attenuation; }
+
+void CGameMain::ReloadSeList()
+{
+    m_seCache.Clear();
+    m_seCache.LoadList(ConfigStore().Get("SE"));
+}
+
+void CGameMain::LoadGameData()
+{
+    CBootReaders readers;
+    readers.nameList = [](CNameTable* table, const std::string& path) {
+        return ReadLines(path, [table](int i, const std::string& line) { table->Add(line, i); });
+    };
+    readers.lineTable = [](std::map<int, std::string>* table, const std::string& path) {
+        return ReadLines(path, [table](int i, const std::string& line) { (*table)[i] = line; });
+    };
+    readers.weapons = [this](const std::string& path) {
+        LoadWeaponFile(&m_weapons, path, GlobalWeaponFileNames());
+        return 0;
+    };
+    readers.skills = [this](const std::string& path) {
+        m_skills.Load(path);
+        return 0;
+    };
+    readers.spirits = [this](const std::string& path) {
+        m_spirits.Load(path);
+        return 0;
+    };
+    readers.items = [this](const std::string& path) {
+        m_items.Load(path);
+        return 0;
+    };
+    VDR::LoadGameData([](const std::string& key) { return ConfigStore().Get(key); },
+                      {&m_faces, &m_characters, &m_scenarios}, readers);
+}
+
+} // namespace VDR

@@ -1,0 +1,123 @@
+// The game's root object: it owns the long-lived state (display device, sound factory and
+// caches, input, music player, overlay, databases, options, progress) and runs the game inside
+// one call of Main: the set-up, the frame loop and the shutdown.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/cache/sound_cache.h"
+#include "engine/core/ref_ptr.h"
+#include "engine/draw/planes/fast_draw.h"
+#include "engine/runtime/app_main_base.h"
+#include "engine/runtime/frame_rate_timer.h"
+#include "engine/sound/sound_object_factory.h"
+#include "game/app/game_input_object.h"
+#include "game/app/game_options.h"
+#include "game/app/overlay_manager.h"
+#include "game/data/ability_effect.h"
+#include "game/data/chara_database.h"
+#include "game/data/face_table.h"
+#include "game/data/item_effects.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/weapon_info.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+class CSceneStack;
+
+// The game's title (window caption and message-box caption), CP932.
+const std::string& GameTitle();
+// The quit confirmation's text, CP932.
+const std::string& QuitQuestion();
+
+class CGameMain : public orvascoEngine::CAppMainBase,
+                  public IGameRoot,
+                  public IGameInputHost,
+                  public IMusicVolume,
+                  public IOptionsHost {
+public:
+    // Builds the display device of the calling thread: the root is made on the application
+    // thread once its window exists.
+    CGameMain();
+    ~CGameMain() override;
+
+    int Main() override;
+
+    // IGameRoot
+    void RequestQuit() override;
+    void ShowTip(CTooltipArea* area, CSceneContext& ctx) override;
+    void HideTip() override;
+    CFaceTable* GetFaceTable() override { return &m_faces; }
+    CSymbolManager* GetOverlaySymbols() override { return m_overlay ? &m_overlay->Symbols() : nullptr; }
+    orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
+
+    // IGameInputHost
+    bool IsFadeIdle() override { return !m_overlay || m_overlay->IsFadeIdle(); }
+    void ToggleFullScreen() override;
+    void SetFrameRate(int fps) override;
+
+    // IMusicVolume and IOptionsHost: where the options' volumes go.
+    void SetVolume(std::int32_t attenuation) override;
+    void SetSoundEffectVolume(std::int32_t attenuation) override;
+    void SetMapGrid(std::uint8_t on) override { m_options.mapGrid = on; }
+
+    // The options' frame-skip setting becomes the root's.
+    void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
+    // Empties the sound-effect cache and reads its list again.
+    void ReloadSeList();
+    // Loads every game database named by the key table; what failed is logged. Scenes call it
+    // through the boot scene.
+    void LoadGameData();
+
+    COverlayManager* GetOverlay() { return m_overlay.get(); }
+    CGameInput* GetInput() { return m_input.get(); }
+    CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
+    CSceneStack* GetSceneControl() { return m_scenes; }
+    CGameOptions& Options() { return m_options; }
+    CProgressStore& Progress() { return m_progress; }
+    CScenarioTable& Scenarios() { return m_scenarios; }
+    CCharaDatabase& Characters() { return m_characters; }
+    orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
+    orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
+    orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
+    orvascoEngine::CFrameRateTimer* GetFrameRateTimer() { return m_timer.get(); }
+    bool GetFrameSkip() const { return m_frameSkip; }
+
+    // Called after each frame (tests dump frames and script input through it); may be null.
+    std::function<void(CGameMain&, int frame)> afterFrame;
+
+private:
+    bool SetUp(CSceneContext& ctx);
+    bool SetUpLists(CSceneContext& ctx);
+    void RunFrame(CSceneContext& ctx);
+    void Shutdown(bool ranLoop);
+
+    std::unique_ptr<orvascoEngine::CFastDraw> m_display;
+    orvascoEngine::CSoundObjectFactory m_soundFactory;
+    std::unique_ptr<CGameInput> m_input;
+    std::unique_ptr<CBgmPlayer> m_musicPlayer;
+    std::unique_ptr<COverlayManager> m_overlay;
+    bool m_frameSkip = true;
+    CSceneStack* m_scenes = nullptr;
+    orvascoEngine::CBgmCache m_bgmCache;
+    orvascoEngine::CSoundCache m_seCache;
+    CFaceTable m_faces;
+    CCharaDatabase m_characters;
+    CWeaponTable m_weapons;
+    CSpiritRegistry m_spirits;
+    CAbilityRegistry m_skills;
+    CItemRegistry m_items;
+    CScenarioTable m_scenarios;
+    CGameOptions m_options;
+    CProgressStore m_progress;
+    orvascoEngine::ref_ptr<orvascoEngine::CFrameRateTimer> m_timer;
+    int m_frame = 0;
+};
+
+} // namespace VDR

@@ -1,0 +1,75 @@
+#include "game/app/overlay_manager.h"
+
+#include "game/app/config_store.h"
+#include "game/app/game_options.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+COverlayManager::COverlayManager(const CGameOptions* options) : m_options(options) {}
+
+COverlayManager::~COverlayManager()
+{
+    // The layers are members: they leave the list, they are never deleted through it.
+    ForgetAllChildren();
+    m_tipLayer.HideTip();
+    m_tips.Clear();
+}
+
+void COverlayManager::OnInit(CSceneContext& ctx)
+{
+    m_symbols.LoadFile(ConfigStore().Get("FOWARD"));
+    m_symbols.SetGraphicByName(&m_loading, "BACK_LOAD_G", 0, 0);
+    m_symbols.SetGraphicByName(&m_caution, "JITEN_CAUTION_G", 0, 0);
+}
+
+void COverlayManager::ShowTip(CTooltipArea* area, CSceneContext& ctx)
+{
+    if (!m_options || !m_options->helpTips || !area)
+        return;
+    CTooltip* tip = m_tips.GetTip(area);
+    if (!tip)
+        return;
+    // One tip at a time; the one already shown is only reset.
+    if (!m_tipLayer.Contains(tip))
+        m_tipLayer.HideTip();
+    m_tipLayer.ShowTip(tip, ctx);
+    if (FindChild(kLayerTooltip) != &m_tipLayer)
+        AddChild(&m_tipLayer, kLayerTooltip);
+}
+
+void COverlayManager::HideTip()
+{
+    DetachChild(kLayerTooltip);
+    m_tipLayer.HideTip();
+}
+
+void COverlayManager::ClearTips()
+{
+    HideTip();
+    m_tips.Clear();
+}
+
+void COverlayManager::StartFade(bool out, int frames)
+{
+    if (out)
+        m_fade.FadeOut(frames);
+    else
+        m_fade.FadeIn(frames);
+    if (!FindChild(kLayerFade))
+        AddChild(&m_fade, kLayerFade);
+}
+
+void COverlayManager::FadeOut(int frames) { StartFade(true, frames); }
+
+void COverlayManager::FadeIn(int frames) { StartFade(false, frames); }
+
+void COverlayManager::ToggleLayer(CGuiObject* member, int key, bool show)
+{
+    if (show && !FindChild(key))
+        AddChild(member, key);
+    else
+        DetachChild(key);
+}
+
+} // namespace VDR

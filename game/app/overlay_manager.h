@@ -1,0 +1,71 @@
+// What is drawn above every scene: the tooltip, the full-screen fade and the loading and
+// caution pictures, each on a layer of its own. The game root processes it after the scenes in
+// both passes, so its layers update after the scene and draw over it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/gui/graphic_object.h"
+#include "game/gui/gui_container.h"
+#include "game/gui/number_object.h"
+#include "game/gui/symbol_manager.h"
+#include "game/gui/tooltip.h"
+
+namespace VDR {
+
+class CGameOptions;
+
+class COverlayManager : public CGuiContainer {
+public:
+    enum Layer : int {
+        kLayerTooltip = 0,
+        kLayerHelp = 1,
+        kLayerFade = 2,
+        kLayerLoading = 3,
+        kLayerCaution = 4,
+    };
+
+    // options (not owned) says whether tooltips are shown; null shows none.
+    explicit COverlayManager(const CGameOptions* options);
+    ~COverlayManager() override;
+
+    // Loads the overlay symbols named by the key "FOWARD" and makes the loading and caution
+    // pictures from them.
+    void OnInit(CSceneContext& ctx) override;
+
+    // The tooltip of the hover area on the tooltip layer (when the options show tooltips); a
+    // tip already shown is reset, not added again.
+    void ShowTip(CTooltipArea* area, CSceneContext& ctx);
+    void HideTip();
+    // Takes the tip off its layer, then deletes every cached tip.
+    void ClearTips();
+
+    // Fades towards opaque (FadeOut) or transparent (FadeIn) from the alpha reached.
+    void FadeOut(int frames);
+    void FadeIn(int frames);
+    bool IsFadeIdle() const { return m_fade.GetState() == 0; }
+    void SetFadeColor(std::uint32_t color) { m_fade.SetColor(color); }
+    void SetFadeCallback(const CFadeOverlay::Handler& handler) { m_fade.SetHandler(handler); }
+
+    // show and the layer empty: puts the picture on; otherwise takes it off.
+    void ShowLayer3(bool show) { ToggleLayer(&m_loading, kLayerLoading, show); }
+    void ShowLayer4(bool show) { ToggleLayer(&m_caution, kLayerCaution, show); }
+
+    CSymbolManager& Symbols() { return m_symbols; }
+    CFadeOverlay& Fade() { return m_fade; }
+    CTooltipCache& Tips() { return m_tips; }
+
+private:
+    void StartFade(bool out, int frames);
+    void ToggleLayer(CGuiObject* member, int key, bool show);
+
+    const CGameOptions* m_options;
+    CTooltipCache m_tips;
+    CTooltipLayer m_tipLayer;
+    CGraphicObject m_loading;
+    CGraphicObject m_caution;
+    CFadeOverlay m_fade;
+    CSymbolManager m_symbols;
+};
+
+} // namespace VDR

@@ -1,0 +1,106 @@
+// The sample game's start-up data, read as the program reads it at start and in the boot scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/cache/sound_cache.h"
+#include "engine/files/archive_finder.h"
+#include "engine/files/data_file.h"
+#include "game/app/config_store.h"
+#include "game/data/boot_load.h"
+#include "game/data/chara_database.h"
+#include "game/data/face_table.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/symbol_manager.h"
+#include "game/tables/global_tables.h"
+
+namespace {
+
+using namespace VDR;
+
+int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
+{
+    orvascoEngine::CDataFile file;
+    int r = file.Read(path);
+    std::string line;
+    for (int i = 0; r == 0 && file.ReadLine(&line) == 0; ++i)
+        put(i, line);
+    return r;
+}
+
+// Runs in demo/, as the program does.
+class DemoDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The source tree from the environment, else from where this file lies.
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        std::filesystem::path root = source ? std::filesystem::path(source)
+                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+        if (!std::filesystem::exists(root / "demo" / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game under " << root;
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(root / "demo");
+        GlobalTables() = CGlobalTables();
+        ConfigStore().Clear();
+        LoadConfig(&ConfigStore(), "data1/config.xml");
+    }
+    void TearDown() override
+    {
+        if (!saved.empty())
+            std::filesystem::current_path(saved);
+        ConfigStore().Clear();
+    }
+    std::filesystem::path saved;
+};
+
+TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
+{
+    CBootReaders readers;
+    readers.nameList = [](orvascoEngine::CNameTable* t, const std::string& p) {
+        return ReadLines(p, [t](int i, const std::string& l) { t->Add(l, i); });
+    };
+    readers.lineTable = [](std::map<int, std::string>* t, const std::string& p) {
+        return ReadLines(p, [t](int i, const std::string& l) { (*t)[i] = l; });
+    };
+    CFaceTable faces;
+    CCharaDatabase characters;
+    CScenarioTable scenarios;
+    auto failures = LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
+                                 {&faces, &characters, &scenarios}, readers);
+    // The weapon, skill, spirit and item files are not part of the sample game yet.
+    std::vector<int> failed;
+    for (const CBootFailure& f : failures)
+        failed.push_back(f.order);
+    EXPECT_EQ(failed, (std::vector<int>{8, 9, 10, 12}));
+    EXPECT_GE(scenarios.FindId("01_C"), 0);
+    for (const char* lead : {"PLAYER_DOVAN", "PLAYER_MIRETH"}) {
+        int id = GlobalTables().charaIds.Find(lead);
+        ASSERT_GE(id, 0) << lead;
+        EXPECT_EQ(characters.Definitions().count(id), 1u) << lead;
+    }
+    EXPECT_EQ(faces.Faces().size(), 2u);
+}
+
+TEST_F(DemoDataTest, ListsAndOverlaySymbols)
+{
+    orvascoEngine::CBgmCache music;
+    EXPECT_EQ(music.LoadList(ConfigStore().Get("BGM"), false), 0);
+    EXPECT_TRUE(music.LoadNames(ConfigStore().Get("BGM_ID")));
+    EXPECT_EQ(music.FindTrack("TITLE"), 0);
+    ASSERT_EQ(music.Entries().count(0), 1u);
+    EXPECT_TRUE(orvascoEngine::CArchiveFinder::FileExists(music.Entries().at(0)->path)) << music.Entries().at(0)->path;
+    orvascoEngine::CSoundCache effects;
+    EXPECT_EQ(effects.LoadList(ConfigStore().Get("SE")), 0);
+    EXPECT_EQ(effects.Entries().size(), 2u);
+
+    CSymbolManager symbols;
+    symbols.LoadFile(ConfigStore().Get("FOWARD"));
+    for (const char* name : {"BACK_LOAD_G", "JITEN_CAUTION_G", "CURSOL_G"})
+        EXPECT_GE(symbols.FindSymbolId(name), 0) << name;
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// The overlay's fades and layers, and the input object's buttons, drags, pointer moves and
+// global keys, on a scripted mouse and keyboard.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/app/game_input_object.h"
+#include "game/app/game_options.h"
+#include "game/app/overlay_manager.h"
+#include "game/gui/scene_context.h"
+#include "platform/fake_window_system.h"
+#include "platform/window_system.h"
+
+namespace {
+
+using namespace VDR;
+
+// A mouse whose position and buttons the test sets before each update.
+class ScriptedMouse : public orvascoEngine::CMouseInput {
+public:
+    explicit ScriptedMouse(platform::IWindowSystem& system) : CMouseInput(system) {}
+    void GetPos(int* x, int* y) const override
+    {
+        *x = m_x;
+        *y = m_y;
+    }
+    bool IsLeftDown() const override { return m_left; }
+    bool IsRightDown() const override { return m_right; }
+    bool IsLeftPushed() const override { return m_left && !m_prevLeft; }
+    bool IsRightPushed() const override { return m_right && !m_prevRight; }
+    bool IsLeftReleased() const override { return !m_left && m_prevLeft; }
+    bool IsRightReleased() const override { return !m_right && m_prevRight; }
+    void Reset() override { m_prevLeft = m_left, m_prevRight = m_right; }
+    void SetPos(int x, int y) override
+    {
+        setPositions.push_back({x, y});
+        nextX = m_x = x;
+        nextY = m_y = y;
+    }
+    int Update() override
+    {
+        ++reads;
+        m_prevLeft = m_left;
+        m_prevRight = m_right;
+        m_left = nextLeft;
+        m_right = nextRight;
+        m_x = nextX;
+        m_y = nextY;
+        return 0;
+    }
+
+    bool nextLeft = false, nextRight = false;
+    int nextX = 100, nextY = 100;
+    int reads = 0;
+    std::vector<std::pair<int, int>> setPositions;
+
+private:
+    bool m_left = false, m_right = false, m_prevLeft = false, m_prevRight = false;
+    int m_x = 100, m_y = 100;
+};
+
+class ScriptedKeys : public orvascoEngine::CKeyBuffer {
+public:
+    int Update() override
+    {
+        Swap();
+        for (int k = 0; k < 256; ++k)
+            Current()[k] = 0;
+        for (int k : nextDown)
+            Current()[k] = 0x80;
+        nextDown.clear();
+        return 0;
+    }
+    std::vector<int> nextDown;
+};
+
+class FakeHost : public IGameInputHost {
+public:
+    bool IsFadeIdle() override { return fadeIdle; }
+    void RequestQuit() override { ++quits; }
+    void ToggleFullScreen() override { ++toggles; }
+    void SetFrameRate(int fps) override { rates.push_back(fps); }
+    bool fadeIdle = true;
+    int quits = 0, toggles = 0;
+    std::vector<int> rates;
+};
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::InstallWindowBackend(&fake, &fake);
+        auto m = std::make_unique<ScriptedMouse>(fake);
+        auto k = std::make_unique<ScriptedKeys>();
+        mouse = m.get();
+        keys = k.get();
+        input = std::make_unique<CGameInput>(&host, std::move(m), std::move(k));
+        ctx.isUpdatePass = true;
+    }
+    void TearDown() override
+    {
+        input.reset();
+        platform::InstallWindowBackend(nullptr, nullptr);
+    }
+    void Frame() { input->Update(ctx); }
+
+    platform::FakeWindowSystem fake;
+    FakeHost host;
+    ScriptedMouse* mouse = nullptr;
+    ScriptedKeys* keys = nullptr;
+    std::unique_ptr<CGameInput> input;
+    CSceneContext ctx;
+};
+
+TEST_F(InputTest, ShortClickIsPushedThenReleasedNeverDragging)
+{
+    input->SetDragSuspended(false);
+    std::vector<int> states;
+    const int moves[][3] = {{1, 100, 100}, {1, 103, 97}, {0, 103, 97}, {0, 103, 97}};
+    for (const auto& step : moves) {
+        mouse->nextLeft = step[0] != 0;
+        mouse->nextX = step[1];
+        mouse->nextY = step[2];
+        Frame();
+        states.push_back(input->GetButton(kButtonDecide));
+    }
+    EXPECT_EQ(states, (std::vector<int>{kButtonPushed, kButtonHeld, kButtonReleased, kButtonUp}));
+}
+
+TEST_F(InputTest, DragOfFourPixelsSwallowsItsRelease)
+{
+    input->SetDragSuspended(false);
+    std::vector<int> states;
+    const int moves[][3] = {{1, 100, 100}, {1, 100, 104}, {1, 120, 104}, {0, 120, 104}};
+    for (const auto& step : moves) {
+        mouse->nextLeft = step[0] != 0;
+        mouse->nextX = step[1];
+        mouse->nextY = step[2];
+        Frame();
+        states.push_back(input->GetButton(kButtonDecide));
+    }
+    EXPECT_EQ(states, (std::vector<int>{kButtonPushed, kButtonDragging, kButtonDragging, kButtonUp}));
+    EXPECT_EQ(input->GetDragState(), CGameInput::kDragIdle);
+}
+
+TEST_F(InputTest, DragsAreNotTrackedUntilResumed)
+{
+    mouse->nextLeft = true;
+    Frame();
+    mouse->nextX = 140;
+    Frame();
+    EXPECT_EQ(input->GetButton(kButtonDecide), kButtonHeld) << "drags start suspended";
+}
+
+TEST_F(InputTest, LockHidesButtonsAndForgetsEdges)
+{
+    mouse->nextRight = true;
+    Frame();
+    input->SetLocked(true);
+    EXPECT_EQ(input->GetButton(kButtonCancel), kButtonUp);
+    input->SetLocked(false);
+    EXPECT_EQ(input->GetButton(kButtonCancel), kButtonHeld) << "the push did not survive the lock";
+}
+
+TEST_F(InputTest, CtrlFromEitherKey)
+{
+    keys->nextDown = {kKeyRightCtrl};
+    Frame();
+    EXPECT_EQ(input->GetButton(kButtonCtrl), kButtonPushed);
+    keys->nextDown = {kKeyLeftCtrl};
+    Frame();
+    EXPECT_EQ(input->GetButton(kButtonCtrl), kButtonPushed) << "the other key went down";
+    keys->nextDown = {kKeyLeftCtrl};
+    Frame();
+    EXPECT_EQ(input->GetButton(kButtonCtrl), kButtonHeld);
+    EXPECT_EQ(input->GetButton(7), kButtonUp);
+}
+
+TEST_F(InputTest, MoveCursorGlidesAndCallsItsCompletionOnce)
+{
+    struct Counter {
+        int calls = 0;
+        void operator()() { ++calls; }
+    };
+    orvascoEngine::ref_ptr<Counter> counter(new Counter, true);
+    orvascoEngine::function_callback<void()> done;
+    done.Bind(counter);
+    input->MoveCursor(200, 100, 4, done);
+    int readsBefore = mouse->reads;
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(counter->calls, 1);
+    ASSERT_EQ(mouse->setPositions.size(), 4u);
+    EXPECT_EQ(mouse->setPositions.back(), (std::pair<int, int>{200, 100}));
+    EXPECT_EQ(mouse->reads - readsBefore, 2) << "the mouse is not read while the pointer glides";
+}
+
+struct KeyCase {
+    std::vector<int> keys;
+    bool fadeIdle;
+    int quits, toggles;
+    std::vector<int> rates;
+};
+
+TEST_F(InputTest, GlobalKeys)
+{
+    const KeyCase cases[] = {
+        {{kKeyEscape}, true, 1, 0, {}},
+        {{kKeyEscape}, false, 0, 0, {}},
+        {{kKeyF4}, true, 0, 1, {}},
+        {{kKeyF4}, false, 0, 0, {}},
+        {{kKeyF3}, false, 0, 0, {30}},
+        {{kKeyF6}, true, 0, 0, {60}},
+        {{kKeyF3, kKeyF6}, true, 0, 0, {30}},
+    };
+    for (const KeyCase& c : cases) {
+        host = FakeHost();
+        host.fadeIdle = c.fadeIdle;
+        Frame(); // all keys up first, so the keys below are pushed
+        keys->nextDown = c.keys;
+        Frame();
+        EXPECT_EQ(host.quits, c.quits) << c.keys.front();
+        EXPECT_EQ(host.toggles, c.toggles) << c.keys.front();
+        EXPECT_EQ(host.rates, c.rates) << c.keys.front();
+    }
+}
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            ctx.isUpdatePass = true;
+            overlay.Process(ctx);
+        }
+    }
+    int Alpha()
+    {
+        CDrawState state;
+        overlay.Fade().GetDrawState(state, false);
+        return state.alpha;
+    }
+    CGameOptions options;
+    COverlayManager overlay{&options};
+    CSceneContext ctx;
+};
+
+TEST_F(OverlayTest, FadeReversesFromTheAlphaReached)
+{
+    overlay.FadeIn(1);
+    Run(1);
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerFade), nullptr) << "a fade ending transparent leaves";
+    overlay.FadeOut(10);
+    Run(4);
+    int reached = Alpha();
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 255);
+    overlay.FadeIn(10);
+    EXPECT_EQ(Alpha(), reached);
+    EXPECT_FALSE(overlay.IsFadeIdle());
+    Run(10);
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_TRUE(overlay.IsFadeIdle());
+}
+
+TEST_F(OverlayTest, OpaqueFadeStaysOnItsLayer)
+{
+    overlay.FadeOut(3);
+    Run(3);
+    EXPECT_TRUE(overlay.IsFadeIdle());
+    EXPECT_EQ(Alpha(), 255);
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerFade), &overlay.Fade());
+}
+
+TEST_F(OverlayTest, FadeCallbackRunsOnceAtTheEnd)
+{
+    struct Counter {
+        int calls = 0;
+        void operator()(CSceneContext&) { ++calls; }
+    };
+    orvascoEngine::ref_ptr<Counter> counter(new Counter, true);
+    CFadeOverlay::Handler handler;
+    handler.Bind(counter);
+    overlay.SetFadeCallback(handler);
+    overlay.FadeOut(2);
+    Run(5);
+    EXPECT_EQ(counter->calls, 1);
+}
+
+TEST_F(OverlayTest, PictureLayersToggle)
+{
+    overlay.ShowLayer3(true);
+    EXPECT_NE(overlay.FindChild(COverlayManager::kLayerLoading), nullptr);
+    overlay.ShowLayer3(true);
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerLoading), nullptr) << "a second show takes it off";
+    overlay.ShowLayer4(true);
+    overlay.ShowLayer4(false);
+    EXPECT_EQ(overlay.ChildCount(), 0);
+}
+
+} // namespace
