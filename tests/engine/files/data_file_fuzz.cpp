@@ -2,83 +2,20 @@
 // of an in-memory file system: every lookup and listing must stay inside the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "platform/file_system.h"
-
-namespace {
-
-class CMemoryFile final : public platform::IFile {
-public:
-    CMemoryFile(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::int64_t Size() override { return static_cast<std::int64_t>(m_size); }
-    bool Seek(std::uint64_t offset) override
-    {
-        if (offset > m_size)
-            return false;
-        m_position = static_cast<std::size_t>(offset);
-        return true;
-    }
-    std::size_t Read(void* destination, std::size_t n) override
-    {
-        std::size_t count = std::min(n, m_size - m_position);
-        if (count)
-            std::memcpy(destination, m_data + m_position, count);
-        m_position += count;
-        return count;
-    }
-    bool Write(const void*, std::size_t) override { return false; }
-    bool Close() override { return true; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-// One folder "/fz" holding the archive "fz.dat".
-class CArchiveOnlyFileSystem final : public platform::IFileSystem {
-public:
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-
-    std::string CurrentFolder() override { return "/fz"; }
-    std::string TempFolder() override { return "/tmp"; }
-    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
-    {
-        if (path != "/fz/fz.dat")
-            return nullptr;
-        return std::make_unique<CMemoryFile>(data, size);
-    }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string&, const std::string&, bool, std::string*,
-                                                     const std::string&) override
-    {
-        return nullptr;
-    }
-    bool Rename(const std::string&, const std::string&) override { return false; }
-    bool SyncFolder(const std::string&) override { return false; }
-    bool Remove(const std::string&) override { return false; }
-    bool MakeFolder(const std::string&) override { return false; }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        entries->clear();
-        if (path != "/fz" && path != "/fz/")
-            return false;
-        entries->push_back({"fz.dat", false});
-        return true;
-    }
-    std::FILE* OpenStream(const std::string&, const char*) override { return nullptr; }
-};
-
-} // namespace
+#include "tests/engine/files/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CArchiveOnlyFileSystem fs;
+    // One folder "/fz" holding the archive "fz.dat".
+    static vdr_test::COneFileSystem fs;
     static bool installed = [] {
+        fs.folder = "/fz";
+        fs.name = "fz.dat";
         platform::SetFileSystem(&fs);
         orvascoEngine::SetBaseFolder("/fz/");
         return true;
