@@ -131,14 +131,14 @@ void CSeWaitCommand::Execute(CSceneContext& ctx)
     YieldPlayer(player);
 }
 
-void AppendBgmCommands(CCommandList* list, const CSoundCommandSpec& spec)
+void AppendBgmCommands(CCommandList* list, const CSoundCommandArgs& args)
 {
-    AppendBgmCommandsById(spec.control, SoundGlobals().musicNames.Find(spec.name), spec.frames, list);
+    AppendBgmCommandsById(args.control, SoundGlobals().musicNames.Find(args.name), args.frames, list);
 }
 
-void AppendSeCommands(CCommandList* list, const CSoundCommandSpec& spec)
+void AppendSeCommands(CCommandList* list, const CSoundCommandArgs& args)
 {
-    AppendSeCommandsById(spec.control, SoundGlobals().soundEffectNames.Find(spec.name), list);
+    AppendSeCommandsById(args.control, SoundGlobals().soundEffectNames.Find(args.name), list);
 }
 
 void AppendBgmCommandsById(int control, int track, int frames, CCommandList* list)

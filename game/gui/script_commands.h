@@ -71,14 +71,14 @@ public:
 };
 
 // A music or sound-effect tag of a script: control (SoundCtrl), name, fade length (music).
-struct CSoundCommandSpec {
+struct CSoundCommandArgs {
     int control = 0;
     std::string name;
     int frames = 0;
 };
 
-void AppendBgmCommands(CCommandList* list, const CSoundCommandSpec& spec);
-void AppendSeCommands(CCommandList* list, const CSoundCommandSpec& spec);
+void AppendBgmCommands(CCommandList* list, const CSoundCommandArgs& args);
+void AppendSeCommands(CCommandList* list, const CSoundCommandArgs& args);
 // PLAY: PUSH track, BGM. FADE_OUT: PUSH frames, BGM. FADE_IN: PUSH track, PUSH frames, BGM.
 // Any other control: BGM alone.
 void AppendBgmCommandsById(int control, int track, int frames, CCommandList* list);
