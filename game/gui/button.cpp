@@ -41,6 +41,30 @@ bool CTooltipArea::HitTest(int x, int y) const
     return px + m_hit.left <= x && x < px + m_hit.right && py + m_hit.top <= y && y < py + m_hit.bottom;
 }
 
+bool CTooltipArea::StepPointer(CSceneContext& ctx, bool hover, int button)
+{
+    switch (GetState()) {
+    case kButtonNormal:
+        if (hover)
+            OnFocus(ctx);
+        return true;
+    case kButtonOver:
+        if (!hover)
+            OnLeave(ctx);
+        else if (button == kButtonPushed)
+            OnPress(ctx);
+        return true;
+    case kButtonPressed:
+        if (!hover)
+            OnLeave(ctx);
+        else if (button == kButtonReleased)
+            OnDecide(ctx);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTooltipArea::RunPointer(CSceneContext& ctx)
 {
     IGameInput* input = ctx.input;
@@ -50,26 +74,7 @@ void CTooltipArea::RunPointer(CSceneContext& ctx)
     input->GetPointerPos(&x, &y);
     int button = input->GetButton(kButtonDecide);
     bool hover = input->IsCursorVisible() && !input->IsLocked() && HitTest(x, y);
-    switch (GetState()) {
-    case kButtonNormal:
-        if (hover)
-            OnFocus(ctx);
-        break;
-    case kButtonOver:
-        if (!hover)
-            OnLeave(ctx);
-        else if (button == kButtonPushed)
-            OnPress(ctx);
-        break;
-    case kButtonPressed:
-        if (!hover)
-            OnLeave(ctx);
-        else if (button == kButtonReleased)
-            OnDecide(ctx);
-        break;
-    default:
-        break;
-    }
+    StepPointer(ctx, hover, button);
 }
 
 void CTooltipArea::RunKeepPointer(CSceneContext& ctx)
@@ -81,30 +86,9 @@ void CTooltipArea::RunKeepPointer(CSceneContext& ctx)
     input->GetPointerPos(&x, &y);
     int button = input->GetButton(kButtonDecide);
     bool hover = HitTest(x, y);
-    switch (GetState()) {
-    case kButtonNormal:
-        if (hover)
-            OnFocus(ctx);
-        break;
-    case kButtonOver:
-        if (!hover)
-            OnLeave(ctx);
-        else if (button == kButtonPushed)
-            OnPress(ctx);
-        break;
-    case kButtonPressed:
-        if (!hover)
-            OnLeave(ctx);
-        else if (button == kButtonReleased)
-            OnDecide(ctx);
-        break;
-    case kButtonKept:
-        if (hover && button == kButtonReleased)
-            OnRelease(ctx);
-        break;
-    default:
-        break;
-    }
+    // A kept button is released by a release over it; the other states step as usual.
+    if (!StepPointer(ctx, hover, button) && GetState() == kButtonKept && hover && button == kButtonReleased)
+        OnRelease(ctx);
 }
 
 // ---- button ----

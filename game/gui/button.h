@@ -84,6 +84,9 @@ protected:
     virtual void OnRelease(CSceneContext& ctx) {}
 
 private:
+    // One step of the normal, over and pressed states; false for any other state.
+    bool StepPointer(CSceneContext& ctx, bool hover, int button);
+
     orvascoEngine::Rect m_hit;
     std::string m_tooltipText;
     std::shared_ptr<CTooltipArea> m_self;
