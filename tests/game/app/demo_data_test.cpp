@@ -44,14 +44,18 @@ protected:
             GTEST_SKIP() << "no sample game under " << root;
         saved = std::filesystem::current_path();
         std::filesystem::current_path(root / "demo");
+        // Relative names resolve against the file layer's base folder, kept from its first use.
+        orvascoEngine::ResetBaseFolder();
         GlobalTables() = CGlobalTables();
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
     }
     void TearDown() override
     {
-        if (!saved.empty())
+        if (!saved.empty()) {
             std::filesystem::current_path(saved);
+            orvascoEngine::ResetBaseFolder();
+        }
         ConfigStore().Clear();
     }
     std::filesystem::path saved;
