@@ -171,7 +171,7 @@ def main():
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH"])
     text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"])
-    text("data1/db/flag_id.txt", ["MET_MESSENGER"])
+    text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
                                    '<scenario id="01_C"><title no="1">見張り小屋</title>'
@@ -213,6 +213,14 @@ FRONT_END_KEYS = [
     ("SPIRIT", "data1/db/spirit_icon.xml"),
     ("ITEM", "data1/db/item_icon.xml"),
 ]
+
+# The one-time help topics that a new game registers (flag names).
+HELP_TOPICS = ["SLG_START", "SLG_START2", "SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_METOR",
+               "SLG_CHARA_MENU", "SLG_MOVE_SELECT", "SLG_ATK", "SLG_ATK_SELECT", "SLG_ATK_CHECK",
+               "SLG_ATK_STATUS", "SLG_ATK_COND", "SLG_ATK_COLLAB", "SLG_ATK_FIELD_CENTER", "SLG_ATK_FIELD_LINE",
+               "SLG_ATK_FIELD_THROW", "SLG_SPIRIT", "SLG_CURE", "SLG_PIT", "SLG_TURN_MENU", "SLG_ICHIRAN",
+               "SLG_SAVE", "INTER_SELECT", "INTER_FUND", "INTER_SKILL", "INTER_BATTLE", "INTER_WEAPON",
+               "INTER_ITEM", "INTER_ITEM_CHANGE"]
 
 TITLE_TUNE = [(392, 1), (440, 1), (494, 2), (440, 1), (392, 1), (330, 2), (294, 1), (330, 1),
               (392, 2), (440, 1), (392, 1), (330, 1), (294, 1), (262, 4)]
@@ -405,11 +413,12 @@ def front_end_screens():
         '<panel name="LOGO"><widget name="EMBLEM"><symbol name="LOGO_G"/><pos x="160" y="160"/></widget>',
         label("NAME", "ランタン・ワークス", 236, 296, 20) + "</panel>"])
 
-    # Title: the menu with six plates; the dictionaries show only after a clear.
+    # Title: the menu with six plates; the dictionaries show only after a clear (a plate's caption
+    # is named after it with "_T"). Widgets place what they hold.
     items = [("NEWGAME", "はじめから"), ("LOAD", "つづきから"), ("CONTINUE", "中断したマップから"),
              ("CHARA_DIC", "人物辞典"), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
     menu = ['<button name="CONTINUE_B"><symbol name="MENU_B"/><popup>中断したマップを再開します</popup></button>',
-            '<panel name="MENU"><pos x="220" y="236"/>']
+            '<panel name="MENU">']
     for i, (name, words) in enumerate(items):
         button = '<button name="CONTINUE_B"/>' if name == "CONTINUE" else '<button symbol="MENU_B"/>'
         menu.append('<widget name="%s">%s<pos x="0" y="%d"/></widget>' % (name, button, 38 * i))
@@ -419,7 +428,7 @@ def front_end_screens():
     for title, back in (("TITLE", "TITLE_BACK_G"), ("TITLE2", "TITLE2_BACK_G")):
         screens.append('<panel name="%s"><widget name="BACK"><symbol name="%s"/></widget>' % (title, back) +
                        label("CAPTION", "灯りのアッシュムーア", 150, 96, 36, "#FFE8B0") +
-                       '<widget name="MENU"><panel name="MENU"/></widget></panel>')
+                       '<widget name="MENU"><panel name="MENU"/><pos x="220" y="236"/></widget></panel>')
     gui_file("data1/gui/title.xml", "data1/gui/symbol.xml", menu + screens)
 
     # Hero selection: the standing picture and the profile each have a page per lead.
@@ -431,17 +440,17 @@ def front_end_screens():
                     % (key, key))
         hero.append('<panel name="PROFILE_%s">' % key + label("NAME", name, 0, 0, 28) +
                     "".join(label("LINE%d" % i, words, 0, 44 + 26 * i) for i, words in enumerate(lines)) + "</panel>")
-    hero.append('<panel name="STAND" type="CTRL"><pos x="40" y="80"/>' +
+    hero.append('<panel name="STAND" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="STAND_%s"/></widget>' % (k, k) for k, _, _ in leads) +
                 "</panel>")
-    hero.append('<panel name="PROFILE" type="CTRL"><pos x="300" y="120"/>' +
+    hero.append('<panel name="PROFILE" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="PROFILE_%s"/></widget>' % (k, k) for k, _, _ in leads) +
                 "</panel>")
     buttons = [("SUPER", "ドヴァン", 300, 300), ("REAL", "ミレス", 300, 340), ("OK", "決定", 300, 400)]
     hero.append('<panel name="HEROSELECT"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
                 label("CAPTION", "主人公を選んでください", 40, 30, 24) +
-                '<widget name="STAND"><panel name="STAND"/></widget>'
-                '<widget name="PROFILE"><panel name="PROFILE"/></widget>' +
+                '<widget name="STAND"><panel name="STAND"/><pos x="40" y="80"/></widget>'
+                '<widget name="PROFILE"><panel name="PROFILE"/><pos x="300" y="120"/></widget>' +
                 "".join('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (n, x, y) +
                         label(n + "_T", words, x + 24, y + 7) for n, words, x, y in buttons) +
                 "</panel>")

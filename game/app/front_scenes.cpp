@@ -226,6 +226,9 @@ void CTitleScene::OnInit(CSceneContext& ctx)
             continue;
         button->SetActive(cleared);
         button->SetVisible(cleared);
+        // The caption drawn over a plate is named after it.
+        if (CGuiObject* caption = FindIn(menu, std::string(name) + "_T"))
+            caption->SetVisible(cleared);
         if (auto* b = dynamic_cast<CButton*>(button))
             BindHandler(b, handler, value);
     }
@@ -420,15 +423,20 @@ void CMainPanelScene::Update(CSceneContext& ctx)
 
 // ---- hero selection ----
 
-void RegisterHelpFlags(CProgressStore& store)
+const std::vector<std::string>& HelpTopics()
 {
-    static const char* const kTopics[] = {
+    static const std::vector<std::string> topics = {
         "SLG_START", "SLG_START2", "SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_METOR", "SLG_CHARA_MENU",
         "SLG_MOVE_SELECT", "SLG_ATK", "SLG_ATK_SELECT", "SLG_ATK_CHECK", "SLG_ATK_STATUS", "SLG_ATK_COND",
         "SLG_ATK_COLLAB", "SLG_ATK_FIELD_CENTER", "SLG_ATK_FIELD_LINE", "SLG_ATK_FIELD_THROW", "SLG_SPIRIT",
         "SLG_CURE", "SLG_PIT", "SLG_TURN_MENU", "SLG_ICHIRAN", "SLG_SAVE", "INTER_SELECT", "INTER_FUND",
         "INTER_SKILL", "INTER_BATTLE", "INTER_WEAPON", "INTER_ITEM", "INTER_ITEM_CHANGE"};
-    for (const char* topic : kTopics)
+    return topics;
+}
+
+void RegisterHelpFlags(CProgressStore& store)
+{
+    for (const std::string& topic : HelpTopics())
         store.SetFlag(topic, 0);
 }
 

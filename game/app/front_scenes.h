@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/app/scene_base.h"
 #include "game/gui/tween.h"
@@ -103,6 +104,8 @@ private:
     CFadeHandlerSlot m_fade;
 };
 
+// The one-time help topics, in order (flag names of the flag list).
+const std::vector<std::string>& HelpTopics();
 // The help topics a new game starts with, all not yet shown.
 void RegisterHelpFlags(CProgressStore& store);
 

@@ -67,21 +67,23 @@ CGameMain::~CGameMain()
 int CGameMain::Main()
 {
     CSceneContext ctx;
-    CSceneStack stack;
+    auto stack = std::make_unique<CSceneStack>();
     bool ready = SetUp(ctx);
     if (ready) {
-        stack.SetFactory(ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
-        m_scenes = &stack;
+        stack->SetFactory(ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
+        m_scenes = stack.get();
         // The first update pass carries out the jump to the boot scene.
-        stack.JumpScene(0);
+        stack->JumpScene(0);
         ready = true;
     }
     if (ready && !SetUpLists(ctx))
         ready = false;
     while (ready && IsAppValid())
         RunFrame(ctx);
-    Shutdown(ready);
+    // The scenes go first: they hold the overlay's fade handler, the input and the music.
     m_scenes = nullptr;
+    stack.reset();
+    Shutdown(ready);
     m_timer.Release();
     return 0;
 }

@@ -14,6 +14,10 @@ class CScenePanel : public CGuiContainer {};
 template <class TContext = CSceneContext>
 class CSceneBase : public CScenePanel {
 public:
+    // The children are built from the scene's definitions and draw their pictures: they go
+    // before the definitions do.
+    ~CSceneBase() override { DeleteAllChildren(); }
+
     void Process(CSceneContext& ctx) override { Dispatch(ctx); }
 
     // Update pass: the scene's Update on the caller's context (no active test), then its children

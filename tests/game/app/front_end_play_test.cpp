@@ -1,0 +1,225 @@
+// The sample game played headless from the boot to the scenario runner: the logo, the title's
+// menu, the quit confirmation and the hero selection, with the game's own data in demo/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/app/front_scenes.h"
+#include "game/app/game_input_object.h"
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/scenario_runner.h"
+#include "game/app/scene_stack.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/tables/global_tables.h"
+#include "tests/game/app/headless_player.h"
+
+namespace VDR {
+namespace {
+
+// Centres of the title's menu plates and of the hero selection's buttons (demo/ layout).
+constexpr int kMenuX = 320;
+int MenuY(int row) { return 236 + 38 * row + 16; }
+constexpr int kNewGameRow = 0, kContinueRow = 2, kExitRow = 5;
+
+std::filesystem::path DemoFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    std::filesystem::path root = source ? std::filesystem::path(source)
+                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+    return root / "demo";
+}
+
+int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
+
+template <class T>
+T* TopAs(CGameMain& root)
+{
+    return root.GetSceneControl() ? dynamic_cast<T*>(root.GetSceneControl()->TopScene().get()) : nullptr;
+}
+
+// The scene waits for the player: its opening fade is over and the pointer is shown.
+bool Ready(CGameMain& root, int scene)
+{
+    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
+           !root.GetInput()->IsLocked() && root.IsFadeIdle();
+}
+
+class FrontEndPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game at " << DemoFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
+{
+    enum Stage { kWaitTitle, kWaitHero, kWaitRunner, kWaitTitleAgain, kDone };
+    Stage stage = kWaitTitle;
+    int runnerChapter = -2, progressChapter = -2, nextChapter = -2, firstChapter = -3, lead = -1, ace = -2;
+    int mireth = -3;
+    bool bothLeadsInParty = false, bothLeadsHaveRosters = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+                stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (Ready(root, kSceneHeroSelect)) {
+                // OK at once: a heroine game.
+                p.Click(frame + 1, 400, 416);
+                stage = kWaitRunner;
+            }
+            break;
+        case kWaitRunner:
+            if (auto* runner = TopAs<CScenarioRunner>(root)) {
+                runnerChapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
+                firstChapter = root.Scenarios().FindId("01_C");
+                const CProgressStore& store = root.Progress();
+                progressChapter = store.Summary().ints[CProgressSummary::kScenario];
+                nextChapter = store.GetNextScenario();
+                lead = store.Summary().ints[CProgressSummary::kLead];
+                ace = store.Summary().ints[9];
+                int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+                mireth = GlobalTables().charaIds.Find("PLAYER_MIRETH");
+                bothLeadsInParty = dovan >= 0 && mireth >= 0 && store.HasId(dovan) && store.HasId(mireth);
+                bothLeadsHaveRosters = store.Rosters().count(dovan) == 1 && store.Rosters().count(mireth) == 1;
+                stage = kWaitTitleAgain;
+            }
+            break;
+        case kWaitTitleAgain:
+            // The sample chapter's adventure and map scenes are not in the game yet: they are
+            // skipped, and without an intermission the runner leaves for the title.
+            if (Top(root) == kSceneTitle)
+                stage = kDone;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    int frames = player.Run(DemoFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_EQ(runnerChapter, firstChapter);
+    EXPECT_EQ(progressChapter, firstChapter);
+    EXPECT_EQ(nextChapter, firstChapter);
+    EXPECT_EQ(lead, 1);
+    EXPECT_TRUE(bothLeadsInParty);
+    EXPECT_TRUE(bothLeadsHaveRosters);
+    EXPECT_GE(ace, 0);
+    EXPECT_EQ(ace, mireth);
+}
+
+TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
+{
+    enum Stage { kWaitTitle, kCancelled, kWaitOk, kDone };
+    Stage stage = kWaitTitle;
+    int askedAt = -1;
+    bool optionsBeforeOk = true;
+    player.messageBoxAnswer = platform::kAnswerCancel;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Window().TakeCalls();
+                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
+                stage = kCancelled;
+            }
+            break;
+        case kCancelled:
+            if (askedAt < 0 && p.Window().CountCalls("ShowMessageBox") == 1)
+                askedAt = frame;
+            // Cancelled: the title goes on answering.
+            if (askedAt >= 0 && frame == askedAt + 20) {
+                EXPECT_TRUE(Ready(root, kSceneTitle));
+                // The options file the start made goes: the one found after the run was
+                // written when the game ended.
+                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+                optionsBeforeOk = std::filesystem::exists(p.RunFolder() + "/savedata/config.ini");
+                p.messageBoxAnswer = platform::kAnswerOk;
+                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
+                stage = kWaitOk;
+            }
+            break;
+        default:
+            break;
+        }
+        // The confirmed quit ends the game by itself; the player never stops it.
+        return false;
+    };
+    player.maxFrames = 800;
+    int frames = player.Run(DemoFolder());
+    EXPECT_GE(askedAt, 0);
+    EXPECT_EQ(stage, kWaitOk);
+    EXPECT_LT(frames, player.maxFrames) << "the confirmed quit did not end the game";
+    EXPECT_FALSE(optionsBeforeOk);
+    std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
+    ASSERT_TRUE(std::filesystem::exists(options));
+    EXPECT_EQ(std::filesystem::file_size(options), 39u);
+}
+
+TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
+{
+    int clickedAt = -1;
+    bool stayed = false;
+    std::string picture = testing::TempDir() + "vdr_title_frame.png";
+    std::filesystem::remove(picture);
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (clickedAt < 0 && Ready(root, kSceneTitle)) {
+            clickedAt = frame;
+            p.SaveFrame(frame + 1, picture);
+            p.Click(frame + 1, kMenuX, MenuY(kContinueRow));
+        }
+        if (clickedAt >= 0 && frame == clickedAt + 60) {
+            auto* title = TopAs<CTitleScene>(root);
+            stayed = Ready(root, kSceneTitle) && title && !title->HasContinueFile() && title->GetNextScene() < 0;
+            return true;
+        }
+        return false;
+    };
+    player.Run(DemoFolder());
+    EXPECT_TRUE(stayed);
+    // The frame the player wrote is a picture of the title.
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+}
+
+// Frames the logo was shown (its counter when it started to fade out), with or without a click.
+int LogoFramesShown(CHeadlessPlayer& player, bool click)
+{
+    int shown = -1;
+    bool clicked = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* logo = TopAs<CLogoScene>(root);
+        if (click && !clicked && logo && logo->GetState() == CLogoScene::kShowing && logo->GetFrameCounter() >= 3) {
+            p.Click(frame + 1, 320, 240);
+            clicked = true;
+        }
+        if (logo && shown < 0 && logo->GetState() == CLogoScene::kFadingOut)
+            shown = logo->GetFrameCounter();
+        return Top(root) == kSceneTitle;
+    };
+    player.Run(DemoFolder());
+    return shown;
+}
+
+TEST_F(FrontEndPlayTest, AClickSkipsTheLogo)
+{
+    EXPECT_EQ(LogoFramesShown(player, false), CLogoScene::kShowFrames);
+    CHeadlessPlayer second;
+    int shown = LogoFramesShown(second, true);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 15);
+}
+
+} // namespace
+} // namespace VDR

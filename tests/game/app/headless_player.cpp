@@ -1,0 +1,193 @@
+#include "tests/game/app/headless_player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <png.h>
+#include <stdlib.h>
+
+#include "engine/files/data_file.h"
+#include "engine/runtime/worker_thread.h"
+#include "game/app/config_store.h"
+#include "game/app/game_app.h"
+#include "game/app/game_main.h"
+#include "game/tables/global_tables.h"
+#include "platform/audio_output.h"
+#include "platform/window_system.h"
+
+namespace VDR {
+
+namespace {
+
+// The game's application with a root that reports each frame to the player.
+class CHeadlessApp : public CGameApp {
+public:
+    explicit CHeadlessApp(CHeadlessPlayer* player) : m_player(player) {}
+    void MainThread() override
+    {
+        CGameMain root;
+        root.afterFrame = [this](CGameMain& r, int frame) { m_player->AfterFrame(r, frame); };
+        root.Run();
+    }
+
+private:
+    CHeadlessPlayer* m_player;
+};
+
+} // namespace
+
+CHeadlessPlayer::CHeadlessPlayer() = default;
+
+CHeadlessPlayer::~CHeadlessPlayer()
+{
+    std::error_code ignored;
+    if (!m_runFolder.empty())
+        std::filesystem::remove_all(m_runFolder, ignored);
+}
+
+void CHeadlessPlayer::At(int frame, Action action) { m_actions[frame].push_back(std::move(action)); }
+
+void CHeadlessPlayer::MoveTo(int frame, int x, int y)
+{
+    At(frame, [x, y](platform::FakeWindowSystem& w) {
+        w.pointerX = x;
+        w.pointerY = y;
+        w.Script(platform::kMessageMouseMove, 0, 0);
+    });
+}
+
+void CHeadlessPlayer::Click(int frame, int x, int y, bool right)
+{
+    MoveTo(frame, x, y);
+    At(frame + 2, [right](platform::FakeWindowSystem& w) {
+        w.Script(right ? platform::kMessageRButtonDown : platform::kMessageLButtonDown);
+    });
+    At(frame + 4, [right](platform::FakeWindowSystem& w) {
+        w.Script(right ? platform::kMessageRButtonUp : platform::kMessageLButtonUp);
+    });
+}
+
+void CHeadlessPlayer::PressKey(int frame, int code)
+{
+    At(frame, [code](platform::FakeWindowSystem& w) { w.keys[static_cast<size_t>(code)] = 0x80; });
+    At(frame + 2, [code](platform::FakeWindowSystem& w) { w.keys[static_cast<size_t>(code)] = 0; });
+}
+
+void CHeadlessPlayer::SaveFrame(int frame, const std::string& path) { m_saves[frame] = path; }
+
+void CHeadlessPlayer::Apply(int frame)
+{
+    auto it = m_actions.find(frame);
+    if (it == m_actions.end())
+        return;
+    std::vector<Action> actions = std::move(it->second);
+    m_actions.erase(it);
+    for (Action& action : actions)
+        action(m_window);
+}
+
+void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
+{
+    m_framesRun = frame + 1;
+    m_window.messageBoxAnswer = messageBoxAnswer;
+    // Only the last presented frame is kept: a long run would otherwise hold every frame.
+    if (!m_window.frames.empty()) {
+        m_lastFrame = std::move(m_window.frames.back());
+        m_window.frames.clear();
+    }
+    auto save = m_saves.find(frame);
+    if (save != m_saves.end()) {
+        WriteFramePng(m_lastFrame, save->second);
+        m_saves.erase(save);
+    }
+    if (!m_stopAsked && ((watch && watch(*this, root, frame)) || frame + 1 >= maxFrames)) {
+        m_stopAsked = true;
+        root.Close();
+    }
+    Apply(frame + 1);
+}
+
+int CHeadlessPlayer::Run(const std::string& gameFolder)
+{
+    char pattern[] = "/tmp/vdr_headless_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        return 0;
+    m_runFolder = made;
+    std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_runFolder);
+    orvascoEngine::ResetBaseFolder();
+    ConfigStore().Clear();
+    GlobalTables() = CGlobalTables();
+
+    m_framesRun = 0;
+    m_stopAsked = false;
+    platform::InstallWindowBackend(&m_window, &m_window);
+    platform::SetClock(&m_clock);
+    // Sound is mixed only when asked: nothing plays, and no audio device is needed.
+    platform::AudioBackend audio = platform::GetAudioBackend();
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    Apply(0);
+    orvascoEngine::RunAppThread(new CHeadlessApp(this));
+    orvascoEngine::CThreadRegistry::GetInstance()->WaitAll();
+    platform::SetAudioBackend(audio);
+    platform::SetClock(nullptr);
+    platform::InstallWindowBackend(nullptr, nullptr);
+
+    std::filesystem::current_path(previous);
+    orvascoEngine::ResetBaseFolder();
+    return m_framesRun;
+}
+
+bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::string& path)
+{
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.bytes.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4)
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(frame.width) * 3);
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* src = frame.bytes.data() + static_cast<size_t>(y) * frame.width * 4;
+        for (int x = 0; x < frame.width; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 2];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 0];
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platform::FakeWindowSystem::Frame& b,
+                         int tolerance)
+{
+    if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())
+        return -1;
+    int count = 0;
+    for (size_t i = 0; i + 3 < a.bytes.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.bytes[i + c]) - int(b.bytes[i + c])) > tolerance) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+} // namespace VDR

@@ -1,0 +1,80 @@
+// The headless player: the game's root object runs on the fake window backend with a fake
+// clock, fed by scripted input (pointer moves, clicks and keys by frame), and writes chosen
+// frames as PNG files. A run happens in a copy of the game's folder, so whatever the game
+// writes (options, saves) stays out of the source tree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake_clock.h"
+#include "platform/fake_window_system.h"
+
+namespace VDR {
+
+class CGameMain;
+
+class CHeadlessPlayer {
+public:
+    using Action = std::function<void(platform::FakeWindowSystem&)>;
+    // Called after every frame with its number; true ends the run.
+    using Watch = std::function<bool(CHeadlessPlayer&, CGameMain&, int frame)>;
+
+    CHeadlessPlayer();
+    ~CHeadlessPlayer();
+    CHeadlessPlayer(const CHeadlessPlayer&) = delete;
+    CHeadlessPlayer& operator=(const CHeadlessPlayer&) = delete;
+
+    // Input reaches the game before the update pass of frame.
+    void At(int frame, Action action);
+    void MoveTo(int frame, int x, int y);
+    // Moves there at frame, presses two frames later, releases two frames after that.
+    void Click(int frame, int x, int y, bool right = false);
+    // The key (keyboard code) down at frame, up two frames later.
+    void PressKey(int frame, int code);
+    // Writes the frame presented in frame to path as a PNG picture.
+    void SaveFrame(int frame, const std::string& path);
+
+    // Copies gameFolder to a new temporary folder and runs the game there until the watch
+    // answers true, the game ends itself, or maxFrames have run. Returns the frames run.
+    int Run(const std::string& gameFolder);
+
+    // The folder the last run played in (kept until the player is destroyed).
+    const std::string& RunFolder() const { return m_runFolder; }
+    platform::FakeWindowSystem& Window() { return m_window; }
+    platform::FakeClock& Clock() { return m_clock; }
+    // The last frame presented (empty before the first).
+    const platform::FakeWindowSystem::Frame& LastFrame() const { return m_lastFrame; }
+
+    Watch watch;
+    int maxFrames = 1000;
+    // The answer of every message box (OK or cancel).
+    int messageBoxAnswer = platform::kAnswerOk;
+
+    // Called by the game root after each frame (on the application thread).
+    void AfterFrame(CGameMain& root, int frame);
+
+private:
+    void Apply(int frame);
+
+    platform::FakeWindowSystem m_window;
+    platform::FakeClock m_clock;
+    std::map<int, std::vector<Action>> m_actions;
+    std::map<int, std::string> m_saves;
+    platform::FakeWindowSystem::Frame m_lastFrame;
+    std::string m_runFolder;
+    int m_framesRun = 0;
+    bool m_stopAsked = false;
+};
+
+// Writes a presented frame (32-bit XRGB rows) as an RGB PNG file; false when it cannot.
+bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::string& path);
+
+// Pixels that differ between two frames of one size by more than tolerance in any channel.
+int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platform::FakeWindowSystem::Frame& b,
+                         int tolerance);
+
+} // namespace VDR
