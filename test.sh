@@ -18,9 +18,14 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
   # Again, all on one core and twenty times over: races that need a thread switch at the
-  # wrong moment show up here rather than once in a while.
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    taskset -c 0 ctest --test-dir build/tsan -L threads --output-on-failure --repeat until-fail:20
+  # wrong moment show up here rather than once in a while. Each program repeats its own cases,
+  # which spares twenty process starts per case under the sanitizer.
+  while read -r program; do
+    echo "Twenty rounds on one core: ${program#"$PWD"/}"
+    env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
+      SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
+      taskset -c 0 "$program" --gtest_repeat=20 --gtest_brief=1
+  done < build/tsan/thread_test_programs.txt
 fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.

@@ -26,7 +26,7 @@ find_package(Threads REQUIRED)
 # parsed once per build tree (vdr_test_pch) and reused by every vdr_add_test program, so a new
 # test folder gets them without a line of its own. ccache caches such compiles only when told
 # to be lenient about the precompiled header's time stamps and macros.
-option(VDR_PCH "Precompile the headers shared by the test programs" OFF)
+option(VDR_PCH "Precompile the headers shared by the test programs" ON)
 if(VDR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
@@ -67,6 +67,7 @@ function(vdr_add_test name)
     list(APPEND props LABELS "${T_LABELS}")
     if("threads" IN_LIST T_LABELS)
       add_dependencies(thread_tests ${name})
+      set_property(GLOBAL APPEND PROPERTY VDR_THREAD_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
     endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

@@ -226,16 +226,13 @@ constexpr BlitInstanceFn RowInstance()
 template <int Kind, BlitCpu Cpu>
 constexpr BlitInstanceTable MakeInstanceTable()
 {
-    return []<std::size_t... R>(std::index_sequence<R...>) {
-        BlitInstanceTable table{};
-        auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
-            if constexpr (FeedsTable<Kind, Cpu>(kBlitRows[Row]))
-                table[static_cast<std::size_t>(kBlitRows[Row].src * kSurfaceTypeCount + kBlitRows[Row].dst)] =
-                    RowInstance<Row>();
-        };
-        (place(std::integral_constant<std::size_t, R>{}), ...);
-        return table;
-    }(std::make_index_sequence<kBlitRows.size()>{});
+    BlitInstanceTable table{};
+    ForEachBlitRow([&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+        if constexpr (FeedsTable<Kind, Cpu>(kBlitRows[Row]))
+            table[static_cast<std::size_t>(kBlitRows[Row].src * kSurfaceTypeCount + kBlitRows[Row].dst)] =
+                RowInstance<Row>();
+    });
+    return table;
 }
 
 template <int Kind>

@@ -12,9 +12,12 @@
 // blit_instances.h, the morph pixel operation in morph_blit.cpp); nothing else changes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "engine/draw/blit_types.h"
 #include "engine/draw/surface_type.h"
@@ -236,15 +239,27 @@ constexpr auto MakeRows()
 
 inline constexpr auto kBlitRowsStorage = MakeRows();
 
-// No triple appears twice in one table for one processor.
+// No triple appears twice in one table for one processor. The rows are sorted by triple and
+// processor first, so only rows of one group are compared: a pairwise walk over every row
+// exceeds the constant-evaluation budget of some compilers.
 constexpr bool RowsAreUnique()
 {
-    const auto& rows = kBlitRowsStorage;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = i + 1; j < rows.size(); ++j)
-            if (rows[i].kind == rows[j].kind && rows[i].src == rows[j].src && rows[i].dst == rows[j].dst &&
-                (rows[i].uses & rows[j].uses) && rows[i].cpu == rows[j].cpu)
-                return false;
+    auto rows = kBlitRowsStorage;
+    auto key = [](const BlitRow& r) {
+        return std::array<int, 4>{static_cast<int>(r.kind), static_cast<int>(r.src), static_cast<int>(r.dst),
+                                  static_cast<int>(r.cpu)};
+    };
+    std::sort(rows.begin(), rows.end(), [&](const BlitRow& a, const BlitRow& b) { return key(a) < key(b); });
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t end = first + 1;
+        while (end < rows.size() && key(rows[end]) == key(rows[first]))
+            ++end;
+        for (std::size_t i = first; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j)
+                if (rows[i].uses & rows[j].uses)
+                    return false;
+        first = end;
+    }
     return true;
 }
 
@@ -268,6 +283,35 @@ constexpr bool SiblingRowsAreUsed()
 inline constexpr const auto& kBlitRows = blit_rows::kBlitRowsStorage;
 static_assert(blit_rows::RowsAreUnique(), "a triple has two rows in one table");
 static_assert(blit_rows::SiblingRowsAreUsed(), "a sibling row names a triple no row group supplies");
+
+namespace blit_rows {
+
+template <std::size_t R, class F>
+constexpr void VisitRow(F& f)
+{
+    if constexpr (R < kBlitRowsStorage.size())
+        f(std::integral_constant<std::size_t, R>{});
+}
+
+template <std::size_t Base, class F, std::size_t... I>
+constexpr void VisitRowChunk(F& f, std::index_sequence<I...>)
+{
+    (VisitRow<Base + I>(f), ...);
+}
+
+} // namespace blit_rows
+
+// Calls f(std::integral_constant<std::size_t, R>) for every row R in order, for tables built at
+// compile time. The rows go in chunks: one fold over every row nests deeper than some
+// compilers allow.
+template <class F>
+constexpr void ForEachBlitRow(F&& f)
+{
+    constexpr std::size_t kChunk = 64;
+    [&f]<std::size_t... C>(std::index_sequence<C...>) {
+        (blit_rows::VisitRowChunk<C * kChunk>(f, std::make_index_sequence<kChunk>{}), ...);
+    }(std::make_index_sequence<(kBlitRows.size() + kChunk - 1) / kChunk>{});
+}
 
 // The index of the row that runs (kind, src, dst) in the table `use` for the processor `cpu`
 // (its row replaces the portable one), or -1.

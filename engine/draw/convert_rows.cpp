@@ -24,16 +24,15 @@ void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, int width)
 }
 
 // One converter per row that feeds this table.
-constexpr auto kConverters = []<std::size_t... R>(std::index_sequence<R...>) {
+constexpr auto kConverters = [] {
     std::array<RowConverter, kSurfaceTypeCount * kSurfaceTypeCount> table{};
-    auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+    ForEachBlitRow([&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
         constexpr BlitRow row = kBlitRows[Row];
         if constexpr ((row.uses & UseConvertRow) != 0)
             table[static_cast<std::size_t>(row.src * kSurfaceTypeCount + row.dst)] = &ConvertRow<row.runSrc, row.runDst>;
-    };
-    (place(std::integral_constant<std::size_t, R>{}), ...);
+    });
     return table;
-}(std::make_index_sequence<kBlitRows.size()>{});
+}();
 
 } // namespace
 

@@ -112,16 +112,15 @@ void RunInstance(const CSurfaceInfo& src, const CSurfaceInfo& dst, std::uint32_t
 }
 
 // [kind][source layout][destination layout]: one instance per row that feeds the morph table.
-constexpr auto kMorphInstances = []<std::size_t... R>(std::index_sequence<R...>) {
+constexpr auto kMorphInstances = [] {
     std::array<MorphInstance, kBlitKindCount * kSurfaceTypeCount * kSurfaceTypeCount> table{};
-    auto place = [&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
+    ForEachBlitRow([&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
         constexpr BlitRow row = kBlitRows[Row];
         if constexpr ((row.uses & UseMorph) != 0)
             table[BlitSlot(row.kind, row.src, row.dst)] = &RunInstance<row.kind, row.runSrc, row.runDst>;
-    };
-    (place(std::integral_constant<std::size_t, R>{}), ...);
+    });
     return table;
-}(std::make_index_sequence<kBlitRows.size()>{});
+}();
 
 MorphInstance FindMorphInstance(int kind, int s, int d)
 {
