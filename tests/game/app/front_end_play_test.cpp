@@ -176,8 +176,9 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (clickedAt < 0 && Ready(root, kSceneTitle)) {
             clickedAt = frame;
+            // The title as it first waits for the player (the README's picture).
             p.SaveFrame(frame + 1, picture);
-            p.Click(frame + 1, kMenuX, MenuY(kContinueRow));
+            p.Click(frame + 2, kMenuX, MenuY(kContinueRow));
         }
         if (clickedAt >= 0 && frame == clickedAt + 60) {
             auto* title = TopAs<CTitleScene>(root);

@@ -301,3 +301,55 @@ TEST_F(OverlayTest, PictureLayersToggle)
 }
 
 } // namespace
+
+namespace VDR {
+namespace {
+
+// A help window that records the topic it was opened with and closes when told.
+class RecordingHelp : public IHelpWindow {
+public:
+    explicit RecordingHelp(std::vector<int>* topics) : m_topics(topics) {}
+    void Open(CSceneContext& ctx) override
+    {
+        m_topics->push_back(ctx.TopValue());
+        ctx.PopValue();
+    }
+    void Update(CSceneContext&) override
+    {
+        if (closeNow)
+            if (auto* parent = dynamic_cast<IGuiContainer*>(GetParent().get()))
+                parent->RequestErase();
+    }
+    bool closeNow = false;
+
+private:
+    std::vector<int>* m_topics;
+};
+
+TEST(OverlayHelp, ASecondHelpWhileOneIsOpenIsIgnored)
+{
+    COverlayManager overlay(nullptr);
+    CSceneContext ctx;
+    std::vector<int> topics;
+    RecordingHelp* last = nullptr;
+    overlay.OpenHelp(3, ctx); // no help window in the game: nothing, logged
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerHelp), nullptr);
+    overlay.SetHelpWindowMaker([&] { return last = new RecordingHelp(&topics); });
+    overlay.OpenHelp(5, ctx);
+    RecordingHelp* first = last;
+    overlay.OpenHelp(6, ctx);
+    EXPECT_EQ(topics, std::vector<int>{5});
+    EXPECT_EQ(last, first);
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerHelp), first);
+    EXPECT_TRUE(ctx.valueStack.empty());
+    // Once the window has closed, the next topic opens.
+    first->closeNow = true;
+    ctx.isUpdatePass = true;
+    overlay.Process(ctx);
+    EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerHelp), nullptr);
+    overlay.OpenHelp(7, ctx);
+    EXPECT_EQ(topics, (std::vector<int>{5, 7}));
+}
+
+} // namespace
+} // namespace VDR
