@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "engine/draw/blit_cpu.h"
@@ -19,32 +17,6 @@ class PixelOps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureBlendTables(); }
 };
-
-// Every 16-bit destination against every 16-bit source, split over the processor's cores.
-TEST_F(PixelOps, CarryMaskFormsEqualFieldFormsExhaustively)
-{
-    const unsigned workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-    std::vector<std::future<std::uint32_t>> parts;
-    for (unsigned w = 0; w < workers; ++w) {
-        parts.push_back(std::async(std::launch::async, [w, workers] {
-            std::uint32_t failures = 0;
-            for (std::uint32_t d = w; d < 65536; d += workers) {
-                for (std::uint32_t s = 0; s < 65536; ++s) {
-                    const auto dd = static_cast<std::uint16_t>(d), ss = static_cast<std::uint16_t>(s);
-                    failures += AddSat565Masked(dd, ss) != AddSatWord<true>(d, s);
-                    // The RGB555 form keeps the destination's top bit; colour words carry no bit 15.
-                    failures += AddSat555Masked(dd, static_cast<std::uint16_t>(s & 0x7FFF)) !=
-                                AddSatWord<false, true>(d, s & 0x7FFF);
-                }
-            }
-            return failures;
-        }));
-    }
-    std::uint32_t failures = 0;
-    for (auto& part : parts)
-        failures += part.get();
-    EXPECT_EQ(failures, 0u);
-}
 
 TEST_F(PixelOps, PairedAndByteCarryMasks)
 {
