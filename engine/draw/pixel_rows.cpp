@@ -20,19 +20,78 @@ void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
         std::memcpy(d, s, static_cast<std::size_t>(bytes));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The key rows on 32 bytes at a time. Sprites are mostly runs: a group that is all key is
+// passed over, a group with no key is stored without reading the destination, and only the
+// groups at a run's ends are merged.
+__attribute__((target("avx2"))) int KeyCopyRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int count,
+                                                       std::uint16_t key)
+{
+    int i = 0;
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    for (; i + 16 <= count; i += 16) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * i));
+        const __m256i skip = _mm256_cmpeq_epi16(sv, k);
+        const int bits = _mm256_movemask_epi8(skip);
+        if (bits == -1)
+            continue;
+        __m256i* to = reinterpret_cast<__m256i*>(d + 2 * i);
+        if (bits == 0)
+            _mm256_storeu_si256(to, sv);
+        else
+            _mm256_storeu_si256(to, _mm256_blendv_epi8(sv, _mm256_loadu_si256(to), skip));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int KeyCopyRow32Avx2(std::uint8_t* d, const std::uint8_t* s, int count,
+                                                       std::uint32_t key, std::uint32_t mask)
+{
+    int i = 0;
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key & mask));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(mask));
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+        const int bits = _mm256_movemask_epi8(skip);
+        if (bits == -1)
+            continue;
+        __m256i* to = reinterpret_cast<__m256i*>(d + 4 * i);
+        if (bits == 0)
+            _mm256_storeu_si256(to, sv);
+        else
+            _mm256_storeu_si256(to, _mm256_blendv_epi8(sv, _mm256_loadu_si256(to), skip));
+    }
+    return i;
+}
+
+} // namespace
+#endif
+
 void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows())
+        i = KeyCopyRow16Avx2(d, s, count, key);
+#endif
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi16(static_cast<short>(key));
     for (; i + 8 <= count; i += 8) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
         const __m128i skip = _mm_cmpeq_epi16(sv, k);
-        if (_mm_movemask_epi8(skip) == 0xFFFF)
+        const int bits = _mm_movemask_epi8(skip);
+        if (bits == 0xFFFF)
             continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), out);
+        __m128i* to = reinterpret_cast<__m128i*>(d + 2 * i);
+        if (bits == 0) {
+            _mm_storeu_si128(to, sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv)));
     }
 #endif
     for (; i < count; ++i) {
@@ -45,18 +104,27 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows())
+        i = KeyCopyRow32Avx2(d, s, count, key, mask);
+#endif
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi32(static_cast<int>(key & mask));
     const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
     for (; i + 4 <= count; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(sv, m), k);
-        // Only a group that is all key is worth a branch (sprite borders); mixed groups blend.
-        if (_mm_movemask_epi8(skip) == 0xFFFF)
+        const int bits = _mm_movemask_epi8(skip);
+        // Groups that are all key (outside a sprite) or all drawn (inside) need no merge.
+        if (bits == 0xFFFF)
             continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+        __m128i* to = reinterpret_cast<__m128i*>(d + 4 * i);
+        if (bits == 0) {
+            _mm_storeu_si128(to, sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv)));
     }
 #endif
     for (; i < count; ++i) {
