@@ -147,6 +147,8 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
         if constexpr ((S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888)) {
             // Same channel order: one byte-wise row serves both pairs.
             AlphaRow32(d, s, count);
+        } else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555)) {
+            AlphaCellRow16<S == ARGB4565>(d, s, count);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);

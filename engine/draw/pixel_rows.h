@@ -19,6 +19,10 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
 // PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 
+// PixFadeAlphaWord<RGB565> (Green6) or <RGB555> over a row: 4-bit alpha cells onto plain words.
+template <bool Green6>
+void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count);
+
 // The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
 // each colour byte s * r / 256 + d * (255 - r) / 256 (each product floored on its own),
 // byte 3 = 0; no skip of equal pixels.

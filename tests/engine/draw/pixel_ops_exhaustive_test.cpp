@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_ops.h"
+#include "engine/draw/pixel_rows.h"
 
 namespace {
 
@@ -340,6 +342,68 @@ TEST_F(PixelOpsExhaustive, CellSourceFadesByItsAlphaBeforeTheSum)
         return bad;
     });
     EXPECT_EQ(failures, 0u);
+}
+
+// ---- the 16-bit fades without their tables -----------------------------------------------
+
+// The worked-out fade equals the tables and the model for every row (its index masked to 4
+// bits, as the tables' reader does) and every word of both layouts.
+TEST_F(PixelOpsExhaustive, WorkedOutFadeEqualsTheTables)
+{
+    std::uint64_t bad = 0;
+    for (unsigned k = 0; k < 32; ++k)
+        for (unsigned w = 0; w < 65536; ++w) {
+            bad += FadeWord<true>(k, w) != FadeModel(true, k & 15, w) || FadeWord<true>(k, w) != Fade565(k, w);
+            bad += FadeWord<false>(k, w) != FadeModel(false, k & 15, w) || FadeWord<false>(k, w) != Fade555(k, w);
+        }
+    EXPECT_EQ(bad, 0u);
+}
+
+// The wide rows of 4-bit alpha cells onto plain words (AVX2 where present, and SSE2): every
+// alpha, every destination word, and every pair of field values (destination, source) in every
+// field, against the model (each field d x (15 - a) / 15 + s x a / 15, bit 15 dropped).
+TEST_F(PixelOpsExhaustive, AlphaCellRowsOverEveryFieldPair)
+{
+    constexpr int kWords = 65536, kPairs = 64 * 64;
+    constexpr int n = kWords + kPairs + 5;  // a tail after the wide steps
+    std::vector<std::uint8_t> cells(4 * n), words(2 * n), want(2 * n);
+    auto allFields = [](bool g6, unsigned v) {
+        return g6 ? ((v & 31) << 11 | (v & 63) << 5 | (v & 31)) : (0x8000 | (v & 31) << 10 | (v & 31) << 5 | (v & 31));
+    };
+    for (bool g6 : {true, false}) {
+        for (unsigned alpha = 0; alpha < 16; ++alpha) {
+            for (int i = 0; i < n; ++i) {
+                unsigned dw, sw;
+                if (i < kWords) {
+                    dw = static_cast<unsigned>(i);
+                    sw = static_cast<unsigned>(i * 40503u) & 0xFFFF;
+                } else {
+                    const int j = (i - kWords) % kPairs;
+                    dw = allFields(g6, static_cast<unsigned>(j & 63));
+                    sw = allFields(g6, static_cast<unsigned>(j >> 6));
+                }
+                StoreU16(&cells[4 * i], static_cast<std::uint16_t>(sw));
+                cells[4 * i + 2] = static_cast<std::uint8_t>(alpha | (i & 0xF0));  // stray high bits
+                cells[4 * i + 3] = static_cast<std::uint8_t>(i);
+                StoreU16(&words[2 * i], static_cast<std::uint16_t>(dw));
+                const Fields x = Split(g6, dw), y = Split(g6, sw);
+                const unsigned r = x.r * (15 - alpha) / 15 + y.r * alpha / 15;
+                const unsigned g = x.g * (15 - alpha) / 15 + y.g * alpha / 15;
+                const unsigned b = x.b * (15 - alpha) / 15 + y.b * alpha / 15;
+                StoreU16(&want[2 * i], static_cast<std::uint16_t>(Join(g6, {r, g, b})));
+            }
+            for (bool avx2 : {true, false}) {
+                auto got = words;
+                const bool before = ForcePortableBlitRows(!avx2);
+                if (g6)
+                    AlphaCellRow16<true>(got.data(), cells.data(), n);
+                else
+                    AlphaCellRow16<false>(got.data(), cells.data(), n);
+                ForcePortableBlitRows(before);
+                ASSERT_EQ(got, want) << "green6 " << g6 << " alpha " << alpha << " avx2 " << avx2;
+            }
+        }
+    }
 }
 
 } // namespace
