@@ -74,6 +74,19 @@ struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
 // BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows.
 template <SurfaceType S, SurfaceType D>
 struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
+    bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
+    {
+        using Src = PixelFormat<S>;
+        if constexpr (S == D && Src::kClass == FormatClass::Word) {
+            KeyCopyRect16(d, s, count, rows, dPitch, sPitch, static_cast<std::uint16_t>(this->key));
+            return true;
+        } else if constexpr (S == D && Src::kClass == FormatClass::Bytes && Src::kBytes == 4) {
+            KeyCopyRect32(d, s, count, rows, dPitch, sPitch, this->key, Src::kKeyMask);
+            return true;
+        } else {
+            return false;
+        }
+    }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         using Src = PixelFormat<S>;

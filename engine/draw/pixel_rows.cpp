@@ -134,6 +134,83 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// A rectangle of 32-bit key rows. Drawn pixels are written with a masked store, so the
+// destination is never read; the end of a row is loaded and stored through the same kind of
+// mask, so nothing past the row is touched.
+__attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
+                                                        std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint32_t key,
+                                                        std::uint32_t mask)
+{
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key & mask));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(mask));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int whole = count & ~7;
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - whole), lanes);
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        for (int i = 0; i < whole; i += 8) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+            const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+            const int bits = _mm256_movemask_epi8(skip);
+            if (bits == -1)
+                continue;
+            if (bits == 0)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
+        }
+        if (whole < count) {
+            const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + 4 * whole), tail);
+            const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * whole), _mm256_andnot_si256(skip, tail), sv);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void KeyCopyRect16Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
+                                                        std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint16_t key)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        int i = KeyCopyRow16Avx2(d, s, count, key);
+        for (; i < count; ++i) {
+            const std::uint16_t w = LoadU16(s + 2 * i);
+            if (w != key)
+                StoreU16(d + 2 * i, w);
+        }
+    }
+}
+
+} // namespace
+#endif
+
+void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint16_t key)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows()) {
+        KeyCopyRect16Avx2(d, s, count, rows, dPitch, sPitch, key);
+        return;
+    }
+#endif
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow16(d, s, count, key);
+}
+
+void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows()) {
+        KeyCopyRect32Avx2(d, s, count, rows, dPitch, sPitch, key, mask);
+        return;
+    }
+#endif
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow32(d, s, count, key, mask);
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -310,6 +387,24 @@ __attribute__((target("avx2"))) int AlphaCellRow16Avx2(std::uint8_t* d, const st
         const __m256i words = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 2 * i)), 0xD8);
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i + 32));
+        // Sprites are mostly alpha 0 or 15: RGB565 keeps its word at 0 (d x 15 / 15 = d), and
+        // takes the source's word at 15 (RGB555 drops bit 15, so it always goes the long way).
+        if constexpr (Green6) {
+            const __m256i nibble = _mm256_set1_epi32(0x000F0000);
+            const __m256i a0 = _mm256_and_si256(c0, nibble), a1 = _mm256_and_si256(c1, nibble);
+            const __m256i any = _mm256_or_si256(a0, a1);
+            if (_mm256_testz_si256(any, any))
+                continue;
+            const __m256i all = _mm256_and_si256(_mm256_cmpeq_epi32(a0, nibble), _mm256_cmpeq_epi32(a1, nibble));
+            if (_mm256_movemask_epi8(all) == -1) {
+                const __m256i w0 = _mm256_and_si256(c0, _mm256_set1_epi32(0xFFFF));
+                const __m256i w1 = _mm256_and_si256(c1, _mm256_set1_epi32(0xFFFF));
+                const __m256i packed = _mm256_packs_epi32(_mm256_sub_epi32(w0, bias), _mm256_sub_epi32(w1, bias));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i),
+                                    _mm256_xor_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(static_cast<short>(0x8000))));
+                continue;
+            }
+        }
         const __m256i r0 = FadeAlphaCells8<Green6>(c0, _mm256_unpacklo_epi16(words, zero));
         const __m256i r1 = FadeAlphaCells8<Green6>(c1, _mm256_unpackhi_epi16(words, zero));
         const __m256i packed = _mm256_packs_epi32(_mm256_sub_epi32(r0, bias), _mm256_sub_epi32(r1, bias));
@@ -336,6 +431,18 @@ void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
         const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+        if constexpr (Green6) {
+            const __m128i nibble = _mm_set1_epi32(0x000F0000);
+            const __m128i a0 = _mm_and_si128(c0, nibble), a1 = _mm_and_si128(c1, nibble);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), _mm_setzero_si128())) == 0xFFFF)
+                continue;
+            const __m128i all = _mm_and_si128(_mm_cmpeq_epi32(a0, nibble), _mm_cmpeq_epi32(a1, nibble));
+            if (_mm_movemask_epi8(all) == 0xFFFF) {
+                const __m128i low = _mm_set1_epi32(0xFFFF);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(_mm_and_si128(c0, low), _mm_and_si128(c1, low)));
+                continue;
+            }
+        }
         const __m128i r0 = FadeAlphaCells4<Green6>(c0, _mm_unpacklo_epi16(words, zero));
         const __m128i r1 = FadeAlphaCells4<Green6>(c1, _mm_unpackhi_epi16(words, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(r0, r1));

@@ -361,7 +361,7 @@ TEST_F(PixelOpsExhaustive, WorkedOutFadeEqualsTheTables)
 
 // The wide rows of 4-bit alpha cells onto plain words (AVX2 where present, and SSE2): every
 // alpha, every destination word, and every pair of field values (destination, source) in every
-// field, against the model (each field d x (15 - a) / 15 + s x a / 15, bit 15 dropped).
+// field, in groups of mixed alphas and in runs of one, against the model (each field d x (15 - a) / 15 + s x a / 15, bit 15 dropped).
 TEST_F(PixelOpsExhaustive, AlphaCellRowsOverEveryFieldPair)
 {
     constexpr int kWords = 65536, kPairs = 64 * 64;
@@ -382,14 +382,17 @@ TEST_F(PixelOpsExhaustive, AlphaCellRowsOverEveryFieldPair)
                     dw = allFields(g6, static_cast<unsigned>(j & 63));
                     sw = allFields(g6, static_cast<unsigned>(j >> 6));
                 }
+                // Every word meets every alpha over the loop: in the first half each pixel's alpha
+                // differs from its neighbour's, in the rest runs of one alpha (groups all 0, all 15).
+                const unsigned a = (alpha + static_cast<unsigned>(i < kWords / 2 ? i : i >> 11)) & 15;
                 StoreU16(&cells[4 * i], static_cast<std::uint16_t>(sw));
-                cells[4 * i + 2] = static_cast<std::uint8_t>(alpha | (i & 0xF0));  // stray high bits
+                cells[4 * i + 2] = static_cast<std::uint8_t>(a | (i & 0xF0));  // stray high bits
                 cells[4 * i + 3] = static_cast<std::uint8_t>(i);
                 StoreU16(&words[2 * i], static_cast<std::uint16_t>(dw));
                 const Fields x = Split(g6, dw), y = Split(g6, sw);
-                const unsigned r = x.r * (15 - alpha) / 15 + y.r * alpha / 15;
-                const unsigned g = x.g * (15 - alpha) / 15 + y.g * alpha / 15;
-                const unsigned b = x.b * (15 - alpha) / 15 + y.b * alpha / 15;
+                const unsigned r = x.r * (15 - a) / 15 + y.r * a / 15;
+                const unsigned g = x.g * (15 - a) / 15 + y.g * a / 15;
+                const unsigned b = x.b * (15 - a) / 15 + y.b * a / 15;
                 StoreU16(&want[2 * i], static_cast<std::uint16_t>(Join(g6, {r, g, b})));
             }
             for (bool avx2 : {true, false}) {

@@ -307,6 +307,40 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
                     if (LoadU16(&s16[2 * i]) != key16)
                         StoreU16(&ref[2 * i], LoadU16(&s16[2 * i]));
                 ASSERT_EQ(got, ref) << "avx2 " << avx2 << " n " << n;
+                // The rectangle forms: three rows of the same pixels at pitches past the width; the
+                // bytes between rows (and past the last) stay as they were.
+                for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+                    const int pitch = 4 * n + 12;
+                    std::vector<std::uint8_t> src(3 * pitch), dst(3 * pitch + 4);
+                    for (auto& b : dst)
+                        b = static_cast<std::uint8_t>(rng());
+                    for (int y = 0; y < 3; ++y)
+                        std::copy(s.begin(), s.end(), src.begin() + y * pitch);
+                    auto want = dst;
+                    for (int y = 0; y < 3; ++y)
+                        for (int i = 0; i < n; ++i) {
+                            const std::uint32_t v = LoadU32(&s[4 * i]);
+                            if ((v ^ key) & mask)
+                                StoreU32(&want[y * pitch + 4 * i], v);
+                        }
+                    KeyCopyRect32(dst.data(), src.data(), n, 3, pitch, pitch, key, mask);
+                    ASSERT_EQ(dst, want) << "rect avx2 " << avx2 << " n " << n;
+                }
+                {
+                    const int pitch = 2 * n + 6;
+                    std::vector<std::uint8_t> src(3 * pitch), dst(3 * pitch + 2);
+                    for (auto& b : dst)
+                        b = static_cast<std::uint8_t>(rng());
+                    for (int y = 0; y < 3; ++y)
+                        std::copy(s16.begin(), s16.end(), src.begin() + y * pitch);
+                    auto want = dst;
+                    for (int y = 0; y < 3; ++y)
+                        for (int i = 0; i < n; ++i)
+                            if (LoadU16(&s16[2 * i]) != key16)
+                                StoreU16(&want[y * pitch + 2 * i], LoadU16(&s16[2 * i]));
+                    KeyCopyRect16(dst.data(), src.data(), n, 3, pitch, pitch, key16);
+                    ASSERT_EQ(dst, want) << "rect16 avx2 " << avx2 << " n " << n;
+                }
             }
         }
         ForcePortableBlitRows(before);
