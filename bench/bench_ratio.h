@@ -47,14 +47,18 @@ public:
         std::printf("\npeer time / engine time, CPU, over every repetition (above 1: the engine is faster)\n");
         std::printf("  %-40s %-12s %7s %7s %7s %5s\n", "case", "peer", "median", "min", "max", "reps");
         for (const auto& [name, times] : m_times) {
+            // "<case>/<who>[/<arguments>]": the engine's run has the same case and arguments.
             const auto slash = name.find('/');
             if (slash == std::string::npos)
                 continue;
-            const std::string group = name.substr(0, slash), who = name.substr(slash + 1);
+            const auto next = name.find('/', slash + 1);
+            const std::string rest = next == std::string::npos ? std::string() : name.substr(next);
+            const std::string group = name.substr(0, slash) + rest;
+            const std::string who = name.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
             if (who == "engine")
                 continue;
             auto mapped = engineOf.find(name);
-            const std::string engineName = mapped != engineOf.end() ? mapped->second : group + "/engine";
+            const std::string engineName = mapped != engineOf.end() ? mapped->second : name.substr(0, slash) + "/engine" + rest;
             auto engine = m_times.find(engineName);
             if (engine == m_times.end())
                 continue;
