@@ -1,18 +1,22 @@
 // The common blits on a 640 x 480 back plane, side by side with memcpy, SDL2's software
 // blitter and pixman on the same buffers. After the runs it prints peer time / engine time
-// for every case (above 1: the engine is faster).
+// for every case (above 1: the engine is faster) from every repetition (bench_ratio.h).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/surface_info.h"
 
@@ -364,18 +368,372 @@ BENCHMARK(SpritesEngine)->Name("sprites_2000_key_32x32/engine");
 BENCHMARK(SpritesSdl)->Name("sprites_2000_key_32x32/sdl2");
 BENCHMARK(SpritesPixman)->Name("sprites_2000_copy_32x32/pixman");
 
-// Keeps every run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// ---- realistic inputs: sprite-shaped key masks, soft-edged alpha, a whole frame ---------
+//
+// Game pictures are runs: a sprite is an opaque shape on a key (or alpha 0) background, text is
+// strokes. Every peer runs its best honest path: SDL's colour key with and without RLE (both
+// reported), pixman with premultiplied sources. Before any timing, each case draws once with
+// every peer and compares the pictures; a difference beyond the stated tolerance stops the
+// program.
+
+// An opaque disc on the key colour, tiled; the colours vary, the spare byte is 0.
+void PaintDiscs(Buffer& b, int tile)
+{
+    std::mt19937 rng(21);
+    const double c = (tile - 1) / 2.0, r = tile / 2.0 - 1;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            std::uint8_t* p = b.pixels.data() + static_cast<std::size_t>(y) * b.pitch + static_cast<std::size_t>(x) * b.cell;
+            const double dx = x % tile - c, dy = y % tile - c;
+            const bool inside = dx * dx + dy * dy <= r * r;
+            if (b.cell == 4) {
+                const std::uint32_t v = inside ? (rng() & 0x00FFFFFFu) | 0x00000101u : kKey;
+                std::memcpy(p, &v, 4);
+            } else {
+                std::uint16_t v = inside ? static_cast<std::uint16_t>(rng()) : PackColor565(kKey);
+                if (inside && v == PackColor565(kKey))
+                    v ^= 1;
+                std::memcpy(p, &v, 2);
+            }
+        }
+    b.info.colorKey = kKey;
+}
+
+// A 16 x 16 glyph: strokes of a letter two pixels wide in one colour, on the key.
+void PaintGlyph(Buffer& b, int which)
+{
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool stem = x >= 3 && x <= 4 && y >= 2 && y <= 13;
+            const bool bar = (y == 2 || y == 3 || (which % 2 && (y == 7 || y == 8))) && x >= 3 && x <= 12;
+            const bool slant = which % 3 == 0 && std::abs((x - 3) - (y - 2)) <= 1 && y >= 2 && y <= 13;
+            const std::uint32_t v = (stem || bar || slant) ? 0x00F0E0D0u : kKey;
+            std::memcpy(b.pixels.data() + static_cast<std::size_t>(y) * b.pitch + static_cast<std::size_t>(x) * 4, &v, 4);
+        }
+    b.info.colorKey = kKey;
+}
+
+// Alpha mostly 0 or 255 with a soft edge two pixels wide: discs of the tile size.
+void PaintSoftDiscs(Buffer& b, int tile)
+{
+    std::mt19937 rng(23);
+    const double c = (tile - 1) / 2.0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const double inside = (c - std::hypot(x % tile - c, y % tile - c)) / 2.0;
+            const unsigned a = inside >= 1.0 ? 255u : inside <= 0.0 ? 0u : static_cast<unsigned>(inside * 255);
+            std::uint8_t* p = b.pixels.data() + static_cast<std::size_t>(y) * b.pitch + static_cast<std::size_t>(x) * b.cell;
+            if (b.cell == 4) {
+                const std::uint32_t v = a << 24 | (rng() & 0x00FFFFFFu);
+                std::memcpy(p, &v, 4);
+            } else {
+                // ARGB4565: colour word and a 4-bit alpha.
+                const auto w = static_cast<std::uint16_t>(rng());
+                std::memcpy(p, &w, 2);
+                p[2] = static_cast<std::uint8_t>(a >> 4);
+                p[3] = 0;
+            }
+        }
+}
+
+// Premultiplied copy of an ARGB8888 buffer for pixman (rounded as pixman's own conversion).
+std::vector<std::uint32_t> Premultiplied(const Buffer& b)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(b.width) * b.height);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, b.pixels.data() + 4 * i, 4);
+        const unsigned a = v >> 24;
+        auto mul = [a](unsigned c) { const unsigned t = c * a + 128; return (t + (t >> 8)) >> 8; };
+        out[i] = a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
     }
-    std::map<std::string, double> times;
+    return out;
+}
+
+// A keyed XRGB8888 buffer as premultiplied ARGB (key: transparent), pixman's form of a key.
+std::vector<std::uint32_t> KeyAsAlpha(const Buffer& b)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(b.width) * b.height);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, b.pixels.data() + 4 * i, 4);
+        out[i] = (v & 0x00FFFFFFu) == (kKey & 0x00FFFFFFu) ? 0u : (v | 0xFF000000u);
+    }
+    return out;
+}
+
+enum class Peer { Engine, Sdl, SdlRle, Pixman };
+
+// -- keyed frames and sprites --
+
+struct KeyScene {
+    SurfaceType type;
+    int spriteSize;  // 0: one whole frame of tiled discs
+    int count;
+    bool glyphs;
 };
+
+std::vector<Point> Positions(int count, int size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<Point> at(static_cast<std::size_t>(count));
+    for (auto& p : at)
+        p = Point{static_cast<int>(rng() % (kW + size)) - size / 2, static_cast<int>(rng() % (kH + size)) - size / 2};
+    return at;
+}
+
+// Draws the scene once with a peer onto dst (restored to its start first).
+class KeyRunner {
+public:
+    KeyRunner(const KeyScene& scene, Peer peer)
+        : m_scene(scene), m_peer(peer), m_src(scene.type, scene.spriteSize ? scene.spriteSize : kW, scene.spriteSize ? scene.spriteSize : kH),
+          m_dst(scene.type, kW, kH), m_start(m_dst.pixels)
+    {
+        if (scene.glyphs)
+            PaintGlyph(m_src, 3);
+        else
+            PaintDiscs(m_src, scene.spriteSize ? scene.spriteSize : 32);
+        m_at = scene.spriteSize ? Positions(scene.count, scene.spriteSize, 11) : std::vector<Point>{Point{0, 0}};
+        if (peer == Peer::Sdl || peer == Peer::SdlRle) {
+            SDL_SetColorKey(m_src.Sdl(), SDL_TRUE, scene.type == RGB565 ? PackColor565(kKey) : kKey);
+            SDL_SetSurfaceRLE(m_src.Sdl(), peer == Peer::SdlRle ? 1 : 0);
+            m_dst.Sdl();
+        }
+    }
+    void Restore() { std::memcpy(m_dst.pixels.data(), m_start.data(), m_start.size()); }
+    void Draw()
+    {
+        const int size = m_scene.spriteSize;
+        for (const Point& pt : m_at) {
+            if (m_peer == Peer::Engine) {
+                BlitParams p;
+                p.dstPoint = &pt;
+                m_dst.info.GeneralBlitDispatch(BlitKeyCopy, m_src.info, &p, nullptr);
+            } else {
+                SDL_Rect to{pt.x, pt.y, size ? size : kW, size ? size : kH};
+                SDL_BlitSurface(m_src.Sdl(), nullptr, m_dst.Sdl(), &to);
+            }
+        }
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+
+private:
+    KeyScene m_scene;
+    Peer m_peer;
+    Buffer m_src, m_dst;
+    std::vector<std::uint8_t> m_start;
+    std::vector<Point> m_at;
+};
+
+const KeyScene kFrameDiscs32{XRGB8888, 0, 1, false};
+const KeyScene kFrameDiscs16{RGB565, 0, 1, false};
+const KeyScene kSprites32{XRGB8888, 32, 2000, false};
+const KeyScene kGlyphs16{XRGB8888, 16, 1200, true};
+
+template <const KeyScene& Scene, Peer P>
+void KeyScenes(benchmark::State& state)
+{
+    KeyRunner runner(Scene, P);
+    for (auto _ : state) {
+        runner.Draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Scene.count);
+}
+
+BENCHMARK(KeyScenes<kFrameDiscs32, Peer::Engine>)->Name("keycopy_discs_xrgb8888/engine");
+BENCHMARK(KeyScenes<kFrameDiscs32, Peer::Sdl>)->Name("keycopy_discs_xrgb8888/sdl2");
+BENCHMARK(KeyScenes<kFrameDiscs32, Peer::SdlRle>)->Name("keycopy_discs_xrgb8888/sdl2_rle");
+BENCHMARK(KeyScenes<kFrameDiscs16, Peer::Engine>)->Name("keycopy_discs_rgb565/engine");
+BENCHMARK(KeyScenes<kFrameDiscs16, Peer::Sdl>)->Name("keycopy_discs_rgb565/sdl2");
+BENCHMARK(KeyScenes<kFrameDiscs16, Peer::SdlRle>)->Name("keycopy_discs_rgb565/sdl2_rle");
+BENCHMARK(KeyScenes<kSprites32, Peer::Engine>)->Name("sprites_2000_key_discs_32x32/engine");
+BENCHMARK(KeyScenes<kSprites32, Peer::Sdl>)->Name("sprites_2000_key_discs_32x32/sdl2");
+BENCHMARK(KeyScenes<kSprites32, Peer::SdlRle>)->Name("sprites_2000_key_discs_32x32/sdl2_rle");
+BENCHMARK(KeyScenes<kGlyphs16, Peer::Engine>)->Name("glyphs_1200_key_16x16/engine");
+BENCHMARK(KeyScenes<kGlyphs16, Peer::Sdl>)->Name("glyphs_1200_key_16x16/sdl2");
+BENCHMARK(KeyScenes<kGlyphs16, Peer::SdlRle>)->Name("glyphs_1200_key_16x16/sdl2_rle");
+
+// -- 16-bit alpha beside the 32-bit path, on soft-edged discs --
+
+template <SurfaceType S, SurfaceType D>
+void AlphaDiscs(benchmark::State& state)
+{
+    Buffer src(S, kW, kH), dst(D, kW, kH);
+    PaintSoftDiscs(src, 64);
+    BlitParams p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitAlpha, src.info, &p, nullptr));
+    SetBytes(state, dst);
+}
+BENCHMARK(AlphaDiscs<ARGB8888, XRGB8888>)->Name("alpha_discs_argb8888_xrgb8888/engine");
+BENCHMARK(AlphaDiscs<ARGB4565, RGB565>)->Name("alpha_discs_argb4565_rgb565/engine");
+
+// -- one frame of a busy map: background, 200 alpha sprites 64 x 64, 2,000 keyed sprites 32 x 32,
+// a page of text (1,200 glyphs 16 x 16), each frame drawn over a restored background --
+
+class FrameRunner {
+public:
+    explicit FrameRunner(Peer peer)
+        : m_peer(peer), m_back(XRGB8888, kW, kH), m_alpha(ARGB8888, 64, 64), m_key(XRGB8888, 32, 32),
+          m_glyph(XRGB8888, 16, 16), m_dst(XRGB8888, kW, kH)
+    {
+        PaintSoftDiscs(m_alpha, 64);
+        PaintDiscs(m_key, 32);
+        PaintGlyph(m_glyph, 3);
+        m_alphaAt = Positions(200, 64, 31);
+        m_keyAt = Positions(2000, 32, 32);
+        for (int row = 0; row < 30; ++row)
+            for (int col = 0; col < 40; ++col)
+                m_glyphAt.push_back(Point{col * 16, row * 16});
+        if (peer == Peer::Sdl) {
+            SDL_SetSurfaceBlendMode(m_back.Sdl(), SDL_BLENDMODE_NONE);
+            SDL_SetSurfaceBlendMode(m_alpha.Sdl(), SDL_BLENDMODE_BLEND);
+            for (Buffer* b : {&m_key, &m_glyph}) {
+                SDL_SetColorKey(b->Sdl(), SDL_TRUE, kKey);
+                SDL_SetSurfaceRLE(b->Sdl(), 1);
+            }
+            m_dst.Sdl();
+        } else if (peer == Peer::Pixman) {
+            m_alphaPm = Premultiplied(m_alpha);
+            m_keyPm = KeyAsAlpha(m_key);
+            m_glyphPm = KeyAsAlpha(m_glyph);
+            m_alphaImg = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, m_alphaPm.data(), 64 * 4);
+            m_keyImg = pixman_image_create_bits(PIXMAN_a8r8g8b8, 32, 32, m_keyPm.data(), 32 * 4);
+            m_glyphImg = pixman_image_create_bits(PIXMAN_a8r8g8b8, 16, 16, m_glyphPm.data(), 16 * 4);
+        }
+    }
+    ~FrameRunner()
+    {
+        for (pixman_image_t* img : {m_alphaImg, m_keyImg, m_glyphImg})
+            if (img)
+                pixman_image_unref(img);
+    }
+    void Draw()
+    {
+        if (m_peer == Peer::Engine) {
+            BlitParams whole;
+            m_dst.info.GeneralBlitDispatch(BlitCopy, m_back.info, &whole, nullptr);
+            DrawEngine(m_alpha, m_alphaAt, BlitAlpha);
+            DrawEngine(m_key, m_keyAt, BlitKeyCopy);
+            DrawEngine(m_glyph, m_glyphAt, BlitKeyCopy);
+        } else if (m_peer == Peer::Sdl) {
+            SDL_BlitSurface(m_back.Sdl(), nullptr, m_dst.Sdl(), nullptr);
+            DrawSdl(m_alpha, m_alphaAt);
+            DrawSdl(m_key, m_keyAt);
+            DrawSdl(m_glyph, m_glyphAt);
+        } else {
+            pixman_image_composite32(PIXMAN_OP_SRC, m_back.Pixman(), nullptr, m_dst.Pixman(), 0, 0, 0, 0, 0, 0, kW, kH);
+            DrawPixman(m_alphaImg, 64, m_alphaAt);
+            DrawPixman(m_keyImg, 32, m_keyAt);
+            DrawPixman(m_glyphImg, 16, m_glyphAt);
+        }
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+
+private:
+    void DrawEngine(Buffer& b, const std::vector<Point>& at, int kind)
+    {
+        for (const Point& pt : at) {
+            BlitParams p;
+            p.dstPoint = &pt;
+            m_dst.info.GeneralBlitDispatch(kind, b.info, &p, nullptr);
+        }
+    }
+    void DrawSdl(Buffer& b, const std::vector<Point>& at)
+    {
+        for (const Point& pt : at) {
+            SDL_Rect to{pt.x, pt.y, b.width, b.height};
+            SDL_BlitSurface(b.Sdl(), nullptr, m_dst.Sdl(), &to);
+        }
+    }
+    void DrawPixman(pixman_image_t* img, int size, const std::vector<Point>& at)
+    {
+        for (const Point& pt : at)
+            pixman_image_composite32(PIXMAN_OP_OVER, img, nullptr, m_dst.Pixman(), 0, 0, 0, 0, pt.x, pt.y, size, size);
+    }
+
+    Peer m_peer;
+    Buffer m_back, m_alpha, m_key, m_glyph, m_dst;
+    std::vector<Point> m_alphaAt, m_keyAt, m_glyphAt;
+    std::vector<std::uint32_t> m_alphaPm, m_keyPm, m_glyphPm;
+    pixman_image_t* m_alphaImg = nullptr;
+    pixman_image_t* m_keyImg = nullptr;
+    pixman_image_t* m_glyphImg = nullptr;
+};
+
+template <Peer P>
+void BusyFrame(benchmark::State& state)
+{
+    FrameRunner runner(P);
+    for (auto _ : state) {
+        runner.Draw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BusyFrame<Peer::Engine>)->Name("frame_busy_map/engine");
+BENCHMARK(BusyFrame<Peer::Sdl>)->Name("frame_busy_map/sdl2");
+BENCHMARK(BusyFrame<Peer::Pixman>)->Name("frame_busy_map/pixman");
+
+// -- the pictures compared before any timing --
+
+// The largest difference of any colour channel (the spare byte of 32-bit pixels ignored).
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int cell)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (cell == 4 && i % 4 == 3)
+            continue;
+        if (cell == 2) {
+            // 16-bit words compared whole.
+            if (i % 2 == 0 && (a[i] != b[i] || a[i + 1] != b[i + 1]))
+                worst = std::max(worst, 255);
+            continue;
+        }
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
+bool CheckPictures()
+{
+    bool ok = true;
+    auto report = [&ok](const char* name, const char* peer, int worst, int tolerance) {
+        const bool pass = worst <= tolerance;
+        std::printf("  %-34s %-9s largest channel difference %3d (allowed %d)%s\n", name, peer, worst, tolerance,
+                    pass ? "" : "  <-- DIFFERENT");
+        ok = ok && pass;
+    };
+    std::printf("pictures of engine and peers, drawn once before timing:\n");
+    const struct {
+        const char* name;
+        const KeyScene* scene;
+    } keyed[] = {{"keycopy_discs_xrgb8888", &kFrameDiscs32},
+                 {"keycopy_discs_rgb565", &kFrameDiscs16},
+                 {"sprites_2000_key_discs_32x32", &kSprites32},
+                 {"glyphs_1200_key_16x16", &kGlyphs16}};
+    for (const auto& k : keyed) {
+        KeyRunner engine(*k.scene, Peer::Engine);
+        engine.Draw();
+        for (Peer peer : {Peer::Sdl, Peer::SdlRle}) {
+            KeyRunner other(*k.scene, peer);
+            other.Draw();
+            report(k.name, peer == Peer::Sdl ? "sdl2" : "sdl2_rle",
+                   LargestDifference(engine.Pixels(), other.Pixels(), GetSurfaceCellBytes(k.scene->type)), 0);
+        }
+    }
+    FrameRunner engine(Peer::Engine), sdl(Peer::Sdl), pixman(Peer::Pixman);
+    engine.Draw();
+    sdl.Draw();
+    pixman.Draw();
+    // Alpha weights round apart: the engine floors both products (up to 2 below the exact
+    // blend), SDL and pixman approximate the division by 255 (up to 1 above), pixman works on
+    // premultiplied colours.
+    report("frame_busy_map", "sdl2", LargestDifference(engine.Pixels(), sdl.Pixels(), 4), 3);
+    report("frame_busy_map", "pixman", LargestDifference(engine.Pixels(), pixman.Pixels(), 4), 3);
+    return ok;
+}
 
 } // namespace
 
@@ -383,23 +741,19 @@ int main(int argc, char** argv)
 {
     EnsureBlendTables();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\npeer time / engine time (above 1: the engine is faster)\n");
-    for (const auto& [name, time] : reporter.times) {
-        const auto slash = name.find('/');
-        const std::string group = name.substr(0, slash), who = name.substr(slash + 1);
-        if (who == "engine")
-            continue;
-        auto engine = reporter.times.find(group + "/engine");
-        if (engine == reporter.times.end()) {
-            const std::string keyed = "sprites_2000_key_32x32/engine";
-            if (group.rfind("sprites_", 0) == 0)
-                engine = reporter.times.find(keyed);
-        }
-        if (engine != reporter.times.end())
-            std::printf("  %-32s %-8s %6.2f\n", group.c_str(), who.c_str(), time / engine->second);
+    if (!CheckPictures()) {
+        std::fprintf(stderr, "engine and peer pictures differ: no timing\n");
+        return 1;
     }
+    vdr_bench::CRatioReporter reporter;
+    // The copy peer of the white-noise keyed sprites has no key: set beside the keyed engine case.
+    reporter.engineOf["sprites_2000_copy_32x32/pixman"] = "sprites_2000_key_32x32/engine";
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+    const double alpha32 = reporter.Median("alpha_discs_argb8888_xrgb8888/engine");
+    const double alpha16 = reporter.Median("alpha_discs_argb4565_rgb565/engine");
+    if (alpha32 > 0 && alpha16 > 0)
+        std::printf("\n16-bit alpha (ARGB4565 onto RGB565) / 32-bit alpha, median CPU time: %.2f\n", alpha16 / alpha32);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The file layer: LZSS expansion and compression of definition-like text beside a plain copy,
 // and a data-file read from a folder archive of 2000 entries beside the same file on disk.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/files/data_file.h"
+#include "bench/bench_ratio.h"
 #include "engine/files/lzss_codec.h"
+#include "tests/engine/files/lzss_ring_decoder.h"
 
 namespace {
 
@@ -43,9 +46,27 @@ void BM_LzssDecode(benchmark::State& state)
         codec.Decode(packed.data(), packed.size(), out.data(), static_cast<std::uint32_t>(out.size()));
         benchmark::DoNotOptimize(out.data());
     }
+    if (out != data)
+        state.SkipWithError("the decoder's output differs");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_LzssDecode)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_LzssDecode)->Name("lzss_decode_text/engine")->Arg(64 << 10)->Arg(1 << 20);
+
+// The plain ring-buffer decoder (what the engine's decoder replaced), on the same streams.
+void BM_LzssDecodeRing(benchmark::State& state)
+{
+    auto data = DefinitionText(static_cast<size_t>(state.range(0)));
+    auto packed = Packed(data);
+    std::vector<std::uint8_t> out(data.size());
+    for (auto _ : state) {
+        vdr_test::RingDecode(packed.data(), packed.size(), out.data(), static_cast<std::uint32_t>(out.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out != data)
+        state.SkipWithError("the ring decoder's output differs");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_LzssDecodeRing)->Name("lzss_decode_text/ring")->Arg(64 << 10)->Arg(1 << 20);
 
 void BM_Memcpy(benchmark::State& state)
 {
@@ -57,7 +78,7 @@ void BM_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_Memcpy)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_Memcpy)->Name("lzss_decode_text/memcpy")->Arg(64 << 10)->Arg(1 << 20);
 
 void BM_LzssEncode(benchmark::State& state)
 {
@@ -119,18 +140,24 @@ ArchiveFolder& Folder()
     return folder;
 }
 
+// Entry args: which entry of the archive is read (0 the first, 1999 the last).
 void BM_ReadFromArchive(benchmark::State& state)
 {
     Folder();
     orvascoEngine::CDataFile file;
+    const std::string name = "data1/gui/panel" + std::to_string(state.range(0)) + ".xml";
     for (auto _ : state) {
-        if (file.Read("data1/gui/panel1999.xml") != 0)
+        if (file.Read(name) != 0)
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(file.GetData());
     }
+    if (file.GetSize() != Folder().content.size() ||
+        !std::equal(Folder().content.begin(), Folder().content.end(), file.GetData()))
+        state.SkipWithError("the entry's content differs");
 }
-BENCHMARK(BM_ReadFromArchive);
+BENCHMARK(BM_ReadFromArchive)->Name("read_16k_entry/engine")->Arg(0)->Arg(1999);
 
+// The same content as a plain file on disk.
 void BM_ReadFromDisk(benchmark::State& state)
 {
     Folder();
@@ -141,8 +168,16 @@ void BM_ReadFromDisk(benchmark::State& state)
         benchmark::DoNotOptimize(file.GetData());
     }
 }
-BENCHMARK(BM_ReadFromDisk);
+BENCHMARK(BM_ReadFromDisk)->Name("read_16k_entry/plain_file")->Arg(0)->Arg(1999);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    vdr_bench::CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,10 +7,14 @@
 #include <SDL.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/morph/morph_blit.h"
 #include "engine/draw/morph/rotate_morph.h"
@@ -33,6 +37,17 @@ std::vector<std::uint32_t> MakeSprite(int size)
             const unsigned a = inside >= 1.0 ? 255u : inside <= 0.0 ? 0u : unsigned(inside * 255);
             px[std::size_t(y) * size + x] = a << 24 | unsigned(x * 255 / size) << 16 | unsigned(y * 255 / size) << 8 | 0x40;
         }
+    return px;
+}
+
+// pixman's OVER takes premultiplied colours: the same sprite premultiplied (its honest input).
+std::vector<std::uint32_t> Premultiply(std::vector<std::uint32_t> px)
+{
+    for (auto& v : px) {
+        const unsigned a = v >> 24;
+        auto mul = [a](unsigned c) { const unsigned t = c * a + 128; return (t + (t >> 8)) >> 8; };
+        v = a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
+    }
     return px;
 }
 
@@ -101,7 +116,7 @@ void BM_SdlRenderCopyEx(benchmark::State& state)
 void BM_PixmanTransform(benchmark::State& state)
 {
     const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
-    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> sprite = Premultiply(MakeSprite(size));
     std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, sprite.data(), size * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, back.data(), kW * 4);
@@ -140,10 +155,130 @@ void BM_PixmanTransform(benchmark::State& state)
     pixman_image_unref(dst);
 }
 
-BENCHMARK(BM_MorphAlpha)->Apply(Args);
-BENCHMARK(BM_SdlRenderCopyEx)->Apply(Args);
-BENCHMARK(BM_PixmanTransform)->Apply(Args);
+BENCHMARK(BM_MorphAlpha)->Name("morph_alpha/engine")->Apply(Args);
+BENCHMARK(BM_SdlRenderCopyEx)->Name("morph_alpha/sdl2")->Apply(Args);
+BENCHMARK(BM_PixmanTransform)->Name("morph_alpha/pixman")->Apply(Args);
+
+// Unturned, unscaled sprites given as their own quad moved to the destination (the rectangle
+// path), beside SDL's renderer copying without rotation and pixman's plain OVER; the pictures of
+// engine and pixman are compared first (within the rounding of premultiplied colours).
+Point g_unturnedAt{300, 200};
+
+void DrawUnturnedEngine(CSurfaceInfo& dst, CSurfaceInfo& src, int size)
+{
+    const Point s[4] = {{0, 0}, {size - 1, 0}, {size - 1, size - 1}, {0, size - 1}};
+    const Point d[4] = {{g_unturnedAt.x, g_unturnedAt.y},
+                        {g_unturnedAt.x + size - 1, g_unturnedAt.y},
+                        {g_unturnedAt.x + size - 1, g_unturnedAt.y + size - 1},
+                        {g_unturnedAt.x, g_unturnedAt.y + size - 1}};
+    const MorphParams params{s, d, nullptr, 0, 4};
+    GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr);
+}
+
+void BM_UnturnedEngine(benchmark::State& state)
+{
+    EnsureBlendTables();
+    const int size = int(state.range(0));
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    CSurfaceInfo src, dst;
+    const Size srcSize{size, size}, dstSize{kW, kH};
+    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+    dst.Init(back.data(), kW * 4, &dstSize, XRGB8888);
+    for (auto _ : state) {
+        DrawUnturnedEngine(dst, src, size);
+        benchmark::DoNotOptimize(back.data());
+    }
+    SetCounters(state);
+}
+
+void BM_UnturnedSdl(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    SDL_Surface* spriteSurface =
+        SDL_CreateRGBSurfaceWithFormatFrom(sprite.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, spriteSurface);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect dstRect{g_unturnedAt.x, g_unturnedAt.y, size, size};
+    for (auto _ : state) {
+        SDL_RenderCopy(renderer, texture, nullptr, &dstRect);
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(target->pixels);
+    }
+    SetCounters(state);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(spriteSurface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+void DrawUnturnedPixman(pixman_image_t* dst, pixman_image_t* src, int size)
+{
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, g_unturnedAt.x, g_unturnedAt.y, size, size);
+}
+
+void BM_UnturnedPixman(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    std::vector<std::uint32_t> sprite = Premultiply(MakeSprite(size));
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, sprite.data(), size * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, back.data(), kW * 4);
+    for (auto _ : state) {
+        DrawUnturnedPixman(dst, src, size);
+        benchmark::DoNotOptimize(back.data());
+    }
+    SetCounters(state);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+BENCHMARK(BM_UnturnedEngine)->Name("morph_alpha_unturned/engine")->Arg(64)->Arg(256);
+BENCHMARK(BM_UnturnedSdl)->Name("morph_alpha_unturned/sdl2")->Arg(64)->Arg(256);
+BENCHMARK(BM_UnturnedPixman)->Name("morph_alpha_unturned/pixman")->Arg(64)->Arg(256);
+
+// The largest colour difference of one unturned sprite drawn by the engine and by pixman.
+int UnturnedDifference(int size)
+{
+    EnsureBlendTables();
+    std::vector<std::uint32_t> sprite = MakeSprite(size), premultiplied = Premultiply(sprite);
+    std::vector<std::uint32_t> a(std::size_t(kW) * kH, 0x00203040), b = a;
+    CSurfaceInfo src, dst;
+    const Size srcSize{size, size}, dstSize{kW, kH};
+    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+    dst.Init(a.data(), kW * 4, &dstSize, XRGB8888);
+    DrawUnturnedEngine(dst, src, size);
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, premultiplied.data(), size * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, b.data(), kW * 4);
+    DrawUnturnedPixman(pd, ps, size);
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            worst = std::max(worst, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+    return worst;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (int size : {64, 256}) {
+        const int worst = UnturnedDifference(size);
+        std::printf("unturned %d: largest channel difference engine/pixman %d (allowed 3)\n", size, worst);
+        if (worst > 3) {
+            std::fprintf(stderr, "engine and pixman pictures differ: no timing\n");
+            return 1;
+        }
+    }
+    vdr_bench::CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -75,6 +75,15 @@ BlitInstanceFn FindBlitInstance(int kind, int src, int dst)
     return table[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
 }
 
+BlitInstanceFn FindPortableBlitInstance(int kind, int src, int dst)
+{
+    const BlitInstanceTables* tables = InstancesOf(kind);
+    if (!tables || src < 0 || src >= kSurfaceTypeCount || dst < 0 || dst >= kSurfaceTypeCount)
+        return nullptr;
+    const auto& table = (*tables)[static_cast<std::size_t>(BlitCpu::Portable)];
+    return table[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
+}
+
 int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
 {
     if (!IsBlitKind(kind))

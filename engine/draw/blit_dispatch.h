@@ -20,6 +20,9 @@ using BlitInstanceFn = int (*)(const CSurfaceInfo& src, CSurfaceInfo& dst, const
 // The instance for a triple on the rows chosen for this processor (blit_cpu.h), or null
 // (kinds without instances always give null).
 BlitInstanceFn FindBlitInstance(int kind, int src, int dst);
+// The instance of the portable rows, whatever the processor (the rows every other table is held
+// to byte for byte, save the processor rows' own rounding).
+BlitInstanceFn FindPortableBlitInstance(int kind, int src, int dst);
 
 // The colour key 0xAARRGGBB as one pixel of the source layout; the 8-bit alpha layouts get
 // alpha 255 when drawn onto their own layout. 0 for layouts without pixels.

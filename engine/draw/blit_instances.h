@@ -74,6 +74,19 @@ struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
 // BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows.
 template <SurfaceType S, SurfaceType D>
 struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
+    bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
+    {
+        using Src = PixelFormat<S>;
+        if constexpr (S == D && Src::kClass == FormatClass::Word) {
+            KeyCopyRect16(d, s, count, rows, dPitch, sPitch, static_cast<std::uint16_t>(this->key));
+            return true;
+        } else if constexpr (S == D && Src::kClass == FormatClass::Bytes && Src::kBytes == 4) {
+            KeyCopyRect32(d, s, count, rows, dPitch, sPitch, this->key, Src::kKeyMask);
+            return true;
+        } else {
+            return false;
+        }
+    }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         using Src = PixelFormat<S>;
@@ -147,6 +160,8 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
         if constexpr ((S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888)) {
             // Same channel order: one byte-wise row serves both pairs.
             AlphaRow32(d, s, count);
+        } else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555)) {
+            AlphaCellRow16<S == ARGB4565>(d, s, count);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);

@@ -24,11 +24,18 @@
 
 namespace orvascoEngine {
 
-// The 16-bit fade table of a word layout.
+// Each field of a 16-bit word times k / 15, floored (k = 0..15; RGB555 drops bit 15): exactly
+// the fade tables' entry, worked out instead of read from 2 MB that miss the cache on varied
+// colours. The three fields sit 21 bits apart in one 64-bit product: field x k x 2185 stays
+// below 2^21 (63 x 15 x 2185), and (n x 2185) >> 15 is n / 15 for every n up to 945.
 template <bool Green6>
 inline std::uint16_t FadeWord(unsigned k, unsigned w)
 {
-    return Green6 ? Fade565(k, w) : Fade555(k, w);
+    constexpr unsigned kRedShift = Green6 ? 11 : 10, kGreenMask = Green6 ? 63 : 31;
+    const std::uint64_t fields = (w & 31u) | static_cast<std::uint64_t>((w >> 5) & kGreenMask) << 21 |
+                                 static_cast<std::uint64_t>((w >> kRedShift) & 31u) << 42;
+    const std::uint64_t p = fields * ((k & 15u) * 2185u);
+    return static_cast<std::uint16_t>(((p >> 15) & 31u) | ((p >> 36) & 63u) << 5 | ((p >> 57) & 31u) << kRedShift);
 }
 
 // ---- copy --------------------------------------------------------------------------------

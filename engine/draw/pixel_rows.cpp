@@ -20,19 +20,78 @@ void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
         std::memcpy(d, s, static_cast<std::size_t>(bytes));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The key rows on 32 bytes at a time. Sprites are mostly runs: a group that is all key is
+// passed over, a group with no key is stored without reading the destination, and only the
+// groups at a run's ends are merged.
+__attribute__((target("avx2"))) int KeyCopyRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int count,
+                                                       std::uint16_t key)
+{
+    int i = 0;
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    for (; i + 16 <= count; i += 16) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * i));
+        const __m256i skip = _mm256_cmpeq_epi16(sv, k);
+        const int bits = _mm256_movemask_epi8(skip);
+        if (bits == -1)
+            continue;
+        __m256i* to = reinterpret_cast<__m256i*>(d + 2 * i);
+        if (bits == 0)
+            _mm256_storeu_si256(to, sv);
+        else
+            _mm256_storeu_si256(to, _mm256_blendv_epi8(sv, _mm256_loadu_si256(to), skip));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int KeyCopyRow32Avx2(std::uint8_t* d, const std::uint8_t* s, int count,
+                                                       std::uint32_t key, std::uint32_t mask)
+{
+    int i = 0;
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key & mask));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(mask));
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+        const int bits = _mm256_movemask_epi8(skip);
+        if (bits == -1)
+            continue;
+        __m256i* to = reinterpret_cast<__m256i*>(d + 4 * i);
+        if (bits == 0)
+            _mm256_storeu_si256(to, sv);
+        else
+            _mm256_storeu_si256(to, _mm256_blendv_epi8(sv, _mm256_loadu_si256(to), skip));
+    }
+    return i;
+}
+
+} // namespace
+#endif
+
 void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows())
+        i = KeyCopyRow16Avx2(d, s, count, key);
+#endif
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi16(static_cast<short>(key));
     for (; i + 8 <= count; i += 8) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
         const __m128i skip = _mm_cmpeq_epi16(sv, k);
-        if (_mm_movemask_epi8(skip) == 0xFFFF)
+        const int bits = _mm_movemask_epi8(skip);
+        if (bits == 0xFFFF)
             continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), out);
+        __m128i* to = reinterpret_cast<__m128i*>(d + 2 * i);
+        if (bits == 0) {
+            _mm_storeu_si128(to, sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv)));
     }
 #endif
     for (; i < count; ++i) {
@@ -45,18 +104,27 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows())
+        i = KeyCopyRow32Avx2(d, s, count, key, mask);
+#endif
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi32(static_cast<int>(key & mask));
     const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
     for (; i + 4 <= count; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(sv, m), k);
-        // Only a group that is all key is worth a branch (sprite borders); mixed groups blend.
-        if (_mm_movemask_epi8(skip) == 0xFFFF)
+        const int bits = _mm_movemask_epi8(skip);
+        // Groups that are all key (outside a sprite) or all drawn (inside) need no merge.
+        if (bits == 0xFFFF)
             continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+        __m128i* to = reinterpret_cast<__m128i*>(d + 4 * i);
+        if (bits == 0) {
+            _mm_storeu_si128(to, sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, sv)));
     }
 #endif
     for (; i < count; ++i) {
@@ -64,6 +132,83 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
         if (((v ^ key) & mask) != 0)
             StoreU32(d + 4 * i, v);
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// A rectangle of 32-bit key rows. Drawn pixels are written with a masked store, so the
+// destination is never read; the end of a row is loaded and stored through the same kind of
+// mask, so nothing past the row is touched.
+__attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
+                                                        std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint32_t key,
+                                                        std::uint32_t mask)
+{
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key & mask));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(mask));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int whole = count & ~7;
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - whole), lanes);
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        for (int i = 0; i < whole; i += 8) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+            const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+            const int bits = _mm256_movemask_epi8(skip);
+            if (bits == -1)
+                continue;
+            if (bits == 0)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
+        }
+        if (whole < count) {
+            const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + 4 * whole), tail);
+            const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * whole), _mm256_andnot_si256(skip, tail), sv);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void KeyCopyRect16Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
+                                                        std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint16_t key)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        int i = KeyCopyRow16Avx2(d, s, count, key);
+        for (; i < count; ++i) {
+            const std::uint16_t w = LoadU16(s + 2 * i);
+            if (w != key)
+                StoreU16(d + 2 * i, w);
+        }
+    }
+}
+
+} // namespace
+#endif
+
+void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint16_t key)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows()) {
+        KeyCopyRect16Avx2(d, s, count, rows, dPitch, sPitch, key);
+        return;
+    }
+#endif
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow16(d, s, count, key);
+}
+
+void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows()) {
+        KeyCopyRect32Avx2(d, s, count, rows, dPitch, sPitch, key, mask);
+        return;
+    }
+#endif
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow32(d, s, count, key, mask);
 }
 
 #if defined(__SSE2__)
@@ -161,6 +306,155 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
     for (; i < count; ++i)
         PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d + 4 * i, s + 4 * i);
 }
+
+// The fade of two words by a 4-bit alpha, four pixels in the 32-bit lanes: blue in the low and
+// red in the high 16 bits of one lane, green alone in another, each field times its weight
+// (at most 63 x 15) and divided by 15 as (n x 4370) >> 16, exact up to 945.
+#if defined(__SSE2__)
+namespace {
+
+template <bool Green6>
+inline __m128i FadeAlphaCells4(__m128i cells, __m128i dwords)
+{
+    constexpr int kRedShift = Green6 ? 11 : 10;
+    const __m128i five = _mm_set1_epi32(31), greenMask = _mm_set1_epi32(Green6 ? 63 : 31);
+    const __m128i div = _mm_set1_epi16(4370);
+    const __m128i sw = _mm_and_si128(cells, _mm_set1_epi32(0xFFFF));
+    const __m128i a = _mm_and_si128(_mm_srli_epi32(cells, 16), _mm_set1_epi32(15));
+    const __m128i ks = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i kd = _mm_sub_epi16(_mm_set1_epi16(15), ks);
+    auto blueRed = [&](__m128i w) {
+        return _mm_or_si128(_mm_and_si128(w, five), _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, kRedShift), five), 16));
+    };
+    auto green = [&](__m128i w) { return _mm_and_si128(_mm_srli_epi32(w, 5), greenMask); };
+    auto fade = [&](__m128i v, __m128i k) { return _mm_mulhi_epu16(_mm_mullo_epi16(v, k), div); };
+    const __m128i br = _mm_add_epi16(fade(blueRed(sw), ks), fade(blueRed(dwords), kd));
+    const __m128i g = _mm_add_epi16(fade(green(sw), ks), fade(green(dwords), kd));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(br, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(g, 5)),
+                        _mm_slli_epi32(_mm_srli_epi32(br, 16), kRedShift));
+}
+
+// Eight 32-bit lanes holding 16-bit values packed into eight words.
+inline __m128i PackWords(__m128i lo, __m128i hi)
+{
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(lo, bias), _mm_sub_epi32(hi, bias));
+    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
+}
+
+} // namespace
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+template <int RedShift>
+__attribute__((target("avx2"))) inline __m256i BlueRed8(__m256i w)
+{
+    const __m256i five = _mm256_set1_epi32(31);
+    return _mm256_or_si256(_mm256_and_si256(w, five), _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(w, RedShift), five), 16));
+}
+
+__attribute__((target("avx2"))) inline __m256i Fade8(__m256i v, __m256i k)
+{
+    return _mm256_mulhi_epu16(_mm256_mullo_epi16(v, k), _mm256_set1_epi16(4370));
+}
+
+template <bool Green6>
+__attribute__((target("avx2"))) inline __m256i FadeAlphaCells8(__m256i cells, __m256i dwords)
+{
+    constexpr int kRedShift = Green6 ? 11 : 10;
+    const __m256i greenMask = _mm256_set1_epi32(Green6 ? 63 : 31);
+    const __m256i sw = _mm256_and_si256(cells, _mm256_set1_epi32(0xFFFF));
+    const __m256i a = _mm256_and_si256(_mm256_srli_epi32(cells, 16), _mm256_set1_epi32(15));
+    const __m256i ks = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i kd = _mm256_sub_epi16(_mm256_set1_epi16(15), ks);
+    const __m256i br = _mm256_add_epi16(Fade8(BlueRed8<kRedShift>(sw), ks), Fade8(BlueRed8<kRedShift>(dwords), kd));
+    const __m256i g = _mm256_add_epi16(Fade8(_mm256_and_si256(_mm256_srli_epi32(sw, 5), greenMask), ks),
+                                       Fade8(_mm256_and_si256(_mm256_srli_epi32(dwords, 5), greenMask), kd));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(br, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(g, 5)),
+                           _mm256_slli_epi32(_mm256_srli_epi32(br, 16), kRedShift));
+}
+
+template <bool Green6>
+__attribute__((target("avx2"))) int AlphaCellRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int count)
+{
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi32(0x8000);
+    for (; i + 16 <= count; i += 16) {
+        // Words 0-3, 8-11 | 4-7, 12-15, so that the lanes line up with the cells' order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 2 * i)), 0xD8);
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i + 32));
+        // Sprites are mostly alpha 0 or 15: RGB565 keeps its word at 0 (d x 15 / 15 = d), and
+        // takes the source's word at 15 (RGB555 drops bit 15, so it always goes the long way).
+        if constexpr (Green6) {
+            const __m256i nibble = _mm256_set1_epi32(0x000F0000);
+            const __m256i a0 = _mm256_and_si256(c0, nibble), a1 = _mm256_and_si256(c1, nibble);
+            const __m256i any = _mm256_or_si256(a0, a1);
+            if (_mm256_testz_si256(any, any))
+                continue;
+            const __m256i all = _mm256_and_si256(_mm256_cmpeq_epi32(a0, nibble), _mm256_cmpeq_epi32(a1, nibble));
+            if (_mm256_movemask_epi8(all) == -1) {
+                const __m256i w0 = _mm256_and_si256(c0, _mm256_set1_epi32(0xFFFF));
+                const __m256i w1 = _mm256_and_si256(c1, _mm256_set1_epi32(0xFFFF));
+                const __m256i packed = _mm256_packs_epi32(_mm256_sub_epi32(w0, bias), _mm256_sub_epi32(w1, bias));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i),
+                                    _mm256_xor_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(static_cast<short>(0x8000))));
+                continue;
+            }
+        }
+        const __m256i r0 = FadeAlphaCells8<Green6>(c0, _mm256_unpacklo_epi16(words, zero));
+        const __m256i r1 = FadeAlphaCells8<Green6>(c1, _mm256_unpackhi_epi16(words, zero));
+        const __m256i packed = _mm256_packs_epi32(_mm256_sub_epi32(r0, bias), _mm256_sub_epi32(r1, bias));
+        const __m256i out = _mm256_xor_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(static_cast<short>(0x8000)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), out);
+    }
+    return i;
+}
+
+} // namespace
+#endif
+
+template <bool Green6>
+void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
+{
+    int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2Rows())
+        i = AlphaCellRow16Avx2<Green6>(d, s, count);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+        if constexpr (Green6) {
+            const __m128i nibble = _mm_set1_epi32(0x000F0000);
+            const __m128i a0 = _mm_and_si128(c0, nibble), a1 = _mm_and_si128(c1, nibble);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), _mm_setzero_si128())) == 0xFFFF)
+                continue;
+            const __m128i all = _mm_and_si128(_mm_cmpeq_epi32(a0, nibble), _mm_cmpeq_epi32(a1, nibble));
+            if (_mm_movemask_epi8(all) == 0xFFFF) {
+                const __m128i low = _mm_set1_epi32(0xFFFF);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(_mm_and_si128(c0, low), _mm_and_si128(c1, low)));
+                continue;
+            }
+        }
+        const __m128i r0 = FadeAlphaCells4<Green6>(c0, _mm_unpacklo_epi16(words, zero));
+        const __m128i r1 = FadeAlphaCells4<Green6>(c1, _mm_unpackhi_epi16(words, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(r0, r1));
+    }
+#endif
+    constexpr SurfaceType kDst = Green6 ? RGB565 : RGB555;
+    for (; i < count; ++i)
+        PixFadeAlphaWord<kDst>::Apply(d + 2 * i, s + 4 * i);
+}
+
+template void AlphaCellRow16<true>(std::uint8_t* d, const std::uint8_t* s, int count);
+template void AlphaCellRow16<false>(std::uint8_t* d, const std::uint8_t* s, int count);
 
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
 {

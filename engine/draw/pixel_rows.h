@@ -3,6 +3,7 @@
 // and AVX2 where blit_cpu.h chose it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orvascoEngine {
@@ -16,8 +17,19 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 // BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
 
+// The two key rows over a whole rectangle of rows (pitches in bytes): the processor's form is
+// chosen once per rectangle, which counts for small sprites and glyphs.
+void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint16_t key);
+void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask);
+
 // PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
+
+// PixFadeAlphaWord<RGB565> (Green6) or <RGB555> over a row: 4-bit alpha cells onto plain words.
+template <bool Green6>
+void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count);
 
 // The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
 // each colour byte s * r / 256 + d * (255 - r) / 256 (each product floored on its own),

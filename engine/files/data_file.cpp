@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "engine/core/text_util.h"
 #include "engine/files/lzss_codec.h"
@@ -122,6 +124,7 @@ bool CArchiveReader::Open(const std::string& path)
     if (format < 0)
         return false;
     m_format = format;
+    std::memcpy(m_head, head, 12);
     // A negative count lists nothing.
     m_entriesLeft = std::max<std::int64_t>(0, static_cast<std::int32_t>(ReadLe32(head + 8)));
     m_file = std::move(file);
@@ -422,6 +425,141 @@ int CDataFile::ReadFile(const std::string& name)
     return 0;
 }
 
+namespace {
+
+// The directory of one folder archive, read once: entries by folded name (the first of equal
+// names wins), with what identified the archive when it was read. A later read trusts it only
+// while the archive's size and header are the same and the entry's own directory record on
+// disk still says what the index says; anything else reads the directory again.
+struct ArchiveIndex {
+    platform::IFileSystem* fileSystem = nullptr;
+    std::int64_t size = 0;
+    std::uint8_t head[12] = {};
+    int format = 0;
+    struct Slot {
+        std::uint32_t position;  // the entry's number in the directory
+        ArchiveEntry entry;      // its name as stored
+    };
+    std::unordered_map<std::string, Slot> entries;
+};
+
+struct ArchiveIndexCache {
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<const ArchiveIndex>> byPath;
+};
+
+ArchiveIndexCache& ArchiveIndexes()
+{
+    static ArchiveIndexCache cache;
+    return cache;
+}
+
+// Indexes of more archives than a game has are dropped all at once rather than kept forever.
+constexpr std::size_t kMaxCachedArchives = 64;
+
+// Reads the directory of an open archive whose 12-byte header is head. Entries cut short by the
+// end of the file end the directory, as for CArchiveReader.
+std::shared_ptr<const ArchiveIndex> BuildArchiveIndex(platform::IFile& file, const std::uint8_t* head, int format,
+                                                      std::int64_t size)
+{
+    auto index = std::make_shared<ArchiveIndex>();
+    index->fileSystem = &platform::FileSystem();
+    index->size = size;
+    std::memcpy(index->head, head, 12);
+    index->format = format;
+    const std::uint32_t entrySize = kArchiveEntrySizes[format];
+    std::int64_t count = std::max<std::int64_t>(0, static_cast<std::int32_t>(ReadLe32(head + 8)));
+    count = std::min<std::int64_t>(count, std::max<std::int64_t>(0, size - 12) / entrySize);
+    if (count == 0 || !file.Seek(12))
+        return index;
+    index->entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    // The directory is read in pieces, so a damaged count cannot ask for a huge buffer.
+    constexpr std::uint32_t kPieceEntries = 256;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPieceEntries) * entrySize);
+    std::uint32_t position = 0;
+    while (count > 0) {
+        const auto want = static_cast<std::uint32_t>(std::min<std::int64_t>(count, kPieceEntries));
+        const std::size_t got = file.Read(piece.data(), static_cast<std::size_t>(want) * entrySize);
+        const std::uint32_t whole = static_cast<std::uint32_t>(got / entrySize);
+        for (std::uint32_t i = 0; i < whole; ++i, ++position) {
+            ArchiveEntry entry = ParseArchiveEntry(format, piece.data() + static_cast<std::size_t>(i) * entrySize);
+            // An unterminated name is refused: it names nothing.
+            if (entry.name.empty())
+                continue;
+            std::string folded = entry.name;
+            ToLowerSjis(&folded);
+            index->entries.emplace(std::move(folded), ArchiveIndex::Slot{position, std::move(entry)});
+        }
+        if (whole < want)
+            break;
+        count -= want;
+    }
+    return index;
+}
+
+// Whether the entry's directory record on disk still says what the index holds.
+bool RecordStillMatches(platform::IFile& file, int format, const ArchiveIndex::Slot& slot)
+{
+    const std::uint32_t entrySize = kArchiveEntrySizes[format];
+    std::uint8_t raw[268];
+    if (!file.Seek(12 + static_cast<std::uint64_t>(slot.position) * entrySize) || file.Read(raw, entrySize) != entrySize)
+        return false;
+    const ArchiveEntry now = ParseArchiveEntry(format, raw);
+    return now.name == slot.entry.name && now.offset == slot.entry.offset &&
+           now.unpackedSize == slot.entry.unpackedSize && now.storedSize == slot.entry.storedSize;
+}
+
+// The entry named inner (folded) in the open archive at archivePath, through its index: false
+// when the archive holds no such entry.
+bool FindArchiveEntry(const std::string& archivePath, platform::IFile& file, const std::uint8_t* head, int format,
+                      const std::string& inner, ArchiveEntry* out)
+{
+    ArchiveIndexCache& cache = ArchiveIndexes();
+    const std::int64_t size = file.Size();
+    std::shared_ptr<const ArchiveIndex> index;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        auto it = cache.byPath.find(archivePath);
+        if (it != cache.byPath.end() && it->second->fileSystem == &platform::FileSystem() && it->second->size == size &&
+            std::memcmp(it->second->head, head, 12) == 0)
+            index = it->second;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool cached = index != nullptr;
+        if (!cached) {
+            index = BuildArchiveIndex(file, head, format, size);
+            std::lock_guard<std::mutex> hold(cache.lock);
+            if (cache.byPath.size() >= kMaxCachedArchives)
+                cache.byPath.clear();
+            cache.byPath[archivePath] = index;
+        }
+        auto it = index->entries.find(inner);
+        if (it == index->entries.end()) {
+            // A miss through an index read earlier is checked against the directory itself.
+            if (cached) {
+                index.reset();
+                continue;
+            }
+            return false;
+        }
+        if (!cached || RecordStillMatches(file, format, it->second)) {
+            *out = it->second.entry;
+            return true;
+        }
+        index.reset();
+    }
+    return false;
+}
+
+} // namespace
+
+void ForgetArchiveIndex(const std::string& archivePath)
+{
+    ArchiveIndexCache& cache = ArchiveIndexes();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.byPath.erase(archivePath);
+}
+
 // Looks for path in the archives of its folders, deepest first. Sets m_size on success.
 int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block)
 {
@@ -441,19 +579,8 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         if (!reader.Open(archivePath))
             continue;
         const int format = reader.GetFormat();
-        bool found = false;
         ArchiveEntry entry;
-        while (reader.NextEntry(&entry)) {
-            // An unterminated name is refused: it names nothing.
-            if (entry.name.empty())
-                continue;
-            ToLowerSjis(&entry.name);
-            if (entry.name == inner) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        if (!FindArchiveEntry(archivePath, *reader.GetFile(), reader.GetHead(), format, inner, &entry))
             continue;
         platform::IFile* archive = reader.GetFile();
 
@@ -596,6 +723,7 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
         fs.Remove(temporary);
         return 1;
     }
+    ForgetArchiveIndex(path);
     // Until the folder is synced a power cut can still bring back the old file, or none.
     if (!fs.SyncFolder(folder))
         return 3;
@@ -732,7 +860,9 @@ int CDataFile::Delete(const std::string& name)
 {
     if (name.empty())
         return -1;
-    return platform::FileSystem().Remove(NormalizePath(name)) ? 0 : 1;
+    const std::string path = NormalizePath(name);
+    ForgetArchiveIndex(path);
+    return platform::FileSystem().Remove(path) ? 0 : 1;
 }
 
 int CDataFile::CreateTemporary(bool force)

@@ -165,6 +165,8 @@ public:
     bool NextEntry(ArchiveEntry* entry);
     bool IsOpen() const { return m_file != nullptr; }
     int GetFormat() const { return m_format; }
+    // The 12 header bytes read by Open (magic and entry count).
+    const std::uint8_t* GetHead() const { return m_head; }
     // The open archive, for reading an entry's data.
     platform::IFile* GetFile() const { return m_file.get(); }
     // Closes the archive: false when closing failed.
@@ -173,8 +175,13 @@ public:
 private:
     std::unique_ptr<platform::IFile> m_file;
     int m_format = 0;
+    std::uint8_t m_head[12] = {};
     std::int64_t m_entriesLeft = 0;
 };
+
+// Drops the directory index kept for the archive at archivePath (a normalised path), so the
+// next read from it reads its directory again. Writes through CDataFile do it themselves.
+void ForgetArchiveIndex(const std::string& archivePath);
 
 // In-memory files: a registered buffer is read under the name returned, without copying.
 // The buffer must outlive its registration.

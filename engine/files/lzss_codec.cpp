@@ -10,43 +10,77 @@ constexpr int F = CLzssCodec::kLookAhead;
 constexpr int kFirstWrite = N - F;
 } // namespace
 
+// Decoding needs no ring: the ring at any moment holds the last 4096 bytes written, so a
+// reference is a copy from what was already written, `back` bytes before the write position.
+// Only before 4096 bytes are out can a reference reach before the start, into the ring's
+// initial zeros.
+namespace {
+
+// Copies count bytes from back bytes before out (1 <= back <= N); bytes before the start of
+// the output read as 0. Stays inside [0, length).
+inline std::uint32_t CopyReference(std::uint8_t* destination, std::uint32_t out, std::uint32_t length,
+                                   std::uint32_t back, std::uint32_t count)
+{
+    if (count > length - out)
+        count = length - out;
+    std::uint8_t* to = destination + out;
+    if (back > out) {
+        // Reaches before the start: the ring's zeros first, then what follows them.
+        const std::uint32_t zeros = std::min(count, back - out);
+        std::memset(to, 0, zeros);
+        for (std::uint32_t k = zeros; k < count; ++k)
+            to[k] = destination[out + k - back];
+        return out + count;
+    }
+    const std::uint8_t* from = to - back;
+    std::uint32_t k = 0;
+    if (back >= 8) {
+        // Whole 8-byte steps never read what they write.
+        for (; k + 8 <= count; k += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, from + k, 8);
+            std::memcpy(to + k, &v, 8);
+        }
+    } else if (back == 1) {
+        std::memset(to, *from, count);
+        k = count;
+    }
+    for (; k < count; ++k)
+        to[k] = from[k];
+    return out + count;
+}
+
+} // namespace
+
 int CLzssCodec::Decode(const std::uint8_t* source, std::size_t sourceSize, std::uint8_t* destination,
                        std::uint32_t length)
 {
     if (length == 0)
         return kEmptyOutput;
-    std::memset(m_ring, 0, sizeof m_ring);
-    int r = kFirstWrite;
-    unsigned flags = 0;
+    // The ring position of output byte i is (kFirstWrite + i) mod N.
     std::size_t in = 0;
     std::uint32_t out = 0;
     while (out < length) {
-        if (flags & 0x200) {
-            flags >>= 1;
-        } else {
-            if (in >= sourceSize)
-                return kTruncated;
-            flags = source[in++] | 0xFF00u;
-        }
-        if (flags & 1) {
-            if (in >= sourceSize)
-                return kTruncated;
-            std::uint8_t c = source[in++];
-            destination[out++] = c;
-            m_ring[r] = c;
-            r = (r + 1) & (N - 1);
-        } else {
-            if (sourceSize - in < 2)
-                return kTruncated;
-            int b0 = source[in++];
-            int b1 = source[in++];
-            int p = b0 | ((b1 & 0xF0) << 4);
-            int count = (b1 & 0x0F) + kThreshold + 1;
-            for (int k = 0; k < count && out < length; ++k) {
-                std::uint8_t c = m_ring[(p + k) & (N - 1)];
-                destination[out++] = c;
-                m_ring[r] = c;
-                r = (r + 1) & (N - 1);
+        if (in >= sourceSize)
+            return kTruncated;
+        unsigned flags = source[in++];
+        for (int bit = 0; bit < 8 && out < length; ++bit, flags >>= 1) {
+            if (flags & 1) {
+                if (in >= sourceSize)
+                    return kTruncated;
+                destination[out++] = source[in++];
+            } else {
+                if (sourceSize - in < 2)
+                    return kTruncated;
+                const unsigned b0 = source[in], b1 = source[in + 1];
+                in += 2;
+                const unsigned p = b0 | ((b1 & 0xF0u) << 4);
+                const std::uint32_t count = (b1 & 0x0Fu) + kThreshold + 1;
+                // The write position's ring slot minus the reference's; 0 means a whole ring back.
+                std::uint32_t back = (static_cast<std::uint32_t>(kFirstWrite) + out - p) & (N - 1);
+                if (back == 0)
+                    back = N;
+                out = CopyReference(destination, out, length, back, count);
             }
         }
     }

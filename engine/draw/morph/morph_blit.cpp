@@ -1,6 +1,8 @@
 #include "engine/draw/morph/morph_blit.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -136,6 +138,57 @@ constexpr auto kMorphKinds = [] {
     return kinds;
 }();
 
+std::atomic<bool> g_rectangleShortcut{true};
+
+// An unturned, unscaled sprite: four points, a translation of an axis-aligned source rectangle
+// of at least 2 x 2 texels inside the source plane, steps not widened by the flag, and a clip
+// rectangle (if any) that is not inverted. The scan draws exactly the rectangle blit's pixels
+// for it; a blit of the same kind from the portable rows draws them faster. The source
+// rectangle and the destination point come back.
+bool AsRectangle(const MorphParams* params, const CSurfaceInfo& src, Rect* srcRect, Point* at)
+{
+    if (!params || params->count != 4 || params->flag != 0 || !params->srcPoints || !params->dstPoints)
+        return false;
+    const Point* s = params->srcPoints;
+    const Point* d = params->dstPoints;
+    const std::int32_t dx = d[0].x - s[0].x, dy = d[0].y - s[0].y;
+    std::int32_t left = s[0].x, right = s[0].x, top = s[0].y, bottom = s[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (d[i].x - s[i].x != dx || d[i].y - s[i].y != dy)
+            return false;
+        // Each edge runs along one axis.
+        const Point& a = s[i];
+        const Point& b = s[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y)
+            return false;
+        left = std::min(left, a.x);
+        right = std::max(right, a.x);
+        top = std::min(top, a.y);
+        bottom = std::max(bottom, a.y);
+    }
+    // Four axis-aligned edges that close: the rectangle's four corners, each once.
+    if (right <= left || bottom <= top)
+        return false;
+    int corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((s[i].x != left && s[i].x != right) || (s[i].y != top && s[i].y != bottom))
+            return false;
+        corners |= 1 << ((s[i].x == right) + 2 * (s[i].y == bottom));
+    }
+    if (corners != 15)
+        return false;
+    if (left < 0 || top < 0 || right >= src.width || bottom >= src.height)
+        return false;
+    if (!MorphPointsFitFixedPoint(s, 4) || !MorphPointsFitFixedPoint(d, 4))
+        return false;
+    const Rect* clip = params->clipRect;
+    if (clip && (clip->right < clip->left || clip->bottom < clip->top))
+        return false;
+    *srcRect = Rect{left, top, right + 1, bottom + 1};
+    *at = Point{left + dx, top + dy};
+    return true;
+}
+
 int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg)
 {
     ScopedSurfaceLock dstLock(dst);
@@ -147,11 +200,31 @@ int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const Morph
     const MorphInstance instance = FindMorphInstance(kind, s, d);
     if (instance == nullptr) return s == d ? 0 : 2;
     if (IsKeyedBlitKind(kind)) kindArg = MakeKeyPixel(s, d, src.colorKey);
+    // The rectangle blits weight an alpha layout onto itself over the destination's alpha;
+    // the polygon-mapped alpha by the source's alone, so that pair keeps the scan.
+    Rect srcRect;
+    Point at;
+    if (g_rectangleShortcut.load(std::memory_order_relaxed) && !(kind == BlitAlpha && s == d) &&
+        AsRectangle(params, src, &srcRect, &at)) {
+        if (const BlitInstanceFn rectangle = FindPortableBlitInstance(kind, s, d)) {
+            BlitKindState state;
+            state.key = kindArg;
+            state.ratio = static_cast<std::uint8_t>(kindArg);
+            BlitParams placement;
+            placement.srcRect = &srcRect;
+            placement.dstPoint = &at;
+            placement.clipRect = params->clipRect;
+            rectangle(src, dst, state, &placement);
+            return 0;
+        }
+    }
     instance(src, dst, kindArg, params);
     return 0;
 }
 
 } // namespace
+
+bool UseMorphRectangleShortcut(bool on) { return g_rectangleShortcut.exchange(on); }
 
 bool MorphPairSupported(int srcType, int dstType) { return FindMorphInstance(BlitCopy, srcType, dstType) != nullptr; }
 

@@ -35,6 +35,11 @@ int MorphBlitCopyDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParam
 int MorphBlitAlphaDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg);
 int MorphBlitBlendDispatch(CSurfaceInfo& src, CSurfaceInfo& dst, const MorphParams* params, std::uint32_t kindArg);
 
+// Unturned, unscaled sprites (a translated axis-aligned rectangle) are drawn by the rectangle
+// blit of the same kind, which gives the same pixels. False sends them through the polygon scan
+// like any other polygon (tests compare the two). Returns the previous setting.
+bool UseMorphRectangleShortcut(bool on);
+
 // True when the morph kinds have an instance for the pair (the same pairs for all four).
 bool MorphPairSupported(int srcType, int dstType);
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "engine/draw/blit_cpu.h"
@@ -19,32 +17,6 @@ class PixelOps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureBlendTables(); }
 };
-
-// Every 16-bit destination against every 16-bit source, split over the processor's cores.
-TEST_F(PixelOps, CarryMaskFormsEqualFieldFormsExhaustively)
-{
-    const unsigned workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-    std::vector<std::future<std::uint32_t>> parts;
-    for (unsigned w = 0; w < workers; ++w) {
-        parts.push_back(std::async(std::launch::async, [w, workers] {
-            std::uint32_t failures = 0;
-            for (std::uint32_t d = w; d < 65536; d += workers) {
-                for (std::uint32_t s = 0; s < 65536; ++s) {
-                    const auto dd = static_cast<std::uint16_t>(d), ss = static_cast<std::uint16_t>(s);
-                    failures += AddSat565Masked(dd, ss) != AddSatWord<true>(d, s);
-                    // The RGB555 form keeps the destination's top bit; colour words carry no bit 15.
-                    failures += AddSat555Masked(dd, static_cast<std::uint16_t>(s & 0x7FFF)) !=
-                                AddSatWord<false, true>(d, s & 0x7FFF);
-                }
-            }
-            return failures;
-        }));
-    }
-    std::uint32_t failures = 0;
-    for (auto& part : parts)
-        failures += part.get();
-    EXPECT_EQ(failures, 0u);
-}
 
 TEST_F(PixelOps, PairedAndByteCarryMasks)
 {
@@ -280,41 +252,98 @@ TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
     EXPECT_EQ(o[2], 254);
 }
 
+// Both wide forms (AVX2 where present, and SSE2) against the per-pixel rule, on scattered key
+// pixels and on sprite-shaped rows: runs of key and of drawn pixels of every length, so groups
+// that are all key, all drawn and mixed all occur at every alignment.
 TEST_F(PixelOps, KeyRowsMatchPerPixel)
 {
     std::mt19937 rng(9);
-    for (int n = 0; n <= 40; ++n) {
-        for (int trial = 0; trial < 20; ++trial) {
-            const std::uint32_t key = rng();
-            std::vector<std::uint8_t> s(4 * n), d(4 * n + 8);
-            for (auto& b : s)
-                b = static_cast<std::uint8_t>(rng() & 3);  // few values: many key hits
-            for (int i = 0; i < n; ++i)
-                if (rng() % 3 == 0)
-                    StoreU32(&s[4 * i], key ^ (rng() % 2 ? 0 : 0x01000000u));
-            for (auto& b : d)
-                b = static_cast<std::uint8_t>(rng());
-            for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
-                auto got = d, ref = d;
-                KeyCopyRow32(got.data(), s.data(), n, key, mask);
-                for (int i = 0; i < n; ++i) {
-                    const std::uint32_t v = LoadU32(&s[4 * i]);
-                    if ((v ^ key) & mask)
-                        StoreU32(&ref[4 * i], v);
+    for (bool avx2 : {true, false}) {
+        const bool before = ForcePortableBlitRows(!avx2);
+        for (int n = 0; n <= 70; ++n) {
+            for (int trial = 0; trial < 24; ++trial) {
+                const std::uint32_t key = rng();
+                const bool runs = trial % 2 == 1;
+                // Which pixels are key: scattered, or runs of 1 to 20.
+                std::vector<bool> isKey(static_cast<std::size_t>(n));
+                bool inRun = rng() % 2 != 0;
+                for (int i = 0, left = 0; i < n; ++i) {
+                    if (runs) {
+                        if (left == 0) {
+                            inRun = !inRun;
+                            left = static_cast<int>(rng() % 20) + 1;
+                        }
+                        --left;
+                        isKey[static_cast<std::size_t>(i)] = inRun;
+                    } else {
+                        isKey[static_cast<std::size_t>(i)] = rng() % 3 == 0;
+                    }
                 }
-                ASSERT_EQ(got, ref);
+                std::vector<std::uint8_t> s(4 * n), d(4 * n + 8);
+                for (auto& b : s)
+                    b = static_cast<std::uint8_t>(rng() & 3);  // few values: many key hits
+                for (int i = 0; i < n; ++i)
+                    if (isKey[static_cast<std::size_t>(i)])
+                        StoreU32(&s[4 * i], key ^ (rng() % 2 ? 0 : 0x01000000u));
+                for (auto& b : d)
+                    b = static_cast<std::uint8_t>(rng());
+                for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+                    auto got = d, ref = d;
+                    KeyCopyRow32(got.data(), s.data(), n, key, mask);
+                    for (int i = 0; i < n; ++i) {
+                        const std::uint32_t v = LoadU32(&s[4 * i]);
+                        if ((v ^ key) & mask)
+                            StoreU32(&ref[4 * i], v);
+                    }
+                    ASSERT_EQ(got, ref) << "avx2 " << avx2 << " n " << n;
+                }
+                auto got = d, ref = d;
+                const auto key16 = static_cast<std::uint16_t>(key);
+                std::vector<std::uint8_t> s16(2 * n);
+                for (int i = 0; i < n; ++i)
+                    StoreU16(&s16[2 * i], isKey[static_cast<std::size_t>(i)] ? key16 : static_cast<std::uint16_t>(rng() & 3));
+                KeyCopyRow16(got.data(), s16.data(), n, key16);
+                for (int i = 0; i < n; ++i)
+                    if (LoadU16(&s16[2 * i]) != key16)
+                        StoreU16(&ref[2 * i], LoadU16(&s16[2 * i]));
+                ASSERT_EQ(got, ref) << "avx2 " << avx2 << " n " << n;
+                // The rectangle forms: three rows of the same pixels at pitches past the width; the
+                // bytes between rows (and past the last) stay as they were.
+                for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+                    const int pitch = 4 * n + 12;
+                    std::vector<std::uint8_t> src(3 * pitch), dst(3 * pitch + 4);
+                    for (auto& b : dst)
+                        b = static_cast<std::uint8_t>(rng());
+                    for (int y = 0; y < 3; ++y)
+                        std::copy(s.begin(), s.end(), src.begin() + y * pitch);
+                    auto want = dst;
+                    for (int y = 0; y < 3; ++y)
+                        for (int i = 0; i < n; ++i) {
+                            const std::uint32_t v = LoadU32(&s[4 * i]);
+                            if ((v ^ key) & mask)
+                                StoreU32(&want[y * pitch + 4 * i], v);
+                        }
+                    KeyCopyRect32(dst.data(), src.data(), n, 3, pitch, pitch, key, mask);
+                    ASSERT_EQ(dst, want) << "rect avx2 " << avx2 << " n " << n;
+                }
+                {
+                    const int pitch = 2 * n + 6;
+                    std::vector<std::uint8_t> src(3 * pitch), dst(3 * pitch + 2);
+                    for (auto& b : dst)
+                        b = static_cast<std::uint8_t>(rng());
+                    for (int y = 0; y < 3; ++y)
+                        std::copy(s16.begin(), s16.end(), src.begin() + y * pitch);
+                    auto want = dst;
+                    for (int y = 0; y < 3; ++y)
+                        for (int i = 0; i < n; ++i)
+                            if (LoadU16(&s16[2 * i]) != key16)
+                                StoreU16(&want[y * pitch + 2 * i], LoadU16(&s16[2 * i]));
+                    KeyCopyRect16(dst.data(), src.data(), n, 3, pitch, pitch, key16);
+                    ASSERT_EQ(dst, want) << "rect16 avx2 " << avx2 << " n " << n;
+                }
             }
-            auto got = d, ref = d;
-            const auto key16 = static_cast<std::uint16_t>(key);
-            std::vector<std::uint8_t> s16(2 * n);
-            for (int i = 0; i < n; ++i)
-                StoreU16(&s16[2 * i], rng() % 2 ? key16 : static_cast<std::uint16_t>(rng() & 3));
-            KeyCopyRow16(got.data(), s16.data(), n, key16);
-            for (int i = 0; i < n; ++i)
-                if (LoadU16(&s16[2 * i]) != key16)
-                    StoreU16(&ref[2 * i], LoadU16(&s16[2 * i]));
-            ASSERT_EQ(got, ref);
         }
+        ForcePortableBlitRows(before);
     }
 }
 

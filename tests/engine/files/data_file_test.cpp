@@ -1,6 +1,7 @@
 #include "engine/files/data_file.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 
@@ -92,6 +93,47 @@ TEST_F(DataFileTest, ArchiveFormatsPlainAndCompressedEntries)
     // The compressed entry really is stored compressed.
     auto archive = BuildArchive(1, {{"big", text, true}});
     EXPECT_LT(archive.size(), text.size());
+}
+
+// The directory of an archive is read once and looked up by folded name afterwards; a rewritten
+// archive (even of the same size and entry count) is never answered from the old directory.
+TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
+{
+    std::vector<ArchiveItem> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back({"gui\\Panel" + std::to_string(i) + ".xml", Bytes("content " + std::to_string(1000 + i)), i % 2 == 0});
+    items.push_back({"gui\\panel7.XML", Bytes("second of a name"), false});
+    WriteFileBytes(root / "data1.dat", BuildArchive(1, items));
+    CDataFile f;
+    for (int i : {0, 1, 150, 299, 7}) {
+        ASSERT_EQ(f.Read("data1/GUI/panel" + std::to_string(i) + ".xml"), 0) << i;
+        EXPECT_EQ(Content(f), "content " + std::to_string(1000 + i)) << "the first of equal names wins";
+    }
+    EXPECT_EQ(f.Read("data1/gui/panel300.xml"), CDataFile::kNotFound);
+
+    // Same size, same count: two entries swap names, another is renamed.
+    std::swap(items[10].name, items[20].name);
+    items[30].name = "gui\\panelX0.xml";
+    const auto rewritten = BuildArchive(1, items);
+    ASSERT_EQ(rewritten.size(), std::filesystem::file_size(root / "data1.dat"));
+    WriteFileBytes(root / "data1.dat", rewritten);
+    ASSERT_EQ(f.Read("data1/gui/panel10.xml"), 0);
+    EXPECT_EQ(Content(f), "content 1020");
+    ASSERT_EQ(f.Read("data1/gui/panel20.xml"), 0);
+    EXPECT_EQ(Content(f), "content 1010");
+    ASSERT_EQ(f.Read("data1/gui/panelx0.xml"), 0);
+    EXPECT_EQ(Content(f), "content 1030");
+    EXPECT_EQ(f.Read("data1/gui/panel30.xml"), CDataFile::kNotFound);
+
+    // Written through the file layer: the next read sees the new directory.
+    const auto small = BuildArchive(2, {{"gui\\panel1.xml", Bytes("replaced"), false}});
+    ASSERT_EQ(f.Write("data1.dat", small.data(), static_cast<std::uint32_t>(small.size())), 0);
+    ASSERT_EQ(f.Read("data1/gui/panel1.xml"), 0);
+    EXPECT_EQ(Content(f), "replaced");
+    EXPECT_EQ(f.Read("data1/gui/panel0.xml"), CDataFile::kNotFound);
+    // Gone altogether.
+    ASSERT_EQ(f.Delete("data1.dat"), 0);
+    EXPECT_EQ(f.Read("data1/gui/panel1.xml"), CDataFile::kNotFound);
 }
 
 TEST_F(DataFileTest, UnknownMagicIsSkippedAndTheSearchGoesUp)

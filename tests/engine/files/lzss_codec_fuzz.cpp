@@ -1,4 +1,5 @@
-// Fuzzes the LZSS decoder with untrusted streams (the first 2 bytes give the output length)
+// Fuzzes the LZSS decoder with untrusted streams (the first 2 bytes give the output length),
+// holding it to the plain ring decoder,
 // and holds the encoder to a lossless round trip of the same bytes.
 #include <algorithm>
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/files/lzss_codec.h"
+#include "tests/engine/files/lzss_ring_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t streamSize = size - 2;
 
     orvascoEngine::CLzssCodec codec;
-    std::vector<std::uint8_t> out(length);
-    codec.Decode(stream, streamSize, out.data(), length);
+    std::vector<std::uint8_t> out(length), ring(length);
+    // The decoder gives the plain ring decoder's result and bytes, up to any failure.
+    if (codec.Decode(stream, streamSize, out.data(), length) != vdr_test::RingDecode(stream, streamSize, ring.data(), length) ||
+        out != ring)
+        __builtin_trap();
 
     if (size <= 0xFFFFFFFFu) {
         std::vector<std::uint8_t> packed(size > 8 ? size - 8 : 1);

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/engine/files/lzss_ring_decoder.h"
+
 namespace {
 
 using orvascoEngine::CLzssCodec;
@@ -74,6 +80,101 @@ TEST(LzssDecode, TruncatedInputFailsWithinTheSource)
         DecodeAll(part, static_cast<std::uint32_t>(data.size()), &result);
         EXPECT_EQ(result, CLzssCodec::kTruncated) << "cut at " << cut;
     }
+}
+
+// The decoder copies from what it already wrote; the ring decoder is the reference. Both must
+// give the same result and the same bytes (also up to a failure) for any stream and length.
+void ExpectSameAsRing(const Buffer& stream, std::uint32_t length, const char* what)
+{
+    Buffer direct(length, 0xCD), ring(length, 0xCD);
+    CLzssCodec codec;
+    const int got = codec.Decode(stream.data(), stream.size(), direct.data(), length);
+    const int want = vdr_test::RingDecode(stream.data(), stream.size(), ring.data(), length);
+    ASSERT_EQ(got, want) << what << " length " << length;
+    ASSERT_EQ(direct, ring) << what << " length " << length;
+}
+
+TEST(LzssDecode, DirectDecodingEqualsTheRingDecoder)
+{
+    std::mt19937 rng(12);
+    // Random streams: references anywhere in the ring, before and after 4 KB of output.
+    for (int trial = 0; trial < 400; ++trial) {
+        Buffer stream(static_cast<size_t>(rng() % 3000));
+        for (auto& b : stream)
+            b = static_cast<std::uint8_t>(rng());
+        // Mostly references (flag bits clear), so long outputs wrap the ring.
+        for (size_t i = 0; i < stream.size(); i += 17)
+            stream[i] &= static_cast<std::uint8_t>(rng());
+        ExpectSameAsRing(stream, static_cast<std::uint32_t>(rng() % 20000 + 1), "random");
+    }
+    // References near the write position: runs with every distance 1..20 and length 3..18,
+    // across the 4 KB boundary where the ring's zeros stop being reachable.
+    for (unsigned back = 1; back <= 20; ++back) {
+        Buffer stream;
+        for (int group = 0; group < 600; ++group) {
+            stream.push_back(static_cast<std::uint8_t>(group % 3 == 0 ? 0x01 : 0x00));
+            for (int item = 0; item < 8; ++item) {
+                if (group % 3 == 0 && item == 0) {
+                    stream.push_back(static_cast<std::uint8_t>(group));
+                    continue;
+                }
+                // Ring position of the write position minus back, after this many bytes.
+                const unsigned p = (4078u + static_cast<unsigned>(group * 50 + item * 5) - back) & 4095u;
+                stream.push_back(static_cast<std::uint8_t>(p));
+                stream.push_back(static_cast<std::uint8_t>(((p >> 4) & 0xF0) | ((group + item) % 16)));
+            }
+        }
+        for (std::uint32_t length : {1u, 17u, 4078u, 4096u, 4200u, 30000u})
+            ExpectSameAsRing(stream, length, "near references");
+    }
+    // A reference to the write position's own slot reads a whole ring back.
+    Buffer whole{0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    for (int i = 0; i < 600; ++i)
+        whole.insert(whole.end(), {0xFF, 'i', 'j', 'k', 'l', 'm', 'n', 'o', static_cast<std::uint8_t>(i)});
+    const unsigned slot = (4078u + 4808u) & 4095u;  // the write position's ring slot
+    const auto b0 = static_cast<std::uint8_t>(slot), b1 = static_cast<std::uint8_t>(((slot >> 4) & 0xF0) | 15);
+    whole.insert(whole.end(), {0x00, b0, b1, b0, b1});
+    ExpectSameAsRing(whole, 4808 + 40, "a whole ring back");
+    Buffer expect(4808 + 36);
+    ASSERT_EQ(CLzssCodec().Decode(whole.data(), whole.size(), expect.data(), 4808 + 36), 0);
+    EXPECT_EQ(expect[4808], expect[4808 - 4096]);  // the byte one ring back
+    // The second reference names the same slot, now 18 bytes back: a copy of the first.
+    EXPECT_EQ(expect[4808 + 18], expect[4808 - 4096]);
+    // Real streams: round trips of text and of the packer's output of other data.
+    for (int trial = 0; trial < 30; ++trial) {
+        Buffer data(static_cast<size_t>(rng() % 40000 + 20));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(trial % 2 ? "<panel x=\"1\"/>\r\n"[i % 16] + (rng() % 50 == 0) : rng() % 4);
+        Buffer packed(data.size());
+        std::uint32_t length = 0;
+        CLzssCodec codec;
+        if (codec.Encode(data.data(), static_cast<std::uint32_t>(data.size()), packed.data(), &length) != 0)
+            continue;
+        packed.resize(length);
+        ExpectSameAsRing(packed, static_cast<std::uint32_t>(data.size()), "round trip");
+        Buffer back(data.size());
+        ASSERT_EQ(codec.Decode(packed.data(), packed.size(), back.data(), static_cast<std::uint32_t>(back.size())), 0);
+        ASSERT_EQ(back, data);
+    }
+}
+
+// Every input of the fuzz corpus, read the way the fuzz target reads it.
+TEST(LzssDecode, FuzzCorpusDecodesAsTheRingDecoder)
+{
+    const char* sourceDir = std::getenv("VDR_SOURCE_DIR");
+    if (!sourceDir)
+        GTEST_SKIP() << "VDR_SOURCE_DIR not set";
+    int inputs = 0;
+    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(sourceDir) / "tests/fuzz/lzss_codec")) {
+        std::ifstream in(item.path(), std::ios::binary);
+        const Buffer data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.size() < 2)
+            continue;
+        const Buffer stream(data.begin() + 2, data.end());
+        ExpectSameAsRing(stream, data[0] | data[1] << 8, item.path().filename().c_str());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }
 
 TEST(LzssEncode, ShortInputsAndTheSeventeenZeros)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -314,6 +315,89 @@ TEST(MorphBlit, IdentityQuadEqualsTheRectangleBlits)
     }
     ForcePortableBlitRows(before);
     EXPECT_EQ(compared, 24 + 26 + 10 + 26);
+}
+
+} // namespace
+} // namespace orvascoEngine
+
+namespace orvascoEngine {
+namespace {
+
+// Unturned, unscaled sprites take the rectangle blit of their kind: every kind and pair, at
+// seeded placements partly outside the destination, under clip rectangles of every shape
+// (empty, inverted, negative, huge) and with the vertices in any order, draw the bytes the
+// polygon scan draws; so do the near misses that must stay with the scan (a mirrored or
+// stretched quad, a source point outside the source, the widening flag).
+TEST(MorphBlit, UnturnedSpritesDrawWhatTheScanDraws)
+{
+    EnsureBlendTables();
+    std::mt19937 rng(27);
+    const int layouts[] = {RGB565, RGB555, RGB888, BGR888, XRGB8888, XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+    constexpr int kSrcW = 13, kSrcH = 11, kDstW = 24, kDstH = 20;
+    int compared = 0, shortcut = 0;
+    for (int kind : {int(BlitCopy), int(BlitKeyCopy), int(BlitAlpha), int(BlitBlend)}) {
+        for (int s : layouts) {
+            for (int d : layouts) {
+                if (!HasMorphInstance(kind, s, d)) continue;
+                const int sc = GetSurfaceCellBytes(SurfaceType(s)), dc = GetSurfaceCellBytes(SurfaceType(d));
+                std::vector<std::uint8_t> srcBytes(std::size_t(kSrcW * kSrcH * sc));
+                for (auto& b : srcBytes) b = std::uint8_t(rng() % 3 == 0 ? 0 : rng());
+                CSurfaceInfo src;
+                const Size srcSize{kSrcW, kSrcH};
+                src.Init(srcBytes.data(), kSrcW * sc, &srcSize, SurfaceType(s));
+                // Key texels in runs, as a sprite's background.
+                src.colorKey = 0x00FF00FF;
+                const std::uint32_t key = MakeKeyPixel(s, d, src.colorKey);
+                for (int i = 0; i < kSrcW * kSrcH; ++i)
+                    if ((i / 5) % 3 == 0)
+                        for (int k = 0; k < sc; ++k) srcBytes[std::size_t(i * sc + k)] = std::uint8_t(key >> (8 * k));
+                std::vector<std::uint8_t> background(std::size_t(kDstW * kDstH * dc));
+                for (auto& b : background) b = std::uint8_t(rng());
+
+                for (int trial = 0; trial < 12; ++trial) {
+                    const int l = int(rng() % (kSrcW - 1)), t = int(rng() % (kSrcH - 1));
+                    const int r = l + 1 + int(rng() % (kSrcW - 1 - l)), b = t + 1 + int(rng() % (kSrcH - 1 - t));
+                    const int dx = int(rng() % 34) - 10, dy = int(rng() % 30) - 9;
+                    Point sp[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+                    const int turn = int(rng() % 4);
+                    std::rotate(sp, sp + turn, sp + 4);
+                    if (rng() % 2) std::reverse(sp, sp + 4);
+                    Point dp[4];
+                    for (int i = 0; i < 4; ++i) dp[i] = Point{sp[i].x + dx, sp[i].y + dy};
+                    std::uint8_t flag = 0;
+                    switch (trial) {
+                    case 8: dp[1].x += 1; break;                   // stretched
+                    case 9: std::swap(dp[0], dp[1]); break;        // mirrored
+                    case 10: flag = 1; break;                      // widened steps
+                    case 11: sp[1].x = sp[2].x = kSrcW; break;     // a texel outside the source
+                    default: break;
+                    }
+                    const Rect clips[] = {{0, 0, kDstW, kDstH}, {3, 2, 17, 15}, {-5, -5, 100, 100}, {5, 5, 5, 9},
+                                          {9, 9, 4, 4},       {20, 1, 22, 30}};
+                    const Rect& clip = clips[rng() % std::size(clips)];
+                    const MorphParams params{sp, dp, rng() % 3 ? &clip : nullptr, flag, 4};
+                    const std::int32_t ratio = int(rng() % 256) + 256 * int(rng() % 4);
+
+                    std::vector<std::uint8_t> viaScan = background, viaRect = background;
+                    const Size dstSize{kDstW, kDstH};
+                    CSurfaceInfo a, c;
+                    a.Init(viaScan.data(), kDstW * dc, &dstSize, SurfaceType(d));
+                    c.Init(viaRect.data(), kDstW * dc, &dstSize, SurfaceType(d));
+                    const bool before = UseMorphRectangleShortcut(false);
+                    const int scanResult = GeneralMorphDispatch(a, kind, src, &params, &ratio);
+                    UseMorphRectangleShortcut(true);
+                    const int rectResult = GeneralMorphDispatch(c, kind, src, &params, &ratio);
+                    UseMorphRectangleShortcut(before);
+                    ASSERT_EQ(scanResult, rectResult);
+                    ASSERT_EQ(viaScan, viaRect) << "kind " << kind << " " << s << " -> " << d << " trial " << trial;
+                    ++compared;
+                    shortcut += trial < 8 && viaScan != background;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 26 * 12);
+    EXPECT_GT(shortcut, 4 * 26 * 8 / 3);  // many placements drew something
 }
 
 } // namespace
