@@ -15,10 +15,14 @@
 #include "game/gui/scene_context.h"
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
+#include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 
 namespace VDR {
+
+class CProgressStore;
+class CCharaDatabase;
 
 // System variables.
 namespace world_var {
@@ -124,6 +128,12 @@ public:
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
     orvascoEngine::ref_ptr<CSlgMap> map;
+    // The record of the current map-weapon attack.
+    CMapWeaponRecord mapWeaponRecord;
+    // The game's progress and character database that the battle results write to and rebuild
+    // from; not owned, null in a world that has none (its gains then reach no roster).
+    CProgressStore* progress = nullptr;
+    const CCharaDatabase* characters = nullptr;
 };
 
 
