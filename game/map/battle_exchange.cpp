@@ -155,9 +155,12 @@ void CBattleExchange::Run(CSlgWorld* world)
     CMapUnit* defender = entries[1].unit;
     rec.sides[0].unit = attacker;
     rec.sides[1].unit = defender;
-    // Supporters join only when they play; a unit of an earlier exchange is no part of this one.
+    // Supporters join only when they play, and a side's weapon only when it fires: what an
+    // earlier exchange left there is no part of this one (the application would consume it).
     rec.sides[2].unit = nullptr;
     rec.sides[3].unit = nullptr;
+    for (CBattleSide& side : rec.sides)
+        side.action.weapon = nullptr;
     rec.attackerIsPlayer = attacker && attacker->side == unit_side::kPlayer ? 1 : 0;
     rec.backgroundName = world->map ? world->map->demoBackground : std::string();
     if (!attacker || !defender) {
