@@ -11,6 +11,7 @@
 #include "game/map/battle_apply.h"
 #include "game/map/battle_record.h"
 #include "game/map/battle_skills.h"
+#include "game/map/map_services.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -27,11 +28,19 @@ int Factor(int ownLevel, int targetLevel)
 
 // The BP of a kill rises by a fifth until the game's proficiency reaches the current chapter's
 // expert threshold.
+CProgressStore* ProgressOf(CSlgWorld* world)
+{
+    if (world->progress)
+        return world->progress;
+    return world->services ? world->services->ProgressStore() : nullptr;
+}
+
 bool ChapterThresholdReached(CSlgWorld* world)
 {
-    if (!world->progress || !world->sharedEntry)
+    CProgressStore* progress = ProgressOf(world);
+    if (!progress || !world->sharedEntry)
         return false;
-    const std::int32_t value = world->progress->Summary().ints[CProgressSummary::kProficiency];
+    const std::int32_t value = progress->Summary().ints[CProgressSummary::kProficiency];
     return value >= world->sharedEntry->normal;
 }
 
@@ -162,7 +171,8 @@ void ApplySpiritBonuses(BattleGain* gain, CMapUnitStatus* status)
 int ApplyGain(CMapUnit* unit, const BattleGain& gain, CSlgWorld* world)
 {
     CMapUnitStatus& s = unit->status;
-    CRosterRecord* roster = world->progress ? world->progress->GetRoster(s.id, false) : nullptr;
+    CProgressStore* progress = ProgressOf(world);
+    CRosterRecord* roster = progress ? progress->GetRoster(s.id, false) : nullptr;
     const int before = s.level;
     const int levels = AddExp(&s, gain.exp);
     if (roster) {

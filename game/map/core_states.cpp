@@ -1,4 +1,5 @@
 #include "game/map/ai_phase.h"
+#include "game/map/battle_states.h"
 #include "game/map/flow_states.h"
 #include "game/map/phase_change.h"
 #include "game/map/state_table.h"
@@ -15,7 +16,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateCoreState(int id, CSlgWorld&)
     case map_state::kPhaseChange: return orvascoEngine::make_ref<CPhaseChangeState>();
     case map_state::kPointerGlide: return orvascoEngine::make_ref<CPointerGlideState>();
     case map_state::kViewScroll: return orvascoEngine::make_ref<CViewScrollState>();
-    default: return {};
+    default: return CreateBattleState(id);
     }
 }
 

@@ -59,6 +59,13 @@ public:
     // The unit's move points for this action (spirits and status counters applied).
     virtual int GetMovePoints(CSlgWorld& world, CMapUnit* unit) = 0;
 
+    // --- the battle presentation ---
+    // True when the application's scene factory can make the battle animation scene (type 10);
+    // otherwise an exchange is shown by the compact display.
+    virtual bool CanShowBattleAnimation() { return false; }
+    // The options record's setting that lets the battle music change with the animation off.
+    virtual bool IsBattleMusicChangeOn() { return false; }
+
     // --- the application's screen (no-ops without a screen) ---
     // True when the fade overlay is idle and the screen is already dark.
     virtual bool IsScreenFadedOut() { return false; }

@@ -82,7 +82,8 @@ private:
 // base table. The caller owns it.
 std::unique_ptr<CSlgStateTable> CreateSlgStateTable(int factoryId, CSlgWorld& world);
 
-// The states the core itself makes (0, 3, 4, 40, 71, 72); empty for any other id.
+// The states the core itself makes (0, 3, 4, 18, 19, 20, 21, 28, 40, 71, 72); empty for any other
+// id.
 orvascoEngine::ref_ptr<IGuiContainer> CreateCoreState(int id, CSlgWorld& world);
 // State 42 and the event states 73..80 (targets looked up in the world's battle data).
 orvascoEngine::ref_ptr<IGuiContainer> CreateEventState(int id, CSlgWorld& world);

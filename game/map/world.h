@@ -144,7 +144,8 @@ public:
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
     // The game's progress and character database that the battle results write to and rebuild
-    // from; not owned, null in a world that has none (its gains then reach no roster).
+    // from; not owned, null in a world that has none (the progress then comes from the map
+    // services, and without either the gains reach no roster).
     CProgressStore* progress = nullptr;
     const CCharaDatabase* characters = nullptr;
 };
