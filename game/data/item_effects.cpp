@@ -48,13 +48,18 @@ void CItemEffect::ApplyToStatus(CUnitStatus* status, int) const { AddBonus(statu
 
 void CItemEffect::RemoveFromStatus(CUnitStatus* status, int) const { AddBonus(status, -1); }
 
-bool CItemEffect::CanActivate(CMapUnit*, int, CSlgWorld*) const
+bool ItemCanActivate(std::int32_t itemIndex)
 {
-    if (m_index == kItemKorvel)
+    if (itemIndex == kItemKorvel)
         return true;
-    if (m_index == kItemVendric)
+    if (itemIndex == kItemVendric)
         return (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
     return false;
+}
+
+bool CItemEffect::CanActivate(CMapUnit*, int, CSlgWorld*) const
+{
+    return ItemCanActivate(m_index);
 }
 
 void CItemRegistry::Load(const std::string& path)

@@ -16,6 +16,9 @@ namespace VDR {
 using ItemBonusValues = std::array<std::int32_t, CStatusItemBonus::kCount>;
 // The bonus of an item index (all 0 for items that add nothing between maps).
 ItemBonusValues ItemStatusBonus(std::int32_t itemIndex);
+// The activation test of an item's effect: KORVEL always, VENDRIC when the shared generator's
+// next value is even, no other item.
+bool ItemCanActivate(std::int32_t itemIndex);
 
 class CItemEffect : public CAbilityEffect {
 public:

@@ -49,6 +49,10 @@ CSlgWorld::CSlgWorld()
 
 CSlgWorld::~CSlgWorld()
 {
+    // The game's battle record outlives the map: it must not keep this world's units.
+    if (battleRecord)
+        battleRecord->ReleaseRefs();
+    mapWeaponRecord.ReleaseRefs();
     ClearUnits();
     ClearWeapons();
 }

@@ -15,10 +15,18 @@
 #include "game/gui/scene_context.h"
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
+#include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 
 namespace VDR {
+
+class CProgressStore;
+class CCharaDatabase;
+class CEffectLayer;
+class CSlgStateStack;
+class CSymbolManager;
+class IMapServices;
 
 // System variables.
 namespace world_var {
@@ -110,6 +118,15 @@ public:
     IBattleData* BattleData() const { return battleData.get(); }
     // Not owned; the map scene's factory.
     IAiFactory* aiFactory = nullptr;
+    // Not owned: what the core asks of the subsystems around it (game/map/map_services.h).
+    IMapServices* services = nullptr;
+    // Not owned: the map scene's effect layer and state stack (null outside a map scene).
+    CEffectLayer* effectLayer = nullptr;
+    CSlgStateStack* stateStack = nullptr;
+    // Not owned: the map's symbols (phase banners, the turn display's flash); null: none.
+    CSymbolManager* symbols = nullptr;
+    // The screen point the player last picked on an empty cell.
+    int focusX = 0, focusY = 0;
 
     std::unique_ptr<IBattleData> battleData;
     std::set<std::int32_t> markedCells;
@@ -124,6 +141,13 @@ public:
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
     orvascoEngine::ref_ptr<CSlgMap> map;
+    // The record of the current map-weapon attack.
+    CMapWeaponRecord mapWeaponRecord;
+    // The game's progress and character database that the battle results write to and rebuild
+    // from; not owned, null in a world that has none (the progress then comes from the map
+    // services, and without either the gains reach no roster).
+    CProgressStore* progress = nullptr;
+    const CCharaDatabase* characters = nullptr;
 };
 
 

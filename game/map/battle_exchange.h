@@ -1,0 +1,75 @@
+// The attack exchange: attack, counter, support attack and support defence rolled in one go
+// into the world's battle record, before anything is shown. Only one-shot spirit flags and
+// MAGICRELEASE's boost (undone before Run returns) touch the units here; the result states
+// apply the record afterwards.
+#pragma once
+
+#include <cstdint>
+
+namespace VDR {
+
+class CMapUnit;
+class CWeapon;
+class CSlgWorld;
+class CBattleRecord;
+class CBattleRecordBase;
+
+// Defender reactions in place of a weapon-instance id.
+namespace reaction {
+enum : int { kEvade = -1, kDefend = -2, kNone = -3 };
+}
+
+// One participant: its unit (null for an absent supporter), weapon-instance id (or reaction),
+// and the figures the attack confirmation computed for it (a sure miss as 0, a sure hit as 200).
+struct BattleParticipant {
+    CMapUnit* unit = nullptr;
+    std::int32_t weapon = reaction::kNone;
+    std::int32_t hitRate = 0;
+    std::int32_t hitModifier = 0;
+};
+
+// The damage-reduction skills of a target: the first it possesses is the only one asked. The
+// result is the amount removed (0 when none acted); damage changes unless reductions are
+// ignored, and the skill is recorded in targetResult only then.
+int ApplyDamageReduceSkills(int* damage, CMapUnit* target, CBattleRecordBase* targetResult, int enUsedTarget,
+                            bool weaponHasM, bool weaponHasT, CSlgWorld* world, bool ignoreReductions);
+
+// True when an avoid skill of the target cancels a hit.
+bool TryAvoidSkills(CMapUnit* target, CBattleRecordBase* targetResult, int enUsedTarget, CSlgWorld* world,
+                    CMapUnit* attacker, CBattleRecordBase* attackerAction);
+
+class CBattleExchange {
+public:
+    static constexpr int kEntries = 4;
+
+    // Resolves one exchange into the world's battle record (logged and nothing done without
+    // one).
+    void Run(CSlgWorld* world);
+
+    // Participant a attacks b; true when the round hit.
+    bool DoRound(int a, int b, int enUsedA, int enUsedB, CSlgWorld* world, int damageSoFarB);
+    bool DefenderStrikesFirst(CMapUnit* defender, CWeapon* defenderWeapon, CMapUnit* attacker, CSlgWorld* world);
+    // Support defence: the defender's supporter takes the attacker's hit.
+    bool ExtraRound(int enUsedAttacker, CSlgWorld* world);
+
+    BattleParticipant entries[kEntries];
+    std::int32_t attackDistance = 1;
+    std::int32_t counterDistance = 1;
+    std::int32_t attackHeightDifference = 0;
+    std::int32_t counterHeightDifference = 0;
+    // MAGICRELEASE: the side that released and its boosts, reset by every Run.
+    std::int32_t releaseSide = -1;
+    std::int32_t releasePowerBoost = 0;
+    std::int32_t releaseToughBoost = 0;
+
+private:
+    bool RollHit(int a, int b, CWeapon* weapon, CBattleRecordBase* recording, int enUsedB, CSlgWorld* world);
+    void CalcRoundDamage(int a, int b, CWeapon* weapon, int recordingSide, int enUsedB, int damageSoFarB,
+                         CSlgWorld* world);
+    void ConsumeOneShotSpirits(CMapUnit* unit, bool hit, const CWeapon* weapon);
+    CWeapon* EntryWeapon(int i, CSlgWorld* world) const;
+
+    CBattleRecord* m_record = nullptr;
+};
+
+} // namespace VDR

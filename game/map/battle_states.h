@@ -1,0 +1,64 @@
+// The map states that bring an attack to the screen and into the world: the presentation (18),
+// the application (19), the removal of the destroyed (20, ATTACK_DEL), the gains (21) and the
+// use of a chosen spirit command (28). They only call the battle rules and show the results.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+#include "game/map/battle_gain.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+// 18: the battle animation (through the map scene's state 2) or, when the scene cannot be made
+// or the animation is off, the compact display (state 38); the battle music first.
+class CBattleShowState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int message, CSceneContext& ctx) override;
+};
+
+// 19: applies the battle record (or the map weapon's current target) once and returns.
+class CBattleApplyState : public CSimpleState {
+public:
+    void Update(CSceneContext& ctx) override;
+};
+
+// 20: every destroyed unit that is no longer alive leaves the map through state 59.
+class CAttackDelState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int message, CSceneContext& ctx) override;
+
+    const std::vector<int>& Pending() const { return m_ids; }
+
+private:
+    std::vector<int> m_ids;
+    size_t m_cursor = 0;
+};
+
+// 21: grants the experience, BP, FP, items and levels of the attack on entry, then returns.
+class CBattleResultState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    const BattleResultGains& Gains() const { return m_gains; }
+
+private:
+    BattleResultGains m_gains;
+};
+
+// 28: the spirit of the user's chosen slot, on entry; then returns.
+class CSpiritUseState : public CSimpleState {
+public:
+    void Update(CSceneContext& ctx) override;
+};
+
+// The states above by id (18, 19, 20, 21, 28); empty for any other id.
+orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id);
+
+} // namespace VDR

@@ -1,0 +1,30 @@
+// Map weapons: one attack on every unit of an area (around the attacker, along a line, or a
+// blast around a thrown-at cell), resolved target by target with the battle figures into the
+// world's map-weapon record, with no counter and no support.
+#pragma once
+
+namespace VDR {
+
+class CSlgWorld;
+class CMapWeaponRecord;
+class CMapWeaponHit;
+
+// The direction of a LINE attack chosen by the area selection or the computer; kept between
+// attacks.
+extern int MapWeaponDirection;
+
+// Fills the world's map-weapon record from the acting unit (variable -6) and the weapon in use
+// (variable -8), then sets the battle record up for the presentation.
+void ExecuteMapWeapon(CSlgWorld* world);
+// Appends one hit record for the target.
+void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorld* world);
+// The damage, critical and destruction of one hit.
+void CalcMapWeaponDamage(CMapWeaponRecord* attack, CMapWeaponHit* hit, int distance, CSlgWorld* world);
+
+// The blast of a THROW weapon around the centre: every cell within radius four-neighbour steps,
+// except the attacker's, whose height differs from the attacker's cell by at most heightReach,
+// is entered in the marked-cell set with its steps in its route cost (fewer steps kept). The
+// marks of an earlier blast are cleared first.
+void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCell, int heightReach);
+
+} // namespace VDR

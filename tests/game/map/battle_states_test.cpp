@@ -1,0 +1,231 @@
+// The attack states run headless on the map's state stack: presentation, application, removal
+// and gains of an exchange and of a map weapon, with recording stand-ins for the compact display
+// (38) and the unit exit (59).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle_fixture.h"
+#include "game/data/progress_store.h"
+#include "game/data/spirit_effects.h"
+#include "game/gui/bgm_player.h"
+#include "game/map/battle_exchange.h"
+#include "game/map/battle_states.h"
+#include "game/map/map_weapon.h"
+#include "map_doubles.h"
+#include "map_services_double.h"
+
+namespace VDR::test {
+namespace {
+
+// Calls the ids of its list one after another and notes every return.
+class CSequenceState : public CSimpleState {
+public:
+    void OnInit(CSceneContext&) override { SetState(0); }
+    void Update(CSceneContext&) override
+    {
+        if (GetState() == 0 && next < ids.size()) {
+            SetState(1);
+            CallState(ids[next++]);
+        }
+    }
+    void OnMessage(int id, CSceneContext&) override
+    {
+        returned.push_back(id);
+        SetState(0);
+    }
+    std::vector<int> ids;
+    size_t next = 0;
+    std::vector<int> returned;
+};
+
+// Notes what it was called with and returns on its first update; the exit stand-in also takes
+// the unit of variable -7 off the map.
+class CRecordingState : public CSimpleState {
+public:
+    CRecordingState(std::vector<std::string>* log, int id) : log(log), id(id) {}
+    void OnInit(CSceneContext& ctx) override
+    {
+        CSlgWorld* world = AsWorld(ctx);
+        std::string entry = std::to_string(id) + " top " + std::to_string(ctx.TopValue());
+        ctx.PopValue();
+        if (id == 59 && world) {
+            const int unitId = world->GetVariable(world_var::kTargetUnit);
+            entry += " unit " + std::to_string(unitId);
+            if (CMapUnit* u = world->FindUnit(unitId)) {
+                if (CMapCell* c = world->GetCell(u->placement.cell))
+                    c->unitId = -1;
+                u->placement.cell = -1;
+            }
+        }
+        log->push_back(entry);
+    }
+    void Update(CSceneContext&) override { ReturnState(); }
+    std::vector<std::string>* log;
+    int id;
+};
+
+class BattleServices : public CRecordingMapServices {
+public:
+    bool CanShowBattleAnimation() override { return animation; }
+    bool IsBattleMusicChangeOn() override { return musicOption; }
+    bool animation = false;
+    bool musicOption = false;
+};
+
+class BattleStatesTest : public BattleTest {
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        world.services = &services;
+        world.progress = &progress;
+        world.SetBattleData(std::make_unique<CPlainBattleData>());
+        for (int id : {38, 59})
+            services.makers[id] = [this, id](CSlgWorld&) {
+                return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CRecordingState>(&log, id));
+            };
+        auto sequence = orvascoEngine::make_ref<CSequenceState>();
+        driver = sequence.get();
+        services.makers[1] = [sequence](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(sequence); };
+
+        a = Unit(1, 0, 0);
+        d = Unit(2, 1, 1);
+        a->status.level = 10;
+        d->status.level = 10;
+        d->status.expNext = 100;
+        d->status.penalty = 50;
+        d->status.fp = 5;
+        a->status.fund[CFundValues::kStrength] = 100;
+        wa = Weapon(10, a, weapon_kind::FIGHT, 2000);
+        progress.GetRoster(1, true);
+    }
+    void RunSequence(std::vector<int> ids)
+    {
+        host = std::make_unique<CStackHost>(world);
+        auto table = CreateSlgStateTable(-1, world);
+        table->RegisterStates(world);
+        table->RegisterEventStates(world);
+        host->UseTable(std::move(table));
+        driver->ids = std::move(ids);
+        host->stack->JumpScene(1);
+        for (int frame = 0; frame < 30 && driver->returned.size() < driver->ids.size(); ++frame)
+            host->Frame();
+    }
+
+    BattleServices services;
+    CProgressStore progress;
+    std::unique_ptr<CStackHost> host;
+    CSequenceState* driver = nullptr;
+    std::vector<std::string> log;
+    CMapUnit *a = nullptr, *d = nullptr;
+    CWeapon* wa = nullptr;
+};
+
+TEST_F(BattleStatesTest, AnExchangeIsShownAppliedClearedAndRewarded)
+{
+    CBattleExchange x;
+    x.entries[0] = {a, 10, 100, 0};
+    x.entries[1] = {d, reaction::kNone, 0, 0};
+    Roll(1);
+    Roll(100);
+    x.Run(&world);
+    ASSERT_TRUE(Record().sides[0].action.destroyed);
+
+    RunSequence({18, 19, 20, 21});
+    EXPECT_EQ(driver->returned, (std::vector<int>{18, 19, 20, 21}));
+    // The animation scene cannot be made here: the compact display showed it.
+    EXPECT_EQ(log, (std::vector<std::string>{"38 top 0", "59 top 0 unit 2"}));
+    EXPECT_EQ(d->status.GetHp(), 0);
+    EXPECT_EQ(d->placement.actionState, unit_state::kDead);
+    EXPECT_EQ(d->placement.cell, -1);
+    EXPECT_EQ(a->status.killCount, 1);
+    EXPECT_EQ(a->status.expNext, 400);  // 100 experience at factor 100
+    EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 60);
+    EXPECT_EQ(world.GetVariable(world_var::kFpTotal), 5);
+    EXPECT_EQ(progress.GetRoster(1, false)->expNext, 400);
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
+{
+    for (int i = 0; i < 8; ++i)
+        world.GetCell(i)->overlay->shapeDistance = i;
+    wa->definition.f = true;
+    wa->definition.fieldShape = map_weapon_shape::THROW;
+    world.SetVariable(world_var::kActingUnit, 1);
+    world.SetVariable(world_var::kWeaponInUse, 10);
+    world.SetVariable(world_var::kPresentation, 0);
+    world.markedCells = {1};
+    Roll(1);
+    Roll(100);
+    ExecuteMapWeapon(&world);
+    ASSERT_EQ(world.mapWeaponRecord.targets.size(), 1u);
+    ASSERT_TRUE(world.mapWeaponRecord.targets[0].destroyed);
+
+    RunSequence({18, 19, 20, 21});
+    EXPECT_EQ(log, (std::vector<std::string>{"38 top 0", "59 top 0 unit 2"}));
+    EXPECT_EQ(d->placement.cell, -1);
+    EXPECT_EQ(a->status.killCount, 1);
+    EXPECT_EQ(a->status.expNext, 450);  // half of an exchange's 100
+    EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 50);  // no 6 / 5
+}
+
+TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
+{
+    services.animation = true;
+    Record().sides[0].unit = a;
+    Record().sides[1].unit = d;
+    RunSequence({18});
+    EXPECT_EQ(host->SceneState(), 2);
+    EXPECT_TRUE(driver->returned.empty());
+    host->scene->SetState(4);
+    host->Frame();
+    host->Frame();
+    EXPECT_EQ(driver->returned, (std::vector<int>{18}));
+    EXPECT_EQ(host->SceneState(), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BattleStatesTest, BattleMusicFollowsTheAnimationAndTheOption)
+{
+    CBgmPlayer player{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>()};
+    world.musicPlayer = &player;
+    Record().sides[0].unit = a;
+    Record().sides[1].unit = d;
+    Record().attackerIsPlayer = 1;
+    d->status.musicId = 7;
+    struct Row { bool animation; bool option; int expected; };
+    for (const Row& r : {Row{false, false, -1}, Row{false, true, 7}, Row{true, false, 7}}) {
+        player.Stop();
+        services.animation = r.animation;
+        services.musicOption = r.option;
+        driver->returned.clear();
+        driver->next = 0;
+        RunSequence({18});
+        if (r.animation) {
+            host->scene->SetState(4);
+            host->Frame();
+        }
+        EXPECT_EQ(player.GetTrack(), r.expected) << r.animation << r.option;
+    }
+    world.musicPlayer = nullptr;
+}
+
+TEST_F(BattleStatesTest, SpiritUseState)
+{
+    a->status.fund[CFundValues::kSp] = 50;
+    a->status.spirits[3] = CIdValue(spirit::AGAIN, 20);
+    a->placement.actionState = unit_state::kAfter;
+    world.SetVariable(world_var::kActingUnit, 1);
+    world.SetVariable(world_var::kTargetUnit, 1);
+    world.SetVariable(world_var::kPanelChoice, 3);
+    RunSequence({28});
+    EXPECT_EQ(driver->returned, (std::vector<int>{28}));
+    EXPECT_EQ(a->status.GetSp(), 30);
+    EXPECT_EQ(a->placement.actionState, unit_state::kBefore);
+}
+
+} // namespace
+} // namespace VDR::test
