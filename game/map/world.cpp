@@ -187,7 +187,10 @@ int CSlgWorld::FindUnitIdByName(const std::string& text, int side) const
 
 bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
 {
-    auto& vars = const_cast<std::map<int, int>&>(variables);
+    auto var = [this](int key) {
+        auto it = variables.find(key);
+        return it == variables.end() ? 0 : it->second;
+    };
     if (mode == 2) {
         if (!input)
             return false;
@@ -198,7 +201,7 @@ bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
         return false;
     int cx = 0, cy = 0;
     if (mode == 3 || mode == 4) {
-        const CMapUnit* u = FindUnit(vars[mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit]);
+        const CMapUnit* u = FindUnit(var(mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit));
         if (!u || !map->GetCellPos(u->placement.cell, &cx, &cy, true))
             return false;
         *x = cx + 32;
@@ -207,11 +210,11 @@ bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
     }
     int cell = -1;
     if (mode == 1) {
-        const CMapUnit* u = FindUnit(vars[world_var::kTargetUnit]);
+        const CMapUnit* u = FindUnit(var(world_var::kTargetUnit));
         cell = u ? u->placement.cell : -1;
     } else {
-        const CMapUnit* u = FindUnit(vars[world_var::kActingUnit]);
-        cell = u && u->placement.cell >= 0 ? u->placement.cell : vars[world_var::kCursorCell];
+        const CMapUnit* u = FindUnit(var(world_var::kActingUnit));
+        cell = u && u->placement.cell >= 0 ? u->placement.cell : var(world_var::kCursorCell);
     }
     if (!map->GetCellPos(cell, &cx, &cy, true))
         return false;
@@ -843,8 +846,13 @@ void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
             raise = 0;
         record.AddTrainingLevels(raise);
     }
+    // The carried items of the continue file are the unit's own (what it used is gone); the
+    // build would add the record's list to them.
+    const std::vector<CIdValue> carried = status.items;
     if (databases.characters)
         databases.characters->ApplyLevelChange(status, status.id, &record, -1);
+    status.items = carried;
+    status.itemWalk = 0;
     if (databases.items) {
         for (const CIdValue& item : std::vector<CIdValue>(status.items)) {
             if (databases.items->Find(item.id))

@@ -207,6 +207,7 @@ struct ResumeFixture : ::testing::Test {
         CRosterRecord record(4);
         record.trainSteps[CBattleValues::kHp] = 2;
         record.weaponLevel = 9;
+        record.items = {{7, 0}};
         data->AddRoster(0, record);
         battle = data.get();
         world.SetBattleData(std::move(data));
@@ -231,6 +232,7 @@ struct ResumeFixture : ::testing::Test {
 TEST_F(ResumeFixture, EnemyTrainingRaisesACopyOnlyOnce)
 {
     CMapUnit* a = Enemy(1, 0);
+    a->status.items = {{7, 0}, {8, 1}};
     CMapUnit* b = Enemy(2, 1);
     CMapUnit* gone = Enemy(3, 2);
     gone->ai = factory.CreateAi(2, {});
@@ -250,6 +252,9 @@ TEST_F(ResumeFixture, EnemyTrainingRaisesACopyOnlyOnce)
 
     world.ReloadBattleData();
     EXPECT_EQ(a->status.battle[CBattleValues::kHp], hp);
+    // The carried items stay those of the continue file.
+    ASSERT_EQ(a->status.items.size(), 2u);
+    EXPECT_EQ(a->status.items[1].id, 8);
 
     // Without the hand-over play the enemy is built from the record alone.
     progress.SetFlag("HANDOVER", 0);
