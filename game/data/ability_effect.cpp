@@ -1,6 +1,55 @@
 #include "game/data/ability_effect.h"
 
+#include "game/gui/gui_def.h"
+
 namespace VDR {
+
+CAbilityRegistry::CAbilityRegistry() : m_definitions(std::make_unique<CGuiDef>()) {}
+
+CAbilityRegistry::~CAbilityRegistry()
+{
+    m_definitions.reset();
+}
+
+void CAbilityRegistry::LoadIcons(const std::string& path)
+{
+    m_definitions->LoadFile(path);
+}
+
+const std::string* CAbilityRegistry::KeyOf(int id) const
+{
+    if (id < 0)
+        return nullptr;
+    const CAbilityEffect* effect = Find(id);
+    return effect ? &effect->GetKey() : nullptr;
+}
+
+void CAbilityRegistry::ApplyGraphic(CHoverGraphic* graphic, int id) const
+{
+    if (const std::string* key = KeyOf(id); key && graphic)
+        m_definitions->ApplyGraphicDef(graphic, *key + "_G");
+}
+
+void CAbilityRegistry::ApplyText(CHoverText* text, int id) const
+{
+    if (const std::string* key = KeyOf(id); key && text)
+        m_definitions->ApplyTextDef(text, *key + "_T");
+}
+
+void CAbilityRegistry::ApplyButton(CStateButton* button, int id) const
+{
+    if (const std::string* key = KeyOf(id); key && button)
+        m_definitions->ApplyButtonDef(button, *key + "_B");
+}
+
+orvascoEngine::ref_ptr<CGuiEvent> CAbilityRegistry::ApplyButtonWithHandler(CStateButton* button, int id,
+                                                                         const GuiHandler& handler, int value) const
+{
+    const std::string* key = KeyOf(id);
+    if (!key || !button)
+        return {};
+    return m_definitions->ApplyButtonDefWithHandler(button, *key + "_B", handler, value);
+}
 
 const CAbilityEffect* CAbilityRegistry::Find(int id) const
 {

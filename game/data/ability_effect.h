@@ -8,7 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ref_ptr.h"
+#include "game/gui/button.h"
+
 namespace VDR {
+
+class CGuiDef;
+class CHoverGraphic;
+class CHoverText;
 
 class CUnitStatus;
 class CMapUnit;
@@ -47,8 +54,10 @@ private:
 // The skill registry is this class itself; spirits and items override Load.
 class CAbilityRegistry {
 public:
-    CAbilityRegistry() = default;
-    virtual ~CAbilityRegistry() = default;
+    // An empty map and a new, empty definition set.
+    CAbilityRegistry();
+    // The definition set goes first, then every effect.
+    virtual ~CAbilityRegistry();
     CAbilityRegistry(const CAbilityRegistry&) = delete;
     CAbilityRegistry& operator=(const CAbilityRegistry&) = delete;
 
@@ -71,13 +80,30 @@ public:
     bool CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
     void Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
 
+    // The look of an id from the registry's own definitions: key + "_G", "_T", "_B". A
+    // negative id or one without effect changes nothing (and binds nothing: no event).
+    void ApplyGraphic(CHoverGraphic* graphic, int id) const;
+    void ApplyText(CHoverText* text, int id) const;
+    void ApplyButton(CStateButton* button, int id) const;
+    orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonWithHandler(CStateButton* button, int id, const GuiHandler& handler,
+                                                             int value) const;
+    CGuiDef& Definitions() const { return *m_definitions; }
+
 protected:
+    // Reads the icon, text and button definitions of the ids (a missing or broken file leaves
+    // the set without them; the effects are made all the same).
+    void LoadIcons(const std::string& path);
+    // The key of an id the registry holds, or null.
+    const std::string* KeyOf(int id) const;
+
     // Files an effect under id, replacing any earlier one.
     void File(int id, std::unique_ptr<CAbilityEffect> effect);
     void ClearEffects() { m_effects.clear(); }
 
 private:
+    // Declared first so that it is destroyed after the definitions.
     std::map<int, std::unique_ptr<CAbilityEffect>> m_effects;
+    std::unique_ptr<CGuiDef> m_definitions;
 };
 
 } // namespace VDR

@@ -251,4 +251,14 @@ bool CProgressStore::ReadFrom(ISaveArchive* ar)
     return !ar->Failed();
 }
 
+void CRosterRecord::AddTrainingLevels(std::int32_t n)
+{
+    auto raise = [n](std::int32_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(v) + n, 0, 10));
+    };
+    for (int k : {CBattleValues::kHp, CBattleValues::kEn, CBattleValues::kTough, CBattleValues::kQuick})
+        trainSteps[k] = raise(trainSteps[k]);
+    weaponLevel = raise(weaponLevel);
+}
+
 } // namespace VDR

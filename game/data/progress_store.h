@@ -62,6 +62,9 @@ public:
     void ApplySkillLevels(CUnitStatus& status) const;
     void StoreLevel(CUnitStatus& status);
     void StoreFromStatus(CUnitStatus& status);
+    // Raises the HP, EN, toughness and quickness steps and the weapon training level by n
+    // (the enemies of a hand-over play), each kept within 0..10.
+    void AddTrainingLevels(std::int32_t n);
 
     std::int32_t characterId = -1;
     std::int32_t level = 1;

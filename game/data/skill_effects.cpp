@@ -373,6 +373,7 @@ const char* SkillKey(int id)
 
 void CAbilityRegistry::Load(const std::string& path)
 {
+    LoadIcons(path);
     ClearEffects();
     for (int id = 0; id < skill::COUNT; ++id) {
         if (std::unique_ptr<CAbilityEffect> effect = CreateSkillEffect(id))

@@ -91,6 +91,7 @@ std::unique_ptr<CSpiritEffect> CreateSpiritEffect(int id, const std::string& key
 
 void CSpiritRegistry::Load(const std::string& path)
 {
+    LoadIcons(path);
     ClearEffects();
     for (int id = 0; id < spirit::COUNT; ++id)
         File(id, CreateSpiritEffect(id, SpiritKeys[id]));

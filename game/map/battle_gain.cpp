@@ -30,8 +30,8 @@ int Factor(int ownLevel, int targetLevel)
 // expert threshold.
 CProgressStore* ProgressOf(CSlgWorld* world)
 {
-    if (world->progress)
-        return world->progress;
+    if (world->databases.progress)
+        return world->databases.progress;
     return world->services ? world->services->ProgressStore() : nullptr;
 }
 
@@ -181,8 +181,8 @@ int ApplyGain(CMapUnit* unit, const BattleGain& gain, CSlgWorld* world)
         // A guest of the battle data: the map-end commit writes the unit.
         orvascoEngine::CErrorLog::Instance().Out("battle result: character %d has no roster record", s.id);
     }
-    if (levels > 0 && world->characters)
-        world->characters->ApplyLevelChange(s, s.id, roster, before);
+    if (levels > 0 && world->databases.characters)
+        world->databases.characters->ApplyLevelChange(s, s.id, roster, before);
     return levels;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/error_log.h"
 #include "game/gui/definition_keywords.h"
 #include "game/gui/definition_reader.h"
+#include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
 
 namespace VDR {
@@ -21,19 +22,21 @@ struct MapDraft {
     bool sized = false;
     std::vector<std::unique_ptr<CMapCell>> cells;
     std::string demo;
-    std::vector<MapGraphic> back;
+    CDrawContainer back;
     int rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
     int start = 0;
     // First refusal: text, offset, chip.
     std::string error;
     std::size_t errorOffset = 0;
     int errorChip = -1;
-    // Parse scratch.
-    CMapCell scratch;
-    CMapCell* cell = &scratch;
+    // Parse scratch: a chip that is refused is read into a cell of its own.
+    std::unique_ptr<CMapCell> scratch = std::make_unique<CMapCell>();
+    CMapCell* cell = scratch.get();
     int chipIndex = -1;
-    std::vector<MapGraphic>* list = nullptr;
-    MapGraphic graphic;
+    // The list that "<graphic" adds to, and the key of its next graphic.
+    CGuiContainer* list = nullptr;
+    int listKey = 0;
+    CSpriteValue sprite;
     std::string text;
     int a = 0, b = 0, c = 0, d = 0;
 
@@ -87,7 +90,10 @@ struct CMapParser : sp::grammar<CMapParser> {
             };
             auto loadSprites = [g](const char*, const char*) { g->map->sprites.LoadFile(g->text, ""); };
             auto setDemo = [g](const char*, const char*) { g->demo = g->text; };
-            auto beginBack = [g](const char*, const char*) { g->list = &g->back; };
+            auto beginBack = [g](const char*, const char*) {
+                g->list = &g->back;
+                g->listKey = 0;
+            };
             auto setRect = [g](const char*, const char*) {
                 g->rect[0] = g->a;  // left
                 g->rect[1] = g->b;  // top
@@ -97,8 +103,8 @@ struct CMapParser : sp::grammar<CMapParser> {
             auto setStart = [g](const char*, const char*) { g->start = g->a; };
             auto beginChip = [g](const char* at, const char*) {
                 g->chipIndex = g->a;
-                g->scratch = CMapCell();
-                g->cell = &g->scratch;
+                g->scratch = std::make_unique<CMapCell>();
+                g->cell = g->scratch.get();
                 if (!g->sized || g->a < 0 || g->a >= g->size) {
                     g->Refuse("chip index outside the map", at);
                     return;
@@ -113,7 +119,7 @@ struct CMapParser : sp::grammar<CMapParser> {
                 g->cell = slot.get();
             };
             auto beginInfo = [g](const char*, const char*) {
-                g->cell->overlay = std::make_unique<CRangeOverlayCell>(0, 0, 64, 16);
+                g->cell->CreateOverlay();
             };
             auto setNeed = [g](const char* at, const char*) {
                 if (g->a < 1)
@@ -143,19 +149,28 @@ struct CMapParser : sp::grammar<CMapParser> {
                 o.right = g->d;
             };
             auto setPos = [g](const char*, const char*) {
-                g->cell->x = g->a;
-                g->cell->y = g->b;
+                g->cell->SetX(g->a);
+                g->cell->SetY(g->b);
             };
-            auto beginObj = [g](const char*, const char*) { g->list = &g->cell->objects; };
+            auto beginObj = [g](const char*, const char*) {
+                // A new object layer each time, as the reader always made one.
+                g->cell->DeleteChild(CMapCell::kObjectLayer);
+                g->list = g->cell->ObjectLayer();
+                g->listKey = 0;
+            };
             auto setSprite = [g](const char*, const char*) {
-                g->graphic = MapGraphic();
-                g->graphic.spriteId = g->map->sprites.FindSpriteId(g->text);
+                // A name the table lacks gives sprite -1: a graphic that draws nothing.
+                g->sprite = g->map->sprites.GetSprite(g->map->sprites.FindSpriteId(g->text));
             };
             auto addGraphic = [g](const char*, const char*) {
-                g->graphic.x = g->a;
-                g->graphic.y = g->b;
-                if (g->list)
-                    g->list->push_back(g->graphic);
+                if (!g->list)
+                    return;
+                auto* graphic = new CGraphicObject();
+                graphic->SetSprite(g->sprite);
+                graphic->SetX(g->a);
+                graphic->SetY(g->b);
+                graphic->SetParentPointer(g->list);
+                g->list->AddChild(graphic, g->listKey++);
             };
             int& a = g->a;
             int& b = g->b;
@@ -234,8 +249,14 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name)
         return false;
     }
     cells = std::move(draft.cells);
+    for (int i = 0; i < CellCount(); ++i)
+        SetCell(std::move(cells[static_cast<size_t>(i)]), i);
     demoBackground = draft.demo;
-    background = std::move(draft.back);
+    for (CGuiObject* graphic : draft.back.Children()) {
+        graphic->SetParentPointer(&background);
+        background.AddChild(graphic, graphic->GetKey());
+    }
+    draft.back.ForgetAllChildren();
     scrollLeft = draft.rect[0];
     scrollTop = draft.rect[1];
     scrollRight = draft.rect[2];

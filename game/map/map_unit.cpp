@@ -1,5 +1,7 @@
 #include "game/map/map_unit.h"
 
+#include "game/gui/symbol_manager.h"
+
 #include "game/data/status_rules.h"
 #include "game/map/world.h"
 
@@ -181,6 +183,26 @@ void CMapUnit::ChangeMoraleByPersonality(int event)
 {
     if (ai)
         ai->ChangeMoraleByPersonality(this, event);
+}
+
+void CMapUnit::LoadMapSymbols(const std::string& path)
+{
+    mapSymbols = orvascoEngine::make_ref<CSymbolManager>();
+    mapSymbols->LoadFile(path);
+}
+
+int CMapUnit::MapSpriteHalfHeight() const
+{
+    static const char* const kNames[8] = {"BEFORE_TOP", "BEFORE_LEFT", "BEFORE_BOTTOM", "BEFORE_RIGHT",
+                                          "AFTER_TOP",  "AFTER_LEFT",  "AFTER_BOTTOM",  "AFTER_RIGHT"};
+    if (!mapSymbols)
+        return 0;
+    const int state = placement.actionState;
+    const int index = (placement.facing & 3) + (state < 0 || state > 2 ? 4 : 0);
+    const CSymbolDef* def = mapSymbols->FindDef(mapSymbols->FindSymbolId(kNames[index]));
+    if (!def || def->kind != SymbolGraphic || def->slots.empty())
+        return 0;
+    return mapSymbols->Sprites().GetSprite(def->slots[0]).Height() / 2;
 }
 
 } // namespace VDR

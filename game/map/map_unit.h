@@ -4,15 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/archivable.h"
+#include "engine/core/ref_ptr.h"
 #include "game/data/unit_status.h"
 #include "game/map/ai_strategy.h"
 
 namespace VDR {
 
 class CSlgWorld;
+class CSymbolManager;
 
 namespace unit_state {
 enum : int { kBefore = 0, kMoved1 = 1, kMoved2 = 2, kAfter = 4, kDead = 5, kDeadEvent = 6, kRemoved = 7 };
@@ -60,6 +63,12 @@ public:
     int FindWeaponByDef(int weaponId, CSlgWorld* world) const;
     void AddLinkedUnit(int id) { linkedUnits.push_back(id); }
     void SetAi(std::unique_ptr<IAiStrategy> strategy) { ai = std::move(strategy); }
+    // A new symbol manager for the unit's map sprite, loaded from path (replacing the one the
+    // unit shared before).
+    void LoadMapSymbols(const std::string& path);
+    // Half the height of the map sprite the unit shows now ("BEFORE_" by facing while it has
+    // not acted, "AFTER_" otherwise); 0 without symbols or without that graphic.
+    int MapSpriteHalfHeight() const;
 
     void TickStatusCounters(CSlgWorld* world);
     void PhaseStartUpkeep(CSlgWorld* world, bool entering, bool reset);
@@ -74,6 +83,8 @@ public:
     std::uint8_t hasWeapons = 0;
     std::vector<std::int32_t> linkedUnits;
     std::unique_ptr<IAiStrategy> ai;
+    // Shared by the units of one side with the same map file.
+    orvascoEngine::ref_ptr<CSymbolManager> mapSymbols;
 };
 
 } // namespace VDR

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "game/gui/game_input.h"
+#include "game/gui/gui_container.h"
+#include "game/gui/scene_context.h"
+#include "game/map/world.h"
+
 namespace VDR {
 
 std::uint8_t mapCursorEnabled = 1;
@@ -18,13 +23,123 @@ void CMapTerrain::Serialize(orvascoEngine::ISaveArchive* ar)
         ar->SerializeInt(&l);
 }
 
+CGraphicObject* gridGraphics[kGridGraphicCount] = {};
+
+// --- cells ---
+
+void CMapCell::Update(CSceneContext& ctx)
+{
+    if (GetState() != 1)
+        return;
+    ctx.variables[world_var::kCursorCell] = index;
+    ctx.variables[world_var::kTargetUnit] = unitId;
+    if (ctx.input)
+        ctx.input->SetDragSuspended(unitId < 0);
+    SetState(0);
+}
+
+CRangeOverlayCell* CMapCell::CreateOverlay()
+{
+    DeleteChild(kOverlayLayer);
+    overlay = new CRangeOverlayCell(0, 0, 64, 16);
+    overlay->SetParentPointer(this);
+    AddChild(overlay, kOverlayLayer);
+    return overlay;
+}
+
+CDrawContainer* CMapCell::ObjectLayer()
+{
+    if (auto* layer = dynamic_cast<CDrawContainer*>(FindChild(kObjectLayer)))
+        return layer;
+    DeleteChild(kObjectLayer);
+    auto* layer = new CDrawContainer();
+    layer->SetParentPointer(this);
+    AddChild(layer, kObjectLayer);
+    return layer;
+}
+
+void CMapCell::SetUnit(int id, CGuiObject* graphic)
+{
+    DeleteChild(kUnitLayer);
+    unitId = id;
+    if (graphic) {
+        graphic->SetParentPointer(this);
+        AddChild(graphic, kUnitLayer);
+    }
+}
+
+// --- view ---
+
+CSlgMap::CSlgMap()
+{
+    background.SetParentPointer(this);
+}
+
+CSlgMap::~CSlgMap()
+{
+    // Cells and background point back at the view; they go first.
+    cells.clear();
+    background.DeleteAllChildren();
+}
+
+void CSlgMap::Process(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass) {
+        if (!IsActive())
+            return;
+        Update(ctx);
+    } else if (!IsVisible()) {
+        return;
+    }
+    background.Process(ctx);
+    for (auto& cell : cells) {
+        if (cell)
+            cell->Process(ctx);
+    }
+}
+
+void CSlgMap::Update(CSceneContext& ctx)
+{
+    if (!ctx.input)
+        return;
+    const int before = dragState;
+    int px = 0, py = 0;
+    ctx.input->GetPointerPos(&px, &py);
+    UpdateDrag(ctx.input->GetButton(kButtonDecide) == kButtonDragging, px, py);
+    if (before == dragState || !ctx.ownScene)
+        return;
+    // The scene's child 2 (its panels) stays out of the way while the view is dragged.
+    if (CGuiObject* panel = ctx.ownScene->FindChild(2))
+        panel->SetVisible(dragState == 0);
+}
+
+void CSlgMap::GetPosition(int* outX, int* outY) const
+{
+    *outX = X();
+    *outY = Y();
+}
+
+int CSlgMap::X() const
+{
+    CDrawState s;
+    return GetDrawState(s, false)->x;
+}
+
+int CSlgMap::Y() const
+{
+    CDrawState s;
+    return GetDrawState(s, false)->y;
+}
+
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const
 {
     const CMapCell* cell = GetCell(index);
     if (!cell)
         return false;
-    *outX = cell->x + (world ? x : 0);
-    *outY = cell->y + (world ? y : 0);
+    CDrawState s;
+    cell->GetDrawState(s, world);
+    *outX = s.x;
+    *outY = s.y;
     return true;
 }
 
@@ -33,8 +148,8 @@ void CSlgMap::CenterOnCell(int index)
     const CMapCell* cell = GetCell(index);
     if (!cell)
         return;
-    x = kCentreX - cell->x;
-    y = kCentreY - cell->y;
+    SetX(kCentreX - cell->X());
+    SetY(kCentreY - cell->Y());
 }
 
 void CSlgMap::SetCell(std::unique_ptr<CMapCell> cell, int index)
@@ -42,10 +157,12 @@ void CSlgMap::SetCell(std::unique_ptr<CMapCell> cell, int index)
     if (!cell || index < 0 || index >= CellCount())
         return;
     cell->index = index;
+    cell->SetKey(index);
+    cell->SetParentPointer(this);
     cells[static_cast<size_t>(index)] = std::move(cell);
 }
 
-void CSlgMap::UpdateDrag(bool held, int pointerX, int pointerY)
+bool CSlgMap::UpdateDrag(bool held, int pointerX, int pointerY)
 {
     if (dragState == 0) {
         if (mapCursorEnabled && held) {
@@ -54,21 +171,22 @@ void CSlgMap::UpdateDrag(bool held, int pointerX, int pointerY)
             dragY = pointerY;
             mapCursorEnabled = 0;
         }
-        return;
+        return dragState == 2;
     }
     if (held) {
         Scroll(pointerX, pointerY);
-        return;
+        return true;
     }
     dragState = 0;
     mapCursorEnabled = 1;
+    return false;
 }
 
 void CSlgMap::Scroll(int pointerX, int pointerY)
 {
     // 64-bit sums: the rectangle and positions come from the file.
-    std::int64_t nx = static_cast<std::int64_t>(x) + pointerX - dragX;
-    std::int64_t ny = static_cast<std::int64_t>(y) + pointerY - dragY;
+    std::int64_t nx = static_cast<std::int64_t>(X()) + pointerX - dragX;
+    std::int64_t ny = static_cast<std::int64_t>(Y()) + pointerY - dragY;
     if (scrollLeft + nx >= kCentreX)
         nx = static_cast<std::int64_t>(kCentreX) - scrollLeft;
     else if (scrollRight + nx <= kCentreX)
@@ -77,8 +195,8 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollTop;
     else if (scrollBottom + ny <= kCentreY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollBottom;
-    x = static_cast<int>(std::clamp<std::int64_t>(nx, INT32_MIN, INT32_MAX));
-    y = static_cast<int>(std::clamp<std::int64_t>(ny, INT32_MIN, INT32_MAX));
+    SetX(static_cast<int>(std::clamp<std::int64_t>(nx, INT32_MIN, INT32_MAX)));
+    SetY(static_cast<int>(std::clamp<std::int64_t>(ny, INT32_MIN, INT32_MAX)));
     dragX = pointerX;
     dragY = pointerY;
 }
@@ -86,7 +204,7 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
 void CSlgMap::Clear()
 {
     cells.clear();
-    background.clear();
+    background.DeleteAllChildren();
     demoBackground.clear();
     scrollLeft = scrollTop = scrollRight = scrollBottom = 0;
     startCell = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/archivable.h"
+#include "game/gui/draw_container.h"
 #include "game/gui/sprite_db.h"
 #include "game/map/range_overlay_cell.h"
 
@@ -39,33 +40,60 @@ public:
     std::int32_t links[kSlots] = {-1, -1, -1, -1};
 };
 
-// A graphic of a cell's object layer or of the background: a sprite id (-1 draws nothing) at
-// a position. The drawn objects are made from these when the map screen is built.
-struct MapGraphic {
-    int spriteId = -1;
-    int x = 0;
-    int y = 0;
-};
+class CSceneContext;
 
-class CMapCell {
+// A cell of the map: a container drawn at its own position (relative to the map view) whose
+// children by key are the object layer (0), the range overlay (1), the graphic of the unit
+// standing there (2) and map effects (3 and above).
+class CMapCell : public CDrawContainer {
 public:
+    enum Layer : int { kObjectLayer = 0, kOverlayLayer = 1, kUnitLayer = 2, kEffectLayer = 3 };
+
+    // Children first, then the cell's own update (update pass, when active); the children in
+    // the draw pass, when visible.
+    void Process(CSceneContext& ctx) override { ProcessChildrenFirst(ctx); }
+    // State 1 (the pointer entered the cell's overlay): the cell becomes the cursor cell and
+    // the unit on it the target unit (-1 none); dragging is allowed exactly over a unit.
+    void Update(CSceneContext& ctx) override;
+
+    // A new range overlay with the map reader's start rectangle, under key 1 (replacing one).
+    CRangeOverlayCell* CreateOverlay();
+    // The object layer (key 0), made on first use.
+    CDrawContainer* ObjectLayer();
+    // Puts a unit on the cell: its id and the graphic that shows it (null: none), under key 2
+    // in place of whatever stood there. The cell owns the graphic.
+    void SetUnit(int id, CGuiObject* graphic);
+    // Empties the unit layer (its graphic is destroyed).
+    void ClearUnit() { SetUnit(-1, nullptr); }
+
+    int X() const { return OwnDrawState().x; }
+    int Y() const { return OwnDrawState().y; }
+
     int index = -1;
     CMapTerrain terrain;
-    std::unique_ptr<CRangeOverlayCell> overlay;
-    // Position relative to the map view.
-    int x = 0;
-    int y = 0;
-    // The object layer, in file order.
-    std::vector<MapGraphic> objects;
+    // Child 1; owned by the cell as its child.
+    CRangeOverlayCell* overlay = nullptr;
     // The unit whose graphic stands on the cell (-1: the unit layer is empty).
     int unitId = -1;
 };
 
-class CSlgMap {
+// The map view: background and cells, drawn at the view's position and dragged with the
+// pointer inside the scroll rectangle.
+class CSlgMap : public CDrawObject {
 public:
     // Screen point that the scroll rectangle keeps the view around.
     static constexpr int kCentreX = 288;
     static constexpr int kCentreY = 224;
+
+    CSlgMap();
+    ~CSlgMap() override;
+
+    // Update pass, when active: Update, the background, then every cell in index order; draw
+    // pass, when visible: the background, then every cell in index order.
+    void Process(CSceneContext& ctx) override;
+    // Drag scrolling with button 0 of the context's input; while it drags, the child with key
+    // 2 of the context's scene is hidden.
+    void Update(CSceneContext& ctx) override;
 
     // Reads a map file. On a refused file the view keeps no cells and false is returned.
     bool Load(const std::string& fileName);
@@ -79,27 +107,25 @@ public:
             return nullptr;
         return cells[static_cast<size_t>(index)].get();
     }
-    void GetPosition(int* outX, int* outY) const
-    {
-        *outX = x;
-        *outY = y;
-    }
+    void GetPosition(int* outX, int* outY) const;
+    int X() const;
+    int Y() const;
     // False for an index outside the array; world adds the view's position.
     bool GetCellPos(int index, int* outX, int* outY, bool world) const;
     void CenterOnCell(int index);
     void SetCell(std::unique_ptr<CMapCell> cell, int index);
-    // One drag step: button 0 held (input state 4) and the pointer position.
-    void UpdateDrag(bool held, int pointerX, int pointerY);
+    // One drag step: button 0 held (input state 4) and the pointer position. True while it
+    // drags.
+    bool UpdateDrag(bool held, int pointerX, int pointerY);
     void Scroll(int pointerX, int pointerY);
     void Clear();
 
-    int x = 0;
-    int y = 0;
     std::vector<std::unique_ptr<CMapCell>> cells;
     int scrollLeft = 0, scrollTop = 0, scrollRight = 0, scrollBottom = 0;
     int startCell = 0;
     std::string demoBackground;
-    std::vector<MapGraphic> background;
+    // The graphics of the file's "<back"; its parent is the view.
+    CDrawContainer background;
     int dragState = 0;  // 0 idle, 2 dragging
     int dragX = 0, dragY = 0;
     CSpriteDb sprites;

@@ -109,7 +109,7 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
         hit.hit = 0;
     } else {
         const CMapCell* cell = world->GetCell(target->placement.cell);
-        const CRangeOverlayCell* overlay = cell ? cell->overlay.get() : nullptr;
+        const CRangeOverlayCell* overlay = cell ? cell->overlay : nullptr;
         const int shapeDistance = overlay ? overlay->shapeDistance : 0;
         const int heightDiff = overlay ? std::max(0, overlay->heightDiff) : 0;
         i64 distance = shapeDistance;

@@ -1,10 +1,21 @@
 // The range overlay of a cell: the work fields the range computations write on every cell
-// (route, reach and shape marks). Its drawing and pointer logic belong to the command panels.
+// (route, reach and shape marks). It sits on its cell as child 1; its drawing and pointer
+// logic belong to the command panels, so here it draws nothing.
 #pragma once
+
+#include "game/gui/gui_object.h"
 
 namespace VDR {
 
-class CRangeOverlayCell {
+class CGraphicObject;
+
+// The five square graphics of the map ("SQU_GRID_G", "SQU_ACTIVE_G", "SQU_BLUE_G",
+// "SQU_RED_G", "SQU_YELLOW_G"), published by the map world while it holds them (null
+// otherwise) for the overlays to draw from.
+enum GridGraphic : int { kGridLines, kGridActive, kGridBlue, kGridRed, kGridYellow, kGridGraphicCount };
+extern CGraphicObject* gridGraphics[kGridGraphicCount];
+
+class CRangeOverlayCell : public CGuiObject {
 public:
     // Rectangle given at creation by the map reader.
     CRangeOverlayCell(int left, int top, int right, int bottom)

@@ -20,7 +20,16 @@ std::int64_t Amount(int mode, std::int64_t v, std::int64_t maximum, std::int64_t
 
 } // namespace
 
-void CChangeUnitParamCommand::Execute(CSlgWorld* world)
+void CChangeUnitParamCommand::Execute(CSceneContext& ctx)
+{
+    if (auto* world = dynamic_cast<CSlgWorld*>(&ctx)) {
+        ExecuteOn(world);
+        return;
+    }
+    orvascoEngine::CErrorLog::Instance().Out("unit change: the script does not run on a map world");
+}
+
+void CChangeUnitParamCommand::ExecuteOn(CSlgWorld* world)
 {
     if (target >= 0) {
         if (CMapUnit* u = world->FindUnit(target))

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/gui/script_player.h"
+
 namespace VDR {
 
 class CSlgWorld;
@@ -14,14 +16,17 @@ enum : int { HP, EN, MENTAL, STATE, ACT, WAY, APPER, VALID, ACTION, LOVE, SP };
 enum Mode : int { ABS, RATIO_MAX, RATIO_CURRENT };
 }
 
-class CChangeUnitParamCommand {
+// A command of the map scripts' command lists; the context it runs on is the map world.
+class CChangeUnitParamCommand : public CScriptCommand {
 public:
     CChangeUnitParamCommand(int target, int kind, int type, std::vector<std::int32_t> values)
         : target(target), kind(kind), type(type), values(std::move(values)) {}
 
     // A target >= 0 names one unit; -3 the player side, -2 the enemy side, other negatives the
-    // neutral side (every unit of the list that is alive).
-    void Execute(CSlgWorld* world);
+    // neutral side (every unit of the list that is alive). Never yields. A context that is
+    // not a map world changes nothing.
+    void Execute(CSceneContext& ctx) override;
+    void ExecuteOn(CSlgWorld* world);
 
     int target;
     int kind;

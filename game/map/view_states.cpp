@@ -84,8 +84,8 @@ void CViewScrollState::Update(CSceneContext& ctx)
     m_tween.StepForward();
     CSlgWorld* world = AsWorld(ctx);
     if (world && world->map) {
-        world->map->x = m_tween.output.x;
-        world->map->y = m_tween.output.y;
+        world->map->SetX(m_tween.output.x);
+        world->map->SetY(m_tween.output.y);
     }
     if (m_tween.IsAtEnd()) {
         SetState(1);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "game/data/ability_effect.h"
+#include "game/data/items.h"
+#include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
+#include "game/data/weapon_training.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -169,6 +173,74 @@ bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The unraised record whose training counts for the unit; null without one.
+const CRosterRecord* TrainingRecord(CMapUnit* unit, CSlgWorld* world)
+{
+    if (unit->battleRecordIndex >= 0)
+        return world->FindCharaGrowth(unit->battleRecordIndex);
+    if (!world->databases.progress)
+        return nullptr;
+    return world->databases.progress->GetRoster(unit->status.id, true);
+}
+
+int UnitTrainingLevel(CMapUnit* unit, CSlgWorld* world)
+{
+    const CRosterRecord* record = TrainingRecord(unit, world);
+    const int level = record ? record->weaponLevel : 0;
+    if (!world->databases.progress)
+        return EffectiveTrainingLevel(level, false, 0);
+    return WeaponTrainingLevel(level, unit->side, *world->databases.progress);
+}
+
+void ApplySavings(CWeapon* weapon, CMapUnit* unit, bool keepAmmo)
+{
+    ApplyWeaponSkills(weapon, unit->status.HasSkill(skill::BALLETSAVE), unit->status.HasSkill(skill::MAGICSAVE),
+                      keepAmmo);
+}
+
+void ApplyWeaponItems(CWeapon* weapon, CMapUnit* unit, CSlgWorld* world)
+{
+    if (!world->databases.items)
+        return;
+    for (const CIdValue& item : unit->status.items) {
+        if (IsWeaponItem(item.id))
+            world->databases.items->ApplyToWeapon(weapon, item.value, item.id);
+    }
+}
+
+} // namespace
+
+void ApplyWeaponBattleModifiers(CWeapon* weapon, CMapUnit* unit, CSlgWorld* world, bool keepAmmo)
+{
+    if (!weapon || !unit || !world)
+        return;
+    ApplySavings(weapon, unit, keepAmmo);
+    AddWeaponTraining(weapon, UnitTrainingLevel(unit, world));
+    const int kind = weapon->definition.kind;
+    if (kind != weapon_kind::CURE && kind != weapon_kind::REFILL)
+        ApplyWeaponItems(weapon, unit, world);
+}
+
+void ApplyCollabWeaponBattleModifiers(CCollabWeapon* weapon, CMapUnit* unit, CSlgWorld* world, bool keepAmmo)
+{
+    if (!weapon || !unit || !world)
+        return;
+    ApplySavings(weapon, unit, keepAmmo);
+    std::vector<int> levels;
+    for (std::int32_t id : weapon->partners) {
+        CMapUnit* partner = world->FindUnit(id);
+        if (!partner) {
+            weapon->partners.erase(id);
+            return;
+        }
+        levels.push_back(UnitTrainingLevel(partner, world));
+    }
+    AddCollabWeaponTraining(weapon, levels);
+    ApplyWeaponItems(weapon, unit, world);
 }
 
 } // namespace VDR

@@ -4,6 +4,18 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
+#include "game/data/ability_effect.h"
+#include "game/data/chara_database.h"
+#include "game/data/face_table.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
+#include "game/data/weapon_info.h"
+#include "game/gui/game_input.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/weapon_hooks.h"
+#include "game/tables/global_tables.h"
 
 namespace VDR {
 
@@ -55,6 +67,34 @@ CSlgWorld::~CSlgWorld()
     mapWeaponRecord.ReleaseRefs();
     ClearUnits();
     ClearWeapons();
+    // The overlays must not draw from graphics that are gone.
+    for (int i = 0; i < kGridGraphicCount; ++i) {
+        if (VDR::gridGraphics[i] == gridGraphics[i].get())
+            VDR::gridGraphics[i] = nullptr;
+    }
+}
+
+void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
+{
+    static const char* const kNames[kGridGraphicCount] = {"SQU_GRID_G", "SQU_ACTIVE_G", "SQU_BLUE_G", "SQU_RED_G",
+                                                          "SQU_YELLOW_G"};
+    for (int i = 0; i < kGridGraphicCount; ++i) {
+        std::unique_ptr<CGuiObject> made(definitions.CreateObject(kNames[i]));
+        auto* graphic = dynamic_cast<CGraphicObject*>(made.get());
+        if (graphic)
+            made.release();
+        else
+            orvascoEngine::CErrorLog::Instance().Out("map: no graphic \"%s\" for the cell overlays", kNames[i]);
+        if (VDR::gridGraphics[i] == gridGraphics[i].get())
+            VDR::gridGraphics[i] = nullptr;
+        gridGraphics[i].reset(graphic);
+        VDR::gridGraphics[i] = graphic;
+    }
+}
+
+CGraphicObject* CSlgWorld::GridGraphic(int index) const
+{
+    return index >= 0 && index < kGridGraphicCount ? gridGraphics[index].get() : nullptr;
 }
 
 void CSlgWorld::SetBattleData(std::unique_ptr<IBattleData> data)
@@ -103,6 +143,97 @@ int CSlgWorld::FindUnitIdByChara(int chara) const
         }
     }
     return -1;
+}
+
+int CSlgWorld::FindSideUnitByChara(int chara, int side) const
+{
+    const auto* list = SideList(side);
+    if (!list)
+        return -1;
+    for (std::int32_t id : *list) {
+        const CMapUnit* u = FindUnit(id);
+        if (!u)
+            continue;
+        const int own = u->status.id;
+        if (own == chara || (databases.characters && databases.characters->IsSameOrDescendant(own, chara)))
+            return id;
+    }
+    return -1;
+}
+
+int CSlgWorld::FindUnitIdByFace(int key) const
+{
+    for (const auto* list : {&playerIds, &enemyIds, &neutralIds}) {
+        for (std::int32_t id : *list) {
+            const CMapUnit* u = FindUnit(id);
+            if (!u)
+                continue;
+            const int face = u->status.faceNumber;
+            if (face == key || (databases.faces && databases.faces->IsInGroup(key, face)))
+                return id;
+        }
+    }
+    return -1;
+}
+
+int CSlgWorld::FindUnitIdByName(const std::string& text, int side) const
+{
+    const auto* list = SideList(side);
+    if (!list)
+        return -1;
+    for (std::int32_t id : *list) {
+        const CMapUnit* u = FindUnit(id);
+        if (u && u->mapSymbols && u->mapSymbols->IsLoaded() && u->status.mapFile == text)
+            return id;
+    }
+    return -1;
+}
+
+bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
+{
+    auto var = [this](int key) {
+        auto it = variables.find(key);
+        return it == variables.end() ? 0 : it->second;
+    };
+    if (mode == 2) {
+        if (!input)
+            return false;
+        input->GetPointerPos(x, y);
+        return true;
+    }
+    if (!map)
+        return false;
+    int cx = 0, cy = 0;
+    if (mode == 3 || mode == 4) {
+        const CMapUnit* u = FindUnit(var(mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit));
+        if (!u || !map->GetCellPos(u->placement.cell, &cx, &cy, true))
+            return false;
+        *x = cx + 32;
+        *y = cy + 16 - u->MapSpriteHalfHeight();
+        return true;
+    }
+    int cell = -1;
+    if (mode == 1) {
+        const CMapUnit* u = FindUnit(var(world_var::kTargetUnit));
+        cell = u ? u->placement.cell : -1;
+    } else {
+        const CMapUnit* u = FindUnit(var(world_var::kActingUnit));
+        cell = u && u->placement.cell >= 0 ? u->placement.cell : var(world_var::kCursorCell);
+    }
+    if (!map->GetCellPos(cell, &cx, &cy, true))
+        return false;
+    *x = cx + 32;
+    *y = cy + 14;
+    return true;
+}
+
+void CSlgWorld::FocusOn(int mode)
+{
+    int x = 0, y = 0;
+    if (GetTargetScreenPos(mode, &x, &y)) {
+        cameraX = x;
+        cameraY = y;
+    }
 }
 
 std::vector<std::int32_t>* CSlgWorld::SideList(int side)
@@ -436,6 +567,36 @@ bool CSlgWorld::HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, 
     return false;
 }
 
+void CSlgWorld::CountUnitsByDirection(std::int64_t from, std::int64_t to, int side, int fixedId, int counts[4],
+                                      bool holdsFixed[4]) const
+{
+    for (int d = 0; d < 4; ++d) {
+        counts[d] = 0;
+        holdsFixed[d] = false;
+    }
+    const std::int64_t first = std::max<std::int64_t>(from - 1, 0);
+    const std::int64_t last = std::min<std::int64_t>(to - 1, RangeBucketCount() - 1);
+    for (std::int64_t k = first; k <= last; ++k) {
+        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
+            const CMapUnit* u = FindUnit(e.unitId);
+            const CMapCell* c = GetCell(e.cell);
+            if (!e.shape || !u || !c || !c->overlay || !u->IsActive())
+                continue;
+            if (side >= 0 && u->side == side)
+                continue;
+            const int a = c->overlay->shapeDirA == 4 ? 0 : c->overlay->shapeDirA;
+            const int b = c->overlay->shapeDirB == 4 ? 0 : c->overlay->shapeDirB;
+            for (int d = 0; d < 4; ++d) {
+                if (a != d && b != d)
+                    continue;
+                ++counts[d];
+                if (u->id == fixedId)
+                    holdsFixed[d] = true;
+            }
+        }
+    }
+}
+
 void CSlgWorld::CollectUnitsInReach(int side, bool same, std::vector<std::int32_t>* out) const
 {
     for (const auto& bucket : rangeBuckets) {
@@ -638,6 +799,95 @@ bool CSlgWorld::LoadWorld(ISaveArchive* ar)
             battleData->AddUnitName("_CHARA" + std::to_string(number++), id);
     }
     return true;
+}
+
+// --- resume ---
+
+void CSlgWorld::ReloadBattleData()
+{
+    if (battleData)
+        battleData->Reload(GetVariable(world_var::kBattleNumber), this);
+    for (auto it = units.begin(); it != units.end();) {
+        CMapUnit* u = it->second.get();
+        const int s = u->placement.actionState;
+        if (u->ai && u->ai->IsComputer() && s >= unit_state::kDead && s <= unit_state::kRemoved) {
+            it = units.erase(it);
+            continue;
+        }
+        RebuildUnitStatus(u);
+        ++it;
+    }
+    for (auto& [id, unit] : units) {
+        if (!unit->hasWeapons)
+            continue;
+        for (std::int32_t wid : unit->status.weaponIds)
+            RefreshWeaponInstance(unit.get(), FindWeapon(wid));
+    }
+}
+
+void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
+{
+    if (!unit)
+        return;
+    CMapUnitStatus& status = unit->status;
+    // A copy: raising it for a hand-over play must not touch the record that the weapon
+    // training reads, so resuming twice gives the same unit.
+    CRosterRecord record(status.id);
+    if (unit->battleRecordIndex >= 0) {
+        if (const CRosterRecord* r = FindCharaGrowth(unit->battleRecordIndex))
+            record = *r;
+    } else if (databases.progress) {
+        if (const CRosterRecord* r = databases.progress->GetRoster(status.id, false))
+            record = *r;
+    }
+    record.level = status.level;
+    record.expNext = status.expNext;
+    record.killCount = status.killCount;
+    if (unit->side == unit_side::kEnemy && databases.progress &&
+        (databases.progress->TestFlag("HANDOVER", 1) || databases.progress->TestFlag("HANDOVER", 2))) {
+        std::int32_t raise = 0;
+        if (!databases.progress->GetFlag(GlobalTables().flagIds.Find("ENEMY_TRAIN"), &raise))
+            raise = 0;
+        record.AddTrainingLevels(raise);
+    }
+    // The carried items of the continue file are the unit's own (what it used is gone); the
+    // build would add the record's list to them.
+    const std::vector<CIdValue> carried = status.items;
+    if (databases.characters)
+        databases.characters->ApplyLevelChange(status, status.id, &record, -1);
+    status.items = carried;
+    status.itemWalk = 0;
+    if (databases.items) {
+        for (const CIdValue& item : std::vector<CIdValue>(status.items)) {
+            if (databases.items->Find(item.id))
+                databases.items->ApplyToUnit(unit, item.value, item.id);
+        }
+    }
+    if (status.mapFile.empty())
+        return;
+    const int sharer = FindUnitIdByName(status.mapFile, unit->side);
+    if (const CMapUnit* other = FindUnit(sharer); other && other != unit)
+        unit->mapSymbols = other->mapSymbols;
+    else
+        unit->LoadMapSymbols(status.mapFile);
+}
+
+void CSlgWorld::RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon)
+{
+    if (!unit || !weapon)
+        return;
+    if (databases.weapons) {
+        if (const CWeaponInfo* info = databases.weapons->Find(weapon->definitionId))
+            weapon->definition = *info;
+    }
+    const int kind = weapon->definition.kind;
+    if (kind == weapon_kind::FIGHT_COLLAB || kind == weapon_kind::MAGIC_COLLAB) {
+        if (auto* collab = dynamic_cast<CCollabWeapon*>(weapon)) {
+            ApplyCollabWeaponBattleModifiers(collab, unit, this, true);
+            return;
+        }
+    }
+    ApplyWeaponBattleModifiers(weapon, unit, this, true);
 }
 
 } // namespace VDR

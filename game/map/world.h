@@ -39,6 +39,23 @@ enum : int {
 };
 }
 
+class CAbilityRegistry;
+class CCharaDatabase;
+class CFaceTable;
+class CGraphicObject;
+class CGuiDef;
+class CProgressStore;
+class CWeaponTable;
+
+// The game's databases that the map reads (owned by the game root; null: absent).
+struct CMapDatabases {
+    CCharaDatabase* characters = nullptr;
+    CProgressStore* progress = nullptr;
+    CAbilityRegistry* items = nullptr;
+    CWeaponTable* weapons = nullptr;
+    CFaceTable* faces = nullptr;
+};
+
 // One cell of a range bucket.
 struct RangeEntry {
     std::int32_t unitId = -1;
@@ -59,6 +76,18 @@ public:
     CWeapon* FindWeapon(int id) const;
     CMapUnit* FindUnitByName(const std::string& name) const;
     int FindUnitIdByChara(int chara) const;
+    // The first unit of the side whose character is chara or descends from it; -1 none.
+    int FindSideUnitByChara(int chara, int side) const;
+    // The first unit (player, enemy, neutral) whose face the face map lets key stand for.
+    int FindUnitIdByFace(int key) const;
+    // The first unit of side 0..2 whose map file is text and whose map symbols are loaded.
+    int FindUnitIdByName(const std::string& text, int side) const;
+    // Screen position of a focus target: 2 the pointer; 3 the acting unit, 4 the target unit,
+    // each above its map sprite; 1 the target unit's cell; any other the acting unit's cell
+    // or else the cursor cell. False (nothing written) when the target has no position.
+    bool GetTargetScreenPos(int mode, int* x, int* y) const;
+    // Stores GetTargetScreenPos (mode) as the camera position (kept when there is none).
+    void FocusOn(int mode);
     bool IsInSideList(const CMapUnit* unit, int side) const;
     bool IsReadyUnit(int id) const;
     int CountReadyUnits(const std::vector<std::int32_t>& ids) const;
@@ -85,6 +114,9 @@ public:
     void TickAllStatusCounters();
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
+    // The five square graphics from the scene's definitions, published for the overlays.
+    void LoadGridGraphics(CGuiDef& definitions);
+    CGraphicObject* GridGraphic(int index) const;
 
     // --- range buckets ---
     // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
@@ -99,6 +131,11 @@ public:
     bool HasFoeInReach(std::int64_t n, int reach, int side) const;
     bool TestRangeBucket(std::int64_t n, int side, bool sameSide, int reach, bool shape, bool sideTest) const;
     bool HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const;
+    // Shape entries of distances from..to: per direction 0..3 the active units not of side
+    // (any side when negative; the diamond's direction 4 counts as 0; a cell marked from two
+    // directions counts in both), and the directions that hold the unit fixedId.
+    void CountUnitsByDirection(std::int64_t from, std::int64_t to, int side, int fixedId, int counts[4],
+                               bool holdsFixed[4]) const;
     void CollectUnitsInReach(int side, bool same, std::vector<std::int32_t>* out) const;
     bool HasUnitOnMarkedCells(int side) const;
     void CollectTargets(int mode, int side, std::int64_t from, std::int64_t to, int dir,
@@ -112,6 +149,13 @@ public:
     void SaveWorld(orvascoEngine::ISaveArchive* archive);
     // True when the record was read whole; otherwise nothing of the world changed.
     bool LoadWorld(orvascoEngine::ISaveArchive* archive);
+    // After a load: the battle list again, units out of play of the computer dropped, every
+    // other unit's status, items and map symbols rebuilt, every weapon instance refreshed.
+    void ReloadBattleData();
+    // A unit's status from its character and a copy of its roster record.
+    void RebuildUnitStatus(CMapUnit* unit);
+    // The definition copied again from the weapon table and the battle modifiers applied.
+    void RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon);
 
     // Owned; never null.
     void SetBattleData(std::unique_ptr<IBattleData> data);
@@ -127,6 +171,10 @@ public:
     CSymbolManager* symbols = nullptr;
     // The screen point the player last picked on an empty cell.
     int focusX = 0, focusY = 0;
+    // The game's databases that the battle results write to and the resume rebuilds from; null
+    // members where a world has none (the progress then comes from the map services, and
+    // without either the gains reach no roster).
+    CMapDatabases databases;
 
     std::unique_ptr<IBattleData> battleData;
     std::set<std::int32_t> markedCells;
@@ -143,11 +191,7 @@ public:
     orvascoEngine::ref_ptr<CSlgMap> map;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
-    // The game's progress and character database that the battle results write to and rebuild
-    // from; not owned, null in a world that has none (the progress then comes from the map
-    // services, and without either the gains reach no roster).
-    CProgressStore* progress = nullptr;
-    const CCharaDatabase* characters = nullptr;
+    std::unique_ptr<CGraphicObject> gridGraphics[kGridGraphicCount];
 };
 
 

@@ -83,7 +83,7 @@ protected:
         Record().sides[1].unit = d;
         Record().sides[0].action.weapon = wa;
         Record().sides[1].result.code = battle_result::kHit;
-        world.progress = &progress;
+        world.databases.progress = &progress;
         progress.GetRoster(1, true);
     }
     BattleGain Round(bool destroyed)

@@ -80,7 +80,7 @@ protected:
     {
         BattleTest::SetUp();
         world.services = &services;
-        world.progress = &progress;
+        world.databases.progress = &progress;
         world.SetBattleData(std::make_unique<CPlainBattleData>());
         for (int id : {38, 59})
             services.makers[id] = [this, id](CSlgWorld&) {

@@ -7,6 +7,7 @@
 
 #include "game/map/reach.h"
 #include "game/map/world.h"
+#include "tests/game/gui/gui_test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (world.map->CellCount() != 0)
             std::abort();
         return 0;
+    }
+    // The view as an object of the tree: a frame's update and draw passes, a drag and the
+    // pointer entering every cell.
+    {
+        VDR::test::TestContext t;
+        t.input.Frame(10, 10, kButtonDragging);
+        world.map->Process(t.Update());
+        t.input.Frame(-2000000000, 2000000000, kButtonDragging);
+        world.map->Process(t.Update());
+        for (int i = 0; i < world.map->CellCount(); ++i)
+            world.GetCell(i)->SetState(1);
+        world.map->Process(t.Update());
+        world.map->Process(t.Draw());
+        mapCursorEnabled = 1;
     }
     CWeapon diamond;
     diamond.definition.f = true;

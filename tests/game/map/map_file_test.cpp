@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
 
 namespace VDR {
@@ -54,28 +55,30 @@ TEST(MapFile, ReadsCellsLinksAndCentresTheStartCell)
     EXPECT_EQ(c0->overlay->right, 4);
     EXPECT_EQ(map.GetCell(1)->overlay->right, 64);  // the creation rectangle
     EXPECT_EQ(map.demoBackground, "demo_bg");
-    ASSERT_EQ(map.background.size(), 1u);
-    EXPECT_EQ(map.background[0].spriteId, -1);  // a name the table lacks draws nothing
+    ASSERT_EQ(map.background.ChildCount(), 1);
+    auto* back = dynamic_cast<CGraphicObject*>(map.background.FindChild(0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetSprite().Width(), 0);  // a name the table lacks draws nothing
     // Rectangle attributes in the order left, top, bottom, right.
     EXPECT_EQ(map.scrollBottom, 400);
     EXPECT_EQ(map.scrollRight, 700);
     // No "<start": cell 0 is centred.
-    EXPECT_EQ(map.x, 288 - 0);
-    EXPECT_EQ(map.y, 224 - 16);
+    EXPECT_EQ(map.X(), 288 - 0);
+    EXPECT_EQ(map.Y(), 224 - 16);
 }
 
 TEST(MapFile, StartCellAndUnlinkedCells)
 {
     CSlgMap map;
     ASSERT_TRUE(map.LoadText(MapText(2, Chip(0) + Chip(1), "<start index=\"1\"/>"), "start"));
-    EXPECT_EQ(map.x, 288 - 64);
+    EXPECT_EQ(map.X(), 288 - 64);
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(map.GetCell(0)->terrain.links[s], -1);
     int x = 0, y = 0;
     EXPECT_FALSE(map.GetCellPos(-1, &x, &y, false));
     EXPECT_FALSE(map.GetCellPos(2, &x, &y, false));
     ASSERT_TRUE(map.GetCellPos(1, &x, &y, true));
-    EXPECT_EQ(x, 64 + map.x);
+    EXPECT_EQ(x, 64 + map.X());
 }
 
 TEST(MapFile, LineEndsAndComments)
@@ -133,11 +136,11 @@ TEST(MapView, DragStopsAtTheScrollRectangle)
     EXPECT_EQ(mapCursorEnabled, 0);
     map.UpdateDrag(true, 10000, 10000);
     // left + x >= 288 stops at x = 288 - left; top likewise.
-    EXPECT_EQ(map.x, 288 + 100);
-    EXPECT_EQ(map.y, 224 + 50);
+    EXPECT_EQ(map.X(), 288 + 100);
+    EXPECT_EQ(map.Y(), 224 + 50);
     map.UpdateDrag(true, -20000, -20000);
-    EXPECT_EQ(map.x, 288 - 700);
-    EXPECT_EQ(map.y, 224 - 400);
+    EXPECT_EQ(map.X(), 288 - 700);
+    EXPECT_EQ(map.Y(), 224 - 400);
     map.UpdateDrag(false, 0, 0);
     EXPECT_EQ(map.dragState, 0);
     EXPECT_EQ(mapCursorEnabled, 1);

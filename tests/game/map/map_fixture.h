@@ -22,8 +22,8 @@ inline void BuildMap(CSlgWorld* world, const std::vector<oracle::Cell>& cells)
             cell->terrain.links[s] = cells[i].links[s];
         cell->terrain.height = cells[i].height;
         cell->unitId = cells[i].unitId;
-        cell->overlay = std::make_unique<CRangeOverlayCell>(0, 0, 64, 16);
-        world->map->cells[i] = std::move(cell);
+        cell->CreateOverlay();
+        world->map->SetCell(std::move(cell), static_cast<int>(i));
     }
 }
 

@@ -78,7 +78,7 @@ TEST(ReachFlood, HeightLimitBlocksHigherCellsAndPassesOverLowerOnes)
         BuildMap(&f.world, cells);
         Prepare(&f.calc, 0, 0, 3, 1);
         f.calc.Walk();
-        const auto* mid = f.world.GetCell(1)->overlay.get();
+        const auto* mid = f.world.GetCell(1)->overlay;
         EXPECT_EQ(mid->cost, -1) << delta;
         if (delta > 0) {
             EXPECT_EQ(f.world.GetCell(2)->overlay->cost, -1);
@@ -213,7 +213,7 @@ TEST(ReachFlood, BoundedSearchEqualsTheRecursiveWalk)
         walk.Walk(origin, 0, 0, 0, -1);
         f.calc.Walk();
         for (size_t i = 0; i < oc.size(); ++i) {
-            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay.get();
+            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay;
             ASSERT_EQ(ov->cost, marks.cost[i]) << "round " << round << " cell " << i;
             ASSERT_EQ(ov->steps, marks.steps[i]) << "round " << round << " cell " << i;
             ASSERT_EQ(ov->heightDiff, marks.heightDiff[i]) << "round " << round << " cell " << i;
@@ -263,7 +263,7 @@ TEST(ShapeWalk, BoundedSearchEqualsTheRecursiveWalk)
         walk.Walk(origin, 0, -1);
         f.calc.WalkShape(origin, max);
         for (size_t i = 0; i < m.cells.size(); ++i) {
-            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay.get();
+            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay;
             ASSERT_EQ(ov->shapeDistance, marks.shapeDistance[i]) << round << " cell " << i;
             ASSERT_EQ(ov->shapeDirA, marks.shapeDirA[i]) << round << " cell " << i;
             ASSERT_EQ(ov->heightDiff, marks.heightDiff[i]) << round << " cell " << i;
@@ -299,7 +299,7 @@ TEST(FourLines, BandWidths)
         EXPECT_EQ(f.world.GetCell(17)->overlay->shapeDistance, 1);
         EXPECT_EQ(f.world.GetCell(3)->overlay->shapeDistance, 3);
         // One cell left of the upward line and one up: the first cell of a side line.
-        const auto* beside = f.world.GetCell(16)->overlay.get();
+        const auto* beside = f.world.GetCell(16)->overlay;
         if (c.sideStart == 0) {
             EXPECT_EQ(beside->shapeDistance, -1) << c.width;
             EXPECT_EQ(f.world.GetCell(9)->overlay->shapeDistance, -1) << c.width;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/save_archive.h"
+#include "game/gui/script_commands.h"
 #include "game/map/unit_param_command.h"
 #include "game/map/world.h"
 #include "map_doubles.h"
@@ -96,7 +97,7 @@ struct CommandFixture : ::testing::Test {
     }
     void Run(int target, int kind, int type, std::vector<std::int32_t> values)
     {
-        CChangeUnitParamCommand(target, kind, type, std::move(values)).Execute(&world);
+        CChangeUnitParamCommand(target, kind, type, std::move(values)).Execute(world);
     }
     test::CRecordingAiFactory factory;
     CSlgWorld world;
@@ -210,6 +211,42 @@ TEST_F(CommandFixture, UnknownTargetAndStateKindChangeNothing)
     EXPECT_EQ(a->status.used[0], 0);
     Run(1, unit_param::HP, 0, {});  // no values: an operand of 0
     EXPECT_EQ(a->status.used[0], 0);
+}
+
+} // namespace
+} // namespace VDR
+
+namespace VDR {
+namespace {
+
+// The command runs inside a map script: a player runs the list on the world as its context.
+TEST_F(CommandFixture, RunsFromAScriptPlayerOnTheWorld)
+{
+    CMapUnit* u = Unit(&world, 1, 0, 0, 1000);
+    orvascoEngine::ref_ptr<CCommandList> list(new CCommandList(), true);
+    list->Append(new CChangeUnitParamCommand(1, unit_param::HP, unit_param::ABS, {300}));
+    list->Append(new CChangeUnitParamCommand(-3, unit_param::ACT, 0, {unit_state::kAfter}));
+    list->Append(new CYieldCommand());
+    CScriptPlayer player;
+    player.SetCommandList(list);
+    world.isUpdatePass = true;
+    player.Process(world);
+    EXPECT_EQ(u->status.GetHp(), 700);
+    EXPECT_EQ(u->placement.actionState, unit_state::kAfter);
+    // The draw pass runs nothing again.
+    world.isUpdatePass = false;
+    list->At(0)->Process(world);
+    EXPECT_EQ(u->status.GetHp(), 700);
+}
+
+// On a context that is not a map world the command changes nothing and does not fault.
+TEST(UnitChangeCommand, PlainContextChangesNothing)
+{
+    CSceneContext ctx;
+    ctx.isUpdatePass = true;
+    CChangeUnitParamCommand cmd(1, unit_param::HP, unit_param::ABS, {300});
+    cmd.Process(ctx);
+    EXPECT_TRUE(ctx.valueStack.empty());
 }
 
 } // namespace
