@@ -448,3 +448,50 @@ TEST_F(PlayerPhaseTest, TheForecastPanelFollowsTheUnitUnderTheCursor)
 
 } // namespace
 } // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+TEST_F(FlowTest, PointerGlideAndViewScroll)
+{
+    host.input.x = 10;
+    host.input.y = 20;
+    world.PushValue(110);  // x
+    world.PushValue(60);   // y
+    world.PushValue(4);    // frames
+    Start(71);
+    host.Frame();
+    EXPECT_TRUE(host.input.locked);
+    for (int f = 0; f < 5 && host.SceneState() != CSlgStateStack::kMapEndState; ++f)
+        host.Frame();
+    EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
+    EXPECT_EQ(host.input.x, 110);
+    EXPECT_EQ(host.input.y, 60);
+    EXPECT_FALSE(host.input.locked);
+    EXPECT_TRUE(world.valueStack.empty());
+
+    // Scrolling with x kept moves the view vertically only.
+    CStackHost second(world);
+    world.map->x = 33;
+    world.map->y = 0;
+    world.PushValue(0);           // easing
+    world.PushValue(3);           // frames
+    world.PushValue(-90);         // y
+    world.PushValue(2147483647);  // x
+    auto table = CreateSlgStateTable(-1, world);
+    table->RegisterStates(world);
+    second.UseTable(std::move(table));
+    second.stack->JumpScene(72);
+    std::vector<int> xs;
+    for (int f = 0; f < 6 && second.SceneState() != CSlgStateStack::kMapEndState; ++f) {
+        second.Frame();
+        xs.push_back(world.map->x);
+    }
+    EXPECT_EQ(second.SceneState(), CSlgStateStack::kMapEndState);
+    EXPECT_EQ(world.map->y, -90);
+    for (int x : xs)
+        EXPECT_EQ(x, 33);
+}
+
+} // namespace
+} // namespace VDR::test
