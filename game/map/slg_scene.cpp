@@ -10,6 +10,7 @@
 #include "game/map/state_stack.h"
 #include "game/map/state_table.h"
 #include "game/map/turn_display.h"
+#include "game/map/unit_sprite.h"
 
 namespace VDR {
 
@@ -80,6 +81,7 @@ CSlgScene::~CSlgScene()
     DeleteChild(2);
     m_context.effectLayer = nullptr;
     DeleteChild(1);
+    DeleteChild(0);
     m_context.map.Release();
 }
 
@@ -209,18 +211,42 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
     }
     // The units stand on their cells again.
     for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
-        for (std::int32_t id : *list) {
-            CMapUnit* unit = world.FindUnit(id);
-            CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
-            if (cell)
-                cell->unitId = id;
-        }
+        for (std::int32_t id : *list)
+            GetUnitSpriteAnimations(id);
     }
     const int cursor = world.GetVariable(world_var::kCursorCell);
     if (cursor >= 0 && world.map)
         world.map->CenterOnCell(cursor);
     SetState(slg_scene_state::kResumed);
     BuildStack(false, map_state::kContinueStart);
+}
+
+CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
+{
+    CSlgWorld& world = m_context;
+    CMapUnit* unit = world.FindUnit(unitId);
+    if (!unit || !world.map || unit->placement.cell < 0 || unit->placement.cell >= world.map->CellCount())
+        return nullptr;
+    CMapCell* cell = world.GetCell(unit->placement.cell);
+    if (!cell)
+        return nullptr;
+    if (!m_unitLayer) {
+        m_unitLayer = new CGuiContainer();
+        AddChild(m_unitLayer, 0);
+    }
+    // One picture per unit: a new one replaces the old.
+    for (CGuiObject* child : std::list<CGuiObject*>(m_unitLayer->Children())) {
+        auto* sprite = dynamic_cast<CUnitSprite*>(child);
+        if (sprite && sprite->unitId == unitId && m_unitLayer->RemoveObject(sprite))
+            delete sprite;
+    }
+    std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, world.symbols);
+    sprite->SetX(cell->x);
+    sprite->SetY(cell->y);
+    auto* set = static_cast<CUnitSpriteAnimations*>(sprite->FindChild(0));
+    m_unitLayer->AddChild(sprite.release(), unitId);
+    cell->unitId = unitId;
+    return set;
 }
 
 int CSlgScene::SaveInterruptedBattle()

@@ -17,6 +17,7 @@ namespace VDR {
 
 class CEffectLayer;
 class CProgressStore;
+class CUnitSpriteAnimations;
 class CSlgStateStack;
 class IMapServices;
 
@@ -61,6 +62,10 @@ public:
 
     void OnFadeComplete();
 
+    // Puts a unit's picture on its cell and returns its animation set; null when the unit or
+    // its cell is missing. The pictures stand in the unit layer (child 0).
+    CUnitSpriteAnimations* GetUnitSpriteAnimations(int unitId);
+
 private:
     void StartBattle(CSceneContext& ctx);
     void ResumeBattle(CSceneContext& ctx);
@@ -79,6 +84,7 @@ private:
     CSymbolManager m_symbols;
     CEffectLayer* m_effectLayer = nullptr;  // child 1
     CSlgStateStack* m_stack = nullptr;      // child 2
+    CGuiContainer* m_unitLayer = nullptr;   // child 0: the units' pictures
     std::string m_continuePath;
 };
 

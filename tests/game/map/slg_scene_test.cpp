@@ -9,6 +9,7 @@
 
 #include "battle_fixture.h"
 #include "game/map/slg_scene.h"
+#include "game/map/unit_sprite.h"
 
 namespace VDR::test {
 namespace {
@@ -236,6 +237,34 @@ TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)
     EXPECT_EQ(missing->GetState(), slg_scene_state::kMapEnd);
     WriteBytes(path, saved, saved.size());
     EXPECT_TRUE(CheckContinueFile(path, nullptr));
+}
+
+TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    CSlgWorld& w = s->World();
+    CMapUnit* unit = AddFighter(w, 1, 0, 8, 100, 30, ai_type::PLAYER);
+    EXPECT_EQ(s->GetUnitSpriteAnimations(77), nullptr);  // no such unit
+    unit->placement.cell = 999;
+    EXPECT_EQ(s->GetUnitSpriteAnimations(1), nullptr);  // no such cell
+    unit->placement.cell = 9;
+    CUnitSpriteAnimations* set = s->GetUnitSpriteAnimations(1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(w.GetCell(9)->unitId, 1);
+    // The symbols lack every clip name: the slots stay empty and nothing runs.
+    for (int i = 0; i < CUnitSpriteAnimations::kSlots; ++i)
+        EXPECT_EQ(set->Slot(i), nullptr);
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(0), "WALK_TOP");
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(31), "AFTER_PINCH_RIGHT");
+    EXPECT_EQ(CUnitSpriteAnimations::SlotClipName(32), nullptr);
+    auto* clip = new CDrawObject();
+    set->SetSlot(clip, 5);
+    EXPECT_EQ(set->Slot(5), clip);
+    EXPECT_EQ(clip->GetParent().get(), set);
+    set->SetSlot(nullptr, 5);  // the old clip is deleted
+    EXPECT_EQ(set->Slot(5), nullptr);
+    Frame();
+    EXPECT_NE(s->GetUnitSpriteAnimations(1), nullptr);  // a second picture replaces the first
 }
 
 } // namespace
