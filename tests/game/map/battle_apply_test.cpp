@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/map/battle_apply.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/map/battle_exchange.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/map/battle_figures.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/skill_effects.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/progress_store.h"
 #include "game/data/spirit_effects.h"
 #include "game/gui/bgm_player.h"

@@ -24,7 +24,13 @@ public:
     int GetButton(int type) override { return locked || type < 0 || type > 2 ? 0 : buttons[type]; }
     void ResetMouse() override { buttons[0] = buttons[1] = 0; }
     bool IsLocked() const override { return locked; }
-    void SetLocked(bool value) override { locked = value; }
+    // Locking also resets the mouse state, as the real input does.
+    void SetLocked(bool value) override
+    {
+        locked = value;
+        if (value)
+            ResetMouse();
+    }
     void GetPointerPos(int* px, int* py) const override
     {
         *px = x;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle_fixture.h"
+#include "battle_rules_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/map/map_weapon.h"
 

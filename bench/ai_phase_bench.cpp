@@ -1,0 +1,107 @@
+// The computer's thinking on a 40 x 40 field: 20 enemies of mixed strategies (NORMAL, EVAL,
+// FIELD with a map weapon) against 12 units. Each Think is one frame's work of the AI phase;
+// the phase-start upkeep runs once per phase. Target: the slowest Think within 20 % of a 33 ms
+// frame, and all Think calls of a phase together within one frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "tests/game/map/battle_fixture.h"
+
+namespace {
+
+using namespace VDR;
+
+constexpr int kSide = 40;
+
+struct Field {
+    Field()
+    {
+        world.services = &services;
+        world.InitVariables();
+        test::InstallBattleStates(services);
+        std::vector<oracle::Cell> cells = test::Grid(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                cells[static_cast<size_t>(y * kSide + x)].height =
+                    static_cast<int>(std::lround(1.5 * std::sin(x * 0.4) + 1.5 * std::cos(y * 0.3)));
+        test::BuildMap(&world, cells);
+        for (int i = 0; i < 12; ++i)
+            test::AddFighter(world, i + 1, 0, (i % 4) * 3 + (2 + i / 4 * 3) * kSide + 2, 100, 30, ai_type::PLAYER);
+        for (int i = 0; i < 20; ++i) {
+            const int cell = kSide - 3 - (i % 5) * 2 + (3 + (i / 5) * 8) * kSide;
+            const int id = 100 + i;
+            CMapUnit* unit = nullptr;
+            switch (i % 3) {
+            case 0: unit = test::AddFighter(world, id, 1, cell, 100, 30, ai_type::NORMAL); break;
+            case 1:
+                unit = test::AddFighter(world, id, 1, cell, 100, 30, ai_type::NORMAL_EVAL, {0, 0, -1, 1, 0, 1});
+                break;
+            default: {
+                unit = test::AddFighter(world, id, 1, cell, 100, 30, ai_type::FIELD_PARAM, {0, 0, -1, 3}, 3);
+                auto w = CreateWeapon(weapon_kind::MAGIC);
+                w->definition.kind = weapon_kind::MAGIC;
+                w->definition.f = 1;
+                w->definition.fieldShape = map_weapon_shape::LINE;
+                w->definition.allRangeMin = 1;
+                w->definition.allRangeMax = 5;
+                w->definition.coreRangeMax = 5;
+                w->definition.height = 3;
+                world.AddWeapon(5000 + i, std::move(w));
+                unit->status.weaponIds.push_back(5000 + i);
+                break;
+            }
+            }
+        }
+        world.SetVariable(world_var::kPhaseSide, 1);
+    }
+    CSlgWorld world;
+    test::CRecordingMapServices services;
+};
+
+void BM_Think(benchmark::State& state)
+{
+    Field field;
+    const int id = 100 + static_cast<int>(state.range(0));
+    CMapUnit* unit = field.world.FindUnit(id);
+    auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
+    for (auto _ : state) {
+        ai->Think(unit, field.world);
+        field.world.ClearRouteMarks();
+        benchmark::DoNotOptimize(ai->destination);
+    }
+}
+BENCHMARK(BM_Think)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Every enemy thinks once, as in one phase; reports the slowest single Think.
+void BM_PhaseThinks(benchmark::State& state)
+{
+    Field field;
+    double slowest = 0;
+    for (auto _ : state) {
+        for (int id : field.world.enemyIds) {
+            CMapUnit* unit = field.world.FindUnit(id);
+            auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
+            const auto t0 = std::chrono::steady_clock::now();
+            ai->Think(unit, field.world);
+            field.world.ClearRouteMarks();
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    state.counters["slowest_think_ms"] = slowest;
+}
+BENCHMARK(BM_PhaseThinks)->Unit(benchmark::kMillisecond);
+
+void BM_PhaseStartUpkeep(benchmark::State& state)
+{
+    Field field;
+    for (auto _ : state)
+        field.world.StartSideUpkeep(1);
+}
+BENCHMARK(BM_PhaseStartUpkeep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

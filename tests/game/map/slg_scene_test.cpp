@@ -1,0 +1,271 @@
+// The map-battle scene: its arguments, the L key, the end of the map with and without a fade,
+// and the continue file (damaged files, save then resume).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "battle_fixture.h"
+#include "game/map/slg_scene.h"
+#include "game/map/unit_sprite.h"
+
+namespace VDR::test {
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_map_scene_XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        return std::filesystem::path(made ? made : pattern);
+    }();
+    return (folder / name).string();
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, size_t n)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(n));
+}
+
+// Services that also count fades; the screen may start dark.
+class CSceneServices : public CRecordingMapServices {
+public:
+    CSceneServices()
+    {
+        InstallBattleStates(*this);
+        battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
+    }
+    bool IsScreenFadedOut() override { return dark; }
+    void StartFade(bool out, int frames, std::function<void()> done) override
+    {
+        calls.push_back(std::string(out ? "fade-out " : "fade-in ") + std::to_string(frames));
+        pending = std::move(done);
+    }
+    void SetEndFlag() override { calls.push_back("end-flag"); }
+    // Ends the running fade.
+    void FinishFade()
+    {
+        auto done = std::move(pending);
+        pending = nullptr;
+        if (done)
+            done();
+    }
+    bool dark = false;
+    std::function<void()> pending;
+};
+
+class SlgSceneTest : public ::testing::Test {
+protected:
+    // A scene on the small field; the caller's stack holds the arguments (top last).
+    CSlgScene* MakeScene(std::vector<int> args, bool withMap = true)
+    {
+        scene = orvascoEngine::make_ref<CSlgScene>(&services);
+        scene->SetContinuePath(path);
+        if (withMap)
+            BuildMap(&scene->World(), Grid(8, 6));
+        caller.valueStack.clear();
+        for (int v : args)
+            caller.PushValue(v);
+        caller.input = &input;
+        scene->OnInit(caller);
+        return scene.get();
+    }
+    void Frame()
+    {
+        caller.isUpdatePass = true;
+        scene->Process(caller);
+        caller.isUpdatePass = false;
+        scene->Process(caller);
+    }
+    void AddSides(CSlgWorld& world)
+    {
+        AddFighter(world, 1, 0, 8, 120, 30, ai_type::NORMAL);
+        AddFighter(world, 2, 0, 16, 100, 35, ai_type::PLAYER);
+        AddFighter(world, 11, 1, 15, 100, 30, ai_type::NORMAL_EVAL, {0, 0, -1, 1, 0, 1});
+        AddFighter(world, 12, 1, 23, 100, 30, ai_type::WAIT, {2});
+    }
+
+    std::string path = TempPath("data4.con");
+    CSceneServices services;
+    CSceneContext caller;
+    CFakeInput input;
+    orvascoEngine::ref_ptr<CSlgScene> scene;
+};
+
+TEST_F(SlgSceneTest, ArgumentsOfAFreshStart)
+{
+    struct Row {
+        int selector, expertNegative;
+    };
+    for (Row r : {Row{0, 0}, Row{-1, 1}, Row{2, 0}}) {
+        CSlgScene* s = MakeScene({7, r.selector, 5});
+        CSlgWorld& w = s->World();
+        EXPECT_EQ(w.GetVariable(world_var::kBattleNumber), 5);
+        EXPECT_EQ(w.GetVariable(world_var::kExpertIndex), r.selector);
+        EXPECT_EQ(w.GetVariable(world_var::kExpertNegative), r.expertNegative);
+        EXPECT_EQ(w.GetVariable(world_var::kFreshStart), 1);
+        EXPECT_EQ(caller.valueStack, std::deque<int>{7});
+        Frame();
+        // State 0 ran the start event and called the battle loop, which began the player phase.
+        EXPECT_EQ(s->StateStack()->TopSceneId(), 3);
+        EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    }
+}
+
+TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    s->World().idle = 0;
+    input.pushedKeys = {kAbortKeyCode};
+    Frame();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    s->World().idle = 1;
+    Frame();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kMapEnd);
+    input.pushedKeys.clear();
+    Frame();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kEnding);
+    EXPECT_EQ(services.calls.back(), "fade-out 15");
+    services.FinishFade();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    EXPECT_EQ(caller.valueStack, (std::deque<int>{1, -1}));
+    EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "end-flag"), services.calls.end());
+}
+
+TEST_F(SlgSceneTest, AnAlreadyDarkScreenEndsWithoutAnotherFade)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    services.dark = true;
+    s->World().PushValue(0);
+    s->SetState(slg_scene_state::kMapEnd);
+    Frame();
+    EXPECT_EQ(caller.valueStack, (std::deque<int>{0, 5}));
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "fade-out 15"), 0);
+    EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+}
+
+TEST_F(SlgSceneTest, TheBattleAnimationIsFramedByFades)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    s->SetState(slg_scene_state::kBattleDemoAsked);
+    Frame();
+    EXPECT_EQ(services.calls.back(), "fade-out 15");
+    services.FinishFade();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    input.locked = true;
+    s->OnMessage(kBattleDemoSceneType, caller);
+    EXPECT_EQ(s->GetState(), slg_scene_state::kBattleDemoBack);
+    EXPECT_EQ(services.calls.back(), "fade-in 15");
+    services.FinishFade();
+    EXPECT_EQ(s->GetState(), slg_scene_state::kBattleDemoDone);
+    EXPECT_FALSE(input.locked);
+}
+
+TEST_F(SlgSceneTest, ARefusedMapFileEndsTheMapAsTheLKeyDoes)
+{
+    CSlgScene* s = MakeScene({0, 5}, false);
+    EXPECT_EQ(s->GetState(), slg_scene_state::kMapEnd);
+    services.dark = true;
+    Frame();
+    EXPECT_EQ(caller.valueStack, (std::deque<int>{1, -1}));
+}
+
+TEST_F(SlgSceneTest, SaveThenResumeGivesTheSameBytes)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    s->World().SetVariable(world_var::kTurn, 3);
+    s->World().SetVariable(world_var::kCursorCell, 9);
+    ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(CheckContinueFile(path, s->World().aiFactory));
+
+    // The continue start stays on top so the resumed state can be seen.
+    services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CSimpleState>()); };
+    CSlgScene* r = MakeScene({7, -1});
+    CSlgWorld& w = r->World();
+    EXPECT_EQ(caller.valueStack, std::deque<int>{7});  // nothing more was popped
+    EXPECT_EQ(w.GetVariable(world_var::kFreshStart), 0);
+    EXPECT_EQ(w.GetVariable(world_var::kTurn), 3);
+    EXPECT_EQ(r->GetState(), slg_scene_state::kResumed);
+    Frame();
+    EXPECT_EQ(r->StateStack()->TopSceneId(), 1);
+    ASSERT_NE(w.FindUnit(11), nullptr);
+    EXPECT_EQ(w.GetCell(15)->unitId, 11);
+    CAiParamRecord ai;
+    w.FindUnit(11)->ai->ExportParams(&ai);
+    EXPECT_EQ(ai.type, ai_type::NORMAL_EVAL);
+    EXPECT_EQ(w.map->x, CSlgMap::kCentreX - w.GetCell(9)->x);
+    w.SetVariable(world_var::kFreshStart, 1);  // as it was when saved
+    ASSERT_EQ(r->SaveInterruptedBattle(), 0);
+    EXPECT_EQ(ReadBytes(path), saved);
+}
+
+TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    services.store.SetNextScenario(42);
+    services.dark = true;
+    const size_t step = saved.size() > 400 ? 7 : 1;
+    for (size_t n = 0; n < saved.size(); n += step) {
+        WriteBytes(path, saved, n);
+        CSlgScene* r = MakeScene({-1});
+        EXPECT_EQ(r->GetState(), slg_scene_state::kMapEnd) << n;
+        EXPECT_TRUE(r->World().units.empty()) << n;
+        EXPECT_EQ(services.store.GetNextScenario(), 42) << n;
+        Frame();
+        EXPECT_EQ(caller.valueStack, (std::deque<int>{1, -1})) << n;
+        if (HasFailure())
+            break;
+    }
+    std::filesystem::remove(path);
+    CSlgScene* missing = MakeScene({-1});
+    EXPECT_EQ(missing->GetState(), slg_scene_state::kMapEnd);
+    WriteBytes(path, saved, saved.size());
+    EXPECT_TRUE(CheckContinueFile(path, nullptr));
+}
+
+TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    CSlgWorld& w = s->World();
+    CMapUnit* unit = AddFighter(w, 1, 0, 8, 100, 30, ai_type::PLAYER);
+    EXPECT_EQ(s->GetUnitSpriteAnimations(77), nullptr);  // no such unit
+    unit->placement.cell = 999;
+    EXPECT_EQ(s->GetUnitSpriteAnimations(1), nullptr);  // no such cell
+    unit->placement.cell = 9;
+    CUnitSpriteAnimations* set = s->GetUnitSpriteAnimations(1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(w.GetCell(9)->unitId, 1);
+    // The symbols lack every clip name: the slots stay empty and nothing runs.
+    for (int i = 0; i < CUnitSpriteAnimations::kSlots; ++i)
+        EXPECT_EQ(set->Slot(i), nullptr);
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(0), "WALK_TOP");
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(31), "AFTER_PINCH_RIGHT");
+    EXPECT_EQ(CUnitSpriteAnimations::SlotClipName(32), nullptr);
+    auto* clip = new CDrawObject();
+    set->SetSlot(clip, 5);
+    EXPECT_EQ(set->Slot(5), clip);
+    EXPECT_EQ(clip->GetParent().get(), set);
+    set->SetSlot(nullptr, 5);  // the old clip is deleted
+    EXPECT_EQ(set->Slot(5), nullptr);
+    Frame();
+    EXPECT_NE(s->GetUnitSpriteAnimations(1), nullptr);  // a second picture replaces the first
+}
+
+} // namespace
+} // namespace VDR::test
