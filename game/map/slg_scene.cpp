@@ -241,8 +241,8 @@ CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
             delete sprite;
     }
     std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, world.symbols);
-    sprite->SetX(cell->x);
-    sprite->SetY(cell->y);
+    sprite->SetX(cell->X());
+    sprite->SetY(cell->Y());
     auto* set = static_cast<CUnitSpriteAnimations*>(sprite->FindChild(0));
     m_unitLayer->AddChild(sprite.release(), unitId);
     cell->unitId = unitId;

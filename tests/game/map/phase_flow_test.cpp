@@ -293,15 +293,15 @@ TEST_F(FlowTest, CoreCommands)
     player->SetCommandList(list);
     player->SetParentPointer(host.scene.get());
     world.isUpdatePass = true;
-    world.map->GetCell(5)->x = 100;
-    world.map->GetCell(9)->x = 200;
+    world.map->GetCell(5)->SetX(100);
+    world.map->GetCell(9)->SetX(200);
     player->Process(world);
     EXPECT_EQ(services.store.Ids(), std::set<std::int32_t>{30});
-    EXPECT_EQ(world.map->x, CSlgMap::kCentreX - 100);
+    EXPECT_EQ(world.map->X(), CSlgMap::kCentreX - 100);
     player->Process(world);
-    EXPECT_EQ(world.map->x, CSlgMap::kCentreX - 200);
+    EXPECT_EQ(world.map->X(), CSlgMap::kCentreX - 200);
     player->Process(world);
-    EXPECT_EQ(world.map->x, CSlgMap::kCentreX - 200);
+    EXPECT_EQ(world.map->X(), CSlgMap::kCentreX - 200);
     player->Process(world);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 12);
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 4);
@@ -472,8 +472,8 @@ TEST_F(FlowTest, PointerGlideAndViewScroll)
 
     // Scrolling with x kept moves the view vertically only.
     CStackHost second(world);
-    world.map->x = 33;
-    world.map->y = 0;
+    world.map->SetX(33);
+    world.map->SetY(0);
     world.PushValue(0);           // easing
     world.PushValue(3);           // frames
     world.PushValue(-90);         // y
@@ -485,10 +485,10 @@ TEST_F(FlowTest, PointerGlideAndViewScroll)
     std::vector<int> xs;
     for (int f = 0; f < 6 && second.SceneState() != CSlgStateStack::kMapEndState; ++f) {
         second.Frame();
-        xs.push_back(world.map->x);
+        xs.push_back(world.map->X());
     }
     EXPECT_EQ(second.SceneState(), CSlgStateStack::kMapEndState);
-    EXPECT_EQ(world.map->y, -90);
+    EXPECT_EQ(world.map->Y(), -90);
     for (int x : xs)
         EXPECT_EQ(x, 33);
 }

@@ -206,7 +206,7 @@ TEST_F(SlgSceneTest, SaveThenResumeGivesTheSameBytes)
     CAiParamRecord ai;
     w.FindUnit(11)->ai->ExportParams(&ai);
     EXPECT_EQ(ai.type, ai_type::NORMAL_EVAL);
-    EXPECT_EQ(w.map->x, CSlgMap::kCentreX - w.GetCell(9)->x);
+    EXPECT_EQ(w.map->X(), CSlgMap::kCentreX - w.GetCell(9)->X());
     w.SetVariable(world_var::kFreshStart, 1);  // as it was when saved
     ASSERT_EQ(r->SaveInterruptedBattle(), 0);
     EXPECT_EQ(ReadBytes(path), saved);
