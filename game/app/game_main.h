@@ -72,6 +72,8 @@ public:
 
     // The options' frame-skip setting becomes the root's.
     void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
+    // Scenes whose every frame must be drawn turn the skip off while they run.
+    void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.
     void ReloadSeList();
     // Loads every game database named by the key table; what failed is logged. Scenes call it

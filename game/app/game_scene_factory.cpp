@@ -1,5 +1,6 @@
 #include "game/app/game_scene_factory.h"
 
+#include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
 
 namespace VDR {
@@ -11,11 +12,13 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
     switch (type) {
     case kSceneBoot:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CBootScene, true);
+    case kSceneAdventure:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
     default:
         return {};
     }
 }
 
-bool CGameSceneFactory::CanCreate(int type) const { return type == kSceneBoot; }
+bool CGameSceneFactory::CanCreate(int type) const { return type == kSceneBoot || type == kSceneAdventure; }
 
 } // namespace VDR

@@ -12,6 +12,7 @@ enum GameSceneType : int {
     kSceneTitle = 2,
     kSceneHeroSelect = 3,
     kSceneScenarioRunner = 6,
+    kSceneAdventure = 7,
 };
 
 class CGameSceneFactory : public ISceneFactory {
