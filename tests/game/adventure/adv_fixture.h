@@ -99,6 +99,17 @@ inline std::vector<std::string> Describe(const CCommandList* list)
     return out;
 }
 
+// Locking forgets the mouse buttons, as the game's input does: a click is read once.
+class CResettingInput : public CFakeInput {
+public:
+    void SetLocked(bool l) override
+    {
+        CFakeInput::SetLocked(l);
+        buttons.erase(kButtonDecide);
+        buttons.erase(kButtonCancel);
+    }
+};
+
 class CAdvHarness {
 public:
     CAdvHarness() : stack(&owner)
@@ -133,7 +144,7 @@ public:
     bool Ended() const { return owner.GetState() == 1; }
 
     CAdvRoot root;
-    CFakeInput input;
+    CResettingInput input;
     CAdvContext ctx;
     CMessageWindow left{0};
     CMessageWindow right{1};
