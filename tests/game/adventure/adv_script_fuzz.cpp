@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int frame = 0; frame < 600 && !h.Ended(); ++frame) {
         seed = seed * 1664525u + 1013904223u;
         h.input.buttons[kButtonDecide] = (seed >> 8) % 4 == 0 ? kButtonReleased : 0;
-        h.input.buttons[kButtonCancel] = (seed >> 12) % 5 == 0 ? kButtonReleased : (seed >> 14) % 7 == 0;
+        h.input.buttons[kButtonCancel] = (seed >> 12) % 5 == 0 ? int{kButtonReleased} : int{(seed >> 14) % 7 == 0};
         h.input.buttons[kButtonCtrl] = (seed >> 16) % 9 == 0;
         if ((seed >> 20) % 6 == 0 && h.root.fade.running)
             h.root.fade.End(h.ctx);
