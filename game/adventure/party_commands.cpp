@@ -13,14 +13,6 @@ namespace VDR {
 
 namespace {
 
-constexpr std::array<std::array<std::int32_t, 11>, 5> kWeaponTrainingCosts = {{
-    {0, 800, 1100, 1500, 2000, 2600, 3300, 4100, 5000, 6000, 7100},
-    {0, 1000, 1400, 1900, 2500, 3200, 4000, 4900, 5900, 7000, 8200},
-    {0, 1200, 1700, 2300, 3000, 3800, 4700, 5700, 6800, 8000, 9300},
-    {0, 1600, 2400, 3200, 4000, 4800, 5600, 6400, 7200, 8000, 8800},
-    {0, 2000, 3000, 4000, 5000, 5000, 5000, 7000, 8000, 9000, 12000},
-}};
-
 // Skill levels past this one all cost what this one costs (the price tables end earlier).
 constexpr std::int64_t kLevelTableEnd = 16;
 
@@ -111,13 +103,6 @@ void GainExperience(CRosterRecord& r, int type, std::int64_t value, std::int64_t
 }
 
 } // namespace
-
-std::int32_t WeaponTrainingCost(int rank, int level)
-{
-    if (rank < 0 || rank >= static_cast<int>(kWeaponTrainingCosts.size()) || level < 1 || level > 10)
-        return 0;
-    return kWeaponTrainingCosts[static_cast<size_t>(rank)][static_cast<size_t>(level)];
-}
 
 std::int64_t AddPointsClamped(std::int64_t value, std::int64_t delta, std::int64_t cap)
 {

@@ -34,10 +34,6 @@ inline constexpr std::int64_t kBpCap = 9999999;
 inline constexpr std::int64_t kFpCap = 999999;
 inline constexpr int kExpPerLevel = 500;
 
-// BP price of reaching weapon training level 1..10 by the weapon cost rank A..E (rows 0..4);
-// entry 0 is never charged.
-std::int32_t WeaponTrainingCost(int rank, int level);
-
 // The point value after adding delta: a value already above cap becomes cap; otherwise the sum
 // clamped to 0..cap.
 std::int64_t AddPointsClamped(std::int64_t value, std::int64_t delta, std::int64_t cap);
