@@ -232,7 +232,7 @@ def write_adventure():
     def window(name, x, toward):
         return ('<panel name="%s"><pos x="%d" y="330"/>'
                 '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
-                '<widget name="NAME"><name toward="%s"/><pos x="0" y="120"/></widget>'
+                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
                 '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
                 "</panel>" % (name, x, toward, toward))
     text("data1/adv/gui.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
