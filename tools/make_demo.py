@@ -192,6 +192,87 @@ def main():
     text("data1/db/status.xml", ['<?xml version="1.0"?>', "<status>", '<growth type="FIGHT_STANDART">'] +
          ['<growthinfo lv="%d">%s</growthinfo>' % (lv, fund) for lv in range(2, 11)] +
          ["</growth>", "</status>"])
+    write_adventure()
+
+
+# The adventure screen's key; read when the key table is written.
+ADVENTURE_KEYS = [("ADV", "data1/adv/gui.xml")]
+KEYS.extend(ADVENTURE_KEYS)
+
+
+def backdrop(top, bottom, ground):
+    """A 640 x 480 backdrop: a sky gradient over a ground band with a horizon line."""
+    def pixel(x, y):
+        if y < 300:
+            return mix(top, bottom, y / 300.0)
+        shade = 0.85 + 0.15 * math.sin(x / 23.0 + y / 11.0)
+        return tuple(int(c * shade) for c in ground)
+    return pixel
+
+
+def write_adventure():
+    """The first adventure step of chapter 1: the ADV screen, the two backgrounds and the script."""
+    bmp24("data1/adv/watch_house.bmp", 640, 480, backdrop((40, 50, 90), (160, 120, 90), (70, 60, 45)))
+    bmp24("data1/adv/moor_road.bmp", 640, 480, backdrop((120, 150, 190), (200, 210, 200), (80, 100, 60)))
+    text("data1/adv/plane.xml", [XML, "<planedef>",
+                                 '<plane name="WATCH_HOUSE" src="data1/adv/watch_house.bmp"/>',
+                                 '<plane name="MOOR_ROAD" src="data1/adv/moor_road.bmp"/>', "</planedef>"])
+    text("data1/adv/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
+          % (n, n) for n in ("WATCH_HOUSE", "MOOR_ROAD")] + ["</spritedef>"])
+    text("data1/adv/back.xml", [XML, "<back>", '<spritedef src="data1/adv/sprite.xml"/>',
+                                '<backinfo id="WATCH_HOUSE" name="見張り小屋"><sprite name="WATCH_HOUSE"/></backinfo>',
+                                '<backinfo id="MOOR_ROAD" name="荒れ野の道"><sprite name="MOOR_ROAD"/></backinfo>',
+                                "</back>"])
+
+    def window(name, x, toward):
+        return ('<panel name="%s"><pos x="%d" y="330"/>'
+                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
+                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
+                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
+                "</panel>" % (name, x, toward, toward))
+    text("data1/adv/gui.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
+                               '<panel name="PLACE"><pos x="16" y="16"/>'
+                               '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
+                               '<panel name="PANEL_ITEMGET"><pos x="200" y="160"/>'
+                               '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
+                               '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
+                               '<pos x="0" y="20"/></widget>'] +
+         ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 30 + 22 * r)
+          for r in range(1, 5)] + ["</panel>", "</interface>"])
+    # Paths inside the script are relative to the data folder, like every other key's file.
+    text("adv/01_watchhouse.txt", [
+        XML, "<adv>", '<backdef src="data1/adv/back.xml"/>',
+        '<fun name="WATCH">',
+        '  <msg side="LEFT" chara="FACE_DOVAN" face="NORMAL">今夜も荒れ野は静かだ。\\n……静かすぎる。</msg>',
+        '  <wait kind="INPUT"/>',
+        "</fun>",
+        "<main>",
+        '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>',
+        '  <back id="WATCH_HOUSE"/>',
+        '  <bgm ctrl="PLAY" id="TITLE"/>',
+        '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>',
+        '  <fade ctrl="FADE_OUT" frame="30"/>',
+        '  <wait kind="FADE"/>',
+        '  <call name="WATCH"/>',
+        '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
+        '  <msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL" mask="true">そこの見張り番、灯りを貸して。</msg>',
+        '  <se ctrl="PLAY" id="SE_CLICK"/>',
+        '  <wait kind="INPUT"/>',
+        '  <cond hero="MIRETH"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">ミレスよ。道に迷ったの。</msg></cond>',
+        '  <cond hero="DOVAN"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">使いの者よ。急ぎなの。</msg></cond>',
+        '  <wait kind="INPUT"/>',
+        '  <item_ctrl ctrl="ADD"><item id="MEDI" value="2"/><item id="BP" value="500"/></item_ctrl>',
+        '  <fade ctrl="FADE_IN" frame="20" color="BLACK"/>',
+        '  <wait kind="FADE"/>',
+        '  <back id="MOOR_ROAD"/>',
+        '  <fade ctrl="FADE_OUT" frame="20"/>',
+        '  <wait kind="FADE"/>',
+        '  <msg side="LEFT" chara="FACE_DOVAN" face="NORMAL">夜明けまでに街道へ出よう。</msg>',
+        '  <wait kind="INPUT"/>',
+        '  <bgm ctrl="FADE_OUT" fade="30"/>',
+        '  <wait kind="BGM"/>',
+        "</main>", "</adv>"])
 
     front_end_music()
     front_end_screens()

@@ -20,6 +20,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -42,7 +43,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IGameInputHost,
                   public IMusicVolume,
                   public IOptionsHost,
-                  public IStoryHost {
+                  public IStoryHost,
+                  public IGameDataRoot {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -58,6 +60,7 @@ public:
     CFaceTable* GetFaceTable() override { return &m_faces; }
     CSymbolManager* GetOverlaySymbols() override { return m_overlay ? &m_overlay->Symbols() : nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
+    IScreenFade* GetScreenFade() override { return m_overlay.get(); }
 
     // IGameInputHost
     bool IsFadeIdle() override { return !m_overlay || m_overlay->IsFadeIdle(); }
@@ -71,6 +74,8 @@ public:
 
     // The options' frame-skip setting becomes the root's.
     void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
+    // Scenes whose every frame must be drawn turn the skip off while they run.
+    void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.
     void ReloadSeList() override;
     // The map battle is not in the game yet: no continue file can be resumed.
@@ -86,7 +91,9 @@ public:
     CGameOptions& Options() { return m_options; }
     CProgressStore& Progress() override { return m_progress; }
     CScenarioTable& Scenarios() override { return m_scenarios; }
-    CCharaDatabase& Characters() { return m_characters; }
+    CCharaDatabase& Characters() override { return m_characters; }
+    CAbilityRegistry& Skills() override { return m_skills; }
+    CFaceTable& Faces() override { return m_faces; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }

@@ -1,5 +1,6 @@
 #include "game/app/game_scene_factory.h"
 
+#include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
@@ -23,6 +24,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CScenarioRunner, true);
     case kSceneMainPanel:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
+    case kSceneAdventure:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
     default:
         return {};
     }
@@ -37,6 +40,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneHeroSelect:
     case kSceneScenarioRunner:
     case kSceneMainPanel:
+    case kSceneAdventure:
         return true;
     default:
         return false;

@@ -51,6 +51,13 @@ std::int32_t BattleTrainingCost(int kind, int step)
     return kBattleTraining[static_cast<size_t>(kind)].costs[static_cast<size_t>(step)];
 }
 
+std::int32_t WeaponTrainingCost(int rank, int level)
+{
+    if (rank < 0 || rank >= static_cast<int>(kWeaponTrainingCosts.size()) || level < 1 || level > 10)
+        return 0;
+    return kWeaponTrainingCosts[static_cast<size_t>(rank)][static_cast<size_t>(level)];
+}
+
 std::int32_t AddTrainingPercent(std::int32_t value, std::int32_t steps, std::int32_t percent)
 {
     // Steps come from files unchecked: value x steps x percent can pass 64 bits.

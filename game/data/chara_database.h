@@ -43,6 +43,17 @@ inline constexpr std::array<BattleTrainingRow, 4> kBattleTraining = {{
 enum BattleTrainingKind { kTrainHp, kTrainEn, kTrainQuick, kTrainTough };
 // The cost of a step of a row; 0 outside the rows and steps 0..10.
 std::int32_t BattleTrainingCost(int kind, int step);
+// BP price of reaching weapon training level 1..10, by the weapon cost rank A..E (rows 0..4);
+// level 0 is never charged.
+inline constexpr std::array<std::array<std::int32_t, 11>, 5> kWeaponTrainingCosts = {{
+    {0, 800, 1100, 1500, 2000, 2600, 3300, 4100, 5000, 6000, 7100},
+    {0, 1000, 1400, 1900, 2500, 3200, 4000, 4900, 5900, 7000, 8200},
+    {0, 1200, 1700, 2300, 3000, 3800, 4700, 5700, 6800, 8000, 9300},
+    {0, 1600, 2400, 3200, 4000, 4800, 5600, 6400, 7200, 8000, 8800},
+    {0, 2000, 3000, 4000, 5000, 5000, 5000, 7000, 8000, 9000, 12000},
+}};
+// The price of a weapon training level; 0 for a rank outside A..E or a level outside 1..10.
+std::int32_t WeaponTrainingCost(int rank, int level);
 // value + value x steps x percent / 100, formed without overflow and kept in int range.
 std::int32_t AddTrainingPercent(std::int32_t value, std::int32_t steps, std::int32_t percent);
 

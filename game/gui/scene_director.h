@@ -4,21 +4,12 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
+#include "game/gui/scene_factory.h"
 #include "game/gui/scene_requests.h"
 
 namespace VDR {
 
 class CSceneContext;
-
-// Makes scenes (or states) by integer type.
-class ISceneFactory {
-public:
-    virtual ~ISceneFactory() = default;
-    // A new scene in an owning reference; empty when the type is unknown.
-    virtual orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) = 0;
-    // Whether CreateScene makes a scene of the type.
-    virtual bool CanCreate(int type) const { return true; }
-};
 
 // Pending request kinds, kept in the controller's GUI state.
 enum SceneRequest {

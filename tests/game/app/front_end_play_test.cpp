@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
@@ -80,9 +81,15 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
                 stage = kWaitRunner;
             }
             break;
-        case kWaitRunner:
-            if (auto* runner = TopAs<CScenarioRunner>(root)) {
-                runnerChapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
+        case kWaitRunner: {
+            // The runner starts the chapter's first step, its adventure, within the frame it
+            // arrives; the adventure holds the runner's entry.
+            auto* runner = TopAs<CScenarioRunner>(root);
+            auto* adventure = TopAs<CAdvScene>(root);
+            if (runner || adventure) {
+                const CScenarioEntry* entry =
+                    runner ? runner->GetEntry() : adventure->GetContext().sharedEntry.get();
+                runnerChapter = entry ? entry->id : -1;
                 firstChapter = root.Scenarios().FindId("01_C");
                 const CProgressStore& store = root.Progress();
                 progressChapter = store.Summary().ints[CProgressSummary::kScenario];
@@ -96,9 +103,12 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
                 stage = kWaitTitleAgain;
             }
             break;
+        }
         case kWaitTitleAgain:
-            // The sample chapter's adventure and map scenes are not in the game yet: they are
-            // skipped, and without an intermission the runner leaves for the title.
+            // The adventure is read through by clicks; the map battle is not in the game yet, so
+            // it is skipped, and without an intermission the runner leaves for the title.
+            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
             if (Top(root) == kSceneTitle)
                 stage = kDone;
             break;

@@ -1,0 +1,419 @@
+// The adventure script grammar.
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/error_log.h"
+#include "engine/core/text_util.h"
+#include "game/adventure/adv_context.h"
+#include "game/adventure/adv_script.h"
+#include "game/adventure/adv_states.h"
+#include "game/adventure/party_commands.h"
+#include "game/adventure/script_builders.h"
+#include "game/adventure/script_keywords.h"
+#include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
+#include "game/data/keyword_symbols.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/definition_reader.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/sound_ctrl_keywords.h"
+#include "game/gui/sound_globals.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+using orvascoEngine::ref_ptr;
+
+inline constexpr std::array<const char*, 2> BoolKeywords = {"false", "true"};
+inline constexpr std::array<const char*, 3> StateCtrlKeywords = {"VALID", "INVALID", "VISIBLE"};
+inline constexpr std::array<const char*, 3> ValidCtrlKeywords = {"ADD", "DEL", "CLEAR"};
+inline constexpr std::array<const char*, 7> CharaValueKindKeywords = {"EXP",  "KILL",  "CHANGE", "COPY",
+                                                                      "BACK", "CLEAR", "DEL"};
+inline constexpr std::array<const char*, 2> ValueOpKeywords = {"ABS", "ADD"};
+inline constexpr std::array<const char*, 2> TrainAllCtrlKeywords = {"NORMAL", "SUB"};
+inline constexpr std::array<const char*, 2> ItemCtrlKeywords = {"ADD", "DEL"};
+inline constexpr std::array<const char*, 2> ScenarioHookKeywords = {"NEXT", "MEKAVORNA"};
+
+// How deep <cond> blocks may nest inside bodies that compile.
+constexpr int kMaxCondDepth = 32;
+
+using Symbols = sp::symbols<std::int32_t>;
+
+template <size_t N>
+Symbols MakeSymbols(const std::array<const char*, N>& table)
+{
+    Symbols s;
+    FillKeywordSymbols(s, table);
+    return s;
+}
+
+struct AdvParseState {
+    CAdvStateTable* table = nullptr;
+    CAdvContext* ctx = nullptr;
+    CIncludeChain* chain = nullptr;
+    IGameDataRoot* data = nullptr;
+    std::string file;
+    const char* begin = nullptr;
+    // The list that the body elements append to.
+    ref_ptr<CCommandList> current;
+
+    std::string text;
+    std::string name;
+    std::string second;
+    std::int32_t side = 0, ctrl = 0, kind = 0, type = kValueAdd, flag = 0, mask = 0, color = 0, number = 0;
+    int frames = 0;
+    std::int64_t value = 0, max = -1;
+    std::vector<std::int32_t> ids;
+    std::vector<std::pair<std::int32_t, std::int32_t>> items; // (index, count)
+    bool holds = false;
+    int condDepth = 0;
+
+    CCommandList* List()
+    {
+        if (!current)
+            current = ref_ptr<CCommandList>(new CCommandList, true); // a body outside any function
+        return current.get();
+    }
+    void Reset()
+    {
+        text.clear();
+        name.clear();
+        second.clear();
+        side = ctrl = kind = flag = mask = color = number = 0;
+        type = kValueAdd;
+        frames = 0;
+        value = 0;
+        max = -1;
+        ids.clear();
+        items.clear();
+    }
+    // Logs a name that compiles to -1.
+    std::int32_t Resolved(std::int32_t id, const char* what, const std::string& key, const char* at) const
+    {
+        if (id < 0)
+            orvascoEngine::CErrorLog::Instance().Out("adventure script %s offset %ld: unknown %s \"%s\"", file.c_str(),
+                                                     static_cast<long>(at - begin), what, key.c_str());
+        return id;
+    }
+};
+
+std::int32_t FaceValue(AdvParseState& s, std::int32_t speaker, const std::string& face)
+{
+    if (speaker < 0 || !s.data)
+        return -1;
+    CFaceEntry* entry = s.data->Faces().Find(speaker);
+    return entry ? entry->FindVariant(face) : -1;
+}
+
+bool ExpertHolds(AdvParseState& s, int keyword)
+{
+    if (!s.data)
+        return false;
+    std::int64_t e = s.data->Progress().Summary().ints[CProgressSummary::kProficiency];
+    const CScenarioEntry* entry = s.ctx->sharedEntry.get();
+    std::int64_t normal = entry ? entry->normal : INT_MAX;
+    std::int64_t chapter = entry ? entry->chapter : 0;
+    switch (keyword) {
+    case kExpertNormal:
+        return e < normal;
+    case kExpertHard:
+        return e >= normal;
+    case kExpertAllBefore:
+        return e == 50 || e == chapter - 1;
+    case kExpertAllAfter:
+        return e == 50 || e == chapter;
+    case kExpertOver45:
+        return e >= 45;
+    default:
+        return false; // HEAVY and HELL never hold
+    }
+}
+
+struct CAdvParser : sp::grammar<CAdvParser> {
+    explicit CAdvParser(AdvParseState& state) : state(state) {}
+
+    AdvParseState& state;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> file, declaration, root, backdef, include, fun, mainFun, body, element, text, nameText,
+            secondText, msg, state, wait, back, bgm, se, fade, call, next, scenario, valid, chara, train, trainAll,
+            itemCtrl, item, cond, condTest, condRest;
+        Symbols boolSym, sideSym, waitSym, soundSym, stateSym, fadeDirSym, fadeColorSym, validSym, heroSym,
+            kindSym, opSym, trainAllSym, itemCtrlSym, hookSym, expertSym, itemSym;
+
+        explicit definition(const CAdvParser& self)
+            : boolSym(MakeSymbols(BoolKeywords)), sideSym(MakeSymbols(SideKeywords)),
+              waitSym(MakeSymbols(WaitKindKeywords)), stateSym(MakeSymbols(StateCtrlKeywords)),
+              fadeDirSym(MakeSymbols(FadeDirKeywords)), fadeColorSym(MakeSymbols(FadeColorKeywords)),
+              validSym(MakeSymbols(ValidCtrlKeywords)), heroSym(MakeSymbols(HeroKeywords)),
+              kindSym(MakeSymbols(CharaValueKindKeywords)), opSym(MakeSymbols(ValueOpKeywords)),
+              trainAllSym(MakeSymbols(TrainAllCtrlKeywords)), itemCtrlSym(MakeSymbols(ItemCtrlKeywords)),
+              hookSym(MakeSymbols(ScenarioHookKeywords)), expertSym(MakeSymbols(ExpertKeywords)),
+              itemSym(MakeSymbols(AdvItemKeywords))
+        {
+            using namespace sp;
+            AdvParseState& s = self.state;
+            static const SoundCtrlKeywords soundKeywords;
+            for (const char* w : {"STOP", "PLAY", "PAUSE", "REPLAY", "FADE_OUT", "FADE_IN", "PLAY_L", "PLAY_N",
+                                  "PLAY_LN", "WAIT"})
+                soundSym.add(w, *find(soundKeywords, w));
+
+            auto reset = [&s](auto&&...) { s.Reset(); };
+            auto put = [](std::int32_t& field) { return [&field](std::int32_t v) { field = v; }; };
+            auto appendChar = [&s](auto first, auto... rest) {
+                if constexpr (sizeof...(rest) == 0)
+                    s.text.push_back(first);
+                else
+                    s.text.append(first, rest...);
+            };
+            auto clearText = [&s](auto&&...) { s.text.clear(); };
+            auto keepName = [&s](auto&&...) { s.name = s.text; };
+            auto keepSecond = [&s](auto&&...) { s.second = s.text; };
+            auto push = [&s](int v) { s.List()->Append(new CPushCommand(v)); };
+            auto callState = [&s](int id) { s.List()->Append(new CCallStateCommand(id)); };
+            auto endList = [&s](auto&&...) {
+                s.List()->Append(new CReturnCommand);
+                s.current.Release();
+            };
+
+            // Attribute texts drop white space and comments: the skipper runs before each character.
+            text = eps_p[clearText] >> *((anychar_p - ch_p('"'))[appendChar]) >> ch_p('"');
+            nameText = text[keepName];
+            secondText = text[keepSecond];
+
+            file = declaration >> root;
+            declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
+            root = str_p("<adv>") >> !backdef >> *include >> *fun >> !mainFun >> str_p("</adv>");
+            backdef = str_p("<backdef") >> str_p("src=\"") >> nameText >> str_p("/>")[([&s](auto&&...) {
+                          CIncludeScope scope(*s.chain, "background", s.name);
+                          if (scope.Entered())
+                              LoadBackFile(&s.ctx->backTable, s.name);
+                      })];
+            include = str_p("<include") >> str_p("src=\"") >> nameText >> str_p("/>")[([&s](auto&&...) {
+                          ref_ptr<CCommandList> saved = s.current;
+                          std::string path = s.name;
+                          LoadAdvScriptIn(*s.table, path, *s.ctx, *s.chain);
+                          s.current = saved;
+                      })];
+            fun = str_p("<fun") >> str_p("name=\"") >> nameText >> ch_p('>')[([&s](auto&&...) {
+                      orvascoEngine::CNameTable& names = s.table->FunctionNames();
+                      names.Add(s.name, static_cast<std::int32_t>(names.Size()) + kAdvMain);
+                      s.current = ref_ptr<CCommandList>(new CCommandList, true);
+                      // A name defined before keeps its list; this body compiles into one that
+                      // nothing calls.
+                      int id = static_cast<int>(names.Size()) + kAdvMain - 1;
+                      if (!s.table->RegisterFunction(id, s.current))
+                          orvascoEngine::CErrorLog::Instance().Out("adventure script %s: function %s defined again",
+                                                                   s.file.c_str(), s.name.c_str());
+                  })] >>
+                  body >> str_p("</fun>")[endList];
+            mainFun = str_p("<main>")[([&s](auto&&...) {
+                          s.current = ref_ptr<CCommandList>(new CCommandList, true);
+                          if (!s.table->RegisterFunction(kAdvMain, s.current))
+                              orvascoEngine::CErrorLog::Instance().Out("adventure script %s: <main> defined again",
+                                                                       s.file.c_str());
+                      })] >>
+                      body >> str_p("</main>")[endList];
+
+            body = *element;
+            element = msg | state | wait | back | bgm | se | fade | call | next | scenario | valid | trainAll | train |
+                      itemCtrl | cond;
+
+            msg = str_p("<msg")[reset] >> str_p("side=\"") >> sideSym[put(s.side)] >> ch_p('"') >> str_p("chara=\"") >>
+                  nameText >> str_p("face=\"") >> secondText >>
+                  !(str_p("mask=\"") >> boolSym[put(s.mask)] >> ch_p('"')) >> ch_p('>')[clearText] >>
+                  *((anychar_p - str_p("</msg>"))[appendChar]) >> str_p("</msg>")[([&s](const char* at, const char*) {
+                      std::vector<char> buffer(s.text.begin(), s.text.end());
+                      buffer.push_back('\0');
+                      char* end = orvascoEngine::UnescapeNewlines(buffer.data());
+                      int index = static_cast<int>(s.ctx->texts.size());
+                      s.ctx->texts[index] = std::string(buffer.data(), end);
+                      std::int32_t speaker = s.Resolved(GlobalTables().faceNames.Find(s.name), "speaker", s.name, at);
+                      std::int32_t face = FaceValue(s, speaker, s.second);
+                      if (speaker >= 0)
+                          s.Resolved(face, "face", s.second, at);
+                      CCommandList* list = s.List();
+                      for (int v : {s.side, speaker, face, index, s.mask})
+                          list->Append(new CPushCommand(v));
+                      list->Append(new CCallStateCommand(kAdvMessage));
+                  })];
+            state = str_p("<state")[reset] >> str_p("side=\"") >> sideSym[put(s.side)] >> ch_p('"') >>
+                    str_p("ctrl=\"") >> stateSym[put(s.ctrl)] >> ch_p('"') >>
+                    !(str_p("flag=\"") >> boolSym[put(s.flag)] >> ch_p('"')) >> str_p("/>")[([&s](auto&&...) {
+                        s.List()->Append(new CPushCommand(s.side));
+                        s.List()->Append(new CWindowStateCommand(s.ctrl, s.flag == 1));
+                    })];
+            wait = str_p("<wait")[reset] >>
+                   ((str_p("frame=\"") >> int_p[([&s](int n) { s.frames = n; })] >> ch_p('"') >>
+                     str_p("/>")[([&s, push, callState](auto&&...) {
+                         push(s.frames);
+                         callState(kAdvWaitFrames);
+                     })]) |
+                    (str_p("kind=\"") >> waitSym[put(s.kind)] >> ch_p('"') >>
+                     str_p("/>")[([&s, callState](auto&&...) {
+                         callState(s.kind == kWaitInput ? kAdvWaitInput
+                                   : s.kind == kWaitBgm ? kAdvWaitBgm
+                                                        : kAdvWaitCallback);
+                     })]));
+            back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, push, callState](
+                                                                               const char* at, const char*) {
+                       push(s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, at));
+                       callState(kAdvBack);
+                   })];
+            bgm = str_p("<bgm")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >>
+                  !(str_p("id=\"") >> nameText) >> !(str_p("fade=\"") >> int_p[([&s](int n) { s.frames = n; })] >> ch_p('"')) >>
+                  str_p("/>")[([&s](const char* at, const char*) {
+                      if (!s.name.empty())
+                          s.Resolved(SoundGlobals().musicNames.Find(s.name), "music", s.name, at);
+                      AppendBgmCommands(s.List(), CSoundCommandArgs{s.ctrl, s.name, s.frames});
+                  })];
+            se = str_p("<se")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >> !(str_p("id=\"") >> nameText) >>
+                 str_p("/>")[([&s](const char* at, const char*) {
+                     std::int32_t number = SoundGlobals().soundEffectNames.Find(s.name);
+                     s.Resolved(number, "sound effect", s.name, at);
+                     if (s.ctrl == SoundCtrlWait)
+                         AppendSeStateCommands(number, s.List());
+                     else
+                         AppendSeCommands(s.List(), CSoundCommandArgs{s.ctrl, s.name, 0});
+                 })];
+            fade = str_p("<fade")[reset] >> str_p("ctrl=\"") >> fadeDirSym[put(s.ctrl)] >> ch_p('"') >> str_p("frame=\"") >>
+                   int_p[([&s](int n) { s.frames = n; })] >> ch_p('"') >>
+                   !(str_p("color=\"") >> fadeColorSym[put(s.color)] >> ch_p('"')) >>
+                   str_p("/>")[([&s](auto&&...) { AppendFadeCommands(s.ctrl, s.frames, s.color, s.List()); })];
+            call = str_p("<call")[reset] >> str_p("name=\"") >> nameText >> str_p("/>")[([&s, callState](const char* at, const char*) {
+                       callState(s.Resolved(s.table->FunctionNames().Find(s.name), "function", s.name, at));
+                   })];
+            next = str_p("<next")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char* at, const char*) {
+                       std::int32_t id = s.data ? s.data->Scenarios().FindId(s.name) : -1;
+                       s.List()->Append(new CNextChapterCommand(s.Resolved(id, "chapter", s.name, at)));
+                   })];
+            scenario = str_p("<scenario")[reset] >> str_p("type=\"") >> hookSym[put(s.kind)] >> ch_p('"') >>
+                       str_p("/>")[([&s, push, callState](auto&&...) {
+                           push(s.kind);
+                           callState(kAdvScenarioHook);
+                       })];
+            chara = str_p("<chara") >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char* at, const char*) {
+                        std::int32_t id = s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, at);
+                        s.ids.push_back(id);
+                    })];
+            valid = str_p("<valid")[reset] >> str_p("ctrl=\"") >> validSym[put(s.ctrl)] >> ch_p('"') >>
+                    (str_p("/>") | (ch_p('>') >> *chara >> str_p("</valid>")))[([&s](auto&&...) {
+                        CCommandList* list = s.List();
+                        if (s.ctrl != kValidClear) {
+                            list->Append(new CPushCommand(-1));
+                            // An unknown name (-1) would end the command's loop early: dropped.
+                            for (std::int32_t id : s.ids)
+                                if (id >= 0)
+                                    list->Append(new CPushCommand(id));
+                        }
+                        list->Append(new CValidListCommand(s.ctrl));
+                    })];
+            train = str_p("<train")[reset] >> str_p("id=\"") >> nameText >> str_p("kind=\"") >> kindSym[put(s.kind)] >>
+                    ch_p('"') >> !(str_p("type=\"") >> opSym[put(s.type)] >> ch_p('"')) >> str_p("value=\"") >>
+                    secondText >>
+                    !(str_p("max=\"") >> int_p[([&s](int n) { s.max = n; })] >> ch_p('"')) >>
+                    str_p("/>")[([&s](const char* at, const char*) {
+                        std::int32_t id = s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, at);
+                        std::int64_t value = 0;
+                        if (s.kind == kCharaChange || s.kind == kCharaCopy)
+                            value = s.Resolved(GlobalTables().charaIds.Find(s.second), "character", s.second, at);
+                        else if (orvascoEngine::ParseInt64(s.second.c_str(), &value) != 0)
+                            s.Resolved(-1, "number", s.second, at);
+                        s.List()->Append(new CTrainCommand(id, s.kind, s.type, value, s.max));
+                    })];
+            trainAll = str_p("<train_all")[reset] >> str_p("ctrl=\"") >> trainAllSym[put(s.ctrl)] >> ch_p('"') >>
+                       str_p("kind=\"") >> kindSym[put(s.kind)] >> ch_p('"') >>
+                       !(str_p("type=\"") >> opSym[put(s.type)] >> ch_p('"')) >> str_p("value=\"") >>
+                       int_p[([&s](int n) { s.value = n; })] >> ch_p('"') >>
+                       !(str_p("max=\"") >> int_p[([&s](int n) { s.max = n; })] >> ch_p('"')) >> ch_p('>') >> *chara >>
+                       str_p("</train_all>")[([&s](auto&&...) {
+                           auto* cmd = new CTrainAllCommand;
+                           cmd->characters = s.ids;
+                           cmd->ctrl = s.ctrl;
+                           cmd->kind = s.kind;
+                           cmd->type = s.type;
+                           cmd->value = s.value;
+                           cmd->max = s.max;
+                           s.List()->Append(cmd);
+                       })];
+            item = str_p("<item") >> str_p("id=\"") >> itemSym[([&s](std::int32_t v) { s.number = v; })] >> ch_p('"') >>
+                   str_p("value=\"") >> int_p[([&s](int n) { s.items.emplace_back(s.number, n); })] >> ch_p('"') >>
+                   str_p("/>");
+            itemCtrl = str_p("<item_ctrl")[reset] >> !(str_p("ctrl=\"") >> itemCtrlSym[put(s.ctrl)] >> ch_p('"')) >>
+                       ch_p('>') >> *item >> str_p("</item_ctrl>")[([&s, push, callState](auto&&...) {
+                           for (auto [index, count] : s.items) {
+                               push(count);
+                               push(index);
+                           }
+                           push(static_cast<int>(s.items.size()));
+                           push(s.ctrl);
+                           callState(kAdvItemGet);
+                       })];
+            condTest = (str_p("flag=\"") >> nameText >> str_p("value=\"") >> int_p[([&s](int n) {
+                            s.holds = s.data && s.data->Progress().TestFlag(s.name, n);
+                        })] >>
+                        ch_p('"')) |
+                       (str_p("hero=\"") >> heroSym[([&s](std::int32_t v) {
+                            s.holds = s.data && s.data->Progress().Summary().ints[CProgressSummary::kLead] == v;
+                        })] >>
+                        ch_p('"')) |
+                       (str_p("expert=\"") >> expertSym[([&s](std::int32_t v) { s.holds = ExpertHolds(s, v); })] >>
+                        ch_p('"'));
+            condRest = (eps_p([&s]() { return s.holds && s.condDepth < kMaxCondDepth; })[([&s](auto&&...) {
+                            ++s.condDepth;
+                        })] >>
+                        body >> str_p("</cond>")[([&s](auto&&...) { --s.condDepth; })]) |
+                       (lexeme_d[*(anychar_p - str_p("</cond>"))] >> str_p("</cond>"));
+            cond = str_p("<cond") >> condTest >> ch_p('>') >> condRest;
+        }
+        const sp::rule<ScannerT>& start() const { return file; }
+    };
+};
+
+} // namespace
+
+bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContext& ctx, const std::string& file,
+                      CIncludeChain& chain, std::size_t* stop)
+{
+    AdvParseState state;
+    state.table = &table;
+    state.ctx = &ctx;
+    state.chain = &chain;
+    state.data = GameDataOf(ctx);
+    state.file = file;
+    state.begin = text.c_str();
+    CAdvParser parser(state);
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+    return info.full;
+}
+
+void LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain)
+{
+    CIncludeScope scope(chain, "adventure", path);
+    if (!scope.Entered())
+        return;
+    std::string text;
+    if (ReadDefinitionText(path, &text) != 0) {
+        orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
+        return;
+    }
+    std::size_t stop = 0;
+    if (!CompileAdvScript(table, text, ctx, path, chain, &stop))
+        LogDefinitionStop("adventure script", path, stop);
+}
+
+void LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx)
+{
+    CIncludeChain chain;
+    LoadAdvScriptIn(table, path, ctx, chain);
+}
+
+} // namespace VDR

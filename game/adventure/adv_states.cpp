@@ -1,0 +1,291 @@
+#include "game/adventure/adv_states.h"
+
+#include <algorithm>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "game/adventure/adv_context.h"
+#include "game/adventure/party_commands.h"
+#include "game/adventure/script_builders.h"
+#include "game/adventure/wait_states.h"
+#include "game/data/game_data_root.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/text_object.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+int Pop(CSceneContext& ctx)
+{
+    int v = ctx.TopValue();
+    ctx.PopValue();
+    return v;
+}
+
+void ReturnFrom(const IGuiContainer& state)
+{
+    if (ISceneRequests* owner = state.GetSceneRequests())
+        owner->ReturnScene();
+}
+
+bool IsHeroine(const CProgressStore& store) { return store.Summary().ints[CProgressSummary::kLead] == 1; }
+
+void RunNextHook(IGameDataRoot& data)
+{
+    CProgressStore& store = data.Progress();
+    if (store.GetNextScenario() >= 0)
+        return;
+    std::int32_t first = data.Scenarios().FindId("01_C");
+    if (first < 0 || store.Summary().ints[CProgressSummary::kScenario] != first)
+        return;
+    bool heroRoute = store.Summary().ints[CProgressSummary::kLead] != 0;
+    store.SetNextScenario(data.Scenarios().FindId(heroRoute ? "02_H" : "02_T"));
+    std::vector<std::int32_t> ids(store.Ids().begin(), store.Ids().end());
+    for (std::int32_t id : ids)
+        store.RemoveId(id);
+    store.AddId(GlobalTables().charaIds.Find(IsHeroine(store) ? "PLAYER_MIRETH" : "PLAYER_DOVAN"));
+}
+
+void RunMekavornaHook(IGameDataRoot& data)
+{
+    CProgressStore& store = data.Progress();
+    if (!IsHeroine(store))
+        return;
+    // Looked up, never created: the save gains no empty record.
+    CRosterRecord* a = store.GetRoster(GlobalTables().charaIds.Find("PLAYER_VORNA_2"), false);
+    CRosterRecord* b = store.GetRoster(GlobalTables().charaIds.Find("PLAYER_TEMBRA_2"), false);
+    if (a && b && static_cast<std::int64_t>(a->killCount) + b->killCount >= 45)
+        store.SetFlag("MECHVORNA_IN", 1);
+}
+
+} // namespace
+
+void CMessageState::Update(CSceneContext& ctx)
+{
+    int mask = Pop(ctx);
+    int textIndex = Pop(ctx);
+    int face = Pop(ctx);
+    int character = Pop(ctx);
+    int side = Pop(ctx);
+    if (CAdvContext* adv = AdvContextOf(ctx)) {
+        if (CMessageWindow* w = adv->Window(side)) {
+            w->SetMessage(character, face, adv->GetMessageText(textIndex), mask == 1, ctx);
+            w->SetSpeaking(true);
+            if (CMessageWindow* other = adv->Window(1 - side))
+                other->SetSpeaking(false);
+        }
+        adv->AddHistory(side, character, face, textIndex, mask);
+    }
+    ReturnFrom(*this);
+}
+
+void CBackState::Update(CSceneContext& ctx)
+{
+    int number = Pop(ctx);
+    CAdvContext* adv = AdvContextOf(ctx);
+    if (adv && adv->caption) {
+        CTextObject* text = adv->caption->GetPlaceText();
+        if (adv->backTable.Show(&adv->caption->Picture(), text, number) && text)
+            text->RenderOpaque();
+    }
+    ReturnFrom(*this);
+}
+
+void CScenarioHookState::Update(CSceneContext& ctx)
+{
+    int type = Pop(ctx);
+    if (IGameDataRoot* data = GameDataOf(ctx)) {
+        if (type == kScenarioHookNext)
+            RunNextHook(*data);
+        else if (type == kScenarioHookMekavorna)
+            RunMekavornaHook(*data);
+    }
+    ReturnFrom(*this);
+}
+
+CItemGetState::CItemGetState() = default;
+
+CItemGetState::~CItemGetState() = default;
+
+void CItemGetState::Attach(CAdvContext& ctx)
+{
+    if (ctx.guiDef)
+        m_panel.reset(ctx.guiDef->CreateObject("PANEL_ITEMGET"));
+    if (m_panel)
+        m_panel->SetParentPointer(this);
+}
+
+void CItemGetState::OnInit(CSceneContext& ctx)
+{
+    auto* panel = dynamic_cast<CPanel*>(m_panel.get());
+    if (panel) {
+        panel->SetAllVisible(false);
+        for (const char* name : {"BACK", "GET"})
+            if (CGuiObject* child = panel->FindChild(name))
+                child->SetVisible(true);
+    }
+    int ctrl = Pop(ctx);
+    int rows = Pop(ctx);
+    IGameDataRoot* data = GameDataOf(ctx);
+    for (int r = 1; r <= rows && !ctx.valueStack.empty(); ++r) {
+        int index = Pop(ctx);
+        std::int64_t count = Pop(ctx);
+        std::string text;
+        if (index == kAdvItemBp) {
+            if (ctrl == kItemCtrlDel)
+                count = -count;
+            if (data)
+                AddBattlePoints(data->Progress(), count);
+            text = AppendNumber("BP ", count);
+        } else {
+            // The stock holds at most 9 of an item, so more steps change nothing.
+            std::int64_t steps = std::min<std::int64_t>(count, CProgressStore::kMaxItemCount);
+            for (std::int64_t i = 0; data && i < steps; ++i)
+                ctrl == kItemCtrlDel ? data->Progress().RemoveItem(index) : data->Progress().AddItem(index);
+            auto name = GlobalTables().itemNames.find(index);
+            text = AppendNumber((name == GlobalTables().itemNames.end() ? std::string() : name->second) + SJIS("×"),
+                                count);
+        }
+        auto* row = panel ? dynamic_cast<CTextObject*>(panel->FindChild(AppendNumber("ROW", r))) : nullptr;
+        if (!row) {
+            orvascoEngine::CErrorLog::Instance().Out("item panel: no row %d; the change is applied unseen", r);
+            continue;
+        }
+        row->SetLabelText(text);
+        row->RenderAntialias4x();
+        row->SetVisible(true);
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+}
+
+void CItemGetState::Update(CSceneContext& ctx)
+{
+    if (!ctx.input)
+        return;
+    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased ||
+        ctx.input->GetButton(kButtonCancel) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
+        ctx.input->SetLocked(true);
+        ReturnFrom(*this);
+    }
+}
+
+void CItemGetState::DrawChildren(CSceneContext& ctx)
+{
+    if (m_panel && !ctx.isUpdatePass)
+        m_panel->Process(ctx);
+}
+
+void CWindowStateCommand::Execute(CSceneContext& ctx)
+{
+    int side = Pop(ctx);
+    CAdvContext* adv = AdvContextOf(ctx);
+    if (CMessageWindow* w = adv ? adv->Window(side) : nullptr) {
+        switch (GetState()) {
+        case kWindowValid:
+            w->SetSpeaking(true);
+            break;
+        case kWindowInvalid:
+            w->SetSpeaking(false);
+            break;
+        case kWindowVisible:
+            w->SetVisible(IsVisible());
+            break;
+        default:
+            break;
+        }
+    }
+    if (CScriptPlayer* player = RunningPlayer(ctx))
+        player->Yield();
+}
+
+void CNextChapterCommand::Execute(CSceneContext& ctx)
+{
+    if (IGameDataRoot* data = GameDataOf(ctx))
+        data->Progress().SetNextScenario(GetState());
+}
+
+CAdvStateTable::CAdvStateTable() { m_names.Add("MAIN", kAdvMain); }
+
+bool CAdvStateTable::CanCreate(int id) const
+{
+    if (m_depth && m_depth() >= kMaxAdvCallDepth) {
+        orvascoEngine::CErrorLog::Instance().Out("adventure: call of state %d deeper than %d refused", id,
+                                                 kMaxAdvCallDepth);
+        return false;
+    }
+    bool made = id < kAdvMain ? FindState(id) != nullptr : FindFunction(id) != nullptr;
+    if (!made)
+        orvascoEngine::CErrorLog::Instance().Out("adventure: no state or function %d; the call returns", id);
+    return made;
+}
+
+ref_ptr<IGuiContainer> CAdvStateTable::CreateScene(int id)
+{
+    if (id < kAdvMain) {
+        auto it = m_states.find(id);
+        return it == m_states.end() ? ref_ptr<IGuiContainer>() : it->second;
+    }
+    auto it = m_functions.find(id);
+    if (it == m_functions.end())
+        return {};
+    // Every call gets its own player over the shared list.
+    auto* player = new CScriptPlayer();
+    player->SetCommandList(it->second);
+    return ref_ptr<IGuiContainer>(player, true);
+}
+
+void CAdvStateTable::RegisterState(int id, IGuiContainer* state)
+{
+    m_states[id] = ref_ptr<IGuiContainer>(state, true);
+}
+
+bool CAdvStateTable::RegisterFunction(int id, const ref_ptr<CCommandList>& list)
+{
+    return m_functions.try_emplace(id, list).second;
+}
+
+CCommandList* CAdvStateTable::FindFunction(int id) const
+{
+    auto it = m_functions.find(id);
+    return it == m_functions.end() ? nullptr : it->second.get();
+}
+
+IGuiContainer* CAdvStateTable::FindState(int id) const
+{
+    auto it = m_states.find(id);
+    return it == m_states.end() ? nullptr : it->second.get();
+}
+
+void RegisterAdvStates(CAdvStateTable& table, CAdvContext& ctx)
+{
+    table.RegisterState(kAdvMessage, new CMessageState);
+    table.RegisterState(kAdvBack, new CBackState);
+    auto* input = new CWaitInputState;
+    input->SetState(kAdvHistory);
+    table.RegisterState(kAdvWaitInput, input);
+    table.RegisterState(kAdvWaitBgm, new CWaitBgmState);
+    table.RegisterState(kAdvSe, new CSeState);
+    table.RegisterState(kAdvWaitCallback, new CWaitCallbackState);
+    table.RegisterState(kAdvWaitFrames, new CWaitFramesState);
+    table.RegisterState(kAdvScenarioHook, new CScenarioHookState);
+    auto* items = new CItemGetState;
+    items->Attach(ctx);
+    table.RegisterState(kAdvItemGet, items);
+    auto* history = new CMessageHistoryState;
+    history->SetSource(&ctx);
+    table.RegisterState(kAdvHistory, history);
+}
+
+} // namespace VDR

@@ -1,0 +1,45 @@
+// The backgrounds of an adventure scene: the pictures and place names that background files
+// list under keys. Keys are numbered once per run of the program in the global background name
+// table, so compiled scripts carry numbers that every later scene's table understands.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "game/gui/sprite_db.h"
+
+namespace VDR {
+
+class CGraphicObject;
+class CTextObject;
+
+struct CBackEntry {
+    int spriteId = -1;
+    std::string placeName;
+};
+
+class CBackTable {
+public:
+    // Gives picture the entry's sprite (nothing for sprite id -1) and text the place name; the
+    // caller re-renders the text. A number without an entry changes neither. False then.
+    bool Show(CGraphicObject* picture, CTextObject* placeText, int number);
+
+    const CBackEntry* Find(int number) const;
+    std::map<int, CBackEntry>& Entries() { return m_entries; }
+    CSpriteDb& Sprites() { return m_sprites; }
+
+private:
+    std::map<int, CBackEntry> m_entries;
+    CSpriteDb m_sprites;
+};
+
+// The number of a background key; a key seen for the first time gets the next unused number.
+int RegisterBackKey(const std::string& key);
+
+// Reads a background file into table. A file that cannot be read adds nothing; a syntax error
+// ends the reading (logged) and keeps what was read. Returns 0 when the whole file was read.
+int LoadBackFile(CBackTable* table, const std::string& path);
+// The grammar alone, on a joined text; *stop receives where the match ended.
+bool ParseBackText(CBackTable* table, const std::string& text, std::size_t* stop);
+
+} // namespace VDR

@@ -1,0 +1,46 @@
+// The adventure scene (scene type 7): compiles the script of the current step and plays it on
+// a state stack of its own, with the background and caption, the two speaker windows and the
+// native states; returns to its caller once the script's main function has ended.
+#pragma once
+
+#include "game/adventure/adv_context.h"
+#include "game/app/scene_base.h"
+#include "game/app/scene_stack.h"
+
+namespace VDR {
+
+class CAdvStateTable;
+
+// The stack of the adventure's states; running empty sets its owner's state to 1.
+class CAdvStateStack : public CSceneStack {
+public:
+    explicit CAdvStateStack(CGuiObject* owner) : m_owner(owner) {}
+    void OnExitRequest(CSceneContext& ctx) override;
+
+private:
+    CGuiObject* m_owner;
+};
+
+class CAdvScene : public CSceneBase<CAdvContext> {
+public:
+    // The children go while the context and the definitions they were built from still exist.
+    ~CAdvScene() override { DeleteAllChildren(); }
+    // Pops the step value, builds the screen and compiles the step's script.
+    void OnInit(CSceneContext& ctx) override;
+    // Returns to the caller once the state stack ran empty.
+    void Update(CSceneContext& ctx) override;
+    // The cursor stays hidden and the input locked while the script runs.
+    void OnMessage(int message, CSceneContext& ctx) override;
+
+    CAdvStateStack* GetStateStack() const { return m_stack; }
+    CAdvStateTable* GetStateTable() const { return m_table; }
+
+    // Builds the screen and compiles path, for a scene that is not entered through OnInit.
+    void Start(const std::string& path);
+
+private:
+    CAdvStateStack* m_stack = nullptr;
+    CAdvStateTable* m_table = nullptr;
+};
+
+} // namespace VDR

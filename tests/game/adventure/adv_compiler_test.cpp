@@ -1,0 +1,179 @@
+// The adventure script compiler: what each element compiles to, names, functions, <cond>.
+#include <gtest/gtest.h>
+
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class AdvCompilerTest : public ::testing::Test {
+protected:
+    void ExpectMain(const std::string& body, const Lines& lines)
+    {
+        test::CAdvHarness fresh;
+        ASSERT_TRUE(fresh.Compile("<main>" + body + "</main>")) << body;
+        Lines expected = lines;
+        expected.push_back("END");
+        EXPECT_EQ(fresh.Main(), expected) << body;
+    }
+
+    test::CAdvHarness h;
+};
+
+TEST_F(AdvCompilerTest, EachElementCompilesToItsCommandsWithDefaults)
+{
+    struct Case {
+        const char* body;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"<msg side=\"RIGHT\" chara=\"FACE_MIRETH\" face=\"NORMAL\">A</msg>",
+         {"PUSH 1", "PUSH 1", "PUSH -1", "PUSH 0", "PUSH 0", "CALL 0"}},
+        {"<msg side=\"LEFT\" chara=\"NOBODY\" face=\"X\" mask=\"true\">A</msg>",
+         {"PUSH 0", "PUSH -1", "PUSH -1", "PUSH 0", "PUSH 1", "CALL 0"}},
+        {"<state side=\"RIGHT\" ctrl=\"VISIBLE\" flag=\"true\"/>", {"PUSH 1", "WINDOW 2 1"}},
+        {"<state side=\"LEFT\" ctrl=\"INVALID\"/>", {"PUSH 0", "WINDOW 1 0"}},
+        {"<wait frame=\"30\"/>", {"PUSH 30", "CALL 6"}},
+        {"<wait kind=\"INPUT\"/>", {"CALL 2"}},
+        {"<wait kind=\"BGM\"/>", {"CALL 3"}},
+        {"<wait kind=\"SE\"/>", {"CALL 5"}},
+        {"<wait kind=\"FADE\"/>", {"CALL 5"}},
+        {"<back id=\"NO_SUCH_PLACE\"/>", {"PUSH -1", "CALL 1"}},
+        {"<bgm ctrl=\"PLAY\" id=\"TITLE\"/>", {"PUSH 0", "BGM 1"}},
+        {"<bgm ctrl=\"FADE_OUT\" fade=\"30\"/>", {"PUSH 30", "BGM 4"}},
+        {"<se ctrl=\"PLAY\" id=\"SE_DECIDE\"/>", {"PUSH 1", "SE 1"}},
+        {"<se ctrl=\"WAIT\" id=\"SE_DECIDE\"/>", {"PUSH 1", "CALL 4"}},
+        {"<fade ctrl=\"FADE_OUT\" frame=\"15\"/>", {"PUSH 1", "PUSH 15", "PUSH 0", "FADE"}},
+        {"<fade ctrl=\"FADE_IN\" frame=\"20\" color=\"RED\"/>", {"PUSH 0", "PUSH 20", "PUSH 2", "FADE"}},
+        {"<next id=\"NO_CHAPTER\"/>", {"NEXT -1"}},
+        {"<scenario type=\"MEKAVORNA\"/>", {"PUSH 1", "CALL 8"}},
+        {"<valid ctrl=\"CLEAR\"/>", {"VALID 2"}},
+        {"<valid ctrl=\"ADD\"><chara id=\"PLAYER_MIRETH\"/><chara id=\"GHOST\"/><chara id=\"PLAYER_DOVAN\"/></valid>",
+         {"PUSH -1", "PUSH 1", "PUSH 0", "VALID 0"}},
+        {"<train id=\"PLAYER_DOVAN\" kind=\"EXP\" value=\"1200\"/>", {"TRAIN 0 0 1 1200 -1"}},
+        {"<train id=\"PLAYER_DOVAN\" kind=\"KILL\" type=\"ABS\" value=\"7\" max=\"9\"/>", {"TRAIN 0 1 0 7 9"}},
+        {"<train id=\"PLAYER_DOVAN\" kind=\"CHANGE\" value=\"PLAYER_MIRETH\"/>", {"TRAIN 0 2 1 1 -1"}},
+        {"<train_all ctrl=\"SUB\" kind=\"EXP\" value=\"500\"><chara id=\"PLAYER_DOVAN\"/><chara id=\"PLAYER_MIRETH\"/>"
+         "</train_all>",
+         {"TRAIN_ALL 0,1, 1 0 1 500 -1"}},
+        {"<item_ctrl><item id=\"MEDI\" value=\"2\"/><item id=\"BP\" value=\"500\"/><item id=\"PELTAN\" value=\"1\"/>"
+         "</item_ctrl>",
+         {"PUSH 2", "PUSH 0", "PUSH 500", "PUSH 28", "PUSH 1", "PUSH 29", "PUSH 3", "PUSH 0", "CALL 9"}},
+        {"<item_ctrl ctrl=\"DEL\"><item id=\"BP\" value=\"5\"/></item_ctrl>",
+         {"PUSH 5", "PUSH 28", "PUSH 1", "PUSH 1", "CALL 9"}},
+    };
+    for (const Case& c : cases)
+        ExpectMain(c.body, c.lines);
+}
+
+TEST_F(AdvCompilerTest, TextsDropBlanksAndCountAcrossFunctions)
+{
+    ASSERT_TRUE(h.Compile("<fun name=\"A\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\"> one two\\nthree "
+                          "<!-- note --></msg></fun>"
+                          "<main><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">second</msg><call name=\"A\"/></main>"));
+    EXPECT_EQ(h.ctx.GetMessageText(0), "onetwo\nthree");
+    EXPECT_EQ(h.ctx.GetMessageText(1), "second");
+    EXPECT_EQ(h.ctx.GetMessageText(2), "");
+    EXPECT_EQ(h.Main()[3], "PUSH 1"); // the text index of the second message
+}
+
+TEST_F(AdvCompilerTest, FunctionIdsCallsBeforeDefinitionAndDuplicates)
+{
+    ASSERT_TRUE(h.Compile("<fun name=\"EARLY\"><call name=\"LATE\"/></fun><fun name=\"LATE\"><wait frame=\"1\"/></fun>"
+                          "<fun name=\"EARLY\"><wait frame=\"2\"/></fun>"
+                          "<main><call name=\"EARLY\"/><call name=\"LATE\"/></main>"));
+    EXPECT_EQ(h.table->FunctionNames().Find("EARLY"), 12);
+    EXPECT_EQ(h.table->FunctionNames().Find("LATE"), 13);
+    EXPECT_EQ(test::Describe(h.table->FindFunction(12)), (Lines{"CALL -1", "END"})); // the first definition stays
+    EXPECT_EQ(test::Describe(h.table->FindFunction(13)), (Lines{"PUSH 1", "CALL 6", "END"}));
+    EXPECT_EQ(h.table->FindFunction(14), nullptr);
+    EXPECT_EQ(h.Main(), (Lines{"CALL 12", "CALL 13", "END"}));
+}
+
+TEST_F(AdvCompilerTest, ASyntaxErrorKeepsWhatCameBefore)
+{
+    EXPECT_FALSE(h.Compile("<fun name=\"A\"><wait frame=\"1\"/></fun><main><wait frame=\"2\"/><bogus/></main>"));
+    EXPECT_NE(h.table->FindFunction(12), nullptr);
+    EXPECT_EQ(h.Main(), (Lines{"PUSH 2", "CALL 6"}));
+}
+
+TEST_F(AdvCompilerTest, CondDecidesOverTheStoreAtCompileTime)
+{
+    CProgressStore& store = h.root.progress;
+    store.SetFlag("MET_MESSENGER", 2);
+    store.Summary().ints[CProgressSummary::kLead] = 1;
+    auto entry = orvascoEngine::ref_ptr<CScenarioEntry>(new CScenarioEntry, true);
+    entry->chapter = 5;
+    entry->normal = 30;
+    h.ctx.sharedEntry = entry;
+
+    struct Case {
+        const char* test;
+        int proficiency;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"flag=\"MET_MESSENGER\" value=\"2\"", 0, true},  {"flag=\"MET_MESSENGER\" value=\"1\"", 0, false},
+        {"flag=\"MECHVORNA_IN\" value=\"-1\"", 0, true},  {"flag=\"UNLISTED\" value=\"-1\"", 0, true},
+        {"hero=\"MIRETH\"", 0, true},                     {"hero=\"DOVAN\"", 0, false},
+        {"expert=\"NORMAL\"", 29, true},                  {"expert=\"NORMAL\"", 30, false},
+        {"expert=\"HARD\"", 30, true},                    {"expert=\"HARD\"", 29, false},
+        {"expert=\"HEAVY\"", 100, false},                 {"expert=\"HELL\"", 100, false},
+        {"expert=\"ALL_BEFORE\"", 4, true},               {"expert=\"ALL_BEFORE\"", 5, false},
+        {"expert=\"ALL_BEFORE\"", 50, true},              {"expert=\"ALL_AFTER\"", 5, true},
+        {"expert=\"ALL_AFTER\"", 4, false},               {"expert=\"OVER_45\"", 45, true},
+        {"expert=\"OVER_45\"", 44, false},
+    };
+    for (const Case& c : cases) {
+        test::CAdvHarness fresh;
+        fresh.root.progress.SetFlag("MET_MESSENGER", 2);
+        fresh.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
+        fresh.root.progress.Summary().ints[CProgressSummary::kProficiency] = c.proficiency;
+        fresh.ctx.sharedEntry = entry;
+        ASSERT_TRUE(fresh.Compile(std::string("<main><cond ") + c.test +
+                                  "><wait frame=\"7\"/></cond>"
+                                  "<wait frame=\"9\"/></main>"))
+            << c.test;
+        Lines expected = c.holds ? Lines{"PUSH 7", "CALL 6", "PUSH 9", "CALL 6", "END"}
+                                 : Lines{"PUSH 9", "CALL 6", "END"};
+        EXPECT_EQ(fresh.Main(), expected) << c.test << " at " << c.proficiency;
+    }
+    // Nesting works inside a block that holds; a failing block skips to its first "</cond>".
+    h.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
+    ASSERT_TRUE(h.Compile("<main><cond hero=\"MIRETH\"><cond hero=\"DOVAN\"><wait frame=\"1\"/></cond>"
+                          "<cond hero=\"MIRETH\"><wait frame=\"2\"/></cond></cond></main>"));
+    EXPECT_EQ(h.Main(), (Lines{"PUSH 2", "CALL 6", "END"}));
+}
+
+TEST_F(AdvCompilerTest, IncludesShareTheTableAndACycleIsRefused)
+{
+    testfixture::TempFolder folder;
+    std::string a = folder.Path("a.txt"), b = folder.Path("b.txt");
+    auto write = [&](const std::string& name, const std::string& text) {
+        folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    write("a.txt", "<?xml version=\"1.0\"?><adv><include src=\"" + b +
+                       "\"/><fun name=\"FROM_A\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">a</msg></fun>"
+                       "<main><call name=\"FROM_B\"/><call name=\"FROM_A\"/></main></adv>");
+    write("b.txt", "<?xml version=\"1.0\"?><adv><include src=\"" + a +
+                       "\"/><fun name=\"FROM_B\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">b</msg></fun></adv>");
+    LoadAdvScript(*h.table, a, h.ctx);
+    EXPECT_EQ(h.table->FunctionNames().Find("FROM_B"), 12);
+    EXPECT_EQ(h.table->FunctionNames().Find("FROM_A"), 13);
+    EXPECT_EQ(h.ctx.GetMessageText(0), "b");
+    EXPECT_EQ(h.ctx.GetMessageText(1), "a");
+    EXPECT_EQ(h.Main(), (Lines{"CALL 12", "CALL 13", "END"}));
+}
+
+TEST_F(AdvCompilerTest, AMissingFileCompilesNothing)
+{
+    LoadAdvScript(*h.table, "/nonexistent/adv.txt", h.ctx);
+    EXPECT_EQ(h.table->FindFunction(kAdvMain), nullptr);
+    EXPECT_TRUE(h.ctx.texts.empty());
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,109 @@
+// The sample game's first adventure step compiles completely against the sample game's data,
+// and its screen has every panel and child that the scene uses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/files/data_file.h"
+#include "game/app/config_store.h"
+#include "game/data/boot_load.h"
+#include "game/gui/face_object.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/gui/sound_globals.h"
+#include "game/gui/text_object.h"
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
+{
+    orvascoEngine::CDataFile file;
+    int r = file.Read(path);
+    std::string line;
+    for (int i = 0; r == 0 && file.ReadLine(&line) == 0; ++i)
+        put(i, line);
+    return r;
+}
+
+class AdvDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        std::filesystem::path root = source ? std::filesystem::path(source)
+                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+        if (!std::filesystem::exists(root / "demo" / "adv" / "01_watchhouse.txt"))
+            GTEST_SKIP() << "no sample game under " << root;
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(root / "demo");
+        GlobalTables() = CGlobalTables();
+        ConfigStore().Clear();
+        LoadConfig(&ConfigStore(), "data1/config.xml");
+    }
+    void TearDown() override
+    {
+        if (!saved.empty())
+            std::filesystem::current_path(saved);
+        ConfigStore().Clear();
+        GlobalTables() = CGlobalTables();
+    }
+    std::filesystem::path saved;
+};
+
+TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
+{
+    test::CAdvHarness h;
+    GlobalTables() = CGlobalTables(); // only the sample game's names
+    CBootReaders readers;
+    readers.nameList = [](orvascoEngine::CNameTable* t, const std::string& p) {
+        return ReadLines(p, [t](int i, const std::string& l) { t->Add(l, i); });
+    };
+    readers.lineTable = [](std::map<int, std::string>* t, const std::string& p) {
+        return ReadLines(p, [t](int i, const std::string& l) { (*t)[i] = l; });
+    };
+    LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
+                 {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);
+    ReadLines(ConfigStore().Get("BGM_ID"), [](int i, const std::string& l) { SoundGlobals().musicNames.Add(l, i); });
+    ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& l) { SoundGlobals().soundEffectNames.Add(l, i); });
+
+    CGuiDef def;
+    def.LoadFile(ConfigStore().Get("ADV"));
+    for (const char* panel : {"MSG_LEFT", "MSG_RIGHT"}) {
+        std::unique_ptr<CGuiObject> obj(def.CreateObject(panel));
+        auto* p = dynamic_cast<CPanel*>(obj.get());
+        ASSERT_NE(p, nullptr) << panel;
+        EXPECT_NE(dynamic_cast<CFaceObject*>(p->FindChild("FACE")), nullptr) << panel;
+        EXPECT_NE(dynamic_cast<CFaceObject*>(p->FindChild("NAME")), nullptr) << panel;
+        EXPECT_NE(dynamic_cast<CTextObject*>(p->FindChild("MSG_TEXT")), nullptr) << panel;
+    }
+    std::unique_ptr<CGuiObject> items(def.CreateObject("PANEL_ITEMGET"));
+    auto* p = dynamic_cast<CPanel*>(items.get());
+    ASSERT_NE(p, nullptr);
+    for (const char* child : {"BACK", "GET", "ROW1", "ROW4"})
+        EXPECT_NE(p->FindChild(child), nullptr) << child;
+
+    const CScenarioEntry* entry = h.root.scenarios.Find(h.root.scenarios.FindId("01_C"));
+    ASSERT_NE(entry, nullptr);
+    std::string path = entry->GetStepFile(0);
+    std::string text;
+    ASSERT_EQ(ReadDefinitionText(path, &text), 0) << path;
+    CIncludeChain chain;
+    std::size_t stop = 0;
+    EXPECT_TRUE(CompileAdvScript(*h.table, text, h.ctx, path, chain, &stop)) << "stopped at " << stop;
+    ASSERT_NE(h.table->FindFunction(kAdvMain), nullptr);
+    // Every name resolved: no -1 pushed or called.
+    for (int id : {int{kAdvMain}, kAdvMain + 1})
+        for (const std::string& line : test::Describe(h.table->FindFunction(id)))
+            EXPECT_EQ(line.find("-1"), std::string::npos) << line;
+    for (const char* key : {"WATCH_HOUSE", "MOOR_ROAD"}) {
+        const CBackEntry* back = h.ctx.backTable.Find(GlobalTables().backgroundNames.Find(key));
+        ASSERT_NE(back, nullptr) << key;
+        EXPECT_GE(back->spriteId, 0) << key;
+    }
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,85 @@
+// The adventure scene as its caller sees it: one value popped, the step's script played, the
+// return once <main> ends; a step without a script returns at once.
+#include <gtest/gtest.h>
+
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+class AdvSceneTest : public ::testing::Test {
+protected:
+    AdvSceneTest()
+    {
+        test::FillAdvNames();
+        caller.gameRoot.Reset(&root);
+        caller.input = &input;
+        entry = orvascoEngine::ref_ptr<CScenarioEntry>(new CScenarioEntry, true);
+        caller.sharedEntry = entry;
+    }
+    ~AdvSceneTest() override { caller.gameRoot.Release(); }
+
+    void Step(const std::string& script)
+    {
+        std::string path = folder.Write("step.txt", std::vector<std::uint8_t>(script.begin(), script.end()));
+        entry->stepFiles[3] = path;
+    }
+    // Frames until the scene asks to leave (its state past 1), at most limit.
+    int RunUntilDone(CAdvScene& scene, int limit)
+    {
+        for (int frame = 1; frame <= limit; ++frame) {
+            caller.isUpdatePass = true;
+            scene.Process(caller);
+            caller.isUpdatePass = false;
+            scene.Process(caller);
+            if (scene.GetState() == 2)
+                return frame;
+        }
+        return -1;
+    }
+
+    testfixture::TempFolder folder;
+    test::CAdvRoot root;
+    test::CResettingInput input;
+    CSceneContext caller;
+    orvascoEngine::ref_ptr<CScenarioEntry> entry;
+};
+
+TEST_F(AdvSceneTest, PopsOneValuePlaysTheStepAndReturns)
+{
+    Step("<?xml?><adv><fun name=\"F\"><wait frame=\"2\"/></fun>"
+         "<main><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">hello</msg><call name=\"F\"/><call name=\"F\"/>"
+         "</main></adv>");
+    caller.PushValue(5);
+    caller.PushValue(3);
+    CAdvScene scene;
+    scene.OnInit(caller);
+    EXPECT_EQ(caller.valueStack, std::deque<int>{5});
+    EXPECT_EQ(scene.GetContext().variables[0], 3);
+    EXPECT_TRUE(input.locked);
+    EXPECT_FALSE(input.cursorVisible);
+    int frames = RunUntilDone(scene, 20);
+    EXPECT_EQ(frames, 4); // two waits of two frames (a return costs no frame), then the return
+    EXPECT_EQ(scene.GetContext().history.size(), 1u);
+    EXPECT_EQ(scene.GetContext().GetMessageText(0), "hello");
+    EXPECT_EQ(caller.valueStack, std::deque<int>{5});
+}
+
+TEST_F(AdvSceneTest, AStepWithoutMainReturnsOnTheFirstUpdate)
+{
+    caller.PushValue(9); // no file for step 9
+    CAdvScene scene;
+    scene.OnInit(caller);
+    EXPECT_TRUE(caller.valueStack.empty());
+    EXPECT_EQ(RunUntilDone(scene, 5), 1);
+
+    Step("<?xml?><adv><fun name=\"ONLY\"><wait frame=\"1\"/></fun></adv>");
+    caller.PushValue(3);
+    CAdvScene other;
+    other.OnInit(caller);
+    EXPECT_EQ(RunUntilDone(other, 5), 1);
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,277 @@
+// Scripts running on the adventure state stack: the native states, the special commands and
+// the stack's rules for calls.
+#include <gtest/gtest.h>
+
+#include "game/gui/face_object.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+const char* kAdvGui =
+    "<interface>"
+    "<panel name=\"MSG_LEFT\"><widget name=\"FACE\"><face toward=\"LEFT\" battle=\"false\"/></widget>"
+    "<widget name=\"NAME\"><name toward=\"LEFT\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+    "<panel name=\"MSG_RIGHT\"><widget name=\"FACE\"><face toward=\"RIGHT\" battle=\"false\"/></widget>"
+    "<widget name=\"NAME\"><name toward=\"RIGHT\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+    "<panel name=\"PLACE\"><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+    "<panel name=\"PANEL_ITEMGET\"><widget name=\"BACK\"><obj/></widget><widget name=\"GET\"><obj/></widget>"
+    "<widget name=\"ROW1\"><text/></widget><widget name=\"ROW2\"><text/></widget></panel>"
+    "</interface>";
+
+// A harness whose windows and item panel are built from a GUI definition.
+class AdvStatesTest : public ::testing::Test {
+protected:
+    AdvStatesTest()
+    {
+        EXPECT_TRUE(def.Parse(kAdvGui));
+        h.ctx.guiDef = &def;
+        h.left.Attach(def);
+        h.right.Attach(def);
+        // The item panel is built at registration: register again with the definitions.
+        RegisterAdvStates(*h.table, h.ctx);
+    }
+    void Run(const std::string& body, int frames = 1)
+    {
+        ASSERT_TRUE(h.Compile("<main>" + body + "</main>")) << body;
+        h.Start();
+        for (int i = 0; i < frames; ++i)
+            h.Frame();
+    }
+    static std::string Msg(const char* side, int n, const char* extra = "")
+    {
+        return std::string("<msg side=\"") + side + "\" chara=\"FACE_DOVAN\" face=\"N\"" + extra + ">m" +
+               std::to_string(n) + "</msg>";
+    }
+
+    CGuiDef def;
+    test::CAdvHarness h;
+};
+
+TEST_F(AdvStatesTest, PlainCommandsEndTheScriptInTheFirstFrame)
+{
+    Run("<next id=\"NONE\"/><valid ctrl=\"CLEAR\"/>");
+    EXPECT_TRUE(h.Ended());
+}
+
+TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept)
+{
+    h.left.SetVisible(true);
+    Run(Msg("LEFT", 0) + Msg("RIGHT", 1) + "<wait kind=\"INPUT\"/>");
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    ASSERT_EQ(h.ctx.history.size(), 2u);
+    EXPECT_EQ(h.ctx.history[0].side, 1);
+    EXPECT_EQ(h.ctx.history[0].textIndex, 1);
+    EXPECT_EQ(h.ctx.history[1].textIndex, 0);
+    EXPECT_TRUE(h.right.IsSpeaking());
+    EXPECT_FALSE(h.left.IsSpeaking());
+    EXPECT_EQ(h.right.Text()->GetLabelText(), "m1");
+    EXPECT_TRUE(h.ctx.valueStack.empty());
+
+    CDrawState s;
+    EXPECT_EQ(h.right.GetDrawState(s, true)->alpha, 255);
+    EXPECT_EQ(h.left.GetDrawState(s, true)->alpha, 127);
+}
+
+TEST_F(AdvStatesTest, CtrlPassesInputWaits)
+{
+    Run("<wait kind=\"INPUT\"/><wait kind=\"INPUT\"/>" + Msg("LEFT", 0) + "<wait frame=\"2\"/>");
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    h.input.buttons[kButtonCtrl] = 1;
+    h.Frame();
+    EXPECT_EQ(h.ctx.history.size(), 1u);
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitFrames); // a frame wait is not passed
+}
+
+TEST_F(AdvStatesTest, AFunctionCalledTwiceRunsTwiceFromItsStart)
+{
+    ASSERT_TRUE(h.Compile("<fun name=\"HELLO\">" + Msg("LEFT", 0) + "<wait frame=\"2\"/></fun>"
+                          "<main><call name=\"HELLO\"/><call name=\"HELLO\"/></main>"));
+    h.Start();
+    for (int i = 0; i < 6; ++i)
+        h.Frame();
+    EXPECT_EQ(h.ctx.history.size(), 2u);
+    EXPECT_TRUE(h.Ended());
+}
+
+TEST_F(AdvStatesTest, UndefinedAndSelfCallsReturn)
+{
+    ASSERT_TRUE(h.Compile("<fun name=\"SELF\"><call name=\"SELF\"/></fun>"
+                          "<main><call name=\"LATER\"/><call name=\"SELF\"/>" + Msg("LEFT", 0) + "</main>"));
+    h.Start();
+    int frames = 0;
+    while (!h.Ended() && frames < 1000) {
+        h.Frame();
+        ++frames;
+        ASSERT_LE(h.stack.Depth(), kMaxAdvCallDepth);
+    }
+    EXPECT_TRUE(h.Ended());
+    EXPECT_EQ(h.ctx.history.size(), 1u);
+}
+
+TEST_F(AdvStatesTest, HistoryPagesBackAndRestoresTheWindows)
+{
+    h.left.SetVisible(true);
+    h.left.Text()->Renderer().SetTextColor(0x112233);
+    Run(Msg("LEFT", 0) + Msg("RIGHT", 1, " mask=\"true\"") + Msg("LEFT", 2) + "<wait kind=\"INPUT\"/>");
+    ASSERT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    ASSERT_EQ(h.stack.TopSceneId(), kAdvHistory);
+    EXPECT_TRUE(h.right.IsVisible()); // shown while browsing
+    EXPECT_EQ(h.right.Text()->GetLabelText(), "m1");
+    EXPECT_EQ(h.left.Text()->Renderer().GetTextColor(), kHistoryTextColor);
+    for (int i = 0; i < 3; ++i) {
+        h.input.buttons[kButtonCancel] = kButtonReleased;
+        h.Frame(); // cancel again: the oldest entry stays
+    }
+    EXPECT_EQ(h.left.Text()->GetLabelText(), "m0");
+    EXPECT_TRUE(h.left.IsSpeaking());
+
+    h.input.buttons.clear();
+    h.input.buttons[kButtonDecide] = kButtonReleased;
+    h.Frame(); // to m1
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvHistory);
+    h.input.buttons[kButtonDecide] = kButtonReleased;
+    h.Frame(); // to m2, the newest: the viewer closes
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    EXPECT_TRUE(h.left.IsVisible());
+    EXPECT_TRUE(h.left.IsSpeaking());
+    EXPECT_FALSE(h.right.IsVisible());
+    EXPECT_EQ(h.left.Text()->GetLabelText(), "m2");
+    EXPECT_EQ(h.left.Text()->Renderer().GetTextColor(), 0x112233u);
+    EXPECT_EQ(h.right.Text()->Renderer().GetTextColor(), 0x112233u);
+}
+
+TEST_F(AdvStatesTest, HistoryWithOneEntryReturnsAtOnce)
+{
+    Run(Msg("LEFT", 0) + "<wait kind=\"INPUT\"/>");
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    EXPECT_FALSE(h.left.IsVisible());
+}
+
+TEST_F(AdvStatesTest, WindowStateCommands)
+{
+    Run("<state side=\"RIGHT\" ctrl=\"VISIBLE\" flag=\"true\"/><state side=\"RIGHT\" ctrl=\"VALID\"/>"
+        "<state side=\"LEFT\" ctrl=\"VISIBLE\"/>", 4);
+    EXPECT_TRUE(h.right.IsVisible());
+    EXPECT_TRUE(h.right.IsSpeaking());
+    EXPECT_FALSE(h.left.IsVisible());
+    EXPECT_TRUE(h.Ended());
+}
+
+TEST_F(AdvStatesTest, FadeWaitsAndTheirStaleCallback)
+{
+    // No fade runs: the wait returns at once.
+    Run("<wait kind=\"FADE\"/>" + Msg("LEFT", 0), 2);
+    EXPECT_EQ(h.ctx.history.size(), 1u);
+
+    test::CAdvHarness h2;
+    ASSERT_TRUE(h2.Compile("<main><fade ctrl=\"FADE_IN\" frame=\"15\" color=\"WHITE\"/><wait kind=\"SE\"/>"
+                           "<wait frame=\"100\"/></main>"));
+    h2.Start();
+    h2.Frame();
+    h2.Frame();
+    EXPECT_EQ(h2.root.fade.log, std::vector<std::string>{"OUT 15"});
+    EXPECT_EQ(h2.root.fade.color, 0xFFFFFFu);
+    EXPECT_EQ(h2.stack.TopSceneId(), kAdvWaitCallback);
+    h2.root.fade.End(h2.ctx);
+    h2.Frame();
+    EXPECT_EQ(h2.stack.TopSceneId(), kAdvWaitFrames);
+    h2.root.fade.End(h2.ctx); // stale: the frame wait stays
+    h2.Frame();
+    EXPECT_EQ(h2.stack.TopSceneId(), kAdvWaitFrames);
+}
+
+TEST_F(AdvStatesTest, ItemGetAppliesRowsInPopOrder)
+{
+    CProgressStore& store = h.root.progress;
+    store.Summary().ints[CProgressSummary::kBp] = 300;
+    for (int i = 0; i < 8; ++i)
+        store.AddItem(0);
+    GlobalTables().itemNames[0] = "Lamp";
+    Run("<item_ctrl ctrl=\"DEL\"><item id=\"BP\" value=\"500\"/><item id=\"MEDI\" value=\"2\"/></item_ctrl>"
+        "<item_ctrl><item id=\"MEDI\" value=\"3\"/><item id=\"CURRY\" value=\"40\"/><item id=\"PALLEN\" value=\"1\"/>"
+        "</item_ctrl>");
+    EXPECT_EQ(store.Summary().ints[CProgressSummary::kBp], 0);
+    EXPECT_EQ(store.GetItemCount(0), 6);
+    auto* panel = dynamic_cast<CPanel*>(static_cast<CItemGetState*>(h.table->FindState(kAdvItemGet))->Panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(static_cast<CTextObject*>(panel->FindChild("ROW1"))->GetLabelText(), "Lamp" + std::string(SJIS("×")) + "2");
+    EXPECT_EQ(static_cast<CTextObject*>(panel->FindChild("ROW2"))->GetLabelText(), "BP -500");
+    EXPECT_TRUE(h.ctx.valueStack.empty());
+
+    h.input.buttons[kButtonDecide] = kButtonReleased;
+    h.Frame(); // the second panel: three rows, one beyond the panel's rows
+    EXPECT_EQ(store.GetItemCount(0), 9); // 6 + 3, the stock holds 9
+    EXPECT_EQ(store.GetItemCount(1), 9);
+    EXPECT_EQ(store.GetItemCount(2), 1);
+    EXPECT_TRUE(h.ctx.valueStack.empty());
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    EXPECT_TRUE(h.Ended());
+}
+
+TEST_F(AdvStatesTest, ScenarioHooks)
+{
+    CProgressStore& store = h.root.progress;
+    std::int32_t first = h.root.scenarios.AddName("01_C");
+    h.root.scenarios.AddName("02_H");
+    std::int32_t tRoute = h.root.scenarios.AddName("02_T");
+    store.Summary().ints[CProgressSummary::kScenario] = first;
+    store.Summary().ints[CProgressSummary::kLead] = 0;
+    store.AddId(3);
+    Run("<scenario type=\"NEXT\"/>");
+    EXPECT_EQ(store.GetNextScenario(), tRoute);
+    EXPECT_EQ(store.Ids(), (std::set<std::int32_t>{0}));
+
+    // A next chapter set already: nothing changes.
+    test::CAdvHarness again;
+    again.root.progress.SetNextScenario(7);
+    ASSERT_TRUE(again.Compile("<main><scenario type=\"NEXT\"/></main>"));
+    again.Start();
+    again.Frame();
+    EXPECT_EQ(again.root.progress.GetNextScenario(), 7);
+
+    struct Case {
+        int vorna, tembra;
+        bool both;
+        bool flag;
+    };
+    for (Case c : {Case{20, 25, true, true}, Case{20, 24, true, false}, Case{45, 0, false, false}}) {
+        test::CAdvHarness m;
+        m.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
+        m.root.progress.GetRoster(2, true)->killCount = c.vorna;
+        if (c.both)
+            m.root.progress.GetRoster(3, true)->killCount = c.tembra;
+        ASSERT_TRUE(m.Compile("<main><scenario type=\"MEKAVORNA\"/></main>"));
+        m.Start();
+        m.Frame();
+        EXPECT_EQ(m.root.progress.TestFlag("MECHVORNA_IN", 1), c.flag) << c.vorna << "+" << c.tembra;
+        EXPECT_EQ(m.root.progress.Rosters().size(), c.both ? 2u : 1u); // nothing created
+    }
+}
+
+TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
+{
+    CBackEntry& entry = h.ctx.backTable.Entries()[RegisterBackKey("TEST_WATCH_HOUSE")];
+    entry.placeName = "Watch-house";
+    CPlaceCaption caption;
+    caption.Attach(def);
+    h.ctx.caption = &caption;
+    Run("<back id=\"TEST_WATCH_HOUSE\"/><back id=\"TEST_NOWHERE\"/>");
+    EXPECT_EQ(caption.GetPlaceText()->GetLabelText(), "Watch-house");
+    EXPECT_TRUE(h.Ended());
+}
+
+} // namespace
+} // namespace VDR

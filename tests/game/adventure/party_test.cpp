@@ -1,0 +1,172 @@
+// Party changes: experience and levels, kills, moving and copying records, refunds, clearing.
+#include <gtest/gtest.h>
+
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+class PartyTest : public ::testing::Test {
+protected:
+    PartyTest() { test::FillAdvNames(); }
+    CPartyData Data() { return CPartyData{&root.progress, &root.characters, &root.skills}; }
+    CRosterRecord* Record(std::int32_t id) { return root.progress.GetRoster(id, true); }
+    std::int32_t Bp() { return root.progress.Summary().ints[CProgressSummary::kBp]; }
+    std::int32_t Fp() { return root.progress.Summary().ints[CProgressSummary::kFp]; }
+
+    test::CAdvRoot root;
+};
+
+TEST_F(PartyTest, ExperienceGainsLevelsUpToTheCap)
+{
+    struct Case {
+        int type;
+        std::int64_t value, max;
+        int level, exp;
+    };
+    const Case cases[] = {
+        {kValueAdd, 1200, -1, 7, 300}, {kValueAdd, 1200, 6, 6, 500}, {kValueAbs, 300, -1, 5, 300},
+        {kValueAdd, 400, -1, 5, 500},  {kValueAdd, 1200, 5, 5, 500}, {kValueAdd, -200, -1, 5, -100},
+    };
+    for (const Case& c : cases) {
+        root.progress.RemoveRoster(0);
+        CRosterRecord* r = Record(0);
+        r->level = 5;
+        r->expNext = 100;
+        ChangeCharaValue(0, kCharaExp, c.type, c.value, c.max, Data());
+        EXPECT_EQ(r->level, c.level) << c.value << " max " << c.max;
+        EXPECT_EQ(r->expNext, c.exp) << c.value << " max " << c.max;
+    }
+    // A huge gain costs no loop and keeps the level in range.
+    CRosterRecord* r = Record(0);
+    ChangeCharaValue(0, kCharaExp, kValueAdd, INT64_MAX, -1, Data());
+    EXPECT_EQ(r->level, INT32_MAX);
+    EXPECT_GT(r->expNext, 0);
+    EXPECT_LE(r->expNext, 500);
+}
+
+TEST_F(PartyTest, KillsAndMissingRecords)
+{
+    Record(0)->killCount = 4;
+    ChangeCharaValue(0, kCharaKill, kValueAdd, 3, -1, Data());
+    EXPECT_EQ(Record(0)->killCount, 7);
+    ChangeCharaValue(0, kCharaKill, kValueAbs, 2, -1, Data());
+    EXPECT_EQ(Record(0)->killCount, 2);
+    for (int kind : {kCharaExp, kCharaKill, kCharaBack, kCharaClear, kCharaDel})
+        ChangeCharaValue(1, kind, kValueAdd, 5, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(1, false), nullptr);
+    ChangeCharaValue(0, 7, kValueAdd, 5, -1, Data()); // no such kind
+    EXPECT_EQ(Record(0)->killCount, 2);
+}
+
+TEST_F(PartyTest, ChangeMovesAndCopyKeepsNoSkillsOrItems)
+{
+    CRosterRecord* a = Record(0);
+    a->level = 9;
+    a->skillLevels.emplace_back(3, 2);
+    a->items.emplace_back(4, 0);
+    Record(1)->level = 2;
+    ChangeCharaValue(0, kCharaCopy, kValueAdd, 2, -1, Data());
+    CRosterRecord* copy = root.progress.GetRoster(2, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->level, 9);
+    EXPECT_EQ(copy->characterId, 2);
+    EXPECT_TRUE(copy->skillLevels.empty());
+    EXPECT_TRUE(copy->items.empty());
+
+    ChangeCharaValue(0, kCharaChange, kValueAdd, 1, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(0, false), nullptr);
+    ASSERT_NE(root.progress.GetRoster(1, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(1, false)->level, 9);
+    EXPECT_EQ(root.progress.GetRoster(1, false)->skillLevels.size(), 1u);
+
+    // A negative source or target does nothing and creates nothing.
+    ChangeCharaValue(-1, kCharaCopy, kValueAdd, 1, -1, Data());
+    ChangeCharaValue(1, kCharaChange, kValueAdd, -1, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(-1, false), nullptr);
+    EXPECT_NE(root.progress.GetRoster(1, false), nullptr);
+    // A record moved onto itself stays.
+    ChangeCharaValue(1, kCharaChange, kValueAdd, 1, -1, Data());
+    EXPECT_NE(root.progress.GetRoster(1, false), nullptr);
+}
+
+TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)
+{
+    auto parent = std::make_unique<CCharaDefinition>();
+    parent->weaponCostRank = 1; // B
+    CCharaDefinition* p = root.characters.Insert(5, std::move(parent));
+    auto child = std::make_unique<CCharaDefinition>();
+    child->parent.Reset(p);
+    root.characters.Insert(0, std::move(child));
+
+    CRosterRecord* r = Record(0);
+    r->trainSteps[CBattleValues::kHp] = 3;
+    r->weaponLevel = 2;
+    r->trainFund[CFundValues::kStrength] = 1;
+    r->trainFund[CFundValues::kSkill] = 2;
+    r->trainFund[CFundValues::kSp] = 9; // not refunded
+    r->items.emplace_back(4, 0);
+    root.progress.Summary().ints[CProgressSummary::kBp] = 100;
+    ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+    EXPECT_EQ(Bp(), 100 + 200 + 400 + 600 + 1000 + 1400);
+    EXPECT_EQ(Fp(), 18);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kHp], 3); // BACK changes nothing of the record
+
+    // Steps outside 0..10 and a rank outside A-E read no table past its end.
+    r->trainSteps[CBattleValues::kEn] = 1000000;
+    r->weaponLevel = -4;
+    root.characters.Find(5)->weaponCostRank = 5;
+    root.progress.Summary().ints[CProgressSummary::kBp] = 0;
+    ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+    EXPECT_EQ(Bp(), 1200 + 3500);
+
+    root.progress.Summary().ints[CProgressSummary::kBp] = 10000000; // above the cap already
+    ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+    EXPECT_EQ(Bp(), 9999999);
+
+    ChangeCharaValue(0, kCharaClear, kValueAdd, 0, -1, Data());
+    EXPECT_EQ(r->trainSteps[CBattleValues::kHp], 0);
+    EXPECT_EQ(r->trainFund[CFundValues::kSp], 0);
+    EXPECT_EQ(r->weaponLevel, 0);
+    EXPECT_EQ(r->items.size(), 1u);
+    ChangeCharaValue(0, kCharaDel, kValueAdd, 0, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(0, false), nullptr);
+}
+
+TEST_F(PartyTest, ScriptCommandsOnTheValidListAndTrainAll)
+{
+    test::CAdvHarness h;
+    CProgressStore& store = h.root.progress;
+    store.GetRoster(0, true);
+    store.GetRoster(1, true);
+    store.AddId(9);
+    ASSERT_TRUE(h.Compile("<main><valid ctrl=\"CLEAR\"/><valid ctrl=\"ADD\"><chara id=\"PLAYER_DOVAN\"/>"
+                          "<chara id=\"PLAYER_VORNA_2\"/><chara id=\"PLAYER_TEMBRA_2\"/></valid>"
+                          "<valid ctrl=\"DEL\"><chara id=\"PLAYER_VORNA_2\"/></valid>"
+                          "<train_all ctrl=\"SUB\" kind=\"KILL\" value=\"5\"><chara id=\"PLAYER_DOVAN\"/>"
+                          "<chara id=\"PLAYER_MIRETH\"/></train_all>"
+                          "<train_all ctrl=\"NORMAL\" kind=\"KILL\" value=\"1\"><chara id=\"PLAYER_DOVAN\"/>"
+                          "<chara id=\"PLAYER_MIRETH\"/></train_all></main>"));
+    h.ctx.PushValue(42);
+    h.Start();
+    h.Frame();
+    EXPECT_TRUE(h.Ended());
+    EXPECT_EQ(store.Ids(), (std::set<std::int32_t>{0, 3}));
+    EXPECT_EQ(h.ctx.valueStack, std::deque<int>{42});
+    EXPECT_EQ(store.GetRoster(0, false)->killCount, 6);
+    EXPECT_EQ(store.GetRoster(1, false)->killCount, 1);
+}
+
+TEST(PartyPoints, AddPointsClamped)
+{
+    EXPECT_EQ(AddPointsClamped(300, -500, kBpCap), 0);
+    EXPECT_EQ(AddPointsClamped(9999990, 100, kBpCap), kBpCap);
+    EXPECT_EQ(AddPointsClamped(kBpCap + 5, -100, kBpCap), kBpCap);
+    EXPECT_EQ(AddPointsClamped(10, INT64_MAX, kFpCap), kFpCap);
+    EXPECT_EQ(WeaponTrainingCost(4, 10), 12000);
+    EXPECT_EQ(WeaponTrainingCost(5, 1), 0);
+    EXPECT_EQ(WeaponTrainingCost(0, 0), 0);
+}
+
+} // namespace
+} // namespace VDR
