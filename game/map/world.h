@@ -15,6 +15,7 @@
 #include "game/gui/scene_context.h"
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
+#include "game/map/exchange_view.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 
@@ -110,6 +111,11 @@ public:
     IBattleData* BattleData() const { return battleData.get(); }
     // Not owned; the map scene's factory.
     IAiFactory* aiFactory = nullptr;
+    // Not owned; the game root's progress store, whose flags the battle list and the conditions
+    // read and write. Null when the map runs without one (nothing is read or written there).
+    CProgressStore* progress = nullptr;
+    // Not owned; the exchange being resolved, null while none is.
+    const IExchangeView* exchangeView = nullptr;
 
     std::unique_ptr<IBattleData> battleData;
     std::set<std::int32_t> markedCells;

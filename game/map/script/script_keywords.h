@@ -1,0 +1,24 @@
+// The keyword tables of the battle-list, condition and map-script grammars; each table exists
+// once and a word's value is its position from 0.
+#pragma once
+
+#include <array>
+
+namespace VDR {
+
+// State-table variants of the "<factory" element.
+inline constexpr std::array<const char*, 3> FactoryKeywords = {"C_06", "C_11", "T_20"};
+
+// Condition language.
+inline constexpr std::array<const char*, 3> CondSideKeywords = {"PLAYER", "ENEMY", "NEUTRAL"};
+inline constexpr std::array<const char*, 6> CondUnitKindKeywords = {"HP", "EXIST", "INDEX",
+                                                                    "CHARA", "DAMAGE", "ID"};
+inline constexpr std::array<const char*, 2> CondBattleKindKeywords = {"CHARA", "DAMAGE"};
+inline constexpr std::array<const char*, 6> CondFlagOpKeywords = {"COND", "COND_GLOBAL", "SET",
+                                                                  "CALC", "SET_GLOBAL", "CALC_GLOBAL"};
+inline constexpr std::array<const char*, 4> CondSideTestKeywords = {"ALL", "ONE", "ALL_ALIVE",
+                                                                    "ONE_ALIVE"};
+inline constexpr std::array<const char*, 3> CondCompareKeywords = {"EQ", "GT", "LT"};
+inline constexpr std::array<const char*, 3> CondListKeywords = {"VICTORY", "LOSE", "EXPERT"};
+
+} // namespace VDR
