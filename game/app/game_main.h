@@ -19,6 +19,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -40,7 +41,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IGameRoot,
                   public IGameInputHost,
                   public IMusicVolume,
-                  public IOptionsHost {
+                  public IOptionsHost,
+                  public IGameDataRoot {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -56,6 +58,7 @@ public:
     CFaceTable* GetFaceTable() override { return &m_faces; }
     CSymbolManager* GetOverlaySymbols() override { return m_overlay ? &m_overlay->Symbols() : nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
+    IScreenFade* GetScreenFade() override { return m_overlay.get(); }
 
     // IGameInputHost
     bool IsFadeIdle() override { return !m_overlay || m_overlay->IsFadeIdle(); }
@@ -80,9 +83,11 @@ public:
     CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
     CSceneStack* GetSceneControl() { return m_scenes; }
     CGameOptions& Options() { return m_options; }
-    CProgressStore& Progress() { return m_progress; }
-    CScenarioTable& Scenarios() { return m_scenarios; }
-    CCharaDatabase& Characters() { return m_characters; }
+    CProgressStore& Progress() override { return m_progress; }
+    CScenarioTable& Scenarios() override { return m_scenarios; }
+    CCharaDatabase& Characters() override { return m_characters; }
+    CAbilityRegistry& Skills() override { return m_skills; }
+    CFaceTable& Faces() override { return m_faces; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }

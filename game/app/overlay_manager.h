@@ -8,6 +8,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/number_object.h"
+#include "game/gui/screen_fade.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/tooltip.h"
 
@@ -15,7 +16,7 @@ namespace VDR {
 
 class CGameOptions;
 
-class COverlayManager : public CGuiContainer {
+class COverlayManager : public CGuiContainer, public IScreenFade {
 public:
     enum Layer : int {
         kLayerTooltip = 0,
@@ -41,11 +42,11 @@ public:
     void ClearTips();
 
     // Fades towards opaque (FadeOut) or transparent (FadeIn) from the alpha reached.
-    void FadeOut(int frames);
-    void FadeIn(int frames);
-    bool IsFadeIdle() const { return m_fade.GetState() == 0; }
-    void SetFadeColor(std::uint32_t color) { m_fade.SetColor(color); }
-    void SetFadeCallback(const CFadeOverlay::Handler& handler) { m_fade.SetHandler(handler); }
+    void FadeOut(int frames) override;
+    void FadeIn(int frames) override;
+    bool IsFadeIdle() const override { return m_fade.GetState() == 0; }
+    void SetFadeColor(std::uint32_t color) override { m_fade.SetColor(color); }
+    void SetFadeCallback(const CFadeOverlay::Handler& handler) override { m_fade.SetHandler(handler); }
 
     // show and the layer empty: puts the picture on; otherwise takes it off.
     void ShowLayer3(bool show) { ToggleLayer(&m_loading, kLayerLoading, show); }

@@ -25,6 +25,7 @@ class CBgmPlayer;
 class CScenarioEntry;
 class CBattleRecord;
 class CSceneContext;
+class IScreenFade;
 // The sound-effect cache's interface is the engine's (engine/sound/sound_caches.h).
 using orvascoEngine::ISoundCache;
 
@@ -46,6 +47,8 @@ public:
     // The sound-effect cache that frame scripts and buttons play through; null when the root
     // has none (nothing is heard).
     virtual orvascoEngine::ISoundCache* GetSoundCache() { return nullptr; }
+    // The full-screen fade (game/gui/screen_fade.h); null when the root has none.
+    virtual IScreenFade* GetScreenFade() { return nullptr; }
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {

@@ -1,0 +1,105 @@
+#include "game/adventure/wait_states.h"
+
+#include "game/gui/game_input.h"
+#include "game/gui/scene_context.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/screen_fade.h"
+
+namespace VDR {
+
+namespace {
+
+void ReturnFrom(const IGuiContainer& state)
+{
+    if (ISceneRequests* owner = state.GetSceneRequests())
+        owner->ReturnScene();
+}
+
+void SetLock(CSceneContext& ctx, bool locked)
+{
+    if (ctx.input)
+        ctx.input->SetLocked(locked);
+}
+
+} // namespace
+
+void CWaitInputState::OnInit(CSceneContext& ctx) { SetLock(ctx, false); }
+
+void CWaitInputState::OnMessage(int, CSceneContext& ctx) { SetLock(ctx, false); }
+
+void CWaitInputState::Update(CSceneContext& ctx)
+{
+    if (!ctx.input)
+        return;
+    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
+        SetLock(ctx, true);
+        ReturnFrom(*this);
+        return;
+    }
+    if (ctx.input->GetButton(kButtonCancel) == kButtonReleased && GetState() >= 0) {
+        SetLock(ctx, true);
+        if (ISceneRequests* owner = GetSceneRequests())
+            owner->CallScene(GetState(), true);
+    }
+}
+
+void CWaitCallbackState::Token::operator()(CSceneContext&)
+{
+    if (owner)
+        owner->OnFadeEnd();
+}
+
+CWaitCallbackState::CWaitCallbackState() : m_token(new Token, true) { m_token->owner = this; }
+
+CWaitCallbackState::~CWaitCallbackState() { m_token->owner = nullptr; }
+
+bool CWaitCallbackState::IsWaiting() const { return m_waiting; }
+
+void CWaitCallbackState::OnInit(CSceneContext& ctx)
+{
+    IScreenFade* fade = ScreenFadeOf(ctx);
+    m_waiting = false;
+    // Without a running fade no end would ever come.
+    m_done = !fade || fade->IsFadeIdle();
+    if (m_done)
+        return;
+    IScreenFade::Handler handler;
+    handler.Bind(m_token);
+    fade->SetFadeCallback(handler);
+    m_waiting = true;
+}
+
+void CWaitCallbackState::Update(CSceneContext&)
+{
+    if (!m_done)
+        return;
+    m_done = false;
+    ReturnFrom(*this);
+}
+
+void CWaitCallbackState::OnFadeEnd()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    ReturnFrom(*this);
+}
+
+void CWaitFramesState::OnInit(CSceneContext& ctx)
+{
+    SetState(ctx.TopValue());
+    ctx.PopValue();
+}
+
+void CWaitFramesState::Update(CSceneContext&)
+{
+    int left = GetState();
+    // Tested before the decrement, so the smallest int never wraps.
+    if (left <= 1) {
+        ReturnFrom(*this);
+        return;
+    }
+    SetState(left - 1);
+}
+
+} // namespace VDR

@@ -1,0 +1,32 @@
+// The game data that the game root owns, as the scenes and scripts below the application reach
+// it: the progress store, the scenario table, the character database, the skill registry and
+// the face table. The game root implements it; objects find it through the context's root.
+#pragma once
+
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+class CProgressStore;
+class CScenarioTable;
+class CCharaDatabase;
+class CAbilityRegistry;
+class CFaceTable;
+
+class IGameDataRoot {
+public:
+    virtual ~IGameDataRoot() = default;
+    virtual CProgressStore& Progress() = 0;
+    virtual CScenarioTable& Scenarios() = 0;
+    virtual CCharaDatabase& Characters() = 0;
+    virtual CAbilityRegistry& Skills() = 0;
+    virtual CFaceTable& Faces() = 0;
+};
+
+// The game data of the context's root; null when the root has none.
+inline IGameDataRoot* GameDataOf(const CSceneContext& ctx)
+{
+    return dynamic_cast<IGameDataRoot*>(ctx.gameRoot.get());
+}
+
+} // namespace VDR
