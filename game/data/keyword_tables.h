@@ -64,10 +64,6 @@ inline constexpr std::array<const char*, 30> ItemKeys = {
 inline constexpr const auto& AdvItemKeywords = ItemKeys;
 inline constexpr int kItemCount = static_cast<int>(ItemKeys.size());
 
-// Expert levels of battle-list expert sections and adventure scripts.
-inline constexpr std::array<const char*, 7> ExpertKeywords = {"NORMAL",     "HARD",      "HEAVY",  "HELL",
-                                                              "ALL_BEFORE", "ALL_AFTER", "OVER_45"};
-
 // Position of word in a table, or -1.
 template <size_t N>
 constexpr std::int32_t KeywordValue(const std::array<const char*, N>& table, std::string_view word)

@@ -111,9 +111,6 @@ public:
     IBattleData* BattleData() const { return battleData.get(); }
     // Not owned; the map scene's factory.
     IAiFactory* aiFactory = nullptr;
-    // Not owned; the game root's progress store, whose flags the battle list and the conditions
-    // read and write. Null when the map runs without one (nothing is read or written there).
-    CProgressStore* progress = nullptr;
     // Not owned; the exchange being resolved, null while none is.
     const IExchangeView* exchangeView = nullptr;
 

@@ -2,11 +2,10 @@
 // keeps what it read before the cut.
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
-#include "game/data/keyword_tables.h"
+#include "game/adventure/script_keywords.h"
 #include "game/data/scenario_table.h"
 #include "game/data/train_grammar.h"
 #include "game/gui/definition_reader.h"
-#include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/script/script_keywords.h"
@@ -48,16 +47,18 @@ struct BattleListRead {
     // the flag is not 0 (an absent flag reads -1) and the expert condition is not switched off.
     void TestExpert()
     {
-        const bool victoryZero = world.progress && world.progress->TestFlag("VICTORY", 0);
+        const CProgressStore* store = ProgressOf(world);
+        const bool victoryZero = store && store->TestFlag("VICTORY", 0);
         const int t = !victoryZero && world.GetVariable(world_var::kExpertNegative) == 0 ? 1 : 0;
         readExpert = expertLevel == t;
     }
 
     bool HardTestPasses()
     {
-        if (!world.progress || !world.sharedEntry)
+        const CProgressStore* store = ProgressOf(world);
+        if (!store || !world.sharedEntry)
             return false;
-        const std::int32_t proficiency = world.progress->Summary().ints[CProgressSummary::kProficiency];
+        const std::int32_t proficiency = store->Summary().ints[CProgressSummary::kProficiency];
         return proficiency >= world.sharedEntry->normal;
     }
 
@@ -119,8 +120,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                   str_p("/>");
             victory = str_p("<victory") >> str_p("src=\"") >> value[name] >> quote >>
                       str_p("/>")[([&r, &data](const char*, const char*) {
-                          if (data.guiDefinitions)
-                              data.guiDefinitions->LoadFile(r.name);
+                          data.LoadResultPanels(r.name);
                       })];
             effect = str_p("<effect") >> str_p("src=\"") >> value[name] >> quote >>
                      str_p("/>")[([&r, &data](const char*, const char*) { data.SetEffectFile(r.name); })];

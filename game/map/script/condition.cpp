@@ -1,8 +1,15 @@
 #include "game/map/script/condition.h"
 
+#include "game/data/game_data_root.h"
 #include "game/map/world.h"
 
 namespace VDR {
+
+CProgressStore* ProgressOf(const CSceneContext& ctx)
+{
+    IGameDataRoot* root = GameDataOf(ctx);
+    return root ? &root->Progress() : nullptr;
+}
 
 bool CSlgCondition::Evaluate(CSlgWorld&)
 {
@@ -43,7 +50,7 @@ bool CCondPhase::Evaluate(CSlgWorld& world)
 
 bool CCondFlag::Evaluate(CSlgWorld& world)
 {
-    CProgressStore* store = world.progress;
+    CProgressStore* store = ProgressOf(world);
     switch (operation) {
     case cond_flag::COND:
         return world.GetVariable(id) == value;

@@ -13,6 +13,8 @@ namespace VDR {
 
 class CSlgWorld;
 class CSlgBattleData;
+class CSceneContext;
+class CProgressStore;
 
 class CSlgCondition {
 public:
@@ -127,6 +129,9 @@ public:
     int side = -1;
     std::set<std::int32_t> ids;
 };
+
+// The progress store of the context's game root; null when the root has no game data.
+CProgressStore* ProgressOf(const CSceneContext& ctx);
 
 // Side queries over the world's side lists (0 player, 1 enemy, 2 neutral) and its set of
 // player units lost during the map. A listed unit exists when the world finds it.

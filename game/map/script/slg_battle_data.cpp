@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/world.h"
@@ -68,6 +69,12 @@ void CSlgBattleData::SetEffectFile(const std::string& name)
 {
     effectFile = name;
     effectSymbols.LoadFile(name);
+}
+
+void CSlgBattleData::LoadResultPanels(const std::string& path)
+{
+    if (guiDefinitions)
+        guiDefinitions->LoadFile(path);
 }
 
 const CRosterRecord* CSlgBattleData::FindRoster(int index) const

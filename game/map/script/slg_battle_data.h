@@ -59,6 +59,8 @@ public:
     void SetFactoryId(int id) override { mapKind = id; }
     // Loads the effect symbols from the file.
     void SetEffectFile(const std::string& name) override;
+    // Loads a GUI definition file into the bound GUI definition set (none bound: nothing).
+    void LoadResultPanels(const std::string& path);
     CCommandList* GetFunction(int id) override { return GetFunctionRef(id).get(); }
     int FindFunction(const std::string& name) const override { return functionNames.Find(name); }
     int FindUnitName(const std::string& name) const override { return unitNames.Find(name); }

@@ -8,6 +8,7 @@
 #include "game/data/scenario_table.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
+#include "data_root.h"
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -25,7 +26,7 @@ struct BattleListFixture : ::testing::Test {
         auto d = std::make_unique<CSlgBattleData>();
         data = d.get();
         world.SetBattleData(std::move(d));
-        world.progress = &store;
+        root.AttachTo(world);
         world.SetVariable(-24, 1);
         data->compilers.condition = [this](const CSlgBattleData&, const std::string& text) {
             conditions.push_back(text);
@@ -51,7 +52,8 @@ struct BattleListFixture : ::testing::Test {
     std::string Fn(const std::string& name) { return test::DumpList(data->GetFunction(data->FindFunction(name))); }
 
     CSlgBattleData* data;
-    CProgressStore store;
+    test::CDataRoot root;
+    CProgressStore& store = root.store;
     CSlgWorld world;
     std::vector<std::string> conditions, scripts, battles;
 };
@@ -147,7 +149,7 @@ TEST_F(BattleListFixture, ResumeWritesNothingAndBuildsTheSameTables)
     CSlgBattleData* second = d.get();
     second->compilers = data->compilers;
     resumed.SetBattleData(std::move(d));
-    resumed.progress = &store;
+    root.AttachTo(resumed);
     resumed.SetVariable(-24, 0);
     resumed.SetVariable(-13, 5);
     scripts.clear();
@@ -180,12 +182,13 @@ TEST_F(BattleListFixture, ExpertSectionsFollowTheVictoryFlagAndVariableMinus3)
                                            {"flag 0", 0, 0, {1, 2, 3, 6}},
                                            {"flag 1", 1, 0, {1, 4, 6}},
                                            {"flag 1, expert off", 1, 1, {1, 2, 3, 6}}}) {
-        CProgressStore s;
+        test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
         if (c.victoryFlag >= 0)
             s.SetFlag("VICTORY", c.victoryFlag);
         CSlgWorld w;
         CSlgBattleData d;
-        w.progress = &s;
+        sroot.AttachTo(w);
         w.SetVariable(-3, c.expertOff);
         ASSERT_TRUE(ParseSlgBattleText(d, text, w)) << c.name;
         std::vector<int> levels;
@@ -213,13 +216,14 @@ TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
     for (const Case& c : std::vector<Case>{{"hard fails", 9, 0, 1, 0, 2},
                                            {"hard passes", 10, 0, 2, 3, 4},
                                            {"no expert condition", 10, -1, 2, 3, -1}}) {
-        CProgressStore s;
+        test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
         s.Summary().ints[CProgressSummary::kProficiency] = c.proficiency;
         auto entry = orvascoEngine::make_ref<CScenarioEntry>();
         entry->normal = 10;
         CSlgWorld w;
         CSlgBattleData d;
-        w.progress = &s;
+        sroot.AttachTo(w);
         w.sharedEntry = entry;
         w.SetVariable(-24, 1);
         w.SetVariable(-13, c.startExpert);
@@ -229,11 +233,12 @@ TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
         EXPECT_EQ(w.GetVariable(-13), c.expert) << c.name;
     }
     // An entry without expert values never passes the hard test.
-    CProgressStore s;
+    test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
     s.Summary().ints[CProgressSummary::kProficiency] = 2147483647 - 1;
     CSlgWorld w;
     CSlgBattleData d;
-    w.progress = &s;
+    sroot.AttachTo(w);
     w.sharedEntry = orvascoEngine::make_ref<CScenarioEntry>();
     w.SetVariable(-24, 1);
     ASSERT_TRUE(ParseSlgBattleText(d, text, w));
@@ -288,7 +293,7 @@ TEST_F(BattleListFixture, AFileCutAtEveryOffsetKeepsAPrefixOfTheWhole)
         CSlgWorld w;
         CSlgBattleData d;
         d.compilers = data->compilers;
-        w.progress = &store;
+        root.AttachTo(w);
         w.SetVariable(-24, 1);
         std::size_t stop = 0;
         EXPECT_FALSE(ParseSlgBattleText(d, kSample.substr(0, n), w, &stop)) << n;

@@ -7,6 +7,7 @@
 #include "game/map/script/condition.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
+#include "data_root.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/map/map_fixture.h"
 
@@ -38,7 +39,7 @@ struct ConditionWorld {
         auto d = std::make_unique<CSlgBattleData>();
         data = d.get();
         world.SetBattleData(std::move(d));
-        world.progress = &store;
+        root.AttachTo(world);
         world.exchangeView = &exchange;
         data->unitNames.Add("HERO", 0);
         data->unitNames.Add("BOSS", 1);
@@ -59,7 +60,8 @@ struct ConditionWorld {
     bool Eval(const std::string& text) { return CondParse(*data, text)->Evaluate(world); }
 
     CSlgBattleData* data;
-    CProgressStore store;
+    test::CDataRoot root;
+    CProgressStore& store = root.store;
     FakeExchange exchange;
     CSlgWorld world;
 };

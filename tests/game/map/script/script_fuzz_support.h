@@ -8,6 +8,7 @@
 #include "game/data/scenario_table.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
+#include "tests/game/map/script/data_root.h"
 #include "game/tables/global_tables.h"
 
 namespace fuzzsupport {
@@ -35,7 +36,7 @@ struct FixtureWorld {
         auto d = std::make_unique<VDR::CSlgBattleData>();
         data = d.get();
         world.SetBattleData(std::move(d));
-        world.progress = &store;
+        root.AttachTo(world);
         world.exchangeView = &exchange;
         entry = orvascoEngine::make_ref<VDR::CScenarioEntry>();
         entry->normal = 3;
@@ -63,7 +64,8 @@ struct FixtureWorld {
     void UseMapWeapon(bool on) { world.SetVariable(-8, on ? 0 : -1); }
 
     VDR::CSlgBattleData* data;
-    VDR::CProgressStore store;
+    VDR::test::CDataRoot root;
+    VDR::CProgressStore& store = root.store;
     FixtureExchange exchange;
     orvascoEngine::ref_ptr<VDR::CScenarioEntry> entry;
     VDR::CSlgWorld world;
