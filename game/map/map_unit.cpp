@@ -102,8 +102,13 @@ void CMapUnit::Load(ISaveArchive* ar, IAiFactory* factory)
     hasWeapons = newHasWeapons;
     linkedUnits = std::move(links);
     ai.reset();
-    if (factory)
+    if (factory) {
         ai = factory->CreateAi(aiRecord.type, aiRecord.params);
+        // A stored type the factory cannot build falls back by side: the player's own units
+        // stay the player's, the others stand still.
+        if (!ai)
+            ai = factory->CreateAi(side == 0 ? 0 : 10, {});
+    }
 }
 
 bool CMapUnit::IsAlive() const

@@ -21,6 +21,11 @@
 
 namespace VDR {
 
+class CEffectLayer;
+class CSlgStateStack;
+class CSymbolManager;
+class IMapServices;
+
 // System variables.
 namespace world_var {
 enum : int {
@@ -113,6 +118,15 @@ public:
     IAiFactory* aiFactory = nullptr;
     // Not owned; the exchange being resolved, null while none is.
     const IExchangeView* exchangeView = nullptr;
+    // Not owned: what the core asks of the subsystems around it (game/map/map_services.h).
+    IMapServices* services = nullptr;
+    // Not owned: the map scene's effect layer and state stack (null outside a map scene).
+    CEffectLayer* effectLayer = nullptr;
+    CSlgStateStack* stateStack = nullptr;
+    // Not owned: the map's symbols (phase banners, the turn display's flash); null: none.
+    CSymbolManager* symbols = nullptr;
+    // The screen point the player last picked on an empty cell.
+    int focusX = 0, focusY = 0;
 
     std::unique_ptr<IBattleData> battleData;
     std::set<std::int32_t> markedCells;

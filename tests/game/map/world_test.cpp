@@ -287,7 +287,10 @@ TEST_F(WorldFixture, DeployedPlayerUnitsGetRunningNamesAndStrategiesAreRebuilt)
     world.FindUnit(10)->ai->ExportParams(&r);
     EXPECT_EQ(r.type, 5);
     EXPECT_EQ(r.params, (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(world.FindUnit(2147483646)->ai, nullptr);  // saved as -1, 0
+    // Saved as -1, 0: a player unit falls back to the player's own strategy.
+    ASSERT_NE(world.FindUnit(2147483646)->ai, nullptr);
+    world.FindUnit(2147483646)->ai->ExportParams(&r);
+    EXPECT_EQ(r.type, 0);
 }
 
 TEST_F(WorldFixture, ARepeatedUnitIdKeepsTheFirst)

@@ -1,4 +1,4 @@
-#include "game/app/scene_director.h"
+#include "game/gui/scene_director.h"
 
 #include "game/gui/scene_context.h"
 

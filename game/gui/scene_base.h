@@ -1,0 +1,59 @@
+// The bases of scenes: CScenePanel for a scene without a context of its own, and CSceneBase,
+// a scene with its own context that its children run on.
+#pragma once
+
+#include "game/gui/gui_container.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+// A scene without a context of its own.
+class CScenePanel : public CGuiContainer {};
+
+template <class TContext = CSceneContext>
+class CSceneBase : public CScenePanel {
+public:
+    void Process(CSceneContext& ctx) override { Dispatch(ctx); }
+
+    // Update pass: the scene's Update on the caller's context (no active test), then its children
+    // on its own context; draw pass: only the children, on its own context.
+    void Dispatch(CSceneContext& ctx)
+    {
+        m_context.isUpdatePass = ctx.isUpdatePass;
+        if (ctx.isUpdatePass) {
+            Update(ctx);
+            UpdateChildren(m_context);
+        } else {
+            DrawChildren(m_context);
+        }
+    }
+
+    // The own context already names the scene as current container; nothing to save or restore.
+    void UpdateChildren(CSceneContext& ctx) override { RunChildrenUpdate(ctx); }
+
+    // Called by a scene's OnInit before it builds its screen: takes over the caller's shared
+    // members. The pass flag, battle record, value stack, variables and texts stay the scene's.
+    virtual void InheritContext(CSceneContext& ctx)
+    {
+        if (&ctx != &m_context)
+            m_context.gameRoot = ctx.gameRoot;
+        m_context.destination = ctx.destination;
+        m_context.musicPlayer = ctx.musicPlayer;
+        m_context.input = ctx.input;
+        m_context.sharedEntry = ctx.sharedEntry;
+        m_context.currentContainer = this;
+        m_context.ownScene.Reset(this);
+    }
+
+    TContext& GetContext() { return m_context; }
+    const TContext& GetContext() const { return m_context; }
+    // The scene's own GUI definitions, which its screen is built from.
+    CGuiDef& GetGuiDef() { return m_guiDef; }
+
+protected:
+    TContext m_context;
+    CGuiDef m_guiDef;
+};
+
+} // namespace VDR

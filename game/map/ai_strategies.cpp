@@ -1,0 +1,817 @@
+#include "game/map/ai_strategies.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+
+#include "engine/core/mt_random.h"
+#include "game/data/ability_effect.h"
+#include "game/data/skill_effects.h"
+#include "game/map/ai_phase.h"
+#include "game/map/map_services.h"
+#include "game/map/reach.h"
+#include "game/map/weapon_hooks.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::ISaveArchive;
+
+int mapWeaponDirection = 0;
+
+namespace {
+
+constexpr int kMoraleMin = 50;
+constexpr int kMoraleMax = 150;
+constexpr int kRouteCostLimit = 60;
+
+void AddMorale(CMapUnit* unit, std::int64_t delta)
+{
+    std::int64_t m = static_cast<std::int64_t>(unit->status.morale) + delta;
+    unit->status.morale = static_cast<std::int32_t>(std::clamp<std::int64_t>(m, kMoraleMin, kMoraleMax));
+}
+
+int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi)
+{
+    if (hi < lo)
+        hi = lo;
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
+
+bool CarriesItem(CMapUnit* unit, int index)
+{
+    for (const CIdValue& e : unit->status.items)
+        if (e.id == index)
+            return true;
+    return false;
+}
+
+// Steps from a cell to every cell over the neighbour links (-1 unreached).
+std::vector<int> StepDistances(const CSlgWorld& world, int from)
+{
+    const int n = world.map ? world.map->CellCount() : 0;
+    std::vector<int> dist(static_cast<size_t>(n), -1);
+    if (from < 0 || from >= n || !world.GetCell(from))
+        return dist;
+    std::deque<int> open{from};
+    dist[static_cast<size_t>(from)] = 0;
+    while (!open.empty()) {
+        int c = open.front();
+        open.pop_front();
+        const CMapCell* cell = world.GetCell(c);
+        for (int slot = 0; slot < 4; ++slot) {
+            int nb = cell->terrain.links[slot];
+            if (nb < 0 || nb >= n || !world.GetCell(nb) || dist[static_cast<size_t>(nb)] >= 0)
+                continue;
+            dist[static_cast<size_t>(nb)] = dist[static_cast<size_t>(c)] + 1;
+            open.push_back(nb);
+        }
+    }
+    return dist;
+}
+
+int CellHeight(const CSlgWorld& world, int cell)
+{
+    const CMapCell* c = world.GetCell(cell);
+    return c ? c->terrain.height : 0;
+}
+
+// A weapon's use test that leaves the value stack as it found it (collaboration weapons
+// report through it).
+bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int heightDiff)
+{
+    const size_t depth = world.valueStack.size();
+    bool ok = WeaponCanUse(w, unit, moved, &world, distance, distance, heightDiff);
+    while (world.valueStack.size() > depth)
+        world.valueStack.pop_back();
+    return ok;
+}
+
+bool IsOpponent(const CMapUnit* unit, const CMapUnit* other)
+{
+    if (!other || !other->IsAlive())
+        return false;
+    if (unit->side == unit_side::kPlayer)
+        return other->side == unit_side::kEnemy;
+    return other->side == unit_side::kPlayer;
+}
+
+// A free cell of the movement area: marked with move points left, and nobody else on it.
+bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
+{
+    const CMapCell* cell = world.GetCell(index);
+    if (!cell || !cell->overlay || cell->overlay->routeCost < 0 || index == unit->placement.cell)
+        return false;
+    const CMapUnit* other = world.FindUnit(cell->unitId);
+    return !other || other == unit;
+}
+
+bool InCoreRange(const CWeapon* w, int distance)
+{
+    return w && distance >= w->definition.coreRangeMin && distance <= w->definition.coreRangeMax;
+}
+
+} // namespace
+
+int PersonalityMorale(int nature, int event)
+{
+    static const int kTable[4][8] = {
+        {0, 1, 0, 3, -1, 4, 1, -1},
+        {0, 0, 0, 0, 1, 4, 1, 0},
+        {0, 1, 1, 1, 1, 4, 1, 1},
+        {0, 2, -1, 0, 2, 4, 1, 2},
+    };
+    if (nature < 0 || nature > 3 || event < 0 || event > 7)
+        return 0;
+    return kTable[nature][event];
+}
+
+// --- base ---
+
+void CAiStrategyBase::Serialize(ISaveArchive* archive)
+{
+    CAiParamRecord record;
+    ExportParams(&record);
+    record.Serialize(archive);
+}
+
+void CAiStrategyBase::ExportParams(CAiParamRecord* out) const
+{
+    out->type = ExportType();
+    out->params.clear();
+    ExportList(&out->params);
+}
+
+void CAiStrategyBase::TickStatusCounters(CMapUnit* unit, CSlgWorld*)
+{
+    for (std::int32_t& c : unit->status.counters)
+        c = std::max(c - 1, 0);
+}
+
+void CAiStrategyBase::ChangeMoraleByPersonality(CMapUnit* unit, int event)
+{
+    AddMorale(unit, PersonalityMorale(unit->status.nature, event));
+}
+
+void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset)
+{
+    CMapUnitStatus& s = unit->status;
+    if (reset) {
+        s.morale = 100;
+        s.supportAttacksLeft = 0;
+        s.supportDefencesLeft = 0;
+    }
+    if (entering && s.killCount >= 50)
+        AddMorale(unit, 5);
+    for (int flag : {CMapUnitStatus::kFlagHit, CMapUnitStatus::kFlagConcent, CMapUnitStatus::kFlagFaith,
+                     CMapUnitStatus::kFlagDefence, CMapUnitStatus::kFlagCharge})
+        s.effectFlags[flag] = 0;
+    if (entering) {
+        if (s.GetSkillLevel(skill::BATTLESPIRIT) > 0)
+            AddMorale(unit, 5);
+    } else if (s.GetSkillLevel(skill::FIGHTUP) > 0) {
+        AddMorale(unit, 2);
+    }
+    const CAbilityRegistry* skills = m_registries.skills;
+    const CAbilityRegistry* items = m_registries.items;
+    auto applySkill = [&](int id) {
+        if (skills)
+            skills->ApplyToUnit(unit, s.GetSkillLevel(id), id);
+    };
+    for (int id : {skill::HP_RECOVER_S, skill::HP_RECOVER_M, skill::HP_RECOVER_L}) {
+        if (s.HasSkill(id)) {
+            applySkill(id);
+            break;
+        }
+    }
+    bool naturalEn = true;
+    for (int id : {skill::EN_RECOVER_S, skill::EN_RECOVER_M, skill::EN_RECOVER_L}) {
+        if (s.HasSkill(id)) {
+            applySkill(id);
+            naturalEn = false;
+            break;
+        }
+    }
+    if (s.GetSkillLevel(skill::SPRECOVER) > 0)
+        s.SetSpUsed(Clamp(static_cast<std::int64_t>(s.GetSpUsed()) - 10, 0, s.fund[CFundValues::kSp]));
+    if (int level = s.GetSkillLevel(skill::BACKUPATTACK); level > 0)
+        s.supportAttacksLeft = level;
+    if (int level = s.GetSkillLevel(skill::BACKUPDEFENCE); level > 0)
+        s.supportDefencesLeft = level;
+    if (s.HasSkill(skill::CHALICE_CONECT)) {
+        applySkill(skill::CHALICE_CONECT);
+        naturalEn = false;
+    }
+    for (int id : {static_cast<int>(skill::SELDANE), static_cast<int>(skill::TRUE_DIVISION)}) {
+        if (s.HasSkill(id))
+            applySkill(id);
+    }
+    if (items) {
+        if (entering) {
+            for (int id : {15, 16})
+                if (CarriesItem(unit, id))
+                    items->ApplyToUnit(unit, 0, id);
+        }
+        if (CarriesItem(unit, 18))
+            items->ApplyToUnit(unit, 0, 18);
+        if (CarriesItem(unit, 22)) {
+            items->ApplyToUnit(unit, 0, 22);
+            naturalEn = false;
+        }
+        if (CarriesItem(unit, 26))
+            items->Use(unit, 0, world, 26);
+    }
+    const int maxEn = s.battle[CBattleValues::kEn];
+    if (naturalEn)
+        s.used[CBattleValues::kEn] = Clamp(static_cast<std::int64_t>(s.used[CBattleValues::kEn]) - 5, 0, maxEn);
+    // A unit off the map has no cell to take from.
+    const CMapCell* cell = world ? world->GetCell(unit->placement.cell) : nullptr;
+    if (!cell)
+        return;
+    const std::int64_t maxHp = s.battle[CBattleValues::kHp];
+    unit->AddHpDamage(-(static_cast<std::int64_t>(cell->terrain.hpChange) * maxHp / 100));
+    if (s.GetHp() <= 0)
+        s.used[CBattleValues::kHp] -= 10;
+    const std::int64_t enDelta = static_cast<std::int64_t>(maxEn) * cell->terrain.enChange / -100;
+    s.used[CBattleValues::kEn] = Clamp(s.used[CBattleValues::kEn] + enDelta, 0, maxEn);
+}
+
+int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
+                                          int referencePower, int excludeWeapon)
+{
+    if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || unit->status.counters[1] > 0 || !world)
+        return -3;
+    int best = -3;
+    std::int64_t bestGap = 0;
+    for (std::int32_t wid : unit->status.weaponIds) {
+        CWeapon* w = world->FindWeapon(wid);
+        if (!w)
+            continue;
+        const CWeaponInfo& d = w->definition;
+        if (d.kind == weapon_kind::STATUS || d.kind == weapon_kind::CURE || d.kind == weapon_kind::REFILL || d.f)
+            continue;
+        if (excludeWeapon && (d.kind == weapon_kind::FIGHT_COLLAB || d.kind == weapon_kind::MAGIC_COLLAB ||
+                              d.attackMode == attack_mode::COUNTER_SPECIAL))
+            continue;
+        if (!CanUseAt(*w, unit, false, *world, distance, heightDiff))
+            continue;
+        const std::int64_t gap = std::llabs(static_cast<std::int64_t>(d.power) - referencePower);
+        if (best == -3 || gap < bestGap) {
+            best = wid;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+void CAiStrategyBase::Think(CMapUnit*, CSlgWorld&)
+{
+    weapon = -1;
+    destination = -1;
+}
+
+int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int)
+{
+    return unit->status.counters[1] > 0 ? -3 : -2;
+}
+
+int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
+                                         int referencePower, int excludeWeapon)
+{
+    if (unit->status.counters[1] > 0)
+        return -3;
+    int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, heightDiff, world, referencePower, excludeWeapon);
+    return w == -3 ? -2 : w;
+}
+
+// --- standard ---
+
+void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
+{
+    params->assign({wait, mode, fixedTarget});
+}
+
+void CStandardAi::AdjustWait(CMapUnit* unit)
+{
+    if (unit->status.HasSkill(skill::TWICE_ACTION))
+        wait = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(wait) * 2, INT_MIN, INT_MAX));
+}
+
+std::vector<CMapUnit*> CStandardAi::Opponents(CMapUnit* unit, CSlgWorld& world) const
+{
+    std::vector<CMapUnit*> out;
+    const auto* list = world.SideList(unit->side == unit_side::kPlayer ? unit_side::kEnemy : unit_side::kPlayer);
+    if (!list)
+        return out;
+    for (std::int32_t id : *list) {
+        CMapUnit* other = world.FindUnit(id);
+        if (IsOpponent(unit, other) && other->IsActive())
+            out.push_back(other);
+    }
+    return out;
+}
+
+void CStandardAi::ComputeReach(CMapUnit* unit, CSlgWorld& world)
+{
+    world.ResetRangeMarks();
+    CMoveRangeState calc(&world);
+    calc.PrepareUnit(unit, false);
+    calc.originCell = unit->placement.cell;
+    calc.Walk();
+    reachMin = calc.minRange == 2147483647 ? 0 : calc.minRange;
+    heightReach = calc.heightLimit;
+}
+
+bool CStandardAi::IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance)
+{
+    if (!best)
+        return true;
+    if (!InCoreRange(best, distance) && InCoreRange(candidate, distance))
+        return true;
+    return best->definition.power < candidate->definition.power;
+}
+
+int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUnit, int fromCell, bool moved) const
+{
+    if (!targetUnit)
+        return -1;
+    const std::vector<int> dist = StepDistances(world, targetUnit->placement.cell);
+    if (fromCell < 0 || fromCell >= static_cast<int>(dist.size()) || dist[static_cast<size_t>(fromCell)] < 0)
+        return -1;
+    const int distance = dist[static_cast<size_t>(fromCell)];
+    const int height = std::abs(CellHeight(world, fromCell) - CellHeight(world, targetUnit->placement.cell));
+    const CWeapon* best = nullptr;
+    int bestId = -1;
+    for (std::int32_t wid : unit->status.weaponIds) {
+        CWeapon* w = world.FindWeapon(wid);
+        if (!w || w->definition.f)
+            continue;
+        if (!WeaponIsValidTarget(*w, unit, targetUnit, &world) || !CanUseAt(*w, unit, moved, world, distance, height))
+            continue;
+        if (IsBetterWeapon(best, w, distance)) {
+            best = w;
+            bestId = wid;
+        }
+    }
+    return bestId;
+}
+
+std::int64_t CStandardAi::Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const
+{
+    return 1000 * (InCoreRange(w, distance) ? 1 : 0) + 25 * static_cast<std::int64_t>(remainingMove) +
+           20 * static_cast<std::int64_t>(distance) - targetUnit->status.GetHp() / 50;
+}
+
+bool CStandardAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
+{
+    const int here = unit->placement.cell;
+    if (fixedTarget >= 0) {
+        int w = BestWeapon(unit, world, world.FindUnit(fixedTarget), here, false);
+        if (w < 0)
+            return false;
+        target = fixedTarget;
+        weapon = w;
+        return true;
+    }
+    if (CMapUnit* current = world.FindUnit(target); current && IsOpponent(unit, current)) {
+        int w = BestWeapon(unit, world, current, here, false);
+        if (w >= 0) {
+            weapon = w;
+            return true;
+        }
+    }
+    CMapUnit* weakest = nullptr;
+    int weakestWeapon = -1;
+    for (CMapUnit* other : Opponents(unit, world)) {
+        int w = BestWeapon(unit, world, other, here, false);
+        if (w >= 0 && (!weakest || other->status.GetHp() < weakest->status.GetHp())) {
+            weakest = other;
+            weakestWeapon = w;
+        }
+    }
+    if (!weakest)
+        return false;
+    target = weakest->id;
+    weapon = weakestWeapon;
+    return true;
+}
+
+bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
+{
+    const int n = world.map ? world.map->CellCount() : 0;
+    auto canUseAfterMove = [&](int wid) {
+        const CWeapon* w = world.FindWeapon(wid);
+        return w && w->definition.p;
+    };
+    if (fixedTarget >= 0) {
+        CMapUnit* fixed = world.FindUnit(fixedTarget);
+        for (int c = 0; fixed && c < n; ++c) {
+            if (!IsFreeAreaCell(world, unit, c))
+                continue;
+            int w = BestWeapon(unit, world, fixed, c, true);
+            if (w < 0)
+                continue;
+            destination = c;
+            target = fixedTarget;
+            weapon = canUseAfterMove(w) ? w : -1;
+            return true;
+        }
+        return false;
+    }
+    bool found = false;
+    std::int64_t bestScore = 0;
+    for (CMapUnit* other : Opponents(unit, world)) {
+        const std::vector<int> dist = StepDistances(world, other->placement.cell);
+        for (int c = 0; c < n; ++c) {
+            if (!IsFreeAreaCell(world, unit, c) || dist[static_cast<size_t>(c)] < 0)
+                continue;
+            int w = BestWeapon(unit, world, other, c, true);
+            if (w < 0)
+                continue;
+            const int remaining = world.GetCell(c)->overlay->routeCost;
+            std::int64_t score = Score(other, remaining, dist[static_cast<size_t>(c)], world.FindWeapon(w));
+            bool take = !found || score > bestScore || (score == bestScore && (orvascoEngine::CMtRandom::Shared().Get() & 1));
+            if (take) {
+                found = true;
+                bestScore = score;
+                destination = c;
+                target = other->id;
+                weapon = canUseAfterMove(w) ? w : -1;
+            }
+        }
+    }
+    return found;
+}
+
+bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
+{
+    const int n = world.map ? world.map->CellCount() : 0;
+    int smallest = INT_MAX;
+    for (int c = 0; c < n; ++c) {
+        if (IsFreeAreaCell(world, unit, c))
+            smallest = std::min(smallest, world.GetCell(c)->overlay->routeCost);
+    }
+    if (smallest == INT_MAX)
+        return false;
+    std::vector<CMapUnit*> goals;
+    if (fixedTarget >= 0) {
+        if (CMapUnit* fixed = world.FindUnit(fixedTarget))
+            goals.push_back(fixed);
+    } else {
+        goals = Opponents(unit, world);
+    }
+    int bestCost = -1;
+    int bestCell = -1;
+    for (int c = 0; c < n; ++c) {
+        if (!IsFreeAreaCell(world, unit, c) || world.GetCell(c)->overlay->routeCost != smallest)
+            continue;
+        for (CMapUnit* goal : goals) {
+            CRouteProbe probe(&world);
+            probe.targetCell = goal->placement.cell;
+            probe.heightLimit = unit->status.GetJump();
+            probe.side = unit->side;
+            probe.costLimit = kRouteCostLimit;
+            int cost = probe.Measure(c);
+            if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+                bestCost = cost;
+                bestCell = c;
+            }
+        }
+    }
+    if (bestCell < 0)
+        return false;
+    destination = bestCell;
+    return true;
+}
+
+void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
+{
+    weapon = -1;
+    destination = -1;
+    if (unit->status.counters[1] > 0)
+        return;
+    if (forgetTarget) {
+        target = -1;
+        forgetTarget = false;
+    }
+    // A provoked unit goes for its provoker for this decision.
+    CMapUnitStatus& s = unit->status;
+    const bool provoked = s.effectFlags[CMapUnitStatus::kFlagProvo] != 0;
+    const int savedFixed = fixedTarget;
+    if (provoked)
+        std::swap(fixedTarget, s.provokerId);
+    CMapUnit* fixed = fixedTarget >= 0 ? world.FindUnit(fixedTarget) : nullptr;
+    if (fixedTarget < 0 || !fixed || !fixed->IsAlive())
+        fixedTarget = -1;
+    if (wait > 0) {
+        --wait;
+    } else {
+        Decide(unit, world);
+    }
+    if (provoked) {
+        const int provoker = fixedTarget;
+        fixedTarget = savedFixed;
+        s.provokerId = provoker;
+        if (provoker >= 0 && target == provoker) {
+            s.effectFlags[CMapUnitStatus::kFlagProvo] = 0;
+            s.provokerId = -1;
+            forgetTarget = true;
+        }
+    }
+}
+
+void CStandardAi::Decide(CMapUnit* unit, CSlgWorld& world)
+{
+    ComputeReach(unit, world);
+    const bool moveOnly = mode == ai_move::MOVE_ONLY || mode == ai_move::MOVE_ONLY_ATK;
+    bool search = moveOnly;
+    if (!search)
+        search = !FindTargetInPlace(unit, world) && mode != ai_move::MOVE_NO &&
+                 unit->placement.actionState == unit_state::kBefore;
+    if (search) {
+        weapon = -1;
+        if (mode == ai_move::MOVE_BATTERY)
+            foeInReach = world.HasFoeInReach(static_cast<std::int64_t>(reachMin) - 1, heightReach, unit->side);
+        world.ClearRouteMarks();
+        if (world.services)
+            world.services->MarkMoveArea(world, unit->placement.cell, world.services->GetMovePoints(world, unit));
+        if (!FindAttackPosition(unit, world) && (mode == ai_move::MOVE || mode == ai_move::MOVE_ONLY))
+            MoveToward(unit, world);
+        const bool needsAttack = mode == ai_move::MOVE_ATK || mode == ai_move::MOVE_ONLY_ATK ||
+                                 (mode == ai_move::MOVE_BATTERY && !foeInReach);
+        if (needsAttack && weapon < 0)
+            destination = -1;
+    }
+    if (destination < 0)
+        world.ClearRouteMarks();
+}
+
+void CRandomTargetAi::Think(CMapUnit* unit, CSlgWorld& world)
+{
+    if (wait <= 0) {
+        const auto* list = world.SideList(unit->side == unit_side::kPlayer ? unit_side::kEnemy : unit_side::kPlayer);
+        // An empty list keeps -1.
+        if (list && !list->empty())
+            fixedTarget = (*list)[orvascoEngine::CMtRandom::Shared().Get() % list->size()];
+        else
+            fixedTarget = -1;
+    }
+    CStandardAi::Think(unit, world);
+}
+
+// --- eval ---
+
+CEvalAi::CEvalAi(int type, int wait, int mode, int fixedTarget, bool moveSwitch, bool distanceSwitch, bool hpSwitch)
+    : CStandardAi(type, wait, mode, fixedTarget),
+      moveWeight(moveSwitch ? -30 : 30),
+      distanceWeight(distanceSwitch ? 20 : -20),
+      hpSign(hpSwitch ? -1 : 1)
+{
+}
+
+void CEvalAi::ExportList(std::vector<std::int32_t>* params) const
+{
+    params->assign({wait, mode, fixedTarget, moveWeight <= 0 ? 1 : 0, distanceWeight > 0 ? 1 : 0, hpSign <= 0 ? 1 : 0});
+}
+
+std::int64_t CEvalAi::Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const
+{
+    return static_cast<std::int64_t>(remainingMove) * moveWeight + static_cast<std::int64_t>(distance) * distanceWeight +
+           1000 * (InCoreRange(w, distance) ? 1 : 0) - static_cast<std::int64_t>(hpSign) * targetUnit->status.GetHp() / 50;
+}
+
+std::int64_t CEvalAi::ScoreAlt(CMapUnit* targetUnit, int distance, const CWeapon* w) const
+{
+    return -(static_cast<std::int64_t>(hpSign) * targetUnit->status.GetHp() / 50) +
+           1000 * (InCoreRange(w, distance) ? 1 : 0) - static_cast<std::int64_t>(distance) * distanceWeight;
+}
+
+bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
+{
+    const int here = unit->placement.cell;
+    if (fixedTarget >= 0) {
+        int w = BestWeapon(unit, world, world.FindUnit(fixedTarget), here, false);
+        if (w < 0)
+            return false;
+        target = fixedTarget;
+        weapon = w;
+        return true;
+    }
+    if (CMapUnit* current = world.FindUnit(target); current && IsOpponent(unit, current)) {
+        int w = BestWeapon(unit, world, current, here, false);
+        if (w >= 0) {
+            weapon = w;
+            return true;
+        }
+    }
+    CMapUnit* best = nullptr;
+    int bestWeapon = -1;
+    std::int64_t bestScore = 0;
+    for (CMapUnit* other : Opponents(unit, world)) {
+        int w = BestWeapon(unit, world, other, here, false);
+        if (w < 0)
+            continue;
+        const std::vector<int> dist = StepDistances(world, other->placement.cell);
+        std::int64_t score = ScoreAlt(other, dist[static_cast<size_t>(here)], world.FindWeapon(w));
+        if (!best || score > bestScore) {
+            best = other;
+            bestWeapon = w;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return false;
+    target = best->id;
+    weapon = bestWeapon;
+    return true;
+}
+
+// --- field ---
+
+namespace {
+
+// The map weapon's decision: the direction with most opponents (ties as the rules say); true
+// when the weapon is chosen. Needs the shape marks of the last reach computation.
+bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int threshold, int fixedTarget, int* dirOut)
+{
+    CWeapon* w = world.FindWeapon(mapWeaponId);
+    if (!w)
+        return false;
+    const size_t depth = world.valueStack.size();
+    const bool usable = WeaponCheckCondition(*w, unit, unit->placement.actionState != unit_state::kBefore, &world);
+    while (world.valueStack.size() > depth)
+        world.valueStack.pop_back();
+    if (!usable)
+        return false;
+    CMoveRangeState calc(&world);
+    world.ResetRangeMarks();
+    calc.PrepareUnit(unit, true);
+    calc.originCell = unit->placement.cell;
+    calc.Walk();
+    calc.mapWeapon = w;
+    calc.MarkWeaponRange(unit->placement.cell);
+    const CWeaponInfo& d = w->definition;
+    const bool line = d.fieldShape == map_weapon_shape::LINE;
+    std::int64_t to = w->GetMaxRange() + (d.fieldShape == map_weapon_shape::THROW ? d.fieldSize : 0);
+    int bestDir = 0, bestCount = -1;
+    bool bestHasFixed = false;
+    for (int dir = 0; dir < (line ? 4 : 1); ++dir) {
+        std::set<std::int32_t> hit;
+        world.CollectTargets(line ? 1 : 0, unit->side, d.allRangeMin, to, line ? dir : d.fieldShape == map_weapon_shape::CENTER ? 4 : dir, &hit);
+        const int count = static_cast<int>(hit.size());
+        const bool hasFixed = fixedTarget >= 0 && hit.count(fixedTarget);
+        bool take = bestCount < 0;
+        if (!take && count == bestCount && hasFixed == bestHasFixed)
+            take = (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
+        else if (!take && count == bestCount && hasFixed && !bestHasFixed)
+            take = true;
+        else if (!take && count > bestCount && hasFixed == bestHasFixed)
+            take = true;
+        if (take) {
+            bestDir = dir;
+            bestCount = count;
+            bestHasFixed = hasFixed;
+        }
+    }
+    int opponents = 0;
+    if (const auto* list = world.SideList(unit->side == unit_side::kPlayer ? unit_side::kEnemy : unit_side::kPlayer))
+        opponents = static_cast<int>(list->size());
+    if (bestCount <= 0)
+        return false;
+    if (bestCount >= opponents || bestCount >= threshold || bestHasFixed) {
+        *dirOut = bestDir;
+        return true;
+    }
+    return false;
+}
+
+int FirstMapWeapon(CMapUnit* unit, CSlgWorld& world)
+{
+    for (std::int32_t wid : unit->status.weaponIds) {
+        const CWeapon* w = world.FindWeapon(wid);
+        if (w && w->definition.f)
+            return wid;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CFieldAi::ExportList(std::vector<std::int32_t>* params) const
+{
+    params->assign({wait, mode, fixedTarget, threshold, mapWeaponId});
+}
+
+void CFieldAi::Think(CMapUnit* unit, CSlgWorld& world)
+{
+    weapon = -1;
+    destination = -1;
+    if (wait > 0) {
+        --wait;
+        return;
+    }
+    if (mapWeaponId < 0)
+        mapWeaponId = FirstMapWeapon(unit, world);
+    if (unit->status.counters[1] > 0)
+        return;
+    int dir = 0;
+    if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
+        mapWeaponDirection = dir;
+        weapon = mapWeaponId;
+        target = -1;
+        world.ClearRouteMarks();
+        return;
+    }
+    CStandardAi::Think(unit, world);
+}
+
+void CFieldEvalAi::ExportList(std::vector<std::int32_t>* params) const
+{
+    CEvalAi::ExportList(params);
+    params->push_back(threshold);
+    params->push_back(mapWeaponId);
+}
+
+void CFieldEvalAi::Think(CMapUnit* unit, CSlgWorld& world)
+{
+    weapon = -1;
+    destination = -1;
+    if (wait > 0) {
+        --wait;
+        return;
+    }
+    if (mapWeaponId < 0)
+        mapWeaponId = FirstMapWeapon(unit, world);
+    if (unit->status.counters[1] > 0)
+        return;
+    int dir = 0;
+    if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
+        mapWeaponDirection = dir;
+        weapon = mapWeaponId;
+        target = -1;
+        world.ClearRouteMarks();
+        return;
+    }
+    CEvalAi::Think(unit, world);
+}
+
+// --- factory ---
+
+std::unique_ptr<CAiStrategyBase> CreateAi(int type, const std::vector<std::int32_t>& p)
+{
+    auto need = [&](size_t n) { return p.size() >= n; };
+    switch (type) {
+    case ai_type::PLAYER: return std::make_unique<CPlayerAi>();
+    case ai_type::NORMAL: return std::make_unique<CStandardAi>(type, 0, ai_move::MOVE, -1);
+    case ai_type::WAIT:
+        if (!need(1))
+            return nullptr;
+        return std::make_unique<CStandardAi>(type, p[0], ai_move::MOVE, -1);
+    case ai_type::BATTERY: return std::make_unique<CStandardAi>(type, 0, ai_move::MOVE_NO, -1);
+    case ai_type::WALL_COUNTER: return std::make_unique<CWallCounterAi>();
+    case ai_type::NORMAL_PARAM:
+        if (!need(3))
+            return nullptr;
+        return std::make_unique<CStandardAi>(type, p[0], p[1], p[2]);
+    case ai_type::FIELD_PARAM:
+        if (!need(4))
+            return nullptr;
+        return std::make_unique<CFieldAi>(p[0], p[1], p[2], p[3]);
+    case ai_type::WALL: return std::make_unique<CWallAi>();
+    case ai_type::SORVINE:
+        if (!need(3))
+            return nullptr;
+        return std::make_unique<CRandomTargetAi>(p[0], p[1], p[2]);
+    case ai_type::NORMAL_EVAL:
+        if (!need(6))
+            return nullptr;
+        return std::make_unique<CEvalAi>(type, p[0], p[1], p[2], p[3] != 0, p[4] != 0, p[5] != 0);
+    case ai_type::NO: return std::make_unique<CNoActionAi>();
+    case ai_type::FIELD_EVAL:
+        if (!need(7))
+            return nullptr;
+        return std::make_unique<CFieldEvalAi>(p[0], p[1], p[2], p[3] != 0, p[4] != 0, p[5] != 0, p[6]);
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<CAiStrategyBase> CreateAiForSide(int type, const std::vector<std::int32_t>& params, int side)
+{
+    std::unique_ptr<CAiStrategyBase> ai = CreateAi(type, params);
+    if (ai)
+        return ai;
+    if (side == unit_side::kPlayer)
+        return std::make_unique<CPlayerAi>();
+    return std::make_unique<CNoActionAi>();
+}
+
+std::unique_ptr<IAiStrategy> CAiFactory::CreateAi(int type, const std::vector<std::int32_t>& params)
+{
+    std::unique_ptr<CAiStrategyBase> ai = VDR::CreateAi(type, params);
+    if (ai)
+        ai->SetRegistries(m_registries);
+    return ai;
+}
+
+} // namespace VDR

@@ -1,0 +1,72 @@
+// Script commands whose behaviour lies in the map-battle core; the map-script and effect-script
+// readers append them to command lists.
+#pragma once
+
+#include <memory>
+
+#include "game/gui/script_player.h"
+#include "game/map/slg_condition.h"
+
+namespace VDR {
+
+// Calls the state of its operand (keeping the running script) when its condition holds; yields
+// either way. Owns its condition.
+class CCondCallCommand : public CScriptCommand {
+public:
+    CCondCallCommand(int stateId, std::unique_ptr<CSlgCondition> condition)
+        : m_condition(std::move(condition))
+    {
+        SetState(stateId);
+    }
+    void Execute(CSceneContext& ctx) override;
+    CSlgCondition* Condition() const { return m_condition.get(); }
+
+private:
+    std::unique_ptr<CSlgCondition> m_condition;
+};
+
+// Ends the map with 0 (victory) as its result; operand 1 commits the map's results first. It
+// runs once (its state is 2 afterwards); the script goes on.
+class CMapEndCommand : public CScriptCommand {
+public:
+    static constexpr int kDone = 2;
+    explicit CMapEndCommand(bool commit) { SetState(commit ? 1 : 0); }
+    void Execute(CSceneContext& ctx) override;
+};
+
+// Records the character ids of the world's player units in the progress store's id set (emptied
+// first); the script goes on.
+class CRecordSortieIdsCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
+};
+
+// Pops a flag, then a value: centres the map view on the value's unit's cell (flag set) or on
+// the cell value itself; yields. A unit id without a unit leaves the view where it is.
+class CCenterOnCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
+};
+
+// Pops the top value into the cursor cell (operand not 0) or the target unit (operand 0).
+class CPopToVariableCommand : public CScriptCommand {
+public:
+    explicit CPopToVariableCommand(int operand) { SetState(operand); }
+    void Execute(CSceneContext& ctx) override;
+};
+
+// Sets the state of the running script's parent (the map scene for a script run as a map
+// state) to the operand; yields.
+class CSetParentStateCommand : public CScriptCommand {
+public:
+    explicit CSetParentStateCommand(int state) { SetState(state); }
+    void Execute(CSceneContext& ctx) override;
+};
+
+// The result commit of state 0's command list: the map services' CommitMapResult, no yield.
+class CCommitResultCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
+};
+
+} // namespace VDR

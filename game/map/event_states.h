@@ -1,0 +1,35 @@
+// The map's event states (73..80), which run the map's script function of their event name with
+// the mouse cursor hidden, and the victory check (42).
+#pragma once
+
+#include <string>
+
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+// The event names of states 73..80; null for any other id.
+const char* MapEventName(int stateId);
+
+class CEventDispatchState : public CSimpleState {
+public:
+    explicit CEventDispatchState(int target) : m_target(target) {}
+
+    void OnInit(CSceneContext& ctx) override { SetState(0); }
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int message, CSceneContext& ctx) override { SetState(1); }
+
+    int GetTarget() const { return m_target; }
+
+private:
+    int m_target;
+};
+
+// Pushes 1 when the lose condition holds, else 2 for the expert condition, else 0 for the
+// victory condition, else -1; then returns.
+class CVictoryCheckState : public CSimpleState {
+public:
+    void Update(CSceneContext& ctx) override;
+};
+
+} // namespace VDR

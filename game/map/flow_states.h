@@ -1,0 +1,81 @@
+// The top of the map flow: state 0, the command list that frames the whole map, and state 3,
+// the player's phase with its free cursor and input watchers.
+#pragma once
+
+#include "game/gui/script_player.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CMapUnit;
+class CSlgWorld;
+
+// The unit named by variable -6 (acting unit) or -7 (target unit); null when none.
+CMapUnit* GetActingUnit(CSlgWorld& world);
+CMapUnit* GetTargetUnit(CSlgWorld& world);
+// The number of consecutive effect layers of a cell (keys 3, 4, 5 ...); always 0 while cells
+// keep no object children.
+int CountCellEffectLayers(int cell);
+
+// State 0: start event (73), battle main loop (2), penalty (69), the result commit, end event
+// (74), return.
+class CMapTopState : public CScriptPlayer {
+public:
+    CMapTopState();
+};
+
+// State 3. Sub-states: 1 command ring (5), 2 turn menu (39), 3 status panel (51), 4 end-of-unit
+// event (77), 5 victory check (42), 6 announcement (43), 7 return to the battle loop.
+class CPlayerPhaseState : public CStateBase {
+public:
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+
+private:
+    // Calls id keeping this state; locks the input, enables dragging, clears the map cursor.
+    void CallWithCursorOff(int id, CSceneContext& ctx);
+    // Unlocks the input, disables dragging and sets the map cursor.
+    static void FreeCursor(CSceneContext& ctx);
+};
+
+// Watchers of state 3: update-only objects that set their parent's sub-state.
+class CPhaseWatcher : public CGuiObject {
+public:
+    void Process(CSceneContext& ctx) override { ProcessUpdateOnly(*this, ctx); }
+
+protected:
+    void SetParentState(int state)
+    {
+        if (GetParent())
+            GetParent()->SetState(state);
+    }
+    int ParentState() const { return GetParent() ? GetParent()->GetState() : 0; }
+};
+
+// Decide released over a cell: an empty cell opens the turn menu, a player unit that has not
+// acted its command ring, any other unit the status panel.
+class CPhaseDecideWatcher : public CPhaseWatcher {
+public:
+    void Update(CSceneContext& ctx) override;
+};
+
+// Cancel released over a cell: the status panel.
+class CCancelClickWatcher : public CPhaseWatcher {
+public:
+    void Update(CSceneContext& ctx) override;
+};
+
+// Shows the unit under the cursor in the forecast panel of its side (1 player, 0 others).
+class CUnitInfoWatcher : public CPhaseWatcher {
+public:
+    void Update(CSceneContext& ctx) override;
+    int lastUnitId = -1;
+    int shownIndex = -1;
+
+private:
+    void Hide(CSlgWorld& world);
+};
+
+} // namespace VDR

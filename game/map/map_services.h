@@ -1,0 +1,78 @@
+// What the map-battle core needs of the subsystems around it (the battle-list reader, the map
+// scripts and effects, the player's command states and panels, the battle presentation and the
+// application's screen). The world holds one; the subsystems that own these pieces implement it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/ref_ptr.h"
+
+namespace VDR {
+
+class CEffectLayer;
+class CGuiObject;
+class CMapUnit;
+class CProgressStore;
+class CSlgStateTable;
+class CSlgWorld;
+class IBattleData;
+class IGuiContainer;
+
+class IMapServices {
+public:
+    virtual ~IMapServices() = default;
+
+    // --- battle data and the map screen ---
+    // Reads the battle list of a battle number into new battle data; null when it cannot be read.
+    virtual std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld& world) = 0;
+    // Builds the map screen's windows and panels into the effect layer: the two message windows,
+    // the forecast panels (0 left, 1 right), the turn display and the yes/no dialog. Once per map.
+    virtual void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) = 0;
+    // show: the layer's stored item of index is added again as child 100 + index; otherwise that
+    // child is removed.
+    virtual void ShowPanelItem(CEffectLayer& layer, bool show, int index) = 0;
+    // Fills forecast panel index (0 left, 1 right) with the unit's values, HP and EN lowered by
+    // the damages; mode 0 shows value as the hit percentage.
+    virtual void FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode, int value,
+                                   int hpDamage, int enDamage) = 0;
+
+    // --- map states ---
+    // The state-table variant of factory ids 0..2 (trap, boss, snipe); null for any other id,
+    // which the base table serves.
+    virtual std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) = 0;
+    // A built-in state that the core does not make (the player's command and panel states, the
+    // arrival and exit states, the adventure's wait states...). Empty when none is built: the
+    // id then answers a call at once. State 61 comes with its cancel operand set to 68.
+    virtual orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) = 0;
+
+    // --- results ---
+    // The end-of-map commit into the progress store; the value stack is left as it was.
+    virtual void CommitMapResult(CSlgWorld& world) = 0;
+    // The progress store of the run; null when there is none (the sortie ids then go nowhere).
+    virtual CProgressStore* ProgressStore() = 0;
+
+    // --- movement ---
+    // The move-area walk: every cell the unit can enter keeps the largest move points left
+    // there in its overlay's route cost and joins the world's marked-cell set.
+    virtual void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) = 0;
+    // The unit's move points for this action (spirits and status counters applied).
+    virtual int GetMovePoints(CSlgWorld& world, CMapUnit* unit) = 0;
+
+    // --- the application's screen (no-ops without a screen) ---
+    // True when the fade overlay is idle and the screen is already dark.
+    virtual bool IsScreenFadedOut() { return false; }
+    // Starts a fade of frames toward dark (out) or clear; done runs once when it ends. Without a
+    // screen the fade ends at once.
+    virtual void StartFade(bool out, int frames, std::function<void()> done)
+    {
+        if (done)
+            done();
+    }
+    // Sets the game root's end flag byte.
+    virtual void SetEndFlag() {}
+    // Takes the tooltip layer's tip away.
+    virtual void HideTip() {}
+};
+
+} // namespace VDR

@@ -1,0 +1,194 @@
+#include "game/map/phase_change.h"
+
+#include <algorithm>
+
+#include "game/gui/movie_clip.h"
+#include "game/gui/scene_context.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/effect_layer.h"
+#include "game/map/state_table.h"
+#include "game/map/turn_display.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+bool IsComputerControlled(const CMapUnit* unit) { return unit && unit->ai && unit->ai->IsComputer(); }
+
+int NextPhaseSide(CSlgWorld& world)
+{
+    int side = world.GetVariable(world_var::kPhaseSide);
+    int next = 1;
+    if (side == 0) {
+        next = 1;
+    } else if (side == 1) {
+        next = 2;
+    } else if (side == 2) {
+        next = 0;
+        world.SetVariable(world_var::kTurn, world.GetVariable(world_var::kTurn) + 1);
+    }
+    world.SetVariable(world_var::kPhaseSide, next);
+    world.TickAllStatusCounters();
+    const auto* list = world.SideList(next);
+    return list && !list->empty() ? next : -1;
+}
+
+void PrepareSidePhase(CSlgWorld& world, int side)
+{
+    auto* list = world.SideList(side);
+    if (!list)
+        return;
+    const bool playerPhaseStart = side == unit_side::kPlayer && world.GetVariable(world_var::kPhaseSide) == 0;
+    if (playerPhaseStart)
+        world.computerPlayerIds.clear();
+    const std::vector<std::int32_t> ids = *list;
+    std::vector<std::int32_t> kept;
+    for (std::int32_t id : ids) {
+        CMapUnit* unit = world.FindUnit(id);
+        if (!unit)
+            continue;
+        const int state = unit->placement.actionState;
+        if (state >= unit_state::kDead && state <= unit_state::kRemoved) {
+            if (unit->side != unit_side::kPlayer || IsComputerControlled(unit))
+                world.DeleteUnit(id);
+            continue;
+        }
+        if (playerPhaseStart && IsComputerControlled(unit))
+            world.computerPlayerIds.push_back(id);
+        unit->placement.actionState = unit_state::kBefore;
+        kept.push_back(id);
+    }
+    *list = std::move(kept);
+}
+
+void PrepareAllSides(CSlgWorld& world)
+{
+    for (int side = 0; side < 3; ++side)
+        PrepareSidePhase(world, side);
+}
+
+CPhaseChangeState::CPhaseChangeState()
+{
+    m_banner.SetParentPointer(this);
+    m_banner.SetActive(false);
+    m_banner.SetVisible(false);
+}
+
+CPhaseChangeState::~CPhaseChangeState() = default;
+
+void CPhaseChangeState::Reset(CSceneContext& ctx)
+{
+    static const char* const kNames[kBannerNames] = {"PLAYER_PHASE", "ENEMY_PHASE", "NEUTRAL_PHASE"};
+    CSlgWorld* world = AsWorld(ctx);
+    m_banner.DeleteAllChildren();
+    if (!world || !world->symbols)
+        return;
+    for (int i = 0; i < kBannerNames; ++i) {
+        CGuiObject* clip = world->symbols->CreateInstanceByName(kNames[i]);
+        if (clip) {
+            CGuiObject* old = m_banner.AddChild(clip, i);
+            delete old;
+        }
+    }
+}
+
+void CPhaseChangeState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world) {
+        SetState(1);
+        return;
+    }
+    int side = -1;
+    for (int tries = 0; tries < 3 && side < 0; ++tries)
+        side = NextPhaseSide(*world);
+    if (side < 0) {
+        // No side has units: the map is lost.
+        ctx.PushValue(1);
+        SetState(1);
+        return;
+    }
+    PrepareAllSides(*world);
+    world->StartSideUpkeep(side);
+    if (world->effectLayer && world->effectLayer->turnDisplay)
+        world->effectLayer->turnDisplay->Reset(ctx);
+    m_banner.SetState(side);
+    if (CGuiObject* child = m_banner.GetChild(side))
+        child->Reset(ctx);
+    m_banner.SetActive(true);
+    m_banner.SetVisible(true);
+    SetState(0);
+}
+
+void CPhaseChangeState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case 0: {
+        CTurnDisplay* display = world && world->effectLayer ? world->effectLayer->turnDisplay : nullptr;
+        if (display && display->IsBusy())
+            break;
+        auto* clip = dynamic_cast<CMovieClip*>(m_banner.GetChild(m_banner.GetState()));
+        if (clip && !clip->IsFinished())
+            break;
+        m_banner.SetActive(false);
+        m_banner.SetVisible(false);
+        SetState(2);
+        break;
+    }
+    case 1:
+        SetState(5);
+        ReturnState();
+        break;
+    case 2:
+        CallState(map_state::kPhaseStartEvent);
+        break;
+    case 3:
+        CallState(map_state::kVictoryCheck);
+        break;
+    case 4:
+        CallState(map_state::kAnnounce);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
+{
+    switch (id) {
+    case map_state::kVictoryCheck:
+        if (ctx.TopValue() == 2 && !ctx.valueStack.empty()) {
+            ctx.PopValue();
+            ctx.variables[world_var::kProficiency] += 1;
+            ctx.PushValue(3);
+            CSlgWorld* world = AsWorld(ctx);
+            if (world && world->effectLayer && world->effectLayer->turnDisplay)
+                world->effectLayer->turnDisplay->UpdateInfoText(*world);
+            SetState(4);
+        } else {
+            SetState(1);
+        }
+        break;
+    case map_state::kAnnounce:
+    case map_state::kPhaseStartEvent:
+        SetState(3);
+        break;
+    default:
+        SetState(1);
+        break;
+    }
+}
+
+void CPhaseChangeState::UpdateChildren(CSceneContext& ctx)
+{
+    if (m_banner.IsActive())
+        m_banner.Process(ctx);
+}
+
+void CPhaseChangeState::DrawChildren(CSceneContext& ctx)
+{
+    if (m_banner.IsVisible())
+        m_banner.Process(ctx);
+}
+
+} // namespace VDR

@@ -1,0 +1,50 @@
+// Phases and turns: the player's, the enemy's and the neutral side's phase in turn, the turn
+// counter after the neutral phase, and map state 40 that moves to the next side with units.
+#pragma once
+
+#include "game/gui/gui_switch.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CSlgWorld;
+class CMapUnit;
+
+// Whether a unit is under computer control (its strategy thinks for it).
+bool IsComputerControlled(const CMapUnit* unit);
+
+// Advances variable -18 (0 -> 1 -> 2 -> 0 with the turn + 1; any other value -> 1), counts
+// every unit's status counters down, and returns the new side, or -1 when it has no units.
+int NextPhaseSide(CSlgWorld& world);
+// Readies a side's list for its phase: missing units leave the list, defeated ones leave it
+// (and the world, unless a player unit under the player's control); the others stand at
+// action state 0. At the player phase's own start, computer-controlled player units are
+// gathered in the computer player list (emptied first).
+void PrepareSidePhase(CSlgWorld& world, int side);
+void PrepareAllSides(CSlgWorld& world);
+
+// Map state 40. Sub-states: 0 banner and flash, 1 return, 2 PHASE_START event (75), 3 victory
+// check (42), 4 announcement (43).
+class CPhaseChangeState : public CSimpleState {
+public:
+    static constexpr int kBannerNames = 3;
+
+    CPhaseChangeState();
+    ~CPhaseChangeState() override;
+
+    // Builds the banner panel from the map's symbols.
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+    // The banner runs as a member of its own.
+    void UpdateChildren(CSceneContext& ctx) override;
+    void DrawChildren(CSceneContext& ctx) override;
+
+    CSwitchPanel& Banner() { return m_banner; }
+
+private:
+    CSwitchPanel m_banner;
+};
+
+} // namespace VDR

@@ -1,0 +1,338 @@
+#include "game/map/slg_scene.h"
+
+#include "engine/core/error_log.h"
+#include "engine/files/save_archive.h"
+#include "game/data/progress_store.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/game_input.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_services.h"
+#include "game/map/state_stack.h"
+#include "game/map/state_table.h"
+#include "game/map/turn_display.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::CSaveArchive;
+
+namespace {
+
+void LoadingArchive(CSaveArchive& ar, const std::vector<std::uint8_t>& bytes)
+{
+    ar.SetStoring(false);
+    *ar.GetBuffer() = bytes;
+    *ar.GetReadIndex() = 0;
+}
+
+} // namespace
+
+bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world)
+{
+    CSaveArchive ar;
+    {
+        // A dry run into new objects: nothing changes unless both records are whole.
+        LoadingArchive(ar, bytes);
+        CProgressStore probeStore;
+        if (probeStore.Load(&ar) != 0)
+            return false;
+        CSlgWorld probeWorld;
+        probeWorld.aiFactory = world.aiFactory;
+        if (!probeWorld.LoadWorld(&ar))
+            return false;
+    }
+    LoadingArchive(ar, bytes);
+    if (store) {
+        if (store->Load(&ar) != 0)
+            return false;
+    } else {
+        CProgressStore skipped;
+        skipped.Load(&ar);
+    }
+    return world.LoadWorld(&ar);
+}
+
+bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory)
+{
+    CSaveArchive ar;
+    ar.SetStoring(false);
+    if (ar.Load(path) != 0)
+        return false;
+    CSlgWorld world;
+    world.aiFactory = aiFactory;
+    CProgressStore store;
+    return ReadContinueRecord(*ar.GetBuffer(), &store, world);
+}
+
+CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
+{
+    GetInterruptedBattlePath(m_continuePath);
+    m_context.services = services;
+    m_context.aiFactory = &m_aiFactory;
+    m_context.symbols = &m_symbols;
+}
+
+CSlgScene::~CSlgScene()
+{
+    // The stack first, then the effect layer, then the map view: states and effects still
+    // refer to what comes after them.
+    m_context.stateStack = nullptr;
+    DeleteChild(2);
+    m_context.effectLayer = nullptr;
+    DeleteChild(1);
+    m_context.map.Release();
+}
+
+void CSlgScene::GetInterruptedBattlePath(std::string& path) { path = std::string("savedata") + "\\" + "data4.con"; }
+
+void CSlgScene::OnInit(CSceneContext& ctx)
+{
+    m_input = ctx.input;
+    SetState(slg_scene_state::kRunning);
+    CSlgWorld& world = m_context;
+    world.InitVariables();
+    const int battle = ctx.TopValue();
+    ctx.PopValue();
+    world.SetVariable(world_var::kBattleNumber, battle);
+    if (battle >= 0) {
+        const int selector = ctx.TopValue();
+        ctx.PopValue();
+        world.SetVariable(world_var::kExpertIndex, selector);
+        if (selector < 0)
+            world.SetVariable(world_var::kExpertNegative, 1);
+    }
+    InheritContext(ctx);
+    world.battleRecord = ctx.battleRecord;
+    if (battle < 0)
+        ResumeBattle(ctx);
+    else
+        StartBattle(ctx);
+    if (m_effectLayer && m_effectLayer->turnDisplay)
+        m_effectLayer->turnDisplay->UpdateInfoText(world);
+}
+
+void CSlgScene::Abort(const char* why)
+{
+    CErrorLog::Instance().Out("map battle: %s; the map ends", why);
+    m_context.PushValue(1);
+    m_context.SetVariable(world_var::kBattleNumber, -1);
+    SetState(slg_scene_state::kMapEnd);
+}
+
+bool CSlgScene::BuildScreen()
+{
+    CSlgWorld& world = m_context;
+    auto* layer = new CEffectLayer();
+    AddChild(layer, 1);
+    m_effectLayer = layer;
+    world.effectLayer = layer;
+    if (m_services)
+        m_services->SetUpMapScreen(*layer, world);
+    if (!world.map) {
+        auto map = orvascoEngine::make_ref<CSlgMap>();
+        const std::string file = world.BattleData() ? world.BattleData()->MapFile() : std::string();
+        if (!map->Load(file))
+            return false;
+        world.map = map;
+    }
+    return true;
+}
+
+void CSlgScene::BuildStack(bool extraStep, int first)
+{
+    CSlgWorld& world = m_context;
+    auto* stack = new CSlgStateStack();
+    AddChild(stack, 2);
+    m_stack = stack;
+    world.stateStack = stack;
+    const int factoryId = world.BattleData() ? world.BattleData()->FactoryId() : -1;
+    std::unique_ptr<CSlgStateTable> table = CreateSlgStateTable(factoryId, world);
+    table->RegisterStates(world);
+    table->RegisterEventStates(world);
+    if (extraStep)
+        table->RegisterExtraStates(world);
+    if (!table->CanCreate(first)) {
+        CErrorLog::Instance().Out("map battle: no state %d to start with; starting the map flow", first);
+        first = map_state::kTop;
+        SetState(slg_scene_state::kRunning);
+    }
+    stack->SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(table.release(), true));
+    stack->JumpScene(first);
+}
+
+void CSlgScene::StartBattle(CSceneContext& ctx)
+{
+    CSlgWorld& world = m_context;
+    world.SetVariable(world_var::kFreshStart, 1);
+    const int battle = world.GetVariable(world_var::kBattleNumber);
+    std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
+    if (!data) {
+        Abort("the battle list cannot be read");
+        return;
+    }
+    world.SetBattleData(std::move(data));
+    if (!BuildScreen()) {
+        Abort("the map file was refused");
+        return;
+    }
+    BuildStack(true, map_state::kTop);
+    CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
+    if (store) {
+        const CProgressSummary& summary = store->Summary();
+        world.SetVariable(world_var::kBpTotal, summary.ints[CProgressSummary::kBp]);
+        world.SetVariable(world_var::kFpTotal, summary.ints[CProgressSummary::kFp]);
+        world.SetVariable(world_var::kProficiency, summary.ints[CProgressSummary::kProficiency]);
+    }
+}
+
+void CSlgScene::ResumeBattle(CSceneContext& ctx)
+{
+    CSlgWorld& world = m_context;
+    CSaveArchive ar;
+    ar.SetStoring(false);
+    CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
+    if (ar.Load(m_continuePath) != 0 || !ReadContinueRecord(*ar.GetBuffer(), store, world)) {
+        Abort("the continue file is missing or damaged");
+        return;
+    }
+    world.SetVariable(world_var::kFreshStart, 0);
+    const int battle = world.GetVariable(world_var::kBattleNumber);
+    std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
+    if (!data) {
+        Abort("the battle list of the resumed map cannot be read");
+        return;
+    }
+    world.SetBattleData(std::move(data));
+    if (!BuildScreen()) {
+        Abort("the map file of the resumed map was refused");
+        return;
+    }
+    // The units stand on their cells again.
+    for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
+        for (std::int32_t id : *list) {
+            CMapUnit* unit = world.FindUnit(id);
+            CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
+            if (cell)
+                cell->unitId = id;
+        }
+    }
+    const int cursor = world.GetVariable(world_var::kCursorCell);
+    if (cursor >= 0 && world.map)
+        world.map->CenterOnCell(cursor);
+    SetState(slg_scene_state::kResumed);
+    BuildStack(false, map_state::kContinueStart);
+}
+
+int CSlgScene::SaveInterruptedBattle()
+{
+    CSlgWorld& world = m_context;
+    CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
+    CSaveArchive ar;
+    ar.SetStoring(true);
+    if (store) {
+        CProgressSummary& summary = store->Summary();
+        const char* lead = summary.ints[CProgressSummary::kLead] == 1 ? "MIRETH" : "DOVAN";
+        if (CMapUnit* unit = world.FindUnitByName(lead))
+            summary.ints[CProgressSummary::kLeadLevel] = unit->status.level;
+        store->Serialize(&ar);
+    } else {
+        CProgressStore empty;
+        empty.Serialize(&ar);
+    }
+    world.SaveWorld(&ar);
+    return ar.Save(m_continuePath);
+}
+
+void CSlgScene::Update(CSceneContext& ctx)
+{
+    CSlgWorld& world = m_context;
+    switch (GetState()) {
+    case slg_scene_state::kRunning:
+        if (world.idle && m_input && m_input->IsKeyPushed(kAbortKeyCode)) {
+            world.PushValue(1);
+            world.SetVariable(world_var::kBattleNumber, -1);
+            SetState(slg_scene_state::kMapEnd);
+        }
+        break;
+    case slg_scene_state::kBattleDemoAsked:
+        SetState(slg_scene_state::kCallBattleDemo);
+        FadeStep();
+        break;
+    case slg_scene_state::kMapEnd: {
+        const int result = world.TopValue();
+        world.PopValue();
+        ctx.PushValue(result);
+        ctx.PushValue(world.GetVariable(world_var::kBattleNumber));
+        if (m_services)
+            m_services->SetEndFlag();
+        if (ctx.musicPlayer)
+            ctx.musicPlayer->FadeOut(30);
+        SetState(slg_scene_state::kEnding);
+        FadeStep();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CSlgScene::FadeStep()
+{
+    if (!m_services) {
+        OnFadeComplete();
+        return;
+    }
+    if (m_services->IsScreenFadedOut()) {
+        OnFadeComplete();
+        return;
+    }
+    m_services->StartFade(true, 15, [this] { OnFadeComplete(); });
+}
+
+void CSlgScene::OnFadeComplete()
+{
+    switch (GetState()) {
+    case slg_scene_state::kCallBattleDemo:
+        if (m_services)
+            m_services->HideTip();
+        if (GetSceneRequests())
+            GetSceneRequests()->CallScene(kBattleDemoSceneType, true);
+        SetState(slg_scene_state::kRunning);
+        break;
+    case slg_scene_state::kBattleDemoBack:
+        SetState(slg_scene_state::kBattleDemoDone);
+        if (m_input)
+            m_input->SetLocked(false);
+        break;
+    case slg_scene_state::kEnding:
+        if (m_services)
+            m_services->HideTip();
+        if (m_input)
+            m_input->SetDragSuspended(false);
+        if (GetSceneRequests())
+            GetSceneRequests()->ReturnScene();
+        SetState(slg_scene_state::kRunning);
+        break;
+    case slg_scene_state::kResumed:
+        if (m_stack)
+            m_stack->SetActive(true);
+        SetState(slg_scene_state::kRunning);
+        break;
+    default:
+        SetState(slg_scene_state::kRunning);
+        break;
+    }
+}
+
+void CSlgScene::OnMessage(int message, CSceneContext& ctx)
+{
+    if (message != kBattleDemoSceneType)
+        return;
+    SetState(slg_scene_state::kBattleDemoBack);
+    if (m_services)
+        m_services->StartFade(false, 15, [this] { OnFadeComplete(); });
+    else
+        OnFadeComplete();
+}
+
+} // namespace VDR

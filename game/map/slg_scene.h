@@ -1,0 +1,85 @@
+// The map-battle scene: starts a battle from its number or resumes it from the continue file,
+// owns the effect layer and the nested state stack whose states run the battle, plays the fades
+// around the battle animation scene, and hands the battle's result back to its caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/gui/scene_base.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/ai_strategies.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+class CEffectLayer;
+class CProgressStore;
+class CSlgStateStack;
+class IMapServices;
+
+namespace slg_scene_state {
+enum : int {
+    kRunning = 0, kCallBattleDemo = 1, kBattleDemoAsked = 2, kBattleDemoBack = 3, kBattleDemoDone = 4,
+    kMapEnd = 5, kEnding = 6, kResumed = 7
+};
+}
+
+// The L key's DirectInput code: ends the map at once with result 1 and battle number -1.
+constexpr int kAbortKeyCode = 0x26;
+// The battle animation scene's type.
+constexpr int kBattleDemoSceneType = 10;
+
+// The continue file's bytes: the progress store's record, then the world's. Reads both into
+// store and world only when both are whole; otherwise nothing changes and false is returned.
+bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world);
+// Whether a continue file holds two whole records (the factory rebuilds the strategies).
+bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory);
+
+class CSlgScene : public CSceneBase<CSlgWorld> {
+public:
+    // services: not owned; they live as long as the scene.
+    explicit CSlgScene(IMapServices* services);
+    ~CSlgScene() override;
+
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int message, CSceneContext& ctx) override;
+
+    // Writes the continue file: 0, or the file's failure code.
+    int SaveInterruptedBattle();
+    static void GetInterruptedBattlePath(std::string& path);
+    // Where the continue file is read and written (tests point it elsewhere).
+    void SetContinuePath(const std::string& path) { m_continuePath = path; }
+    void SetAiRegistries(const AiRegistries& registries) { m_aiFactory = CAiFactory(registries); }
+
+    CSlgWorld& World() { return m_context; }
+    CEffectLayer* EffectLayer() const { return m_effectLayer; }
+    CSlgStateStack* StateStack() const { return m_stack; }
+
+    void OnFadeComplete();
+
+private:
+    void StartBattle(CSceneContext& ctx);
+    void ResumeBattle(CSceneContext& ctx);
+    // Effect layer and map view (steps shared by the start and the resume); false when the map
+    // file is refused.
+    bool BuildScreen();
+    // The stack and the table; the stack jumps to first.
+    void BuildStack(bool extraStep, int first);
+    // Ends the map as the L key does, after a start that could not be made.
+    void Abort(const char* why);
+    void FadeStep();
+
+    IMapServices* m_services;
+    IGameInput* m_input = nullptr;
+    CAiFactory m_aiFactory;
+    CSymbolManager m_symbols;
+    CEffectLayer* m_effectLayer = nullptr;  // child 1
+    CSlgStateStack* m_stack = nullptr;      // child 2
+    std::string m_continuePath;
+};
+
+} // namespace VDR

@@ -1,0 +1,79 @@
+// The map's nested state stack and the two bases of map states. A map state is a container run
+// as the top entry of the stack: it calls another state (keeping itself), returns or replaces
+// itself, with arguments and results on the world's value stack.
+#pragma once
+
+#include "game/gui/gui_container.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/scene_stack.h"
+
+namespace VDR {
+
+class CSlgWorld;
+
+// The requests a state makes of the stack that runs it (none when no stack runs it).
+class CStateRequests {
+public:
+    static void Call(IGuiContainer& state, int id)
+    {
+        if (state.GetSceneRequests())
+            state.GetSceneRequests()->CallScene(id, true);
+    }
+    static void Return(IGuiContainer& state)
+    {
+        if (state.GetSceneRequests())
+            state.GetSceneRequests()->ReturnScene();
+    }
+    static void Jump(IGuiContainer& state, int id)
+    {
+        if (state.GetSceneRequests())
+            state.GetSceneRequests()->JumpScene(id);
+    }
+};
+
+// The world a map state runs on; null when the context is not a map world.
+CSlgWorld* AsWorld(CSceneContext& ctx);
+
+// A state with children (panels, watchers): update pass, when active, the children first and
+// then Update; draw pass, when visible, the children.
+class CStateBase : public CGuiContainer {
+public:
+    void Process(CSceneContext& ctx) override { ProcessChildrenFirst(ctx); }
+
+protected:
+    void CallState(int id) { CStateRequests::Call(*this, id); }
+    void ReturnState() { CStateRequests::Return(*this); }
+    void JumpState(int id) { CStateRequests::Jump(*this, id); }
+};
+
+// A state without a child list: update pass, when active, Update; draw pass, when visible, the
+// (empty) children.
+class CSimpleState : public IGuiContainer {
+protected:
+    void CallState(int id) { CStateRequests::Call(*this, id); }
+    void ReturnState() { CStateRequests::Return(*this); }
+    void JumpState(int id) { CStateRequests::Jump(*this, id); }
+};
+
+// The map's state stack. Differences from the scene stack: its exit (the last state returned,
+// or an exit request) sets its parent's state (the map scene) to exitState; a call or jump to an
+// id without a state, or one that would make the stack deeper than kMaxDepth, is answered at
+// once: the caller's OnMessage receives the id in the same frame.
+class CSlgStateStack : public CSceneStack {
+public:
+    static constexpr int kMaxDepth = 64;
+    // The map scene's state "the map is to end".
+    static constexpr int kMapEndState = 5;
+
+    explicit CSlgStateStack(int exitState = kMapEndState) : m_exitState(exitState) {}
+
+    void OnExitRequest(CSceneContext& ctx) override;
+
+protected:
+    void CarryOut(int kind, int target, CSceneContext& ctx) override;
+
+private:
+    int m_exitState;
+};
+
+} // namespace VDR

@@ -1,0 +1,90 @@
+// The factory of the map's state stack: built-in states 0..80 are made once per map and reused
+// on every call; larger ids (and -1) are the map's script functions, run by a new script player
+// for each call.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+#include "game/gui/scene_director.h"
+
+namespace VDR {
+
+class CSlgWorld;
+class IBattleData;
+
+// Built-in map state ids.
+namespace map_state {
+enum : int {
+    kTop = 0, kContinueStart = 1, kBattleLoop = 2, kPlayerPhase = 3, kAiPhase = 4, kCharaMenu = 5,
+    kComputerMove = 7, kMoveArea = 8, kComputerAttack = 13, kMoveRange = 15, kBattleShow = 18,
+    kBattleApply = 19, kAttackDel = 20, kEndOfAction = 37, kDemoOff = 38, kTurnMenu = 39,
+    kPhaseChange = 40, kMapResult = 41, kVictoryCheck = 42, kAnnounce = 43, kStatusPanel = 51,
+    kSortie = 54, kExit = 59, kWaitInput = 61, kWaitCallback = 62, kWaitFrames = 67,
+    kMessageHistory = 68, kPenalty = 69, kPointerGlide = 71, kViewScroll = 72,
+    kSlgStartEvent = 73, kSlgEndEvent = 74, kPhaseStartEvent = 75, kPhaseEndEvent = 76,
+    kCharaEndEvent = 77, kBattleStartEvent = 78, kBattleEndEvent = 79, kLoveStartEvent = 80,
+    kLastBuiltIn = 80
+};
+}
+
+class CSlgStateTable : public ISceneFactory {
+public:
+    CSlgStateTable() = default;
+    CSlgStateTable(const CSlgStateTable&) = delete;
+    CSlgStateTable& operator=(const CSlgStateTable&) = delete;
+    ~CSlgStateTable() override;
+
+    // The order in which RegisterStates creates the built-in states (42 and 73..80 excluded).
+    static const std::vector<int>& RegistrationOrder();
+    // The order of RegisterEventStates.
+    static const std::vector<int>& EventRegistrationOrder();
+    // The states RegisterStates resets right after creating them (they build panels).
+    static bool BuildsPanels(int id);
+
+    // 0..80: the registered state (an id without one gets an empty entry and no state); any
+    // other id: CreateScriptState.
+    virtual orvascoEngine::ref_ptr<IGuiContainer> GetState(int id);
+    // A new script player over the battle data's function id (the empty function when the
+    // data lacks it); the reference owns it.
+    virtual orvascoEngine::ref_ptr<IGuiContainer> CreateScriptState(int id);
+    // Creates the built-in states in the fixed order: the core's own, the others from the
+    // world's map services; resets those that build panels.
+    virtual void RegisterStates(CSlgWorld& world);
+    // State 42 and the event states, in the order 42, 73, 74, 75, 76, 78, 79, 77, 80.
+    virtual void RegisterEventStates(CSlgWorld& world);
+    // Empty in every table.
+    virtual void RegisterExtraStates(CSlgWorld& world) {}
+
+    // ISceneFactory
+    orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) override { return GetState(type); }
+    bool CanCreate(int type) const override;
+
+    // Files a state under id, replacing one filed before.
+    void Insert(int id, const orvascoEngine::ref_ptr<IGuiContainer>& state);
+    // The filed state of a built-in id (null when none), without adding an entry.
+    IGuiContainer* Find(int id) const;
+
+    // Not owned; the world's battle data.
+    void SetBattleData(IBattleData* data) { m_battleData = data; }
+    IBattleData* BattleData() const { return m_battleData; }
+
+protected:
+    std::map<int, orvascoEngine::ref_ptr<IGuiContainer>> m_states;
+
+private:
+    IBattleData* m_battleData = nullptr;
+};
+
+// The table of a factory id: the map services' variant for ids 0..2 when they make one, else the
+// base table. The caller owns it.
+std::unique_ptr<CSlgStateTable> CreateSlgStateTable(int factoryId, CSlgWorld& world);
+
+// The states the core itself makes (0, 3, 4, 40, 71, 72); empty for any other id.
+orvascoEngine::ref_ptr<IGuiContainer> CreateCoreState(int id, CSlgWorld& world);
+// State 42 and the event states 73..80 (targets looked up in the world's battle data).
+orvascoEngine::ref_ptr<IGuiContainer> CreateEventState(int id, CSlgWorld& world);
+
+} // namespace VDR

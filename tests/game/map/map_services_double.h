@@ -1,0 +1,147 @@
+// Recording doubles of the map services and the input object, and a host that runs a map state
+// stack on a world the way the map scene does.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/data/progress_store.h"
+#include "game/gui/game_input.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_services.h"
+#include "game/map/state_stack.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+
+namespace VDR::test {
+
+class CFakeInput : public IGameInput {
+public:
+    int GetButton(int type) override { return locked || type < 0 || type > 2 ? 0 : buttons[type]; }
+    void ResetMouse() override { buttons[0] = buttons[1] = 0; }
+    bool IsLocked() const override { return locked; }
+    void SetLocked(bool value) override { locked = value; }
+    void GetPointerPos(int* px, int* py) const override
+    {
+        *px = x;
+        *py = y;
+    }
+    void SetPointerPos(int px, int py) override
+    {
+        x = px;
+        y = py;
+    }
+    void GetCursorOffset(int* px, int* py) const override { *px = *py = 0; }
+    void SetCursorOffset(int, int) override {}
+    bool IsMousePaused() const override { return false; }
+    void SetMousePaused(bool) override {}
+    bool IsCursorVisible() const override { return cursorVisible; }
+    void SetCursorVisible(bool value) override { cursorVisible = value; }
+    bool IsDragSuspended() const override { return dragSuspended; }
+    void SetDragSuspended(bool value) override { dragSuspended = value; }
+    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
+    bool IsKeyPushed(int code) override { return pushedKeys.count(code) != 0; }
+
+    int buttons[3] = {0, 0, 0};
+    bool locked = false;
+    bool cursorVisible = true;
+    bool dragSuspended = false;
+    int x = 0, y = 0;
+    std::set<int> pushedKeys;
+};
+
+// Records what the core asks; states for other subsystems come from a table of makers.
+class CRecordingMapServices : public IMapServices {
+public:
+    using Maker = std::function<orvascoEngine::ref_ptr<IGuiContainer>(CSlgWorld&)>;
+
+    std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld&) override
+    {
+        calls.push_back("load " + std::to_string(battleNumber));
+        return battleDataMaker ? battleDataMaker(battleNumber) : nullptr;
+    }
+    void SetUpMapScreen(CEffectLayer&, CSlgWorld&) override { calls.push_back("setup"); }
+    void ShowPanelItem(CEffectLayer&, bool show, int index) override
+    {
+        calls.push_back(std::string(show ? "show " : "hide ") + std::to_string(index));
+    }
+    void FillForecastPanel(CEffectLayer&, int index, CMapUnit* unit, int, int, int, int) override
+    {
+        calls.push_back("fill " + std::to_string(index) + " " + std::to_string(unit ? unit->id : -1));
+    }
+    std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override
+    {
+        calls.push_back("table " + std::to_string(factoryId));
+        return nullptr;
+    }
+    orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override
+    {
+        created.push_back(id);
+        auto it = makers.find(id);
+        return it == makers.end() ? orvascoEngine::ref_ptr<IGuiContainer>() : it->second(world);
+    }
+    void CommitMapResult(CSlgWorld& world) override
+    {
+        calls.push_back("commit " + std::to_string(world.TopValue()));
+    }
+    CProgressStore* ProgressStore() override { return &store; }
+    void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override
+    {
+        if (moveArea)
+            moveArea(world, cell, movePoints);
+    }
+    int GetMovePoints(CSlgWorld&, CMapUnit* unit) override { return unit ? unit->status.GetMove() : 0; }
+
+    std::function<std::unique_ptr<IBattleData>(int)> battleDataMaker;
+    std::function<void(CSlgWorld&, int, int)> moveArea;
+    std::map<int, Maker> makers;
+    std::vector<int> created;
+    std::vector<std::string> calls;
+    CProgressStore store;
+};
+
+// Runs a state stack as the map scene's child 2, on the world as context.
+class CStackHost {
+public:
+    explicit CStackHost(CSlgWorld& world) : world(world)
+    {
+        scene = orvascoEngine::make_ref<CGuiContainer>();
+        world.ownScene.Reset(scene.get());
+        world.input = &input;
+        stack = new CSlgStateStack();
+        scene->AddChild(stack, 2);
+        stack->SetParentPointer(scene.get());
+        world.stateStack = stack;
+    }
+    ~CStackHost()
+    {
+        world.stateStack = nullptr;
+        scene.Release();
+    }
+    void UseTable(std::unique_ptr<CSlgStateTable> t)
+    {
+        table = t.get();
+        stack->SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(t.release(), true));
+    }
+    // One frame: the update pass, then the draw pass.
+    void Frame()
+    {
+        world.isUpdatePass = true;
+        stack->Process(world);
+        world.isUpdatePass = false;
+        stack->Process(world);
+    }
+    int SceneState() const { return scene->GetState(); }
+
+    CSlgWorld& world;
+    CFakeInput input;
+    orvascoEngine::ref_ptr<CGuiContainer> scene;
+    CSlgStateStack* stack = nullptr;
+    CSlgStateTable* table = nullptr;
+};
+
+} // namespace VDR::test

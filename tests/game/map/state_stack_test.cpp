@@ -1,0 +1,244 @@
+// The map's state stack and state table: registration, reuse, script functions, calls of ids
+// without a state, the depth guard and the end of the map.
+#include <gtest/gtest.h>
+
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
+#include "game/map/event_states.h"
+#include "map_doubles.h"
+#include "map_services_double.h"
+
+namespace VDR::test {
+namespace {
+
+using orvascoEngine::ref_ptr;
+
+// A state that records its hooks and, when told, calls or returns on its next update.
+class CProbeState : public CSimpleState {
+public:
+    void OnInit(CSceneContext&) override
+    {
+        ++inits;
+        SetState(0);
+    }
+    void OnMessage(int id, CSceneContext&) override { messages.push_back(id); }
+    void Reset(CSceneContext&) override { ++resets; }
+    void Update(CSceneContext& ctx) override
+    {
+        ++updates;
+        if (callNext >= 0) {
+            int id = callNext;
+            callNext = -1;
+            CallState(id);
+        } else if (returnNext) {
+            returnNext = false;
+            ReturnState();
+        }
+    }
+    int inits = 0, resets = 0, updates = 0;
+    int callNext = -1;
+    bool returnNext = false;
+    std::vector<int> messages;
+};
+
+// Battle data whose functions are command lists kept here.
+class CScriptedBattleData : public CPlainBattleData {
+public:
+    CCommandList* GetFunction(int id) override
+    {
+        auto it = functions.find(id);
+        if (it != functions.end())
+            return it->second.get();
+        auto empty = functions.find(-1);
+        return empty == functions.end() ? nullptr : empty->second.get();
+    }
+    int FindFunction(const std::string& name) const override
+    {
+        auto it = names.find(name);
+        return it == names.end() ? -1 : it->second;
+    }
+    CCommandList* Function(int id)
+    {
+        auto& f = functions[id];
+        if (!f)
+            f = std::make_unique<CCommandList>();
+        return f.get();
+    }
+    std::map<int, std::unique_ptr<CCommandList>> functions;
+    std::map<std::string, int> names;
+};
+
+// Notes the deepest stack it ran at.
+class CRecordDepthCommand : public CScriptCommand {
+public:
+    CRecordDepthCommand(CSlgStateStack* stack, int* deepest) : m_stack(stack), m_deepest(deepest) {}
+    void Execute(CSceneContext&) override { *m_deepest = std::max(*m_deepest, m_stack->Depth()); }
+
+private:
+    CSlgStateStack* m_stack;
+    int* m_deepest;
+};
+
+class StateStackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto data = std::make_unique<CScriptedBattleData>();
+        battle = data.get();
+        world.SetBattleData(std::move(data));
+        world.services = &services;
+    }
+    // A probe under id, made by the services double.
+    CProbeState* Probe(int id)
+    {
+        auto state = orvascoEngine::make_ref<CProbeState>();
+        probes[id] = state.get();
+        services.makers[id] = [state](CSlgWorld&) { return ref_ptr<IGuiContainer>(state); };
+        return state.get();
+    }
+    void Register(CStackHost& host)
+    {
+        auto table = CreateSlgStateTable(battle->FactoryId(), world);
+        table->RegisterStates(world);
+        table->RegisterEventStates(world);
+        host.UseTable(std::move(table));
+    }
+
+    CSlgWorld world;
+    CScriptedBattleData* battle = nullptr;
+    CRecordingMapServices services;
+    std::map<int, CProbeState*> probes;
+};
+
+TEST_F(StateStackTest, RegistrationFollowsTheFixedOrderAndResetsPanelStates)
+{
+    CProbeState* menu = Probe(5);
+    CProbeState* move = Probe(7);
+    CStackHost host(world);
+    Register(host);
+    // The services are asked for every id of the order that the core does not build itself.
+    std::vector<int> expected;
+    for (int id : CSlgStateTable::RegistrationOrder()) {
+        if (!CreateCoreState(id, world))
+            expected.push_back(id);
+    }
+    EXPECT_EQ(services.created, expected);
+    EXPECT_EQ(menu->resets, 1);  // 5 builds panels
+    EXPECT_EQ(move->resets, 0);  // 7 does not
+    const std::vector<int> events = {42, 73, 74, 75, 76, 78, 79, 77, 80};
+    EXPECT_EQ(CSlgStateTable::EventRegistrationOrder(), events);
+    std::vector<int> order = CSlgStateTable::RegistrationOrder();
+    ASSERT_GE(order.size(), 12u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 12),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 39, 51, 40, 48, 49, 50}));
+    EXPECT_EQ(order.back(), 72);
+}
+
+TEST_F(StateStackTest, GetStateAnswersBuiltInsScriptFunctionsAndReusesObjects)
+{
+    battle->names["LOVE_START_EVENT"] = 120;
+    CProbeState* loop = Probe(2);
+    CStackHost host(world);
+    Register(host);
+    CSlgStateTable& table = *host.table;
+
+    auto love = table.GetState(80);
+    auto* dispatch = dynamic_cast<CEventDispatchState*>(love.get());
+    ASSERT_NE(dispatch, nullptr);
+    EXPECT_EQ(dispatch->GetTarget(), 120);
+    EXPECT_NE(dynamic_cast<CVictoryCheckState*>(table.GetState(42).get()), nullptr);
+
+    auto f81a = table.GetState(81);
+    auto f81b = table.GetState(81);
+    EXPECT_NE(dynamic_cast<CScriptPlayer*>(f81a.get()), nullptr);
+    EXPECT_NE(f81a.get(), f81b.get());  // a new runner per call
+    EXPECT_NE(dynamic_cast<CScriptPlayer*>(table.GetState(-1).get()), nullptr);
+
+    EXPECT_EQ(table.GetState(2).get(), loop);  // registered once, reused
+    EXPECT_FALSE(table.GetState(44));          // no state
+    EXPECT_FALSE(table.CanCreate(44));
+    EXPECT_TRUE(table.CanCreate(81));
+}
+
+TEST_F(StateStackTest, CallingAStateTwiceReusesItWithAFreshInit)
+{
+    CProbeState* top = Probe(1);
+    CProbeState* loop = Probe(2);
+    CStackHost host(world);
+    Register(host);
+    host.stack->JumpScene(1);
+    host.Frame();
+    for (int round = 0; round < 2; ++round) {
+        top->callNext = 2;
+        host.Frame();
+        EXPECT_EQ(host.stack->TopSceneId(), 2);
+        loop->returnNext = true;
+        host.Frame();
+        EXPECT_EQ(host.stack->TopSceneId(), 1);
+    }
+    EXPECT_EQ(loop->inits, 2);
+    EXPECT_EQ(top->messages, (std::vector<int>{2, 2}));
+}
+
+TEST_F(StateStackTest, CallsOfIdsWithoutAStateAreAnsweredInTheSameFrame)
+{
+    CProbeState* top = Probe(1);
+    CStackHost host(world);
+    Register(host);
+    host.stack->JumpScene(1);
+    host.Frame();
+    for (int id : {44, 47, 52, 53, 64, 70, 12}) {  // 12: not built by anyone yet
+        top->messages.clear();
+        top->callNext = id;
+        host.Frame();
+        EXPECT_EQ(top->messages, std::vector<int>{id}) << id;
+        EXPECT_EQ(host.stack->TopSceneId(), 1) << id;
+        EXPECT_EQ(host.stack->Depth(), 1) << id;
+    }
+}
+
+TEST_F(StateStackTest, ASelfCallingScriptStopsAtTheDepthLimitAndUnwinds)
+{
+    CCommandList* f = battle->Function(100);
+    CStackHost host(world);
+    int deepest = 0;
+    f->Append(new CRecordDepthCommand(host.stack, &deepest));
+    f->Append(new CCallStateCommand(100));
+    f->Append(new CReturnCommand());
+    Register(host);
+    host.stack->JumpScene(100);
+    for (int frame = 0; frame < 400 && host.SceneState() != CSlgStateStack::kMapEndState; ++frame)
+        host.Frame();
+    EXPECT_EQ(deepest, CSlgStateStack::kMaxDepth);
+    EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
+    EXPECT_TRUE(host.stack->IsEmpty());
+}
+
+TEST_F(StateStackTest, TheLastReturnEndsTheMapInTheSameFrame)
+{
+    CProbeState* top = Probe(1);
+    CStackHost host(world);
+    Register(host);
+    host.stack->JumpScene(1);
+    host.Frame();
+    top->returnNext = true;
+    host.Frame();
+    EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
+}
+
+TEST_F(StateStackTest, UnknownScriptFunctionRunsTheEmptyFunctionAndReturns)
+{
+    CProbeState* top = Probe(1);
+    CStackHost host(world);
+    Register(host);
+    host.stack->JumpScene(1);
+    host.Frame();
+    top->callNext = 999;
+    host.Frame();
+    host.Frame();
+    EXPECT_EQ(top->messages, std::vector<int>{999});
+    EXPECT_EQ(host.stack->TopSceneId(), 1);
+}
+
+} // namespace
+} // namespace VDR::test
