@@ -11,11 +11,6 @@ CProgressStore* ProgressOf(const CSceneContext& ctx)
     return root ? &root->Progress() : nullptr;
 }
 
-bool CSlgCondition::Evaluate(CSlgWorld&)
-{
-    return false;
-}
-
 bool CCondAnd::Evaluate(CSlgWorld& world)
 {
     for (auto& child : children)

@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/map/slg_condition.h"
+
 namespace VDR {
 
 class CSlgWorld;
 class CSlgBattleData;
 class CSceneContext;
 class CProgressStore;
-
-class CSlgCondition {
-public:
-    virtual ~CSlgCondition() = default;
-    virtual bool Evaluate(CSlgWorld& world);
-};
 
 // The children of "<and>", "<or>" and of every compiled text's root.
 class CCondGroup : public CSlgCondition {
