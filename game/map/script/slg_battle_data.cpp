@@ -5,6 +5,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "game/map/script/script_parser.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -15,6 +16,9 @@ CSlgBattleData::CSlgBattleData()
 {
     compilers.condition = [](const CSlgBattleData& data, const std::string& text) -> std::unique_ptr<CSlgCondition> {
         return CondParse(data, text);
+    };
+    compilers.script = [](CSlgWorld& world, CSlgBattleData& data, const std::string& text) {
+        return ScriptParse(world, data, text);
     };
     SetPresets();
 }
@@ -48,6 +52,7 @@ void CSlgBattleData::Clear()
     trainRecords.clear();
     effectSymbols.Clear();
     effectFile.clear();
+    messageFaces.clear();
     unitNames.Clear();
     variableNames.Clear();
     SetPresets();

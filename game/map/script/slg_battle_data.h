@@ -21,6 +21,7 @@ namespace VDR {
 
 class CCommandList;
 class CGuiDef;
+class IMapEventCommands;
 // The four battle-event records of one named set, compiled from a "<battle" element.
 class BattleEventSet;
 
@@ -40,8 +41,8 @@ public:
     static constexpr int kFirstFunctionId = 81;
     static constexpr int kNoFunction = -1;
 
-    // Empty, with the preset function names and the empty function; the condition compiler is
-    // bound.
+    // Empty, with the preset function names and the empty function; the condition and map-script
+    // compilers are bound.
     CSlgBattleData();
     ~CSlgBattleData() override;
     CSlgBattleData(const CSlgBattleData&) = delete;
@@ -105,6 +106,12 @@ public:
     // "<victory" element loads its file (not owned; null loads nothing).
     SlgTextCompilers compilers;
     CGuiDef* guiDefinitions = nullptr;
+    // Bound by the map scene: the event layer's commands for the map-script compiler (not
+    // owned; null compiles those elements to nothing).
+    IMapEventCommands* eventCommands = nullptr;
+    // Expression names of messages whose speaker did not exist when they were compiled, by
+    // text index; the message command resolves them when it runs.
+    std::map<int, std::string> messageFaces;
 
 private:
     void SetPresets();
