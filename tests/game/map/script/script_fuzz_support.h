@@ -9,6 +9,7 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "tests/game/map/script/data_root.h"
+#include "tests/game/map/script/script_dump.h"
 #include "game/tables/global_tables.h"
 
 namespace fuzzsupport {
@@ -37,6 +38,11 @@ struct FixtureWorld {
         data = d.get();
         world.SetBattleData(std::move(d));
         root.AttachTo(world);
+        data->eventCommands = &events;
+        data->unitNames.Add("HERO", 0);
+        data->unitNames.Add("BOSS", 2);
+        data->DeclareFunction("OPENING");
+        data->AddBattleEvents("DUEL", nullptr);
         world.exchangeView = &exchange;
         entry = orvascoEngine::make_ref<VDR::CScenarioEntry>();
         entry->normal = 3;
@@ -67,6 +73,7 @@ struct FixtureWorld {
     VDR::test::CDataRoot root;
     VDR::CProgressStore& store = root.store;
     FixtureExchange exchange;
+    VDR::test::CRecordingEvents events;
     orvascoEngine::ref_ptr<VDR::CScenarioEntry> entry;
     VDR::CSlgWorld world;
 };
