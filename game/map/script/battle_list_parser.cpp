@@ -224,16 +224,29 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
     return info.full;
 }
 
-void LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world)
+bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    if (path.empty() || ReadDefinitionText(path, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("battle list \"%s\" cannot be read", path.c_str());
-        return;
+        return false;
     }
     std::size_t stop = 0;
     if (!ParseSlgBattleText(data, text, world, &stop))
         LogDefinitionStop("battle list", path, stop);
+    return true;
+}
+
+std::unique_ptr<CSlgBattleData> LoadBattleDataOf(int battleNumber, CSlgWorld& world, CGuiDef* guiDefinitions,
+                                                 IMapEventCommands* events)
+{
+    auto data = std::make_unique<CSlgBattleData>();
+    data->guiDefinitions = guiDefinitions;
+    data->eventCommands = events;
+    const std::string path = world.sharedEntry ? world.sharedEntry->GetStepFile(battleNumber) : std::string();
+    if (!LoadSlgBattleFile(*data, path, world))
+        return nullptr;
+    return data;
 }
 
 } // namespace VDR

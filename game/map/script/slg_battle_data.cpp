@@ -63,11 +63,7 @@ bool CSlgBattleData::Reload(int battleNumber, CSlgWorld* world)
     Clear();
     if (!world || !world->sharedEntry)
         return false;
-    const std::string path = world->sharedEntry->GetStepFile(battleNumber);
-    if (path.empty())
-        return false;
-    LoadSlgBattleFile(*this, path, *world);
-    return true;
+    return LoadSlgBattleFile(*this, world->sharedEntry->GetStepFile(battleNumber), *world);
 }
 
 void CSlgBattleData::SetEffectFile(const std::string& name)

@@ -119,8 +119,14 @@ private:
 
 // Reads a battle-list file into the data (fresh start when world variable -24 is 1, resume
 // when it is 0). An unreadable file reads nothing. Stops at the first place the text does not
-// match, keeping everything read before it (logged with the file and the offset).
-void LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world);
+// match, keeping everything read before it (logged with the file and the offset). False when
+// the file could not be read.
+bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world);
+// New battle data for a battle number of the world's scenario entry (its step file), with the
+// map scene's GUI definition set and event commands bound (either may be null); null when no
+// file could be read. What the map scene's services hand it.
+std::unique_ptr<CSlgBattleData> LoadBattleDataOf(int battleNumber, CSlgWorld& world, CGuiDef* guiDefinitions,
+                                                 IMapEventCommands* events);
 // The grammar over a joined text; true when it matched to its end, else *stop is where the
 // last element ended.
 bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld& world,

@@ -345,6 +345,21 @@ TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
     EXPECT_FALSE(data->Reload(4, &world));
 }
 
+TEST_F(BattleListFixture, BattleDataOfABattleNumber)
+{
+    testfixture::TempFolder folder;
+    auto entry = orvascoEngine::make_ref<CScenarioEntry>();
+    entry->stepFiles[2] = folder.Write("b.xml", {kSample.begin(), kSample.end()});
+    entry->stepFiles[5] = folder.Path("gone.xml");
+    world.sharedEntry = entry;
+    auto loaded = LoadBattleDataOf(2, world, nullptr, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->MapFile(), "map\\moor.map");
+    EXPECT_EQ(loaded->FindFunction("LATE"), 88);
+    EXPECT_EQ(LoadBattleDataOf(5, world, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LoadBattleDataOf(9, world, nullptr, nullptr), nullptr);
+}
+
 TEST(SlgBattleDataTest, RegistrationKeepsTheFirst)
 {
     CSlgBattleData d;
