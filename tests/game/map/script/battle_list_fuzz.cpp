@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/gui/script_player.h"
+#include "tests/game/map/script/script_dump.h"
 #include "script_fuzz_support.h"
 
 namespace {
@@ -23,9 +24,10 @@ void Check(fuzzsupport::FixtureWorld& f)
         VDR::CCommandList* list = f.data->GetFunction(id);
         if (!list)
             std::abort();
-        for (int i = 0; i < list->Size(); ++i)
-            if (!list->At(i))
-                std::abort();
+        // Every function ends with END; the event layer's effect scripts are the only other names.
+        const std::string dump = VDR::test::DumpList(list);
+        if (dump.size() < 3 || dump.compare(dump.size() - 3, 3, "END") != 0)
+            std::abort();
     }
 }
 
