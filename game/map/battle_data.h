@@ -30,6 +30,8 @@ public:
     // Unit names of the scripts: name -> unit id (-1 when absent).
     virtual int FindUnitName(const std::string& name) const = 0;
     virtual void AddUnitName(const std::string& name, int unitId) = 0;
+    // Map variables of the scripts: name -> world variable index (-1 when absent).
+    virtual int FindVariableId(const std::string& name) const = 0;
     // Roster records of the training blocks by index.
     virtual const CRosterRecord* FindRoster(int index) const = 0;
     virtual void AddRoster(int index, const CRosterRecord& record) = 0;

@@ -20,6 +20,8 @@ public:
     }
     void Execute(CSceneContext& ctx) override;
     CSlgCondition* Condition() const { return m_condition.get(); }
+    // The map-script compiler appends the command before it has read the condition.
+    void SetCondition(std::unique_ptr<CSlgCondition> condition) { m_condition = std::move(condition); }
 
 private:
     std::unique_ptr<CSlgCondition> m_condition;

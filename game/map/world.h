@@ -16,6 +16,7 @@
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
 #include "game/map/battle_record.h"
+#include "game/map/exchange_view.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 
@@ -162,6 +163,8 @@ public:
     IBattleData* BattleData() const { return battleData.get(); }
     // Not owned; the map scene's factory.
     IAiFactory* aiFactory = nullptr;
+    // Not owned; the exchange being resolved, null while none is.
+    const IExchangeView* exchangeView = nullptr;
     // Not owned: what the core asks of the subsystems around it (game/map/map_services.h).
     IMapServices* services = nullptr;
     // Not owned: the map scene's effect layer and state stack (null outside a map scene).

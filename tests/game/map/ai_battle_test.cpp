@@ -7,22 +7,35 @@
 #include "game/data/skill_effects.h"
 #include "game/map/ai_phase.h"
 #include "game/map/event_states.h"
+#include "game/map/script/slg_battle_data.h"
 
 namespace VDR::test {
 namespace {
 
 using orvascoEngine::ref_ptr;
 
+// The battle list of the headless battle: won when no enemy is left, lost when no player unit
+// is, and an expert condition that never holds.
+const char* const kBattleList =
+    "<?xml version=\"1.0\"?>\r\n<slg>\r\n<map src=\"map\\field.map\"/>\r\n<victory src=\"result.xml\"/>"
+    "<id><map slg=\"VANGUARD\"/></id>"
+    "<vic><check><death type=\"ALL\" phase=\"ENEMY\"/></check></vic>"
+    "<lose><check><death type=\"ALL\" phase=\"PLAYER\"/></check></lose>"
+    "<expert><check><phase cond=\"GT\" turn=\"9999\"/></check></expert>"
+    "</slg>";
+
 // One world with its services and battle data.
 class CBattleRun {
 public:
     CBattleRun()
     {
-        auto data = std::make_unique<CSideCountBattleData>();
+        auto data = std::make_unique<CSlgBattleData>();
         battle = data.get();
         world.SetBattleData(std::move(data));
         world.services = &services;
         world.InitVariables();
+        world.SetVariable(world_var::kFreshStart, 1);
+        EXPECT_TRUE(ParseSlgBattleText(*battle, kBattleList, world));
         InstallBattleStates(services);
     }
     void Start(CStackHost& host, int first)
@@ -102,7 +115,7 @@ public:
     }
 
     CSlgWorld world;
-    CSideCountBattleData* battle = nullptr;
+    CSlgBattleData* battle = nullptr;
     CRecordingMapServices services;
     int frames = 0;
     int result = -99;

@@ -26,6 +26,7 @@ public:
         return it == unitNames.end() ? -1 : it->second;
     }
     void AddUnitName(const std::string& name, int unitId) override { unitNames[name] = unitId; }
+    int FindVariableId(const std::string&) const override { return -1; }
     const CRosterRecord* FindRoster(int index) const override
     {
         auto it = rosters.find(index);

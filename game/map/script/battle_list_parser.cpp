@@ -1,0 +1,252 @@
+// The battle-list grammar. Every element takes effect as it is matched, so a file cut short
+// keeps what it read before the cut.
+#include "engine/core/error_log.h"
+#include "game/data/keyword_symbols.h"
+#include "game/adventure/script_keywords.h"
+#include "game/data/scenario_table.h"
+#include "game/data/train_grammar.h"
+#include "game/gui/definition_reader.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
+#include "game/map/script/script_keywords.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+using orvascoEngine::ref_ptr;
+
+// What the grammar's actions share while one file is read.
+struct BattleListRead {
+    BattleListRead(CSlgBattleData& data, CSlgWorld& world) : data(data), world(world) {}
+
+    CSlgBattleData& data;
+    CSlgWorld& world;
+
+    int trainCounter = 0;
+    CRosterRecord train;
+    CRosterRecord* trainTarget = &train;
+    int expertLevel = -1;
+    bool readExpert = false;
+    int counter = 0;
+    std::string name;
+    bool hasInit = false;
+    int init = 0;
+    // The condition list being filled and its index variable.
+    std::vector<std::unique_ptr<CSlgCondition>>* list = nullptr;
+    int indexVariable = 0;
+    bool expertList = false;
+    ref_ptr<CCommandList> function;
+
+    bool FreshStart() { return world.GetVariable(world_var::kFreshStart) == 1; }
+
+    // Read when the section's level is what the flag "VICTORY" and variable -3 give: 1 when
+    // the flag is not 0 (an absent flag reads -1) and the expert condition is not switched off.
+    void TestExpert()
+    {
+        const CProgressStore* store = ProgressOf(world);
+        const bool victoryZero = store && store->TestFlag("VICTORY", 0);
+        const int t = !victoryZero && world.GetVariable(world_var::kExpertNegative) == 0 ? 1 : 0;
+        readExpert = expertLevel == t;
+    }
+
+    bool HardTestPasses()
+    {
+        const CProgressStore* store = ProgressOf(world);
+        if (!store || !world.sharedEntry)
+            return false;
+        const std::int32_t proficiency = store->Summary().ints[CProgressSummary::kProficiency];
+        return proficiency >= world.sharedEntry->normal;
+    }
+
+    void BeginList(std::vector<std::unique_ptr<CSlgCondition>>* l, int variable, bool expert)
+    {
+        list = l;
+        indexVariable = variable;
+        expertList = expert;
+    }
+    void SetIndex(int value, bool hard)
+    {
+        if (!FreshStart() || (hard && !HardTestPasses()))
+            return;
+        if (expertList && world.GetVariable(indexVariable) < 0)
+            return;
+        world.SetVariable(indexVariable, value);
+    }
+};
+
+std::string ValueOf(const char* first, const char* last)
+{
+    std::string value(first, last);
+    TrimValueEnd(&value);
+    return value;
+}
+
+struct CSlgParser : sp::grammar<CSlgParser> {
+    explicit CSlgParser(BattleListRead& r) : r(r) {}
+    BattleListRead& r;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> file, declaration, factory, map, victory, effect, trainBlock, expertSection, flagBlock,
+            flagEntry, idBlock, idEntry, defBlock, defEntry, conditionLists, vic, lose, expert, listAttributes,
+            check, battle, fun, value;
+        sp::symbols<std::int32_t> factoryKeys, expertKeys;
+        train_grammar train;
+
+        explicit definition(const CSlgParser& self) : train(self.r.trainTarget)
+        {
+            using namespace sp;
+            BattleListRead& r = self.r;
+            CSlgBattleData& data = r.data;
+            FillKeywordSymbols(factoryKeys, FactoryKeywords);
+            FillKeywordSymbols(expertKeys, ExpertKeywords);
+            auto quote = ch_p('"');
+            auto name = [&r](const char* f, const char* l) { r.name = ValueOf(f, l); };
+            value = lexeme_d[*(anychar_p - ch_p('"'))];
+
+            file = declaration >> str_p("<slg>") >> !factory >> map >> victory >> !effect >>
+                   eps_p[([&r](const char*, const char*) { r.trainCounter = 0; })] >>
+                   *(trainBlock | expertSection) >> !flagBlock >> idBlock >> !defBlock >> !conditionLists >>
+                   *battle >> *fun >> str_p("</slg>");
+            declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
+            factory = str_p("<factory") >> str_p("id=\"") >> factoryKeys[([&data](std::int32_t v) { data.mapKind = v; })] >>
+                      quote >> str_p("/>");
+            map = str_p("<map") >> str_p("src=\"") >>
+                  value[([&data](const char* f, const char* l) { data.mapFile = ValueOf(f, l); })] >> quote >>
+                  str_p("/>");
+            victory = str_p("<victory") >> str_p("src=\"") >> value[name] >> quote >>
+                      str_p("/>")[([&r, &data](const char*, const char*) {
+                          data.LoadResultPanels(r.name);
+                      })];
+            effect = str_p("<effect") >> str_p("src=\"") >> value[name] >> quote >>
+                     str_p("/>")[([&r, &data](const char*, const char*) { data.SetEffectFile(r.name); })];
+
+            // A block is stored only once it has been read whole.
+            trainBlock = (eps_p[([&r](const char*, const char*) { r.train = CRosterRecord(); })] >>
+                          train)[([&r, &data](const char*, const char*) { data.AddTrainRecord(r.trainCounter++, r.train); })];
+            expertSection =
+                str_p("<cond") >> str_p("expert=\"") >> expertKeys[([&r](std::int32_t v) { r.expertLevel = v; })] >>
+                quote >> ch_p('>')[([&r](char) { r.TestExpert(); })] >>
+                ((eps_p([&r] { return r.readExpert; }) >> *trainBlock) |
+                 (eps_p([&r] { return !r.readExpert; }) >> lexeme_d[*(anychar_p - str_p("</cond>"))])) >>
+                str_p("</cond>");
+
+            flagBlock = str_p("<flag>")[([&r](const char*, const char*) { r.counter = 0; })] >> *flagEntry >>
+                        str_p("</flag>");
+            flagEntry = str_p("<id")[([&r](const char*, const char*) { r.hasInit = false; })] >> str_p("name=\"") >>
+                        value[name] >> quote >>
+                        !(str_p("init=\"") >> int_p[([&r](int v) {
+                              r.hasInit = true;
+                              r.init = v;
+                          })] >>
+                          quote) >>
+                        str_p("/>")[([&r, &data](const char*, const char*) {
+                            data.variableNames.Add(r.name, r.counter);
+                            if (r.hasInit && r.FreshStart())
+                                r.world.SetVariable(r.counter, r.init);
+                            ++r.counter;
+                        })];
+
+            idBlock = str_p("<id>")[([&r](const char*, const char*) { r.counter = 0; })] >> *idEntry >> str_p("</id>");
+            idEntry = str_p("<map") >> str_p("slg=\"") >> value[name] >> quote >>
+                      str_p("/>")[([&r, &data](const char*, const char*) { data.unitNames.Add(r.name, r.counter++); })];
+
+            defBlock = str_p("<def>") >> *defEntry >> str_p("</def>");
+            defEntry = str_p("<fun") >> str_p("name=\"") >> value[name] >> quote >>
+                       str_p("/>")[([&r, &data](const char*, const char*) { data.DeclareFunction(r.name); })];
+
+            conditionLists = vic >> lose >> expert;
+            listAttributes = !(str_p("init=\"") >> int_p[([&r](int v) { r.SetIndex(v, false); })] >> quote) >>
+                             !(str_p("hard=\"") >> int_p[([&r](int v) { r.SetIndex(v, true); })] >> quote) >>
+                             ch_p('>') >> +check;
+            vic = str_p("<vic")[([&r, &data](const char*, const char*) {
+                      r.BeginList(&data.victoryList, world_var::kVictoryIndex, false);
+                  })] >>
+                  listAttributes >> str_p("</vic>");
+            lose = str_p("<lose")[([&r, &data](const char*, const char*) {
+                       r.BeginList(&data.loseList, world_var::kLoseIndex, false);
+                   })] >>
+                   listAttributes >> str_p("</lose>");
+            expert = str_p("<expert")[([&r, &data](const char*, const char*) {
+                         r.BeginList(&data.expertList, world_var::kExpertIndex, true);
+                     })] >>
+                     listAttributes >> str_p("</expert>");
+            check = str_p("<check>") >> lexeme_d[*(anychar_p - str_p("</check>"))][([&r, &data](const char* f,
+                                                                                               const char* l) {
+                        std::unique_ptr<CSlgCondition> tree;
+                        if (data.compilers.condition)
+                            tree = data.compilers.condition(data, std::string(f, l));
+                        r.list->push_back(std::move(tree));
+                    })] >>
+                    str_p("</check>");
+
+            battle = str_p("<battle") >> str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
+                     lexeme_d[*(anychar_p - str_p("</battle>"))][([&r, &data](const char* f, const char* l) {
+                         std::shared_ptr<BattleEventSet> set;
+                         if (data.compilers.battleEvents)
+                             set = data.compilers.battleEvents(data, std::string(f, l));
+                         data.AddBattleEvents(r.name, std::move(set));
+                     })] >>
+                     str_p("</battle>");
+            // The function takes its id when its body has ended.
+            fun = str_p("<fun") >> str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
+                  lexeme_d[*(anychar_p - str_p("</fun>"))][([&r, &data](const char* f, const char* l) {
+                      r.function = ref_ptr<CCommandList>();
+                      if (data.compilers.script)
+                          r.function = data.compilers.script(r.world, data, std::string(f, l));
+                      if (!r.function)
+                          r.function = ref_ptr<CCommandList>(new CCommandList, true);
+                  })] >>
+                  str_p("</fun>")[([&r, &data](const char*, const char*) {
+                      r.function->Append(new CReturnCommand);
+                      data.RegisterFunction(r.name, r.function);
+                      r.function = ref_ptr<CCommandList>();
+                  })];
+        }
+        const sp::rule<ScannerT>& start() const { return file; }
+    };
+};
+
+} // namespace
+
+bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld& world, std::size_t* stop)
+{
+    BattleListRead read(data, world);
+    CSlgParser parser(read);
+    // The text ends at its first 0 byte.
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+    return info.full;
+}
+
+bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world)
+{
+    std::string text;
+    if (path.empty() || ReadDefinitionText(path, &text) != 0) {
+        orvascoEngine::CErrorLog::Instance().Out("battle list \"%s\" cannot be read", path.c_str());
+        return false;
+    }
+    std::size_t stop = 0;
+    if (!ParseSlgBattleText(data, text, world, &stop))
+        LogDefinitionStop("battle list", path, stop);
+    return true;
+}
+
+std::unique_ptr<CSlgBattleData> LoadBattleDataOf(int battleNumber, CSlgWorld& world, CGuiDef* guiDefinitions,
+                                                 IMapEventCommands* events)
+{
+    auto data = std::make_unique<CSlgBattleData>();
+    data->guiDefinitions = guiDefinitions;
+    data->eventCommands = events;
+    const std::string path = world.sharedEntry ? world.sharedEntry->GetStepFile(battleNumber) : std::string();
+    if (!LoadSlgBattleFile(*data, path, world))
+        return nullptr;
+    return data;
+}
+
+} // namespace VDR

@@ -1,0 +1,276 @@
+#include "game/map/script/condition.h"
+
+#include "game/data/game_data_root.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+CProgressStore* ProgressOf(const CSceneContext& ctx)
+{
+    IGameDataRoot* root = GameDataOf(ctx);
+    return root ? &root->Progress() : nullptr;
+}
+
+bool CCondAnd::Evaluate(CSlgWorld& world)
+{
+    for (auto& child : children)
+        if (!child->Evaluate(world))
+            return false;
+    return true;
+}
+
+bool CCondOr::Evaluate(CSlgWorld& world)
+{
+    for (auto& child : children)
+        if (child->Evaluate(world))
+            return true;
+    return false;
+}
+
+bool CCondNot::Evaluate(CSlgWorld& world)
+{
+    return !(child && child->Evaluate(world));
+}
+
+bool CCondPhase::Evaluate(CSlgWorld& world)
+{
+    if (turn > 0) {
+        const int t = world.GetVariable(world_var::kTurn);
+        const bool ok = compare == cond_compare::GT ? t >= turn : compare == cond_compare::LT ? t <= turn : t == turn;
+        if (!ok)
+            return false;
+    }
+    return side < 0 || side == world.GetVariable(world_var::kPhaseSide);
+}
+
+bool CCondFlag::Evaluate(CSlgWorld& world)
+{
+    CProgressStore* store = ProgressOf(world);
+    switch (operation) {
+    case cond_flag::COND:
+        return world.GetVariable(id) == value;
+    case cond_flag::COND_GLOBAL: {
+        std::int32_t v = -1;
+        if (store)
+            store->GetFlag(id, &v);
+        return v == value;
+    }
+    case cond_flag::SET:
+        world.SetVariable(id, value);
+        return true;
+    case cond_flag::CALC:
+        // Wraps like the int it is rather than overflowing.
+        world.SetVariable(id, static_cast<int>(static_cast<std::uint32_t>(world.GetVariable(id)) +
+                                               static_cast<std::uint32_t>(value)));
+        return true;
+    case cond_flag::SET_GLOBAL:
+        if (store)
+            store->SetFlagById(id, value);
+        return true;
+    case cond_flag::CALC_GLOBAL:
+        if (store)
+            store->AddFlagById(id, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CCondVictory::Evaluate(CSlgWorld& world)
+{
+    IBattleData* data = world.BattleData();
+    if (!data)
+        return false;
+    switch (listKind) {
+    case cond_list::VICTORY:
+        return !data->CheckLose(&world) && data->CheckVictory(&world);
+    case cond_list::LOSE:
+        return data->CheckLose(&world);
+    case cond_list::EXPERT:
+        return data->CheckExpert(&world);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+int ResolveUnitRef(int ref, CSlgWorld& world)
+{
+    if (ref == cond_unit::kTarget)
+        return world.GetVariable(world_var::kTargetUnit);
+    if (ref == cond_unit::kActing)
+        return world.GetVariable(world_var::kActingUnit);
+    return ref;
+}
+
+// A map weapon is in use when variable -8 names an instance whose definition is one.
+bool IsMapWeaponInUse(CSlgWorld& world)
+{
+    const CWeapon* weapon = world.FindWeapon(world.GetVariable(world_var::kWeaponInUse));
+    return weapon && weapon->definition.f;
+}
+
+} // namespace
+
+bool CCondChara::Evaluate(CSlgWorld& world)
+{
+    CMapUnit* unit = world.FindUnit(ResolveUnitRef(unitRef, world));
+    switch (kind) {
+    case cond_unit::HP: {
+        if (!unit)
+            return true;
+        // current / maximum <= value / 100, exactly; no maximum counts as nothing left.
+        const std::int64_t maximum = unit->status.battle[0];
+        const std::int64_t current = unit->status.GetHp();
+        if (maximum <= 0)
+            return 0 <= value;
+        return 100 * current <= static_cast<std::int64_t>(value) * maximum;
+    }
+    case cond_unit::EXIST:
+        return unit && unit->IsAlive();
+    case cond_unit::INDEX:
+        return unit && unit->placement.cell == value;
+    case cond_unit::CHARA:
+        return unit && unit->status.id == value;
+    case cond_unit::DAMAGE:
+        return !unit || unit->status.used[0] >= value;
+    case cond_unit::ID:
+        return unit && unit->id == value;
+    default:
+        return false;
+    }
+}
+
+bool CCondBattle::Evaluate(CSlgWorld& world)
+{
+    const int acting = world.GetVariable(world_var::kActingUnit);
+    const int target = world.GetVariable(world_var::kTargetUnit);
+    const bool mapWeapon = IsMapWeaponInUse(world);
+    const IExchangeView* ex = world.exchangeView;
+    std::int32_t hitUnit = -1;
+    std::int64_t hitDamage = 0;
+    const bool hit = mapWeapon && ex && ex->CurrentMapWeaponHit(&hitUnit, &hitDamage);
+
+    if (kind == cond_battle::CHARA) {
+        if (unitId == acting)
+            return true;
+        if (mapWeapon)
+            return hit && unitId == hitUnit;
+        return unitId == target;
+    }
+    if (kind != cond_battle::DAMAGE)
+        return false;
+
+    std::int64_t d = 0;
+    if (mapWeapon) {
+        d = hit && unitId == hitUnit ? hitDamage : 0;
+    } else if (ex) {
+        auto part = [ex](int side) { return ex->TakesPart(side); };
+        if (unitId == acting) {
+            d = part(IExchangeView::kAttacker) ? ex->DamageDealt(IExchangeView::kDefender) : 0;
+        } else if (unitId == target) {
+            if (part(IExchangeView::kDefender) && !part(IExchangeView::kDefenceSupporter))
+                d = ex->DamageDealt(IExchangeView::kAttacker);
+            if (part(IExchangeView::kAttackSupporter))
+                d += ex->DamageDealt(IExchangeView::kAttackSupporter);
+        } else if (part(IExchangeView::kDefenceSupporter) && ex->UnitId(IExchangeView::kDefenceSupporter) == unitId) {
+            d = ex->DamageDealt(IExchangeView::kAttacker);
+        }
+    }
+    return value <= d;
+}
+
+bool CCondDeath::Evaluate(CSlgWorld& world)
+{
+    switch (kind) {
+    case cond_side_test::ALL:
+        return IsSideAnnihilated(side, world);
+    case cond_side_test::ONE:
+        return IsSideUnitDown(side, world);
+    case cond_side_test::ALL_ALIVE:
+        return AreAllSideUnitsAlive(side, world);
+    case cond_side_test::ONE_ALIVE:
+        return IsAnySideUnitAlive(side, world);
+    default:
+        return false;
+    }
+}
+
+bool CCondDeathLive::Evaluate(CSlgWorld& world)
+{
+    return IsUnitGroupAnnihilated(side, world, ids);
+}
+
+// --- side queries ---
+
+namespace {
+
+const std::vector<std::int32_t>& ListOf(int side, const CSlgWorld& world)
+{
+    static const std::vector<std::int32_t> none;
+    const std::vector<std::int32_t>* list = world.SideList(side);
+    return list ? *list : none;
+}
+
+bool AnyLivingUnit(int side, const CSlgWorld& world)
+{
+    for (std::int32_t id : ListOf(side, world)) {
+        const CMapUnit* unit = world.FindUnit(id);
+        if (unit && unit->IsAlive())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsSideAnnihilated(int side, const CSlgWorld& world)
+{
+    return !AnyLivingUnit(side, world);
+}
+
+bool IsSideUnitDown(int side, const CSlgWorld& world)
+{
+    if (side == unit_side::kPlayer)
+        return !world.fallenPlayers.empty();
+    bool anyExists = false;
+    for (std::int32_t id : ListOf(side, world)) {
+        const CMapUnit* unit = world.FindUnit(id);
+        if (!unit)
+            continue;
+        anyExists = true;
+        if (!unit->IsAlive())
+            return true;
+    }
+    return !anyExists;
+}
+
+bool AreAllSideUnitsAlive(int side, const CSlgWorld& world)
+{
+    if (side == unit_side::kPlayer)
+        return world.fallenPlayers.empty();
+    for (std::int32_t id : ListOf(side, world)) {
+        const CMapUnit* unit = world.FindUnit(id);
+        if (unit && !unit->IsAlive())
+            return false;
+    }
+    return true;
+}
+
+bool IsAnySideUnitAlive(int side, const CSlgWorld& world)
+{
+    return AnyLivingUnit(side, world);
+}
+
+bool IsUnitGroupAnnihilated(int side, const CSlgWorld& world, const std::set<std::int32_t>& ids)
+{
+    for (std::int32_t id : ListOf(side, world)) {
+        const CMapUnit* unit = world.FindUnit(id);
+        if (unit && unit->IsAlive() && !ids.count(id))
+            return false;
+    }
+    return true;
+}
+
+} // namespace VDR

@@ -1,0 +1,238 @@
+// The condition grammar. One compile runs over one text; its nodes are appended to the tree as
+// soon as their start literal is read, so a text cut short keeps what it began.
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/error_log.h"
+#include "game/data/keyword_symbols.h"
+#include "game/map/script/condition.h"
+#include "game/map/script/script_keywords.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+struct CondCompile {
+    CondCompile(const CSlgBattleData& data, CCondAnd* root) : data(data), root(root), current(root) {}
+
+    const CSlgBattleData& data;
+    CCondAnd* root;
+    CCondGroup* current;
+    std::vector<CCondGroup*> open;
+    // Subtree heights of the finished groups and negations (a leaf is 1).
+    std::unordered_map<const CSlgCondition*, int> heights;
+    bool tooDeep = false;
+
+    CCondFlag* flag = nullptr;
+    CCondPhase* phase = nullptr;
+    CCondBattle* battle = nullptr;
+    CCondChara* chara = nullptr;
+    CCondDeath* death = nullptr;
+    CCondDeathLive* deathLive = nullptr;
+    int listKind = -1;
+
+    // The level of the nodes in the current list (the root's children are level 2).
+    int ChildLevel() const { return static_cast<int>(open.size()) + 2; }
+    int Height(const CSlgCondition* node) const
+    {
+        auto it = heights.find(node);
+        return it == heights.end() ? 1 : it->second;
+    }
+
+    template <class Node>
+    Node* Append()
+    {
+        auto node = std::make_unique<Node>();
+        Node* p = node.get();
+        current->children.push_back(std::move(node));
+        return p;
+    }
+
+    // A group is opened only where its own children still fit in the tree.
+    bool CanOpen()
+    {
+        if (ChildLevel() + 1 <= kMaxConditionLevels)
+            return true;
+        tooDeep = true;
+        return false;
+    }
+    template <class Group>
+    void Open()
+    {
+        Group* group = Append<Group>();
+        open.push_back(current);
+        current = group;
+    }
+    void Close()
+    {
+        if (open.empty())
+            return;
+        int h = 0;
+        for (const auto& child : current->children)
+            h = std::max(h, Height(child.get()));
+        heights[current] = h + 1;
+        current = open.back();
+        open.pop_back();
+    }
+    bool CanWrap()
+    {
+        if (current->children.empty())
+            return true;
+        if (ChildLevel() + Height(current->children.back().get()) <= kMaxConditionLevels)
+            return true;
+        tooDeep = true;
+        return false;
+    }
+    void Wrap()
+    {
+        if (current->children.empty())
+            return;
+        std::unique_ptr<CSlgCondition> last = std::move(current->children.back());
+        const int h = Height(last.get());
+        heights.erase(last.get());
+        auto negation = std::make_unique<CCondNot>(std::move(last));
+        heights[negation.get()] = h + 1;
+        current->children.back() = std::move(negation);
+    }
+};
+
+std::string ValueOf(const char* first, const char* last)
+{
+    std::string value(first, last);
+    TrimValueEnd(&value);
+    return value;
+}
+
+struct CSlgCondParser : sp::grammar<CSlgCondParser> {
+    explicit CSlgCondParser(CondCompile& c) : c(c) {}
+    CondCompile& c;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> text, cond, flag, phase, deathLive, death, chara, battle, victory, orGroup, andGroup,
+            notGroup, value, charaThird;
+        sp::symbols<std::int32_t> sides, unitKinds, battleKinds, flagOps, sideTests, compares, listKinds;
+
+        explicit definition(const CSlgCondParser& self)
+        {
+            using namespace sp;
+            CondCompile& c = self.c;
+            FillKeywordSymbols(sides, CondSideKeywords);
+            FillKeywordSymbols(unitKinds, CondUnitKindKeywords);
+            FillKeywordSymbols(battleKinds, CondBattleKindKeywords);
+            FillKeywordSymbols(flagOps, CondFlagOpKeywords);
+            FillKeywordSymbols(sideTests, CondSideTestKeywords);
+            FillKeywordSymbols(compares, CondCompareKeywords);
+            FillKeywordSymbols(listKinds, CondListKeywords);
+
+            auto quote = ch_p('"');
+            value = lexeme_d[*(anychar_p - ch_p('"'))];
+
+            text = *cond;
+            cond = flag | phase | deathLive | death | chara | battle | victory | orGroup | andGroup | notGroup;
+
+            flag = str_p("<flag")[([&c](const char*, const char*) { c.flag = c.Append<CCondFlag>(); })] >>
+                   !(str_p("type=\"") >> flagOps[([&c](std::int32_t v) { c.flag->operation = v; })] >> quote) >>
+                   str_p("name=\"") >> value[([&c](const char* f, const char* l) {
+                       const std::string name = ValueOf(f, l);
+                       const int op = c.flag->operation;
+                       const bool global = op == cond_flag::COND_GLOBAL || op == cond_flag::SET_GLOBAL ||
+                                           op == cond_flag::CALC_GLOBAL;
+                       c.flag->id = global ? GlobalTables().flagIds.Find(name) : c.data.FindVariableId(name);
+                   })] >>
+                   quote >> str_p("value=\"") >> int_p[([&c](int v) { c.flag->value = v; })] >> quote >> str_p("/>");
+
+            phase = str_p("<phase")[([&c](const char*, const char*) { c.phase = c.Append<CCondPhase>(); })] >>
+                    !(str_p("cond=\"") >> compares[([&c](std::int32_t v) { c.phase->compare = v; })] >> quote) >>
+                    !(str_p("turn=\"") >> int_p[([&c](int v) { c.phase->turn = v; })] >> quote) >>
+                    !(str_p("phase=\"") >> sides[([&c](std::int32_t v) { c.phase->side = v; })] >> quote) >>
+                    str_p("/>");
+
+            deathLive =
+                str_p("<death_live")[([&c](const char*, const char*) { c.deathLive = c.Append<CCondDeathLive>(); })] >>
+                str_p("phase=\"") >> sides[([&c](std::int32_t v) { c.deathLive->side = v; })] >> quote >> ch_p('>') >>
+                *(str_p("<chara") >> str_p("id=\"") >> value[([&c](const char* f, const char* l) {
+                      c.deathLive->ids.insert(c.data.FindUnitId(ValueOf(f, l)));
+                  })] >>
+                  quote >> str_p("/>")) >>
+                str_p("</death_live>");
+
+            death = str_p("<death")[([&c](const char*, const char*) { c.death = c.Append<CCondDeath>(); })] >>
+                    str_p("type=\"") >> sideTests[([&c](std::int32_t v) { c.death->kind = v; })] >> quote >>
+                    str_p("phase=\"") >> sides[([&c](std::int32_t v) { c.death->side = v; })] >> quote >> str_p("/>");
+
+            chara = str_p("<chara")[([&c](const char*, const char*) { c.chara = c.Append<CCondChara>(); })] >>
+                    str_p("id=\"") >> value[([&c](const char* f, const char* l) {
+                        const std::string name = ValueOf(f, l);
+                        c.chara->unitRef = name == "TARGET" ? cond_unit::kTarget
+                                           : name == "CTRL" ? cond_unit::kActing
+                                                            : c.data.FindUnitId(name);
+                    })] >>
+                    quote >> str_p("type=\"") >> unitKinds[([&c](std::int32_t v) { c.chara->kind = v; })] >> quote >>
+                    charaThird >> str_p("/>");
+            charaThird =
+                (eps_p([&c] { return c.chara->kind == cond_unit::CHARA; }) >> str_p("id=\"") >>
+                 value[([&c](const char* f, const char* l) {
+                     c.chara->value = GlobalTables().charaIds.Find(ValueOf(f, l));
+                 })] >>
+                 quote) |
+                (eps_p([&c] { return c.chara->kind == cond_unit::ID; }) >> str_p("id=\"") >>
+                 value[([&c](const char* f, const char* l) { c.chara->value = c.data.FindUnitId(ValueOf(f, l)); })] >>
+                 quote) |
+                (eps_p([&c] { return c.chara->kind != cond_unit::CHARA && c.chara->kind != cond_unit::ID; }) >>
+                 str_p("value=\"") >> int_p[([&c](int v) { c.chara->value = v; })] >> quote);
+
+            battle = str_p("<battle")[([&c](const char*, const char*) { c.battle = c.Append<CCondBattle>(); })] >>
+                     str_p("id=\"") >>
+                     value[([&c](const char* f, const char* l) { c.battle->unitId = c.data.FindUnitId(ValueOf(f, l)); })] >>
+                     quote >>
+                     !(str_p("kind=\"") >> battleKinds[([&c](std::int32_t v) { c.battle->kind = v; })] >> quote >>
+                       str_p("value=\"") >> int_p[([&c](int v) { c.battle->value = v; })] >> quote) >>
+                     str_p("/>");
+
+            victory = str_p("<victory") >> str_p("type=\"") >> listKinds[([&c](std::int32_t v) { c.listKind = v; })] >>
+                      quote >> str_p("/>")[([&c](const char*, const char*) {
+                          c.current->children.push_back(std::make_unique<CCondVictory>(c.listKind));
+                      })];
+
+            orGroup = (str_p("<or>") >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
+                          c.Open<CCondOr>();
+                      })] >>
+                      text >> str_p("</or>")[([&c](const char*, const char*) { c.Close(); })];
+            andGroup = (str_p("<and>") >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
+                           c.Open<CCondAnd>();
+                       })] >>
+                       text >> str_p("</and>")[([&c](const char*, const char*) { c.Close(); })];
+            // "<not>" opens no list: "</not>" negates the last node of the current one.
+            notGroup = str_p("<not>") >> text >>
+                       (str_p("</not>") >> eps_p([&c] { return c.CanWrap(); }))[([&c](const char*, const char*) {
+                           c.Wrap();
+                       })];
+        }
+        const sp::rule<ScannerT>& start() const { return text; }
+    };
+};
+
+} // namespace
+
+std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::string& text, std::size_t* stop)
+{
+    auto root = std::make_unique<CCondAnd>();
+    CondCompile compile(data, root.get());
+    CSlgCondParser parser(compile);
+    // The text ends at its first 0 byte.
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (compile.tooDeep)
+        orvascoEngine::CErrorLog::Instance().Out("condition: nested deeper than %d levels at offset %zu",
+                                                 kMaxConditionLevels,
+                                                 static_cast<std::size_t>(info.stop - text.c_str()));
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+    return root;
+}
+
+} // namespace VDR

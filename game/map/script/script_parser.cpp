@@ -1,0 +1,503 @@
+// The map-script grammar. Each element's commands are appended when the element has been read;
+// names become ids against the battle data and the world as they stand while compiling.
+#include "game/map/script/script_parser.h"
+
+#include <boost/spirit/include/classic_functor_parser.hpp>
+
+#include "engine/core/error_log.h"
+#include "game/adventure/script_builders.h"
+#include "game/adventure/script_keywords.h"
+#include "game/data/keyword_symbols.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/definition_keywords.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/sound_ctrl_keywords.h"
+#include "game/map/core_commands.h"
+#include "game/map/script/condition.h"
+#include "game/map/script/script_builders.h"
+#include "game/map/script/script_keywords.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+using orvascoEngine::ref_ptr;
+
+constexpr int kSoundWait = 9;
+constexpr int kSeWaitState = 63;
+
+struct ScriptCompile {
+    ScriptCompile(CSlgWorld& world, CSlgBattleData& data, CCommandList* list)
+        : world(world), data(data), list(list) {}
+
+    CSlgWorld& world;
+    CSlgBattleData& data;
+    CCommandList* list;
+
+    // The unit of the element being read: a number, or -1 and a name.
+    int unitNumber = -1;
+    std::string unitName;
+    std::string name;
+    int flag = 0;
+    int value = 0;
+    MessageRecord message;
+    SoundRecord sound;
+    FadeRecord fade;
+    ScriptAiRecord* ai = nullptr;
+    AddCharaRecord addChara;
+    AddMapRecord addMap;
+    ExitRecord exit;
+    UnitParamRecord param;
+    ScriptBattleRecord battle;
+    ConditionsRecord conditions;
+    SallyRecord sally;
+    ChangeCharaRecord change;
+    CCondCallCommand* condCall = nullptr;
+    std::string condText;
+    // Results of the "<cond" sections being read, innermost last.
+    std::vector<bool> sections;
+    bool tooDeep = false;
+
+    void ResetUnit()
+    {
+        unitNumber = -1;
+        unitName.clear();
+    }
+    CProgressStore* Store() { return ProgressOf(world); }
+    bool ExpertTest(int level)
+    {
+        int t = 0;
+        if (world.GetVariable(world_var::kExpertNegative) == 0) {
+            CProgressStore* store = Store();
+            if (store && world.sharedEntry &&
+                store->Summary().ints[CProgressSummary::kProficiency] >= world.sharedEntry->normal)
+                t = 1;
+        }
+        return level == t;
+    }
+    bool HeroTest(int hero)
+    {
+        CProgressStore* store = Store();
+        return store && store->Summary().ints[CProgressSummary::kLead] == hero;
+    }
+    bool OpenSection(bool pass)
+    {
+        if (static_cast<int>(sections.size()) >= kMaxCondSectionDepth) {
+            tooDeep = true;
+            return false;
+        }
+        sections.push_back(pass);
+        return true;
+    }
+};
+
+std::string ValueOf(const char* first, const char* last)
+{
+    std::string value(first, last);
+    TrimValueEnd(&value);
+    return value;
+}
+
+template <size_t N>
+void FillPairs(sp::symbols<std::int32_t>& symbols, const std::array<KeywordPair, N>& table)
+{
+    for (const KeywordPair& p : table)
+        symbols.add(p.word, p.value);
+}
+
+// Skips the body of a failing section up to its matching "</cond>" (left unread), counting the
+// "<cond" openings inside it; fails when the text has none.
+struct CondBodySkip {
+    typedef sp::nil_t result_t;
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t&) const
+    {
+        const char* first = scan.first;
+        const char* last = scan.last;
+        int depth = 0;
+        for (const char* p = first; p < last;) {
+            const std::size_t left = static_cast<std::size_t>(last - p);
+            if (left >= 7 && std::string_view(p, 7) == "</cond>") {
+                if (depth == 0) {
+                    scan.first = p;
+                    return p - first;
+                }
+                --depth;
+                p += 7;
+            } else if (left >= 6 && std::string_view(p, 5) == "<cond" &&
+                       (std::string_view(" \t\r\n\v\f").find(p[5]) != std::string_view::npos ||
+                        (left >= 9 && std::string_view(p + 5, 4) == "<!--"))) {
+                ++depth;
+                p += 5;
+            } else {
+                ++p;
+            }
+        }
+        return -1;
+    }
+};
+
+struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
+    explicit CSlgScriptParser(ScriptCompile& c) : c(c) {}
+    ScriptCompile& c;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> statements, statement, msg, state, bgm, se, fade, wait, cursol, call, condCall, addChara,
+            addMap, delChara, delMap, setWeapon, chara, charaTail, cond, battle, effect, vic, phase, sally, changeChara,
+            slgEnd, slg2Valid, unitRef, aiAttributes, value;
+        sp::symbols<std::int32_t> sides, waitKinds, fadeDirs, fadeColors, experts, heroes, unitSides, aiTypes,
+            moveModes, evalRanges, evalHps, directions, cutIns, exitKinds, unitParams, amountModes, commandFlags,
+            actionStates, levelModes;
+        BoolKeywords bools;
+        SoundCtrlKeywords soundCtrls;
+        sp::functor_parser<CondBodySkip> skipBody;
+
+        explicit definition(const CSlgScriptParser& self)
+        {
+            using namespace sp;
+            ScriptCompile& c = self.c;
+            FillKeywordSymbols(sides, SideKeywords);
+            FillKeywordSymbols(waitKinds, WaitKindKeywords);
+            FillKeywordSymbols(fadeDirs, FadeDirKeywords);
+            FillKeywordSymbols(fadeColors, FadeColorKeywords);
+            FillKeywordSymbols(experts, ExpertKeywords);
+            FillKeywordSymbols(heroes, HeroKeywords);
+            FillKeywordSymbols(unitSides, UnitSideKeywords);
+            FillKeywordSymbols(aiTypes, AiTypeKeywords);
+            FillKeywordSymbols(moveModes, MoveModeKeywords);
+            FillKeywordSymbols(evalRanges, EvalRangeKeywords);
+            FillKeywordSymbols(evalHps, EvalHpKeywords);
+            FillKeywordSymbols(directions, DirectionKeywords);
+            FillPairs(cutIns, ArrivalCutInKeywords);
+            FillPairs(exitKinds, ExitKindKeywords);
+            FillKeywordSymbols(unitParams, UnitParamKeywords);
+            FillKeywordSymbols(amountModes, AmountModeKeywords);
+            FillKeywordSymbols(commandFlags, CommandFlagKeywords);
+            FillPairs(actionStates, ActionStateKeywords);
+            FillKeywordSymbols(levelModes, LevelModeKeywords);
+
+            auto quote = ch_p('"');
+            auto setInt = [](int& target) { return [&target](int v) { target = v; }; };
+            auto setText = [](std::string& target) {
+                return [&target](const char* f, const char* l) { target = ValueOf(f, l); };
+            };
+            auto addParam = [&c](int v) { c.ai->params.push_back(v); };
+            value = lexeme_d[*(anychar_p - ch_p('"'))];
+
+            statements = *statement;
+            statement = msg | state | bgm | se | fade | wait | cursol | call | condCall | addChara | addMap | delChara |
+                        delMap | setWeapon | chara | cond | battle | effect | vic | phase | sally | changeChara |
+                        slgEnd | slg2Valid;
+
+            unitRef = (str_p("no=\"") >> int_p[([&c](int v) {
+                           c.unitNumber = v;
+                           c.unitName.clear();
+                       })] >>
+                       quote) |
+                      (str_p("slg=\"") >> value[([&c](const char* f, const char* l) {
+                           c.unitNumber = -1;
+                           c.unitName = ValueOf(f, l);
+                       })] >>
+                       quote);
+
+            MessageRecord& m = c.message;
+            msg = str_p("<msg")[([&m](const char*, const char*) { m = MessageRecord(); })] >> str_p("side=\"") >>
+                  sides[setInt(m.side)] >> quote >>
+                  ((str_p("no=\"") >> int_p[([&m](int v) {
+                        m.speaker = v;
+                        m.speakerName.clear();
+                    })] >>
+                    quote) |
+                   (str_p("slg=\"") >> value[([&m](const char* f, const char* l) {
+                        m.speaker = 1;
+                        m.speakerName = ValueOf(f, l);
+                    })] >>
+                    quote) |
+                   (str_p("chara=\"") >> value[([&m](const char* f, const char* l) {
+                        m.speaker = -1;
+                        m.speakerName = ValueOf(f, l);
+                    })] >>
+                    quote)) >>
+                  str_p("face=\"") >> value[setText(m.face)] >> quote >>
+                  !(str_p("mask=\"") >> bools[([&m](int v) { m.hideName = v != 0; })] >> quote) >> ch_p('>') >>
+                  lexeme_d[*(anychar_p - str_p("</msg>"))][setText(m.text)] >>
+                  str_p("</msg>")[([&c](const char*, const char*) {
+                      BuildMessage(c.message, c.world, c.data.eventCommands, c.list);
+                  })];
+
+            state = str_p("<state") >> str_p("visible=\"") >> bools[setInt(c.flag)] >> quote >>
+                    str_p("/>")[([&c](const char*, const char*) {
+                        if (c.data.eventCommands)
+                            c.list->Append(c.data.eventCommands->NewShowWindowsCommand(c.flag != 0));
+                        else
+                            orvascoEngine::CErrorLog::Instance().Out("map script: no window command; <state> skipped");
+                    })];
+
+            SoundRecord& s = c.sound;
+            bgm = str_p("<bgm")[([&s](const char*, const char*) { s = SoundRecord(); })] >> str_p("ctrl=\"") >>
+                  soundCtrls[setInt(s.control)] >> quote >> !(str_p("id=\"") >> value[setText(s.name)] >> quote) >>
+                  !(str_p("fade=\"") >> int_p[setInt(s.frames)] >> quote) >>
+                  str_p("/>")[([&c, &s](const char*, const char*) {
+                      CSoundCommandArgs args;
+                      args.control = s.control;
+                      args.name = s.name;
+                      args.frames = s.frames;
+                      AppendBgmCommands(c.list, args);
+                  })];
+            se = str_p("<se")[([&s](const char*, const char*) { s = SoundRecord(); })] >> str_p("ctrl=\"") >>
+                 soundCtrls[setInt(s.control)] >> quote >> str_p("id=\"") >> value[setText(s.name)] >> quote >>
+                 str_p("/>")[([&c, &s](const char*, const char*) {
+                     if (s.control == kSoundWait) {
+                         AppendSeStateCommands(GlobalTables().soundEffectNames.Find(s.name), c.list, kSeWaitState);
+                     } else {
+                         CSoundCommandArgs args;
+                         args.control = s.control;
+                         args.name = s.name;
+                         AppendSeCommands(c.list, args);
+                     }
+                 })];
+
+            FadeRecord& fr = c.fade;
+            fade = str_p("<fade") >> str_p("ctrl=\"") >> fadeDirs[setInt(fr.direction)] >> quote >> str_p("frame=\"") >>
+                   int_p[setInt(fr.frames)] >> quote >> str_p("color=\"") >> fadeColors[setInt(fr.color)] >> quote >>
+                   str_p("/>")[([&c, &fr](const char*, const char*) {
+                       AppendFadeCommands(fr.direction, fr.frames, fr.color, c.list);
+                   })];
+
+            wait = str_p("<wait") >>
+                   ((str_p("kind=\"") >> waitKinds[([&c](std::int32_t v) {
+                         c.list->Append(new CCallStateCommand(v == kWaitInput ? script_state::kWaitInput
+                                                                               : script_state::kWaitCallback));
+                     })] >>
+                     quote) |
+                    (str_p("frame=\"") >> int_p[setInt(c.value)] >>
+                     quote[([&c](char) { AppendWaitFramesCommands(c.value, c.list); })])) >>
+                   str_p("/>");
+
+            cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setInt(c.flag)] >> quote >>
+                     str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CCursorVisibleCommand(c.flag != 0)); })];
+
+            call = str_p("<call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
+                   str_p("/>")[([&c](const char*, const char*) {
+                       c.list->Append(new CCallStateCommand(c.data.FindFunction(c.name)));
+                   })];
+
+            // The command stands in the list from its start tag on; its condition is compiled
+            // once the text has closed.
+            condCall = str_p("<cond_call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
+                       ch_p('>')[([&c](char) {
+                           c.condCall = new CCondCallCommand(c.data.FindFunction(c.name), nullptr);
+                           c.list->Append(c.condCall);
+                       })] >>
+                       lexeme_d[*(anychar_p - str_p("</cond_call>"))][setText(c.condText)] >>
+                       str_p("</cond_call>")[([&c](const char*, const char*) {
+                           c.condCall->SetCondition(CondParse(c.data, c.condText));
+                       })];
+
+            AddCharaRecord& ac = c.addChara;
+            addChara = str_p("<addchara")[([&c](const char*, const char*) {
+                           c.ResetUnit();
+                           c.addChara = AddCharaRecord();
+                           c.ai = &c.addChara.ai;
+                       })] >>
+                       unitRef >> str_p("train=\"") >> int_p[setInt(ac.train)] >> quote >> str_p("chara=\"") >>
+                       value[setText(ac.chara)] >> quote >> str_p("phase=\"") >> unitSides[setInt(ac.side)] >> quote >>
+                       aiAttributes >> str_p("/>")[([&c](const char*, const char*) {
+                           c.addChara.unitId = c.unitNumber;
+                           c.addChara.unitName = c.unitName;
+                           BuildAddChara(c.addChara, c.data, c.list);
+                       })];
+
+            aiAttributes =
+                str_p("action=\"") >> aiTypes[([&c](std::int32_t v) { c.ai->type = v; })] >> quote >>
+                !(str_p("wait=\"") >> int_p[addParam] >> quote) >>
+                !(str_p("move=\"") >> moveModes[([&c](std::int32_t v) {
+                      c.ai->params.push_back(v);
+                      c.ai->params.push_back(-1);
+                  })] >>
+                  quote >> str_p("slg=\"") >> value[([&c](const char* f, const char* l) { c.ai->targetName = ValueOf(f, l); })] >>
+                  quote) >>
+                !(eps_p([&c] { return c.ai->type == kAiNormalEval || c.ai->type == kAiFieldEval; }) >>
+                  str_p("e_move=\"") >> evalRanges[addParam] >> quote >> str_p("e_atk=\"") >> evalRanges[addParam] >>
+                  quote >> str_p("e_hp=\"") >> evalHps[addParam] >> quote) >>
+                *(str_p("param=\"") >> int_p[addParam] >> quote);
+
+            AddMapRecord& am = c.addMap;
+            addMap = str_p("<addmap")[([&c](const char*, const char*) {
+                         c.ResetUnit();
+                         c.addMap = AddMapRecord();
+                     })] >>
+                     unitRef >>
+                     ((str_p("index=\"") >> int_p[([&am](int v) {
+                           am.cell = v;
+                           am.referenceFlag = 0;
+                       })] >>
+                       quote) |
+                      (str_p("target=\"") >> value[([&am](const char* f, const char* l) {
+                           am.referenceName = ValueOf(f, l);
+                           am.referenceFlag = 1;
+                       })] >>
+                       quote >> str_p("on=\"") >> directions[setInt(am.direction)] >> quote)) >>
+                     str_p("way=\"") >> directions[setInt(am.facing)] >> quote >> str_p("effect=\"") >>
+                     cutIns[setInt(am.cutIn)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
+                         c.addMap.unitId = c.unitNumber;
+                         c.addMap.unitName = c.unitName;
+                         BuildAddMap(c.addMap, c.data, c.list);
+                     })];
+
+            delChara = str_p("<delchara")[([&c](const char*, const char*) { c.ResetUnit(); })] >> unitRef >>
+                       str_p("/>")[([&c](const char*, const char*) {
+                           if (c.unitNumber >= 0)
+                               AppendDeleteUnitCommands(c.unitNumber, c.list);
+                           else
+                               BuildDeleteUnitByName(c.unitName, c.data, c.list);
+                       })];
+            delMap = str_p("<delmap")[([&c](const char*, const char*) {
+                         c.ResetUnit();
+                         c.exit = ExitRecord();
+                     })] >>
+                     unitRef >> str_p("effect=\"") >> exitKinds[setInt(c.exit.exitKind)] >> quote >>
+                     str_p("/>")[([&c](const char*, const char*) {
+                         c.exit.unitId = c.unitNumber;
+                         c.exit.unitName = c.unitName;
+                         BuildExit(c.exit, c.data, c.list);
+                     })];
+            setWeapon = str_p("<setweapon")[([&c](const char*, const char*) { c.ResetUnit(); })] >> unitRef >>
+                        str_p("/>")[([&c](const char*, const char*) {
+                            if (c.unitNumber >= 0)
+                                AppendWeaponCommands(c.unitNumber, c.list);
+                            else
+                                BuildSetWeaponByName(c.unitName, c.data, c.list);
+                        })];
+
+            UnitParamRecord& up = c.param;
+            auto kindIs = [&up](std::initializer_list<int> kinds) {
+                return [&up, kinds] {
+                    for (int k : kinds)
+                        if (up.kind == k)
+                            return true;
+                    return false;
+                };
+            };
+            chara = str_p("<chara")[([&c](const char*, const char*) {
+                        c.param = UnitParamRecord();
+                        c.ai = &c.param.ai;
+                    })] >>
+                    str_p("target=\"") >> value[setText(up.target)] >> quote >> str_p("kind=\"") >>
+                    unitParams[setInt(up.kind)] >> quote >> charaTail >>
+                    str_p("/>")[([&c](const char*, const char*) { BuildUnitParam(c.param, c.data, c.list); })];
+            charaTail =
+                (eps_p(kindIs({unit_param::ACT})) >> str_p("value=\"") >> actionStates[addParam] >> quote) |
+                (eps_p(kindIs({unit_param::HP, unit_param::EN, unit_param::MENTAL, unit_param::SP})) >>
+                 str_p("type=\"") >> amountModes[setInt(up.subKind)] >> quote >> str_p("value=\"") >> int_p[addParam] >>
+                 quote) |
+                (eps_p(kindIs({unit_param::ACTION})) >> aiAttributes) |
+                (eps_p(kindIs({unit_param::WAY})) >> str_p("value=\"") >> directions[addParam] >> quote) |
+                (eps_p(kindIs({unit_param::VALID})) >> str_p("type=\"") >> commandFlags[setInt(up.subKind)] >> quote >>
+                 str_p("value=\"") >> bools[addParam] >> quote) |
+                (eps_p(kindIs({unit_param::LOVE})) >> str_p("slg=\"") >> value[([&up](const char* f, const char* l) {
+                     up.ai.targetName = ValueOf(f, l);
+                     up.ai.params.push_back(-1);
+                 })] >>
+                 quote) |
+                (eps_p(kindIs({unit_param::STATE, unit_param::APPER})) >> str_p("value=\"") >> bools[addParam] >> quote);
+
+            // A failing section skips to its matching "</cond>"; one that passes compiles its body in place.
+            cond = str_p("<cond") >>
+                   ((str_p("expert=\"") >> experts[([&c](std::int32_t v) { c.flag = c.ExpertTest(v); })] >> quote) |
+                    (str_p("hero=\"") >> heroes[([&c](std::int32_t v) { c.flag = c.HeroTest(v); })] >> quote)) >>
+                   (ch_p('>') >> eps_p([&c] { return c.OpenSection(c.flag != 0); })) >>
+                   ((eps_p([&c] { return c.sections.back(); }) >> statements) |
+                    (eps_p([&c] { return !c.sections.back(); }) >> lexeme_d[skipBody])) >>
+                   str_p("</cond>")[([&c](const char*, const char*) { c.sections.pop_back(); })];
+
+            ScriptBattleRecord& sb = c.battle;
+            battle = str_p("<battle")[([&sb](const char*, const char*) { sb = ScriptBattleRecord(); })] >>
+                     str_p("name=\"") >> value[([&c](const char* f, const char* l) {
+                         c.battle.battleId = c.data.battleNames.Find(ValueOf(f, l));
+                     })] >>
+                     quote >> str_p("demo=\"") >> bools[([&sb](int v) { sb.animation = v != 0; })] >> quote >>
+                     str_p("side=\"") >> sides[setInt(sb.side)] >> quote >>
+                     str_p("/>")[([&c](const char*, const char*) { BuildBattle(c.battle, c.list); })];
+
+            effect = str_p("<effect") >> !(str_p("name=\"") >> value >> quote) >> ch_p('>') >>
+                     lexeme_d[*(anychar_p - str_p("</effect>"))][([&c](const char* f, const char* l) {
+                         if (c.data.eventCommands)
+                             c.data.eventCommands->CompileEffectScript(c.world, c.list, ValueOf(f, l));
+                         else
+                             orvascoEngine::CErrorLog::Instance().Out("map script: no effect-script compiler; <effect> skipped");
+                     })] >>
+                     str_p("</effect>");
+
+            ConditionsRecord& cr = c.conditions;
+            vic = str_p("<vic") >> str_p("vic=\"") >> int_p[setInt(cr.victory)] >> quote >> str_p("lose=\"") >>
+                  int_p[setInt(cr.lose)] >> quote >> str_p("expert=\"") >> int_p[setInt(cr.expert)] >> quote >>
+                  str_p("apper=\"") >> int_p[setInt(cr.show)] >> quote >>
+                  str_p("/>")[([&c](const char*, const char*) { AppendConditionsCommands(c.conditions, c.list); })];
+
+            phase = str_p("<phase") >> str_p("intro=\"") >> bools[setInt(c.flag)] >> quote >>
+                    str_p("/>")[([&c](const char*, const char*) {
+                        if (!c.data.eventCommands) {
+                            orvascoEngine::CErrorLog::Instance().Out("map script: no turn-display command; <phase> skipped");
+                            return;
+                        }
+                        c.list->Append(NewPushCommand(c.flag != 0 ? 1 : 0));
+                        c.list->Append(c.data.eventCommands->NewTurnDisplaySlideCommand());
+                    })];
+
+            SallyRecord& sr = c.sally;
+            sally = str_p("<sally")[([&sr](const char*, const char*) { sr = SallyRecord(); })] >> str_p("max=\"") >>
+                    int_p[setInt(sr.maximum)] >> quote >> str_p("index=\"") >> int_p[setInt(sr.centre)] >> quote >>
+                    ch_p('>') >>
+                    *(str_p("<chara") >> str_p("slg=\"") >>
+                      value[([&sr](const char* f, const char* l) { sr.required.push_back(ValueOf(f, l)); })] >> quote >>
+                      str_p("/>")) >>
+                    *(str_p("<out") >> str_p("slg=\"") >>
+                      value[([&sr](const char* f, const char* l) { sr.fixed.push_back(ValueOf(f, l)); })] >> quote >>
+                      str_p("/>")) >>
+                    !(str_p("<map>") >> int_p[([&sr](int v) { sr.cells.push_back(v); })] >>
+                      *(ch_p(',') >> int_p[([&sr](int v) { sr.cells.push_back(v); })]) >> str_p("</map>")) >>
+                    str_p("</sally>")[([&c](const char*, const char*) { BuildSally(c.sally, c.data, c.list); })];
+
+            ChangeCharaRecord& ch = c.change;
+            changeChara = str_p("<change_chara")[([&ch](const char*, const char*) { ch = ChangeCharaRecord(); })] >>
+                          ((str_p("slg=\"") >> value[setText(ch.unitName)] >> quote) |
+                           (str_p("no=\"") >> int_p[setInt(ch.unitId)] >> quote)) >>
+                          str_p("chara=\"") >> value[setText(ch.chara)] >> quote >>
+                          !(str_p("train=\"") >> int_p[setInt(ch.train)] >> quote >>
+                            !(str_p("flag=\"") >> levelModes[setInt(ch.levelMode)] >> quote >>
+                              !(str_p("offset=\"") >> int_p[setInt(ch.levelOffset)] >> quote))) >>
+                          str_p("/>")[([&c](const char*, const char*) { BuildChangeChara(c.change, c.data, c.list); })];
+
+            slgEnd = str_p("<slg_end")[([&c](const char*, const char*) { c.flag = 0; })] >>
+                     !(str_p("save=\"") >> bools[setInt(c.flag)] >> quote) >>
+                     str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CMapEndCommand(c.flag != 0)); })];
+            slg2Valid = str_p("<slg2valid") >>
+                        str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CRecordSortieIdsCommand); })];
+        }
+        const sp::rule<ScannerT>& start() const { return statements; }
+    };
+};
+
+} // namespace
+
+ref_ptr<CCommandList> ScriptParse(CSlgWorld& world, CSlgBattleData& data, const std::string& text, std::size_t* stop)
+{
+    ref_ptr<CCommandList> list(new CCommandList, true);
+    ScriptCompile compile(world, data, list.get());
+    CSlgScriptParser parser(compile);
+    // The text ends at its first 0 byte.
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (compile.tooDeep)
+        orvascoEngine::CErrorLog::Instance().Out("map script: <cond> nested deeper than %d", kMaxCondSectionDepth);
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+    return list;
+}
+
+} // namespace VDR

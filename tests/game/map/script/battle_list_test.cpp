@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+#include "game/data/scenario_table.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+#include "data_root.h"
+#include "game/tables/global_tables.h"
+#include "script_dump.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+
+namespace VDR {
+namespace {
+
+using orvascoEngine::ref_ptr;
+
+// A world with battle data whose compilers record what they are given: condition k tests
+// world variable 100 + k for 1; function body k compiles to "PUSH k".
+struct BattleListFixture : ::testing::Test {
+    BattleListFixture()
+    {
+        auto d = std::make_unique<CSlgBattleData>();
+        data = d.get();
+        world.SetBattleData(std::move(d));
+        root.AttachTo(world);
+        world.SetVariable(-24, 1);
+        data->compilers.condition = [this](const CSlgBattleData&, const std::string& text) {
+            conditions.push_back(text);
+            auto node = std::make_unique<CCondFlag>();
+            node->id = 100 + static_cast<int>(conditions.size()) - 1;
+            return std::unique_ptr<CSlgCondition>(std::move(node));
+        };
+        data->compilers.script = [this](CSlgWorld&, CSlgBattleData&, const std::string& text) {
+            scripts.push_back(text);
+            auto* list = new CCommandList;
+            list->Append(new CPushCommand(static_cast<int>(scripts.size()) - 1));
+            return ref_ptr<CCommandList>(list, true);
+        };
+        data->compilers.battleEvents = [this](CSlgBattleData&, const std::string& text) {
+            battles.push_back(text);
+            return std::shared_ptr<BattleEventSet>();
+        };
+    }
+    bool Parse(const std::string& text, std::size_t* stop = nullptr)
+    {
+        return ParseSlgBattleText(*data, text, world, stop);
+    }
+    std::string Fn(const std::string& name) { return test::DumpList(data->GetFunction(data->FindFunction(name))); }
+
+    CSlgBattleData* data;
+    test::CDataRoot root;
+    CProgressStore& store = root.store;
+    CSlgWorld world;
+    std::vector<std::string> conditions, scripts, battles;
+};
+
+const char* const kHeader = R"(<?xml version="1.0" encoding="Shift_JIS"?><slg>)";
+const char* const kMapVictory = R"(<map src="map\moor.map"/><victory src="gui\result.xml"/>)";
+
+std::string Train(const char* name, int level)
+{
+    return std::string("<train name=\"") + name + "\"><lv value=\"" + std::to_string(level) +
+           "\"/><exp value=\"40\"/></train>";
+}
+
+const std::string kSample = std::string(kHeader) +
+    "<!-- moor road -->\r\n<factory id=\"C_11\"/>" + kMapVictory +
+    Train("SCOUT", 5) +
+    "<cond expert=\"HEAVY\">" + Train("SKIPPED", 9) + "</cond>" +
+    "<cond expert=\"HARD\">" + Train("VETERAN", 12) + "</cond>" +
+    Train("ARCHER", 7) +
+    R"(<flag><id name="GATE" init="3"/><id name="SEEN"/><id name="GATE" init="8"/><id name="LAST" init="-2"/></flag>)"
+    R"(<id><map slg=" HERO "/><map slg="BOSS"/><map slg="HERO"/><map slg="GRUNT"/></id>)"
+    R"(<def><fun name="OPENING"/><fun name="AMBUSH"/><fun name="OPENING"/></def>)"
+    R"(<vic init="1"><check>A</check><check> B </check></vic>)"
+    R"(<lose><check></check></lose>)"
+    R"(<expert init="0"><check>C</check></expert>)"
+    R"(<battle name="DUEL">d1</battle><battle name="DUEL">d2</battle><battle name="LAST">d3</battle>)"
+    R"(<fun name="AMBUSH">a</fun><fun name="OPENING">o</fun><fun name="LATE">l</fun><fun name="AMBUSH">again</fun>)"
+    "</slg>";
+
+TEST_F(BattleListFixture, SampleFileFreshStart)
+{
+    std::size_t stop = 0;
+    ASSERT_TRUE(Parse(kSample, &stop)) << stop;
+    EXPECT_EQ(data->mapFile, "map\\moor.map");
+    EXPECT_EQ(data->FactoryId(), 1);
+    // The flag "VICTORY" is absent (-1, not 0) and variable -3 is 0: HARD sections are read.
+    ASSERT_EQ(data->trainRecords.size(), 3u);
+    EXPECT_EQ(data->trainRecords.at(0).level, 5);
+    EXPECT_EQ(data->trainRecords.at(1).level, 12);
+    EXPECT_EQ(data->trainRecords.at(2).level, 7);
+    // Variables: the first name keeps its index; inits are written by position.
+    EXPECT_EQ(data->FindVariableId("GATE"), 0);
+    EXPECT_EQ(data->FindVariableId("SEEN"), 1);
+    EXPECT_EQ(data->FindVariableId("LAST"), 3);
+    EXPECT_EQ(data->FindVariableId("NONE"), -1);
+    EXPECT_EQ(world.GetVariable(0), 3);
+    EXPECT_EQ(world.GetVariable(1), 0);
+    EXPECT_EQ(world.GetVariable(2), 8);
+    EXPECT_EQ(world.GetVariable(3), -2);
+    // Units by position; names are trimmed; the first id of a name stays.
+    EXPECT_EQ(data->FindUnitId("HERO"), 0);
+    EXPECT_EQ(data->FindUnitId("BOSS"), 1);
+    EXPECT_EQ(data->FindUnitId("GRUNT"), 3);
+    // Functions: the five presets count, so the first declared name is 86.
+    EXPECT_EQ(data->FindFunction("OPENING"), 86);
+    EXPECT_EQ(data->FindFunction("AMBUSH"), 87);
+    EXPECT_EQ(data->FindFunction("LATE"), 88);
+    EXPECT_EQ(data->FindFunction("NONE"), -1);
+    EXPECT_EQ(data->FindFunction("MENU_SELECT"), 2);
+    EXPECT_EQ(Fn("AMBUSH"), "PUSH 0; END");
+    EXPECT_EQ(Fn("OPENING"), "PUSH 1; END");
+    EXPECT_EQ(Fn("LATE"), "PUSH 2; END");
+    EXPECT_EQ(scripts, (std::vector<std::string>{"a", "o", "l", "again"}));
+    EXPECT_EQ(test::DumpList(data->GetFunction(-1)), "END");
+    EXPECT_EQ(test::DumpList(data->GetFunction(500)), "END");
+    // Battle names are numbered from 0; the first id of a name stays.
+    EXPECT_EQ(data->battleNames.Find("DUEL"), 0);
+    EXPECT_EQ(data->battleNames.Find("LAST"), 1);
+    EXPECT_EQ(battles, (std::vector<std::string>{"d1", "d2", "d3"}));
+    // Conditions in order (white space before a text is skipped as between tokens); init chose
+    // the second victory condition.
+    EXPECT_EQ(conditions, (std::vector<std::string>{"A", "B ", "", "C"}));
+    EXPECT_EQ(data->victoryList.size(), 2u);
+    EXPECT_EQ(world.GetVariable(-15), 1);
+    EXPECT_FALSE(data->CheckVictory(&world));
+    world.SetVariable(101, 1);
+    EXPECT_TRUE(data->CheckVictory(&world));
+    world.SetVariable(-15, 2);
+    EXPECT_FALSE(data->CheckVictory(&world));
+    world.SetVariable(-15, -1);
+    EXPECT_FALSE(data->CheckVictory(&world));
+}
+
+TEST_F(BattleListFixture, ResumeWritesNothingAndBuildsTheSameTables)
+{
+    ASSERT_TRUE(Parse(kSample));
+    std::vector<std::string> fresh;
+    for (const char* n : {"AMBUSH", "OPENING", "LATE"})
+        fresh.push_back(Fn(n));
+
+    CSlgWorld resumed;
+    auto d = std::make_unique<CSlgBattleData>();
+    CSlgBattleData* second = d.get();
+    second->compilers = data->compilers;
+    resumed.SetBattleData(std::move(d));
+    root.AttachTo(resumed);
+    resumed.SetVariable(-24, 0);
+    resumed.SetVariable(-13, 5);
+    scripts.clear();
+    ASSERT_TRUE(ParseSlgBattleText(*second, kSample, resumed));
+    for (int key : {0, 1, 2, 3, -15, -14})
+        EXPECT_EQ(resumed.GetVariable(key), 0) << key;
+    EXPECT_EQ(resumed.GetVariable(-13), 5);
+    EXPECT_EQ(second->trainRecords.size(), 3u);
+    EXPECT_EQ(second->FindFunction("LATE"), 88);
+    std::vector<std::string> again;
+    for (const char* n : {"AMBUSH", "OPENING", "LATE"})
+        again.push_back(test::DumpList(second->GetFunction(second->FindFunction(n))));
+    EXPECT_EQ(again, fresh);
+}
+
+TEST_F(BattleListFixture, ExpertSectionsFollowTheVictoryFlagAndVariableMinus3)
+{
+    struct Case {
+        const char* name;
+        int victoryFlag;  // -1: absent
+        int expertOff;
+        std::vector<int> levels;
+    };
+    GlobalTables().flagIds.Add("VICTORY", 40);
+    const std::string text = std::string(kHeader) + kMapVictory + Train("A", 1) + "<cond expert=\"NORMAL\">" +
+                             Train("N", 2) + Train("N2", 3) + "</cond><cond expert=\"HARD\">" + Train("H", 4) +
+                             "</cond><cond expert=\"HELL\">" + Train("X", 5) + "</cond>" + Train("B", 6) +
+                             "<id></id></slg>";
+    for (const Case& c : std::vector<Case>{{"absent flag", -1, 0, {1, 4, 6}},
+                                           {"flag 0", 0, 0, {1, 2, 3, 6}},
+                                           {"flag 1", 1, 0, {1, 4, 6}},
+                                           {"flag 1, expert off", 1, 1, {1, 2, 3, 6}}}) {
+        test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
+        if (c.victoryFlag >= 0)
+            s.SetFlag("VICTORY", c.victoryFlag);
+        CSlgWorld w;
+        CSlgBattleData d;
+        sroot.AttachTo(w);
+        w.SetVariable(-3, c.expertOff);
+        ASSERT_TRUE(ParseSlgBattleText(d, text, w)) << c.name;
+        std::vector<int> levels;
+        for (const auto& [index, record] : d.trainRecords)
+            levels.push_back(record.level);
+        EXPECT_EQ(levels, c.levels) << c.name;
+        EXPECT_EQ(static_cast<int>(d.trainRecords.rbegin()->first), static_cast<int>(c.levels.size()) - 1);
+    }
+}
+
+TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
+{
+    const std::string body = std::string(kHeader) + kMapVictory +
+                             R"(<id></id><vic init="1" hard="2"><check/></vic><lose hard="3"><check></check></lose>)"
+                             R"(<expert init="2" hard="4"><check></check></expert></slg>)";
+    // <check/> is no block: the list needs one real block.
+    std::string text = body;
+    text.replace(text.find("<check/>"), 8, "<check></check>");
+    struct Case {
+        const char* name;
+        int proficiency;
+        int startExpert;
+        int vic, lose, expert;
+    };
+    for (const Case& c : std::vector<Case>{{"hard fails", 9, 0, 1, 0, 2},
+                                           {"hard passes", 10, 0, 2, 3, 4},
+                                           {"no expert condition", 10, -1, 2, 3, -1}}) {
+        test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
+        s.Summary().ints[CProgressSummary::kProficiency] = c.proficiency;
+        auto entry = orvascoEngine::make_ref<CScenarioEntry>();
+        entry->normal = 10;
+        CSlgWorld w;
+        CSlgBattleData d;
+        sroot.AttachTo(w);
+        w.sharedEntry = entry;
+        w.SetVariable(-24, 1);
+        w.SetVariable(-13, c.startExpert);
+        ASSERT_TRUE(ParseSlgBattleText(d, text, w)) << c.name;
+        EXPECT_EQ(w.GetVariable(-15), c.vic) << c.name;
+        EXPECT_EQ(w.GetVariable(-14), c.lose) << c.name;
+        EXPECT_EQ(w.GetVariable(-13), c.expert) << c.name;
+    }
+    // An entry without expert values never passes the hard test.
+    test::CDataRoot sroot;
+        CProgressStore& s = sroot.store;
+    s.Summary().ints[CProgressSummary::kProficiency] = 2147483647 - 1;
+    CSlgWorld w;
+    CSlgBattleData d;
+    sroot.AttachTo(w);
+    w.sharedEntry = orvascoEngine::make_ref<CScenarioEntry>();
+    w.SetVariable(-24, 1);
+    ASSERT_TRUE(ParseSlgBattleText(d, text, w));
+    EXPECT_EQ(w.GetVariable(-15), 1);
+}
+
+TEST_F(BattleListFixture, RequiredElementsAndWhereTheReadStops)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* mapFile;
+        int units;
+    };
+    const std::string ids = R"(<id><map slg="U"/></id>)";
+    for (const Case& c : std::vector<Case>{
+             {"no header", std::string("<slg>") + kMapVictory + ids + "</slg>", "", 0},
+             {"no map", std::string(kHeader) + R"(<victory src="v"/>)" + ids + "</slg>", "", 0},
+             {"no victory", std::string(kHeader) + R"(<map src="m"/>)" + ids + "</slg>", "m", 0},
+             {"no id block", std::string(kHeader) + kMapVictory + R"(<def><fun name="F"/></def></slg>)",
+              "map\\moor.map", 0},
+             {"vic without lose", std::string(kHeader) + kMapVictory + ids +
+                                      R"(<vic init="1"><check>A</check></vic><fun name="F">x</fun></slg>)",
+              "map\\moor.map", 1},
+             {"elements out of order", std::string(kHeader) + R"(<victory src="v"/><map src="m"/>)" + ids + "</slg>",
+              "", 0},
+             {"lower-case literal", std::string(kHeader) + R"(<MAP src="m"/>)", "", 0},
+         }) {
+        CSlgWorld w;
+        CSlgBattleData d;
+        d.compilers.script = data->compilers.script;
+        w.SetVariable(-24, 1);
+        std::size_t stop = 0;
+        EXPECT_FALSE(ParseSlgBattleText(d, c.text, w, &stop)) << c.name;
+        EXPECT_EQ(d.mapFile, c.mapFile) << c.name;
+        EXPECT_EQ(static_cast<int>(d.unitNames.Size()), c.units) << c.name;
+        EXPECT_EQ(d.FindFunction("F"), -1) << c.name;
+    }
+    // The victory list of a block that is not followed by the other two stays.
+    CSlgWorld w;
+    CSlgBattleData d;
+    w.SetVariable(-24, 1);
+    ParseSlgBattleText(d, std::string(kHeader) + kMapVictory + ids + R"(<vic init="1"><check></check><check></check></vic></slg>)", w);
+    EXPECT_EQ(d.victoryList.size(), 2u);
+    EXPECT_EQ(w.GetVariable(-15), 1);
+    EXPECT_TRUE(d.CheckVictory(&w));  // the real compiler: an empty text holds
+}
+
+TEST_F(BattleListFixture, AFileCutAtEveryOffsetKeepsAPrefixOfTheWhole)
+{
+    for (size_t n = 0; n < kSample.size(); ++n) {
+        CSlgWorld w;
+        CSlgBattleData d;
+        d.compilers = data->compilers;
+        root.AttachTo(w);
+        w.SetVariable(-24, 1);
+        std::size_t stop = 0;
+        EXPECT_FALSE(ParseSlgBattleText(d, kSample.substr(0, n), w, &stop)) << n;
+        EXPECT_LE(stop, n);
+        // A function exists only once its body has ended.
+        const int late = d.FindFunction("LATE");
+        if (late >= 0) {
+            EXPECT_EQ(test::DumpList(d.GetFunction(late)).substr(0, 4), "PUSH") << n;
+        }
+        EXPECT_LE(d.trainRecords.size(), 3u);
+    }
+}
+
+TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
+{
+    testfixture::TempFolder folder;
+    // CR LF lines are joined without separators.
+    std::string crlf = kSample;
+    for (size_t at = 0; (at = crlf.find("><", at)) != std::string::npos; at += 4)
+        crlf.replace(at, 2, ">\r\n<");
+    const std::string path = folder.Write("moor.xml", {crlf.begin(), crlf.end()});
+    LoadSlgBattleFile(*data, path, world);
+    EXPECT_EQ(data->FindFunction("LATE"), 88);
+    EXPECT_EQ(data->mapFile, "map\\moor.map");
+
+    CSlgWorld w;
+    CSlgBattleData d;
+    LoadSlgBattleFile(d, folder.Path("missing.xml"), w);
+    EXPECT_EQ(d.mapFile, "");
+    EXPECT_EQ(d.FactoryId(), -1);
+    EXPECT_EQ(d.functionNames.Size(), 5u);
+    EXPECT_FALSE(d.CheckVictory(&w));
+    EXPECT_FALSE(d.CheckLose(&w));
+    EXPECT_FALSE(d.CheckExpert(&w));
+}
+
+TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
+{
+    testfixture::TempFolder folder;
+    auto entry = orvascoEngine::make_ref<CScenarioEntry>();
+    entry->stepFiles[3] = folder.Write("b.xml", {kSample.begin(), kSample.end()});
+    world.sharedEntry = entry;
+    world.SetVariable(-24, 0);
+    data->unitNames.Add("STALE", 9);
+    EXPECT_TRUE(data->Reload(3, &world));
+    EXPECT_EQ(data->FindUnitId("STALE"), -1);
+    EXPECT_EQ(data->FindFunction("OPENING"), 86);
+    EXPECT_EQ(world.GetVariable(0), 0);
+    EXPECT_FALSE(data->Reload(4, &world));
+}
+
+TEST_F(BattleListFixture, BattleDataOfABattleNumber)
+{
+    testfixture::TempFolder folder;
+    auto entry = orvascoEngine::make_ref<CScenarioEntry>();
+    entry->stepFiles[2] = folder.Write("b.xml", {kSample.begin(), kSample.end()});
+    entry->stepFiles[5] = folder.Path("gone.xml");
+    world.sharedEntry = entry;
+    auto loaded = LoadBattleDataOf(2, world, nullptr, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->MapFile(), "map\\moor.map");
+    EXPECT_EQ(loaded->FindFunction("LATE"), 88);
+    EXPECT_EQ(LoadBattleDataOf(5, world, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LoadBattleDataOf(9, world, nullptr, nullptr), nullptr);
+}
+
+TEST(SlgBattleDataTest, RegistrationKeepsTheFirst)
+{
+    CSlgBattleData d;
+    auto list = [](int v) {
+        auto* l = new CCommandList;
+        l->Append(new CPushCommand(v));
+        return ref_ptr<CCommandList>(l, true);
+    };
+    d.RegisterFunction("F", list(1));
+    d.RegisterFunction("F", list(2));
+    EXPECT_EQ(d.FindFunction("F"), 86);
+    EXPECT_EQ(test::DumpList(d.GetFunction(86)), "PUSH 1");
+    // A preset state name takes a list under the state id.
+    d.RegisterFunction("PENALTY", list(3));
+    EXPECT_EQ(test::DumpList(d.GetFunction(69)), "PUSH 3");
+    d.AddTrainRecord(0, CRosterRecord(4));
+    d.AddTrainRecord(0, CRosterRecord(5));
+    ASSERT_NE(d.FindRoster(0), nullptr);
+    EXPECT_EQ(d.FindRoster(0)->characterId, 4);
+    EXPECT_EQ(d.FindRoster(1), nullptr);
+    EXPECT_EQ(d.GetBattleEvents(0), nullptr);
+}
+
+} // namespace
+} // namespace VDR

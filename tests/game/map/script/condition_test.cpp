@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/map/script/condition.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+#include "data_root.h"
+#include "game/tables/global_tables.h"
+#include "tests/game/map/map_fixture.h"
+
+namespace VDR {
+namespace {
+
+// An exchange as the conditions read it.
+struct FakeExchange : IExchangeView {
+    bool part[4] = {false, false, false, false};
+    std::int32_t unit[4] = {-1, -1, -1, -1};
+    std::int64_t dealt[4] = {0, 0, 0, 0};
+    std::int32_t hitUnit = -1;
+    std::int64_t hitDamage = 0;
+    bool hit = false;
+    bool TakesPart(int side) const override { return part[side]; }
+    std::int32_t UnitId(int side) const override { return unit[side]; }
+    std::int64_t DamageDealt(int side) const override { return dealt[side]; }
+    bool CurrentMapWeaponHit(std::int32_t* u, std::int64_t* d) const override
+    {
+        *u = hitUnit;
+        *d = hitDamage;
+        return hit;
+    }
+};
+
+struct ConditionWorld {
+    ConditionWorld()
+    {
+        auto d = std::make_unique<CSlgBattleData>();
+        data = d.get();
+        world.SetBattleData(std::move(d));
+        root.AttachTo(world);
+        world.exchangeView = &exchange;
+        data->unitNames.Add("HERO", 0);
+        data->unitNames.Add("BOSS", 1);
+        data->unitNames.Add("GRUNT", 2);
+        data->variableNames.Add("COUNT", 0);
+        data->variableNames.Add("DONE", 1);
+        GlobalTables().flagIds.Add("ROUTE", 0);
+        GlobalTables().charaIds.Add("ALDO", 7);
+    }
+    CMapUnit* Unit(int id, int side, int cell = 3, int chara = 0, int maxHp = 100, int lost = 0)
+    {
+        CMapUnit* u = test::PlaceUnit(&world, id, side, cell);
+        u->status.id = chara;
+        u->status.battle[0] = maxHp;
+        u->status.used[0] = lost;
+        return u;
+    }
+    bool Eval(const std::string& text) { return CondParse(*data, text)->Evaluate(world); }
+
+    CSlgBattleData* data;
+    test::CDataRoot root;
+    CProgressStore& store = root.store;
+    FakeExchange exchange;
+    CSlgWorld world;
+};
+
+struct Row {
+    const char* name;
+    std::string text;
+    std::function<void(ConditionWorld&)> setup;
+    bool expected;
+    std::function<void(ConditionWorld&)> after;
+};
+
+void RunRows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        ConditionWorld w;
+        if (row.setup)
+            row.setup(w);
+        EXPECT_EQ(w.Eval(row.text), row.expected) << row.name << ": " << row.text;
+        if (row.after)
+            row.after(w);
+    }
+}
+
+TEST(ConditionTest, FlagsPhasesAndGroups)
+{
+    RunRows({
+        {"empty text holds", "", nullptr, true, nullptr},
+        {"comments only", " <!-- x --> ", nullptr, true, nullptr},
+        {"COND on a fresh variable", R"(<flag name="COUNT" value="0"/>)", nullptr, true, nullptr},
+        // value is required: the node cut short stays with value 1.
+        {"COND cut short keeps value 1", R"(<flag name="COUNT"/>)", [](ConditionWorld& w) { w.world.SetVariable(0, 1); },
+         true, nullptr},
+        {"unknown variable uses -1", R"(<flag name="NOPE" value="5"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-1, 5); }, true, nullptr},
+        {"SET writes", R"(<flag type="SET" name="DONE" value="4"/>)", nullptr, true,
+         [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 4); }},
+        {"CALC adds", R"(<flag type="CALC" name="COUNT" value="3"/><flag type="CALC" name="COUNT" value="-1"/>)",
+         nullptr, true, [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(0), 2); }},
+        {"SET_GLOBAL and COND_GLOBAL",
+         R"(<flag type="SET_GLOBAL" name="ROUTE" value="2"/><flag type="COND_GLOBAL" name="ROUTE" value="2"/>)",
+         nullptr, true, nullptr},
+        {"absent global flag reads -1", R"(<flag type="COND_GLOBAL" name="ROUTE" value="-1"/>)", nullptr, true,
+         nullptr},
+        {"CALC_GLOBAL creates with the value", R"(<flag type="CALC_GLOBAL" name="ROUTE" value="5"/>)", nullptr, true,
+         [](ConditionWorld& w) {
+             std::int32_t v = 0;
+             EXPECT_TRUE(w.store.GetFlag(0, &v));
+             EXPECT_EQ(v, 5);
+         }},
+        {"and stops at the first false: SET not run",
+         R"(<flag name="COUNT" value="9"/><flag type="SET" name="DONE" value="1"/>)", nullptr, false,
+         [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 0); }},
+        {"or runs SET only after false children",
+         R"(<or><flag name="COUNT" value="9"/><flag type="SET" name="DONE" value="1"/></or>)", nullptr, true,
+         [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 1); }},
+        {"or stops at the first true",
+         R"(<or><flag name="COUNT" value="0"/><flag type="SET" name="DONE" value="1"/></or>)", nullptr, true,
+         [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 0); }},
+        {"empty or fails", "<or></or>", nullptr, false, nullptr},
+        {"empty and holds", "<and></and>", nullptr, true, nullptr},
+        {"not negates only the last", R"(<not><flag name="COUNT" value="1"/><flag name="DONE" value="1"/></not>)",
+         [](ConditionWorld& w) { w.world.SetVariable(0, 1); }, true, nullptr},
+        {"not leaves the first in the group", R"(<not><flag name="COUNT" value="1"/><flag name="DONE" value="1"/></not>)",
+         [](ConditionWorld& w) {
+             w.world.SetVariable(0, 1);
+             w.world.SetVariable(1, 1);
+         },
+         false, nullptr},
+        {"not on nothing negates nothing", "<not></not>", nullptr, true, nullptr},
+        {"phase GT 3 at turn 3", R"(<phase cond="GT" turn="3"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 3); }, true, nullptr},
+        {"phase GT 3 at turn 2", R"(<phase cond="GT" turn="3"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 2); }, false, nullptr},
+        {"phase LT 2 at turn 5", R"(<phase cond="LT" turn="2"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 5); }, false, nullptr},
+        {"phase LT 0 tests no turn", R"(<phase cond="LT" turn="0"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 5); }, true, nullptr},
+        {"phase EQ turn", R"(<phase turn="4"/>)", [](ConditionWorld& w) { w.world.SetVariable(-22, 4); }, true,
+         nullptr},
+        {"enemy phase any turn", R"(<phase phase="ENEMY"/>)",
+         [](ConditionWorld& w) {
+             w.world.SetVariable(-22, 9);
+             w.world.SetVariable(-18, 1);
+         },
+         true, nullptr},
+        {"enemy phase in the player's", R"(<phase phase="ENEMY"/>)", nullptr, false, nullptr},
+        {"victory node", R"(<victory type="LOSE"/>)", nullptr, false, nullptr},
+    });
+}
+
+TEST(ConditionTest, UnitTests)
+{
+    RunRows({
+        {"HP CTRL 30 with no acting unit", R"(<chara id="CTRL" type="HP" value="30"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-6, 42); }, true, nullptr},
+        {"HP 30 at exactly 30 per cent", R"(<chara id="CTRL" type="HP" value="30"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(0, 0, 3, 0, 1000, 700);
+             w.world.SetVariable(-6, 0);
+         },
+         true, nullptr},
+        {"HP 30 at 30.1 per cent", R"(<chara id="CTRL" type="HP" value="30"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(0, 0, 3, 0, 1000, 699);
+             w.world.SetVariable(-6, 0);
+         },
+         false, nullptr},
+        {"HP with maximum 0 is ratio 0", R"(<chara id="HERO" type="HP" value="0"/>)",
+         [](ConditionWorld& w) { w.Unit(0, 0, 3, 0, 0, 0); }, true, nullptr},
+        {"HP large values exact", R"(<chara id="HERO" type="HP" value="50"/>)",
+         [](ConditionWorld& w) { w.Unit(0, 0, 3, 0, 2000000000, 1000000000); }, true, nullptr},
+        {"TARGET EXIST", R"(<chara id="TARGET" type="EXIST" value="0"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(1, 1);
+             w.world.SetVariable(-7, 1);
+         },
+         true, nullptr},
+        {"EXIST of a fallen unit", R"(<chara id="BOSS" type="EXIST" value="0"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1)->placement.actionState = 5; }, false, nullptr},
+        {"INDEX", R"(<chara id="BOSS" type="INDEX" value="12"/>)", [](ConditionWorld& w) { w.Unit(1, 1, 12); }, true,
+         nullptr},
+        {"CHARA by key", R"(<chara id="BOSS" type="CHARA" id="ALDO"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1, 3, 7); }, true, nullptr},
+        {"CHARA other character", R"(<chara id="BOSS" type="CHARA" id="ALDO"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1, 3, 8); }, false, nullptr},
+        {"DAMAGE of a missing unit", R"(<chara id="BOSS" type="DAMAGE" value="10"/>)", nullptr, true, nullptr},
+        {"DAMAGE below", R"(<chara id="BOSS" type="DAMAGE" value="10"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1, 3, 0, 100, 9); }, false, nullptr},
+        {"ID by name", R"(<chara id="TARGET" type="ID" id="GRUNT"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(2, 1);
+             w.world.SetVariable(-7, 2);
+         },
+         true, nullptr},
+        {"unknown unit name acts as CTRL", R"(<chara id="NOBODY" type="ID" id="BOSS"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(1, 1);
+             w.world.SetVariable(-6, 1);
+         },
+         true, nullptr},
+        {"cut short before its type never holds", R"(<chara id="BOSS")", [](ConditionWorld& w) { w.Unit(1, 1); },
+         false, nullptr},
+    });
+}
+
+TEST(ConditionTest, SideQueries)
+{
+    RunRows({
+        {"ONE ENEMY with an empty list", R"(<death type="ONE" phase="ENEMY"/>)", nullptr, true, nullptr},
+        {"ONE ENEMY all alive", R"(<death type="ONE" phase="ENEMY"/>)", [](ConditionWorld& w) { w.Unit(1, 1); },
+         false, nullptr},
+        {"ONE ENEMY one fallen", R"(<death type="ONE" phase="ENEMY"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(1, 1);
+             w.Unit(2, 1)->placement.actionState = 7;
+         },
+         true, nullptr},
+        {"ONE PLAYER after a loss", R"(<death type="ONE" phase="PLAYER"/>)",
+         [](ConditionWorld& w) {
+             w.Unit(0, 0);
+             w.world.fallenPlayers.insert(5);
+         },
+         true, nullptr},
+        {"ONE PLAYER without loss", R"(<death type="ONE" phase="PLAYER"/>)",
+         [](ConditionWorld& w) { w.Unit(0, 0)->placement.actionState = 5; }, false, nullptr},
+        {"ALL ENEMY", R"(<death type="ALL" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1)->placement.cell = -1; }, true, nullptr},
+        {"ALL NEUTRAL with one alive", R"(<death type="ALL" phase="NEUTRAL"/>)",
+         [](ConditionWorld& w) { w.Unit(3, 2); }, false, nullptr},
+        {"ALL_ALIVE ENEMY with a fallen one", R"(<death type="ALL_ALIVE" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1)->placement.actionState = 5; }, false, nullptr},
+        {"ALL_ALIVE PLAYER without loss", R"(<death type="ALL_ALIVE" phase="PLAYER"/>)", nullptr, true, nullptr},
+        {"ONE_ALIVE empty", R"(<death type="ONE_ALIVE" phase="ENEMY"/>)", nullptr, false, nullptr},
+        {"death_live: others down, boss alive", R"(<death_live phase="ENEMY"><chara id="BOSS"/></death_live>)",
+         [](ConditionWorld& w) {
+             w.Unit(1, 1);
+             w.Unit(2, 1)->placement.actionState = 5;
+         },
+         true, nullptr},
+        {"death_live: another alive", R"(<death_live phase="ENEMY"><chara id="BOSS"/></death_live>)",
+         [](ConditionWorld& w) {
+             w.Unit(1, 1);
+             w.Unit(2, 1);
+         },
+         false, nullptr},
+    });
+}
+
+TEST(ConditionTest, BattleNodes)
+{
+    auto exchange = [](ConditionWorld& w) {
+        w.world.SetVariable(-6, 0);  // HERO attacks
+        w.world.SetVariable(-7, 1);  // BOSS defends
+        w.world.SetVariable(-8, -1);
+        FakeExchange& e = w.exchange;
+        e.part[0] = e.part[1] = true;
+        e.unit[0] = 0;
+        e.unit[1] = 1;
+        e.dealt[0] = 30;
+        e.dealt[1] = 12;
+    };
+    auto mapWeapon = [exchange](ConditionWorld& w) {
+        exchange(w);
+        auto weapon = std::make_unique<CWeapon>();
+        weapon->definition.f = true;
+        w.world.AddWeapon(9, std::move(weapon));
+        w.world.SetVariable(-8, 9);
+        w.exchange.hit = true;
+        w.exchange.hitUnit = 2;
+        w.exchange.hitDamage = 40;
+    };
+    RunRows({
+        {"CHARA acting", R"(<battle id="HERO" kind="CHARA" value="0"/>)", exchange, true, nullptr},
+        {"CHARA target", R"(<battle id="BOSS"/>)", exchange, true, nullptr},
+        {"CHARA bystander", R"(<battle id="GRUNT"/>)", exchange, false, nullptr},
+        {"CHARA hit by the map weapon", R"(<battle id="GRUNT"/>)", mapWeapon, true, nullptr},
+        {"CHARA map weapon: target not hit", R"(<battle id="BOSS"/>)", mapWeapon, false, nullptr},
+        {"DAMAGE attacker gets the defender's", R"(<battle id="HERO" kind="DAMAGE" value="12"/>)", exchange, true,
+         nullptr},
+        {"DAMAGE attacker 13", R"(<battle id="HERO" kind="DAMAGE" value="13"/>)", exchange, false, nullptr},
+        {"DAMAGE target gets the attacker's", R"(<battle id="BOSS" kind="DAMAGE" value="30"/>)", exchange, true,
+         nullptr},
+        {"DAMAGE target with a defence supporter", R"(<battle id="BOSS" kind="DAMAGE" value="1"/>)",
+         [exchange](ConditionWorld& w) {
+             exchange(w);
+             w.exchange.part[3] = true;
+             w.exchange.unit[3] = 2;
+         },
+         false, nullptr},
+        {"DAMAGE defence supporter takes the attacker's", R"(<battle id="GRUNT" kind="DAMAGE" value="30"/>)",
+         [exchange](ConditionWorld& w) {
+             exchange(w);
+             w.exchange.part[3] = true;
+             w.exchange.unit[3] = 2;
+         },
+         true, nullptr},
+        {"DAMAGE target adds the attack supporter's", R"(<battle id="BOSS" kind="DAMAGE" value="35"/>)",
+         [exchange](ConditionWorld& w) {
+             exchange(w);
+             w.exchange.part[2] = true;
+             w.exchange.dealt[2] = 5;
+         },
+         true, nullptr},
+        {"DAMAGE map-weapon hit", R"(<battle id="GRUNT" kind="DAMAGE" value="40"/>)", mapWeapon, true, nullptr},
+        {"DAMAGE map weapon, no current hit", R"(<battle id="GRUNT" kind="DAMAGE" value="1"/>)",
+         [mapWeapon](ConditionWorld& w) {
+             mapWeapon(w);
+             w.exchange.hit = false;
+         },
+         false, nullptr},
+        {"DAMAGE no exchange is damage 0", R"(<battle id="BOSS" kind="DAMAGE" value="0"/>)",
+         [](ConditionWorld& w) { w.world.exchangeView = nullptr; }, true, nullptr},
+    });
+}
+
+// Text with n nested and-groups around one true leaf.
+std::string Nested(int n, const char* open, const char* close)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += open;
+    s += R"(<flag name="COUNT" value="0"/>)";
+    for (int i = 0; i < n; ++i)
+        s += close;
+    return s;
+}
+
+int Depth(const CSlgCondition* node)
+{
+    if (auto* g = dynamic_cast<const CCondGroup*>(node)) {
+        int d = 0;
+        for (const auto& c : g->children)
+            d = std::max(d, Depth(c.get()));
+        return d + 1;
+    }
+    if (auto* n = dynamic_cast<const CCondNot*>(node))
+        return Depth(n->child.get()) + 1;
+    return 1;
+}
+
+TEST(ConditionTest, DepthIsLimitedToSixtyFourLevels)
+{
+    CSlgBattleData data;
+    std::size_t stop = 0;
+    // Root + 62 groups + leaf = 64 levels: read whole.
+    std::string text = Nested(62, "<and>", "</and>");
+    auto tree = CondParse(data, text, &stop);
+    EXPECT_EQ(stop, text.size());
+    EXPECT_EQ(Depth(tree.get()), 64);
+    // One more group stops at its start tag.
+    text = Nested(63, "<or>", "</or>");
+    tree = CondParse(data, text, &stop);
+    EXPECT_EQ(stop, 0u);  // the enclosing groups never close
+    EXPECT_EQ(Depth(tree.get()), 63);
+    // Re-wrapping one leaf: 62 negations make 64 levels, the 63rd is refused.
+    std::string nots;
+    nots += R"(<flag name="COUNT" value="0"/>)";
+    for (int i = 0; i < 63; ++i)
+        nots += "<not></not>";
+    tree = CondParse(data, nots, &stop);
+    EXPECT_LT(stop, nots.size());
+    EXPECT_EQ(Depth(tree.get()), 64);
+}
+
+TEST(ConditionTest, BrokenTextKeepsWhatCameBefore)
+{
+    ConditionWorld w;
+    std::size_t stop = 0;
+    const std::string text = R"(<flag type="SET" name="DONE" value="3"/> <phase turn="x"/> <flag type="SET" name="COUNT" value="1"/>)";
+    auto tree = CondParse(*w.data, text, &stop);
+    ASSERT_EQ(tree->children.size(), 2u);  // the SET and the phase node cut short
+    EXPECT_EQ(text.find_first_not_of(' ', stop), text.find("<phase"));
+    tree->Evaluate(w.world);
+    EXPECT_EQ(w.world.GetVariable(1), 3);
+    EXPECT_EQ(w.world.GetVariable(0), 0);
+    // Every prefix compiles and evaluates without fault.
+    const std::string full = R"(<or><and><chara id="BOSS" type="HP" value="50"/><death_live phase="ENEMY"><chara id="GRUNT"/></death_live></and><not><victory type="EXPERT"/></not><battle id="HERO" kind="DAMAGE" value="3"/></or>)";
+    for (size_t n = 0; n <= full.size(); ++n)
+        CondParse(*w.data, full.substr(0, n))->Evaluate(w.world);
+}
+
+} // namespace
+} // namespace VDR

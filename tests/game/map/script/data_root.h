@@ -1,0 +1,36 @@
+// A game root that holds the game data the map scripts read (the progress store above all).
+#pragma once
+
+#include "game/data/ability_effect.h"
+#include "game/data/chara_database.h"
+#include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+
+namespace VDR::test {
+
+class CDataRoot : public IGameRoot, public IGameDataRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return &faces; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    CProgressStore& Progress() override { return store; }
+    CScenarioTable& Scenarios() override { return scenarios; }
+    CCharaDatabase& Characters() override { return characters; }
+    CAbilityRegistry& Skills() override { return skills; }
+    CFaceTable& Faces() override { return faces; }
+
+    // Makes this the context's root without handing it over.
+    void AttachTo(CSceneContext& ctx) { ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(this, false); }
+
+    CProgressStore store;
+    CScenarioTable scenarios;
+    CCharaDatabase characters;
+    CAbilityRegistry skills;
+    CFaceTable faces;
+};
+
+} // namespace VDR::test

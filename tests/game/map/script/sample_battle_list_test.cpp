@@ -1,0 +1,100 @@
+// The sample game's battle lists compile to their golden dumps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data_root.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+#include "game/tables/global_tables.h"
+#include "script_dump.h"
+
+namespace VDR {
+namespace {
+
+std::string SamplePath(const char* name)
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::filesystem::path root =
+        source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "..";
+    return (root / "demo" / name).string();
+}
+
+struct SampleRun {
+    explicit SampleRun(bool fresh)
+    {
+        CGlobalTables& t = GlobalTables();
+        t = CGlobalTables();
+        t.musicNames.Add("TITLE", 0);
+        t.soundEffectNames.Add("SE_CLICK", 0);
+        t.faceNames.Add("FACE_DOVAN", 0);
+        t.faceNames.Add("FACE_MIRETH", 1);
+        t.charaIds.Add("PLAYER_DOVAN", 0);
+        t.charaIds.Add("PLAYER_MIRETH", 1);
+        auto d = std::make_unique<CSlgBattleData>();
+        data = d.get();
+        data->eventCommands = &events;
+        world.SetBattleData(std::move(d));
+        root.AttachTo(world);
+        if (!fresh)
+            world.variables.clear();
+        world.variables[world_var::kFreshStart] = fresh ? 1 : 0;
+        LoadSlgBattleFile(*data, SamplePath("map/01_moor_road.xml"), world);
+    }
+    std::string Dump()
+    {
+        std::string out;
+        for (const auto& [name, id] : data->functionNames.Entries())
+            out += name + ": " + test::DumpList(data->GetFunction(id)) + "\n";
+        return out;
+    }
+
+    test::CDataRoot root;
+    test::CRecordingEvents events;
+    CSlgBattleData* data;
+    CSlgWorld world;
+};
+
+TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
+{
+    SampleRun fresh(true);
+    EXPECT_EQ(fresh.data->mapFile, "map/01_moor_road.map");
+    EXPECT_EQ(fresh.data->unitNames.Size(), 4u);
+    EXPECT_EQ(fresh.data->victoryList.size(), 1u);
+    EXPECT_EQ(fresh.data->loseList.size(), 1u);
+    EXPECT_EQ(fresh.data->expertList.size(), 1u);
+    // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
+    EXPECT_EQ(fresh.data->trainRecords.size(), 2u);
+    const std::string golden =
+        "ATTACK_DEL: END\n"
+        "MENU_SELECT: END\n"
+        "NONE: END\n"
+        "PENALTY: END\n"
+        "PHASE_START_EVENT: PUSH 10; CALL 67; END\n"
+        "SLG_START_EVENT: PUSH 0; BGM 1; "
+        "PUSH 2; PUSH 0; PUSH -1; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
+        "PUSH 2; POP->-7; PUSH 13; POP->-10; PUSH 0; PUSH 1; PUSH 0; CALL 58; "
+        "PUSH 2; POP->-7; CALL 60; "
+        "PUSH 0; PUSH -1; PUSH 0; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; CONDCALL 86; END\n"
+        "VICTORY_VIEW: END\n"
+        "WARN: PUSH 1; PUSH -1; PUSH 1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; PUSH 0; SE 1; "
+        "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n";
+    EXPECT_EQ(fresh.Dump(), golden);
+    // The texts keep their double-byte characters whole (a 0x5C trail byte is no backslash).
+    ASSERT_EQ(fresh.world.texts.size(), 2u);
+    EXPECT_NE(fresh.world.texts[0].find("\x95\x5c"), std::string::npos);
+    EXPECT_NE(fresh.world.texts[0].find('\n'), std::string::npos);
+    EXPECT_NE(fresh.world.texts[1].find("\x83\x5c"), std::string::npos);
+    EXPECT_EQ(fresh.world.variables.count(0), 1u);
+
+    SampleRun resumed(false);
+    EXPECT_EQ(resumed.Dump(), golden);
+    EXPECT_EQ(resumed.world.variables.count(0), 0u);
+    EXPECT_EQ(resumed.world.variables.count(world_var::kVictoryIndex), 0u);
+}
+
+} // namespace
+} // namespace VDR
