@@ -44,6 +44,22 @@ private:
     std::string m_key;
 };
 
+// What an effect does with a map unit and the world is written with the map, which this layer
+// never sees; the map provides one handler per registry and the game's root installs it. The
+// registry asks the handler only for ids it holds, passing the id's effect object along.
+class IUnitEffectHooks {
+public:
+    virtual ~IUnitEffectHooks() = default;
+    virtual void ApplyToUnit(const CAbilityEffect& effect, int id, CMapUnit* unit, int value) const = 0;
+    virtual bool RollTrigger(const CAbilityEffect& effect, int id, CMapUnit* unit, CMapUnit* opponent, int value,
+                             CSlgWorld* world) const = 0;
+    virtual bool CanActivate(const CAbilityEffect& effect, int id, CMapUnit* unit, int value,
+                             CSlgWorld* world) const = 0;
+    virtual bool CanTarget(const CAbilityEffect& effect, int id, CMapUnit* unit, int value,
+                           CSlgWorld* world) const = 0;
+    virtual void Use(const CAbilityEffect& effect, int id, CMapUnit* unit, int value, CSlgWorld* world) const = 0;
+};
+
 // The skill registry is this class itself; spirits and items override Load.
 class CAbilityRegistry {
 public:
@@ -71,6 +87,11 @@ public:
     bool CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
     void Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
 
+    // The unit forwarders (ApplyToUnit, RollTrigger, CanActivate, CanTarget, Use) go through
+    // the handler when one is installed, else to the effect object's own slot. Not owned.
+    void SetUnitHooks(const IUnitEffectHooks* hooks) { m_unitHooks = hooks; }
+    const IUnitEffectHooks* UnitHooks() const { return m_unitHooks; }
+
 protected:
     // Files an effect under id, replacing any earlier one.
     void File(int id, std::unique_ptr<CAbilityEffect> effect);
@@ -78,6 +99,7 @@ protected:
 
 private:
     std::map<int, std::unique_ptr<CAbilityEffect>> m_effects;
+    const IUnitEffectHooks* m_unitHooks = nullptr;
 };
 
 } // namespace VDR
