@@ -16,6 +16,9 @@
 #include "game/data/boot_load.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
+#include "game/map/item_hooks.h"
+#include "game/map/skill_hooks.h"
+#include "game/map/spirit_hooks.h"
 #include "platform/clock.h"
 #include "platform/window_message.h"
 #include "platform/window_system.h"
@@ -55,7 +58,13 @@ const std::string& QuitQuestion()
     return text;
 }
 
-CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread()) {}
+CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread())
+{
+    // What spirits, skills and items do to map units is the map's; the registries forward to it.
+    m_spirits.SetUnitHooks(&SpiritUnitHooks());
+    m_skills.SetUnitHooks(&SkillUnitHooks());
+    m_items.SetUnitHooks(&ItemUnitHooks());
+}
 
 CGameMain::~CGameMain()
 {

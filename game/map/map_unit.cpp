@@ -1,5 +1,6 @@
 #include "game/map/map_unit.h"
 
+#include "game/data/ability_effect.h"
 #include "game/data/status_rules.h"
 #include "game/map/world.h"
 
@@ -181,6 +182,18 @@ void CMapUnit::ChangeMoraleByPersonality(int event)
 {
     if (ai)
         ai->ChangeMoraleByPersonality(this, event);
+}
+
+bool CMapUnit::HasTriggeredItem(const CAbilityRegistry& items, CSlgWorld* world)
+{
+    const std::vector<CIdValue> carried = status.items;
+    for (const CIdValue& entry : carried) {
+        if (entry.value < 0 || !items.Find(entry.id))
+            continue;
+        if (items.CanActivate(this, entry.value, world, entry.id))
+            return true;
+    }
+    return false;
 }
 
 } // namespace VDR
