@@ -123,17 +123,13 @@ GROWTH_TYPES = ["NORMAL"]
 
 def main():
     text("data1/config.xml", [XML, "<config>"] +
-         ['<confinfo id="%s" src="%s"/>' % kv for kv in KEYS] + ["</config>"])
+         ['<confinfo id="%s" src="%s"/>' % kv for kv in KEYS + FRONT_END_KEYS] + ["</config>"])
 
-    # Music: one title tune; effects: a click and a decide chime.
+    # Music (front_end_music); effects: a click and a decide chime.
     # List lines end a name at "/", so list paths use backslashes.
-    text("data1/list/bgm.txt", ["// music files, one a line; the line is the track number",
-                                "sound\\bgm\\title.wav"])
-    text("data1/list/bgm_id.txt", ["TITLE"])
     text("data1/list/se.txt", ["// effect files and their numbers", "sound\\se\\click.wav, 0",
                                "sound\\se\\decide.wav, 1"])
     text("data1/list/se_id.txt", ["SE_CLICK", "SE_DECIDE"])
-    tone_wav("sound/bgm/title.wav", [262, 330, 392, 330, 294, 349, 440, 392], 4.0, 0.2)
     tone_wav("sound/se/click.wav", [880], 0.06)
     tone_wav("sound/se/decide.wav", [660, 990], 0.2)
 
@@ -196,6 +192,291 @@ def main():
     text("data1/db/status.xml", ['<?xml version="1.0"?>', "<status>", '<growth type="FIGHT_STANDART">'] +
          ['<growthinfo lv="%d">%s</growthinfo>' % (lv, fund) for lv in range(2, 11)] +
          ["</growth>", "</status>"])
+
+    front_end_music()
+    front_end_screens()
+    front_end_databases()
+    pack_face_archive()
+
+
+# ---------------------------------------------------------------------------------------------
+# Front end: logo, title (both menus), MAIN panel, hero selection, the title music, the rest of
+# the boot databases, and the face folder packed as an archive.
+
+FRONT_END_KEYS = [
+    ("LOGO", "data1/gui/logo.xml"),
+    ("TITLE_GUI", "data1/gui/title.xml"),
+    ("HERO", "data1/gui/hero.xml"),
+    ("MAIN_PANEL", "data1/gui/main_panel.xml"),
+    ("WEAPON_INIT", "data1/db/weapon.xml"),
+    ("ABILITY", "data1/db/skill_icon.xml"),
+    ("SPIRIT", "data1/db/spirit_icon.xml"),
+    ("ITEM", "data1/db/item_icon.xml"),
+]
+
+TITLE_TUNE = [(392, 1), (440, 1), (494, 2), (440, 1), (392, 1), (330, 2), (294, 1), (330, 1),
+              (392, 2), (440, 1), (392, 1), (330, 1), (294, 1), (262, 4)]
+
+
+def tune_wav(path, notes, beat, volume=0.25):
+    """A plucked melody over a drone fifth, 16-bit mono 22050 Hz; notes are (Hz, beats)."""
+    rate = 22050
+    frames = bytearray()
+    for freq, beats in notes:
+        n = int(rate * beat * beats)
+        for i in range(n):
+            t = i / rate
+            env = min(1.0, i / 300.0) * math.exp(-2.5 * t / (beat * beats))
+            v = env * (math.sin(2 * math.pi * freq * t) + 0.3 * math.sin(4 * math.pi * freq * t))
+            v += 0.25 * (math.sin(2 * math.pi * 131 * t) + 0.6 * math.sin(2 * math.pi * 196 * t))
+            frames += struct.pack("<h", max(-32767, min(32767, int(32767 * volume * v / 1.6))))
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with wave.open(full, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def find_ogg_encoder():
+    """tools/ogg_encode as built by CMake (VDR_OGG_ENCODE names it elsewhere)."""
+    named = os.environ.get("VDR_OGG_ENCODE")
+    if named:
+        return named
+    build = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
+    for kind in ("release", "dev", "asan"):
+        candidate = os.path.join(build, kind, "tools", "ogg_encode")
+        if os.path.exists(candidate):
+            return candidate
+    return None
+
+
+def front_end_music():
+    """The title track as Ogg Vorbis (encoded by tools/ogg_encode), the hero selection's as WAV."""
+    text("data1/list/bgm.txt", ["// music files, one a line; the line is the track number",
+                                "sound\\bgm\\title.ogg", "sound\\bgm\\status.wav"])
+    text("data1/list/bgm_id.txt", ["TITLE", "STATUS"])
+    tune_wav("sound/bgm/status.wav", [(330, 1), (392, 1), (440, 2), (392, 1), (330, 3)], 0.4, 0.18)
+    encoder = find_ogg_encoder()
+    source = os.path.join(ROOT, "sound", "bgm", "title_source.wav")
+    tune_wav("sound/bgm/title_source.wav", TITLE_TUNE, 0.35)
+    try:
+        if encoder:
+            import subprocess
+            subprocess.check_call([encoder, source, os.path.join(ROOT, "sound", "bgm", "title.ogg"), "0.2"])
+        else:
+            print("make_demo: no tools/ogg_encode built; sound/bgm/title.ogg left as it is", file=sys.stderr)
+    finally:
+        os.remove(source)
+
+
+def oxa(path, width, height, pixel):
+    """The engine's own picture format: header, then ARGB8888 pixels from the top row, stored
+    plain; pixel(x, y) gives (r, g, b, a)."""
+    body = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            body += bytes((b, g, r, a))
+    header = b"oxa\0" + struct.pack("<iiIII", width, height, 0, len(body), len(body))
+    put(path, header + bytes(body))
+
+
+def title_back(true_end):
+    """Dusk over the moor with a lantern on a post; the true-end title has a dawn sky."""
+    top, bottom = ((40, 70, 120), (230, 170, 110)) if true_end else ((14, 12, 40), (90, 50, 70))
+
+    def pixel(x, y):
+        hill = 330 + int(22 * math.sin(x / 90.0)) + int(9 * math.sin(x / 31.0 + 1))
+        if y > hill:
+            return mix((26, 34, 24), (6, 8, 6), (y - hill) / 150)
+        if 486 <= x <= 492 and y > 170:
+            return (20, 16, 14)
+        d = (x - 489) ** 2 + (y - 160) ** 2
+        if d <= 144:
+            return (255, 214, 120)
+        glow = max(0.0, 1.0 - d / 9000.0)
+        return mix(mix(top, bottom, y / 479), (255, 200, 110), glow * 0.5)
+    return pixel
+
+
+def logo_picture(x, y):
+    """An emblem: a lantern in a ring on a dark plate."""
+    cx, cy = 160, 60
+    d = math.hypot(x - cx, y - cy)
+    if 44 <= d <= 50:
+        return (200, 160, 90)
+    if abs(x - cx) <= 12 and abs(y - cy) <= 18:
+        return (255, 210, 120) if abs(x - cx) <= 9 and abs(y - cy) <= 14 else (60, 40, 30)
+    return mix((18, 16, 24), (30, 26, 40), y / 119)
+
+
+def plate(width, height, fill, edge):
+    """A rounded plate with a soft edge; outside the corners it is transparent."""
+    def pixel(x, y):
+        r = 8
+        dx = max(r - x, 0, x - (width - 1 - r))
+        dy = max(r - y, 0, y - (height - 1 - r))
+        d = math.hypot(dx, dy)
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 2 or x < 2 or y < 2 or x >= width - 2 or y >= height - 2:
+            return edge + (255,)
+        return mix(fill, (0, 0, 0), y / (height * 3)) + (200,)
+    return pixel
+
+
+def menu_buttons(x, y):
+    """Three plates of 200 x 32 one under another: normal, over, pressed."""
+    row = y // 32
+    fills = [(60, 50, 70), (120, 90, 60), (170, 120, 60)]
+    return plate(200, 32, fills[row], (210, 180, 120))(x, y % 32)
+
+
+def standing(base, hair):
+    """A standing figure of 200 x 360: head, hair, body and legs on a transparent ground."""
+    def pixel(x, y):
+        cx = 100
+        if (x - cx) ** 2 + (y - 60) ** 2 <= 34 ** 2:
+            if y < 50 and (x - cx) ** 2 + (y - 52) ** 2 >= 26 ** 2:
+                return hair + (255,)
+            return (236, 206, 176, 255)
+        if 96 <= y <= 250 and abs(x - cx) <= 30 + (y - 96) // 6:
+            return mix(base, (0, 0, 0), (y - 96) / 400) + (255,)
+        if 250 < y <= 350 and 10 <= abs(x - cx) <= 34:
+            return (50, 44, 40, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+def gui_file(path, symbol_file, body):
+    text(path, [XML, "<interface>", '<symboldef src="%s"/>' % symbol_file] + body + ["</interface>"])
+
+
+def label(name, words, x, y, size=18, color="#F0E0B0"):
+    return ('<widget name="%s"><text font="GOTHIC" size="%d" color="%s">%s</text><pos x="%d" y="%d"/></widget>'
+            % (name, size, color, words, x, y))
+
+
+def front_end_screens():
+    # Pictures: the backgrounds and the logo as 24-bit BMP, plates and figures as oxa (alpha).
+    bmp24("data1/gui/title_back.bmp", 640, 480, title_back(False))
+    bmp24("data1/gui/title2_back.bmp", 640, 480, title_back(True))
+    bmp24("data1/gui/logo.bmp", 320, 120, logo_picture)
+    bmp24("data1/gui/hero_back.bmp", 640, 480, lambda x, y: mix((30, 36, 48), (70, 60, 52), y / 479))
+    oxa("data1/gui/menu_button.oxa", 200, 96, menu_buttons)
+    oxa("data1/gui/stand_dovan.oxa", 200, 360, standing((60, 80, 140), (60, 40, 30)))
+    oxa("data1/gui/stand_mireth.oxa", 200, 360, standing((140, 70, 60), (200, 150, 60)))
+
+    planes = [("TITLE_BACK", "title_back.bmp"), ("TITLE2_BACK", "title2_back.bmp"), ("LOGO", "logo.bmp"),
+              ("HERO_BACK", "hero_back.bmp"), ("MENU_BUTTON", "menu_button.oxa"),
+              ("STAND_DOVAN", "stand_dovan.oxa"), ("STAND_MIRETH", "stand_mireth.oxa")]
+    text("data1/gui/plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
+    sprites = [("TITLE_BACK", 0, 0, 640, 480), ("TITLE2_BACK", 0, 0, 640, 480), ("LOGO", 0, 0, 320, 120),
+               ("HERO_BACK", 0, 0, 640, 480), ("STAND_DOVAN", 0, 0, 200, 360), ("STAND_MIRETH", 0, 0, 200, 360)]
+    sprite_lines = ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
+                    % (n, n, l, t, r, b) for n, l, t, r, b in sprites]
+    for i, state in enumerate(("N", "O", "P")):
+        sprite_lines.append('<sprite name="MENU_%s"><plane name="MENU_BUTTON"/>'
+                            '<rect left="0" top="%d" right="200" bottom="%d"/></sprite>' % (state, 32 * i, 32 * i + 32))
+    text("data1/gui/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/plane.xml"/>'] + sprite_lines +
+         ["</spritedef>"])
+    graphics = ["TITLE_BACK", "TITLE2_BACK", "LOGO", "HERO_BACK", "STAND_DOVAN", "STAND_MIRETH",
+                "MENU_N", "MENU_O", "MENU_P"]
+    text("data1/gui/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/sprite.xml"/>'] +
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g) for g in graphics] +
+         ['<button name="MENU_B"><range left="0" top="0" right="200" bottom="32"/>'
+          '<symbol name="MENU_N_G"/><symbol name="MENU_O_G"/><symbol name="MENU_P_G"/></button>',
+          "</symbol>"])
+
+    # The MAIN panel's clip: the logo fades in, stays and fades out.
+    text("data1/gui/main_panel.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                      '<movieclip name="MAIN"><layer>'
+                                      '<tween><symbol name="LOGO_G"/><change value="20"/>'
+                                      '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
+                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
+                                      '<keyframe><symbol name="LOGO_G"/><change value="40"/>'
+                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
+                                      "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
+
+    gui_file("data1/gui/logo.xml", "data1/gui/symbol.xml", [
+        '<panel name="LOGO"><widget name="EMBLEM"><symbol name="LOGO_G"/><pos x="160" y="160"/></widget>',
+        label("NAME", "ランタン・ワークス", 236, 296, 20) + "</panel>"])
+
+    # Title: the menu with six plates; the dictionaries show only after a clear.
+    items = [("NEWGAME", "はじめから"), ("LOAD", "つづきから"), ("CONTINUE", "中断したマップから"),
+             ("CHARA_DIC", "人物辞典"), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
+    menu = ['<button name="CONTINUE_B"><symbol name="MENU_B"/><popup>中断したマップを再開します</popup></button>',
+            '<panel name="MENU"><pos x="220" y="236"/>']
+    for i, (name, words) in enumerate(items):
+        button = '<button name="CONTINUE_B"/>' if name == "CONTINUE" else '<button symbol="MENU_B"/>'
+        menu.append('<widget name="%s">%s<pos x="0" y="%d"/></widget>' % (name, button, 38 * i))
+        menu.append(label(name + "_T", words, 24, 38 * i + 7))
+    menu.append("</panel>")
+    screens = []
+    for title, back in (("TITLE", "TITLE_BACK_G"), ("TITLE2", "TITLE2_BACK_G")):
+        screens.append('<panel name="%s"><widget name="BACK"><symbol name="%s"/></widget>' % (title, back) +
+                       label("CAPTION", "灯りのアッシュムーア", 150, 96, 36, "#FFE8B0") +
+                       '<widget name="MENU"><panel name="MENU"/></widget></panel>')
+    gui_file("data1/gui/title.xml", "data1/gui/symbol.xml", menu + screens)
+
+    # Hero selection: the standing picture and the profile each have a page per lead.
+    leads = [("DOVAN", "ドヴァン", ["見張り隊の隊長。", "槍を手に、荒れ野の村々を守る。"]),
+             ("MIRETH", "ミレス", ["旅の技師。", "古いからくりの声を聞く。"])]
+    hero = []
+    for key, name, lines in leads:
+        hero.append('<panel name="STAND_%s"><widget name="PICTURE"><symbol name="STAND_%s_G"/></widget></panel>'
+                    % (key, key))
+        hero.append('<panel name="PROFILE_%s">' % key + label("NAME", name, 0, 0, 28) +
+                    "".join(label("LINE%d" % i, words, 0, 44 + 26 * i) for i, words in enumerate(lines)) + "</panel>")
+    hero.append('<panel name="STAND" type="CTRL"><pos x="40" y="80"/>' +
+                "".join('<widget name="%s"><panel name="STAND_%s"/></widget>' % (k, k) for k, _, _ in leads) +
+                "</panel>")
+    hero.append('<panel name="PROFILE" type="CTRL"><pos x="300" y="120"/>' +
+                "".join('<widget name="%s"><panel name="PROFILE_%s"/></widget>' % (k, k) for k, _, _ in leads) +
+                "</panel>")
+    buttons = [("SUPER", "ドヴァン", 300, 300), ("REAL", "ミレス", 300, 340), ("OK", "決定", 300, 400)]
+    hero.append('<panel name="HEROSELECT"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+                label("CAPTION", "主人公を選んでください", 40, 30, 24) +
+                '<widget name="STAND"><panel name="STAND"/></widget>'
+                '<widget name="PROFILE"><panel name="PROFILE"/></widget>' +
+                "".join('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (n, x, y) +
+                        label(n + "_T", words, x + 24, y + 7) for n, words, x, y in buttons) +
+                "</panel>")
+    gui_file("data1/gui/hero.xml", "data1/gui/symbol.xml", hero)
+
+
+def front_end_databases():
+    """The weapon table and the icon files of the skill, spirit and item registries."""
+    text("data1/db/weapon.xml", [DATA_XML, "<weapon>",
+                                 '<weaponinfo id="W_WATCH_SPEAR" name="見張りの槍"><demo src="demo/spear.xml"/>'
+                                 '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+                                 '<attack><power value="1200"/><all min="1" max="2"/><core min="1" max="1"/>'
+                                 '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
+                                 "</weaponinfo>", "</weapon>"])
+    for name in ("skill", "spirit", "item"):
+        text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
+
+
+def pack_face_archive():
+    """Moves data1/face/ into the folder archive data1/face.dat (entries named in lower case)."""
+    folder = os.path.join(ROOT, "data1", "face")
+    names = sorted(os.listdir(folder))
+    blobs = []
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as f:
+            blobs.append(f.read())
+    offset = 12 + 40 * len(names)
+    directory = bytearray()
+    for name, blob in zip(names, blobs):
+        directory += name.lower().encode("ascii").ljust(32, b"\0") + struct.pack("<II", offset, len(blob))
+        offset += len(blob)
+    put("data1/face.dat", b"orvapack" + struct.pack("<I", len(names)) + bytes(directory) + b"".join(blobs))
+    for name in names:
+        os.remove(os.path.join(folder, name))
+    os.rmdir(folder)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "game/app/globals.h"
 #include "game/app/scene_stack.h"
 #include "game/data/boot_load.h"
+#include "game/data/story_files.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
 #include "game/map/item_hooks.h"
@@ -236,9 +237,7 @@ void CGameMain::LoadGameData()
     readers.nameList = [](CNameTable* table, const std::string& path) {
         return ReadLines(path, [table](int i, const std::string& line) { table->Add(line, i); });
     };
-    readers.lineTable = [](std::map<int, std::string>* table, const std::string& path) {
-        return ReadLines(path, [table](int i, const std::string& line) { (*table)[i] = line; });
-    };
+    readers.lineTable = LoadLineTable;
     readers.weapons = [this](const std::string& path) {
         LoadWeaponFile(&m_weapons, path, GlobalWeaponFileNames());
         return 0;

@@ -16,6 +16,7 @@
 #include "game/app/game_input_object.h"
 #include "game/app/game_options.h"
 #include "game/app/overlay_manager.h"
+#include "game/app/scenario_runner.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
@@ -40,7 +41,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IGameRoot,
                   public IGameInputHost,
                   public IMusicVolume,
-                  public IOptionsHost {
+                  public IOptionsHost,
+                  public IStoryHost {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -70,7 +72,9 @@ public:
     // The options' frame-skip setting becomes the root's.
     void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
     // Empties the sound-effect cache and reads its list again.
-    void ReloadSeList();
+    void ReloadSeList() override;
+    // The map battle is not in the game yet: no continue file can be resumed.
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override { return false; }
     // Loads every game database named by the key table; what failed is logged. Scenes call it
     // through the boot scene.
     void LoadGameData();
@@ -80,8 +84,8 @@ public:
     CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
     CSceneStack* GetSceneControl() { return m_scenes; }
     CGameOptions& Options() { return m_options; }
-    CProgressStore& Progress() { return m_progress; }
-    CScenarioTable& Scenarios() { return m_scenarios; }
+    CProgressStore& Progress() override { return m_progress; }
+    CScenarioTable& Scenarios() override { return m_scenarios; }
     CCharaDatabase& Characters() { return m_characters; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }

@@ -1,6 +1,8 @@
 #include "game/app/game_scene_factory.h"
 
 #include "game/app/boot_scene.h"
+#include "game/app/front_scenes.h"
+#include "game/app/scenario_runner.h"
 
 namespace VDR {
 
@@ -11,11 +13,34 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
     switch (type) {
     case kSceneBoot:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CBootScene, true);
+    case kSceneLogo:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CLogoScene, true);
+    case kSceneTitle:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CTitleScene, true);
+    case kSceneHeroSelect:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CHeroSelectScene, true);
+    case kSceneScenarioRunner:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CScenarioRunner, true);
+    case kSceneMainPanel:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     default:
         return {};
     }
 }
 
-bool CGameSceneFactory::CanCreate(int type) const { return type == kSceneBoot; }
+bool CGameSceneFactory::CanCreate(int type) const
+{
+    switch (type) {
+    case kSceneBoot:
+    case kSceneLogo:
+    case kSceneTitle:
+    case kSceneHeroSelect:
+    case kSceneScenarioRunner:
+    case kSceneMainPanel:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace VDR

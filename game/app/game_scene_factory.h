@@ -11,7 +11,18 @@ enum GameSceneType : int {
     kSceneLogo = 1,
     kSceneTitle = 2,
     kSceneHeroSelect = 3,
+    kSceneSaveLoad = 4,
     kSceneScenarioRunner = 6,
+    kSceneAdventure = 7,
+    kSceneMapBattle = 8,
+    kSceneIntermission = 9,
+    kSceneBattleDemo = 10,
+    kSceneEnding = 11,
+    kSceneMainPanel = 12,
+    kSceneNotice = 13,
+    kSceneCharaDict = 14,
+    kSceneSoundDict = 15,
+    kSceneHandover = 16,
 };
 
 class CGameSceneFactory : public ISceneFactory {

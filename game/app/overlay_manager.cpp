@@ -2,6 +2,7 @@
 
 #include "game/app/config_store.h"
 #include "game/app/game_options.h"
+#include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -10,7 +11,9 @@ COverlayManager::COverlayManager(const CGameOptions* options) : m_options(option
 
 COverlayManager::~COverlayManager()
 {
-    // The layers are members: they leave the list, they are never deleted through it.
+    // The help window is the list's own; the other layers are members: they leave the list,
+    // they are never deleted through it.
+    DeleteChild(kLayerHelp);
     ForgetAllChildren();
     m_tipLayer.HideTip();
     m_tips.Clear();
@@ -42,6 +45,20 @@ void COverlayManager::HideTip()
 {
     DetachChild(kLayerTooltip);
     m_tipLayer.HideTip();
+}
+
+void COverlayManager::OpenHelp(int topic, CSceneContext& ctx)
+{
+    if (FindChild(kLayerHelp))
+        return;
+    IHelpWindow* window = m_makeHelp ? m_makeHelp() : nullptr;
+    if (!window) {
+        orvascoEngine::CErrorLog::Instance().Out("overlay: no help window for topic %d", topic);
+        return;
+    }
+    ctx.PushValue(topic);
+    window->Open(ctx);
+    AddChild(window, kLayerHelp);
 }
 
 void COverlayManager::ClearTips()

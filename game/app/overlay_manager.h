@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_container.h"
@@ -14,6 +15,15 @@
 namespace VDR {
 
 class CGameOptions;
+
+// The help window of the help layer: Open pops its topic from the context's value stack and
+// builds the window; it asks its container to erase it when it closes.
+class IHelpWindow : public CGuiContainer {
+public:
+    virtual void Open(CSceneContext& ctx) = 0;
+};
+// Makes a new help window, owned by the caller.
+using HelpWindowMaker = std::function<IHelpWindow*()>;
 
 class COverlayManager : public CGuiContainer {
 public:
@@ -37,6 +47,10 @@ public:
     // tip already shown is reset, not added again.
     void ShowTip(CTooltipArea* area, CSceneContext& ctx);
     void HideTip();
+    // A help window for topic on the help layer; nothing while the layer holds one, or while
+    // the game has no help window (logged).
+    void OpenHelp(int topic, CSceneContext& ctx);
+    void SetHelpWindowMaker(HelpWindowMaker maker) { m_makeHelp = std::move(maker); }
     // Takes the tip off its layer, then deletes every cached tip.
     void ClearTips();
 
@@ -66,6 +80,7 @@ private:
     CGraphicObject m_caution;
     CFadeOverlay m_fade;
     CSymbolManager m_symbols;
+    HelpWindowMaker m_makeHelp;
 };
 
 } // namespace VDR

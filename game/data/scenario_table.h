@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     std::int32_t hard = INT_MAX;
     // In file order; step numbers run 0, 1, 2 ... within the scenario.
     std::vector<CScenarioStep> steps;
+    // The step the story runs next (steps.size() at the end); the scenario runner moves it.
+    std::size_t stepCursor = 0;
     std::map<std::int32_t, std::string> stepFiles;
     std::set<std::int32_t> eventCharacters;
 };

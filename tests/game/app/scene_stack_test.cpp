@@ -240,19 +240,20 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
 
+    // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
     stack.SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
     ctx.isUpdatePass = true;
-    stack.JumpScene(kSceneBoot);
+    stack.JumpScene(kSceneMainPanel);
     stack.Process(ctx);
-    ASSERT_EQ(stack.TopSceneId(), kSceneBoot);
+    ASSERT_EQ(stack.TopSceneId(), kSceneMainPanel);
     orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
     stack.CallScene(8, true);
     stack.Process(ctx);
     stack.JumpScene(9);
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
-    EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the boot scene running";
+    EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";
 }
 
 TEST_F(SceneStackTest, APushWithoutAFactoryIsMisuse)

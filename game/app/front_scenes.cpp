@@ -1,0 +1,624 @@
+#include "game/app/front_scenes.h"
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "engine/files/archive_finder.h"
+#include "engine/files/save_archive.h"
+#include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/overlay_manager.h"
+#include "game/app/scenario_runner.h"
+#include "game/app/scene_director.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/data/story_files.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/button.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/movie_clip.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/symbol_manager.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+using orvascoEngine::Utf8ToSjis;
+
+namespace {
+
+// Frames of the scenes' screen fades and of the music fades.
+constexpr int kScreenFade = 15;
+constexpr int kMusicFade = 30;
+
+COverlayManager* OverlayOf(CSceneContext& ctx)
+{
+    CGameMain* root = GameMainOf(ctx);
+    return root ? root->GetOverlay() : nullptr;
+}
+
+void SetPointer(CSceneContext& ctx, bool shown)
+{
+    if (ctx.input) {
+        ctx.input->SetCursorVisible(shown);
+        ctx.input->SetLocked(!shown);
+    }
+}
+
+void Jump(IGuiContainer* scene, int type)
+{
+    if (ISceneRequests* requests = scene->GetSceneRequests())
+        requests->JumpScene(type);
+}
+
+bool CanMake(IGuiContainer* scene, int type)
+{
+    const ref_ptr<CSceneDirector>& director = scene->GetSceneDirector();
+    return !director || !director->GetFactory() || director->GetFactory()->CanCreate(type);
+}
+
+// Builds the named object of a definition set, adds it as the scene's child 0 and resets it.
+CGuiObject* AddScreen(IGuiContainer* scene, CGuiDef& def, const std::string& name, CSceneContext& ownCtx)
+{
+    CGuiObject* obj = def.CreateObject(name);
+    if (!obj) {
+        CErrorLog::Instance().Out("front end: no screen object \"%s\"", name.c_str());
+        return nullptr;
+    }
+    scene->AddChild(obj, 0);
+    obj->Reset(ownCtx);
+    return obj;
+}
+
+CGuiObject* FindIn(CGuiObject* panel, const std::string& name)
+{
+    auto* p = dynamic_cast<IPanel*>(panel);
+    return p ? p->FindChild(name) : nullptr;
+}
+
+const std::string& HeroFullName()
+{
+    static const std::string name = Utf8ToSjis("ドヴァン・アシュベル");
+    return name;
+}
+
+const std::string& HeroineFullName()
+{
+    static const std::string name = Utf8ToSjis("ミレス・カンテラ");
+    return name;
+}
+
+std::int32_t CharaId(const char* key) { return GlobalTables().charaIds.Find(key); }
+
+} // namespace
+
+// ---- fade handler slot ----
+
+template <class C>
+void CFadeHandlerSlot::Bind(COverlayManager* overlay, C* scene, void (C::*member)(CSceneContext&))
+{
+    m_overlay = overlay;
+    if (!m_overlay)
+        return;
+    CFadeOverlay::Handler handler;
+    handler.BindMember(scene, member);
+    m_overlay->SetFadeCallback(handler);
+}
+
+CFadeHandlerSlot::~CFadeHandlerSlot()
+{
+    if (m_overlay)
+        m_overlay->SetFadeCallback(CFadeOverlay::Handler());
+}
+
+void CFadeHandlerSlot::FadeOut(int frames)
+{
+    if (m_overlay)
+        m_overlay->FadeOut(frames);
+}
+
+void CFadeHandlerSlot::FadeIn(int frames)
+{
+    if (m_overlay)
+        m_overlay->FadeIn(frames);
+}
+
+// ---- logo ----
+
+void CLogoScene::OnInit(CSceneContext& ctx)
+{
+    InheritContext(ctx);
+    m_guiDef.LoadFile(ConfigStore().Get("LOGO"));
+    AddScreen(this, m_guiDef, "LOGO", m_context);
+    m_frames = 0;
+    m_fade.Bind(OverlayOf(ctx), this, &CLogoScene::OnFadeEnd);
+    // Black at once; the fade's end starts the fade-in.
+    m_fade.FadeOut(1);
+    SetState(kEntered);
+}
+
+void CLogoScene::OnFadeEnd(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kEntered:
+        m_fade.FadeIn(30);
+        SetState(kFadingIn);
+        break;
+    case kFadingIn:
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetState(kShowing);
+        break;
+    case kFadingOut:
+        SetState(kLeave);
+        break;
+    default:
+        break;
+    }
+}
+
+void CLogoScene::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kShowing: {
+        ++m_frames;
+        bool clicked = ctx.input && (ctx.input->GetButton(kButtonCancel) == kButtonReleased ||
+                                     ctx.input->GetButton(kButtonDecide) == kButtonReleased);
+        if (m_frames >= kShowFrames || clicked) {
+            if (ctx.input)
+                ctx.input->SetLocked(true);
+            m_fade.FadeOut(20);
+            SetState(kFadingOut);
+        }
+        break;
+    }
+    case kLeave:
+        Jump(this, kSceneTitle);
+        // Asked once: a refused jump is not asked for again every frame.
+        SetState(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- title ----
+
+void CTitleScene::OnInit(CSceneContext& ctx)
+{
+    InheritContext(ctx);
+    SetState(kFadeEnded);
+    m_fade.Bind(OverlayOf(ctx), this, &CTitleScene::OnFadeEnd);
+    m_fade.FadeIn(kScreenFade);
+    m_nextScene = -1;
+    if (ctx.musicPlayer) {
+        ctx.musicPlayer->LoadByName("TITLE");
+        ctx.musicPlayer->FadeIn(kMusicFade);
+    }
+    m_guiDef.LoadFile(ConfigStore().Get("TITLE_GUI"));
+    CGameMain* root = GameMainOf(ctx);
+    bool trueEnd = root && root->Options().trueEndingMark != 0;
+    m_title = AddScreen(this, m_guiDef, trueEnd ? "TITLE2" : "TITLE", m_context);
+    CGuiObject* menu = FindIn(m_title, "MENU");
+    GuiHandler handler;
+    handler.BindMember(this, &CTitleScene::OnButton);
+    auto bind = [&](const char* name, int value) {
+        auto* button = dynamic_cast<CButton*>(FindIn(menu, name));
+        if (button)
+            BindHandler(button, handler, value);
+        else
+            CErrorLog::Instance().Out("title: no button \"%s\"", name);
+        return button;
+    };
+    bind("NEWGAME", kItemNewGame);
+    CButton* continueButton = bind("CONTINUE", kItemContinue);
+    bind("EXIT", kItemExit);
+    bind("LOAD", kItemLoad);
+    bool cleared = root && (root->Options().clearMark1 != 0 || root->Options().clearMark2 != 0);
+    for (auto [name, value] : {std::pair{"CHARA_DIC", int(kItemCharaDict)}, std::pair{"SOUND_DIC", int(kItemSoundDict)}}) {
+        CGuiObject* button = FindIn(menu, name);
+        if (!button)
+            continue;
+        button->SetActive(cleared);
+        button->SetVisible(cleared);
+        if (auto* b = dynamic_cast<CButton*>(button))
+            BindHandler(b, handler, value);
+    }
+    if (cleared && menu) {
+        CDrawState state;
+        menu->GetDrawState(state, false);
+        menu->SetY(state.y - 25);
+    }
+    ContinueSummary(continueButton, ctx);
+}
+
+void CTitleScene::ContinueSummary(CButton* button, CSceneContext& ctx)
+{
+    std::string path;
+    ContinueFilePath(&path);
+    m_continuePresent = false;
+    IStoryHost* host = StoryHostOf(ctx);
+    if (!host || !orvascoEngine::CArchiveFinder::FileExists(path))
+        return;
+    orvascoEngine::CSaveArchive archive;
+    archive.SetStoring(false);
+    // A damaged file leaves the progress as it was and the button without a summary.
+    if (archive.Load(path) != 0 || host->Progress().Load(&archive) != 0) {
+        CErrorLog::Instance().Out("title: the continue file \"%s\" cannot be read", path.c_str());
+        return;
+    }
+    m_continuePresent = true;
+    const CProgressSummary& summary = host->Progress().Summary();
+    CScenarioEntry* entry = host->Scenarios().Find(summary.ints[CProgressSummary::kScenario]);
+    // The runner's continue command takes the entry from the frame context.
+    ctx.sharedEntry.Reset(entry);
+    m_context.sharedEntry.Reset(entry);
+    if (!button)
+        return;
+    std::string text = button->GetTooltipText();
+    text += "\n" + Utf8ToSjis("■現在のコンテニューデータ");
+    text += "\n" + Utf8ToSjis("　主人公：") + (summary.ints[CProgressSummary::kLead] != 0 ? HeroineFullName() : HeroFullName());
+    text += "\n" + Utf8ToSjis("　LV　　：") + std::to_string(summary.ints[CProgressSummary::kLeadLevel]);
+    text += "\n" + Utf8ToSjis("　第") + std::to_string(entry ? entry->chapter : 0) + Utf8ToSjis("話：") +
+            (entry ? entry->title : std::string());
+    button->SetTooltipText(text);
+}
+
+void CTitleScene::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event))
+        return;
+    switch (event->value) {
+    case kItemNewGame: SetState(kNewGame); break;
+    case kItemLoad: SetState(kLoad); break;
+    case kItemContinue: SetState(kContinue); break;
+    case kItemCharaDict: SetState(kCharaDict); break;
+    case kItemSoundDict: SetState(kSoundDict); break;
+    default:
+        if (ctx.gameRoot)
+            ctx.gameRoot->RequestQuit();
+        break;
+    }
+}
+
+bool CTitleScene::Leave(int next, CSceneContext& ctx)
+{
+    if (!CanMake(this, next)) {
+        CErrorLog::Instance().Out("title: the game has no scene of type %d yet; the choice is ignored", next);
+        return false;
+    }
+    m_nextScene = next;
+    SetPointer(ctx, false);
+    m_fade.FadeOut(kScreenFade);
+    if (ctx.musicPlayer)
+        ctx.musicPlayer->FadeOut(kMusicFade);
+    return true;
+}
+
+void CTitleScene::Update(CSceneContext& ctx)
+{
+    CGameMain* root = GameMainOf(ctx);
+    switch (GetState()) {
+    case kFadeEnded:
+        if (m_nextScene < 0) {
+            SetPointer(ctx, true);
+            SetState(kIdle);
+        } else if (!m_jumpAsked) {
+            if (root && root->GetOverlay())
+                root->GetOverlay()->HideTip();
+            Jump(this, m_nextScene);
+            // Asked once: a refused jump is not asked for again every frame.
+            m_jumpAsked = true;
+        }
+        break;
+    case kNewGame: {
+        bool cleared = root && (root->Options().clearMark1 != 0 || root->Options().clearMark2 != 0);
+        if (cleared) {
+            Leave(kSceneHandover, ctx);
+        } else if (Leave(kSceneHeroSelect, ctx)) {
+            ctx.PushValue(0);
+        }
+        SetState(kIdle);
+        break;
+    }
+    case kLoad:
+        if (Leave(kSceneSaveLoad, ctx))
+            ctx.PushValue(0);
+        SetState(kIdle);
+        break;
+    case kContinue:
+        // Without a continue file the button does nothing.
+        if (m_continuePresent && CanMake(this, kSceneScenarioRunner)) {
+            ctx.PushValue(CScenarioRunner::kContinueMap);
+            Leave(kSceneScenarioRunner, ctx);
+        }
+        SetState(kIdle);
+        break;
+    case kCharaDict:
+        Leave(kSceneCharaDict, ctx);
+        SetState(kIdle);
+        break;
+    case kSoundDict:
+        Leave(kSceneSoundDict, ctx);
+        SetState(kIdle);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- MAIN panel ----
+
+CMainPanelScene::CMainPanelScene() : m_symbols(std::make_unique<CSymbolManager>()) {}
+
+CMainPanelScene::~CMainPanelScene()
+{
+    delete m_clip;
+    m_clip = nullptr;
+}
+
+void CMainPanelScene::OnInit(CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetCursorVisible(false);
+    m_symbols->LoadFile(ConfigStore().GetById(ctx.TopValue()));
+    ctx.PopValue();
+    m_clip = m_symbols->CreateInstanceByName("MAIN");
+    if (m_clip) {
+        m_clip->Reset(ctx);
+        m_clip->SetActive(false);
+    }
+    m_fade.Bind(OverlayOf(ctx), this, &CMainPanelScene::OnFadeEnd);
+    m_fade.FadeIn(30);
+    SetState(kFadingIn);
+}
+
+void CMainPanelScene::Process(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass)
+        Update(ctx);
+    if (m_clip)
+        m_clip->Process(ctx);
+}
+
+void CMainPanelScene::OnFadeEnd(CSceneContext& ctx)
+{
+    if (GetState() == kFadingIn) {
+        if (m_clip)
+            m_clip->SetActive(true);
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetState(kPlaying);
+    } else if (GetState() == kFadingOut) {
+        SetState(kLeave);
+    }
+}
+
+void CMainPanelScene::Update(CSceneContext& ctx)
+{
+    if (GetState() == kPlaying) {
+        auto* clip = dynamic_cast<CMovieClip*>(m_clip);
+        bool released = ctx.input && ctx.input->GetButton(kButtonDecide) == kButtonReleased;
+        // A missing clip counts as finished.
+        if (released || !clip || clip->IsFinished()) {
+            if (ctx.input)
+                ctx.input->SetLocked(true);
+            m_fade.FadeOut(kScreenFade);
+            SetState(kFadingOut);
+        }
+    } else if (GetState() == kLeave) {
+        if (ISceneRequests* requests = GetSceneRequests())
+            requests->ReturnScene();
+        SetState(-1);
+    }
+}
+
+// ---- hero selection ----
+
+void RegisterHelpFlags(CProgressStore& store)
+{
+    static const char* const kTopics[] = {
+        "SLG_START", "SLG_START2", "SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_METOR", "SLG_CHARA_MENU",
+        "SLG_MOVE_SELECT", "SLG_ATK", "SLG_ATK_SELECT", "SLG_ATK_CHECK", "SLG_ATK_STATUS", "SLG_ATK_COND",
+        "SLG_ATK_COLLAB", "SLG_ATK_FIELD_CENTER", "SLG_ATK_FIELD_LINE", "SLG_ATK_FIELD_THROW", "SLG_SPIRIT",
+        "SLG_CURE", "SLG_PIT", "SLG_TURN_MENU", "SLG_ICHIRAN", "SLG_SAVE", "INTER_SELECT", "INTER_FUND",
+        "INTER_SKILL", "INTER_BATTLE", "INTER_WEAPON", "INTER_ITEM", "INTER_ITEM_CHANGE"};
+    for (const char* topic : kTopics)
+        store.SetFlag(topic, 0);
+}
+
+void SetUpNewGameProgress(CProgressStore& store, const CScenarioTable& scenarios, int heroine, bool handover)
+{
+    std::int32_t first = scenarios.FindId("01_C");
+    CProgressSummary& summary = store.Summary();
+    if (handover) {
+        store.ResetForHandover();
+        summary.ints[CProgressSummary::kScenario] = scenarios.FindId("HANDOVER");
+    } else {
+        store.Reset();
+        RegisterHelpFlags(store);
+        summary.ints[CProgressSummary::kScenario] = first;
+    }
+    store.SetNextScenario(first);
+    summary.ints[CProgressSummary::kLead] = heroine;
+    for (const char* key : {"PLAYER_MIRETH", "PLAYER_DOVAN"}) {
+        std::int32_t id = CharaId(key);
+        // A lead the character list does not name stays out of the party.
+        if (id < 0) {
+            CErrorLog::Instance().Out("new game: no character \"%s\"", key);
+            continue;
+        }
+        store.AddId(id);
+        store.GetRoster(id, true);
+    }
+    summary.ints[9] = CharaId(heroine != 0 ? "PLAYER_MIRETH" : "PLAYER_DOVAN");
+}
+
+void CHeroSelectScene::OnInit(CSceneContext& ctx)
+{
+    InheritContext(ctx);
+    m_context.variables[kVarHandover] = ctx.TopValue();
+    ctx.PopValue();
+    m_guiDef.LoadFile(ConfigStore().Get("HERO"));
+    if (ctx.musicPlayer) {
+        ctx.musicPlayer->LoadByName("STATUS");
+        ctx.musicPlayer->FadeIn(kMusicFade);
+    }
+    m_screen = AddScreen(this, m_guiDef, "HEROSELECT", m_context);
+    m_stand = dynamic_cast<CCtrlPanel*>(FindIn(m_screen, "STAND"));
+    m_hero = dynamic_cast<CButton*>(FindIn(m_screen, "SUPER"));
+    m_heroine = dynamic_cast<CButton*>(FindIn(m_screen, "REAL"));
+    m_profile = dynamic_cast<CCtrlPanel*>(FindIn(m_screen, "PROFILE"));
+    GuiHandler handler;
+    handler.BindMember(this, &CHeroSelectScene::OnButton);
+    if (m_hero)
+        BindHandler(m_hero, handler, kItemHero);
+    if (m_heroine)
+        BindHandler(m_heroine, handler, kItemHeroine);
+    if (auto* ok = dynamic_cast<CButton*>(FindIn(m_screen, "OK")))
+        BindHandler(ok, handler, kItemOk);
+    m_fade.Bind(OverlayOf(ctx), this, &CHeroSelectScene::OnFadeEnd);
+    m_fade.FadeIn(kScreenFade);
+    SetState(kOpening);
+    m_context.variables[kVarChoice] = 1;
+    if (m_heroine) {
+        m_heroine->SetState(1);
+        m_heroine->SetActive(false);
+    }
+    if (m_stand)
+        m_stand->SelectByName("MIRETH");
+    if (m_profile)
+        m_profile->SelectByName("MIRETH");
+    m_slideOut.length = 4;
+    m_slideOut.edging = -100;
+    m_slideIn.length = 6;
+    m_slideIn.edging = 100;
+    CDrawState home;
+    if (m_stand)
+        m_stand->GetDrawState(home, false);
+    m_slideOut.start = home;
+    m_slideIn.end = home;
+}
+
+void CHeroSelectScene::Choose(int choice, CSceneContext& ctx)
+{
+    CButton* chosen = choice == 0 ? m_hero : m_heroine;
+    CButton* other = choice == 0 ? m_heroine : m_hero;
+    m_context.variables[kVarChoice] = choice;
+    if (chosen) {
+        chosen->SetState(1);
+        chosen->SetActive(false);
+    }
+    if (other)
+        other->SetActive(true);
+    m_pendingPage = choice == 0 ? "DOVAN" : "MIRETH";
+    m_slideOut.end = CDrawState{};
+    m_slideOut.end.x = choice == 0 ? -180 : -200;
+    m_slideIn.start = CDrawState{};
+    m_slideIn.start.x = choice == 0 ? -200 : -180;
+    m_slideOut.Rewind(false);
+    m_slideIn.Rewind(false);
+    SetState(kSlidingOut);
+}
+
+void CHeroSelectScene::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event))
+        return;
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    switch (event->value) {
+    case kItemHero:
+        Choose(0, ctx);
+        break;
+    case kItemHeroine:
+        Choose(1, ctx);
+        break;
+    case kItemOk:
+        SetUpNewGame(ctx);
+        if (ctx.input)
+            ctx.input->SetCursorVisible(false);
+        if (ctx.musicPlayer)
+            ctx.musicPlayer->FadeOut(kMusicFade);
+        m_context.variables[kVarNextScene] = kSceneScenarioRunner;
+        m_fade.FadeOut(kScreenFade);
+        SetState(kChosen);
+        break;
+    default:
+        break;
+    }
+}
+
+void CHeroSelectScene::Leave(int next, CSceneContext& ctx)
+{
+    SetPointer(ctx, false);
+    if (ctx.musicPlayer)
+        ctx.musicPlayer->FadeOut(kMusicFade);
+    m_context.variables[kVarNextScene] = next;
+    m_fade.FadeOut(kScreenFade);
+    SetState(kLeaving);
+}
+
+void CHeroSelectScene::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kIdle:
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased)
+            Leave(kSceneTitle, ctx);
+        break;
+    case kChosen:
+        ctx.PushValue(CScenarioRunner::kNewGame);
+        SetState(kLeaving);
+        break;
+    case kSlidingOut:
+        m_slideOut.StepForward();
+        if (m_stand)
+            m_stand->SetX(m_slideOut.output.x);
+        if (m_slideOut.frame >= m_slideOut.length) {
+            if (m_stand)
+                m_stand->SelectByName(m_pendingPage);
+            if (m_profile)
+                m_profile->SelectByName(m_pendingPage);
+            SetState(kSlidingIn);
+        }
+        break;
+    case kSlidingIn:
+        m_slideIn.StepForward();
+        if (m_stand)
+            m_stand->SetX(m_slideIn.output.x);
+        if (m_slideIn.frame >= m_slideIn.length) {
+            if (ctx.input)
+                ctx.input->SetLocked(false);
+            SetState(kIdle);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CHeroSelectScene::OnFadeEnd(CSceneContext& ctx)
+{
+    if (GetState() == kOpening) {
+        SetPointer(ctx, true);
+        SetState(kIdle);
+        return;
+    }
+    Jump(this, m_context.variables[kVarNextScene]);
+}
+
+void CHeroSelectScene::SetUpNewGame(CSceneContext& ctx)
+{
+    IStoryHost* host = StoryHostOf(ctx);
+    if (!host)
+        return;
+    SetUpNewGameProgress(host->Progress(), host->Scenarios(), m_context.variables[kVarChoice],
+                         m_context.variables[kVarHandover] != 0);
+}
+
+} // namespace VDR

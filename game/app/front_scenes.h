@@ -1,0 +1,146 @@
+// The front-end scenes: the logo, the title with its menu, the MAIN panel that plays one clip,
+// and the hero selection that sets up a new game. Each enters and leaves through the overlay's
+// screen fades, with a fade completion handler that moves it to its next state.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/app/scene_base.h"
+#include "game/gui/tween.h"
+
+namespace VDR {
+
+class CButton;
+class CCtrlPanel;
+class CProgressStore;
+class CScenarioTable;
+class COverlayManager;
+class CSymbolManager;
+
+// The fade handler's registration: bound while the scene lives, unbound by its destructor, so
+// the overlay never calls a scene that is gone.
+class CFadeHandlerSlot {
+public:
+    CFadeHandlerSlot() = default;
+    CFadeHandlerSlot(const CFadeHandlerSlot&) = delete;
+    CFadeHandlerSlot& operator=(const CFadeHandlerSlot&) = delete;
+    ~CFadeHandlerSlot();
+    template <class C>
+    void Bind(COverlayManager* overlay, C* scene, void (C::*member)(CSceneContext&));
+    COverlayManager* Overlay() const { return m_overlay; }
+    // Fades the screen to black (out) or from black (in); nothing without an overlay.
+    void FadeOut(int frames);
+    void FadeIn(int frames);
+
+private:
+    COverlayManager* m_overlay = nullptr;
+};
+
+class CLogoScene : public CSceneBase<> {
+public:
+    enum State : int { kEntered = 0, kShowing = 1, kFadingIn = 2, kFadingOut = 3, kLeave = 4 };
+    // Frames the logo stays before it fades out on its own.
+    static constexpr int kShowFrames = 45;
+
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int type, CSceneContext& ctx) override { SetState(kLeave); }
+    void OnFadeEnd(CSceneContext& ctx);
+    int GetFrameCounter() const { return m_frames; }
+
+private:
+    int m_frames = 0;
+    CFadeHandlerSlot m_fade;
+};
+
+class CTitleScene : public CSceneBase<> {
+public:
+    enum State : int {
+        kIdle = 0, kFadeEnded = 1, kNewGame = 2, kLoad = 3, kContinue = 4, kCharaDict = 6, kSoundDict = 7
+    };
+    // Button values of the menu.
+    enum Item : int { kItemNewGame = 0, kItemLoad = 1, kItemContinue = 2, kItemExit = 3, kItemCharaDict = 4, kItemSoundDict = 5 };
+
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    // Reads the progress of the continue file (when there is one) into the progress store and
+    // describes it on the button's tooltip.
+    void ContinueSummary(CButton* button, CSceneContext& ctx);
+    void OnFadeEnd(CSceneContext& ctx) { SetState(kFadeEnded); }
+
+    int GetNextScene() const { return m_nextScene; }
+    bool HasContinueFile() const { return m_continuePresent; }
+    CGuiObject* GetTitleObject() const { return m_title; }
+
+private:
+    // Hides the pointer, locks the input, fades the screen and the music out; the fade's end
+    // jumps to next. A scene the game cannot make is refused here (logged) and nothing happens.
+    bool Leave(int next, CSceneContext& ctx);
+
+    int m_nextScene = -1;
+    bool m_continuePresent = false;
+    bool m_jumpAsked = false;
+    CGuiObject* m_title = nullptr;
+    CFadeHandlerSlot m_fade;
+};
+
+class CMainPanelScene : public CScenePanel {
+public:
+    enum State : int { kFadingIn = 0, kPlaying = 1, kLeave = 2, kFadingOut = 3 };
+
+    CMainPanelScene();
+    ~CMainPanelScene() override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void Process(CSceneContext& ctx) override;
+    void OnFadeEnd(CSceneContext& ctx);
+
+private:
+    CGuiObject* m_clip = nullptr;
+    std::unique_ptr<CSymbolManager> m_symbols;
+    CFadeHandlerSlot m_fade;
+};
+
+// The help topics a new game starts with, all not yet shown.
+void RegisterHelpFlags(CProgressStore& store);
+
+// The progress of a new game: handover keeps what a handed-over game keeps and starts at
+// "HANDOVER", else everything is reset and the game starts at "01_C"; both leads join the party
+// with their rosters; heroine picks the lead (1 the heroine, 0 the hero).
+void SetUpNewGameProgress(CProgressStore& store, const CScenarioTable& scenarios, int heroine, bool handover);
+
+class CHeroSelectScene : public CSceneBase<> {
+public:
+    enum State : int { kIdle = 0, kOpening = 1, kLeaving = 2, kChosen = 3, kSlidingOut = 4, kSlidingIn = 5 };
+    enum Item : int { kItemHero = 0, kItemHeroine = 1, kItemOk = 2 };
+    // Context variables of the scene's own context.
+    enum Variable : int { kVarChoice = 0, kVarNextScene = 1, kVarHandover = 2 };
+
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnFadeEnd(CSceneContext& ctx);
+    void SetUpNewGame(CSceneContext& ctx);
+
+    CCtrlPanel* GetStand() const { return m_stand; }
+    CCtrlPanel* GetProfile() const { return m_profile; }
+
+private:
+    void Choose(int choice, CSceneContext& ctx);
+    // Hides the pointer, fades the music and the screen out; the fade's end jumps to next.
+    void Leave(int next, CSceneContext& ctx);
+
+    CGuiObject* m_screen = nullptr;
+    CButton* m_hero = nullptr;
+    CButton* m_heroine = nullptr;
+    CCtrlPanel* m_stand = nullptr;
+    CCtrlPanel* m_profile = nullptr;
+    CDrawStateTween m_slideOut;
+    CDrawStateTween m_slideIn;
+    std::string m_pendingPage;
+    CFadeHandlerSlot m_fade;
+};
+
+} // namespace VDR

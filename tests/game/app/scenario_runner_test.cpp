@@ -1,0 +1,347 @@
+// The scenario runner against a recording scene control: the chapter walk, map retries,
+// continue files and scenes the game cannot make.
+#include "game/app/scenario_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "engine/files/data_file.h"
+#include "engine/files/save_archive.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/scene_director.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+
+namespace VDR {
+namespace {
+
+using orvascoEngine::ref_ptr;
+
+class Factory : public ISceneFactory {
+public:
+    ref_ptr<IGuiContainer> CreateScene(int) override { return {}; }
+    bool CanCreate(int type) const override { return makes.count(type) != 0; }
+    std::set<int> makes{2, 3, 6, 7, 8, 9, 11, 13};
+};
+
+// Records each request as text ("call 7", "jump 2", "return").
+class RecordingDirector : public CSceneDirector {
+public:
+    void CallScene(int type, bool keep) override { log.push_back("call " + std::to_string(type) + (keep ? "" : " drop")); }
+    void ReturnScene() override { log.push_back("return"); }
+    void JumpScene(int type) override { log.push_back("jump " + std::to_string(type)); }
+    void ExitScenes() override { log.push_back("exit"); }
+    int TopSceneId() const override { return -1; }
+    ref_ptr<IGuiContainer> TopScene() const override { return {}; }
+    bool IsEmpty() const override { return true; }
+    std::string Take()
+    {
+        std::string all;
+        for (const std::string& s : log)
+            all += (all.empty() ? "" : ", ") + s;
+        log.clear();
+        return all;
+    }
+    std::vector<std::string> log;
+
+protected:
+    void CarryOut(int, int, CSceneContext&) override {}
+};
+
+class Host : public IGameRoot, public IStoryHost {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return nullptr; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    CProgressStore& Progress() override { return progress; }
+    CScenarioTable& Scenarios() override { return scenarios; }
+    void ReloadSeList() override { ++reloads; }
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override
+    {
+        std::int32_t marker = 0;
+        archive->SerializeInt(&marker);
+        return !archive->Failed() && marker == 0x57;
+    }
+    CProgressStore progress;
+    CScenarioTable scenarios;
+    int reloads = 0;
+};
+
+class ScenarioRunnerTest : public ::testing::Test {
+protected:
+    ScenarioRunnerTest()
+    {
+        AddChapter("C1", {{kStepAdventure, 0}, {kStepMap, 1}, {kStepEndingReturn, 2}, {kStepEnd, 3}});
+        AddChapter("C2", {{kStepAdventure, 0}, {kStepMap, 1}});
+        AddChapter("EMPTY", {});
+        AddChapter("ODD", {{7, 0}});
+        factory = new Factory;
+        director = new RecordingDirector;
+        director->SetFactory(ref_ptr<ISceneFactory>(factory, true));
+        ownedDirector.ResetOwned(director);
+        runner.SetSceneDirector(ownedDirector);
+        runner.SetSceneRequests(director);
+        ctx.gameRoot.Reset(&host);
+        std::filesystem::remove("savedata/data4.con");
+    }
+    ~ScenarioRunnerTest() override { runner.SetSceneDirector({}); }
+    // The continue file lives under the working folder, which the file layer takes as its base.
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/vdr_runner_XXXXXX";
+        folder = mkdtemp(pattern);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        std::filesystem::create_directory("savedata");
+        orvascoEngine::ResetBaseFolder();
+    }
+    static void TearDownTestSuite()
+    {
+        std::filesystem::current_path(previous);
+        orvascoEngine::ResetBaseFolder();
+        std::filesystem::remove_all(folder);
+    }
+    void AddChapter(const std::string& name, std::vector<CScenarioStep> steps)
+    {
+        auto entry = std::make_unique<CScenarioEntry>();
+        entry->id = host.scenarios.AddName(name);
+        entry->steps = std::move(steps);
+        host.scenarios.Insert(entry);
+    }
+    std::int32_t Id(const char* name) { return host.scenarios.FindId(name); }
+    void Start(int command)
+    {
+        ctx.PushValue(command);
+        runner.OnInit(ctx);
+    }
+    std::vector<int> Stack() { return {ctx.valueStack.begin(), ctx.valueStack.end()}; }
+    // Writes a continue file: the progress record of a store at chapter, then the world marker.
+    void WriteContinueFile(std::int32_t chapter, std::int32_t marker, bool truncate = false)
+    {
+        CProgressStore saved;
+        saved.Summary().ints[CProgressSummary::kScenario] = chapter;
+        saved.Summary().ints[CProgressSummary::kLeadLevel] = 7;
+        orvascoEngine::CSaveArchive archive;
+        archive.SetStoring(true);
+        saved.Serialize(&archive);
+        archive.SerializeInt(&marker);
+        if (truncate)
+            archive.GetBuffer()->resize(10);
+        ASSERT_EQ(archive.Save("savedata\\data4.con"), 0);
+    }
+
+    Host host;
+    Factory* factory;
+    RecordingDirector* director;
+    ref_ptr<CSceneDirector> ownedDirector;
+    CScenarioRunner runner;
+    CSceneContext ctx;
+    static inline std::filesystem::path folder;
+    static inline std::filesystem::path previous;
+};
+
+TEST_F(ScenarioRunnerTest, NewGameWalksTheChapterThenTheNextOne)
+{
+    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
+    host.progress.SetNextScenario(Id("C2"));
+    Start(CScenarioRunner::kNewGame);
+    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C1")));
+    // Each row: what returns (with the values it leaves), then the request and the values
+    // that the next update makes.
+    struct Row {
+        int returning;               // -1: nothing returns before the update
+        std::vector<int> left;       // values the returning scene leaves
+        std::string request;
+        std::vector<int> pushed;
+    };
+    const Row rows[] = {
+        {-1, {}, "call 7", {0}},
+        {7, {}, "call 8", {0, 1}},
+        {8, {0, 1}, "call 11", {2, 1}},
+        {11, {}, "call 13", {}},
+        {13, {1}, "call 9", {}},
+        {9, {1}, "call 7", {0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        if (row.returning >= 0) {
+            ctx.valueStack.clear();
+            for (int v : row.left)
+                ctx.PushValue(v);
+            runner.OnMessage(row.returning, ctx);
+            EXPECT_TRUE(ctx.valueStack.empty());
+        }
+        // The intermission is called from OnMessage itself, the steps from the next update.
+        runner.Update(ctx);
+        EXPECT_EQ(director->Take(), row.request);
+        EXPECT_EQ(Stack(), row.pushed);
+        if (row.request == "call 8") // the summary names the chapter to come once a map starts
+            EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kScenario], Id("C2"));
+    }
+    EXPECT_EQ(runner.GetEntry(), host.scenarios.Find(Id("C2")));
+    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));
+    EXPECT_EQ(host.reloads, 5);
+}
+
+TEST_F(ScenarioRunnerTest, TitleAnswersAndOddStepsLeaveForTheTitle)
+{
+    struct Case {
+        int returning;
+        std::vector<int> left;
+    };
+    for (const Case& c : {Case{8, {-1, 1}}, Case{9, {0}}, Case{13, {0}}}) {
+        host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
+        Start(CScenarioRunner::kNewGame);
+        ctx.valueStack.clear();
+        for (int v : c.left)
+            ctx.PushValue(v);
+        runner.OnMessage(c.returning, ctx);
+        runner.Update(ctx);
+        EXPECT_EQ(director->Take(), "jump 2") << c.returning;
+        EXPECT_EQ(runner.GetState(), CScenarioRunner::kIdle);
+    }
+    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("ODD");
+    Start(CScenarioRunner::kNewGame);
+    runner.Update(ctx);
+    EXPECT_EQ(director->Take(), "jump 2");
+}
+
+TEST_F(ScenarioRunnerTest, EmptyOrMissingChaptersGoToTheIntermissionElseTheTitle)
+{
+    for (const char* chapter : {"EMPTY", "NONE"}) {
+        for (bool intermission : {true, false}) {
+            SCOPED_TRACE(std::string(chapter) + (intermission ? " with" : " without") + " intermission");
+            factory->makes = intermission ? std::set<int>{2, 6, 9} : std::set<int>{2, 6};
+            host.progress.Summary().ints[CProgressSummary::kScenario] = Id(chapter);
+            Start(CScenarioRunner::kNewGame);
+            runner.Update(ctx);
+            EXPECT_EQ(director->Take(), intermission ? "call 9" : "jump 2");
+        }
+    }
+}
+
+TEST_F(ScenarioRunnerTest, StepsOfScenesTheGameCannotMakeAreSkipped)
+{
+    factory->makes = {2, 6, 8};
+    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
+    Start(CScenarioRunner::kNewGame);
+    runner.Update(ctx); // adventure skipped
+    EXPECT_EQ(director->Take(), "");
+    runner.Update(ctx);
+    EXPECT_EQ(director->Take(), "call 8");
+    ctx.valueStack = {0, 1};
+    runner.OnMessage(8, ctx);
+    runner.Update(ctx); // ending skipped
+    runner.Update(ctx); // notice skipped: the chapter is over, and there is no intermission
+    EXPECT_EQ(director->Take(), "jump 2");
+}
+
+TEST_F(ScenarioRunnerTest, RetryOfANormalMapCountsAndCallsItAgain)
+{
+    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
+    Start(CScenarioRunner::kNewGame);
+    for (int retry = 1; retry <= 2; ++retry) {
+        ctx.valueStack = {1, 4}; // result 1 (play again), battle 4 on top
+        runner.OnMessage(8, ctx);
+        EXPECT_EQ(director->Take(), "call 8");
+        EXPECT_EQ(Stack(), (std::vector<int>{-1, 4}));
+        EXPECT_EQ(host.progress.Summary().ints[1], retry);
+    }
+}
+
+TEST_F(ScenarioRunnerTest, ContinueThenRetryOfTheResumedMap)
+{
+    CScenarioEntry* c1 = host.scenarios.Find(Id("C1"));
+    ctx.sharedEntry.Reset(c1);
+    Start(CScenarioRunner::kContinueMap);
+    EXPECT_EQ(director->Take(), "call 8");
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+    EXPECT_EQ(runner.GetEntry(), c1);
+
+    // The player retries the resumed map: the progress is read again from the continue file.
+    WriteContinueFile(Id("C2"), 0x57);
+    host.progress.Summary().ints[1] = 3;
+    ctx.valueStack = {1, -1};
+    runner.OnMessage(8, ctx);
+    EXPECT_EQ(director->Take(), "call 8");
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+    EXPECT_EQ(host.progress.Summary().ints[1], 0); // the file's count, not one more
+    EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kLeadLevel], 7);
+    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));
+    EXPECT_EQ(runner.GetEntry(), c1);
+    EXPECT_EQ(runner.GetMode(), CScenarioRunner::kContinueMap);
+
+    // The map is won: the chapter goes on behind the step of the battle number.
+    ctx.valueStack = {0, 1};
+    runner.OnMessage(8, ctx);
+    EXPECT_EQ(runner.GetMode(), CScenarioRunner::kResumeIntermission);
+    runner.Update(ctx);
+    EXPECT_EQ(director->Take(), "call 11");
+}
+
+TEST_F(ScenarioRunnerTest, AContinuedMapWithoutItsStepRestartsTheChapter)
+{
+    ctx.sharedEntry.Reset(host.scenarios.Find(Id("C1")));
+    Start(CScenarioRunner::kContinueMap);
+    director->Take();
+    ctx.valueStack = {0, 42};
+    runner.OnMessage(8, ctx);
+    runner.Update(ctx);
+    EXPECT_EQ(director->Take(), "call 7");
+}
+
+TEST_F(ScenarioRunnerTest, AContinueFileThatDoesNotLoadWholeChangesNothing)
+{
+    struct Case {
+        const char* what;
+        std::int32_t marker;
+        bool truncate;
+        bool write;
+    };
+    for (const Case& c : {Case{"missing", 0x57, false, false}, Case{"short progress", 0x57, true, true},
+                          Case{"world the map cannot resume", 0x13, false, true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("savedata/data4.con");
+        if (c.write)
+            WriteContinueFile(Id("C2"), c.marker, c.truncate);
+        CScenarioEntry* c1 = host.scenarios.Find(Id("C1"));
+        ctx.sharedEntry.Reset(c1);
+        Start(CScenarioRunner::kContinueMap);
+        director->Take();
+        host.progress.Summary().ints[CProgressSummary::kLeadLevel] = 12;
+        ctx.valueStack = {1, -1};
+        runner.OnMessage(8, ctx);
+        EXPECT_EQ(director->Take(), "jump 2");
+        EXPECT_TRUE(ctx.valueStack.empty());
+        EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kLeadLevel], 12);
+        EXPECT_EQ(ctx.sharedEntry.get(), c1);
+        EXPECT_EQ(c.write, std::filesystem::exists("savedata/data4.con"));
+    }
+}
+
+TEST_F(ScenarioRunnerTest, ResumeAtTheIntermissionAndUnknownCommands)
+{
+    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C2");
+    Start(CScenarioRunner::kResumeIntermission);
+    EXPECT_EQ(director->Take(), "call 9");
+    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));
+    Start(5);
+    EXPECT_EQ(director->Take(), "return");
+    factory->makes = {2, 6};
+    ctx.sharedEntry.Reset(host.scenarios.Find(Id("C1")));
+    Start(CScenarioRunner::kContinueMap);
+    EXPECT_EQ(director->Take(), "jump 2");
+    EXPECT_TRUE(ctx.valueStack.empty());
+}
+
+} // namespace
+} // namespace VDR
