@@ -234,9 +234,7 @@ void CGameMain::ReloadSeList()
 void CGameMain::LoadGameData()
 {
     CBootReaders readers;
-    readers.nameList = [](CNameTable* table, const std::string& path) {
-        return ReadLines(path, [table](int i, const std::string& line) { table->Add(line, i); });
-    };
+    readers.nameList = LoadSeNames;
     readers.lineTable = LoadLineTable;
     readers.weapons = [this](const std::string& path) {
         LoadWeaponFile(&m_weapons, path, GlobalWeaponFileNames());
