@@ -17,6 +17,9 @@
 #include "game/data/story_files.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
+#include "game/map/item_hooks.h"
+#include "game/map/skill_hooks.h"
+#include "game/map/spirit_hooks.h"
 #include "platform/clock.h"
 #include "platform/window_message.h"
 #include "platform/window_system.h"
@@ -56,7 +59,13 @@ const std::string& QuitQuestion()
     return text;
 }
 
-CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread()) {}
+CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread())
+{
+    // What spirits, skills and items do to map units is the map's; the registries forward to it.
+    m_spirits.SetUnitHooks(&SpiritUnitHooks());
+    m_skills.SetUnitHooks(&SkillUnitHooks());
+    m_items.SetUnitHooks(&ItemUnitHooks());
+}
 
 CGameMain::~CGameMain()
 {
@@ -227,9 +236,7 @@ void CGameMain::ReloadSeList()
 void CGameMain::LoadGameData()
 {
     CBootReaders readers;
-    readers.nameList = [](CNameTable* table, const std::string& path) {
-        return ReadLines(path, [table](int i, const std::string& line) { table->Add(line, i); });
-    };
+    readers.nameList = LoadSeNames;
     readers.lineTable = LoadLineTable;
     readers.weapons = [this](const std::string& path) {
         LoadWeaponFile(&m_weapons, path, GlobalWeaponFileNames());

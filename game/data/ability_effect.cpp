@@ -82,7 +82,10 @@ void CAbilityRegistry::ApplyToStatus(CUnitStatus* status, int value, int id) con
 
 void CAbilityRegistry::ApplyToUnit(CMapUnit* unit, int value, int id) const
 {
-    if (const CAbilityEffect* effect = Find(id))
+    const CAbilityEffect* effect = Find(id);
+    if (effect && m_unitHooks)
+        m_unitHooks->ApplyToUnit(*effect, id, unit, value);
+    else if (effect)
         effect->ApplyToUnit(unit, value);
 }
 
@@ -102,24 +105,33 @@ bool CAbilityRegistry::RollTrigger(CMapUnit* unit, CMapUnit* opponent, int value
                                    int id) const
 {
     const CAbilityEffect* effect = Find(id);
+    if (effect && m_unitHooks)
+        return m_unitHooks->RollTrigger(*effect, id, unit, opponent, value, world);
     return effect && effect->RollTrigger(unit, opponent, value, world);
 }
 
 bool CAbilityRegistry::CanActivate(CMapUnit* unit, int value, CSlgWorld* world, int id) const
 {
     const CAbilityEffect* effect = Find(id);
+    if (effect && m_unitHooks)
+        return m_unitHooks->CanActivate(*effect, id, unit, value, world);
     return effect && effect->CanActivate(unit, value, world);
 }
 
 bool CAbilityRegistry::CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const
 {
     const CAbilityEffect* effect = Find(id);
+    if (effect && m_unitHooks)
+        return m_unitHooks->CanTarget(*effect, id, unit, value, world);
     return effect && effect->CanTarget(unit, value, world);
 }
 
 void CAbilityRegistry::Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const
 {
-    if (const CAbilityEffect* effect = Find(id))
+    const CAbilityEffect* effect = Find(id);
+    if (effect && m_unitHooks)
+        m_unitHooks->Use(*effect, id, unit, value, world);
+    else if (effect)
         effect->Use(unit, value, world);
 }
 

@@ -51,6 +51,22 @@ private:
     std::string m_key;
 };
 
+// What an effect does with a map unit and the world is written with the map, which this layer
+// never sees; the map provides one handler per registry and the game's root installs it. The
+// registry asks the handler only for ids it holds, passing the id's effect object along.
+class IUnitEffectHooks {
+public:
+    virtual ~IUnitEffectHooks() = default;
+    virtual void ApplyToUnit(const CAbilityEffect& effect, int id, CMapUnit* unit, int value) const = 0;
+    virtual bool RollTrigger(const CAbilityEffect& effect, int id, CMapUnit* unit, CMapUnit* opponent, int value,
+                             CSlgWorld* world) const = 0;
+    virtual bool CanActivate(const CAbilityEffect& effect, int id, CMapUnit* unit, int value,
+                             CSlgWorld* world) const = 0;
+    virtual bool CanTarget(const CAbilityEffect& effect, int id, CMapUnit* unit, int value,
+                           CSlgWorld* world) const = 0;
+    virtual void Use(const CAbilityEffect& effect, int id, CMapUnit* unit, int value, CSlgWorld* world) const = 0;
+};
+
 // The skill registry is this class itself; spirits and items override Load.
 class CAbilityRegistry {
 public:
@@ -88,6 +104,10 @@ public:
     orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonWithHandler(CStateButton* button, int id, const GuiHandler& handler,
                                                              int value) const;
     CGuiDef& Definitions() const { return *m_definitions; }
+    // The unit forwarders (ApplyToUnit, RollTrigger, CanActivate, CanTarget, Use) go through
+    // the handler when one is installed, else to the effect object's own slot. Not owned.
+    void SetUnitHooks(const IUnitEffectHooks* hooks) { m_unitHooks = hooks; }
+    const IUnitEffectHooks* UnitHooks() const { return m_unitHooks; }
 
 protected:
     // Reads the icon, text and button definitions of the ids (a missing or broken file leaves
@@ -104,6 +124,7 @@ private:
     // Declared first so that it is destroyed after the definitions.
     std::map<int, std::unique_ptr<CAbilityEffect>> m_effects;
     std::unique_ptr<CGuiDef> m_definitions;
+    const IUnitEffectHooks* m_unitHooks = nullptr;
 };
 
 } // namespace VDR

@@ -1,10 +1,13 @@
 #include "game/data/item_effects.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "engine/core/mt_random.h"
 #include "game/data/items.h"
 #include "game/data/keyword_tables.h"
+#include "game/data/weapon.h"
 
 namespace VDR {
 
@@ -29,10 +32,59 @@ ItemBonusValues ItemStatusBonus(std::int32_t itemIndex)
     }
 }
 
+ItemWeaponValues ItemWeaponBonus(std::int32_t itemIndex)
+{
+    //                       range height hit crit
+    switch (itemIndex) {
+    case 10: return {true, 2, 0, 0};     // KYUDO
+    case 12: return {false, 0, 10, 0};   // MEGANE
+    case 13: return {false, 0, 0, 20};   // ROD
+    case 20: return {true, 4, 20, 0};    // BOWMARK
+    case 25: return {false, 0, 30, 20};  // TRUE_NIGHTBLADE
+    case 29: return {true, 2, 30, 0};    // PELTAN
+    default: return {};
+    }
+}
+
 CItemEffect::CItemEffect(std::int32_t index, std::string key)
-    : CAbilityEffect(std::move(key)), m_index(index), m_bonus(ItemStatusBonus(index))
+    : CAbilityEffect(std::move(key)), m_index(index), m_bonus(ItemStatusBonus(index)),
+      m_weapon(ItemWeaponBonus(index))
 {
 }
+
+namespace {
+
+std::int32_t AddClamped(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+void CItemEffect::ChangeWeapon(CWeapon* weapon, int sign) const
+{
+    if (!weapon || !IsWeaponItem(m_index))
+        return;
+    CWeaponInfo& d = weapon->definition;
+    d.hitCorrection = AddClamped(d.hitCorrection, sign * m_weapon.hit);
+    d.criticalCorrection = AddClamped(d.criticalCorrection, sign * m_weapon.critical);
+    if (!m_weapon.range)
+        return;
+    const bool support = d.kind == weapon_kind::STATUS || d.kind == weapon_kind::CURE || d.kind == weapon_kind::REFILL;
+    if (support || d.f || d.coreRangeMin == weapon->GetMaxRange2())
+        return;
+    // The stored maxima take the current bonuses in, as the reach figures read them.
+    const std::int32_t allMax = AddClamped(weapon->GetMaxRange(), sign);
+    const std::int32_t coreMax = AddClamped(weapon->GetMaxRange2(), sign);
+    const std::int32_t height = AddClamped(weapon->GetHeightReach(true), sign * m_weapon.height);
+    d.allRangeMax = allMax;
+    d.coreRangeMax = coreMax;
+    d.height = height;
+}
+
+void CItemEffect::ApplyToWeapon(CWeapon* weapon, int) const { ChangeWeapon(weapon, 1); }
+
+void CItemEffect::RemoveFromWeapon(CWeapon* weapon, int) const { ChangeWeapon(weapon, -1); }
 
 void CItemEffect::AddBonus(CUnitStatus* status, int sign) const
 {
@@ -48,7 +100,7 @@ void CItemEffect::ApplyToStatus(CUnitStatus* status, int) const { AddBonus(statu
 
 void CItemEffect::RemoveFromStatus(CUnitStatus* status, int) const { AddBonus(status, -1); }
 
-bool ItemCanActivate(std::int32_t itemIndex)
+bool ItemActivationRoll(std::int32_t itemIndex)
 {
     if (itemIndex == kItemKorvel)
         return true;
@@ -59,7 +111,7 @@ bool ItemCanActivate(std::int32_t itemIndex)
 
 bool CItemEffect::CanActivate(CMapUnit*, int, CSlgWorld*) const
 {
-    return ItemCanActivate(m_index);
+    return ItemActivationRoll(m_index);
 }
 
 void CItemRegistry::Load(const std::string& path)

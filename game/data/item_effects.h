@@ -16,9 +16,22 @@ namespace VDR {
 using ItemBonusValues = std::array<std::int32_t, CStatusItemBonus::kCount>;
 // The bonus of an item index (all 0 for items that add nothing between maps).
 ItemBonusValues ItemStatusBonus(std::int32_t itemIndex);
-// The activation test of an item's effect: KORVEL always, VENDRIC when the shared generator's
-// next value is even, no other item.
-bool ItemCanActivate(std::int32_t itemIndex);
+
+// What a weapon item changes on a weapon instance: ranges (+1 when set), height reach, hit and
+// critical corrections (all 0 for items that do not change weapons).
+struct ItemWeaponValues {
+    bool range = false;
+    std::int32_t height = 0;
+    std::int32_t hit = 0;
+    std::int32_t critical = 0;
+};
+ItemWeaponValues ItemWeaponBonus(std::int32_t itemIndex);
+
+class CWeapon;
+
+// The activation test of the items that need no unit: KORVEL always, VENDRIC when the shared
+// generator's next value is even; false for every other index.
+bool ItemActivationRoll(std::int32_t itemIndex);
 
 class CItemEffect : public CAbilityEffect {
 public:
@@ -28,14 +41,21 @@ public:
     // Status and upkeep items: add to or take from the status's item-bonus record.
     void ApplyToStatus(CUnitStatus* status, int slot) const override;
     void RemoveFromStatus(CUnitStatus* status, int slot) const override;
-    // KORVEL always; VENDRIC when the shared generator's next value is even.
+    // KORVEL always; VENDRIC when the shared generator's next value is even. The consumables'
+    // tests need the unit and are the map's (its item hooks call this for the others).
     bool CanActivate(CMapUnit* unit, int value, CSlgWorld* world) const override;
+    // Weapon items: corrections always; the range change only for a weapon that is not a
+    // STATUS, CURE or REFILL weapon nor a map weapon, and whose core range is not one distance.
+    void ApplyToWeapon(CWeapon* weapon, int slot) const override;
+    void RemoveFromWeapon(CWeapon* weapon, int slot) const override;
 
 private:
     void AddBonus(CUnitStatus* status, int sign) const;
+    void ChangeWeapon(CWeapon* weapon, int sign) const;
 
     std::int32_t m_index;
     ItemBonusValues m_bonus;
+    ItemWeaponValues m_weapon;
 };
 
 class CItemRegistry : public CAbilityRegistry {

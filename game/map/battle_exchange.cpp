@@ -230,7 +230,7 @@ bool CBattleExchange::DefenderStrikesFirst(CMapUnit* defender, CWeapon* defender
         return true;
     if (IsZolter(defenderWeapon))
         return false;
-    if (defender->status.HasItem(kItemVendric) && ItemCanActivate(kItemVendric))
+    if (defender->status.HasItem(kItemVendric) && ItemActivationRoll(kItemVendric))
         return true;
     const int level = UnitSkillLevel(defender, skill::COUNTER);
     if (level <= 0)

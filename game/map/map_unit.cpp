@@ -1,5 +1,6 @@
 #include "game/map/map_unit.h"
 
+#include "game/data/ability_effect.h"
 #include "game/gui/symbol_manager.h"
 
 #include "game/data/status_rules.h"
@@ -208,6 +209,18 @@ int CMapUnit::MapSpriteHalfHeight() const
     if (!def || def->kind != SymbolGraphic || def->slots.empty())
         return 0;
     return mapSymbols->Sprites().GetSprite(def->slots[0]).Height() / 2;
+}
+
+bool CMapUnit::HasTriggeredItem(const CAbilityRegistry& items, CSlgWorld* world)
+{
+    const std::vector<CIdValue> carried = status.items;
+    for (const CIdValue& entry : carried) {
+        if (entry.value < 0 || !items.Find(entry.id))
+            continue;
+        if (items.CanActivate(this, entry.value, world, entry.id))
+            return true;
+    }
+    return false;
 }
 
 } // namespace VDR

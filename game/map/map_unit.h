@@ -16,6 +16,7 @@ namespace VDR {
 
 class CSlgWorld;
 class CSymbolManager;
+class CAbilityRegistry;
 
 namespace unit_state {
 enum : int { kBefore = 0, kMoved1 = 1, kMoved2 = 2, kAfter = 4, kDead = 5, kDeadEvent = 6, kRemoved = 7 };
@@ -74,6 +75,10 @@ public:
     void PhaseStartUpkeep(CSlgWorld* world, bool entering, bool reset);
     int ChooseCounterWeapon(int distance, int heightDiff, CSlgWorld* world, int referencePower, int exclude);
     void ChangeMoraleByPersonality(int event);
+    // True at the first carried item with a slot key >= 0 that the item registry holds and
+    // whose activation test passes (KORVEL always, VENDRIC on a coin flip); later items are
+    // not asked.
+    bool HasTriggeredItem(const CAbilityRegistry& items, CSlgWorld* world);
 
     std::int32_t id = -1;
     std::int32_t side = -1;

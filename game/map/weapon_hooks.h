@@ -23,14 +23,6 @@ bool WeaponNeedsSupport(const CWeapon& weapon, CMapUnit* target, CSlgWorld* worl
 void WeaponConsume(CWeapon& weapon, CMapUnit* unit);
 // The hit of a condition or status weapon; nothing for the others.
 void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target);
-// What an instance gets when its unit enters the map (and again on resume): BALLETSAVE and
-// MAGICSAVE, the current ammunition unless keepAmmo, the weapon training of the unit's
-// unraised record (roster or battle data; ENEMY_TRAIN for an enemy on a hand-over play) and
-// the unit's weapon items.
-void ApplyWeaponBattleModifiers(CWeapon* weapon, CMapUnit* unit, CSlgWorld* world, bool keepAmmo);
-// The same for a collaboration weapon: the partners' training levels averaged; a partner no
-// longer in the world is dropped and ends it before training and items.
-void ApplyCollabWeaponBattleModifiers(CCollabWeapon* weapon, CMapUnit* unit, CSlgWorld* world, bool keepAmmo);
 // The first weapon of the unit, CURE and REFILL excluded, usable now with no fixed distance.
 bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove);
 

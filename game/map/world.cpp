@@ -15,6 +15,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/weapon_hooks.h"
+#include "game/map/weapon_modifiers.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {
@@ -880,14 +881,15 @@ void CSlgWorld::RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon)
         if (const CWeaponInfo* info = databases.weapons->Find(weapon->definitionId))
             weapon->definition = *info;
     }
+    const WeaponRuleSources sources{databases.progress, databases.items, databases.characters};
     const int kind = weapon->definition.kind;
     if (kind == weapon_kind::FIGHT_COLLAB || kind == weapon_kind::MAGIC_COLLAB) {
         if (auto* collab = dynamic_cast<CCollabWeapon*>(weapon)) {
-            ApplyCollabWeaponBattleModifiers(collab, unit, this, true);
+            ApplyCollabWeaponBattleModifiers(*collab, unit, this, true, sources);
             return;
         }
     }
-    ApplyWeaponBattleModifiers(weapon, unit, this, true);
+    ApplyWeaponBattleModifiers(*weapon, unit, this, true, sources);
 }
 
 } // namespace VDR

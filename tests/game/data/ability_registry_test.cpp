@@ -5,6 +5,9 @@
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 
+#include <string>
+#include <vector>
+
 namespace VDR {
 namespace {
 
@@ -72,6 +75,56 @@ TEST(AbilityRegistry, ReloadingKeepsOneEffectPerId)
     spirits.Load("");
     spirits.Load("");
     EXPECT_EQ(spirits.Count(), 34u);
+}
+
+// Records what the registry hands to the map's handler.
+struct RecordingHooks : IUnitEffectHooks {
+    void ApplyToUnit(const CAbilityEffect& e, int id, CMapUnit*, int value) const override { Note(e, id, value); }
+    bool RollTrigger(const CAbilityEffect& e, int id, CMapUnit*, CMapUnit*, int value, CSlgWorld*) const override
+    {
+        Note(e, id, value);
+        return true;
+    }
+    bool CanActivate(const CAbilityEffect& e, int id, CMapUnit*, int value, CSlgWorld*) const override
+    {
+        Note(e, id, value);
+        return true;
+    }
+    bool CanTarget(const CAbilityEffect& e, int id, CMapUnit*, int value, CSlgWorld*) const override
+    {
+        Note(e, id, value);
+        return true;
+    }
+    void Use(const CAbilityEffect& e, int id, CMapUnit*, int value, CSlgWorld*) const override { Note(e, id, value); }
+    void Note(const CAbilityEffect& e, int id, int value) const
+    {
+        calls.push_back(e.GetKey() + ":" + std::to_string(id) + ":" + std::to_string(value));
+    }
+    mutable std::vector<std::string> calls;
+};
+
+TEST(AbilityRegistry, UnitSlotsGoThroughTheInstalledHandlerForHeldIdsOnly)
+{
+    CAbilityRegistry skills;
+    skills.Load("skills.xml");
+    RecordingHooks hooks;
+    EXPECT_FALSE(skills.CanActivate(nullptr, 1, nullptr, skill::ATTACKER));  // the effect's own slot
+    skills.SetUnitHooks(&hooks);
+    EXPECT_TRUE(skills.CanActivate(nullptr, 1, nullptr, skill::ATTACKER));
+    EXPECT_TRUE(skills.CanTarget(nullptr, 2, nullptr, skill::SELDANE));
+    EXPECT_TRUE(skills.RollTrigger(nullptr, nullptr, 3, nullptr, skill::COUNTER));
+    skills.ApplyToUnit(nullptr, 4, skill::SPUP);
+    skills.Use(nullptr, 5, nullptr, skill::LUCKY);
+    for (int id : {-1, 36, 74}) {
+        EXPECT_FALSE(skills.CanActivate(nullptr, 0, nullptr, id));
+        EXPECT_FALSE(skills.CanTarget(nullptr, 0, nullptr, id));
+        EXPECT_FALSE(skills.RollTrigger(nullptr, nullptr, 0, nullptr, id));
+        skills.ApplyToUnit(nullptr, 0, id);
+        skills.Use(nullptr, 0, nullptr, id);
+    }
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"ATTACKER:8:1", "SELDANE:26:2", "COUNTER:4:3", "SPUP:18:4",
+                                                     "LUCKY:21:5"}));
+    EXPECT_EQ(skills.Count(), 73u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/data/keyword_tables.h"
+#include "game/data/weapon.h"
 
 namespace VDR {
 namespace {
@@ -110,6 +111,58 @@ TEST_F(ItemFixture, MapStatusHasNoBonusRecord)
     map.EquipItem(5, 0, registry);
     EXPECT_EQ(map.items, (std::vector<CIdValue>{{5, 0}}));
     EXPECT_EQ(map.GetHp(), 0);
+}
+
+TEST_F(ItemFixture, WeaponItemsChangeCorrectionsAndRangesUnderTheirTest)
+{
+    struct Row {
+        const char* what;
+        int item;
+        int kind;
+        bool mapWeapon;
+        int coreMin, coreMax, allMax, rangeBonus;
+        int hit, crit, coreMaxAfter, allMaxAfter, heightAfter;
+    };
+    const Row rows[] = {
+        {"KYUDO", 10, weapon_kind::FIGHT, false, 1, 3, 4, 0, 0, 0, 4, 5, 7},
+        {"KYUDO, one core distance", 10, weapon_kind::FIGHT, false, 3, 3, 4, 0, 0, 0, 3, 4, 5},
+        {"KYUDO, range bonus taken in", 10, weapon_kind::FIGHT, false, 3, 3, 4, 1, 0, 0, 5, 6, 7},
+        {"KYUDO, map weapon", 10, weapon_kind::MAGIC, true, 1, 3, 4, 0, 0, 0, 3, 4, 5},
+        {"KYUDO, STATUS", 10, weapon_kind::STATUS, false, 1, 3, 4, 0, 0, 0, 3, 4, 5},
+        {"KYUDO, REFILL", 10, weapon_kind::REFILL, false, 1, 3, 4, 0, 0, 0, 3, 4, 5},
+        {"MEGANE", 12, weapon_kind::FIGHT, false, 1, 3, 4, 0, 10, 0, 3, 4, 5},
+        {"ROD", 13, weapon_kind::FIGHT, false, 1, 3, 4, 0, 0, 20, 3, 4, 5},
+        {"BOWMARK", 20, weapon_kind::FIGHT_COLLAB, false, 1, 3, 4, 0, 20, 0, 4, 5, 9},
+        {"BOWMARK on CURE keeps its corrections", 20, weapon_kind::CURE, false, 1, 3, 4, 0, 20, 0, 3, 4, 5},
+        {"TRUE_NIGHTBLADE", 25, weapon_kind::FIGHT, false, 1, 3, 4, 0, 30, 20, 3, 4, 5},
+        {"PELTAN", 29, weapon_kind::MAGIC, false, 2, 5, 5, 0, 30, 0, 6, 6, 7},
+        {"OTSU is no weapon item", 5, weapon_kind::FIGHT, false, 1, 3, 4, 0, 0, 0, 3, 4, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CWeapon w;
+        w.definition.kind = r.kind;
+        w.definition.f = r.mapWeapon;
+        w.definition.coreRangeMin = r.coreMin;
+        w.definition.coreRangeMax = r.coreMax;
+        w.definition.allRangeMax = r.allMax;
+        w.definition.height = 5;
+        w.rangeBonus.range = r.rangeBonus;
+        registry.ApplyToWeapon(&w, 0, r.item);
+        EXPECT_EQ(w.definition.hitCorrection, r.hit);
+        EXPECT_EQ(w.definition.criticalCorrection, r.crit);
+        EXPECT_EQ(w.definition.coreRangeMax, r.coreMaxAfter);
+        EXPECT_EQ(w.definition.allRangeMax, r.allMaxAfter);
+        EXPECT_EQ(w.definition.height, r.heightAfter);
+        if (r.rangeBonus == 0) {
+            registry.Find(r.item)->RemoveFromWeapon(&w, 0);
+            EXPECT_EQ(w.definition.hitCorrection, 0);
+            EXPECT_EQ(w.definition.criticalCorrection, 0);
+            EXPECT_EQ(w.definition.coreRangeMax, r.coreMax);
+            EXPECT_EQ(w.definition.allRangeMax, r.allMax);
+            EXPECT_EQ(w.definition.height, 5);
+        }
+    }
 }
 
 } // namespace
