@@ -1,5 +1,5 @@
-// The boot load over a full-size generated data set (about 300 characters, 100 faces and
-// 60 scenarios, with their name lists and growth tables), and the throughput of each
+// The boot load over a full-size generated data set (about 300 characters, 600 weapons, 100
+// faces and 60 scenarios, with their name lists and growth tables), and the throughput of each
 // game-data grammar over about 1 MB of generated text.
 #include <benchmark/benchmark.h>
 
@@ -9,14 +9,20 @@
 #include <string>
 
 #include "engine/files/data_file.h"
+#include "game/app/config_store.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
 #include "game/data/chara_files.h"
 #include "game/data/face_table.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
+#include "game/data/item_effects.h"
 #include "game/data/scenario_table.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/story_files.h"
 #include "game/data/train_grammar.h"
+#include "game/data/weapon_info.h"
+#include "game/gui/se_helpers.h"
 #include "game/tables/global_tables.h"
 
 namespace {
@@ -111,7 +117,11 @@ const BootSet& FullSet()
         }
         file("FACE_MAP", "facemap.xml", faceMap + "</facemap>\r\n");
         file("CHARA_ID", "chara_id.txt", ids);
-        file("WEAPON_ID", "weapon_id.txt", "W0\r\nW1\r\n");
+        std::string weaponIds;
+        for (int i = 0; i < 600; ++i)
+            weaponIds += "W" + std::to_string(i) + "\r\n";
+        file("WEAPON_ID", "weapon_id.txt", weaponIds);
+        file("WEAPON_INIT", "weapon.xml", WeaponFile(600));
         file("FLAG_ID", "flag_id.txt", "SEEN\r\n");
         std::string scenarios = "<?xml?>\r\n<game>\r\n";
         for (int i = 0; i < 60; ++i)
@@ -126,6 +136,32 @@ const BootSet& FullSet()
         return b;
     }();
     return set;
+}
+
+// A weapon file of n records of the three shapes (collaboration, status, condition), the
+// collaboration partners among the generated characters.
+std::string WeaponFile(int n)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<weapon>\r\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string key = "W" + std::to_string(i);
+        text += "<weaponinfo id=\"" + key + "\" name=\"w" + std::to_string(i) + "\"><demo src=\"demo/" + key +
+                ".xml\"/><kind type=\"" + (i % 3 == 0 ? "FIGHT_COLLAB" : i % 3 == 1 ? "STATUS" : "MAGIC_COND") +
+                "\"/><attr p=\"true\" m=\"false\" t=\"true\" f=\"false\"/><attack><power value=\"" +
+                std::to_string(1000 + i) + "\"/><all min=\"1\" max=\"3\"/><core min=\"1\" max=\"2\"/>"
+                "<height value=\"2\"/></attack><corect hit=\"10\" ct=\"-5\"/>"
+                "<need mental=\"110\" ballet=\"6\" en=\"20\"/><train type=\"C\"/><aid>";
+        if (i % 3 == 0)
+            text += "<chara id=\"" + CharaKey(0) + "\" weapon=\"W0\"/><chara id=\"" + CharaKey(1) + "\" weapon=\"W1\"/>";
+        else if (i % 3 == 1)
+            text += "<fund strength=\"50\" magic=\"0\" hit=\"5\" defence=\"0\" avoid=\"5\" skill=\"0\" sp=\"0\"/>"
+                    "<mental value=\"10\"/>";
+        else
+            text += "<cond type=\"MOVE\" value=\"2\"/><field type=\"LINE\" friend=\"false\" size=\"0\" "
+                    "src=\"fx/line.xml\"/>";
+        text += "<special type=\"NORMAL\"/></aid></weaponinfo>\r\n";
+    }
+    return text + "</weapon>\r\n";
 }
 
 int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
@@ -152,17 +188,68 @@ void BM_LoadGameData(benchmark::State& state)
         auto it = set.keys.find(k);
         return it == set.keys.end() ? std::string() : it->second;
     };
+    CWeaponTable weapons;
+    readers.weapons = [&weapons](const std::string& p) {
+        LoadWeaponFile(&weapons, p, GlobalWeaponFileNames());
+        return 0;
+    };
     for (auto _ : state) {
         GlobalTables() = CGlobalTables();
+        weapons.Clear();
         CFaceTable faces;
         CCharaDatabase characters;
         CScenarioTable scenarios;
         LoadGameData(keys, {&faces, &characters, &scenarios}, readers);
-        if (characters.Definitions().size() != 300 || faces.Faces().size() != 100)
+        if (characters.Definitions().size() != 300 || faces.Faces().size() != 100 || weapons.Size() != 600)
             state.SkipWithError("incomplete load");
     }
 }
 BENCHMARK(BM_LoadGameData)->Unit(benchmark::kMillisecond);
+
+// The same load over the sample game in demo/, read through its own key table with the game's
+// readers (name lists, line tables, weapon file, skill, spirit and item registries).
+void BM_LoadDemoGameData(benchmark::State& state)
+{
+    const std::filesystem::path demo = std::filesystem::path(VDR_DEMO_DIR);
+    orvascoEngine::SetBaseFolder(demo.string());
+    CConfigStore config;
+    LoadConfig(&config, "data1/config.xml");
+    KeyLookup keys = [&config](const std::string& k) { return config.Get(k); };
+    CWeaponTable weapons;
+    CSpiritRegistry spirits;
+    CAbilityRegistry skills;
+    CItemRegistry items;
+    CBootReaders readers;
+    readers.nameList = LoadSeNames;
+    readers.lineTable = LoadLineTable;
+    readers.weapons = [&weapons](const std::string& p) {
+        LoadWeaponFile(&weapons, p, GlobalWeaponFileNames());
+        return 0;
+    };
+    readers.skills = [&skills](const std::string& p) {
+        skills.Load(p);
+        return 0;
+    };
+    readers.spirits = [&spirits](const std::string& p) {
+        spirits.Load(p);
+        return 0;
+    };
+    readers.items = [&items](const std::string& p) {
+        items.Load(p);
+        return 0;
+    };
+    for (auto _ : state) {
+        GlobalTables() = CGlobalTables();
+        weapons.Clear();
+        CFaceTable faces;
+        CCharaDatabase characters;
+        CScenarioTable scenarios;
+        if (!LoadGameData(keys, {&faces, &characters, &scenarios}, readers).empty() || characters.Definitions().empty())
+            state.SkipWithError("the sample game did not load whole");
+    }
+    orvascoEngine::ResetBaseFolder();
+}
+BENCHMARK(BM_LoadDemoGameData)->Unit(benchmark::kMillisecond);
 
 // About 1 MB of one file kind, parsed over and over.
 template <class Parse>

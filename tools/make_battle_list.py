@@ -28,8 +28,8 @@ def fun(name, body):
 
 
 def moor_road():
-    """Chapter 1: the watch meets a raiding party on the moor road. A first cut: the chapter's
-    own issue completes the units and events."""
+    """Chapter 1: the watch meets a raiding party on the moor road. A first cut: the units and
+    events of the whole chapter come with its map data."""
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', "<slg>",
              "<!-- Chapter 1: the moor road -->",
              '<map src="map/01_moor_road.map"/>',
