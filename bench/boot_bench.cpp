@@ -77,6 +77,32 @@ std::string TrainBlock()
                     "<item id=\"PELTAN\" attr=\"0\"/></train>";
 }
 
+// A weapon file of n records of the three shapes (collaboration, status, condition), the
+// collaboration partners among the generated characters.
+std::string WeaponFile(int n)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<weapon>\r\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string key = "W" + std::to_string(i);
+        text += "<weaponinfo id=\"" + key + "\" name=\"w" + std::to_string(i) + "\"><demo src=\"demo/" + key +
+                ".xml\"/><kind type=\"" + (i % 3 == 0 ? "FIGHT_COLLAB" : i % 3 == 1 ? "STATUS" : "MAGIC_COND") +
+                "\"/><attr p=\"true\" m=\"false\" t=\"true\" f=\"false\"/><attack><power value=\"" +
+                std::to_string(1000 + i) + "\"/><all min=\"1\" max=\"3\"/><core min=\"1\" max=\"2\"/>"
+                "<height value=\"2\"/></attack><corect hit=\"10\" ct=\"-5\"/>"
+                "<need mental=\"110\" ballet=\"6\" en=\"20\"/><train type=\"C\"/><aid>";
+        if (i % 3 == 0)
+            text += "<chara id=\"" + CharaKey(0) + "\" weapon=\"W0\"/><chara id=\"" + CharaKey(1) + "\" weapon=\"W1\"/>";
+        else if (i % 3 == 1)
+            text += "<fund strength=\"50\" magic=\"0\" hit=\"5\" defence=\"0\" avoid=\"5\" skill=\"0\" sp=\"0\"/>"
+                    "<mental value=\"10\"/>";
+        else
+            text += "<cond type=\"MOVE\" value=\"2\"/><field type=\"LINE\" friend=\"false\" size=\"0\" "
+                    "src=\"fx/line.xml\"/>";
+        text += "<special type=\"NORMAL\"/></aid></weaponinfo>\r\n";
+    }
+    return text + "</weapon>\r\n";
+}
+
 struct BootSet {
     std::filesystem::path folder;
     std::map<std::string, std::string> keys;
@@ -136,32 +162,6 @@ const BootSet& FullSet()
         return b;
     }();
     return set;
-}
-
-// A weapon file of n records of the three shapes (collaboration, status, condition), the
-// collaboration partners among the generated characters.
-std::string WeaponFile(int n)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<weapon>\r\n";
-    for (int i = 0; i < n; ++i) {
-        const std::string key = "W" + std::to_string(i);
-        text += "<weaponinfo id=\"" + key + "\" name=\"w" + std::to_string(i) + "\"><demo src=\"demo/" + key +
-                ".xml\"/><kind type=\"" + (i % 3 == 0 ? "FIGHT_COLLAB" : i % 3 == 1 ? "STATUS" : "MAGIC_COND") +
-                "\"/><attr p=\"true\" m=\"false\" t=\"true\" f=\"false\"/><attack><power value=\"" +
-                std::to_string(1000 + i) + "\"/><all min=\"1\" max=\"3\"/><core min=\"1\" max=\"2\"/>"
-                "<height value=\"2\"/></attack><corect hit=\"10\" ct=\"-5\"/>"
-                "<need mental=\"110\" ballet=\"6\" en=\"20\"/><train type=\"C\"/><aid>";
-        if (i % 3 == 0)
-            text += "<chara id=\"" + CharaKey(0) + "\" weapon=\"W0\"/><chara id=\"" + CharaKey(1) + "\" weapon=\"W1\"/>";
-        else if (i % 3 == 1)
-            text += "<fund strength=\"50\" magic=\"0\" hit=\"5\" defence=\"0\" avoid=\"5\" skill=\"0\" sp=\"0\"/>"
-                    "<mental value=\"10\"/>";
-        else
-            text += "<cond type=\"MOVE\" value=\"2\"/><field type=\"LINE\" friend=\"false\" size=\"0\" "
-                    "src=\"fx/line.xml\"/>";
-        text += "<special type=\"NORMAL\"/></aid></weaponinfo>\r\n";
-    }
-    return text + "</weapon>\r\n";
 }
 
 int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)

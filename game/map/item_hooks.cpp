@@ -3,23 +3,12 @@
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/data/status_rules.h"
+#include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 namespace {
-
-bool AmmunitionMissing(const CMapUnit& unit, CSlgWorld* world)
-{
-    if (!world)
-        return false;
-    for (std::int32_t wid : unit.status.weaponIds) {
-        const CWeapon* w = world->FindWeapon(wid);
-        if (w && w->currentAmmo != w->definition.ammunition)
-            return true;
-    }
-    return false;
-}
 
 void RefillWeapons(CMapUnit& unit, CSlgWorld* world)
 {
@@ -115,8 +104,8 @@ bool CanActivateItem(CMapUnit* unit, CSlgWorld* world, int itemIndex)
     case kItemMedi: return damaged;
     case kItemCurry: return enUsed;
     case kItemPallen: return s.GetSpUsed() > 0;
-    case kItemMagazine: return AmmunitionMissing(*unit, world);
-    case kItemMabo: return AmmunitionMissing(*unit, world) || damaged || enUsed;
+    case kItemMagazine: return UnitAmmunitionMissing(*unit, world);
+    case kItemMabo: return UnitAmmunitionMissing(*unit, world) || damaged || enUsed;
     default: return false;
     }
 }

@@ -2,23 +2,12 @@
 
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
+#include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 namespace {
-
-bool AmmunitionMissing(const CMapUnit& unit, CSlgWorld* world)
-{
-    if (!world)
-        return false;
-    for (std::int32_t wid : unit.status.weaponIds) {
-        const CWeapon* w = world->FindWeapon(wid);
-        if (w && w->currentAmmo != w->definition.ammunition)
-            return true;
-    }
-    return false;
-}
 
 void ChangeUnit(CMapUnit* unit, int value, int spiritId, bool remove)
 {
@@ -79,7 +68,7 @@ bool CanTargetSpirit(CMapUnit* target, int, CSlgWorld* world, int spiritId)
     facts.actionState = target->placement.actionState;
     facts.revealed = target->placement.revealed != 0;
     if (spiritId == spirit::SUPPLY)
-        facts.ammunitionMissing = AmmunitionMissing(*target, world);
+        facts.ammunitionMissing = UnitAmmunitionMissing(*target, world);
     return SpiritCanTarget(spiritId, target->status, facts);
 }
 

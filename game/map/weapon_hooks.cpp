@@ -175,4 +175,16 @@ bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove)
     return false;
 }
 
+bool UnitAmmunitionMissing(const CMapUnit& unit, CSlgWorld* world)
+{
+    if (!world)
+        return false;
+    for (std::int32_t wid : unit.status.weaponIds) {
+        const CWeapon* w = world->FindWeapon(wid);
+        if (w && w->currentAmmo != w->definition.ammunition)
+            return true;
+    }
+    return false;
+}
+
 } // namespace VDR

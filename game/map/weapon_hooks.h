@@ -23,6 +23,8 @@ bool WeaponNeedsSupport(const CWeapon& weapon, CMapUnit* target, CSlgWorld* worl
 void WeaponConsume(CWeapon& weapon, CMapUnit* unit);
 // The hit of a condition or status weapon; nothing for the others.
 void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target);
+// Whether any weapon of the unit has less ammunition than its definition gives.
+bool UnitAmmunitionMissing(const CMapUnit& unit, CSlgWorld* world);
 // The first weapon of the unit, CURE and REFILL excluded, usable now with no fixed distance.
 bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove);
 
