@@ -703,27 +703,33 @@ void CFieldAi::ExportList(std::vector<std::int32_t>* params) const
     params->assign({wait, mode, fixedTarget, threshold, mapWeaponId});
 }
 
-void CFieldAi::Think(CMapUnit* unit, CSlgWorld& world)
+bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& mapWeaponId, int threshold)
 {
     weapon = -1;
     destination = -1;
     if (wait > 0) {
         --wait;
-        return;
+        return true;
     }
     if (mapWeaponId < 0)
         mapWeaponId = FirstMapWeapon(unit, world);
     if (unit->status.counters[1] > 0)
-        return;
+        return true;
     int dir = 0;
     if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
         mapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
         world.ClearRouteMarks();
-        return;
+        return true;
     }
-    CStandardAi::Think(unit, world);
+    return false;
+}
+
+void CFieldAi::Think(CMapUnit* unit, CSlgWorld& world)
+{
+    if (!ThinkMapWeaponFirst(unit, world, mapWeaponId, threshold))
+        CStandardAi::Think(unit, world);
 }
 
 void CFieldEvalAi::ExportList(std::vector<std::int32_t>* params) const
@@ -735,25 +741,8 @@ void CFieldEvalAi::ExportList(std::vector<std::int32_t>* params) const
 
 void CFieldEvalAi::Think(CMapUnit* unit, CSlgWorld& world)
 {
-    weapon = -1;
-    destination = -1;
-    if (wait > 0) {
-        --wait;
-        return;
-    }
-    if (mapWeaponId < 0)
-        mapWeaponId = FirstMapWeapon(unit, world);
-    if (unit->status.counters[1] > 0)
-        return;
-    int dir = 0;
-    if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
-        mapWeaponDirection = dir;
-        weapon = mapWeaponId;
-        target = -1;
-        world.ClearRouteMarks();
-        return;
-    }
-    CEvalAi::Think(unit, world);
+    if (!ThinkMapWeaponFirst(unit, world, mapWeaponId, threshold))
+        CEvalAi::Think(unit, world);
 }
 
 // --- factory ---

@@ -123,6 +123,10 @@ public:
     virtual bool MoveToward(CMapUnit* unit, CSlgWorld& world);
     virtual std::int64_t Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const;
     static bool IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance);
+    // The map-weapon strategies' first steps: the wait, the unit's first map weapon, the counter
+    // that holds it, then a map weapon worth firing. True when the turn is decided (or waits);
+    // false leaves the ordinary choice to the caller.
+    bool ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& mapWeaponId, int threshold);
     // The best weapon id against a target from a cell (-1 none).
     int BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUnit, int fromCell, bool moved) const;
 
