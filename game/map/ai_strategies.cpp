@@ -363,24 +363,32 @@ std::int64_t CStandardAi::Score(CMapUnit* targetUnit, int remainingMove, int dis
            20 * static_cast<std::int64_t>(distance) - targetUnit->status.GetHp() / 50;
 }
 
-bool CStandardAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
+int CStandardAi::KeepFixedOrCurrentTarget(CMapUnit* unit, CSlgWorld& world)
 {
     const int here = unit->placement.cell;
     if (fixedTarget >= 0) {
         int w = BestWeapon(unit, world, world.FindUnit(fixedTarget), here, false);
         if (w < 0)
-            return false;
+            return 0;
         target = fixedTarget;
         weapon = w;
-        return true;
+        return 1;
     }
     if (CMapUnit* current = world.FindUnit(target); current && IsOpponent(unit, current)) {
         int w = BestWeapon(unit, world, current, here, false);
         if (w >= 0) {
             weapon = w;
-            return true;
+            return 1;
         }
     }
+    return -1;
+}
+
+bool CStandardAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
+{
+    const int here = unit->placement.cell;
+    if (const int kept = KeepFixedOrCurrentTarget(unit, world); kept >= 0)
+        return kept == 1;
     CMapUnit* weakest = nullptr;
     int weakestWeapon = -1;
     for (CMapUnit* other : Opponents(unit, world)) {
@@ -590,21 +598,8 @@ std::int64_t CEvalAi::ScoreAlt(CMapUnit* targetUnit, int distance, const CWeapon
 bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
 {
     const int here = unit->placement.cell;
-    if (fixedTarget >= 0) {
-        int w = BestWeapon(unit, world, world.FindUnit(fixedTarget), here, false);
-        if (w < 0)
-            return false;
-        target = fixedTarget;
-        weapon = w;
-        return true;
-    }
-    if (CMapUnit* current = world.FindUnit(target); current && IsOpponent(unit, current)) {
-        int w = BestWeapon(unit, world, current, here, false);
-        if (w >= 0) {
-            weapon = w;
-            return true;
-        }
-    }
+    if (const int kept = KeepFixedOrCurrentTarget(unit, world); kept >= 0)
+        return kept == 1;
     CMapUnit* best = nullptr;
     int bestWeapon = -1;
     std::int64_t bestScore = 0;

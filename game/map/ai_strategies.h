@@ -123,6 +123,10 @@ public:
     virtual bool MoveToward(CMapUnit* unit, CSlgWorld& world);
     virtual std::int64_t Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const;
     static bool IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance);
+    // The choice in place that every strategy makes first: the fixed target (1 with a usable
+    // weapon, 0 without), else the current target while a weapon reaches it (1); -1 when
+    // neither decides and the strategy picks among the opponents.
+    int KeepFixedOrCurrentTarget(CMapUnit* unit, CSlgWorld& world);
     // The map-weapon strategies' first steps: the wait, the unit's first map weapon, the counter
     // that holds it, then a map weapon worth firing. True when the turn is decided (or waits);
     // false leaves the ordinary choice to the caller.
