@@ -8,25 +8,17 @@
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
+#include "game/data/story_files.h"
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
+#include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
 #include "game/gui/text_object.h"
 #include "tests/game/adventure/adv_fixture.h"
 
 namespace VDR {
 namespace {
-
-int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
-{
-    orvascoEngine::CDataFile file;
-    int r = file.Read(path);
-    std::string line;
-    for (int i = 0; r == 0 && file.ReadLine(&line) == 0; ++i)
-        put(i, line);
-    return r;
-}
 
 class AdvDemoTest : public ::testing::Test {
 protected:
@@ -58,16 +50,12 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
     test::CAdvHarness h;
     GlobalTables() = CGlobalTables(); // only the sample game's names
     CBootReaders readers;
-    readers.nameList = [](orvascoEngine::CNameTable* t, const std::string& p) {
-        return ReadLines(p, [t](int i, const std::string& l) { t->Add(l, i); });
-    };
-    readers.lineTable = [](std::map<int, std::string>* t, const std::string& p) {
-        return ReadLines(p, [t](int i, const std::string& l) { (*t)[i] = l; });
-    };
+    readers.nameList = LoadSeNames;
+    readers.lineTable = LoadLineTable;
     LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
                  {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);
-    ReadLines(ConfigStore().Get("BGM_ID"), [](int i, const std::string& l) { SoundGlobals().musicNames.Add(l, i); });
-    ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& l) { SoundGlobals().soundEffectNames.Add(l, i); });
+    LoadSeNames(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
+    LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
 
     CGuiDef def;
     def.LoadFile(ConfigStore().Get("ADV"));

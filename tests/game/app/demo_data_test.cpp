@@ -13,6 +13,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/scenario_table.h"
+#include "game/data/story_files.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/button.h"
 #include "game/gui/graphic_object.h"
@@ -20,6 +21,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
+#include "game/gui/se_helpers.h"
 #include "game/gui/symbol_manager.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -27,16 +29,6 @@
 namespace {
 
 using namespace VDR;
-
-int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
-{
-    orvascoEngine::CDataFile file;
-    int r = file.Read(path);
-    std::string line;
-    for (int i = 0; r == 0 && file.ReadLine(&line) == 0; ++i)
-        put(i, line);
-    return r;
-}
 
 // Runs in demo/, as the program does.
 class DemoDataTest : public ::testing::Test {
@@ -71,12 +63,8 @@ protected:
 TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
 {
     CBootReaders readers;
-    readers.nameList = [](orvascoEngine::CNameTable* t, const std::string& p) {
-        return ReadLines(p, [t](int i, const std::string& l) { t->Add(l, i); });
-    };
-    readers.lineTable = [](std::map<int, std::string>* t, const std::string& p) {
-        return ReadLines(p, [t](int i, const std::string& l) { (*t)[i] = l; });
-    };
+    readers.nameList = LoadSeNames;
+    readers.lineTable = LoadLineTable;
     CWeaponTable weapons;
     readers.weapons = [&weapons](const std::string& path) {
         std::vector<std::uint8_t> bytes;
