@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "engine/core/error_log.h"
 #include "game/data/ability_effect.h"
@@ -25,6 +26,22 @@ using orvascoEngine::ISaveArchive;
 namespace {
 
 constexpr int kInt = 4;
+
+// The id of the first unit of the lists, in order, that matches; -1 when none does.
+template <class Match>
+int FirstUnitId(const CSlgWorld& world, std::initializer_list<const std::vector<std::int32_t>*> lists, Match match)
+{
+    for (const auto* list : lists) {
+        if (!list)
+            continue;
+        for (std::int32_t id : *list) {
+            const CMapUnit* u = world.FindUnit(id);
+            if (u && match(*u))
+                return id;
+        }
+    }
+    return -1;
+}
 
 // Checked list of ints: count, then the ids.
 bool LoadIntList(ISaveArchive* ar, std::vector<std::int32_t>* out)
@@ -136,58 +153,31 @@ CMapUnit* CSlgWorld::FindUnitByName(const std::string& name) const
 
 int CSlgWorld::FindUnitIdByChara(int chara) const
 {
-    for (const auto* list : {&playerIds, &enemyIds, &neutralIds}) {
-        for (std::int32_t id : *list) {
-            const CMapUnit* u = FindUnit(id);
-            if (u && u->status.id == chara)
-                return id;
-        }
-    }
-    return -1;
+    return FirstUnitId(*this, {&playerIds, &enemyIds, &neutralIds},
+                       [chara](const CMapUnit& u) { return u.status.id == chara; });
 }
 
 int CSlgWorld::FindSideUnitByChara(int chara, int side) const
 {
-    const auto* list = SideList(side);
-    if (!list)
-        return -1;
-    for (std::int32_t id : *list) {
-        const CMapUnit* u = FindUnit(id);
-        if (!u)
-            continue;
-        const int own = u->status.id;
-        if (own == chara || (databases.characters && databases.characters->IsSameOrDescendant(own, chara)))
-            return id;
-    }
-    return -1;
+    return FirstUnitId(*this, {SideList(side)}, [this, chara](const CMapUnit& u) {
+        const int own = u.status.id;
+        return own == chara || (databases.characters && databases.characters->IsSameOrDescendant(own, chara));
+    });
 }
 
 int CSlgWorld::FindUnitIdByFace(int key) const
 {
-    for (const auto* list : {&playerIds, &enemyIds, &neutralIds}) {
-        for (std::int32_t id : *list) {
-            const CMapUnit* u = FindUnit(id);
-            if (!u)
-                continue;
-            const int face = u->status.faceNumber;
-            if (face == key || (databases.faces && databases.faces->IsInGroup(key, face)))
-                return id;
-        }
-    }
-    return -1;
+    return FirstUnitId(*this, {&playerIds, &enemyIds, &neutralIds}, [this, key](const CMapUnit& u) {
+        const int face = u.status.faceNumber;
+        return face == key || (databases.faces && databases.faces->IsInGroup(key, face));
+    });
 }
 
 int CSlgWorld::FindUnitIdByName(const std::string& text, int side) const
 {
-    const auto* list = SideList(side);
-    if (!list)
-        return -1;
-    for (std::int32_t id : *list) {
-        const CMapUnit* u = FindUnit(id);
-        if (u && u->mapSymbols && u->mapSymbols->IsLoaded() && u->status.mapFile == text)
-            return id;
-    }
-    return -1;
+    return FirstUnitId(*this, {SideList(side)}, [&text](const CMapUnit& u) {
+        return u.mapSymbols && u.mapSymbols->IsLoaded() && u.status.mapFile == text;
+    });
 }
 
 bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
