@@ -37,7 +37,7 @@ void CEventDispatchState::Update(CSceneContext& ctx)
     case 1: {
         CSlgWorld* world = AsWorld(ctx);
         if (world)
-            world->messageHistory.clear();
+            world->messageLog.clear();
         if (ctx.ownScene && ctx.ownScene->GetState() == CSlgStateStack::kMapEndState) {
             // The map ends: stay here with the cursor hidden until the scene returns.
             SetState(2);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +66,16 @@ struct RangeEntry {
     bool shape = false;
 };
 
+// One shown map message: side 0 left window, 1 right.
+struct MessageLogEntry {
+    int hideName = 0;
+    int textIndex = -1;
+    int face = -1;
+    int character = -1;
+    int unitId = -1;
+    int side = 0;
+};
+
 class CSlgWorld : public CSceneContext {
 public:
     CSlgWorld();
@@ -111,6 +122,8 @@ public:
     int GetVariable(int key) { return variables[key]; }
     void SetVariable(int key, int value) { variables[key] = value; }
     void ClearUnits();
+    // Files a shown message at the front of the log.
+    void LogMessage(const MessageLogEntry& entry) { messageLog.push_front(entry); }
     void ClearWeapons();
     void TickAllStatusCounters();
     void StartSideUpkeep(int side);
@@ -184,7 +197,8 @@ public:
     int cameraX = 0, cameraY = 0;
     std::vector<std::int32_t> playerIds, enemyIds, neutralIds, computerPlayerIds;
     std::set<std::int32_t> fallenPlayers;
-    std::vector<std::string> messageHistory;
+    // The map messages since the end of the last event run, newest first.
+    std::deque<MessageLogEntry> messageLog;
     std::uint8_t idle = 1;
     std::map<std::int32_t, std::unique_ptr<CMapUnit>> units;
     std::map<std::int32_t, std::unique_ptr<CWeapon>> weapons;

@@ -5,6 +5,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "game/map/script/battle_events.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/world.h"
 
@@ -16,6 +17,9 @@ CSlgBattleData::CSlgBattleData()
 {
     compilers.condition = [](const CSlgBattleData& data, const std::string& text) -> std::unique_ptr<CSlgCondition> {
         return CondParse(data, text);
+    };
+    compilers.battleEvents = [](CSlgBattleData& data, const std::string& text) {
+        return BattleEventParse(data, text);
     };
     compilers.script = [](CSlgWorld& world, CSlgBattleData& data, const std::string& text) {
         return ScriptParse(world, data, text);

@@ -15,6 +15,7 @@
 #include "engine/core/text_util.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/battle_data.h"
+#include "game/map/clip_state.h"
 #include "game/map/script/condition.h"
 
 namespace VDR {
@@ -97,7 +98,7 @@ public:
     orvascoEngine::CNameTable battleNames;
     std::vector<std::unique_ptr<CSlgCondition>> victoryList, loseList, expertList;
     std::map<int, CRosterRecord> trainRecords;
-    CSymbolManager effectSymbols;
+    CSlgSymbolManager effectSymbols;
     std::string effectFile;
     orvascoEngine::CNameTable unitNames;
     orvascoEngine::CNameTable variableNames;

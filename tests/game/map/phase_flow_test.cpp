@@ -208,7 +208,7 @@ TEST_F(FlowTest, EventStatesRunTheirFunctionWithTheCursorHidden)
         table->RegisterEventStates(world);
         local.UseTable(std::move(table));
         world.SetVariable(world_var::kPhaseSide, r.phaseSide);
-        world.messageHistory = {"a"};
+        world.LogMessage(MessageLogEntry{});
         world.valueStack.clear();
         local.stack->JumpScene(76);
         for (int f = 0; f < 10; ++f)
@@ -216,7 +216,7 @@ TEST_F(FlowTest, EventStatesRunTheirFunctionWithTheCursorHidden)
         EXPECT_EQ(local.SceneState(), CSlgStateStack::kMapEndState);
         EXPECT_EQ(local.input.cursorVisible, r.cursorAfter);
         EXPECT_EQ(world.TopValue(), 5);  // the function ran
-        EXPECT_TRUE(world.messageHistory.empty());
+        EXPECT_TRUE(world.messageLog.empty());
     }
 }
 

@@ -1,0 +1,95 @@
+#include "game/map/events/map_event_commands.h"
+
+#include "engine/core/error_log.h"
+#include "game/adventure/message_window.h"
+#include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_view.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/turn_display.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+int Pop(CSceneContext& ctx)
+{
+    const int v = ctx.TopValue();
+    ctx.PopValue();
+    return v;
+}
+
+} // namespace
+
+void CMapMessageCommand::Execute(CSceneContext& ctx)
+{
+    const int hide = Pop(ctx);
+    const int textIndex = Pop(ctx);
+    int face = Pop(ctx);
+    int character = Pop(ctx);
+    int unitId = Pop(ctx);
+    const int side = Pop(ctx);
+    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    if (!world)
+        return;
+
+    // A speaker that did not exist when the script was compiled: its face comes from the unit now.
+    if (character < 0 && unitId >= 0) {
+        if (const CMapUnit* unit = world->FindUnit(unitId)) {
+            character = unit->status.faceNumber;
+            auto* data = dynamic_cast<CSlgBattleData*>(world->BattleData());
+            IGameDataRoot* root = GameDataOf(*world);
+            CFaceEntry* entry = root ? root->Faces().Find(character) : nullptr;
+            if (data && entry) {
+                auto name = data->messageFaces.find(textIndex);
+                if (name != data->messageFaces.end())
+                    face = entry->FindVariant(name->second);
+            }
+        }
+    }
+
+    if (CEffectLayer* layer = world->effectLayer) {
+        CGuiSwitch& windows = layer->MessageSwitch();
+        if (auto* window = dynamic_cast<CMessageWindow*>(windows.GetChild(side))) {
+            auto text = world->texts.find(textIndex);
+            window->SetMessage(character, face, text == world->texts.end() ? std::string() : text->second, hide == 1,
+                               *world);
+            window->SetActive(true);
+            windows.SetState(side);
+        }
+    }
+
+    if (unitId < 0)
+        unitId = world->FindUnitIdByFace(character);
+    if (unitId >= 0)
+        if (const CMapUnit* unit = world->FindUnit(unitId))
+            if (world->map && unit->placement.cell >= 0)
+                world->map->CenterOnCell(unit->placement.cell);
+    world->LogMessage(MessageLogEntry{hide, textIndex, face, character, unitId, side});
+}
+
+void CShowMessageWindowsCommand::Execute(CSceneContext& ctx)
+{
+    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    if (world && world->effectLayer)
+        world->effectLayer->ShowMessageWindows(m_visible);
+    if (CScriptPlayer* player = RunningPlayer(ctx))
+        player->Yield();
+}
+
+void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
+{
+    const bool in = Pop(ctx) != 0;
+    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    if (world && world->effectLayer && world->effectLayer->turnDisplay)
+        world->effectLayer->turnDisplay->Slide(in);
+}
+
+void CMapEventCommands::CompileEffectScript(CSlgWorld&, CCommandList*, const std::string&)
+{
+    orvascoEngine::CErrorLog::Instance().Out("map script: effect scripts are not compiled; <effect> skipped");
+}
+
+} // namespace VDR

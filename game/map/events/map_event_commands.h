@@ -1,0 +1,47 @@
+// The map scripts' message, window and turn-display commands, and the binding that lets the
+// map-script compiler make them.
+#pragma once
+
+#include <string>
+
+#include "game/gui/script_player.h"
+#include "game/map/script/script_builders.h"
+
+namespace VDR {
+
+// Pops the hide-name flag, text index, face, character, unit id and side; shows the text in the
+// side's window (made the one drawn), centres the view on the speaking unit and logs the message.
+// A character of -1 with an existing unit takes the unit's face and the face name filed beside
+// the text.
+class CMapMessageCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
+};
+
+// Shows or hides the message windows, then lets the frame end.
+class CShowMessageWindowsCommand : public CScriptCommand {
+public:
+    explicit CShowMessageWindowsCommand(bool visible) : m_visible(visible) {}
+    void Execute(CSceneContext& ctx) override;
+    bool IsShowing() const { return m_visible; }
+
+private:
+    bool m_visible;
+};
+
+// Pops a flag and slides the turn display in (not 0) or out; the script goes on.
+class CTurnDisplaySlideCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
+};
+
+// What the map scene binds into its battle data for the map-script compiler.
+class CMapEventCommands : public IMapEventCommands {
+public:
+    CScriptCommand* NewMessageCommand() override { return new CMapMessageCommand(); }
+    CScriptCommand* NewShowWindowsCommand(bool visible) override { return new CShowMessageWindowsCommand(visible); }
+    CScriptCommand* NewTurnDisplaySlideCommand() override { return new CTurnDisplaySlideCommand(); }
+    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) override;
+};
+
+} // namespace VDR

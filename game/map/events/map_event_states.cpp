@@ -1,0 +1,24 @@
+#include "game/map/events/map_event_states.h"
+
+#include "game/map/events/scripted_battle_state.h"
+#include "game/map/script/script_builders.h"
+
+namespace VDR {
+
+orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
+{
+    switch (id) {
+    case script_state::kScriptedBattle:
+        return orvascoEngine::make_ref<CScriptedBattleState>();
+    default:
+        return {};
+    }
+}
+
+const std::vector<int>& MapEventStateIds()
+{
+    static const std::vector<int> ids = {script_state::kScriptedBattle};
+    return ids;
+}
+
+} // namespace VDR

@@ -1,0 +1,78 @@
+#include "game/map/events/scripted_battle_state.h"
+
+#include "game/map/battle_record.h"
+#include "game/map/map_view.h"
+#include "game/map/script/battle_events.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+enum : int { kShowing = 0, kShow = 1, kShown = 2, kDone = 3 };
+
+int Pop(CSceneContext& ctx)
+{
+    const int v = ctx.TopValue();
+    ctx.PopValue();
+    return v;
+}
+} // namespace
+
+void CScriptedBattleState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CBattleRecord* record = world ? world->battleRecord.get() : nullptr;
+    if (record) {
+        record->Reset();
+        record->backgroundName = world->map ? world->map->demoBackground : std::string();
+        record->oneSided = 1;
+    }
+    const int attackerIsPlayer = Pop(ctx);
+    if (record)
+        record->attackerIsPlayer = attackerIsPlayer;
+    const int presentation = Pop(ctx);
+    m_savedPresentation = ctx.variables[world_var::kPresentation];
+    if (presentation >= 0)
+        ctx.variables[world_var::kPresentation] = presentation;
+    const int setId = Pop(ctx);
+    auto* data = world ? dynamic_cast<CSlgBattleData*>(world->BattleData()) : nullptr;
+    BattleEventSet* set = data ? data->GetBattleEvents(setId) : nullptr;
+    if (!set || !record) {
+        ctx.variables[world_var::kPresentation] = m_savedPresentation;
+        SetState(kDone);
+        return;
+    }
+    FillBattleRecordFromEvents(*set, *record, *world);
+    SetState(kShow);
+}
+
+void CScriptedBattleState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kShow:
+        SetState(kShowing);
+        CallState(map_state::kBattleShow);
+        break;
+    case kShown:
+        SetState(kDone);
+        break;
+    case kDone:
+        SetState(kDone + 1);
+        ReturnState();
+        break;
+    default:
+        break;
+    }
+}
+
+void CScriptedBattleState::OnMessage(int message, CSceneContext& ctx)
+{
+    if (message != map_state::kBattleShow)
+        return;
+    ctx.variables[world_var::kPresentation] = m_savedPresentation;
+    SetState(kShown);
+}
+
+} // namespace VDR

@@ -1,0 +1,62 @@
+#include "game/map/script/battle_events.h"
+
+#include "game/map/battle_record.h"
+#include "game/map/map_unit.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+// The unit's current HP; a missing unit counts 0.
+std::int64_t HpOf(CMapUnit* unit) { return unit ? unit->status.GetHp() : 0; }
+
+void CopyPart(const BattleEventPart& from, CBattleRecordBase& to)
+{
+    to.activatedSkills = from.skills;
+    to.skillEn = from.skillEn;
+    to.text1 = from.message;
+    to.text2 = from.backupMessage;
+}
+
+} // namespace
+
+void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record, CSlgWorld& world)
+{
+    const auto& r = set.records;
+    for (int i = 0; i < CBattleRecord::kSides; ++i)
+        if (r[static_cast<size_t>(i)].unitId >= 0)
+            record.sides[i].unit = world.FindUnit(r[static_cast<size_t>(i)].unitId);
+
+    // Each side's base is the unit that receives its blow, read before anything changes.
+    const std::int64_t bases[3] = {
+        HpOf(r[3].unitId >= 0 ? record.sides[3].unit : record.sides[1].unit),
+        HpOf(record.sides[0].unit),
+        HpOf(record.sides[1].unit),
+    };
+
+    for (int i = 0; i < CBattleRecord::kSides; ++i) {
+        const BattleEventRecord& e = r[static_cast<size_t>(i)];
+        if (e.unitId < 0)
+            continue;
+        CBattleSide& side = record.sides[i];
+        side.action.weapon = nullptr;
+        if (side.unit)
+            side.action.weapon = world.FindWeapon(side.unit->FindWeaponByDef(e.action.weaponId, &world));
+        if (i < 3) {
+            CBattleAction& a = side.action;
+            CopyPart(e.action, a);
+            a.weaponEn = e.action.weaponEn;
+            a.critical = e.action.critical;
+            a.destroyed = e.action.death;
+            // 64 bits: a ratio of a large HP must not wrap.
+            a.damage = e.action.damageType == BattleEventAction::kRatio
+                           ? static_cast<std::int32_t>(std::int64_t{e.action.damage} * bases[i] / 100)
+                           : e.action.damage;
+        }
+        CopyPart(e.result, side.result);
+        side.result.code = e.result.reaction;
+    }
+}
+
+} // namespace VDR

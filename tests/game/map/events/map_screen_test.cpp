@@ -1,0 +1,154 @@
+#include "game/map/events/map_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/adventure/message_window.h"
+#include "game/map/effect_layer.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/turn_display.h"
+#include "game/map/world.h"
+#include "tests/game/map/map_fixture.h"
+
+namespace VDR {
+namespace {
+
+struct Part : CGuiObject {
+    explicit Part(int tag) : tag(tag) {}
+    int tag;
+};
+
+class MapScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.effectLayer = &layer;
+        MapScreenParts parts;
+        parts.forecastPanel = [](int side, CSlgWorld&) -> CGuiObject* { return new Part(side); };
+        parts.yesNoDialog = [](CSlgWorld&) -> CGuiObject* { return new Part(9); };
+        SetUpMapScreen(layer, world, nullptr, parts);
+    }
+    void TearDown() override { world.effectLayer = nullptr; }
+    CMessageWindow* Window(int side) { return dynamic_cast<CMessageWindow*>(layer.MessageSwitch().GetChild(side)); }
+    // Pushes a message's operands in the compiled order and runs the command.
+    void Say(int side, int unitId, int chara, int face, int text, int hide)
+    {
+        for (int v : {side, unitId, chara, face, text, hide})
+            world.PushValue(v);
+        CMapMessageCommand().Execute(world);
+    }
+
+    CEffectLayer layer;
+    CSlgWorld world;
+};
+
+TEST_F(MapScreenTest, SetUpHoldsThePartsAndShowsOnlyTheTurnDisplay)
+{
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NE(Window(1), nullptr);
+    EXPECT_EQ(Window(1)->GetSide(), 1);
+    EXPECT_TRUE(Window(0)->IsVisible());
+    ASSERT_NE(layer.turnDisplay, nullptr);
+    EXPECT_EQ(layer.FindChild(CEffectLayer::kTurnDisplayKey), layer.turnDisplay);
+    EXPECT_EQ(layer.FindChild(CEffectLayer::kMessageKey), nullptr) << "windows wait for a script";
+    EXPECT_EQ(layer.FindChild(CEffectLayer::kDialogKey), nullptr);
+
+    ShowPanelItem(layer, true, 1);
+    ShowPanelItem(layer, true, 1);
+    auto* right = dynamic_cast<Part*>(layer.FindChild(CEffectLayer::kRightForecastKey));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->tag, 1);
+    ShowPanelItem(layer, false, 1);
+    EXPECT_EQ(layer.FindChild(CEffectLayer::kRightForecastKey), nullptr);
+    layer.ShowYesNoDialog(true);
+    EXPECT_EQ(dynamic_cast<Part*>(layer.FindChild(CEffectLayer::kDialogKey))->tag, 9);
+
+    // Makers that make nothing leave the parts out.
+    CEffectLayer bare;
+    SetUpMapScreen(bare, world, nullptr, MapScreenParts{});
+    bare.ShowForecastPanel(true, 0);
+    bare.ShowYesNoDialog(true);
+    EXPECT_EQ(bare.FindChild(CEffectLayer::kLeftForecastKey), nullptr);
+    EXPECT_EQ(bare.FindChild(CEffectLayer::kDialogKey), nullptr);
+}
+
+TEST_F(MapScreenTest, MessagesPickTheirWindowAndAreLoggedNewestFirst)
+{
+    world.texts[0] = "first";
+    world.texts[1] = "second";
+    CMapUnit* speaker = test::PlaceUnit(&world, 5, 0, -1);
+    speaker->status.faceNumber = 12;
+
+    Say(1, -1, 7, 2, 0, 0);
+    EXPECT_EQ(layer.MessageSwitch().GetState(), 1);
+    EXPECT_TRUE(Window(1)->IsActive());
+    // Compiled before the unit existed: the face number comes from the unit now.
+    Say(0, 5, -1, -1, 1, 1);
+    EXPECT_EQ(layer.MessageSwitch().GetState(), 0);
+    // A text index without text and a unit that does not exist still log an entry.
+    Say(1, 77, 3, 0, 40, 0);
+    EXPECT_TRUE(world.valueStack.empty());
+
+    ASSERT_EQ(world.messageLog.size(), 3u);
+    const MessageLogEntry& newest = world.messageLog[0];
+    EXPECT_EQ(newest.textIndex, 40);
+    EXPECT_EQ(newest.unitId, 77);
+    const MessageLogEntry& middle = world.messageLog[1];
+    EXPECT_EQ(middle.side, 0);
+    EXPECT_EQ(middle.character, 12);
+    EXPECT_EQ(middle.unitId, 5);
+    EXPECT_EQ(middle.hideName, 1);
+    const MessageLogEntry& oldest = world.messageLog[2];
+    EXPECT_EQ(oldest.side, 1);
+    EXPECT_EQ(oldest.character, 7);
+    EXPECT_EQ(oldest.face, 2);
+    EXPECT_EQ(oldest.unitId, -1) << "no unit has that face";
+}
+
+TEST_F(MapScreenTest, WindowAndTurnDisplayCommands)
+{
+    CShowMessageWindowsCommand(true).Execute(world);
+    EXPECT_TRUE(layer.AreMessageWindowsShown());
+    CShowMessageWindowsCommand(true).Execute(world);
+    CShowMessageWindowsCommand(false).Execute(world);
+    EXPECT_FALSE(layer.AreMessageWindowsShown());
+
+    for (int flag : {1, 0}) {
+        world.PushValue(flag);
+        CTurnDisplaySlideCommand().Execute(world);
+        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(layer.turnDisplay->IsBusy());
+    }
+    // Without a layer nothing is touched and the operands still go.
+    CSlgWorld bare;
+    bare.PushValue(1);
+    CTurnDisplaySlideCommand().Execute(bare);
+    CShowMessageWindowsCommand(true).Execute(bare);
+    EXPECT_TRUE(bare.valueStack.empty());
+}
+
+TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
+{
+    CSlgBattleData data;
+    CMapEventCommands events;
+    data.eventCommands = &events;
+    auto list = ScriptParse(world, data,
+                            "<state visible=\"true\"/><phase intro=\"false\"/>"
+                            "<msg side=\"RIGHT\" no=\"-1\" face=\"\">hello</msg><state visible=\"false\"/>");
+    ASSERT_NE(list.get(), nullptr);
+    std::vector<std::string> kinds;
+    for (int i = 0; i < list->Size(); ++i) {
+        CScriptCommand* c = list->At(i);
+        if (auto* w = dynamic_cast<CShowMessageWindowsCommand*>(c))
+            kinds.push_back(w->IsShowing() ? "WINDOWS 1" : "WINDOWS 0");
+        else if (dynamic_cast<CTurnDisplaySlideCommand*>(c))
+            kinds.push_back("SLIDE");
+        else if (dynamic_cast<CMapMessageCommand*>(c))
+            kinds.push_back("MSG");
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"WINDOWS 1", "SLIDE", "MSG", "WINDOWS 0"}));
+}
+
+} // namespace
+} // namespace VDR
