@@ -80,6 +80,8 @@ public:
     virtual void SetEndFlag() {}
     // Takes the tooltip layer's tip away.
     virtual void HideTip() {}
+    // The game root's frame skipping: -1 back to the player's option, 0 off, 1 on.
+    virtual void SetFrameSkip(int flag) {}
 };
 
 } // namespace VDR

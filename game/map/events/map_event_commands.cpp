@@ -87,9 +87,9 @@ void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
         world->effectLayer->turnDisplay->Slide(in);
 }
 
-void CMapEventCommands::CompileEffectScript(CSlgWorld&, CCommandList*, const std::string&)
+void CMapEventCommands::CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text)
 {
-    orvascoEngine::CErrorLog::Instance().Out("map script: effect scripts are not compiled; <effect> skipped");
+    EffectScriptParse(world, list, text, helpCommand);
 }
 
 } // namespace VDR

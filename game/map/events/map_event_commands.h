@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/gui/script_player.h"
+#include "game/map/events/effect_script.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR {
@@ -42,6 +43,9 @@ public:
     CScriptCommand* NewShowWindowsCommand(bool visible) override { return new CShowMessageWindowsCommand(visible); }
     CScriptCommand* NewTurnDisplaySlideCommand() override { return new CTurnDisplaySlideCommand(); }
     void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) override;
+
+    // Bound by the map's panel code: the help command of "<help" (unbound: help is skipped).
+    HelpCommandMaker helpCommand;
 };
 
 } // namespace VDR

@@ -1,5 +1,7 @@
 #include "game/map/events/map_event_states.h"
 
+#include "game/map/events/effect_commands.h"
+#include "game/map/events/effect_script.h"
 #include "game/map/events/scripted_battle_state.h"
 #include "game/map/script/script_builders.h"
 
@@ -8,6 +10,8 @@ namespace VDR {
 orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 {
     switch (id) {
+    case effect_state::kEffectWait:
+        return orvascoEngine::make_ref<CEffectWaitState>();
     case script_state::kScriptedBattle:
         return orvascoEngine::make_ref<CScriptedBattleState>();
     default:
@@ -17,7 +21,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 
 const std::vector<int>& MapEventStateIds()
 {
-    static const std::vector<int> ids = {script_state::kScriptedBattle};
+    static const std::vector<int> ids = {effect_state::kEffectWait, script_state::kScriptedBattle};
     return ids;
 }
 

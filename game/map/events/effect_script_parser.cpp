@@ -1,0 +1,235 @@
+// The effect-script grammar. Each element collects its attributes, then appends its pushes and
+// its command as soon as it has matched whole.
+#include <climits>
+
+#include "engine/core/error_log.h"
+#include "game/data/keyword_symbols.h"
+#include "game/gui/definition_keywords.h"
+#include "game/gui/script_commands.h"
+#include "game/map/clip_state.h"
+#include "game/map/core_commands.h"
+#include "game/map/events/effect_commands.h"
+#include "game/map/events/effect_script.h"
+#include "game/map/script/script_builders.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+inline constexpr std::array<const char*, 2> EffectSourceKeywords = {"NORMAL", "COMMON"};
+inline constexpr std::array<const char*, 3> EffectTargetKeywords = {"EVENT", "CHARA", "MAP"};
+inline constexpr std::array<const char*, 2> MapTargetKeywords = {"MAP", "CHARA"};
+inline constexpr std::array<const char*, 2> EffectCtrlKeywords = {"VALID", "VISIBLE"};
+inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
+inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP"};
+inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
+
+struct EffectCompile {
+    CSlgWorld& world;
+    CCommandList* list;
+    const HelpCommandMaker& help;
+    CSlgBattleData* data;
+
+    // The attributes of the element being read.
+    int no = 0, kind = 0, target = 0, value = 0, x = 0, y = 0, frame = 0, edging = 0, priority = 0, flag = 0;
+    std::string name;
+
+    void Reset(int xy)
+    {
+        no = kind = target = value = frame = edging = priority = flag = 0;
+        x = y = xy;
+        name.clear();
+    }
+    void Push(int v) { list->Append(NewPushCommand(v)); }
+    int Unit(const std::string& n) const { return data ? data->FindUnitId(n) : -1; }
+    int EffectSymbol(const std::string& n) const { return data ? data->effectSymbols.FindSymbolId(n) : -1; }
+    int CommonSymbol(const std::string& n) const { return world.symbols ? world.symbols->FindSymbolId(n) : -1; }
+};
+
+std::string ValueOf(const char* first, const char* last)
+{
+    std::string value(first, last);
+    TrimValueEnd(&value);
+    return value;
+}
+
+struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
+    explicit CSlgEffectScriptParser(EffectCompile& c) : c(c) {}
+    EffectCompile& c;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> text, element, value, load, addevent, addmap, del, wait, ctrl, nop, scroll, back, mapchip,
+            skip, help, xy;
+        sp::symbols<std::int32_t> sources, targets, mapTargets, ctrls, scrolls, chipTypes, chipCtrls, skipFlags, helps;
+        BoolKeywords bools;
+
+        explicit definition(const CSlgEffectScriptParser& self)
+        {
+            using namespace sp;
+            EffectCompile& c = self.c;
+            FillKeywordSymbols(sources, EffectSourceKeywords);
+            FillKeywordSymbols(targets, EffectTargetKeywords);
+            FillKeywordSymbols(mapTargets, MapTargetKeywords);
+            FillKeywordSymbols(ctrls, EffectCtrlKeywords);
+            FillKeywordSymbols(scrolls, ScrollTypeKeywords);
+            FillKeywordSymbols(chipTypes, MapChipTypeKeywords);
+            FillKeywordSymbols(chipCtrls, MapChipCtrlKeywords);
+            skipFlags.add("reset", -1)("false", 0)("true", 1);
+            helps.add("SLG_START", 0)("SLG_START2", 1)("SLG_CHARA_METOR", 4);
+
+            auto quote = ch_p('"');
+            value = lexeme_d[*(anychar_p - ch_p('"'))];
+            auto setInt = [](int& field) { return [&field](int v) { field = v; }; };
+            auto setName = [&c](const char* f, const char* l) { c.name = ValueOf(f, l); };
+            auto start = [&c](int xy) { return [&c, xy](const char*, const char*) { c.Reset(xy); }; };
+            auto no = str_p("no=\"") >> int_p[setInt(c.no)] >> quote;
+            xy = !(str_p("x=\"") >> int_p[setInt(c.x)] >> quote) >> !(str_p("y=\"") >> int_p[setInt(c.y)] >> quote);
+            auto unitOrIndex = (str_p("chara=\"") >> value[([&c](const char* f, const char* l) {
+                                    c.value = c.Unit(ValueOf(f, l));
+                                })] >>
+                                quote) |
+                               (str_p("index=\"") >> int_p[setInt(c.value)] >> quote);
+
+            load = str_p("<load")[start(0)] >> no >> str_p("symbol=\"") >> value[setName] >> quote >>
+                   str_p("effect=\"") >> sources[setInt(c.kind)] >> quote >>
+                   str_p("/>")[([&c](const char*, const char*) {
+                       c.Push(c.kind);
+                       c.Push(c.kind == 1 ? c.CommonSymbol(c.name) : c.EffectSymbol(c.name));
+                       c.Push(c.no);
+                       c.list->Append(new CEffectLoadCommand());
+                   })];
+
+            addevent = str_p("<addevent")[start(0)] >> no >> str_p("target=\"") >> targets[setInt(c.target)] >>
+                       quote >> !unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
+                           c.Push(c.y);
+                           c.Push(c.x);
+                           if (c.target != 0)
+                               c.Push(c.value);
+                           c.Push(c.target);
+                           c.Push(c.no);
+                           c.list->Append(new CEffectAddEventCommand());
+                       })];
+
+            addmap = str_p("<addmap")[start(0)] >> no >> str_p("target=\"") >> mapTargets[setInt(c.target)] >>
+                     quote >> unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
+                         for (int v : {c.y, c.x, c.value, c.target, c.no})
+                             c.Push(v);
+                         c.list->Append(new CEffectAddMapCommand());
+                     })];
+
+            del = str_p("<del")[start(0)] >> no >> str_p("/>")[([&c](const char*, const char*) {
+                      c.Push(c.no);
+                      c.list->Append(new CEffectDelCommand());
+                  })];
+
+            wait = str_p("<wait")[start(0)] >> no >> str_p("/>")[([&c](const char*, const char*) {
+                       c.Push(c.no);
+                       c.list->Append(new CCallStateCommand(effect_state::kEffectWait));
+                   })];
+
+            ctrl = str_p("<ctrl")[start(0)] >> no >> str_p("type=\"") >> ctrls[setInt(c.kind)] >> quote >>
+                   str_p("value=\"") >> bools[setInt(c.flag)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
+                       for (int v : {c.flag, c.kind, c.no})
+                           c.Push(v);
+                       c.list->Append(new CEffectCtrlCommand());
+                   })];
+
+            nop = str_p("<nop") >> str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CYieldCommand()); })];
+
+            scroll = str_p("<scroll")[start(INT_MAX)] >> str_p("type=\"") >> scrolls[setInt(c.kind)] >> quote >>
+                     ((eps_p(([&c]() { return c.kind == 0; })) >> str_p("index=\"") >>
+                       int_p[setInt(c.value)] >> quote) |
+                      (eps_p(([&c]() { return c.kind == 1; })) >> str_p("chara=\"") >>
+                       value[([&c](const char* f, const char* l) { c.value = c.Unit(ValueOf(f, l)); })] >> quote) |
+                      (eps_p(([&c]() { return c.kind == 2; })) >> xy >> str_p("frame=\"") >>
+                       int_p[setInt(c.frame)] >> quote >> str_p("edging=\"") >> int_p[setInt(c.edging)] >> quote)) >>
+                     str_p("/>")[([&c](const char*, const char*) {
+                         if (c.kind == 2) {
+                             for (int v : {c.edging, c.frame, c.y, c.x})
+                                 c.Push(v);
+                             c.list->Append(new CCallStateCommand(effect_state::kViewScroll));
+                             return;
+                         }
+                         c.Push(c.value);
+                         c.Push(c.kind);
+                         c.list->Append(new CCenterOnCommand());
+                     })];
+
+            back = str_p("<back")[start(0)] >> str_p("symbol=\"") >> value[setName] >> quote >>
+                   str_p("/>")[([&c](const char*, const char*) {
+                       c.Push(c.EffectSymbol(c.name));
+                       c.list->Append(new CEffectBackCommand());
+                   })];
+
+            mapchip = str_p("<mapchip")[start(0)] >> str_p("type=\"") >> chipTypes[setInt(c.kind)] >> quote >>
+                      ((eps_p(([&c]() { return c.kind == 0; })) >> str_p("chara=\"") >>
+                        value[([&c](const char* f, const char* l) { c.value = c.Unit(ValueOf(f, l)); })] >> quote >>
+                        str_p("visible=\"") >> bools[setInt(c.flag)] >> quote) |
+                       (str_p("ctrl=\"") >> chipCtrls[setInt(c.target)] >> quote >> str_p("symbol=\"") >>
+                        value[setName] >> quote >> str_p("index=\"") >> int_p[setInt(c.value)] >> quote >>
+                        str_p("priority=\"") >> int_p[setInt(c.priority)] >> quote >>
+                        !(eps_p(([&c]() { return c.target == 0; })) >> str_p("visible=\"") >>
+                          bools[setInt(c.flag)] >> quote))) >>
+                      str_p("/>")[([&c](const char*, const char*) {
+                          if (c.kind == 0) {
+                              for (int v : {c.flag, c.value, c.kind})
+                                  c.Push(v);
+                          } else {
+                              if (c.target == 0)
+                                  c.Push(c.flag);
+                              for (int v : {c.priority, c.value, c.EffectSymbol(c.name), c.target, c.kind})
+                                  c.Push(v);
+                          }
+                          c.list->Append(new CEffectMapChipCommand());
+                      })];
+
+            skip = str_p("<skip")[start(0)] >> str_p("flag=\"") >> skipFlags[setInt(c.flag)] >> quote >>
+                   str_p("/>")[([&c](const char*, const char*) {
+                       c.Push(c.flag);
+                       c.list->Append(new CEffectSkipCommand());
+                   })];
+
+            help = str_p("<help")[start(0)] >> str_p("type=\"") >> helps[setInt(c.value)] >> quote >>
+                   str_p("/>")[([&c](const char*, const char*) {
+                       CScriptCommand* command = c.help ? c.help() : nullptr;
+                       if (!command) {
+                           orvascoEngine::CErrorLog::Instance().Out("effect script: no help command; topic %d skipped",
+                                                                    c.value);
+                           return;
+                       }
+                       c.Push(c.value);
+                       c.list->Append(command);
+                   })];
+
+            // Longer tags first where one begins another ("<addevent"/"<addmap").
+            element = load | addevent | addmap | del | wait | ctrl | nop | scroll | back | mapchip | skip | help;
+            text = !(str_p("<?xml") >> *(anychar_p - str_p("?>")) >> str_p("?>")) >> !str_p("<effect>") >> *element >>
+                   !str_p("</effect>") >> end_p;
+        }
+        const sp::rule<ScannerT>& start() const { return text; }
+    };
+};
+
+} // namespace
+
+void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text, const HelpCommandMaker& help,
+                       std::size_t* stop)
+{
+    if (!list)
+        return;
+    EffectCompile compile{world, list, help, dynamic_cast<CSlgBattleData*>(world.BattleData())};
+    CSlgEffectScriptParser parser(compile);
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (!info.full)
+        orvascoEngine::CErrorLog::Instance().Out("effect script: stopped at offset %zu",
+                                                 static_cast<std::size_t>(info.stop - text.c_str()));
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+}
+
+} // namespace VDR

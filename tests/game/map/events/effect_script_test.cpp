@@ -1,0 +1,342 @@
+#include "game/map/events/effect_script.h"
+
+#include <gtest/gtest.h>
+
+#include "game/gui/graphic_object.h"
+#include "game/gui/script_commands.h"
+#include "game/map/clip_state.h"
+#include "game/map/core_commands.h"
+#include "game/map/effect_layer.h"
+#include "game/map/events/effect_commands.h"
+#include "game/map/events/map_event_states.h"
+#include "game/map/map_view.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+#include "tests/game/gui/symbol_test_util.h"
+#include "tests/game/map/map_fixture.h"
+#include "tests/game/map/map_services_double.h"
+
+namespace VDR {
+namespace {
+
+using test::Keyframe;
+
+struct HelpProbe : CScriptCommand {
+    void Execute(CSceneContext& ctx) override { ctx.PopValue(); }
+};
+
+std::string Dump(const CCommandList& list)
+{
+    std::string out;
+    for (int i = 0; i < list.Size(); ++i) {
+        CScriptCommand* c = list.At(i);
+        std::string s;
+        if (dynamic_cast<CPushCommand*>(c))
+            s = "PUSH " + std::to_string(c->GetState());
+        else if (dynamic_cast<CCallStateCommand*>(c))
+            s = "CALL " + std::to_string(c->GetState());
+        else if (dynamic_cast<CEffectLoadCommand*>(c))
+            s = "LOAD";
+        else if (dynamic_cast<CEffectAddEventCommand*>(c))
+            s = "ADDEVENT";
+        else if (dynamic_cast<CEffectAddMapCommand*>(c))
+            s = "ADDMAP";
+        else if (dynamic_cast<CEffectDelCommand*>(c))
+            s = "DEL";
+        else if (dynamic_cast<CEffectCtrlCommand*>(c))
+            s = "CTRL";
+        else if (dynamic_cast<CEffectBackCommand*>(c))
+            s = "BACK";
+        else if (dynamic_cast<CEffectMapChipCommand*>(c))
+            s = "MAPCHIP";
+        else if (dynamic_cast<CEffectSkipCommand*>(c))
+            s = "SKIP";
+        else if (dynamic_cast<CCenterOnCommand*>(c))
+            s = "CENTER";
+        else if (dynamic_cast<CYieldCommand*>(c))
+            s = "YIELD";
+        else if (dynamic_cast<HelpProbe*>(c))
+            s = "HELP";
+        else
+            s = "?";
+        out += (out.empty() ? "" : "; ") + s;
+    }
+    return out;
+}
+
+class SkipServices : public test::CRecordingMapServices {
+public:
+    void SetFrameSkip(int flag) override { skips.push_back(flag); }
+    std::vector<int> skips;
+};
+
+class EffectScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = new CSlgBattleData();
+        world.SetBattleData(std::unique_ptr<IBattleData>(data));
+        data->AddUnitName("HERO", 1);
+        const std::string clip = "<movieclip name=\"SPARK\" type=\"DEMO\"><layer>" + Keyframe("G1") + Keyframe("G2") +
+                                 Keyframe("G3") + "</layer></movieclip>";
+        ASSERT_TRUE(data->effectSymbols.ParseText("<symbol>" + test::Graphics(4) + clip + "</symbol>", ""));
+        ASSERT_TRUE(common.ParseText("<symbol>" + test::Graphics(2) +
+                                         "<movieclip name=\"BEACON\" type=\"DEMO\"><layer>" + Keyframe("G1", 4) +
+                                         "</layer></movieclip></symbol>",
+                                     ""));
+        world.symbols = &common;
+        world.effectLayer = &layer;
+        world.services = &services;
+        test::BuildMap(&world, test::Grid(5, 5));
+        test::PlaceUnit(&world, 1, 0, 6);
+    }
+    void TearDown() override { world.effectLayer = nullptr; }
+    int Effect(const std::string& name) { return data->effectSymbols.FindSymbolId(name); }
+    std::string Compile(const std::string& text, const HelpCommandMaker& help = {}, std::size_t* stop = nullptr)
+    {
+        CCommandList list;
+        EffectScriptParse(world, &list, text, help, stop);
+        return Dump(list);
+    }
+    // Pushes the operands in order and runs the command.
+    void Run(CScriptCommand&& command, std::initializer_list<int> pushes)
+    {
+        for (int v : pushes)
+            world.PushValue(v);
+        command.Execute(world);
+        EXPECT_TRUE(world.valueStack.empty());
+        world.valueStack.clear();
+    }
+    void Load(int no, const std::string& symbol) { Run(CEffectLoadCommand(), {0, Effect(symbol), no}); }
+
+    CSlgWorld world;
+    CSlgBattleData* data = nullptr;
+    CSlgSymbolManager common;
+    CEffectLayer layer;
+    SkipServices services;
+};
+
+TEST_F(EffectScriptTest, ElementsCompileToTheirPushesAndCommand)
+{
+    const std::string spark = std::to_string(Effect("SPARK"));
+    const std::string g2 = std::to_string(Effect("G2"));
+    const HelpCommandMaker help = [] { return new HelpProbe(); };
+    struct Row {
+        std::string text;
+        std::string dump;
+    };
+    const Row rows[] = {
+        {"<load no=\"1\" symbol=\"SPARK\" effect=\"NORMAL\"/>", "PUSH 0; PUSH " + spark + "; PUSH 1; LOAD"},
+        {"<load no=\"2\" symbol=\"BEACON\" effect=\"COMMON\"/>", "PUSH 1; PUSH 2; PUSH 2; LOAD"},
+        {"<load no=\"2\" symbol=\"NONE\" effect=\"COMMON\"/>", "PUSH 1; PUSH -1; PUSH 2; LOAD"},
+        {"<addevent no=\"1\" target=\"EVENT\" x=\"320\" y=\"240\"/>", "PUSH 240; PUSH 320; PUSH 0; PUSH 1; ADDEVENT"},
+        {"<addevent no=\"1\" target=\"CHARA\" chara=\"HERO\"/>", "PUSH 0; PUSH 0; PUSH 1; PUSH 1; PUSH 1; ADDEVENT"},
+        {"<addevent no=\"1\" target=\"MAP\" index=\"7\" y=\"-4\"/>", "PUSH -4; PUSH 0; PUSH 7; PUSH 2; PUSH 1; ADDEVENT"},
+        {"<addmap no=\"3\" target=\"CHARA\" chara=\"NOBODY\" x=\"2\"/>",
+         "PUSH 0; PUSH 2; PUSH -1; PUSH 1; PUSH 3; ADDMAP"},
+        {"<del no=\"3\"/><wait no=\"4\"/>", "PUSH 3; DEL; PUSH 4; CALL 65"},
+        {"<ctrl no=\"1\" type=\"VISIBLE\" value=\"false\"/>", "PUSH 0; PUSH 1; PUSH 1; CTRL"},
+        {"<nop/>", "YIELD"},
+        {"<scroll type=\"MAP\" index=\"12\"/>", "PUSH 12; PUSH 0; CENTER"},
+        {"<scroll type=\"CHARA\" chara=\"HERO\"/>", "PUSH 1; PUSH 1; CENTER"},
+        {"<scroll type=\"TWEEN\" frame=\"30\" edging=\"50\"/>",
+         "PUSH 50; PUSH 30; PUSH 2147483647; PUSH 2147483647; CALL 72"},
+        {"<scroll type=\"TWEEN\" x=\"5\" frame=\"3\" edging=\"0\"/>", "PUSH 0; PUSH 3; PUSH 2147483647; PUSH 5; CALL 72"},
+        {"<back symbol=\"G2\"/>", "PUSH " + g2 + "; BACK"},
+        {"<mapchip type=\"CHARA\" chara=\"HERO\" visible=\"false\"/>", "PUSH 0; PUSH 1; PUSH 0; MAPCHIP"},
+        {"<mapchip type=\"MAP\" ctrl=\"VISIBLE\" symbol=\"G2\" index=\"4\" priority=\"1\" visible=\"true\"/>",
+         "PUSH 1; PUSH 1; PUSH 4; PUSH " + g2 + "; PUSH 0; PUSH 1; MAPCHIP"},
+        {"<mapchip type=\"MAP\" ctrl=\"SWAP\" symbol=\"G2\" index=\"4\" priority=\"1\"/>",
+         "PUSH 1; PUSH 4; PUSH " + g2 + "; PUSH 2; PUSH 1; MAPCHIP"},
+        {"<skip flag=\"reset\"/><skip flag=\"true\"/>", "PUSH -1; SKIP; PUSH 1; SKIP"},
+        {"<help type=\"SLG_CHARA_METOR\"/>", "PUSH 4; HELP"},
+        // The wrapper, a declaration and comments are read over.
+        {"<?xml version=\"1.0\"?> <effect> <!-- note --> <del no=\"1\"/> </effect>", "PUSH 1; DEL"},
+        // Compiling stops at the first element that does not match whole.
+        {"<del no=\"2\"/><bogus/><del no=\"3\"/>", "PUSH 2; DEL"},
+        {"<load no=\"1\"/><del no=\"2\"/>", ""},
+        {"<scroll type=\"MAP\" chara=\"HERO\"/>", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Compile(row.text, help), row.dump);
+    }
+    // Without a help command the element is read and compiles to nothing.
+    EXPECT_EQ(Compile("<help type=\"SLG_START\"/><del no=\"1\"/>"), "PUSH 1; DEL");
+}
+
+TEST_F(EffectScriptTest, EventEffectsTakeTheFirstFreeKeyAndFollowTheirCell)
+{
+    Load(1, "SPARK");
+    Load(2, "SPARK");
+    Load(3, "SPARK");
+    Run(CEffectAddEventCommand(), {240, 320, 0, 1});
+    Run(CEffectAddEventCommand(), {-8, 4, 1, 1, 2});  // on HERO's cell 6
+    CGuiObject* first = layer.FindEffect(1)->object;
+    CGuiObject* second = layer.FindEffect(2)->object;
+    EXPECT_EQ(layer.FindChild(0), first);
+    EXPECT_EQ(layer.FindChild(1), second);
+    EXPECT_EQ(second->GetParent().get(), world.GetCell(6));
+    CDrawState at;
+    second->GetDrawState(at, true);
+    EXPECT_EQ(at.x, world.GetCell(6)->X() + 4);
+
+    Run(CEffectDelCommand(), {1});
+    Run(CEffectAddEventCommand(), {0, 0, 99, 2, 3});  // a missing cell: stays on the layer
+    EXPECT_EQ(layer.FindChild(0), layer.FindEffect(3)->object);
+    EXPECT_EQ(layer.FindEffect(3)->object->GetParent().get(), &layer);
+
+    // Re-attaching moves the effect rather than adding it twice.
+    Run(CEffectAddEventCommand(), {0, 0, 0, 3});
+    EXPECT_EQ(layer.FindChild(0), layer.FindEffect(3)->object);
+    EXPECT_EQ(layer.FindChild(2), nullptr);
+    // An id without an entry takes its operands and does nothing.
+    Run(CEffectAddEventCommand(), {0, 0, 1, 1, 42});
+    Run(CEffectAddMapCommand(), {0, 0, 6, 0, 42});
+    Run(CEffectCtrlCommand(), {0, 0, 42});
+}
+
+TEST_F(EffectScriptTest, CellEffectsTakeTheFirstFreeKeyFromThree)
+{
+    CMapCell* cell = world.GetCell(7);
+    for (int key : {0, 2, 3})
+        if (!cell->FindChild(key))
+            cell->AddChild(new CGuiObject(), key);
+    Load(1, "SPARK");
+    Run(CEffectAddMapCommand(), {5, 3, 7, 0, 1});
+    EXPECT_EQ(cell->FindChild(4), layer.FindEffect(1)->object);
+    EXPECT_EQ(layer.FindEffect(1)->host, cell);
+    // A missing unit changes nothing.
+    Load(2, "SPARK");
+    Run(CEffectAddMapCommand(), {0, 0, 77, 1, 2});
+    EXPECT_EQ(layer.FindEffect(2)->host, nullptr);
+    Run(CEffectCtrlCommand(), {0, 1, 1});
+    EXPECT_FALSE(layer.FindEffect(1)->object->IsVisible());
+    Run(CEffectCtrlCommand(), {0, 0, 1});
+    EXPECT_FALSE(layer.FindEffect(1)->object->IsActive());
+    Run(CEffectDelCommand(), {1});
+    EXPECT_EQ(cell->FindChild(4), nullptr);
+    EXPECT_NE(cell->FindChild(3), nullptr);
+}
+
+TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
+{
+    CMapCell* cell = world.GetCell(4);
+    CDrawContainer* chips = cell->ObjectLayer();
+    auto* old = new CGraphicObject();
+    old->SetX(11);
+    old->SetY(12);
+    chips->AddChild(old, 1);
+
+    Run(CEffectMapChipCommand(), {0, 1, 4, Effect("G2"), 0, 1});  // VISIBLE false
+    EXPECT_FALSE(old->IsVisible());
+    Run(CEffectMapChipCommand(), {1, 4, Effect("G2"), 2, 1});  // SWAP
+    CGuiObject* swapped = chips->FindChild(1);
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_NE(swapped, old);
+    CDrawState place;
+    swapped->GetDrawState(place, false);
+    EXPECT_EQ(place.x, 11);
+    EXPECT_EQ(place.y, 12);
+    Run(CEffectMapChipCommand(), {2, 4, Effect("G3"), 1, 1});  // ADD under a new priority
+    EXPECT_NE(chips->FindChild(2), nullptr);
+    Run(CEffectMapChipCommand(), {2, 4, -1, 2, 1});  // SWAP without a symbol: unchanged
+    EXPECT_EQ(chips->FindChild(2) != nullptr, true);
+    Run(CEffectMapChipCommand(), {1, 99, Effect("G2"), 0, 1});  // no cell: its flag still goes
+
+    world.GetCell(6)->SetUnit(1, new CGuiObject());
+    Run(CEffectMapChipCommand(), {0, 1, 0});
+    EXPECT_FALSE(world.GetCell(6)->FindChild(CMapCell::kUnitLayer)->IsVisible());
+
+    world.map->background.AddChild(new CGuiObject(), 0);
+    world.map->background.AddChild(new CGuiObject(), 1);
+    Run(CEffectBackCommand(), {-1});
+    EXPECT_NE(world.map->background.FindChild(1), nullptr) << "no instance: the background stays";
+    Run(CEffectBackCommand(), {Effect("G1")});
+    EXPECT_NE(world.map->background.FindChild(0), nullptr);
+    EXPECT_EQ(world.map->background.FindChild(1), nullptr);
+
+    Run(CEffectSkipCommand(), {-1});
+    Run(CEffectSkipCommand(), {0});
+    Run(CEffectSkipCommand(), {7});
+    EXPECT_EQ(services.skips, (std::vector<int>{-1, 0, 1}));
+}
+
+TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
+{
+    auto list = orvascoEngine::make_ref<CCommandList>();
+    EffectScriptParse(world, list.get(),
+                      "<load no=\"1\" symbol=\"BEACON\" effect=\"COMMON\"/>"
+                      "<addevent no=\"1\" target=\"EVENT\" x=\"320\" y=\"240\"/><wait no=\"1\"/><del no=\"1\"/>"
+                      "<wait no=\"1\"/><del no=\"5\"/>");
+    list->Append(new CReturnCommand());
+    data->RegisterFunction("FX", list);
+    const int fx = data->FindFunction("FX");
+
+    test::CStackHost host(world);
+    auto table = std::make_unique<CSlgStateTable>();
+    table->SetBattleData(data);
+    table->Insert(65, CreateMapEventState(65, world));
+    host.UseTable(std::move(table));
+    host.stack->JumpScene(fx);
+
+    int frames = 0;
+    bool seenAt = false;
+    while (host.SceneState() != CSlgStateStack::kMapEndState && frames < 30) {
+        host.Frame();
+        world.isUpdatePass = true;
+        layer.Process(world);
+        if (auto* entry = layer.FindEffect(1)) {
+            CDrawState at;
+            entry->object->GetDrawState(at, true);
+            seenAt = seenAt || (at.x == 320 && at.y == 240 && layer.FindChild(0) == entry->object);
+        }
+        ++frames;
+    }
+    EXPECT_TRUE(seenAt);
+    EXPECT_EQ(layer.FindEffect(1), nullptr);
+    EXPECT_EQ(layer.FindChild(0), nullptr);
+    EXPECT_GE(frames, 4);
+    EXPECT_LT(frames, 12);
+}
+
+TEST_F(EffectScriptTest, WaitEndsForMissingEffectsNonClipsAndLoopingClips)
+{
+    ASSERT_TRUE(common.ParseText("<symbol><movieclip name=\"LOOP\"><layer>" + Keyframe("G1", 2) +
+                                     "</layer></movieclip></symbol>",
+                                 "X_"));
+    Run(CEffectLoadCommand(), {1, common.FindSymbolId("X_LOOP"), 1});
+    ASSERT_NE(layer.FindEffect(1), nullptr);
+    Run(CEffectAddEventCommand(), {0, 0, 0, 1});
+    auto* loop = dynamic_cast<CClipState*>(layer.FindEffect(1)->object);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->Length(), 2);
+    EXPECT_FALSE(loop->HasPlayedOut());
+    Run(CEffectLoadCommand(), {0, Effect("G1"), 2});
+    Run(CEffectAddEventCommand(), {0, 0, 0, 2});
+    Load(3, "SPARK");  // loaded, never attached
+
+    struct Row {
+        int effect;
+        int frames;
+    };
+    // The looping clip first: the later rows run the layer too.
+    for (Row row : {Row{1, 2}, Row{9, 1}, Row{2, 1}, Row{3, 1}}) {
+        SCOPED_TRACE(row.effect);
+        CEffectWaitState wait;
+        world.PushValue(row.effect);
+        wait.OnInit(world);
+        int frames = 0;
+        while (wait.GetState() == 0 && frames < 50) {
+            world.isUpdatePass = true;
+            layer.Process(world);
+            wait.Update(world);
+            ++frames;
+        }
+        EXPECT_EQ(frames, row.frames);
+    }
+}
+
+} // namespace
+} // namespace VDR
