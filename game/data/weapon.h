@@ -41,6 +41,8 @@ public:
     std::int32_t currentAmmo = 0;
     WeaponRangeBonus rangeBonus;
     std::int32_t reserved = 0;
+    // Its place among the unit's weapons of its kind by power, from 0 (not saved: made again).
+    std::int32_t rank = 0;
 };
 
 // Used together with partner units standing next to the user.

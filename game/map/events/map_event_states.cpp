@@ -3,6 +3,7 @@
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/effect_script.h"
 #include "game/map/events/scripted_battle_state.h"
+#include "game/map/events/unit_change_states.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR {
@@ -12,6 +13,12 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
     switch (id) {
     case effect_state::kEffectWait:
         return orvascoEngine::make_ref<CEffectWaitState>();
+    case script_state::kDeleteUnit:
+        return orvascoEngine::make_ref<CDeleteUnitState>();
+    case script_state::kExitUnit:
+        return orvascoEngine::make_ref<CUnitExitState>();
+    case script_state::kMakeWeapons:
+        return orvascoEngine::make_ref<CMakeWeaponsState>();
     case script_state::kScriptedBattle:
         return orvascoEngine::make_ref<CScriptedBattleState>();
     default:
@@ -21,7 +28,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 
 const std::vector<int>& MapEventStateIds()
 {
-    static const std::vector<int> ids = {effect_state::kEffectWait, script_state::kScriptedBattle};
+    static const std::vector<int> ids = {script_state::kDeleteUnit, script_state::kExitUnit, script_state::kMakeWeapons,
+                                         effect_state::kEffectWait, script_state::kScriptedBattle};
     return ids;
 }
 
