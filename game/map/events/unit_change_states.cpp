@@ -36,6 +36,21 @@ void RankByPower(CSlgWorld& world, const std::vector<std::int32_t>& ids, int kin
         list[i]->rank = static_cast<std::int32_t>(i);
 }
 
+struct SpriteSlot {
+    IGuiContainer* holder = nullptr;
+    int key = -1;
+    CGuiObject* sprite = nullptr;
+};
+
+SpriteSlot FindUnitSprite(CSlgWorld& world, const CMapUnit& unit, CMapCell* cell)
+{
+    if (CGuiObject* sprite = cell->FindChild(CMapCell::kUnitLayer))
+        return {cell, CMapCell::kUnitLayer, sprite};
+    auto* pictures = world.ownScene ? dynamic_cast<IGuiContainer*>(world.ownScene->FindChild(0)) : nullptr;
+    CGuiObject* sprite = pictures ? pictures->FindChild(unit.id) : nullptr;
+    return sprite ? SpriteSlot{pictures, unit.id, sprite} : SpriteSlot{};
+}
+
 } // namespace
 
 void CreateUnitWeapons(CSlgWorld& world)
@@ -129,16 +144,20 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     ctx.PopValue();
     m_kind = kind == 0 || kind == 1 ? kind : -1;
     m_cell = -1;
+    m_holder = nullptr;
     m_sprite = nullptr;
     SetState(1);
 
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
     CMapCell* cell = unit ? world->GetCell(unit->placement.cell) : nullptr;
-    CGuiObject* sprite = cell ? cell->FindChild(CMapCell::kUnitLayer) : nullptr;
+    const SpriteSlot slot = cell ? FindUnitSprite(*world, *unit, cell) : SpriteSlot{};
+    CGuiObject* sprite = slot.sprite;
     if (!sprite)
         return;
     m_cell = unit->placement.cell;
+    m_holder = slot.holder;
+    m_spriteKey = slot.key;
     m_sprite = sprite;
     if (world->map)
         world->map->CenterOnCell(m_cell);
@@ -170,8 +189,16 @@ void CUnitExitState::Update(CSceneContext& ctx)
     case 1:
         if (CClipState* clip = Current())
             clip->SetParentPointer(nullptr);
-        if (CMapCell* cell = world && m_cell >= 0 ? world->GetCell(m_cell) : nullptr)
-            cell->ClearUnit();
+        if (CMapCell* cell = world && m_cell >= 0 ? world->GetCell(m_cell) : nullptr) {
+            if (m_holder == cell) {
+                cell->ClearUnit();
+            } else {
+                if (m_holder && m_holder->FindChild(m_spriteKey) == m_sprite)
+                    m_holder->DeleteChild(m_spriteKey);
+                cell->unitId = -1;
+            }
+        }
+        m_holder = nullptr;
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {

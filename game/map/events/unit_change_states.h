@@ -28,7 +28,9 @@ public:
 };
 
 // Map state 59: pops the exit kind (0 "BOM", 1 "EXIT", other none); the unit of variable -7
-// leaves its cell at once and its sprite goes when the clip has played out.
+// leaves its cell at once and its sprite goes when the clip has played out. The sprite is the
+// graphic on the cell's unit layer or, where the map scene keeps unit pictures apart (child 0 of
+// the world's scene, keyed by unit id), that picture.
 class CUnitExitState : public CSimpleState {
 public:
     CUnitExitState();
@@ -52,7 +54,11 @@ private:
     bool m_made = false;
     int m_kind = -1;
     int m_cell = -1;
-    CGuiObject* m_sprite = nullptr;  // the cell's unit graphic, not owned
+    // Where the unit's picture stands (the cell's unit layer, or the map scene's layer of unit
+    // pictures under the unit id) and the picture; not owned.
+    IGuiContainer* m_holder = nullptr;
+    int m_spriteKey = -1;
+    CGuiObject* m_sprite = nullptr;
 };
 
 } // namespace VDR
