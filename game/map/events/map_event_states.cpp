@@ -2,11 +2,16 @@
 
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/effect_script.h"
+#include "game/map/events/message_history_state.h"
 #include "game/map/events/scripted_battle_state.h"
 #include "game/map/events/unit_change_states.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR {
+
+namespace {
+constexpr int kMessageHistoryState = 68;
+}
 
 orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 {
@@ -21,6 +26,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
         return orvascoEngine::make_ref<CMakeWeaponsState>();
     case script_state::kScriptedBattle:
         return orvascoEngine::make_ref<CScriptedBattleState>();
+    case kMessageHistoryState:
+        return orvascoEngine::make_ref<CSlgMessageHistoryState>();
     default:
         return {};
     }
@@ -29,7 +36,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 const std::vector<int>& MapEventStateIds()
 {
     static const std::vector<int> ids = {script_state::kDeleteUnit, script_state::kExitUnit, script_state::kMakeWeapons,
-                                         effect_state::kEffectWait, script_state::kScriptedBattle};
+                                         effect_state::kEffectWait, script_state::kScriptedBattle, kMessageHistoryState};
     return ids;
 }
 

@@ -5,6 +5,8 @@
 #include "game/adventure/message_window.h"
 #include "game/map/effect_layer.h"
 #include "game/map/events/map_event_commands.h"
+#include "game/map/events/message_history_state.h"
+#include "tests/game/map/map_services_double.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/turn_display.h"
@@ -148,6 +150,52 @@ TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
             kinds.push_back("MSG");
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"WINDOWS 1", "SLIDE", "MSG", "WINDOWS 0"}));
+}
+
+TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
+{
+    test::CFakeInput input;
+    world.input = &input;
+    world.texts = {{0, "zero"}, {1, "one"}, {2, "two"}};
+    CSlgMessageHistoryState history;
+
+    // Fewer than two entries: nothing shown, back at the next update.
+    Say(0, -1, 1, 0, 0, 0);
+    input.locked = true;
+    history.OnInit(world);
+    EXPECT_TRUE(input.locked);
+    history.Update(world);
+    EXPECT_EQ(history.GetState(), 2);
+
+    Say(1, -1, 2, 0, 1, 0);
+    Say(1, -1, 3, 0, 2, 0);
+    history.OnInit(world);
+    EXPECT_FALSE(input.locked);
+    EXPECT_EQ(history.CurrentEntry(), 1);
+    EXPECT_EQ(layer.MessageSwitch().GetState(), 1);
+
+    struct Row {
+        int button, state, entry, side;
+    };
+    const Row steps[] = {
+        {kButtonCancel, kButtonReleased, 2, 0},
+        {kButtonCancel, kButtonReleased, 2, 0},  // the oldest stays
+        {kButtonCancel, kButtonHeld, 2, 0},      // only a release counts
+        {kButtonCtrl, kButtonHeld, 1, 1},
+        {kButtonDecide, kButtonReleased, 0, 1},  // the newest: leaving
+    };
+    for (const Row& step : steps) {
+        input.buttons[0] = input.buttons[1] = input.buttons[2] = 0;
+        input.buttons[step.button] = step.state;
+        history.Update(world);
+        EXPECT_EQ(history.CurrentEntry(), step.entry);
+        EXPECT_EQ(layer.MessageSwitch().GetState(), step.side);
+    }
+    EXPECT_TRUE(input.locked);
+    EXPECT_EQ(history.GetState(), 1);
+    history.Update(world);
+    EXPECT_EQ(history.GetState(), 2);
+    world.input = nullptr;
 }
 
 } // namespace
