@@ -74,6 +74,7 @@ bool Contains(const C& c, std::int32_t v)
 
 CSlgWorld::CSlgWorld()
 {
+    exchangeView = &recordView;
     InitVariables();
 }
 
