@@ -10,6 +10,7 @@
 
 #include "game/gui/scene_base.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/clip_state.h"
 #include "game/map/ai_strategies.h"
 #include "game/map/world.h"
 
@@ -81,7 +82,7 @@ private:
     IMapServices* m_services;
     IGameInput* m_input = nullptr;
     CAiFactory m_aiFactory;
-    CSymbolManager m_symbols;
+    CSlgSymbolManager m_symbols;
     CEffectLayer* m_effectLayer = nullptr;  // child 1
     CSlgStateStack* m_stack = nullptr;      // child 2
     CGuiContainer* m_unitLayer = nullptr;   // child 0: the units' pictures
