@@ -115,7 +115,8 @@ public:
     void TickAllStatusCounters();
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
-    // The five square graphics from the scene's definitions, published for the overlays.
+    // The five square graphics from the scene's definitions, handed to the map view's overlay
+    // settings (the view must be loaded first).
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
 
