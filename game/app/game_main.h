@@ -76,7 +76,7 @@ public:
     void SetMapGrid(std::uint8_t on) override { m_options.mapGrid = on; }
 
     // The options' frame-skip setting becomes the root's.
-    void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
+    void ApplyFrameSkip() override { m_frameSkip = m_options.frameSkip != 0; }
     // Scenes whose every frame must be drawn turn the skip off while they run.
     void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.

@@ -55,6 +55,8 @@ public:
     virtual void SetScenesActive(bool active) {}
     // The input object while it exists; null after it is gone.
     virtual IGameInput* InputObject() { return nullptr; }
+    // Sets the frame-skip flag from the options record (no-op without one).
+    virtual void ApplyFrameSkip() {}
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {
