@@ -3,6 +3,8 @@
 // (38) and the unit exit (59).
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,29 @@ public:
     void Update(CSceneContext&) override { ReturnState(); }
     std::vector<std::string>* log;
     int id;
+};
+
+// Notes its call, runs its action and returns with its next answer on the value stack.
+class CAnswerState : public CSimpleState {
+public:
+    CAnswerState(std::vector<std::string>* log, int id, std::vector<int>* answers, std::function<void()> action)
+        : log(log), id(id), answers(answers), action(std::move(action))
+    {
+    }
+    void OnInit(CSceneContext&) override { log->push_back(std::to_string(id)); }
+    void Update(CSceneContext& ctx) override
+    {
+        if (action)
+            action();
+        ctx.PushValue(answers->empty() ? 0 : answers->front());
+        if (!answers->empty())
+            answers->erase(answers->begin());
+        ReturnState();
+    }
+    std::vector<std::string>* log;
+    int id;
+    std::vector<int>* answers;
+    std::function<void()> action;
 };
 
 class BattleServices : public CRecordingMapServices {
@@ -170,6 +195,104 @@ TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
     EXPECT_EQ(a->status.killCount, 1);
     EXPECT_EQ(a->status.expNext, 450);  // half of an exchange's 100
     EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 50);  // no 6 / 5
+}
+
+class MapWeaponStateTest : public BattleStatesTest {
+protected:
+    void SetUp() override
+    {
+        BattleStatesTest::SetUp();
+        e = Unit(3, 1, 2);
+        wa->definition.f = true;
+        wa->definition.enCost = 10;
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        world.SetVariable(world_var::kPresentation, 0);
+        services.makers[23] = [this](CSlgWorld&) {
+            return orvascoEngine::ref_ptr<IGuiContainer>(
+                orvascoEngine::make_ref<CAnswerState>(&log, 23, &areaAnswers, nullptr));
+        };
+        // The confirmation resolves the attack: 100 damage on each target, none destroyed.
+        services.makers[24] = [this](CSlgWorld&) {
+            return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CAnswerState>(
+                &log, 24, &confirmAnswers, [this] {
+                    if (!confirmAnswers.empty() && confirmAnswers.front() < 0)
+                        return;
+                    CMapWeaponRecord& rec = world.mapWeaponRecord;
+                    rec.Reset();
+                    rec.attacker = a;
+                    rec.weapon = wa;
+                    for (CMapUnit* u : targets) {
+                        CMapWeaponHit hit;
+                        hit.unit = u;
+                        hit.hit = 1;
+                        hit.damage = 100;
+                        rec.targets.push_back(hit);
+                    }
+                    Record().Reset();
+                    Record().sides[0].unit = a;
+                    Record().sides[0].action.weapon = wa;
+                }));
+        };
+    }
+    std::vector<int> areaAnswers, confirmAnswers;
+    std::vector<CMapUnit*> targets;
+    CMapUnit* e = nullptr;
+};
+
+TEST_F(MapWeaponStateTest, EachTargetIsShownAndAppliedAfterOneUseOfTheWeapon)
+{
+    targets = {d, e};
+    RunSequence({22});
+    EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+    EXPECT_EQ(log, (std::vector<std::string>{"23", "24", "38 top 0", "38 top 0"}));
+    EXPECT_EQ(d->status.GetHp(), 900);
+    EXPECT_EQ(e->status.GetHp(), 900);
+    EXPECT_EQ(a->status.GetEn(), 90);  // one use, two targets
+    EXPECT_EQ(world.mapWeaponRecord.currentTarget, 2);
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+}
+
+TEST_F(MapWeaponStateTest, CancelsAndComputerAttackers)
+{
+    struct Row {
+        const char* name;
+        int attackerSide;
+        std::vector<int> area, confirm;
+        std::vector<std::string> calls;
+        int answer;
+    };
+    const Row rows[] = {
+        {"area cancelled", 0, {-1}, {}, {"23"}, -1},
+        {"confirmation cancelled, then the area", 0, {0, -1}, {-1}, {"23", "24", "23"}, -1},
+        {"a computer attacker starts at the confirmation", 1, {}, {0}, {"24", "38 top 0"}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        targets = {r.attackerSide == 0 ? d : e};
+        a->side = r.attackerSide;
+        areaAnswers = r.area;
+        confirmAnswers = r.confirm;
+        log.clear();
+        world.valueStack.clear();
+        driver->returned.clear();
+        driver->next = 0;
+        a->status.used[CBattleValues::kEn] = 0;
+        RunSequence({22});
+        EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+        EXPECT_EQ(log, r.calls);
+        EXPECT_EQ(world.valueStack, (std::deque<int>{r.answer}));
+        EXPECT_EQ(a->status.GetEn(), r.answer < 0 ? 100 : 90);
+    }
+}
+
+TEST_F(MapWeaponStateTest, AnAttackWithoutTargetsUsesTheWeaponAndGoesToTheGains)
+{
+    RunSequence({22});
+    EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+    EXPECT_EQ(log, (std::vector<std::string>{"23", "24"}));
+    EXPECT_EQ(a->status.GetEn(), 90);
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
 TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
