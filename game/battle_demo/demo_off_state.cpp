@@ -145,9 +145,10 @@ void CDemoOffExchangePart::RunEvents(CSceneContext& ctx)
         const DemoOffEvent& e = m_plan.events[m_position];
         CDemoOffHalf& half = m_owner->Half(e.half);
         half.ShowAmount(e.amount);
+        // A clip with no place on the panel is never run: nothing waits for it.
         CClipState* unitClip = Rewound(MakeUnitClip(e.row, e.clipType, e.half), ctx);
-        if (unitClip)
-            m_owner->PlaceChip(half, unitClip);
+        if (!m_owner->PlaceChip(half, unitClip))
+            unitClip = nullptr;
         if (half.header)
             half.header->Select(e.row);
         if (e.effect == demo_effect::kPause) {
@@ -162,8 +163,8 @@ void CDemoOffExchangePart::RunEvents(CSceneContext& ctx)
         }
         if (e.effect >= 0 && e.effect < demo_effect::kCount) {
             CClipState* effect = Rewound(m_effects[e.effect].get(), ctx);
-            if (effect)
-                m_owner->PlaceSerif(half, effect);
+            if (!m_owner->PlaceSerif(half, effect))
+                effect = nullptr;
             const bool onUnit = e.clipType == demo_clip::kAttack || e.clipType == demo_clip::kAvoid;
             m_waitClip = onUnit ? unitClip : effect;
             SetState(onUnit ? kWaitUnitClip : kWaitEffect);
@@ -314,8 +315,8 @@ void CDemoOffCommandPart::StartDisplay(CSlgWorld& world)
     }
     player.SelectDigits(m_show.digitSet);
     m_effect = Rewound(m_effects[m_show.effect].get(), world);
-    if (m_effect)
-        m_owner->PlaceSerif(player, m_effect, true);
+    if (!m_owner->PlaceSerif(player, m_effect, true))
+        m_effect = nullptr;
     m_counter = 0;
     SetState(kEffectPlaying);
 }
@@ -458,20 +459,22 @@ void CDemoOffState::Process(CSceneContext& ctx)
     }
 }
 
-void CDemoOffState::PlaceChip(CDemoOffHalf& half, CGuiObject* obj)
+bool CDemoOffState::PlaceChip(CDemoOffHalf& half, CGuiObject* obj)
 {
     if (!half.panel || !half.chip || !obj)
-        return;
+        return false;
     (void)half.panel->ReplaceChild(obj, "CHIP", false);
     obj->SetDrawState(half.chipState);
+    return true;
 }
 
-void CDemoOffState::PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip)
+bool CDemoOffState::PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip)
 {
     if (!half.panel || !half.serif || !obj)
-        return;
+        return false;
     (void)half.panel->ReplaceChild(obj, "SERIF", false);
     obj->SetDrawState(atChip ? half.chipState : half.serifState);
+    return true;
 }
 
 void CDemoOffState::RestoreInitialChildren()

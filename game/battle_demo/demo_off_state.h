@@ -133,10 +133,10 @@ public:
     CDemoOffCommandPart* CommandPart() const { return m_command; }
 
     // Puts obj in the place of the half's "CHIP" or "SERIF" with the initial child's draw state;
-    // nothing when the half lacks that child.
-    void PlaceChip(CDemoOffHalf& half, CGuiObject* obj);
+    // nothing (false) when the half lacks that child: the object is then never run.
+    bool PlaceChip(CDemoOffHalf& half, CGuiObject* obj);
     // atChip: with the chip's draw state instead of the speech child's.
-    void PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip = false);
+    bool PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip = false);
     void RestoreInitialChildren();
 
 private:

@@ -23,16 +23,18 @@ public:
     {
         if (GetState() == 1) {
             SetState(2);
-            ctx.PushValue(kind);
-            CallState(map_state::kDemoOff);
+            if (callId == map_state::kDemoOff)
+                ctx.PushValue(kind);
+            CallState(callId);
         }
     }
     void OnMessage(int id, CSceneContext&) override
     {
-        if (id == map_state::kDemoOff)
+        if (id == callId)
             ++returns;
         SetState(0);
     }
+    int callId = map_state::kDemoOff;
     int kind = 0;
     int returns = 0;
 };
@@ -247,6 +249,38 @@ TEST_F(DemoOffStateTest, AMapWeaponTargetShowsOneHalfAndEndsElevenUpdatesAfterIt
     EXPECT_EQ(frames - 1 - bashiDone, 11);
     EXPECT_TRUE(playerShown);
     EXPECT_FALSE(enemyShown);
+}
+
+TEST_F(DemoOffStateTest, TheBattlePresentationShowsAnExchangeThroughTheDisplay)
+{
+    PlainHit();
+    caller->callId = map_state::kBattleShow;
+    world.SetVariable(world_var::kPresentation, 1);  // on, but no animation scene can be made
+    bool shown = false;
+    const int frames = Show(0, [&](int) { shown = shown || demo->ExchangePart()->GetState() != 0; });
+    EXPECT_TRUE(shown);
+    EXPECT_GT(frames, 16);
+    EXPECT_EQ(caller->returns, 1);
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
+{
+    // The maker's state in a world whose scene has no definitions and whose map has no symbols.
+    world.symbols = nullptr;
+    orvascoEngine::ref_ptr<IGuiContainer> bare = CreateDemoOffState(map_state::kDemoOff, world);
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(CreateDemoOffState(37, world));
+    EXPECT_EQ(DemoOffStateIds(), (std::vector<int>{map_state::kDemoOff}));
+    host->table->Insert(map_state::kDemoOff, bare);
+    bare->Reset(world);
+    PlainHit();
+    for (int kind : {0, 3}) {
+        world.SetVariable(world_var::kTargetUnit, 2);
+        EXPECT_LT(Show(kind), 400);
+    }
+    EXPECT_EQ(caller->returns, 2);
+    EXPECT_TRUE(world.valueStack.empty());
 }
 
 TEST_F(DemoOffStateTest, MissingAndLoopingClipsDoNotHoldTheMap)
