@@ -6,6 +6,7 @@
 #include "game/map/battle_apply.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
+#include "game/map/map_weapon_start_state.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -268,6 +269,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
     case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
     case 21: return orvascoEngine::make_ref<CBattleResultState>();
     case 22: return orvascoEngine::make_ref<CMapWeaponState>();
+    case 24: return orvascoEngine::make_ref<CMapWeaponStartState>();
     case 28: return orvascoEngine::make_ref<CSpiritUseState>();
     default: return {};
     }

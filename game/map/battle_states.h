@@ -79,7 +79,8 @@ private:
     bool m_consumed = false;
 };
 
-// The states above by id (18, 19, 20, 21, 22, 28); empty for any other id.
+// The states above by id (18, 19, 20, 21, 22, 28) and the map-weapon confirmation (24);
+// empty for any other id.
 orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id);
 
 } // namespace VDR
