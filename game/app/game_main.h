@@ -61,6 +61,9 @@ public:
     CSymbolManager* GetOverlaySymbols() override { return m_overlay ? &m_overlay->Symbols() : nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
     IScreenFade* GetScreenFade() override { return m_overlay.get(); }
+    void OpenHelp(int topic, CSceneContext& ctx) override;
+    void SetScenesActive(bool active) override;
+    IGameInput* InputObject() override;
 
     // IGameInputHost
     bool IsFadeIdle() override { return !m_overlay || m_overlay->IsFadeIdle(); }
@@ -73,7 +76,7 @@ public:
     void SetMapGrid(std::uint8_t on) override { m_options.mapGrid = on; }
 
     // The options' frame-skip setting becomes the root's.
-    void ApplyFrameSkip() { m_frameSkip = m_options.frameSkip != 0; }
+    void ApplyFrameSkip() override { m_frameSkip = m_options.frameSkip != 0; }
     // Scenes whose every frame must be drawn turn the skip off while they run.
     void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.

@@ -302,13 +302,12 @@ CGuiObject* CGuiDef::CreateChild(CGuiChildDef& child)
             m_symbols.SetNumberGraphicsById(number, child.symbolIds[0], 0, 0);
             obj = number;
         } else if (!child.symbolIds.empty()) {
-            // The number switch holds two sets of digits (keys 0 and 1).
+            // The number switch holds a set of digits per symbol (keys 0, 1, 2 ...).
             auto* numbers = new CNumberSwitch;
             m_symbols.SetNumberGraphicsById(numbers->Normal(), child.symbolIds[0], 0, 0);
             m_symbols.SetNumberGraphicsById(numbers->Warning(), child.symbolIds[1], 0, 0);
-            if (child.symbolIds.size() > 2)
-                CErrorLog::Instance().Out("GUI definition: widget \"%s\" names %zu number symbols; two are used",
-                                          child.name.c_str(), child.symbolIds.size());
+            for (size_t i = 2; i < child.symbolIds.size(); ++i)
+                m_symbols.SetNumberGraphicsById(numbers->AddDigits(), child.symbolIds[i], 0, 0);
             obj = numbers;
         }
         break;

@@ -76,6 +76,13 @@ CNumberSwitch::CNumberSwitch() : m_normal(new CNumberObject()), m_warning(new CN
     (void)m_switch.AddChild(m_warning, 1);
 }
 
+CNumberObject* CNumberSwitch::AddDigits()
+{
+    auto* digits = new CNumberObject();
+    (void)m_switch.AddChild(digits, DigitSetCount());
+    return digits;
+}
+
 CNumberBase* CNumberSwitch::Current() const { return static_cast<CNumberBase*>(m_switch.GetChild(GetState())); }
 
 int CNumberSwitch::GetValue() const

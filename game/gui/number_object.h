@@ -77,6 +77,9 @@ public:
     int GetSelectedDigits() const { return m_switch.GetState(); }
     CNumberObject* Normal() { return m_normal; }
     CNumberObject* Warning() { return m_warning; }
+    // A further set of digits under the next key (2, 3 ...), owned by the switch.
+    CNumberObject* AddDigits();
+    int DigitSetCount() const { return static_cast<int>(m_switch.Children().size()) - 1; }
 
 private:
     CNumberBase* Current() const;

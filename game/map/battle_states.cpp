@@ -4,7 +4,9 @@
 #include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/map/battle_apply.h"
+#include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
+#include "game/map/map_weapon_start_state.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -154,6 +156,104 @@ void CBattleResultState::Update(CSceneContext& ctx)
     ReturnState();
 }
 
+void CMapWeaponState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* attacker = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    m_consumed = false;
+    // A computer attacker's area is already decided.
+    SetState(attacker && attacker->side == unit_side::kPlayer ? kArea : kConfirm);
+}
+
+void CMapWeaponState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kArea: CallState(23); return;
+    case kConfirm: CallState(24); return;
+    case kStartEvent: CallState(78); return;
+    case kShow: {
+        const bool animation = world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
+                               world->services->CanShowBattleAnimation();
+        if (!animation) {
+            // The compact display shows each target once, below.
+            StartTargets(world);
+            return;
+        }
+        // The presentation reads the current target: it is the first one.
+        if (world)
+            world->mapWeaponRecord.currentTarget = 0;
+        CallState(map_state::kBattleShow);
+        return;
+    }
+    case kTargetDisplay:
+        ctx.PushValue(0);
+        CallState(map_state::kDemoOff);
+        return;
+    case kTargetApply: CallState(map_state::kBattleApply); return;
+    case kEndEvent: CallState(79); return;
+    case kTargetRemoval: CallState(map_state::kAttackDel); return;
+    case kGains: CallState(21); return;
+    case kDone: ReturnState(); return;
+    default: return;
+    }
+}
+
+void CMapWeaponState::StartTargets(CSlgWorld* world)
+{
+    if (world && !m_consumed) {
+        m_consumed = true;
+        CMapWeaponRecord& rec = world->mapWeaponRecord;
+        if (rec.weapon && rec.attacker)
+            WeaponConsume(*rec.weapon, rec.attacker);
+        else
+            orvascoEngine::CErrorLog::Instance().Out("map weapon: no weapon or attacker to consume");
+        rec.currentTarget = 0;
+    }
+    // Without targets nothing is shown or applied.
+    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+}
+
+void CMapWeaponState::NextTarget(CSlgWorld* world)
+{
+    if (world)
+        ++world->mapWeaponRecord.currentTarget;
+    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+}
+
+void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (message) {
+    case 23:
+        // A cancel's -1 stays on the stack as this state's answer.
+        if (ctx.TopValue() < 0) {
+            SetState(kDone);
+        } else {
+            ctx.PopValue();
+            SetState(kConfirm);
+        }
+        return;
+    case 24: {
+        const bool cancelled = ctx.TopValue() < 0;
+        ctx.PopValue();
+        SetState(cancelled ? kArea : kStartEvent);
+        return;
+    }
+    case 78: SetState(kShow); return;
+    case map_state::kBattleShow: StartTargets(world); return;
+    case map_state::kDemoOff: SetState(kTargetApply); return;
+    case map_state::kBattleApply: SetState(kEndEvent); return;
+    case 79: SetState(kTargetRemoval); return;
+    case map_state::kAttackDel: NextTarget(world); return;
+    case 21:
+        ctx.PushValue(0);
+        SetState(kDone);
+        return;
+    default: return;
+    }
+}
+
 void CSpiritUseState::Update(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
@@ -168,6 +268,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
     case map_state::kBattleApply: return orvascoEngine::make_ref<CBattleApplyState>();
     case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
     case 21: return orvascoEngine::make_ref<CBattleResultState>();
+    case 22: return orvascoEngine::make_ref<CMapWeaponState>();
+    case 24: return orvascoEngine::make_ref<CMapWeaponStartState>();
     case 28: return orvascoEngine::make_ref<CSpiritUseState>();
     default: return {};
     }

@@ -58,7 +58,29 @@ public:
     void Update(CSceneContext& ctx) override;
 };
 
-// The states above by id (18, 19, 20, 21, 28); empty for any other id.
+// 22: a whole map-weapon attack: area (23), confirmation (24), the battle-start event (78), the
+// presentation (18), then per target the compact display (38), the application (19), the
+// battle-end event (79) and the removal of the destroyed (20); finally the gains (21).
+class CMapWeaponState : public CSimpleState {
+public:
+    enum Step : int {
+        kArea = 0, kConfirm = 1, kStartEvent = 2, kShow = 3, kTargetDisplay = 4, kTargetApply = 5,
+        kEndEvent = 6, kTargetRemoval = 7, kGains = 8, kDone = 9
+    };
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int message, CSceneContext& ctx) override;
+
+private:
+    // The weapon is used once and the first target becomes current.
+    void StartTargets(CSlgWorld* world);
+    // After the last target (or without any): the gains.
+    void NextTarget(CSlgWorld* world);
+    bool m_consumed = false;
+};
+
+// The states above by id (18, 19, 20, 21, 22, 28) and the map-weapon confirmation (24);
+// empty for any other id.
 orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id);
 
 } // namespace VDR

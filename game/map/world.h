@@ -128,7 +128,8 @@ public:
     void TickAllStatusCounters();
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
-    // The five square graphics from the scene's definitions, published for the overlays.
+    // The five square graphics from the scene's definitions, handed to the map view's overlay
+    // settings (the view must be loaded first).
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
 
@@ -176,8 +177,10 @@ public:
     IBattleData* BattleData() const { return battleData.get(); }
     // Not owned; the map scene's factory.
     IAiFactory* aiFactory = nullptr;
-    // Not owned; the exchange being resolved, null while none is.
+    // Not owned; what the conditions read of the exchange: the world's own view over its
+    // records unless a caller puts another in its place.
     const IExchangeView* exchangeView = nullptr;
+    CRecordExchangeView recordView{this};
     // Not owned: what the core asks of the subsystems around it (game/map/map_services.h).
     IMapServices* services = nullptr;
     // Not owned: the map scene's effect layer and state stack (null outside a map scene).

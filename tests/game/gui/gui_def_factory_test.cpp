@@ -178,6 +178,7 @@ TEST_F(GuiFactoryTest, NumbersButtonsGraphicsAndObjects)
     Load("<button name=\"OK\"><symbol name=\"B\"/><popup>Accept</popup></button>"
          "<graphic name=\"I\"><symbol name=\"G\"/><popup>An icon</popup></graphic>"
          "<panel name=\"P\"><widget name=\"two\"><num name=\"N\" name=\"N2\"/></widget>"
+         "<widget name=\"three\"><num name=\"N\" name=\"N2\" name=\"N\"/></widget>"
          "<widget name=\"bydef\"><button name=\"OK\" type=\"KEEP\"/></widget>"
          "<widget name=\"bysym\"><button symbol=\"B\"/></widget>"
          "<widget name=\"keep\"><obj type=\"KEEP\"/></widget><widget name=\"g\"><obj type=\"GRAPHIC\"/></widget>"
@@ -188,6 +189,15 @@ TEST_F(GuiFactoryTest, NumbersButtonsGraphicsAndObjects)
     auto* two = dynamic_cast<CNumberSwitch*>(panel->FindChild("two"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->Warning()->GetSprite(11).Width(), 8);
+    EXPECT_EQ(two->DigitSetCount(), 2);
+    // A third symbol gives a third set of digits, selected and set like the others.
+    auto* three = dynamic_cast<CNumberSwitch*>(panel->FindChild("three"));
+    ASSERT_NE(three, nullptr);
+    ASSERT_EQ(three->DigitSetCount(), 3);
+    three->SetValue(42);
+    three->SelectDigits(2);
+    EXPECT_EQ(three->GetValue(), 42);
+    EXPECT_EQ(three->GetSelectedDigits(), 2);
     auto* byDef = dynamic_cast<CKeepButton*>(panel->FindChild("bydef"));
     ASSERT_NE(byDef, nullptr);
     EXPECT_EQ(byDef->GetTooltipText(), "Accept");

@@ -3,6 +3,9 @@
 // (38) and the unit exit (59).
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,11 @@
 #include "game/map/battle_exchange.h"
 #include "game/map/battle_states.h"
 #include "game/map/map_weapon.h"
+#include "game/map/map_weapon_start_state.h"
+#include "game/gui/button.h"
+#include "game/gui/gui_switch.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/symbol_test_util.h"
 #include "map_doubles.h"
 #include "map_services_double.h"
 
@@ -66,6 +74,29 @@ public:
     int id;
 };
 
+// Notes its call, runs its action and returns with its next answer on the value stack.
+class CAnswerState : public CSimpleState {
+public:
+    CAnswerState(std::vector<std::string>* log, int id, std::vector<int>* answers, std::function<void()> action)
+        : log(log), id(id), answers(answers), action(std::move(action))
+    {
+    }
+    void OnInit(CSceneContext&) override { log->push_back(std::to_string(id)); }
+    void Update(CSceneContext& ctx) override
+    {
+        if (action)
+            action();
+        ctx.PushValue(answers->empty() ? 0 : answers->front());
+        if (!answers->empty())
+            answers->erase(answers->begin());
+        ReturnState();
+    }
+    std::vector<std::string>* log;
+    int id;
+    std::vector<int>* answers;
+    std::function<void()> action;
+};
+
 class BattleServices : public CRecordingMapServices {
 public:
     bool CanShowBattleAnimation() override { return animation; }
@@ -107,6 +138,8 @@ protected:
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);
         table->RegisterEventStates(world);
+        for (auto& [id, make] : overrides)
+            table->Insert(id, make(world));
         host->UseTable(std::move(table));
         driver->ids = std::move(ids);
         host->stack->JumpScene(1);
@@ -114,6 +147,8 @@ protected:
             host->Frame();
     }
 
+    // States put in place of the table's own after registration.
+    std::map<int, CRecordingMapServices::Maker> overrides;
     BattleServices services;
     CProgressStore progress;
     std::unique_ptr<CStackHost> host;
@@ -172,6 +207,104 @@ TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
     EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 50);  // no 6 / 5
 }
 
+class MapWeaponStateTest : public BattleStatesTest {
+protected:
+    void SetUp() override
+    {
+        BattleStatesTest::SetUp();
+        e = Unit(3, 1, 2);
+        wa->definition.f = true;
+        wa->definition.enCost = 10;
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        world.SetVariable(world_var::kPresentation, 0);
+        overrides[23] = [this](CSlgWorld&) {
+            return orvascoEngine::ref_ptr<IGuiContainer>(
+                orvascoEngine::make_ref<CAnswerState>(&log, 23, &areaAnswers, nullptr));
+        };
+        // The confirmation resolves the attack: 100 damage on each target, none destroyed.
+        overrides[24] = [this](CSlgWorld&) {
+            return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CAnswerState>(
+                &log, 24, &confirmAnswers, [this] {
+                    if (!confirmAnswers.empty() && confirmAnswers.front() < 0)
+                        return;
+                    CMapWeaponRecord& rec = world.mapWeaponRecord;
+                    rec.Reset();
+                    rec.attacker = a;
+                    rec.weapon = wa;
+                    for (CMapUnit* u : targets) {
+                        CMapWeaponHit hit;
+                        hit.unit = u;
+                        hit.hit = 1;
+                        hit.damage = 100;
+                        rec.targets.push_back(hit);
+                    }
+                    Record().Reset();
+                    Record().sides[0].unit = a;
+                    Record().sides[0].action.weapon = wa;
+                }));
+        };
+    }
+    std::vector<int> areaAnswers, confirmAnswers;
+    std::vector<CMapUnit*> targets;
+    CMapUnit* e = nullptr;
+};
+
+TEST_F(MapWeaponStateTest, EachTargetIsShownAndAppliedAfterOneUseOfTheWeapon)
+{
+    targets = {d, e};
+    RunSequence({22});
+    EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+    EXPECT_EQ(log, (std::vector<std::string>{"23", "24", "38 top 0", "38 top 0"}));
+    EXPECT_EQ(d->status.GetHp(), 900);
+    EXPECT_EQ(e->status.GetHp(), 900);
+    EXPECT_EQ(a->status.GetEn(), 90);  // one use, two targets
+    EXPECT_EQ(world.mapWeaponRecord.currentTarget, 2);
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+}
+
+TEST_F(MapWeaponStateTest, CancelsAndComputerAttackers)
+{
+    struct Row {
+        const char* name;
+        int attackerSide;
+        std::vector<int> area, confirm;
+        std::vector<std::string> calls;
+        int answer;
+    };
+    const Row rows[] = {
+        {"area cancelled", 0, {-1}, {}, {"23"}, -1},
+        {"confirmation cancelled, then the area", 0, {0, -1}, {-1}, {"23", "24", "23"}, -1},
+        {"a computer attacker starts at the confirmation", 1, {}, {0}, {"24", "38 top 0"}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        targets = {r.attackerSide == 0 ? d : e};
+        a->side = r.attackerSide;
+        areaAnswers = r.area;
+        confirmAnswers = r.confirm;
+        log.clear();
+        world.valueStack.clear();
+        driver->returned.clear();
+        driver->next = 0;
+        a->status.used[CBattleValues::kEn] = 0;
+        RunSequence({22});
+        EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+        EXPECT_EQ(log, r.calls);
+        EXPECT_EQ(world.valueStack, (std::deque<int>{r.answer}));
+        EXPECT_EQ(a->status.GetEn(), r.answer < 0 ? 100 : 90);
+    }
+}
+
+TEST_F(MapWeaponStateTest, AnAttackWithoutTargetsUsesTheWeaponAndGoesToTheGains)
+{
+    RunSequence({22});
+    EXPECT_EQ(driver->returned, (std::vector<int>{22}));
+    EXPECT_EQ(log, (std::vector<std::string>{"23", "24"}));
+    EXPECT_EQ(a->status.GetEn(), 90);
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+}
+
 TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
 {
     services.animation = true;
@@ -225,6 +358,137 @@ TEST_F(BattleStatesTest, SpiritUseState)
     EXPECT_EQ(driver->returned, (std::vector<int>{28}));
     EXPECT_EQ(a->status.GetSp(), 30);
     EXPECT_EQ(a->placement.actionState, unit_state::kBefore);
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+// The confirmation panel as the map's definitions lay it out: the animation switch with its two
+// buttons and the start button.
+CGuiObject* MapWeaponPanel(CSceneContext&)
+{
+    auto* panel = new CPanel;
+    auto* onOff = new CCtrlPanel;
+    onOff->AddChild(new CButton, "ON_BUTTON");
+    onOff->AddChild(new CButton, "OFF_BUTTON");
+    panel->AddChild(onOff, "DEMO_ONOFF");
+    panel->AddChild(new CButton, "BATTLESTART");
+    return panel;
+}
+
+class MapWeaponStartTest : public BattleStatesTest {
+protected:
+    void SetUp() override
+    {
+        BattleStatesTest::SetUp();
+        for (int i = 0; i < 8; ++i)
+            world.GetCell(i)->overlay->shapeDistance = i;
+        wa->definition.f = true;
+        wa->definition.fieldShape = map_weapon_shape::THROW;
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        world.SetVariable(world_var::kPresentation, 1);
+        world.SetVariable(world_var::kPhaseSide, 0);
+        world.markedCells = {1};
+        overrides[24] = [this](CSlgWorld&) {
+            auto made = orvascoEngine::make_ref<CMapWeaponStartState>(&MapWeaponPanel);
+            state = made.get();
+            return orvascoEngine::ref_ptr<IGuiContainer>(made);
+        };
+    }
+    void Choose(int value)
+    {
+        auto event = orvascoEngine::make_ref<CGuiEvent>();
+        event->kind = kEventDecide;
+        event->value = value;
+        state->OnChoice(event, world);
+    }
+    CCtrlPanel* Switch() { return static_cast<CCtrlPanel*>(static_cast<CPanel*>(state->Panel())->FindChild("DEMO_ONOFF")); }
+    CMapWeaponStartState* state = nullptr;
+};
+
+TEST_F(MapWeaponStartTest, TheSwitchFlipsTheAnimationAndTheStartResolvesTheAttack)
+{
+    RunSequence({24});
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);  // no cut-in: open at once
+    EXPECT_FALSE(host->input.locked);
+    EXPECT_EQ(Switch()->GetSelected(), Switch()->FindChildKey("ON_BUTTON"));
+    Choose(CMapWeaponStartState::kOnButton);
+    EXPECT_EQ(world.GetVariable(world_var::kPresentation), 0);
+    EXPECT_EQ(Switch()->GetSelected(), Switch()->FindChildKey("OFF_BUTTON"));
+    Choose(CMapWeaponStartState::kOffButton);
+    EXPECT_EQ(world.GetVariable(world_var::kPresentation), 1);
+
+    Roll(1);
+    Roll(100);
+    Choose(CMapWeaponStartState::kBattleStart);
+    EXPECT_TRUE(host->input.locked);
+    EXPECT_FALSE(host->input.cursorVisible);
+    ASSERT_EQ(world.mapWeaponRecord.targets.size(), 1u);
+    EXPECT_EQ(world.mapWeaponRecord.targets[0].unit, d);
+    host->Frame();
+    EXPECT_EQ(driver->returned, (std::vector<int>{24}));
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+}
+
+TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)
+{
+    struct Row {
+        const char* name;
+        int phaseSide;
+        bool computer;
+        bool cancellable;
+    };
+    const Row rows[] = {{"player", 0, false, true}, {"enemy phase", 1, false, false}, {"computer-run unit", 0, true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        a->SetAi(r.computer ? std::make_unique<CRecordingAi>(1, std::vector<std::int32_t>{}) : nullptr);
+        driver->returned.clear();
+        driver->next = 0;
+        world.valueStack.clear();
+        RunSequence({24});
+        EXPECT_EQ(state->CancelWatcher()->IsActive(), r.cancellable);
+        // Whatever the phase, the choice opens with the input unlocked and the cursor shown.
+        EXPECT_FALSE(host->input.locked);
+        EXPECT_TRUE(host->input.cursorVisible);
+        state->SetState(CMapWeaponStartState::kCancelled);
+        host->Frame();
+        EXPECT_EQ(driver->returned, (std::vector<int>{24}));
+        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(host->input.cursorVisible, r.phaseSide == 0);
+    }
+}
+
+TEST_F(MapWeaponStartTest, TheCutInPlaysOutBeforeTheAnswer)
+{
+    testfixture::TempFolder folder;
+    const std::string text = "<symbol>" + Graphics(2) + "<movieclip name=\"CUTIN\" type=\"DEMO\"><layer>" +
+                             Keyframe("G0") + Keyframe("G1") + Keyframe("G0") + Keyframe("G1") +
+                             "</layer></movieclip></symbol>";
+    wa->definition.demoSource = folder.Write("cutin.sym", {text.begin(), text.end()});
+    RunSequence({24});
+    ASSERT_NE(state->CutIn(), nullptr);
+    int frames = 0;
+    while (state->GetState() == CMapWeaponStartState::kIntro && frames < 10) {
+        host->Frame();
+        ++frames;
+    }
+    EXPECT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
+    Roll(1);
+    Roll(100);
+    state->CutIn()->Reset(world);  // the start comes while the cut-in still plays
+    Choose(CMapWeaponStartState::kBattleStart);
+    host->Frame();
+    EXPECT_TRUE(driver->returned.empty());
+    for (int i = 0; i < 6 && driver->returned.empty(); ++i)
+        host->Frame();
+    EXPECT_EQ(driver->returned, (std::vector<int>{24}));
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
 } // namespace
