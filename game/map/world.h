@@ -109,6 +109,13 @@ public:
     void SetInitialVariable(int key, int value);
     void InitVariables();
     int GetVariable(int key) { return variables[key]; }
+    // Variable -6, the unit whose command or strategy is in progress.
+    int& SetActingUnitId(int id)
+    {
+        int& acting = variables[world_var::kActingUnit];
+        acting = id;
+        return acting;
+    }
     void SetVariable(int key, int value) { variables[key] = value; }
     void ClearUnits();
     void ClearWeapons();
