@@ -1,0 +1,27 @@
+#include "game/map/command/command_states.h"
+
+#include "game/map/command/item_command.h"
+#include "game/map/command/spirit_command.h"
+#include "game/map/command/spirit_search.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world, const CommandSources& sources)
+{
+    switch (id) {
+    case 25: return orvascoEngine::make_ref<CSpiritFlowState>();
+    case 29: return orvascoEngine::make_ref<CItemFlowState>();
+    case 31: return orvascoEngine::make_ref<CItemUseState>(sources);
+    case 46: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
+    default: return {};
+    }
+}
+
+const std::vector<int>& CommandStateIds()
+{
+    static const std::vector<int> ids = {25, 29, 31, 46};
+    return ids;
+}
+
+} // namespace VDR
