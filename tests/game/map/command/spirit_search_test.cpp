@@ -12,7 +12,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/map/command/command_states.h"
+#include "game/map/command/selection_states.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/state_table.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -87,7 +87,7 @@ struct SpiritSearchTest : ::testing::Test {
         sources.definitions = &definitions;
         test::BuildMap(&world, test::Line(20));
         world.services = &services;
-        services.makers[46] = [this](CSlgWorld& w) { return MakeCommandState(46, w, sources); };
+        services.makers[46] = [this](CSlgWorld& w) { return MakeSelectionState(46, w, sources); };
     }
     // A player unit on cell id with the spirit in slot 2 at cost, current SP sp of a maximum 100.
     CMapUnit* User(int id, int spirit, int cost, int sp)
@@ -297,8 +297,8 @@ TEST(CommandStates, MakesOnlyItsOwnIds)
     CSlgWorld world;
     CommandSources sources;
     for (int id = 0; id <= 80; ++id) {
-        const bool own = std::count(CommandStateIds().begin(), CommandStateIds().end(), id) != 0;
-        EXPECT_EQ(static_cast<bool>(MakeCommandState(id, world, sources)), own) << id;
+        const bool own = std::count(SelectionStateIds().begin(), SelectionStateIds().end(), id) != 0;
+        EXPECT_EQ(static_cast<bool>(MakeSelectionState(id, world, sources)), own) << id;
     }
 }
 

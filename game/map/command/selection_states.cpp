@@ -1,4 +1,4 @@
-#include "game/map/command/command_states.h"
+#include "game/map/command/selection_states.h"
 
 #include "game/map/command/item_command.h"
 #include "game/map/command/spirit_command.h"
@@ -7,7 +7,7 @@
 
 namespace VDR {
 
-orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world, const CommandSources& sources)
+orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& world, const CommandSources& sources)
 {
     switch (id) {
     case 25: return orvascoEngine::make_ref<CSpiritFlowState>();
@@ -18,7 +18,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world,
     }
 }
 
-const std::vector<int>& CommandStateIds()
+const std::vector<int>& SelectionStateIds()
 {
     static const std::vector<int> ids = {25, 29, 31, 46};
     return ids;
