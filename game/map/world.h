@@ -55,6 +55,8 @@ struct CMapDatabases {
     CAbilityRegistry* items = nullptr;
     CWeaponTable* weapons = nullptr;
     CFaceTable* faces = nullptr;
+    // The spirit registry (its icons on the status panels).
+    CAbilityRegistry* spirits = nullptr;
 };
 
 // One cell of a range bucket.
