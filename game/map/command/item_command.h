@@ -30,3 +30,27 @@ private:
 };
 
 } // namespace VDR
+
+#include "game/map/command/spirit_command.h"
+
+namespace VDR {
+
+// State 30: the acting unit's usable consumables on "ITEM_CIRCLE", numbered "ITEM1", "ITEM2" ...
+// over the shown items. Pushes -1 or 0 (the key chosen into variable -5) and returns.
+class CItemCommandState : public CStateBase {
+public:
+    explicit CItemCommandState(const CommandSources& sources) : m_handler(*this, false), m_sources(sources) {}
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override { UpdateRingChoice(*this, m_handler, ctx); }
+
+    CCircleMenu* Ring() const { return m_ring; }
+    CSpiritMenuHandler& Handler() { return m_handler; }
+
+private:
+    CSpiritMenuHandler m_handler;
+    CommandSources m_sources;
+    CCircleMenu* m_ring = nullptr;
+};
+
+} // namespace VDR

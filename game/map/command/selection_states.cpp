@@ -11,7 +11,9 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& worl
 {
     switch (id) {
     case 25: return orvascoEngine::make_ref<CSpiritFlowState>();
+    case 26: return orvascoEngine::make_ref<CSpiritCommandState>(sources);
     case 29: return orvascoEngine::make_ref<CItemFlowState>();
+    case 30: return orvascoEngine::make_ref<CItemCommandState>(sources);
     case 31: return orvascoEngine::make_ref<CItemUseState>(sources);
     case 46: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
     default: return {};
@@ -20,7 +22,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& worl
 
 const std::vector<int>& SelectionStateIds()
 {
-    static const std::vector<int> ids = {25, 29, 31, 46};
+    static const std::vector<int> ids = {25, 26, 29, 30, 31, 46};
     return ids;
 }
 

@@ -13,6 +13,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
 #include "game/map/world.h"
 
@@ -94,7 +95,8 @@ void CSpiritSearchState::Reset(CSceneContext& ctx)
     m_pageButton = nullptr;
     m_pageNumber = nullptr;
     m_pageCount = 0;
-    CGuiObject* built = m_sources.definitions ? m_sources.definitions->CreateObject(kPanelName) : nullptr;
+    m_definitions = CommandDefinitions(m_sources, ctx);
+    CGuiObject* built = m_definitions ? m_definitions->CreateObject(kPanelName) : nullptr;
     m_panel = dynamic_cast<CPanel*>(built);
     if (!m_panel) {
         delete built;
@@ -193,7 +195,7 @@ void CSpiritSearchState::OnChip(const ref_ptr<CGuiEvent>& event, CSceneContext& 
 
 void CSpiritSearchState::ShowSpiritUsers(int spirit, CSlgWorld& world)
 {
-    if (!m_panel || !m_sources.definitions)
+    if (!m_panel || !m_definitions)
         return;
     const std::vector<int> users = FilterSpiritUsers(spirit, world);
     if (users.empty()) {
@@ -209,7 +211,7 @@ void CSpiritSearchState::ShowSpiritUsers(int spirit, CSlgWorld& world)
     CCtrlPanel* ctrl = nullptr;
     CGuiObject* list = nullptr;
     for (int p = 0; p < m_pageCount; ++p) {
-        CGuiObject* page = m_sources.definitions->CreateObject(kPageName);
+        CGuiObject* page = m_definitions->CreateObject(kPageName);
         if (!page) {
             CErrorLog::Instance().Out("spirit search: no page \"%s\"", kPageName);
             page = new CPanel();

@@ -14,6 +14,7 @@
 namespace VDR {
 
 class CMapUnit;
+class CGuiDef;
 class CNumberObject;
 class CPanel;
 class CSlgWorld;
@@ -54,6 +55,7 @@ private:
     void Finish(CSceneContext& ctx);
 
     CommandSources m_sources;
+    CGuiDef* m_definitions = nullptr;
     CPanel* m_panel = nullptr;          // child 0
     CGuiObject* m_resultList = nullptr; // the panel's "CHARASP_5" once a search was shown
     CButton* m_pageButton = nullptr;
