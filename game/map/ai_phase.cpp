@@ -105,7 +105,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
 {
     std::vector<int>& list = *GetPhaseSideList(world);
     const int id = list[m_position];
-    world.SetVariable(world_var::kActingUnit, id);
+    world.SetActingUnitId(id);
     CMapUnit* unit = world.FindUnit(id);
     if (!unit || !unit->IsAlive()) {
         if (unit) {

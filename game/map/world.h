@@ -56,6 +56,8 @@ struct CMapDatabases {
     CAbilityRegistry* items = nullptr;
     CWeaponTable* weapons = nullptr;
     CFaceTable* faces = nullptr;
+    // The spirit registry (its icons on the status panels).
+    CAbilityRegistry* spirits = nullptr;
 };
 
 // One cell of a range bucket.
@@ -120,6 +122,13 @@ public:
     void SetInitialVariable(int key, int value);
     void InitVariables();
     int GetVariable(int key) { return variables[key]; }
+    // Variable -6, the unit whose command or strategy is in progress.
+    int& SetActingUnitId(int id)
+    {
+        int& acting = variables[world_var::kActingUnit];
+        acting = id;
+        return acting;
+    }
     void SetVariable(int key, int value) { variables[key] = value; }
     void ClearUnits();
     // Files a shown message at the front of the log.

@@ -1,0 +1,115 @@
+#include "game/map/command/deploy_unit.h"
+
+#include <memory>
+
+#include "engine/core/error_log.h"
+#include "game/data/ability_effect.h"
+#include "game/data/chara_database.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
+#include "game/map/ai_strategies.h"
+#include "game/map/map_services.h"
+#include "game/map/world.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+namespace {
+
+CProgressStore* ProgressOf(CSlgWorld& world)
+{
+    if (world.databases.progress)
+        return world.databases.progress;
+    return world.services ? world.services->ProgressStore() : nullptr;
+}
+
+bool IsHandoverPlay(const CProgressStore& progress)
+{
+    return progress.TestFlag("HANDOVER", 1) || progress.TestFlag("HANDOVER", 2);
+}
+
+// The training record of the battle list under number, a default one filed there first when the
+// list defines none.
+CRosterRecord TrainingRecordCopy(CSlgWorld& world, std::int32_t number)
+{
+    if (const CRosterRecord* r = world.FindCharaGrowth(number))
+        return *r;
+    CRosterRecord fresh;
+    world.AddCharaGrowth(number, fresh);
+    return fresh;
+}
+
+std::unique_ptr<IAiStrategy> BuildAi(CSlgWorld& world, std::int32_t type, const std::vector<std::int32_t>& params,
+                                     std::int32_t side)
+{
+    std::unique_ptr<IAiStrategy> ai;
+    if (world.aiFactory)
+        ai = world.aiFactory->CreateAi(type, params);
+    else
+        ai = CreateAi(type, params);
+    if (ai)
+        return ai;
+    // An enemy or neutral that fell back to the player's strategy would get the player's
+    // reaction ring in a computer phase; they stand still instead.
+    const int fallback = side == unit_side::kPlayer ? ai_type::PLAYER : ai_type::NO;
+    orvascoEngine::CErrorLog::Instance().Out("deploy: no strategy of type %d with %d parameters; type %d instead",
+                                             type, static_cast<int>(params.size()), fallback);
+    if (world.aiFactory)
+        return world.aiFactory->CreateAi(fallback, {});
+    return CreateAi(fallback, {});
+}
+
+} // namespace
+
+int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side, std::int32_t trainRecord,
+               std::int32_t aiType, const std::vector<std::int32_t>& aiParams, CMapUnit& unit, CSlgWorld& world)
+{
+    CCharaDatabase* characters = world.databases.characters;
+    if (!characters || !characters->Find(characterId)) {
+        orvascoEngine::CErrorLog::Instance().Out("deploy: character %d has no definition", characterId);
+        return deploy_result::kNoCharacter;
+    }
+    unit.id = unitId;
+    unit.side = side;
+    CProgressStore* progress = ProgressOf(world);
+
+    if (trainRecord < 0) {
+        CRosterRecord fallback(characterId);
+        CRosterRecord* roster = progress ? progress->GetRoster(characterId, true) : &fallback;
+        characters->ApplyLevelChange(unit.status, characterId, roster, 0);
+    } else {
+        CRosterRecord copy = TrainingRecordCopy(world, trainRecord);
+        if (side == unit_side::kEnemy && progress && IsHandoverPlay(*progress)) {
+            std::int32_t raise = 0;
+            if (!progress->GetFlag(GlobalTables().flagIds.Find("ENEMY_TRAIN"), &raise))
+                raise = 0;
+            copy.AddTrainingLevels(raise);
+        }
+        characters->ApplyLevelChange(unit.status, characterId, &copy, 0);
+        if (side == unit_side::kPlayer && progress) {
+            // From here on the character's progress continues from its roster record, which the
+            // map's result commit writes back into.
+            CRosterRecord* roster = progress->GetRoster(characterId, true);
+            *roster = copy;
+            roster->characterId = ResolveCharaAlias(characterId);
+            trainRecord = -1;
+        }
+    }
+    unit.battleRecordIndex = trainRecord;
+
+    if (CAbilityRegistry* items = world.databases.items) {
+        // A copy: an item's effect may change the carried list it walks.
+        const std::vector<CIdValue> carried = unit.status.items;
+        for (const CIdValue& item : carried) {
+            if (IsStatusItem(item.id))
+                items->ApplyToUnit(&unit, item.value, item.id);
+        }
+    }
+
+    unit.ai = BuildAi(world, aiType, aiParams, side);
+    if (auto* base = dynamic_cast<CAiStrategyBase*>(unit.ai.get()))
+        base->AdjustWait(&unit);
+    return deploy_result::kOk;
+}
+
+} // namespace VDR

@@ -1,0 +1,149 @@
+#include "game/map/command/item_command.h"
+
+#include <algorithm>
+
+#include "engine/core/error_log.h"
+#include "game/data/ability_effect.h"
+#include "game/data/items.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_def.h"
+#include "game/data/progress_store.h"
+#include "game/gui/game_input.h"
+#include "game/map/command/spirit_command.h"
+#include "game/map/map_services.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+enum : int { kItemRing = 30, kItemUse = 31, kCompactDisplay = 38 };
+// The compact display's mode for an item.
+constexpr int kDisplayItem = 4;
+
+CProgressStore* ProgressOf(CSlgWorld& world)
+{
+    if (world.databases.progress)
+        return world.databases.progress;
+    return world.services ? world.services->ProgressStore() : nullptr;
+}
+} // namespace
+
+void CItemFlowState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kRing: CallState(kItemRing); break;
+    case kShow:
+        ctx.PushValue(kDisplayItem);
+        CallState(kCompactDisplay);
+        break;
+    case kUse: CallState(kItemUse); break;
+    case kDone:
+        ReturnState();
+        if (ctx.input)
+            ctx.input->SetLocked(true);
+        break;
+    default: break;
+    }
+}
+
+void CItemFlowState::OnMessage(int id, CSceneContext& ctx)
+{
+    switch (id) {
+    case kItemRing:
+        if (TopResultOrCancel(ctx) < 0) {
+            SetState(kDone);
+        } else {
+            ctx.PopValue();
+            SetState(kShow);
+        }
+        break;
+    case kCompactDisplay: SetState(kUse); break;
+    case kItemUse:
+        ctx.PushValue(0);
+        SetState(kDone);
+        break;
+    default: break;
+    }
+}
+
+void CItemUseState::OnInit(CSceneContext& ctx)
+{
+    ReturnState();
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    const int key = world->GetVariable(world_var::kPanelChoice);
+    if (!unit) {
+        orvascoEngine::CErrorLog::Instance().Out("item use: no acting unit");
+        return;
+    }
+    std::vector<CIdValue>& items = unit->status.items;
+    auto it = std::find_if(items.begin(), items.end(), [key](const CIdValue& e) { return e.value == key; });
+    if (it == items.end() || it->id < 0) {
+        orvascoEngine::CErrorLog::Instance().Out("item use: key %d of unit %d holds no item", key, unit->id);
+        return;
+    }
+    const int id = it->id;
+    items.erase(it);
+    if (CProgressStore* progress = ProgressOf(*world))
+        progress->RemoveItem(id);
+    const CAbilityRegistry* registry = m_sources.items ? m_sources.items : world->databases.items;
+    if (registry)
+        registry->Use(unit, key, world, id);
+}
+
+void CItemCommandState::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_ring = nullptr;
+    AddChild(new CCancelWatcher(1), 0);
+    CGuiDef* defs = CommandDefinitions(m_sources, ctx);
+    CGuiObject* built = defs ? defs->CreateObject("ITEM_CIRCLE") : nullptr;
+    m_ring = dynamic_cast<CCircleMenu*>(built);
+    if (!m_ring) {
+        delete built;
+        orvascoEngine::CErrorLog::Instance().Out("item command: no ring \"ITEM_CIRCLE\"");
+        return;
+    }
+    AddChild(m_ring, 1);
+    m_handler.ring = m_ring;
+    CCircleMenu::CompletionHandler done;
+    done.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnRingDone);
+    m_ring->SetCompletionHandler(done);
+}
+
+void CItemCommandState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    if (!m_ring || !unit) {
+        ctx.PushValue(-1);
+        ReturnState();
+        return;
+    }
+    m_ring->SetX(world->focusX);
+    m_ring->SetY(world->focusY);
+    const CAbilityRegistry* items = m_sources.items ? m_sources.items : world->databases.items;
+    GuiHandler select;
+    select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
+    int n = 1;
+    for (int key = 0; key < unit->status.itemSlots; ++key) {
+        const int id = unit->status.GetItemAtSlot(key);
+        if (id < 0 || !IsConsumableItem(id) || !items || !items->CanActivate(unit, key, world, id))
+            continue;
+        const std::string name = "ITEM" + std::to_string(n);
+        CCircleItem* item = m_ring->FindItem(name);
+        if (!item) {
+            orvascoEngine::CErrorLog::Instance().Out("item command: no ring item \"%s\"", name.c_str());
+            break;
+        }
+        ++n;
+        if (auto* button = dynamic_cast<CStateButton*>(item->GetHeld()))
+            items->ApplyButtonWithHandler(button, id, select, key);
+        m_ring->ShowItem(true, name, ctx);
+    }
+    m_handler.PlayRing(kCircleIntro, ctx);
+}
+
+} // namespace VDR

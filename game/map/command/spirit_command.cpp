@@ -1,0 +1,233 @@
+#include "game/map/command/spirit_command.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/error_log.h"
+#include "game/data/ability_effect.h"
+#include "game/data/help_once.h"
+#include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_base.h"
+#include "game/map/map_services.h"
+#include "game/map/status_panels.h"
+#include "game/map/world.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+namespace {
+enum : int { kSpiritRing = 26, kSpiritTarget = 27, kSpiritApply = 28, kCompactDisplay = 38 };
+// The compact display's mode for a spirit.
+constexpr int kDisplaySpirit = 3;
+} // namespace
+
+int TopResultOrCancel(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        ctx.PushValue(-1);
+    return ctx.TopValue();
+}
+
+void CSpiritFlowState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kRing: CallState(kSpiritRing); break;
+    case kTarget: CallState(kSpiritTarget); break;
+    case kShow:
+        ctx.PushValue(kDisplaySpirit);
+        CallState(kCompactDisplay);
+        break;
+    case kApply: CallState(kSpiritApply); break;
+    case kDone:
+        ReturnState();
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        break;
+    default: break;
+    }
+}
+
+void CSpiritFlowState::OnMessage(int id, CSceneContext& ctx)
+{
+    switch (id) {
+    case kSpiritRing:
+        // A cancel stays on the stack as this command's result.
+        if (TopResultOrCancel(ctx) < 0) {
+            SetState(kDone);
+        } else {
+            ctx.PopValue();
+            SetState(kTarget);
+        }
+        break;
+    case kSpiritTarget: {
+        const int result = TopResultOrCancel(ctx);
+        ctx.PopValue();
+        SetState(result < 0 ? kRing : kShow);
+        break;
+    }
+    case kCompactDisplay: SetState(kApply); break;
+    case kSpiritApply:
+        ctx.PushValue(0);
+        SetState(kDone);
+        break;
+    default: break;
+    }
+}
+
+CGuiDef* CommandDefinitions(const CommandSources& sources, CSceneContext& ctx)
+{
+    return sources.definitions ? sources.definitions : SceneGuiDef(ctx);
+}
+
+void CSpiritMenuHandler::PlayRing(int phase, CSceneContext& ctx)
+{
+    IMenuHandler::PlayRing(phase, ctx);
+    m_state.SetState(0);
+}
+
+void CSpiritMenuHandler::OnRingDone(int phase, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (phase == kCircleExit) {
+        if (world)
+            MoveCursorToFocus(*world);
+        CStateRequests::Return(m_state);
+        return;
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+    if (m_offerHelp && world) {
+        CProgressStore* progress = world->databases.progress;
+        if (!progress && world->services)
+            progress = world->services->ProgressStore();
+        ShowHelpOnce(16, "SLG_SPIRIT", progress, ctx);
+    }
+}
+
+void CSpiritMenuHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event))
+        return;
+    ctx.variables[world_var::kPanelChoice] = event->value;
+    m_state.SetState(2);
+}
+
+void UpdateRingChoice(IGuiContainer& state, IMenuHandler& handler, CSceneContext& ctx)
+{
+    const int s = state.GetState();
+    if (s != 1 && s != 2)
+        return;
+    ctx.PushValue(s == 1 ? -1 : 0);
+    handler.PlayRing(kCircleExit, ctx);
+}
+
+namespace {
+
+// A ring built from its definition as child 1, its completion going to the handler; null
+// (logged) when the definition makes no ring.
+CCircleMenu* BuildRing(IGuiContainer& state, IMenuHandler& handler, CGuiDef* defs, const char* name)
+{
+    CGuiObject* built = defs ? defs->CreateObject(name) : nullptr;
+    auto* ring = dynamic_cast<CCircleMenu*>(built);
+    if (!ring) {
+        delete built;
+        orvascoEngine::CErrorLog::Instance().Out("command ring: no ring \"%s\"", name);
+        return nullptr;
+    }
+    state.AddChild(ring, 1);
+    handler.ring = ring;
+    CCircleMenu::CompletionHandler done;
+    done.BindMember(&handler, &IMenuHandler::OnRingDone);
+    ring->SetCompletionHandler(done);
+    return ring;
+}
+
+// Without its ring or an acting unit the command answers as cancelled at once.
+bool CancelAtOnce(IGuiContainer& state, CSceneContext& ctx)
+{
+    ctx.PushValue(-1);
+    CStateRequests::Return(state);
+    return true;
+}
+
+} // namespace
+
+void CSpiritCommandState::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_ring = nullptr;
+    m_spPanel = nullptr;
+    m_gauge = nullptr;
+    AddChild(new CCancelWatcher(1), 0);
+    CGuiDef* defs = CommandDefinitions(m_sources, ctx);
+    m_ring = BuildRing(*this, m_handler, defs, "SPIRIT_CIRCLE");
+    m_spPanel = defs ? defs->CreateObject("SP_MAP") : nullptr;
+    if (m_spPanel) {
+        AddChild(m_spPanel, 2);
+        if (auto* panel = dynamic_cast<IPanel*>(m_spPanel))
+            m_gauge = dynamic_cast<CGauge*>(panel->FindChild("GAGE"));
+    } else {
+        orvascoEngine::CErrorLog::Instance().Out("spirit command: no panel \"SP_MAP\"");
+    }
+}
+
+void CSpiritCommandState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    if (!m_ring || !unit) {
+        CancelAtOnce(*this, ctx);
+        return;
+    }
+    m_ring->SetX(world->focusX);
+    m_ring->SetY(world->focusY);
+    if (m_spPanel) {
+        m_spPanel->SetX(world->focusX);
+        m_spPanel->SetY(world->focusY);
+    }
+    if (world->map)
+        world->map->CenterOnCell(unit->placement.cell);
+    m_ring->HideAll();
+    const CAbilityRegistry* spirits = m_sources.spirits ? m_sources.spirits : world->databases.spirits;
+    const bool concent = unit->status.GetSkillLevel(skill::CONCENT) != -1;
+    GuiHandler select;
+    select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
+    for (int i = 0; i < CUnitStatus::kSpiritSlots; ++i) {
+        const int spirit = unit->status.spirits[i].id;
+        const std::int64_t cost = unit->status.spirits[i].value;
+        if (spirit < 0)
+            continue;
+        const std::string name = "SPIRIT" + std::to_string(i + 1);
+        CCircleItem* item = m_ring->FindItem(name);
+        if (!item)
+            continue;
+        const bool usable = spirits && spirits->CanActivate(unit, static_cast<int>(cost), world, spirit);
+        auto* panel = dynamic_cast<IPanel*>(item->GetHeld());
+        if (auto* icon = panel ? dynamic_cast<CStateButton*>(panel->FindChild("ICON")) : nullptr) {
+            if (spirits)
+                spirits->ApplyButtonWithHandler(icon, spirit, select, i);
+            else
+                BindHandler(icon, select, i);
+            icon->SetActive(usable);
+        }
+        if (auto* spend = panel ? dynamic_cast<CNumberObject*>(panel->FindChild("SP_SPEND")) : nullptr)
+            spend->SetValue(static_cast<int>(concent ? std::max<std::int64_t>(cost * 4 / 5, 1) : cost));
+        if (CGuiObject* cross = panel ? panel->FindChild("PEKE") : nullptr)
+            cross->SetVisible(!usable);
+        m_ring->ShowItem(true, name, ctx);
+    }
+    m_handler.PlayRing(kCircleIntro, ctx);
+    if (m_gauge)
+        m_gauge->SetMaxAndValue(unit->status.GetSp(), unit->status.fund[CFundValues::kSp]);
+}
+
+void CSpiritCommandState::Update(CSceneContext& ctx) { UpdateRingChoice(*this, m_handler, ctx); }
+
+} // namespace VDR

@@ -1,0 +1,78 @@
+// The spirit command of the unit command ring: map state 25 drives the spirit ring (26), the
+// target choice (27), the compact display of the effect (38) and its application (28), and
+// reports -1 (cancelled) or 0 (a spirit was used) to the ring.
+#pragma once
+
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+// Reads the result a called state left: the top of the value stack, or -1 (cancel) when the
+// stack is empty, so that a state that answered without pushing never reads as carried out.
+int TopResultOrCancel(CSceneContext& ctx);
+
+// State 25. Sub-states: 0 the spirit ring, 1 the target, 2 the display, 3 the application,
+// 4 return (the input unlocked).
+class CSpiritFlowState : public CSimpleState {
+public:
+    enum : int { kRing, kTarget, kShow, kApply, kDone };
+
+    void OnInit(CSceneContext& ctx) override { SetState(kRing); }
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+};
+
+} // namespace VDR
+
+#include "game/gui/menu_handler.h"
+#include "game/map/command/command_sources.h"
+
+namespace VDR {
+
+class CCircleMenu;
+class CGauge;
+class CGuiDef;
+
+// The definitions a command state builds from: its sources' set, else the running scene's.
+CGuiDef* CommandDefinitions(const CommandSources& sources, CSceneContext& ctx);
+
+// The ring of the spirit and item states: a decided item stores its event value (slot or key)
+// in variable -5 and sets the state's sub-state 2; the end of the exit moves the pointer to the
+// focus and returns.
+class CSpiritMenuHandler : public IMenuHandler {
+public:
+    explicit CSpiritMenuHandler(IGuiContainer& state, bool offerHelp) : m_state(state), m_offerHelp(offerHelp) {}
+    void OnRingDone(int phase, CSceneContext& ctx) override;
+    void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx) override;
+    void PlayRing(int phase, CSceneContext& ctx) override;
+
+private:
+    IGuiContainer& m_state;
+    bool m_offerHelp;
+};
+
+// State 26: the acting unit's spirits on "SPIRIT_CIRCLE" with its SP on "SP_MAP". Pushes -1
+// (cancelled) or 0 (a slot chosen into variable -5) and returns.
+class CSpiritCommandState : public CStateBase {
+public:
+    explicit CSpiritCommandState(const CommandSources& sources) : m_handler(*this, true), m_sources(sources) {}
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    CCircleMenu* Ring() const { return m_ring; }
+    CGauge* Gauge() const { return m_gauge; }
+    CSpiritMenuHandler& Handler() { return m_handler; }
+
+private:
+    CSpiritMenuHandler m_handler;
+    CommandSources m_sources;
+    CCircleMenu* m_ring = nullptr;
+    CGuiObject* m_spPanel = nullptr;
+    CGauge* m_gauge = nullptr;
+};
+
+// The ring states' Update: sub-state 1 (cancel) pushes -1, 2 (chosen) pushes 0, then the exit.
+void UpdateRingChoice(IGuiContainer& state, IMenuHandler& handler, CSceneContext& ctx);
+
+} // namespace VDR
