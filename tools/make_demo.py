@@ -198,6 +198,9 @@ def main():
 # The adventure screen's key; read when the key table is written.
 ADVENTURE_KEYS = [("ADV", "data1/adv/gui.xml")]
 KEYS.extend(ADVENTURE_KEYS)
+# The help window's own definitions.
+HELP_KEYS = [("HELP", "data1/gui/help.xml")]
+KEYS.extend(HELP_KEYS)
 
 
 def backdrop(top, bottom, ground):
@@ -277,6 +280,7 @@ def write_adventure():
     front_end_music()
     front_end_screens()
     front_end_databases()
+    help_file()
     pack_face_archive()
 
 
@@ -548,6 +552,52 @@ def front_end_databases():
                                  "</weaponinfo>", "</weapon>"])
     for name in ("skill", "spirit", "item"):
         text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
+
+
+# Each help topic's title and two lines of text, by flag name (the order of HELP_TOPICS).
+HELP_TEXTS = [
+    ("見張りの地図", "部隊を動かして街道を守ります。", "味方の番が終わると敵と中立の番が来ます。"),
+    ("勝利と敗北", "勝利の条件は地図の始めに示されます。", "条件は地図の途中で変わることがあります。"),
+    ("出撃する仲間", "地図に出る仲間を選びます。", "必ず出る仲間には印がついています。"),
+    ("出撃の配置", "選んだ仲間を青いマスに置きます。", "置き終えたら出撃を決めます。"),
+    ("落ちてくる石", "ときどき空から石が降ってきます。", "赤く光るマスから離れましょう。"),
+    ("部隊の命令", "部隊を選ぶと命令の輪が開きます。", "右クリックで輪を閉じます。"),
+    ("移動", "青いマスが移動できる範囲です。", "行き先を左クリックで選びます。"),
+    ("攻撃", "使う武器を選びます。", "射程と消費ENに気をつけましょう。"),
+    ("目標の選択", "射程内の敵を選びます。", "左右の小窓に予想が出ます。"),
+    ("攻撃の確認", "相手の反撃と援護を確かめます。", "よければ攻撃を決めます。"),
+    ("状態の表示", "小窓に体力と気力が出ます。", "正体の分からない敵は数字が隠れます。"),
+    ("状態異常", "行動不能や能力半減が続く間は印が出ます。", "印は相手の番ごとに減ります。"),
+    ("合体攻撃", "隣の仲間と力を合わせる武器があります。", "仲間が揃わないと使えません。"),
+    ("周囲への攻撃", "自分の周りを一度に攻撃します。", "味方を巻き込まない位置を選びましょう。"),
+    ("直線の攻撃", "向きを選んで一直線に攻撃します。", "マウスで向きを変えられます。"),
+    ("投げる攻撃", "離れたマスを中心に攻撃します。", "中心のマスを選びます。"),
+    ("精神コマンド", "SPを使って一時的な力を得ます。", "効果は地図の上の印で分かります。"),
+    ("回復", "仲間の体力を回復します。", "隣のマスの仲間を選びます。"),
+    ("補給", "仲間のENと弾数を戻します。", "補給した側の気力は下がりません。"),
+    ("ターンの命令", "何もないマスで左クリックすると開きます。", "番の終了や保存ができます。"),
+    ("部隊一覧", "仲間の一覧を並べ替えられます。", "選んだ仲間のところへ移ります。"),
+    ("中断の保存", "地図の途中で中断できます。", "次はタイトルから再開します。"),
+    ("幕間の選択", "次の地図の前に仲間を整えます。", "項目を左クリックで選びます。"),
+    ("能力の鍛錬", "FPを払って基本の能力を上げます。", "上げた分は戻せます。"),
+    ("技能", "BPを払って技能の段階を上げます。", "段階には上限があります。"),
+    ("戦闘能力", "BPを払って体力やENを強くします。", "上げるほど費用が増えます。"),
+    ("武器の鍛錬", "BPを払って武器を強くします。", "鍛えた武器は全員に効きます。"),
+    ("道具の装備", "持たせた道具は地図で使えます。", "装備できる数は人によって違います。"),
+    ("道具の交換", "仲間同士で道具を渡します。", "渡す相手を左クリックで選びます。"),
+]
+
+
+def help_file():
+    """The help window's strips and a title and text for each of the 29 topics."""
+    body = ['<panel name="PANEL_HELP_TOP">' + label("TITLE", "", 24, 16, 28) + "</panel>",
+            '<panel name="PANEL_HELP_BOTTOM">' + label("TEXT", "", 24, -90) + "</panel>"]
+    for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
+        body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
+                    % (key, title))
+        body.append('<text name="%s_TEXT" font="GOTHIC" size="18" color="#F0E0B0" type="NORMAL">%s\\n%s</text>'
+                    % (key, first, second))
+    gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
 
 
 def pack_face_archive():

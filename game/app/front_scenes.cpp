@@ -18,6 +18,7 @@
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/help_window.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
@@ -425,12 +426,12 @@ void CMainPanelScene::Update(CSceneContext& ctx)
 
 const std::vector<std::string>& HelpTopics()
 {
-    static const std::vector<std::string> topics = {
-        "SLG_START", "SLG_START2", "SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_METOR", "SLG_CHARA_MENU",
-        "SLG_MOVE_SELECT", "SLG_ATK", "SLG_ATK_SELECT", "SLG_ATK_CHECK", "SLG_ATK_STATUS", "SLG_ATK_COND",
-        "SLG_ATK_COLLAB", "SLG_ATK_FIELD_CENTER", "SLG_ATK_FIELD_LINE", "SLG_ATK_FIELD_THROW", "SLG_SPIRIT",
-        "SLG_CURE", "SLG_PIT", "SLG_TURN_MENU", "SLG_ICHIRAN", "SLG_SAVE", "INTER_SELECT", "INTER_FUND",
-        "INTER_SKILL", "INTER_BATTLE", "INTER_WEAPON", "INTER_ITEM", "INTER_ITEM_CHANGE"};
+    static const std::vector<std::string> topics = [] {
+        std::vector<std::string> keys;
+        for (int i = 0; i < kHelpTopicCount; ++i)
+            keys.emplace_back(HelpTopicKey(i));
+        return keys;
+    }();
     return topics;
 }
 

@@ -203,4 +203,14 @@ void CHelpWindow::FollowTweens()
         m_bottom->SetDrawState(m_bottomTween.output);
 }
 
+void CHelpCommand::Update(CSceneContext& ctx)
+{
+    int topic = ctx.TopValue();
+    ctx.PopValue();
+    if (ctx.gameRoot)
+        ctx.gameRoot->OpenHelp(topic, ctx);
+    if (ctx.currentContainer)
+        ctx.currentContainer->RequestErase();
+}
+
 } // namespace VDR

@@ -74,4 +74,12 @@ private:
     IGameRoot* m_root = nullptr;
 };
 
+// The command-list step that opens a help topic: its first update pops the topic from the
+// context's value stack, asks the game root for the help window and leaves its list.
+class CHelpCommand : public CGuiObject {
+public:
+    void Process(CSceneContext& ctx) override { ProcessUpdateOnly(*this, ctx); }
+    void Update(CSceneContext& ctx) override;
+};
+
 } // namespace VDR

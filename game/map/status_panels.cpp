@@ -3,6 +3,9 @@
 #include <string>
 
 #include "game/data/ability_effect.h"
+#include "game/data/help_once.h"
+#include "game/gui/help_window.h"
+#include "game/map/map_services.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
@@ -47,6 +50,17 @@ void MoveCursorToFocus(CSlgWorld& world)
     int x = 0, y = 0;
     if (world.input && world.GetTargetScreenPos(0, &x, &y))
         world.input->SetPointerPos(x, y);
+}
+
+void ShowHelpOnce(int topic, CSlgWorld& world)
+{
+    const char* key = HelpTopicKey(topic);
+    if (!key)
+        return;
+    CProgressStore* store = world.databases.progress;
+    if (!store && world.services)
+        store = world.services->ProgressStore();
+    ShowHelpOnce(topic, key, store, world);
 }
 
 void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool revealed)

@@ -15,6 +15,9 @@ extern const int kEffectFlagSpirits[18];
 
 // Puts the pointer at once on the acting unit, else on the cursor cell.
 void MoveCursorToFocus(CSlgWorld& world);
+// Offers help topic 0..28 once, by its own flag in the world's progress store (the map
+// services' store when the world has none).
+void ShowHelpOnce(int topic, CSlgWorld& world);
 
 // Only "BACK"; when revealed also "ACTION", "MOVE", "TOUGH", "HIT", "AVOID" for each counter
 // (unable to act, move, toughness, hit, avoid halved) above 0.

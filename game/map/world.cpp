@@ -17,6 +17,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/weapon_modifiers.h"
+#include "game/map/unit_sprite.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {
@@ -300,6 +301,10 @@ void CSlgWorld::DeleteUnit(int id)
         return;
     if (it->second->hasWeapons)
         ReleaseUnitWeapons(it->second.get());
+    // No picture outlives the unit it shows.
+    if (CMapCell* cell = GetCell(it->second->placement.cell);
+        cell && UnitIdOfLayerObject(cell->FindChild(CMapCell::kUnitLayer)) == id)
+        cell->ClearUnit();
     units.erase(it);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "engine/cache/sound_cache.h"
@@ -19,9 +21,11 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/help_window.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/se_helpers.h"
+#include "game/gui/text_object.h"
 #include "game/gui/symbol_manager.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -164,6 +168,28 @@ TEST_F(DemoDataTest, ListsAndOverlaySymbols)
     symbols.LoadFile(ConfigStore().Get("FOWARD"));
     for (const char* name : {"BACK_LOAD_G", "JITEN_CAUTION_G", "CURSOL_G"})
         EXPECT_GE(symbols.FindSymbolId(name), 0) << name;
+}
+
+TEST_F(DemoDataTest, TheHelpFileHasBothStripsAndATitleAndTextForEveryTopic)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef help;
+    help.LoadFile(ConfigStore().Get("HELP"));
+    for (auto [panel, child] : {std::pair{"PANEL_HELP_TOP", "TITLE"}, std::pair{"PANEL_HELP_BOTTOM", "TEXT"}}) {
+        std::unique_ptr<CGuiObject> strip(help.CreateObject(panel));
+        auto* p = dynamic_cast<CPanel*>(strip.get());
+        ASSERT_NE(p, nullptr) << panel;
+        EXPECT_NE(p->FindChild(child), nullptr) << panel;
+    }
+    for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+        for (const char* part : {"_TITLE", "_TEXT"}) {
+            std::string name = std::string(HelpTopicKey(topic)) + part;
+            std::unique_ptr<CGuiObject> obj(help.CreateObject(name));
+            auto* text = dynamic_cast<CTextObject*>(obj.get());
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_FALSE(text->GetLabelText().empty()) << name;
+        }
+    }
 }
 
 } // namespace

@@ -198,6 +198,25 @@ TEST_F(HelpWindowTest, TopicKeysNameTheFlags)
     EXPECT_EQ(HelpTopicKey(-1), nullptr);
 }
 
+TEST_F(HelpWindowTest, TheHelpCommandOpensItsTopicOnceAndLeavesItsList)
+{
+    CGuiContainer list;
+    list.AddChild(new CHelpCommand, 0);
+    t.ctx.PushValue(9);
+    list.UpdateChildren(t.Update());
+    EXPECT_EQ(root.opened, std::vector<int>{9});
+    EXPECT_EQ(list.ChildCount(), 0);
+    EXPECT_TRUE(t.ctx.valueStack.empty());
+    ASSERT_NE(Window(), nullptr);
+
+    // A second one while the window is shown is dropped by the help layer.
+    list.AddChild(new CHelpCommand, 0);
+    t.ctx.PushValue(3);
+    list.UpdateChildren(t.Update());
+    EXPECT_EQ(list.ChildCount(), 0);
+    EXPECT_EQ(root.layer.ChildCount(), 1);
+}
+
 class HelpOnceTest : public HelpWindowTest {
 protected:
     HelpOnceTest()

@@ -11,7 +11,13 @@
 #include "game/map/effect_layer.h"
 #include "game/map/forecast_panel.h"
 #include "game/map/map_unit.h"
+#include "game/map/map_ring_handler.h"
 #include "game/map/status_panels.h"
+#include "game/map/world.h"
+#include "game/data/progress_store.h"
+#include "game/tables/global_tables.h"
+#include "tests/game/map/map_fixture.h"
+#include "tests/game/map/map_services_double.h"
 
 namespace VDR {
 namespace {
@@ -209,6 +215,53 @@ TEST(StatusPanels, SpiritIconsFillInTableOrder)
     std::fill(std::begin(flags), std::end(flags), 1); // more flags than icons: the rest are left out
     FillStatusIcons(*panel, flags, nullptr);
     EXPECT_EQ(Shown(*panel, {"ICON1", "ICON2", "ICON3"}), "ICON1 ICON2 ICON3");
+}
+
+// A root that records the help topics it is asked to open.
+class HelpRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return nullptr; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    void OpenHelp(int topic, CSceneContext&) override { opened.push_back(topic); }
+    std::vector<int> opened;
+};
+
+TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
+{
+    GlobalTables().flagIds.Clear();
+    GlobalTables().flagIds.Add("SLG_CHARA_MENU", 0);
+    CSlgWorld world;
+    HelpRoot root;
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    test::CRecordingMapServices services;
+    world.services = &services;
+    services.store.SetFlag("SLG_CHARA_MENU", 0);
+
+    CGuiContainer menu;
+    CMapRingHandler handler(menu, 5);
+    handler.OnRingDone(0, world);
+    handler.OnRingDone(0, world);
+    ShowHelpOnce(29, world);
+    ShowHelpOnce(-1, world);
+    EXPECT_EQ(root.opened, std::vector<int>{5});
+}
+
+TEST(MapFocus, ThePointerGoesToTheActingUnitAtOnce)
+{
+    CSlgWorld world;
+    test::BuildMap(&world, test::Line(3));
+    test::CFakeInput input;
+    world.input = &input;
+    test::PlaceUnit(&world, 3, 0, 2);
+    world.SetVariable(world_var::kActingUnit, 3);
+    int x = 0, y = 0;
+    ASSERT_TRUE(world.GetTargetScreenPos(0, &x, &y));
+    input.x = input.y = -99;
+    MoveCursorToFocus(world);
+    EXPECT_EQ(std::make_pair(input.x, input.y), std::make_pair(x, y));
 }
 
 } // namespace

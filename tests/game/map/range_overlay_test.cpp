@@ -313,6 +313,23 @@ TEST(UnitSprites, TheSpriteReadsItsUnitByIdAndOutlivesItSafely)
     sprite->Process(world);
 }
 
+TEST(UnitSprites, DeletingAUnitTakesItsPictureOffItsCell)
+{
+    CSlgWorld world;
+    test::BuildMap(&world, test::Line(2));
+    CMapUnit* unit = test::PlaceUnit(&world, 4, 0, 1);
+    world.GetCell(1)->SetUnit(4, BuildUnitSprite(*unit, nullptr).release());
+    world.GetCell(0)->SetUnit(8, new CStandSpriteHolder(8)); // another unit's picture stays
+    world.DeleteUnit(4);
+    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(world.GetCell(1)->unitId, -1);
+    world.isUpdatePass = true;
+    world.map->Process(world);
+    world.isUpdatePass = false;
+    world.map->Process(world);
+    EXPECT_NE(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
+}
+
 TEST(UnitSprites, AHolderStepsToItsNeighbourAndRests)
 {
     CSlgWorld world;
