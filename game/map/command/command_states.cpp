@@ -4,13 +4,14 @@
 #include "game/map/command/attack_states.h"
 #include "game/map/command/move_states.h"
 #include "game/map/command/small_states.h"
+#include "game/map/command/target_state.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {6, 7, 8, 9, 10, 11, 12, 13, 32, 33, 34, 36, 37, 67};
+    static const std::vector<int> ids = {6, 7, 8, 9, 10, 11, 12, 13, 16, 32, 33, 34, 36, 37, 67};
     return ids;
 }
 
@@ -27,6 +28,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     case 11: state = new CMoveAnimState(); break;
     case 12: state = new CAttackCommandState(); break;
     case 13: state = new CAiAttackState(); break;
+    case 16: state = new CTargetSelectState(); break;
     case 32: state = new CCureCommandState(); break;
     case 33: state = new CRefillCommandState(); break;
     case 34: state = new CRefillApplyState(); break;
