@@ -2,6 +2,7 @@
 
 #include "game/adventure/wait_states.h"
 #include "game/map/command/attack_states.h"
+#include "game/map/command/chara_menu.h"
 #include "game/map/command/move_states.h"
 #include "game/map/command/small_states.h"
 #include "game/map/command/target_state.h"
@@ -11,7 +12,7 @@ namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {6, 7, 8, 9, 10, 11, 12, 13, 16, 32, 33, 34, 36, 37, 67};
+    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 32, 33, 34, 36, 37, 67};
     return ids;
 }
 
@@ -20,6 +21,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     (void)world;
     IGuiContainer* state = nullptr;
     switch (id) {
+    case 5: state = new CCharaMenu(); break;
     case 6: state = new CMoveCommandState(); break;
     case 7: state = new CAiMoveState(); break;
     case 8: state = new CMoveAreaState(); break;
@@ -28,6 +30,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     case 11: state = new CMoveAnimState(); break;
     case 12: state = new CAttackCommandState(); break;
     case 13: state = new CAiAttackState(); break;
+    case 15: state = new CRangeWalkState(); break;
     case 16: state = new CTargetSelectState(); break;
     case 32: state = new CCureCommandState(); break;
     case 33: state = new CRefillCommandState(); break;

@@ -11,6 +11,7 @@
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
 #include "game/map/flow_states.h"
+#include "game/map/reach.h"
 #include "game/map/state_table.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
@@ -172,6 +173,27 @@ void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
                 open.emplace(after, next->index);
         }
     }
+}
+
+// --- state 15 ---
+
+void CRangeWalkState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    m_ready = world && GetActingUnit(*world);
+}
+
+void CRangeWalkState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && m_ready && GetActingUnit(*world)) {
+        CMoveRangeState walk(world);
+        walk.PrepareActingUnit();
+        walk.Run();
+    } else {
+        orvascoEngine::CErrorLog::Instance().Out("CRangeWalkState: no acting unit");
+    }
+    ReturnState();
 }
 
 // --- state 10 ---

@@ -49,6 +49,17 @@ public:
     int side = 0;
 };
 
+// State 15: the reach of the acting unit's weapons from its cell into the range marks (and the
+// map weapon's shape when the preparation found one), then returns.
+class CRangeWalkState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+private:
+    bool m_ready = false;
+};
+
 // State 10: pushes the end marker, then the step directions back from the destination (the
 // cursor cell) to the unit's cell, so the first step is on top. When the way back does not
 // reach the unit's cell, or a step does not lead back over its link, only the marker is pushed.
