@@ -6,6 +6,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/flow_states.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -138,6 +139,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         } else {
             if (none)
                 world->PushValue(-1);
+            ClearCellFlags(*world);
             SetState(13);
         }
         break;
@@ -212,12 +214,14 @@ void CAiAttackState::OnInit(CSceneContext& ctx)
 
 void CAiAttackState::Update(CSceneContext& ctx)
 {
-    (void)ctx;
     switch (GetState()) {
     case 0: CallState(map_state::kMoveRange); break;
     case 1:
-        if (++m_frames >= kAiShowFrames)
+        if (++m_frames >= kAiShowFrames) {
+            if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
+                Overlay(*world)->weaponRange = false;
             SetState(m_mapWeapon ? 2 : 3);
+        }
         break;
     case 2: CallState(kMapWeaponArea); break;
     case 3: CallState(kConfirm); break;
@@ -239,6 +243,14 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
     case map_state::kMoveRange:
+        if (CSlgWorld* world = AsWorld(ctx)) {
+            CWeapon* weapon = GetCurrentWeapon(*world);
+            if (COverlaySettings* s = Overlay(*world); s && weapon) {
+                SetWeaponRangeFilter(*s, *weapon, m_mapWeapon ? -2 : -1);
+                s->weaponRange = true;
+                s->bright = true;
+            }
+        }
         m_frames = 0;
         SetState(1);
         break;

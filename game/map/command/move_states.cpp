@@ -12,6 +12,8 @@
 #include "game/gui/game_input.h"
 #include "game/map/flow_states.h"
 #include "game/map/reach.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/state_table.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
@@ -656,9 +658,10 @@ void CMoveCommandState::ClearMoveSpiritFlags(CSlgWorld& world)
 
 void CAiMoveState::OnInit(CSceneContext& ctx)
 {
-    (void)ctx;
     m_frames = 0;
     SetState(0);
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
+        Overlay(*world)->moveRange = true;
 }
 
 void CAiMoveState::Update(CSceneContext& ctx)
@@ -681,9 +684,11 @@ void CAiMoveState::Update(CSceneContext& ctx)
 
 void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
 {
-    (void)ctx;
-    if (id == 10)
+    if (id == 10) {
+        if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
+            Overlay(*world)->moveRange = false;
         SetState(2);
+    }
     else if (id == 11)
         SetState(3);
 }
@@ -698,11 +703,19 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->moveRange = true;
+        Overlay(*world)->highlight = true;
+    }
 }
 
 void CMoveSelectState::Finish(CSceneContext& ctx)
 {
     SetState(0);
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->moveRange = false;
+        Overlay(*world)->highlight = false;
+    }
     if (ctx.input) {
         ctx.input->SetLocked(true);
         ctx.input->SetDragSuspended(false);

@@ -7,6 +7,7 @@
 #include "game/map/battle_record.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/flow_states.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -36,6 +37,8 @@ void CCureCommandState::OnInit(CSceneContext& ctx)
         return;
     }
     SetWeaponId(*world, m_refill ? unit->status.refillWeaponId : unit->status.cureWeaponId);
+    if (CWeapon* weapon = GetCurrentWeapon(*world); weapon && Overlay(*world))
+        SetWeaponRangeFilter(*Overlay(*world), *weapon, -1);
     SetState(1);
 }
 

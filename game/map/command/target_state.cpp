@@ -12,6 +12,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/flow_states.h"
 #include "game/map/map_services.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
@@ -38,6 +39,11 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
+    if (COverlaySettings* s = Overlay(*world)) {
+        s->weaponRange = true;
+        s->bright = true;
+        s->highlight = true;
+    }
 }
 
 bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
@@ -90,6 +96,10 @@ void CTargetSelectState::Finish(CSceneContext& ctx)
         ctx.input->SetDragSuspended(false);
     }
     mapCursorEnabled = 0;
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->weaponRange = false;
+        Overlay(*world)->highlight = false;
+    }
     ReturnState();
 }
 

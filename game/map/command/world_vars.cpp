@@ -1,5 +1,6 @@
 #include "game/map/command/world_vars.h"
 
+#include "game/map/range_overlay_cell.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 
@@ -19,6 +20,16 @@ void SetWeaponId(CSlgWorld& world, int weaponId) { world.SetVariable(world_var::
 void SetCursorCell(CSlgWorld& world, int cell) { world.SetVariable(world_var::kCursorCell, cell); }
 int GetWeaponId(CSlgWorld& world) { return world.GetVariable(world_var::kWeaponInUse); }
 CWeapon* GetCurrentWeapon(CSlgWorld& world) { return world.FindWeapon(GetWeaponId(world)); }
+
+COverlaySettings* Overlay(CSlgWorld& world) { return world.map ? &world.map->overlaySettings : nullptr; }
+
+void ClearCellFlags(CSlgWorld& world)
+{
+    if (COverlaySettings* s = Overlay(world)) {
+        s->weaponRange = false;
+        s->moveRange = false;
+    }
+}
 
 int GetWorldVarByName(const std::string& name, CSlgWorld& world)
 {

@@ -9,6 +9,7 @@ namespace VDR {
 class CSlgWorld;
 class CWeapon;
 class IGuiContainer;
+struct COverlaySettings;
 
 // Variable -7 := unit id.
 void SetTargetUnitId(CSlgWorld& world, int unitId);
@@ -20,6 +21,11 @@ void SetCursorCell(CSlgWorld& world, int cell);
 int GetWeaponId(CSlgWorld& world);
 // The weapon instance of variable -8; null when none exists.
 CWeapon* GetCurrentWeapon(CSlgWorld& world);
+
+// The range-overlay settings of the world's map view; null without a map.
+COverlaySettings* Overlay(CSlgWorld& world);
+// Both range overlays off.
+void ClearCellFlags(CSlgWorld& world);
 
 // The map variable declared under name in the battle list (a name it lacks, or a world without
 // battle data, reads variable -1).

@@ -63,6 +63,8 @@ TEST_F(TargetTest, TheForecastFollowsThePointerWithoutRefillingTheSameUnit)
     host->Frame();
     host->Frame();
     EXPECT_EQ(Calls(""), (std::vector<std::string>{"fill 0 2", "show 0"}));
+    EXPECT_TRUE(world.map->overlaySettings.weaponRange);
+    EXPECT_TRUE(world.map->overlaySettings.highlight);
     Point(5);
     host->Frame();
     Point(3);  // empty cell
@@ -72,6 +74,8 @@ TEST_F(TargetTest, TheForecastFollowsThePointerWithoutRefillingTheSameUnit)
     Run(5);
     EXPECT_EQ(Stack(), (std::vector<int>{-1}));
     EXPECT_TRUE(host->input.locked);
+    EXPECT_FALSE(world.map->overlaySettings.weaponRange);
+    EXPECT_FALSE(world.map->overlaySettings.highlight);
 }
 
 TEST_F(TargetTest, DecideCountsOnlyOnAValidTarget)
