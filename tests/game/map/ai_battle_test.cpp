@@ -81,7 +81,7 @@ public:
         int lastSide = -1, lastTurn = -1;
         for (frames = 0; frames < 50000 && host.SceneState() != CSlgStateStack::kMapEndState; ++frames) {
             host.Frame();
-            if (!CheckInvariants())
+            if (!CheckInvariants(host.stack->TopSceneId() == 11))
                 break;
             const int side = world.GetVariable(world_var::kPhaseSide);
             const int turn = world.GetVariable(world_var::kTurn);
@@ -98,9 +98,11 @@ public:
         result = world.valueStack.empty() ? -99 : world.TopValue();
         return trace.str();
     }
-    // HP and morale in range, one living unit per cell, cells naming their units.
-    bool CheckInvariants()
+    // HP and morale in range, one living unit per cell, cells naming their units (the walking
+    // unit's picture, and with it its cell's name, moves ahead of its cell index).
+    bool CheckInvariants(bool walking)
     {
+        const int mover = world.GetVariable(world_var::kActingUnit);
         std::set<int> cells;
         for (const auto& [id, unit] : world.units) {
             const int hp = unit->status.GetHp();
@@ -109,7 +111,9 @@ public:
             if (!unit->IsAlive())
                 continue;
             EXPECT_TRUE(cells.insert(unit->placement.cell).second) << "two units on cell " << unit->placement.cell;
-            EXPECT_EQ(world.GetCell(unit->placement.cell)->unitId, id);
+            if (!walking || id != mover) {
+                EXPECT_EQ(world.GetCell(unit->placement.cell)->unitId, id);
+            }
         }
         return !::testing::Test::HasFailure();
     }

@@ -1,7 +1,7 @@
 // A small battle for the flow and AI tests: an original 8 x 6 field, two sides of four units,
 // battle data whose conditions are "one side has no unit left", and map-service states that
-// stand in for the player's command states (battle loop, computer move and attack, end of
-// action, exit, continue start) as their contracts describe them.
+// stand in for the states still to come (battle loop, computer attack, continue start) as their
+// contracts describe them; the computer's move and the end of an action are the real ones.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "engine/core/mt_random.h"
 #include "game/gui/script_player.h"
 #include "game/map/ai_strategies.h"
+#include "game/map/command/command_states.h"
 #include "game/map/phase_change.h"
 #include "game/map/weapon_hooks.h"
 #include "map_doubles.h"
@@ -56,48 +57,6 @@ public:
     int expert = 0;
 };
 
-// The move-area walk: keeps the largest move points left per cell; other sides' units block.
-inline void WalkMoveArea(CSlgWorld& world, int cell, int points, int side)
-{
-    CMapCell* c = world.GetCell(cell);
-    if (!c || !c->overlay || points < 0)
-        return;
-    if (c->overlay->routeCost >= points)
-        return;
-    c->overlay->routeCost = points;
-    world.markedCells.insert(cell);
-    for (int slot = 0; slot < 4; ++slot) {
-        CMapCell* nb = world.GetCell(c->terrain.links[slot]);
-        if (!nb)
-            continue;
-        CMapUnit* other = world.FindUnit(nb->unitId);
-        if (other && other->side != side && other->IsAlive())
-            continue;
-        WalkMoveArea(world, nb->index, points - std::max(nb->terrain.moveCost, 1), side);
-    }
-}
-
-// State 7: the acting unit goes to the cursor cell at once.
-class CTestMoveState : public CSimpleState {
-public:
-    void Update(CSceneContext& ctx) override
-    {
-        CSlgWorld& world = *AsWorld(ctx);
-        CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kActingUnit));
-        CMapCell* to = world.GetCell(world.GetVariable(world_var::kCursorCell));
-        if (unit && to && (to->unitId < 0 || to->unitId == unit->id)) {
-            if (CMapCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
-                from->unitId = -1;
-            unit->placement.cell = to->index;
-            to->unitId = unit->id;
-            unit->placement.actionState = unit_state::kMoved1;
-        }
-        ++moves;
-        ReturnState();
-    }
-    int moves = 0;
-};
-
 // State 13: one blow with the chosen weapon; a 70 % hit of the weapon's power; a defeated
 // target leaves its cell.
 class CTestAttackState : public CSimpleState {
@@ -130,19 +89,6 @@ public:
         ReturnState();
     }
     int attacks = 0;
-};
-
-// State 37: the acting unit has acted; pushes 2.
-class CTestEndActionState : public CSimpleState {
-public:
-    void Update(CSceneContext& ctx) override
-    {
-        CSlgWorld& world = *AsWorld(ctx);
-        if (CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kActingUnit)))
-            unit->placement.actionState = unit_state::kAfter;
-        ctx.PushValue(2);
-        ReturnState();
-    }
 };
 
 // State 2: phases until a result. The player's own phase (3) is skipped when no player unit is
@@ -218,14 +164,11 @@ inline void InstallBattleStates(CRecordingMapServices& services)
 {
     services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestContinueStartState>()); };
     services.makers[2] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestBattleLoopState>()); };
-    services.makers[7] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestMoveState>()); };
+    // The computer's move (7 with its route and walk 10, 11) and the end of an action (37) are
+    // the command library's; the attack stays the blow above.
+    for (int id : {7, 10, 11, 37})
+        services.makers[id] = [id](CSlgWorld& world) { return MakeCommandState(id, world); };
     services.makers[13] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestAttackState>()); };
-    services.makers[37] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestEndActionState>()); };
-    services.moveArea = [](CSlgWorld& world, int cell, int points) {
-        CMapCell* c = world.GetCell(cell);
-        CMapUnit* unit = c ? world.FindUnit(c->unitId) : nullptr;
-        WalkMoveArea(world, cell, points, unit ? unit->side : 0);
-    };
 }
 
 // A melee weapon (range 1, usable after moving) of power.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/data/progress_store.h"
+#include "game/map/command/move_states.h"
 #include "game/gui/game_input.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_services.h"
@@ -95,12 +96,15 @@ public:
         calls.push_back("commit " + std::to_string(world.TopValue()));
     }
     CProgressStore* ProgressStore() override { return &store; }
+    // The command library's move area and move points, unless a test replaces the walk.
     void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override
     {
         if (moveArea)
             moveArea(world, cell, movePoints);
+        else
+            VDR::MarkMoveArea(world, cell, movePoints);
     }
-    int GetMovePoints(CSlgWorld&, CMapUnit* unit) override { return unit ? unit->status.GetMove() : 0; }
+    int GetMovePoints(CSlgWorld& world, CMapUnit* unit) override { return VDR::GetMovePoints(world, unit); }
 
     std::function<std::unique_ptr<IBattleData>(int)> battleDataMaker;
     std::function<void(CSlgWorld&, int, int)> moveArea;

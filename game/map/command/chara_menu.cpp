@@ -1,0 +1,279 @@
+#include "game/map/command/chara_menu.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/error_log.h"
+#include "game/data/help_once.h"
+#include "game/data/skill_effects.h"
+#include "game/data/status_rules.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/scene_base.h"
+#include "game/map/flow_states.h"
+#include "game/map/item_hooks.h"
+#include "game/map/map_services.h"
+#include "game/map/state_table.h"
+#include "game/map/weapon_hooks.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+enum Command : int { kMove, kAtk, kCure, kPit, kSp, kItem, kSpec, kLove, kEnd };
+constexpr int kSpiritCommand = 25;
+constexpr int kHelpTopic = 5;
+
+CProgressStore* Progress(CSlgWorld& world)
+{
+    if (world.databases.progress)
+        return world.databases.progress;
+    return world.services ? world.services->ProgressStore() : nullptr;
+}
+
+bool CanUseSupportWeapon(CSlgWorld& world, CMapUnit& unit, int weaponId, bool afterMove)
+{
+    CWeapon* weapon = weaponId >= 0 ? world.FindWeapon(weaponId) : nullptr;
+    return weapon && WeaponCanUse(*weapon, &unit, afterMove, &world, -1, -1, -1);
+}
+
+// One of the carried consumables can be used now.
+bool HasUsableItem(CMapUnit& unit, CSlgWorld& world)
+{
+    for (const CIdValue& e : unit.status.items)
+        if (CanActivateItem(&unit, &world, e.id))
+            return true;
+    return false;
+}
+
+void MoveCursorToFocus(CSceneContext& ctx, CSlgWorld& world)
+{
+    if (ctx.input)
+        ctx.input->SetPointerPos(world.focusX, world.focusY);
+}
+
+} // namespace
+
+const std::vector<std::string>& CCharaMenu::ItemNames()
+{
+    static const std::vector<std::string> names = {"MOVE", "ATK", "CURE", "PIT", "SP", "ITEM", "SPEC", "LOVE", "END"};
+    return names;
+}
+
+int CCharaMenu::StateOfCommand(int command)
+{
+    static const int states[] = {6, 12, 32, 33, kSpiritCommand, 29, 35, 36, map_state::kEndOfAction};
+    return command >= 0 && command < 9 ? states[command] : -1;
+}
+
+CCharaMenu::CCharaMenu() : m_handler(*this) {}
+
+void CCharaMenu::CHandler::OnIntroDone(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        ShowHelpOnce(kHelpTopic, "SLG_CHARA_MENU", Progress(*world), ctx);
+}
+
+void CCharaMenu::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_ring = nullptr;
+    m_cross = nullptr;
+    AddChild(new CCancelWatcher(kRingMenuCancelled), 0);
+    CGuiDef* defs = SceneGuiDef(ctx);
+    CGuiObject* made = defs ? defs->CreateObject("CHARA_CIRCLE") : nullptr;
+    auto* ring = dynamic_cast<CCircleMenu*>(made);
+    if (!ring) {
+        delete made;
+        return;
+    }
+    AttachRing(ring);
+}
+
+void CCharaMenu::AttachRing(CCircleMenu* ring)
+{
+    if (m_ring)
+        DeleteChild(1);
+    m_ring = ring;
+    m_cross = nullptr;
+    if (!m_ring)
+        return;
+    AddChild(m_ring, 1);
+    m_ring->SetParentPointer(this);
+    m_handler.BindRing(m_ring, ItemNames());
+    // ATK is a panel: its button and its cross mark are children.
+    if (CCircleItem* atk = m_ring->FindItem("ATK")) {
+        if (auto* panel = dynamic_cast<IPanel*>(atk->GetHeld())) {
+            if (auto* button = dynamic_cast<CButton*>(panel->FindChild("ATK_B"))) {
+                GuiHandler select;
+                select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
+                VDR::BindHandler(button, select, kAtk);
+            }
+            m_cross = panel->FindChild("BATSU");
+        }
+    }
+}
+
+void CCharaMenu::OnInit(CSceneContext& ctx)
+{
+    SetState(kRingMenuWaiting);
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
+    if (!unit || !m_ring) {
+        orvascoEngine::CErrorLog::Instance().Out("CCharaMenu: no acting unit or no ring");
+        ctx.PushValue(-1);
+        SetState(kRingMenuClosing);
+        ReturnState();
+        return;
+    }
+    world->SetVariable(world_var::kTargetUnit, unit->id);
+    if (world->map)
+        world->map->CenterOnCell(unit->placement.cell);
+    world->FocusOn(3);
+    m_ring->SetX(world->focusX);
+    m_ring->SetY(world->focusY);
+    m_ring->SetActive(false);
+    m_ring->SetVisible(false);
+    if (unit->placement.actionState == 3) {
+        world->ResetRangeMarks();
+        Build(*world);
+    } else {
+        CallState(map_state::kMoveRange);
+    }
+}
+
+bool CCharaMenu::HasAdjacentLinkedUnit(CMapUnit& unit, CSlgWorld& world)
+{
+    CMapCell* cell = world.GetCell(unit.placement.cell);
+    if (!cell)
+        return false;
+    const std::int64_t jump = unit.status.GetJump();
+    for (int link : cell->terrain.links) {
+        CMapCell* n = world.GetCell(link);
+        if (!n)
+            continue;
+        if (std::llabs(static_cast<std::int64_t>(n->terrain.height) - cell->terrain.height) > jump)
+            continue;
+        if (n->unitId >= 0 &&
+            std::find(unit.linkedUnits.begin(), unit.linkedUnits.end(), n->unitId) != unit.linkedUnits.end())
+            return true;
+    }
+    return false;
+}
+
+void CCharaMenu::Build(CSlgWorld& world)
+{
+    CMapUnit* unit = GetActingUnit(world);
+    if (!unit || !m_ring)
+        return;
+    m_ring->HideAll();
+    auto show = [&](const char* name) { m_ring->ShowItem(true, name, world); };
+    auto cross = [&](bool afterMove) {
+        if (m_cross)
+            m_cross->SetVisible(!HasUsableWeapon(unit, &world, afterMove));
+    };
+    const std::uint8_t* flags = unit->placement.commands;
+    CMapUnitStatus& s = unit->status;
+    const int state = unit->placement.actionState;
+    CGuiObject* watcher = FindChild(0);
+    if (watcher)
+        watcher->SetActive(state != unit_state::kMoved2);
+    const bool free = s.counters[1] <= 0;
+    auto love = [&] {
+        if (flags[unit_command::kPers] && free && HasAdjacentLinkedUnit(*unit, world))
+            show("LOVE");
+    };
+    if (state == unit_state::kBefore) {
+        if (free) {
+            if (flags[unit_command::kMove])
+                show("MOVE");
+            if (flags[unit_command::kAttack]) {
+                show("ATK");
+                cross(false);
+            }
+            if (flags[unit_command::kCure] && CanUseSupportWeapon(world, *unit, s.cureWeaponId, false))
+                show("CURE");
+            if (flags[unit_command::kRefill] && CanUseSupportWeapon(world, *unit, s.refillWeaponId, false))
+                show("PIT");
+            if (flags[unit_command::kSpirit])
+                show("SP");
+            if (flags[unit_command::kItem] && HasUsableItem(*unit, world))
+                show("ITEM");
+        }
+        show("SPEC");
+        love();
+    } else if (state == unit_state::kMoved1) {
+        if (flags[unit_command::kAttack]) {
+            show("ATK");
+            cross(true);
+        }
+        if (flags[unit_command::kCure] && CanUseSupportWeapon(world, *unit, s.cureWeaponId, true))
+            show("CURE");
+        love();
+    } else if (state == unit_state::kMoved2) {
+        if (s.GetSkillLevel(skill::HITAWAY) >= 0 && flags[unit_command::kMove])
+            show("MOVE");
+        const SkillUnitView view = MakeSkillUnitView(s, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
+        const bool again = (s.HasSkill(skill::TWICE_ATTACK) && SkillCanActivate(skill::TWICE_ATTACK, view, 0)) ||
+                           s.HasSkill(skill::TWICE_ATTACK_ENEMY);
+        if (flags[unit_command::kAttack] && again) {
+            show("ATK");
+            cross(true);
+        }
+    }
+    if (state != unit_state::kBefore)
+        show("END");
+    m_handler.PlayRing(kCircleIntro, world);
+    m_ring->SetActive(true);
+    m_ring->SetVisible(true);
+    SetState(kRingMenuWaiting);
+    m_handler.nextState = -1;
+}
+
+void CCharaMenu::Update(CSceneContext& ctx)
+{
+    if (GetState() == kRingMenuCancelled) {
+        ctx.PushValue(-1);
+        m_handler.UpdateCancel(ctx);
+        if (CSlgWorld* world = AsWorld(ctx))
+            MoveCursorToFocus(ctx, *world);
+    }
+}
+
+void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    if (id == map_state::kMoveRange) {
+        Build(*world);
+        return;
+    }
+    const bool none = world->valueStack.empty();
+    const int top = world->TopValue();
+    if (!none && top == 2) {
+        SetState(kRingMenuClosing);
+        ReturnState();
+        if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())
+            MoveCursorToFocus(ctx, *world);
+        return;
+    }
+    if (!none && top >= 0) {
+        world->PopValue();
+        world->PushValue(0);
+        SetState(kRingMenuClosing);
+        ReturnState();
+        const bool spiritOnOther = id == kSpiritCommand &&
+                                   world->GetVariable(world_var::kTargetUnit) != world->GetVariable(world_var::kActingUnit);
+        if (!spiritOnOther)
+            MoveCursorToFocus(ctx, *world);
+        return;
+    }
+    world->PopValue();
+    OnInit(ctx);
+}
+
+} // namespace VDR

@@ -1,0 +1,19 @@
+// The map states this library makes for the map services: the unit's command ring (5), movement (6..11), the attack chains
+// (12, 13), the small commands (32, 33, 34, 36, 37) and the wait of a number of frames (67).
+#pragma once
+
+#include <vector>
+
+#include "engine/core/ref_ptr.h"
+
+namespace VDR {
+
+class CSlgWorld;
+class IGuiContainer;
+
+// The ids MakeCommandState makes, ascending.
+const std::vector<int>& CommandStateIds();
+// A new state for id; empty for an id it does not make.
+orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world);
+
+} // namespace VDR

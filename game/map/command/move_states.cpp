@@ -1,0 +1,758 @@
+#include "game/map/command/move_states.h"
+
+#include <cstdlib>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "engine/core/error_log.h"
+#include "game/data/skill_effects.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/status_rules.h"
+#include "game/gui/game_input.h"
+#include "game/map/flow_states.h"
+#include "game/map/reach.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/state_table.h"
+#include "game/map/unit_sprite.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kWalkFrames = 6;
+constexpr int kJumpUpFrames = 9;
+constexpr int kJumpDownFrames = 5;
+constexpr int kCrouchFrames = 2;
+constexpr int kArriveFrames = 3;
+constexpr int kAiShowFrames = 20;
+
+// Sprite animation states, combined with the facing by the sprite.
+enum : int { kAnimWalk = 0, kAnimStand = 1, kAnimCrouch = 4, kAnimRise = 8, kAnimFall = 12 };
+
+// Sub-states of the walk.
+enum : int {
+    kNext = 0, kWalking = 1, kCrouch = 2, kRise = 3, kFall = 4, kLanding = 5, kArrived = 6, kFinish = 7,
+    kSkipCancel = 8, kSkipDecide = 9
+};
+
+std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
+
+int ClampToInt(std::int64_t v)
+{
+    if (v > 2147483647)
+        return 2147483647;
+    if (v < -2147483647 - 1)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+
+} // namespace
+
+// --- move points and height limit ---
+
+std::int64_t GetHeightLimit(CMapUnit* unit, CSlgWorld& world)
+{
+    (void)world;
+    if (!unit)
+        return 0;
+    CMapUnitStatus& s = unit->status;
+    const std::int64_t jump = s.GetJump();
+    const SkillUnitView view = MakeSkillUnitView(s, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
+    if (s.HasSkill(skill::FLY))
+        return SkillCanActivate(skill::FLY, view, 0) ? kNoHeightLimit : jump;
+    if (s.HasSkill(skill::FLOAT))
+        return SkillCanActivate(skill::FLOAT, view, 0) ? kNoHeightLimit : jump;
+    if (s.effectFlags[CMapUnitStatus::kFlagJump]) {
+        int bonus = 0;
+        CSpiritJump::AddJump(&bonus);
+        return jump + bonus;
+    }
+    return jump;
+}
+
+int GetMovePoints(CSlgWorld& world, CMapUnit* unit)
+{
+    (void)world;
+    if (!unit)
+        return 0;
+    std::int64_t points = unit->status.GetMove();
+    if (unit->status.effectFlags[CMapUnitStatus::kFlagAcc]) {
+        int bonus = 0;
+        CSpiritAcc::AddMove(&bonus);
+        points += bonus;
+    }
+    if (unit->status.counters[2] > 0)
+        points /= 2;
+    if (points < 0)
+        points = 1;
+    return ClampToInt(points);
+}
+
+void MarkMoveArea(CSlgWorld& world, int cell, int movePoints)
+{
+    CMoveAreaState area;
+    CMapCell* c = world.GetCell(cell);
+    CMapUnit* unit = c ? world.FindUnit(c->unitId) : nullptr;
+    area.side = unit ? unit->side : 0;
+    area.heightLimit = GetHeightLimit(unit, world);
+    area.MarkArea(world, cell, movePoints);
+}
+
+// --- state 8 ---
+
+void CMoveAreaState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
+    side = unit ? unit->side : 0;
+}
+
+void CMoveAreaState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
+    if (!unit) {
+        orvascoEngine::CErrorLog::Instance().Out("CMoveAreaState: no acting unit");
+        ReturnState();
+        return;
+    }
+    world->markedCells.insert(unit->placement.cell);
+    const int points = GetMovePoints(unit, *world);
+    MarkArea(*world, unit->placement.cell, points);
+    ReturnState();
+}
+
+int CMoveAreaState::GetMovePoints(CMapUnit* unit, CSlgWorld& world)
+{
+    heightLimit = GetHeightLimit(unit, world);
+    return VDR::GetMovePoints(world, unit);
+}
+
+int CMoveAreaState::TestStep(CSlgWorld& world, const CMapCell* cell, std::int64_t fromHeight,
+                             std::int64_t remaining) const
+{
+    if (!cell)
+        return 0;
+    if (cell->terrain.moveCost > remaining)
+        return 0;
+    if (Abs64(static_cast<std::int64_t>(cell->terrain.height) - fromHeight) > heightLimit)
+        return 0;
+    if (cell->unitId >= 0) {
+        const CMapUnit* other = world.FindUnit(cell->unitId);
+        return other && other->side == side ? 2 : 0;
+    }
+    return 2;
+}
+
+void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
+{
+    // A negative move cost would let the points grow without end; it counts as 0 here.
+    using Entry = std::pair<std::int64_t, int>;  // points left, cell
+    std::priority_queue<Entry> open;
+    open.emplace(remaining, cell);
+    while (!open.empty()) {
+        const auto [left, index] = open.top();
+        open.pop();
+        CMapCell* c = world.GetCell(index);
+        if (!c || !c->overlay || left < 0)
+            continue;
+        if (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left)
+            continue;
+        c->overlay->routeCost = ClampToInt(left);
+        for (int slot = 0; slot < 4; ++slot) {
+            CMapCell* next = world.GetCell(c->terrain.links[slot]);
+            if (TestStep(world, next, c->terrain.height, left) != 2)
+                continue;
+            world.markedCells.insert(next->index);
+            const std::int64_t cost = next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
+            const std::int64_t after = left - cost;
+            if (next->overlay && (next->overlay->routeCost < 0 || next->overlay->routeCost < after))
+                open.emplace(after, next->index);
+        }
+    }
+}
+
+// --- state 15 ---
+
+void CRangeWalkState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    m_ready = world && GetActingUnit(*world);
+}
+
+void CRangeWalkState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && m_ready && GetActingUnit(*world)) {
+        CMoveRangeState walk(world);
+        walk.PrepareActingUnit();
+        walk.Run();
+    } else {
+        orvascoEngine::CErrorLog::Instance().Out("CRangeWalkState: no acting unit");
+    }
+    ReturnState();
+}
+
+// --- state 10 ---
+
+void CRouteState::Update(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        PushRoute(*world);
+    ReturnState();
+}
+
+void CRouteState::PushRoute(CSlgWorld& world)
+{
+    CMapUnit* unit = GetActingUnit(world);
+    const int start = unit ? unit->placement.cell : -1;
+    CMapCell* dest = world.GetCell(world.GetVariable(world_var::kCursorCell));
+    if (!dest) {
+        // Nowhere to go: the walk ends where the unit stands.
+        orvascoEngine::CErrorLog::Instance().Out("CRouteState: no destination cell");
+        world.PushValue(RouteEndMarker(start < 0 ? 0 : start));
+        return;
+    }
+    world.PushValue(RouteEndMarker(dest->index));
+    const std::int64_t limit = GetHeightLimit(unit, world);
+    std::vector<int> steps;  // directions, last step first
+    CMapCell* cur = dest;
+    while (cur && cur->index != start) {
+        const std::int64_t r = cur->overlay ? cur->overlay->routeCost : -1;
+        std::int64_t bestDiff = -2147483648LL;
+        std::int64_t bestR = -2147483648LL;
+        CMapCell* best = nullptr;
+        int bestSlot = -1;
+        for (int i = 0; i < 4; ++i) {
+            CMapCell* n = world.GetCell(cur->terrain.links[i]);
+            if (!n || !n->overlay)
+                continue;
+            const std::int64_t nr = n->overlay->routeCost;
+            const std::int64_t diff = Abs64(static_cast<std::int64_t>(n->terrain.height) - cur->terrain.height);
+            if (nr <= r || diff > limit)
+                continue;
+            if (nr > bestR && diff > bestDiff) {
+                best = n;
+                bestR = nr;
+                bestDiff = diff;
+                bestSlot = i;
+            }
+        }
+        if (!best)
+            break;
+        const int dir = (bestSlot + 2) % 4;
+        if (best->terrain.links[dir] != cur->index)
+            break;  // the link does not lead back
+        steps.push_back(dir);
+        cur = best;
+    }
+    if (!cur || cur->index != start)
+        return;  // only the end marker
+    for (int dir : steps)
+        world.PushValue(dir);
+}
+
+// --- sprite placement ---
+
+int FirstFreeUnitLayer(const CMapCell& cell)
+{
+    int layer = CMapCell::kUnitLayer;
+    while (cell.FindChild(layer) || (layer == CMapCell::kUnitLayer && cell.unitId >= 0))
+        ++layer;
+    return layer;
+}
+
+int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId)
+{
+    CGuiObject* graphic = nullptr;
+    if (from) {
+        graphic = from->DetachChild(fromLayer);
+        if (fromLayer == CMapCell::kUnitLayer && from->unitId == unitId)
+            from->unitId = -1;
+    }
+    if (!to) {
+        delete graphic;
+        return CMapCell::kUnitLayer;
+    }
+    const int layer = FirstFreeUnitLayer(*to);
+    if (layer == CMapCell::kUnitLayer)
+        to->unitId = unitId;
+    if (graphic) {
+        graphic->SetParentPointer(to);
+        to->AddChild(graphic, layer);
+    }
+    return layer;
+}
+
+// --- state 11 ---
+
+void CMoveAnimState::OnInit(CSceneContext& ctx)
+{
+    SetState(kNext);
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetCursorVisible(false);
+    }
+    m_world = AsWorld(ctx);
+    m_unit = m_world ? GetActingUnit(*m_world) : nullptr;
+    m_unitId = m_unit ? m_unit->id : -1;
+    m_from = m_unit ? m_world->GetCell(m_unit->placement.cell) : nullptr;
+    m_holder = m_from;
+    m_to = nullptr;
+    m_layer = CMapCell::kUnitLayer;
+    m_counter = 0;
+}
+
+void CMoveAnimState::SetAnimation(int state)
+{
+    if (m_holder) {
+        if (CGuiObject* sprite = m_holder->FindChild(m_layer))
+            sprite->SetState(state);
+    }
+}
+
+void CMoveAnimState::StartTween(int fromX, int fromY, int toX, int toY, int frames, int edging)
+{
+    m_tween = CDrawStateTween();
+    m_tween.length = frames;
+    m_tween.edging = edging;
+    m_tween.start = CDrawState{};
+    m_tween.start.x = fromX;
+    m_tween.start.y = fromY;
+    m_tween.end = CDrawState{};
+    m_tween.end.x = toX;
+    m_tween.end.y = toY;
+    m_tween.Rewind(false);
+    m_tween.Recompute();
+    if (m_holder) {
+        if (CGuiObject* sprite = m_holder->FindChild(m_layer))
+            sprite->SetDrawState(m_tween.output);
+    }
+}
+
+// One frame of the tween onto the sprite; true once it has reached its end.
+bool CMoveAnimState::StepTween()
+{
+    if (m_tween.frame < m_tween.length)
+        m_tween.StepForward();
+    if (m_holder) {
+        if (CGuiObject* sprite = m_holder->FindChild(m_layer))
+            sprite->SetDrawState(m_tween.output);
+    }
+    return m_tween.frame >= m_tween.length;
+}
+
+void CMoveAnimState::MoveSpriteTo(CSlgWorld& world, CMapCell* to)
+{
+    (void)world;
+    if (to == m_holder)
+        return;
+    m_layer = MoveUnitGraphic(m_holder, m_layer, to, m_unitId);
+    m_holder = to;
+}
+
+void CMoveAnimState::NextStep(CSlgWorld& world)
+{
+    const bool empty = world.valueStack.empty();
+    const int d = world.TopValue();
+    if (empty || d < 0) {
+        if (!empty)
+            world.PopValue();
+        if (world.input)
+            world.input->SetLocked(true);
+        SetAnimation(kAnimStand);
+        SetState(kArrived);
+        m_counter = 0;
+        return;
+    }
+    CMapCell* to = m_from && d < 4 ? world.GetCell(m_from->terrain.links[d]) : nullptr;
+    if (!to) {
+        // A step to no cell: the rest of the route is carried out at once.
+        Skip(world);
+        return;
+    }
+    world.PopValue();
+    m_to = to;
+    m_unit->placement.facing = d;
+    m_heightDiff = static_cast<std::int64_t>(to->terrain.height) - m_from->terrain.height;
+    m_indexDiff = static_cast<std::int64_t>(m_from->index) - to->index;
+    int fx = 0, fy = 0, tx = 0, ty = 0;
+    if (world.map) {
+        world.map->GetCellPos(m_from->index, &fx, &fy, false);
+        world.map->GetCellPos(to->index, &tx, &ty, false);
+    }
+    if (m_heightDiff == 0) {
+        if (m_indexDiff > 0) {
+            StartTween(0, 0, tx - fx, ty - fy, kWalkFrames, 0);
+        } else {
+            MoveSpriteTo(world, to);
+            StartTween(fx - tx, fy - ty, 0, 0, kWalkFrames, 0);
+        }
+        SetAnimation(kAnimWalk);
+        SetState(kWalking);
+        return;
+    }
+    SetAnimation(kAnimCrouch);
+    const bool up = m_heightDiff > 0;
+    StartTween(0, 0, (tx - fx) / 2, up ? (ty - fy) - 16 : -16, up ? kJumpUpFrames : kJumpDownFrames, 100);
+    // The tween waits through the crouch; it starts with the rise.
+    m_counter = 0;
+    SetState(kCrouch);
+}
+
+void CMoveAnimState::Skip(CSlgWorld& world)
+{
+    if (world.input)
+        world.input->SetLocked(true);
+    int last = -1;
+    while (!world.valueStack.empty() && world.TopValue() >= 0) {
+        last = world.TopValue();
+        world.PopValue();
+    }
+    int finalCell = m_holder ? m_holder->index : -1;
+    if (!world.valueStack.empty()) {
+        const int marker = world.TopValue();
+        finalCell = marker == -2147483647 - 1 ? 0 : -marker;
+        world.PopValue();
+    }
+    if (m_unit && last >= 0)
+        m_unit->placement.facing = last;
+    if (CMapCell* dest = world.GetCell(finalCell)) {
+        if (dest != m_holder || m_layer != CMapCell::kUnitLayer) {
+            CGuiObject* graphic = m_holder ? m_holder->DetachChild(m_layer) : nullptr;
+            if (m_holder && m_layer == CMapCell::kUnitLayer && m_holder->unitId == m_unitId)
+                m_holder->unitId = -1;
+            dest->SetUnit(m_unitId, graphic);
+            m_holder = dest;
+            m_layer = CMapCell::kUnitLayer;
+        }
+        m_from = dest;
+    }
+    SetAnimation(kAnimStand);
+    if (m_holder) {
+        if (CGuiObject* sprite = m_holder->FindChild(m_layer))
+            sprite->SetDrawState(CDrawState{});
+    }
+    SetState(kArrived);
+    m_counter = 0;
+}
+
+void CMoveAnimState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world || !m_unit || world->FindUnit(m_unitId) != m_unit) {
+        orvascoEngine::CErrorLog::Instance().Out("CMoveAnimState: no acting unit");
+        ReturnState();
+        return;
+    }
+    if (GetState() <= kLanding) {
+        if (ReleasedButton(ctx, 1))
+            SetState(kSkipCancel);
+        else if (ReleasedButton(ctx, 0))
+            SetState(kSkipDecide);
+    }
+    int fx = 0, fy = 0, tx = 0, ty = 0;
+    switch (GetState()) {
+    case kNext:
+        NextStep(*world);
+        break;
+    case kWalking:
+        if (StepTween()) {
+            if (m_indexDiff > 0) {
+                MoveSpriteTo(*world, m_to);
+                if (CGuiObject* sprite = m_holder ? m_holder->FindChild(m_layer) : nullptr)
+                    sprite->SetDrawState(CDrawState{});
+            }
+            m_from = m_to;
+            SetState(kNext);
+        }
+        break;
+    case kCrouch:
+        if (++m_counter >= kCrouchFrames) {
+            SetAnimation(kAnimRise);
+            SetState(kRise);
+        }
+        break;
+    case kRise:
+        if (StepTween()) {
+            SetAnimation(kAnimFall);
+            if (world->map) {
+                world->map->GetCellPos(m_from->index, &fx, &fy, false);
+                world->map->GetCellPos(m_to->index, &tx, &ty, false);
+            }
+            const bool up = m_heightDiff > 0;
+            const int frames = up ? kJumpDownFrames : kJumpUpFrames;
+            if (m_indexDiff > 0 && m_heightDiff > 0) {
+                const CDrawState last = m_tween.output;
+                StartTween(last.x, last.y, tx - fx, ty - fy, frames, -100);
+            } else {
+                MoveSpriteTo(*world, m_to);
+                StartTween((fx - tx) / 2, up ? -16 : (fy - ty) - 16, 0, 0, frames, -100);
+            }
+            SetState(kFall);
+        }
+        break;
+    case kFall:
+        if (StepTween()) {
+            SetAnimation(kAnimCrouch);
+            m_counter = 0;
+            SetState(kLanding);
+        }
+        break;
+    case kLanding:
+        if (++m_counter >= kCrouchFrames) {
+            if (m_indexDiff > 0 && m_heightDiff > 0) {
+                MoveSpriteTo(*world, m_to);
+                if (CGuiObject* sprite = m_holder ? m_holder->FindChild(m_layer) : nullptr)
+                    sprite->SetDrawState(CDrawState{});
+            }
+            m_from = m_to;
+            SetState(kNext);
+        }
+        break;
+    case kArrived:
+        if (++m_counter >= kArriveFrames)
+            SetState(kFinish);
+        break;
+    case kFinish: {
+        const int dest = world->GetVariable(world_var::kCursorCell);
+        if (world->GetCell(dest))
+            m_unit->placement.cell = dest;
+        m_unit->placement.actionState = m_unit->placement.actionState == unit_state::kMoved2 ? 3 : unit_state::kMoved1;
+        SetState(kNext);
+        ReturnState();
+        if (ctx.input)
+            ctx.input->SetCursorVisible(world->GetVariable(world_var::kPhaseSide) == 0);
+        break;
+    }
+    case kSkipCancel:
+    case kSkipDecide:
+        Skip(*world);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- state 6 ---
+
+void CMoveCommandState::OnInit(CSceneContext& ctx)
+{
+    SetState(0);
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    world->ClearRouteMarks();
+    CMapUnit* unit = GetActingUnit(*world);
+    m_cell = unit ? unit->placement.cell : -1;
+    if (!unit) {
+        orvascoEngine::CErrorLog::Instance().Out("CMoveCommandState: no acting unit");
+        world->PushValue(-1);
+        SetState(7);
+        ReturnState();
+    }
+}
+
+void CMoveCommandState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case 0: CallState(map_state::kMoveArea); break;
+    case 2: CallState(9); break;
+    case 3: CallState(10); break;
+    case 4: CallState(11); break;
+    case 5: CallState(map_state::kCharaMenu); break;
+    case 6:
+        if (CSlgWorld* world = AsWorld(ctx))
+            RestorePlacement(*world);
+        SetState(7);
+        break;
+    default: break;
+    }
+}
+
+void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    switch (id) {
+    case map_state::kMoveArea: SetState(2); break;
+    case 9:
+        if (world->TopValue() < 0 || world->valueStack.empty()) {
+            if (world->valueStack.empty())
+                world->PushValue(-1);
+            world->ClearRouteMarks();
+            SetState(7);
+            ReturnState();
+        } else {
+            m_cell = world->TopValue();
+            if (CMapUnit* unit = GetActingUnit(*world))
+                SavePlacement(*unit);
+            world->PopValue();
+            SetState(3);
+        }
+        break;
+    case 10:
+        SetState(4);
+        world->ClearRouteMarks();
+        break;
+    case 11: SetState(5); break;
+    case map_state::kCharaMenu:
+        if (world->TopValue() < 0) {
+            SetState(6);
+            ReturnState();
+        } else {
+            ClearMoveSpiritFlags(*world);
+            SetState(7);
+            ReturnState();
+        }
+        break;
+    default: break;
+    }
+}
+
+void CMoveCommandState::SavePlacement(const CMapUnit& unit) { m_saved = unit.placement; }
+
+void CMoveCommandState::RestorePlacement(CSlgWorld& world)
+{
+    CMapUnit* unit = GetActingUnit(world);
+    if (!unit)
+        return;
+    CMapCell* current = world.GetCell(unit->placement.cell);
+    unit->placement.cell = m_saved.cell;
+    unit->placement.actionState = m_saved.actionState;
+    unit->placement.facing = m_saved.facing;
+    unit->placement.revealed = m_saved.revealed;
+    unit->placement.pinch = m_saved.pinch;
+    for (int i = 0; i < unit_command::kCount; ++i)
+        unit->placement.commands[i] = m_saved.commands[i];
+    CMapCell* home = world.GetCell(m_saved.cell);
+    if (current == home || !home)
+        return;
+    CGuiObject* graphic = nullptr;
+    if (current && current->unitId == unit->id) {
+        graphic = current->DetachChild(CMapCell::kUnitLayer);
+        current->unitId = -1;
+    }
+    home->SetUnit(unit->id, graphic);
+    if (graphic) {
+        graphic->SetState(kAnimStand);
+        graphic->SetDrawState(CDrawState{});
+    }
+}
+
+void CMoveCommandState::ClearMoveSpiritFlags(CSlgWorld& world)
+{
+    if (CMapUnit* unit = GetActingUnit(world)) {
+        unit->status.effectFlags[CMapUnitStatus::kFlagAcc] = 0;
+        unit->status.effectFlags[CMapUnitStatus::kFlagJump] = 0;
+    }
+}
+
+// --- state 7 ---
+
+void CAiMoveState::OnInit(CSceneContext& ctx)
+{
+    m_frames = 0;
+    SetState(0);
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
+        Overlay(*world)->moveRange = true;
+}
+
+void CAiMoveState::Update(CSceneContext& ctx)
+{
+    (void)ctx;
+    switch (GetState()) {
+    case 0:
+        if (++m_frames >= kAiShowFrames)
+            SetState(1);
+        break;
+    case 1: CallState(10); break;
+    case 2: CallState(11); break;
+    case 3:
+        SetState(0);
+        ReturnState();
+        break;
+    default: break;
+    }
+}
+
+void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
+{
+    if (id == 10) {
+        if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
+            Overlay(*world)->moveRange = false;
+        SetState(2);
+    }
+    else if (id == 11)
+        SetState(3);
+}
+
+// --- state 9 ---
+
+void CMoveSelectState::OnInit(CSceneContext& ctx)
+{
+    SetState(0);
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetDragSuspended(true);
+    }
+    mapCursorEnabled = 1;
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->moveRange = true;
+        Overlay(*world)->highlight = true;
+    }
+}
+
+void CMoveSelectState::Finish(CSceneContext& ctx)
+{
+    SetState(0);
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->moveRange = false;
+        Overlay(*world)->highlight = false;
+    }
+    if (ctx.input) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetDragSuspended(false);
+    }
+    mapCursorEnabled = 0;
+    ReturnState();
+}
+
+void CMoveSelectState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    if (GetState() == 0) {
+        if (ReleasedButton(ctx, 0))
+            SetState(1);
+        else if (ReleasedButton(ctx, 1))
+            SetState(2);
+    }
+    if (GetState() == 2) {
+        world->PushValue(-1);
+        Finish(ctx);
+        return;
+    }
+    if (GetState() != 1)
+        return;
+    const int c = world->GetVariable(world_var::kCursorCell);
+    CMapUnit* unit = GetActingUnit(*world);
+    CMapCell* cursor = world->GetCursorCell();
+    const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&
+                          cursor->unitId < 0 && !cursor->FindChild(CMapCell::kUnitLayer);
+    if (!accepted) {
+        SetState(0);
+        return;
+    }
+    world->PushValue(c);
+    Finish(ctx);
+}
+
+} // namespace VDR

@@ -1,0 +1,152 @@
+// Moving one unit over the grid: the move area (8), the destination choice (9), the route (10),
+// the walk of the sprite (11), the player's MOVE command that chains them (6) and the computer's
+// move (7). The move-area walk and the move points are also what the map services lend the
+// computer's planning.
+#pragma once
+
+#include <cstdint>
+
+#include "game/gui/tween.h"
+#include "game/map/map_unit.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CMapCell;
+class CMapUnit;
+class CSlgWorld;
+
+// A height limit that lets every step through.
+inline constexpr std::int64_t kNoHeightLimit = 2147483647;
+
+// The step height a unit may take: FLY (then FLOAT) active lifts every limit, present but not
+// active keeps the plain jump; otherwise the JUMP spirit adds its bonus.
+std::int64_t GetHeightLimit(CMapUnit* unit, CSlgWorld& world);
+// The unit's move points for this action: move, the ACC spirit's bonus, halved (truncating)
+// while status counter 2 runs; a negative result gives 1.
+int GetMovePoints(CSlgWorld& world, CMapUnit* unit);
+// The move-area walk from cell for the unit standing there (side and height limit from it;
+// side 0 and the plain limit of 0 when none stands there).
+void MarkMoveArea(CSlgWorld& world, int cell, int movePoints);
+
+// State 8. Its walk keeps in every reached cell's route cost the most move points left there
+// and adds the cell to the world's marked-cell set; allies' cells are passed through, others'
+// block.
+class CMoveAreaState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    // GetMovePoints, and the height limit of the unit kept for MarkArea.
+    int GetMovePoints(CMapUnit* unit, CSlgWorld& world);
+    // Most points left first, so every cell is settled once; the result equals the recursive
+    // walk that revisits a cell whenever it arrives with more points than before.
+    void MarkArea(CSlgWorld& world, int cell, int remaining);
+    // 0 no step, 2 a step (a free cell or one of the mover's side).
+    int TestStep(CSlgWorld& world, const CMapCell* cell, std::int64_t fromHeight, std::int64_t remaining) const;
+
+    std::int64_t heightLimit = 0;
+    int side = 0;
+};
+
+// State 15: the reach of the acting unit's weapons from its cell into the range marks (and the
+// map weapon's shape when the preparation found one), then returns.
+class CRangeWalkState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+private:
+    bool m_ready = false;
+};
+
+// State 10: pushes the end marker, then the step directions back from the destination (the
+// cursor cell) to the unit's cell, so the first step is on top. When the way back does not
+// reach the unit's cell, or a step does not lead back over its link, only the marker is pushed.
+class CRouteState : public CSimpleState {
+public:
+    void Update(CSceneContext& ctx) override;
+    static void PushRoute(CSlgWorld& world);
+};
+
+// The end marker of a route to a cell: its negated index, -2147483648 for cell 0.
+inline int RouteEndMarker(int cell) { return cell == 0 ? -2147483647 - 1 : -cell; }
+
+// State 11: walks or jumps the acting unit's sprite along the route on the value stack. A
+// release of either button skips to the destination.
+class CMoveAnimState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    // The layer the walking sprite sits on now (2 on a free cell, above an ally's sprite).
+    int Layer() const { return m_layer; }
+    const CMapCell* FromCell() const { return m_from; }
+
+private:
+    void NextStep(CSlgWorld& world);
+    void Skip(CSlgWorld& world);
+    void StartTween(int fromX, int fromY, int toX, int toY, int frames, int edging);
+    bool StepTween();
+    void MoveSpriteTo(CSlgWorld& world, CMapCell* to);
+    void SetAnimation(int state);
+
+    CSlgWorld* m_world = nullptr;
+    CMapUnit* m_unit = nullptr;
+    int m_unitId = -1;
+    CMapCell* m_from = nullptr;
+    CMapCell* m_to = nullptr;
+    CMapCell* m_holder = nullptr;  // the cell whose layer holds the sprite
+    int m_layer = 2;
+    std::int64_t m_heightDiff = 0;
+    std::int64_t m_indexDiff = 0;
+    CDrawStateTween m_tween;
+    int m_counter = 0;
+};
+
+// State 6, the player's MOVE: 8, 9, 10, 11, then the ring (5) of what the unit does next;
+// cancelling that ring puts the unit back as it stood.
+class CMoveCommandState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+
+    void SavePlacement(const CMapUnit& unit);
+    void RestorePlacement(CSlgWorld& world);
+    static void ClearMoveSpiritFlags(CSlgWorld& world);
+
+private:
+    int m_cell = -1;
+    CUnitPlacement m_saved;
+};
+
+// State 7, the computer's move to the cursor cell: 20 frames with the area shown, then 10, 11.
+class CAiMoveState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+
+private:
+    int m_frames = 0;
+};
+
+// State 9: the player picks the destination among the marked cells; pushes it, or -1 on a
+// cancel. Decide and cancel count when their button is released.
+class CMoveSelectState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+private:
+    void Finish(CSceneContext& ctx);
+};
+
+// Moves the unit's picture (with its id) from the cell and layer holding it onto the first free
+// layer of to, counting from 2; returns that layer. The id of a cell follows its layer 2.
+int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId);
+// The first layer from 2 that nothing occupies on the cell.
+int FirstFreeUnitLayer(const CMapCell& cell);
+
+} // namespace VDR

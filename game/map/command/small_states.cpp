@@ -1,0 +1,188 @@
+#include "game/map/command/small_states.h"
+
+#include <cstdint>
+
+#include "engine/core/error_log.h"
+#include "game/gui/game_input.h"
+#include "game/map/battle_record.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/flow_states.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kTargetSelect = 16;
+constexpr int kRefillApply = 34;
+constexpr int kResult = 21;
+constexpr int kDisplayCure = 1;
+constexpr int kDisplayRefill = 2;
+
+} // namespace
+
+// --- states 32 and 33 ---
+
+void CCureCommandState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
+    if (!unit) {
+        orvascoEngine::CErrorLog::Instance().Out("CCureCommandState: no acting unit");
+        ctx.PushValue(-1);
+        SetState(0);
+        ReturnState();
+        return;
+    }
+    SetWeaponId(*world, m_refill ? unit->status.refillWeaponId : unit->status.cureWeaponId);
+    if (CWeapon* weapon = GetCurrentWeapon(*world); weapon && Overlay(*world))
+        SetWeaponRangeFilter(*Overlay(*world), *weapon, -1);
+    SetState(1);
+}
+
+void CCureCommandState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case 1: CallState(kTargetSelect); break;
+    case 2:
+        ctx.PushValue(m_refill ? kDisplayRefill : kDisplayCure);
+        CallState(map_state::kDemoOff);
+        break;
+    case 3: CallState(m_refill ? kRefillApply : map_state::kBattleApply); break;
+    case 4: CallState(kResult); break;
+    case 5: CallState(map_state::kEndOfAction); break;
+    case 6:
+        SetState(0);
+        ReturnState();
+        break;
+    default: break;
+    }
+}
+
+void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    switch (id) {
+    case kTargetSelect:
+        if (world->valueStack.empty() || world->TopValue() < 0) {
+            if (world->valueStack.empty())
+                world->PushValue(-1);
+            SetState(6);
+        } else {
+            world->PopValue();
+            SetState(2);
+            PrepareRecord(*world, m_refill);
+        }
+        break;
+    case map_state::kDemoOff: SetState(3); break;
+    case map_state::kBattleApply:
+        if (!m_refill)
+            SetState(4);
+        break;
+    case kRefillApply:
+        if (m_refill)
+            SetState(4);
+        break;
+    case kResult: SetState(5); break;
+    case map_state::kEndOfAction: SetState(6); break;
+    default: break;
+    }
+}
+
+void CCureCommandState::PrepareRecord(CSlgWorld& world, bool refill)
+{
+    if (!world.battleRecord)
+        world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
+    CBattleRecord& record = *world.battleRecord;
+    record.Reset();
+    CBattleSide& attacker = record.sides[CBattleRecord::kAttacker];
+    CBattleSide& defender = record.sides[CBattleRecord::kDefender];
+    attacker.unit = GetActingUnit(world);
+    CWeapon* weapon = GetCurrentWeapon(world);
+    attacker.action.weapon = weapon;
+    defender.unit = GetTargetUnit(world);
+    record.attackerIsPlayer = attacker.unit && attacker.unit->side == unit_side::kPlayer ? 1 : 0;
+    if (refill)
+        return;
+    std::int64_t amount = 500 + 60 * static_cast<std::int64_t>(weapon ? weapon->definition.enCost : 0);
+    if (defender.unit) {
+        const std::int64_t missing = static_cast<std::int64_t>(defender.unit->status.battle[CBattleValues::kHp]) -
+                                     defender.unit->status.GetHp();
+        if (amount > missing)
+            amount = missing;
+    }
+    if (amount < -2147483647)
+        amount = -2147483647;
+    if (amount > 2147483647)
+        amount = 2147483647;
+    attacker.action.damage = static_cast<std::int32_t>(-amount);
+}
+
+// --- state 34 ---
+
+void CRefillApplyState::Update(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        if (CMapUnit* target = GetTargetUnit(*world))
+            target->RefreshEn(world, true);
+    }
+    ReturnState();
+}
+
+// --- state 36 ---
+
+void CLoveCommandState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case 0: {
+        if (ctx.input)
+            ctx.input->SetCursorVisible(false);
+        CallState(map_state::kLoveStartEvent);
+        CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
+        if (unit && !unit->linkedUnits.empty())
+            unit->linkedUnits.erase(unit->linkedUnits.begin());
+        break;
+    }
+    case 1: CallState(map_state::kEndOfAction); break;
+    case 2:
+        if (ctx.input && world)
+            ctx.input->SetCursorVisible(world->GetVariable(world_var::kPhaseSide) == 0);
+        SetState(0);
+        ReturnState();
+        break;
+    default: break;
+    }
+}
+
+void CLoveCommandState::OnMessage(int id, CSceneContext& ctx)
+{
+    (void)ctx;
+    SetState(id == map_state::kLoveStartEvent ? 1 : 2);
+}
+
+// --- state 37 ---
+
+void CEndCommandState::Update(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        CMapUnit* unit = GetActingUnit(*world);
+        if (unit && unit->IsAlive()) {
+            std::uint8_t& awake = unit->status.effectFlags[CMapUnitStatus::kFlagAwake];
+            if (awake) {
+                unit->placement.actionState = unit_state::kBefore;
+                awake = 0;
+            } else {
+                unit->placement.actionState = unit_state::kAfter;
+            }
+        }
+    }
+    ctx.PushValue(2);
+    ReturnState();
+}
+
+} // namespace VDR

@@ -1,0 +1,178 @@
+#include "game/map/command/target_state.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/error_log.h"
+#include "game/data/weapon_fillers.h"
+#include "game/gui/game_input.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/map/battle_figures.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/flow_states.h"
+#include "game/map/map_services.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/weapon_hooks.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+
+} // namespace
+
+void CTargetSelectState::OnInit(CSceneContext& ctx)
+{
+    SetState(0);
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world || !GetActingUnit(*world) || !GetCurrentWeapon(*world)) {
+        orvascoEngine::CErrorLog::Instance().Out("CTargetSelectState: acting unit or weapon missing");
+        ctx.PushValue(-1);
+        ReturnState();
+        return;
+    }
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetDragSuspended(true);
+    }
+    mapCursorEnabled = 1;
+    if (COverlaySettings* s = Overlay(*world)) {
+        s->weaponRange = true;
+        s->bright = true;
+        s->highlight = true;
+    }
+}
+
+bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
+{
+    CMapCell* cell = world.GetCursorCell();
+    CWeapon* weapon = GetCurrentWeapon(world);
+    CMapUnit* attacker = GetActingUnit(world);
+    if (!cell || !cell->overlay || !weapon || !attacker)
+        return false;
+    const CRangeOverlayCell& marks = *cell->overlay;
+    if (marks.cost < 0 || marks.cost < weapon->definition.allRangeMin || marks.cost > weapon->GetMaxRange())
+        return false;
+    if (marks.heightDiff < 0 || marks.heightDiff > weapon->GetHeightReach(true))
+        return false;
+    const int targetId = world.GetVariable(world_var::kTargetUnit);
+    CMapUnit* target = world.FindUnit(targetId);
+    return targetId >= 0 && target && WeaponIsValidTarget(*weapon, attacker, target, &world);
+}
+
+int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)
+{
+    CMapCell* cell = world.GetCursorCell();
+    CMapCell* from = attacker ? world.GetCell(attacker->placement.cell) : nullptr;
+    const int distance = cell && cell->overlay ? cell->overlay->cost : 0;
+    int height = cell && cell->overlay ? cell->overlay->heightDiff : 0;
+    if (from && cell && from->terrain.height < cell->terrain.height)
+        height = -height;
+    const int h = CalcHitRate(attacker, weapon, target, distance, height, &world, false);
+    if (h == kSureHit)
+        return 200;
+    if (h == kSureMiss)
+        return 0;
+    const std::int64_t shown = static_cast<std::int64_t>(h) + CalcHitModifier(attacker, target, &world, false);
+    return shown < 0 ? 0 : (shown > 200 ? 200 : static_cast<int>(shown));
+}
+
+void CTargetSelectState::HideForecast(CSlgWorld& world)
+{
+    if (m_shownTarget >= 0 && world.services && world.effectLayer)
+        world.services->ShowPanelItem(*world.effectLayer, false, m_shownPanel);
+}
+
+void CTargetSelectState::Finish(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        HideForecast(*world);
+    SetState(0);
+    if (ctx.input) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetDragSuspended(false);
+    }
+    mapCursorEnabled = 0;
+    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
+        Overlay(*world)->weaponRange = false;
+        Overlay(*world)->highlight = false;
+    }
+    ReturnState();
+}
+
+void CTargetSelectState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    if (GetState() == 0) {
+        if (Released(ctx, 0))
+            SetState(1);
+        else if (Released(ctx, 1))
+            SetState(2);
+    }
+    switch (GetState()) {
+    case 1:
+        if (!IsTargetValid(*world)) {
+            SetState(0);
+            break;
+        }
+        world->PushValue(world->GetVariable(world_var::kTargetUnit));
+        Finish(ctx);
+        return;
+    case 2:
+        world->PushValue(-1);
+        Finish(ctx);
+        return;
+    default: break;
+    }
+    if (!IsTargetValid(*world)) {
+        HideForecast(*world);
+        m_shownTarget = -1;
+        return;
+    }
+    const int targetId = world->GetVariable(world_var::kTargetUnit);
+    if (targetId == m_shownTarget)
+        return;
+    m_shownTarget = targetId;
+    CWeapon* weapon = GetCurrentWeapon(*world);
+    CMapUnit* target = world->FindUnit(targetId);
+    const int kind = weapon->definition.kind;
+    int value = 0;
+    if (kind == weapon_kind::STATUS || kind == weapon_kind::CURE || kind == weapon_kind::REFILL) {
+        m_shownPanel = 1;
+        value = target->status.GetMorale();
+    } else {
+        m_shownPanel = 0;
+        value = ForecastHit(*world, GetActingUnit(*world), *weapon, target);
+    }
+    if (world->services && world->effectLayer) {
+        world->services->FillForecastPanel(*world->effectLayer, m_shownPanel, target, m_shownPanel == 0 ? 0 : 1, value,
+                                           0, 0);
+        world->services->ShowPanelItem(*world->effectLayer, true, m_shownPanel);
+    }
+}
+
+void FillMapResultTotals(IPanel& panel, CSlgWorld& world)
+{
+    CProgressStore* progress = world.databases.progress;
+    if (!progress && world.services)
+        progress = world.services->ProgressStore();
+    FillChapterPanel(panel, world.sharedEntry.get(), progress, 0);
+    const struct {
+        const char* name;
+        int variable;
+    } totals[] = {{"BP_ALL", world_var::kBpTotal},
+                  {"FP_ALL", world_var::kFpTotal},
+                  {"TURN_ALL", world_var::kTurn},
+                  {"JUKUREN_ALL", world_var::kProficiency}};
+    for (const auto& t : totals) {
+        if (auto* n = dynamic_cast<CNumberBase*>(panel.FindByPath(t.name)))
+            n->SetValue(world.GetVariable(t.variable));
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,42 @@
+// Map state 16: the player points at the unit the weapon in use is to hit, heal or refill, with
+// the forecast of the unit under the pointer; pushes the unit's id, or -1 on a cancel.
+#pragma once
+
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CMapUnit;
+class CSlgWorld;
+class CWeapon;
+class IPanel;
+
+class CTargetSelectState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    // A cursor cell within the weapon's range and height reach, a unit under the pointer, and
+    // a weapon that accepts it.
+    static bool IsTargetValid(CSlgWorld& world);
+    // The forecast hit of the acting unit on the target from the cursor cell's marks: a sure
+    // hit 200, a sure miss 0, otherwise the rate plus the modifier within 0..200. The height
+    // difference counts negative when the attacker stands lower.
+    static int ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target);
+
+    int ShownTarget() const { return m_shownTarget; }
+
+private:
+    void Finish(CSceneContext& ctx);
+    void HideForecast(CSlgWorld& world);
+
+    // Kept between calls: the forecast is filled again only for another unit.
+    int m_shownTarget = -1;
+    int m_shownPanel = 0;
+};
+
+// The map's twin of the campaign totals: the chapter panel, then the map's BP, FP, turn and
+// proficiency (variables -21, -20, -22, -19).
+void FillMapResultTotals(IPanel& panel, CSlgWorld& world);
+
+} // namespace VDR

@@ -1,0 +1,168 @@
+// The move points, the height limit and the move-area walk, the walk checked against the
+// literal recursive walk on random maps.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "command_fixture.h"
+#include "game/data/skill_effects.h"
+#include "game/map/command/move_states.h"
+
+namespace VDR::test {
+namespace {
+
+// The walk as first written: revisits a cell whenever it arrives with more points left.
+struct LiteralWalk {
+    CSlgWorld& world;
+    std::int64_t limit;
+    int side;
+    std::vector<int> move;
+    std::set<int> marked;
+
+    int TestStep(const CMapCell* cell, std::int64_t fromHeight, std::int64_t remaining)
+    {
+        if (!cell || cell->terrain.moveCost > remaining)
+            return 0;
+        if (std::llabs(static_cast<std::int64_t>(cell->terrain.height) - fromHeight) > limit)
+            return 0;
+        if (cell->unitId >= 0) {
+            const CMapUnit* u = world.FindUnit(cell->unitId);
+            return u && u->side == side ? 2 : 0;
+        }
+        return 2;
+    }
+    void Mark(int index, std::int64_t remaining)
+    {
+        CMapCell* cell = world.GetCell(index);
+        if (!cell || remaining < 0)
+            return;
+        int& value = move[static_cast<size_t>(index)];
+        if (value >= 0 && value >= remaining)
+            return;
+        value = static_cast<int>(remaining);
+        for (int i = 0; i < 4; ++i) {
+            CMapCell* n = world.GetCell(cell->terrain.links[i]);
+            if (TestStep(n, cell->terrain.height, remaining) == 2) {
+                marked.insert(n->index);
+                Mark(n->index, remaining - n->terrain.moveCost);
+            }
+        }
+    }
+};
+
+class MoveAreaTest : public CommandTest {};
+
+TEST_F(MoveAreaTest, MovePointsFollowAccHalvingAndTheFloor)
+{
+    struct Row {
+        int move, used;
+        bool acc;
+        int counter2, expected;
+    };
+    const Row rows[] = {
+        {5, 0, false, 0, 5}, {5, 0, true, 0, 8},  {5, 0, false, 1, 2},   // odd halves truncate
+        {5, 0, true, 2, 4},  {0, 4, false, 0, 1}, {0, 5, false, 3, 1},   // negative gives 1
+        {0, 0, false, 0, 0},
+    };
+    CMapUnit* u = Unit(1, 0, 0);
+    for (const Row& r : rows) {
+        u->status.battle[CBattleValues::kMove] = r.move;
+        u->status.used[CBattleValues::kMove] = r.used;
+        u->status.effectFlags[CMapUnitStatus::kFlagAcc] = r.acc;
+        u->status.counters[2] = r.counter2;
+        EXPECT_EQ(GetMovePoints(world, u), r.expected) << r.move << " " << r.used << " " << r.acc << " " << r.counter2;
+    }
+}
+
+TEST_F(MoveAreaTest, HeightLimitByFlyFloatAndJump)
+{
+    struct Row {
+        int skill, morale;
+        bool jumpFlag;
+        std::int64_t expected;
+    };
+    const Row rows[] = {
+        {-1, 100, false, 2},
+        {-1, 100, true, 6},
+        {skill::FLY, 130, false, kNoHeightLimit},
+        {skill::FLY, 100, true, 2},  // present but not active: the plain jump, JUMP not looked at
+        {skill::FLOAT, 100, true, kNoHeightLimit},
+    };
+    for (const Row& r : rows) {
+        CSlgWorld w;
+        BuildMap(&w, Line(2));
+        CMapUnit* u = PlaceUnit(&w, 1, 0, 0);
+        u->status.battle[CBattleValues::kJump] = 2;
+        u->status.morale = r.morale;
+        if (r.skill >= 0)
+            u->status.skills.push_back({r.skill, 1});
+        u->status.effectFlags[CMapUnitStatus::kFlagJump] = r.jumpFlag;
+        EXPECT_EQ(GetHeightLimit(u, w), r.expected) << r.skill << " " << r.jumpFlag;
+    }
+}
+
+TEST_F(MoveAreaTest, AlliesArePassedOthersBlockAndHeightsLimit)
+{
+    // Row 0 of the grid: mover on 0, ally on 1, foe on 3 of row 1 (cell 8).
+    Unit(1, 0, 0);
+    Unit(2, 0, 1);
+    Unit(3, 1, 6);
+    world.GetCell(10)->terrain.height = 3;  // too high for jump 2
+    MarkMoveArea(world, 0, 3);
+    auto cost = [&](int c) { return world.GetCell(c)->overlay->routeCost; };
+    EXPECT_EQ(cost(0), 3);
+    EXPECT_EQ(cost(1), 2);  // the ally's cell is passed through and marked
+    EXPECT_EQ(cost(2), 1);
+    EXPECT_EQ(cost(5), 2);
+    EXPECT_EQ(cost(6), -1);  // the foe blocks
+    EXPECT_EQ(cost(10), -1);
+    EXPECT_EQ(cost(7), 0);
+    EXPECT_EQ(cost(11), -1);
+    EXPECT_TRUE(world.markedCells.count(1));
+    EXPECT_FALSE(world.markedCells.count(6));
+    EXPECT_FALSE(world.markedCells.count(10));
+}
+
+TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
+{
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 60; ++round) {
+        CSlgWorld w;
+        const int width = 3 + static_cast<int>(rng() % 6), height = 3 + static_cast<int>(rng() % 6);
+        auto cells = Grid(width, height);
+        // Some one-way links.
+        for (auto& c : cells)
+            for (int& l : c.links)
+                if (rng() % 12 == 0)
+                    l = -1;
+        BuildMap(&w, cells);
+        for (auto& c : w.map->cells) {
+            c->terrain.height = static_cast<int>(rng() % 5);
+            c->terrain.moveCost = static_cast<int>(rng() % 3);
+        }
+        const int n = w.map->CellCount();
+        const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
+        CMapUnit* mover = PlaceUnit(&w, 1, 0, start);
+        mover->status.battle[CBattleValues::kJump] = static_cast<int>(rng() % 4);
+        for (int id = 2; id < 8; ++id) {
+            const int cell = static_cast<int>(rng() % static_cast<unsigned>(n));
+            if (w.GetCell(cell)->unitId < 0)
+                PlaceUnit(&w, id, static_cast<int>(rng() % 2), cell);
+        }
+        const int points = 2 + static_cast<int>(rng() % 12);
+        MarkMoveArea(w, start, points);
+
+        LiteralWalk lit{w, GetHeightLimit(mover, w), 0, std::vector<int>(static_cast<size_t>(n), -1), {}};
+        lit.Mark(start, points);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(w.GetCell(i)->overlay->routeCost, lit.move[static_cast<size_t>(i)]) << "round " << round << " cell " << i;
+        std::set<int> got(w.markedCells.begin(), w.markedCells.end());
+        ASSERT_EQ(got, lit.marked) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace VDR::test

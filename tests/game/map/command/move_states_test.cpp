@@ -1,0 +1,245 @@
+// The route, the walk of the sprite and the MOVE command on a small grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "command_fixture.h"
+#include "game/map/command/move_states.h"
+#include "game/map/unit_sprite.h"
+
+namespace VDR::test {
+namespace {
+
+class RouteTest : public CommandTest {};
+
+TEST_F(RouteTest, StepsArePushedFromTheDestinationBackFirstStepOnTop)
+{
+    BuildMap(&world, Line(5));
+    Unit(1, 0, 0);
+    world.SetVariable(world_var::kActingUnit, 1);
+    MarkMoveArea(world, 0, 4);
+    world.SetVariable(world_var::kCursorCell, 3);
+    CRouteState::PushRoute(world);
+    EXPECT_EQ(Stack(), (std::vector<int>{-3, 3, 3, 3}));
+}
+
+TEST_F(RouteTest, CellZeroIsCarriedByTheSmallestMarker)
+{
+    BuildMap(&world, Line(5));
+    Unit(1, 0, 2);
+    world.SetVariable(world_var::kActingUnit, 1);
+    MarkMoveArea(world, 2, 4);
+    world.SetVariable(world_var::kCursorCell, 0);
+    CRouteState::PushRoute(world);
+    EXPECT_EQ(Stack(), (std::vector<int>{INT_MIN, 1, 1}));
+}
+
+TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
+{
+    struct Row {
+        const char* name;
+        int cost1;
+        bool oneWay;
+    };
+    for (const Row& r : {Row{"one-way link", 2, true}, Row{"gap in the marks", -1, false}}) {
+        CSlgWorld w;
+        BuildMap(&w, Line(3));
+        PlaceUnit(&w, 1, 0, 0);
+        w.SetVariable(world_var::kActingUnit, 1);
+        w.GetCell(0)->overlay->routeCost = 3;
+        w.GetCell(1)->overlay->routeCost = r.cost1;
+        w.GetCell(2)->overlay->routeCost = 1;
+        if (r.oneWay)
+            w.GetCell(1)->terrain.links[3] = -1;  // 2 leads to 1, 1 not back to 2
+        w.SetVariable(world_var::kCursorCell, 2);
+        CRouteState::PushRoute(w);
+        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), (std::vector<int>{-2})) << r.name;
+    }
+}
+
+TEST_F(RouteTest, TheTieRuleNeedsBothValuesLarger)
+{
+    // Cell 4 of a 3 x 3 grid, reached equally from 1 (above, level) and 3 (left, one higher):
+    // the first qualifying neighbour (1) stays, as 3 is not above it in move value.
+    BuildMap(&world, Grid(3, 3));
+    Unit(1, 0, 0);
+    world.SetVariable(world_var::kActingUnit, 1);
+    world.GetCell(3)->terrain.height = 1;
+    for (int c : {0, 1, 3, 4})
+        world.GetCell(c)->overlay->routeCost = c == 0 ? 3 : (c == 4 ? 1 : 2);
+    world.SetVariable(world_var::kCursorCell, 4);
+    CRouteState::PushRoute(world);
+    EXPECT_EQ(Stack(), (std::vector<int>{-4, 2, 3}));
+}
+
+// The walk of state 11 with a sprite on the mover's cell.
+class WalkTest : public CommandTest {
+protected:
+    void Place(int cells)
+    {
+        BuildMap(&world, Line(cells));
+        mover = Unit(1, 0, 0);
+        sprite = new CUnitSprite();
+        sprite->unitId = 1;
+        world.GetCell(0)->SetUnit(1, sprite);
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kPhaseSide, 0);
+    }
+    // Route to dest over the line, walked by state 11; the sprite state after every frame.
+    std::vector<int> Walk(int dest)
+    {
+        world.SetVariable(world_var::kCursorCell, dest);
+        MarkMoveArea(world, 0, 10);
+        CRouteState::PushRoute(world);
+        Start(11);
+        std::vector<int> states;
+        for (int n = 0; n < 200 && driver->returned.empty(); ++n) {
+            if (onFrame)
+                onFrame(n);
+            host->Frame();
+            states.push_back(sprite->GetState());
+        }
+        return states;
+    }
+    static int Count(const std::vector<int>& v, int s) { return static_cast<int>(std::count(v.begin(), v.end(), s)); }
+
+    CMapUnit* mover = nullptr;
+    CUnitSprite* sprite = nullptr;
+    std::function<void(int)> onFrame;
+};
+
+TEST_F(WalkTest, ALevelStepTweensSixFramesAndTheUnitArrives)
+{
+    Place(3);
+    const auto states = Walk(2);
+    ASSERT_FALSE(driver->returned.empty());
+    // Two steps of six tween frames, each after the frame that takes the step off the stack.
+    EXPECT_EQ(Count(states, 0), 2 * (1 + 6));
+    EXPECT_EQ(mover->placement.cell, 2);
+    EXPECT_EQ(mover->placement.actionState, unit_state::kMoved1);
+    EXPECT_EQ(mover->placement.facing, 3);
+    EXPECT_EQ(world.GetCell(0)->unitId, -1);
+    EXPECT_EQ(world.GetCell(2)->unitId, 1);
+    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(host->input.cursorVisible);
+}
+
+// Rise frames show 8 (the last one switches to the fall), fall frames 12.
+TEST_F(WalkTest, AJumpUpRisesNineFramesAndFallsFive)
+{
+    Place(2);
+    world.GetCell(1)->terrain.height = 1;
+    const auto states = Walk(1);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(Count(states, 8), 9);
+    EXPECT_EQ(Count(states, 12), 5);
+    EXPECT_EQ(mover->placement.cell, 1);
+}
+
+TEST_F(WalkTest, AJumpDownRisesFiveFramesAndFallsNine)
+{
+    Place(2);
+    world.GetCell(1)->terrain.height = -1;
+    const auto states = Walk(1);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(Count(states, 8), 5);
+    EXPECT_EQ(Count(states, 12), 9);
+    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), sprite);
+}
+
+TEST_F(WalkTest, AHopPastAnAllySitsAboveItsSprite)
+{
+    Place(3);
+    Unit(2, 0, 1);
+    auto* allySprite = new CUnitSprite();
+    world.GetCell(1)->SetUnit(2, allySprite);
+    CMoveAnimState* anim = nullptr;
+    int seenLayer = 0;
+    onFrame = [&](int) {
+        if (!anim)
+            anim = dynamic_cast<CMoveAnimState*>(host->table->Find(11));
+        if (anim && anim->FromCell() == world.GetCell(0))
+            seenLayer = std::max(seenLayer, anim->Layer());
+    };
+    Walk(2);
+    EXPECT_EQ(seenLayer, 3);
+    EXPECT_EQ(world.GetCell(1)->unitId, 2);
+    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), allySprite);
+    EXPECT_EQ(world.GetCell(1)->FindChild(3), nullptr);
+    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+}
+
+TEST_F(WalkTest, AClickMidWalkPutsTheUnitOnTheDestination)
+{
+    Place(5);
+    onFrame = [&](int n) { host->input.buttons[0] = n == 3 ? 3 : 0; };
+    const auto states = Walk(4);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_LT(states.size(), 15u);
+    EXPECT_EQ(mover->placement.cell, 4);
+    EXPECT_EQ(mover->placement.facing, 3);
+    EXPECT_EQ(world.GetCell(4)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(sprite->GetState(), 1);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+// The MOVE command: area, a scripted destination choice, route, walk and a scripted second ring.
+class MoveCommandTest : public WalkTest {
+protected:
+    void Go(int ringResult)
+    {
+        Place(5);
+        mover->placement.facing = 2;
+        mover->status.effectFlags[CMapUnitStatus::kFlagAcc] = 1;
+        CScriptedState* choose = Script(9, {3});
+        choose->onUpdate = [](CSceneContext& ctx) { ctx.variables[world_var::kCursorCell] = 3; };
+        Script(5, {ringResult});
+        Start(6);
+        Run();
+    }
+};
+
+TEST_F(MoveCommandTest, ACancelledSecondRingPutsTheUnitBack)
+{
+    Go(-1);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"9", "5"}));
+    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
+    EXPECT_EQ(mover->placement.cell, 0);
+    EXPECT_EQ(mover->placement.actionState, 0);
+    EXPECT_EQ(mover->placement.facing, 2);
+    EXPECT_EQ(world.GetCell(0)->unitId, 1);
+    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(world.GetCell(3)->unitId, -1);
+    EXPECT_EQ(mover->status.effectFlags[CMapUnitStatus::kFlagAcc], 1);
+}
+
+TEST_F(MoveCommandTest, ADoneSecondRingKeepsTheMoveAndClearsTheSpirits)
+{
+    Go(0);
+    EXPECT_EQ(Stack(), (std::vector<int>{0}));
+    EXPECT_EQ(mover->placement.cell, 3);
+    EXPECT_EQ(mover->placement.actionState, unit_state::kMoved1);
+    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(mover->status.effectFlags[CMapUnitStatus::kFlagAcc], 0);
+    EXPECT_TRUE(world.markedCells.empty());
+}
+
+TEST_F(MoveCommandTest, ACancelledChoiceReturnsMinusOneAndClearsTheArea)
+{
+    Place(5);
+    Script(9, {-1});
+    Start(6);
+    Run();
+    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
+    EXPECT_TRUE(world.markedCells.empty());
+    EXPECT_EQ(world.GetCell(1)->overlay->routeCost, -1);
+}
+
+} // namespace
+} // namespace VDR::test

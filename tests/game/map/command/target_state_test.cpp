@@ -1,0 +1,156 @@
+// The target choice: the forecast follows the unit under the pointer, decide and cancel finish
+// with the unit or -1, and the map's totals panel.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/map/battle_figures.h"
+#include "game/map/command/target_state.h"
+#include "game/map/effect_layer.h"
+
+namespace VDR::test {
+namespace {
+
+class TargetTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        world.effectLayer = &layer;
+        attacker = Unit(1, 0, 0);
+        foeA = Unit(2, 1, 1);
+        foeB = Unit(3, 1, 5);
+        auto w = CreateWeapon(weapon_kind::FIGHT);
+        w->definition.kind = weapon_kind::FIGHT;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 1;
+        w->definition.height = 2;
+        world.AddWeapon(10, std::move(w));
+        attacker->status.weaponIds.push_back(10);
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        for (int c : {1, 5}) {
+            world.GetCell(c)->overlay->cost = 1;
+            world.GetCell(c)->overlay->heightDiff = 0;
+        }
+    }
+    // Points at a cell (the map cursor sets both variables).
+    void Point(int cell)
+    {
+        world.SetVariable(world_var::kCursorCell, cell);
+        CMapCell* c = world.GetCell(cell);
+        world.SetVariable(world_var::kTargetUnit, c ? c->unitId : -1);
+    }
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : services.calls)
+            if (c.rfind(prefix, 0) == 0 || prefix.empty())
+                out.push_back(c);
+        return out;
+    }
+
+    CEffectLayer layer;
+    CMapUnit *attacker = nullptr, *foeA = nullptr, *foeB = nullptr;
+};
+
+TEST_F(TargetTest, TheForecastFollowsThePointerWithoutRefillingTheSameUnit)
+{
+    Point(1);
+    Start(16);
+    host->Frame();
+    host->Frame();
+    host->Frame();
+    EXPECT_EQ(Calls(""), (std::vector<std::string>{"fill 0 2", "show 0"}));
+    EXPECT_TRUE(world.map->overlaySettings.weaponRange);
+    EXPECT_TRUE(world.map->overlaySettings.highlight);
+    Point(5);
+    host->Frame();
+    Point(3);  // empty cell
+    host->Frame();
+    EXPECT_EQ(Calls(""), (std::vector<std::string>{"fill 0 2", "show 0", "fill 0 3", "show 0", "hide 0"}));
+    host->input.buttons[1] = 3;
+    Run(5);
+    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
+    EXPECT_TRUE(host->input.locked);
+    EXPECT_FALSE(world.map->overlaySettings.weaponRange);
+    EXPECT_FALSE(world.map->overlaySettings.highlight);
+}
+
+TEST_F(TargetTest, DecideCountsOnlyOnAValidTarget)
+{
+    Point(3);
+    Start(16);
+    host->Frame();
+    host->input.buttons[0] = 3;
+    host->Frame();
+    host->input.buttons[0] = 0;
+    EXPECT_TRUE(driver->returned.empty());
+    world.GetCell(1)->overlay->cost = 3;  // out of range
+    Point(1);
+    host->input.buttons[0] = 3;
+    host->Frame();
+    host->input.buttons[0] = 0;
+    EXPECT_TRUE(driver->returned.empty());
+    world.GetCell(1)->overlay->cost = 1;
+    host->input.buttons[0] = 3;
+    Run(3);
+    EXPECT_EQ(Stack(), (std::vector<int>{2}));
+    // The decide came in the frame the unit became valid: no forecast was ever shown.
+    EXPECT_TRUE(Calls("show").empty());
+}
+
+TEST_F(TargetTest, SupportWeaponsShowTheRightPanel)
+{
+    auto cure = CreateWeapon(weapon_kind::CURE);
+    cure->definition.kind = weapon_kind::CURE;
+    world.AddWeapon(11, std::move(cure));
+    world.SetVariable(world_var::kWeaponInUse, 11);
+    Unit(4, 0, 5)->status.used[CBattleValues::kHp] = 100;  // a wounded ally
+    world.GetCell(5)->unitId = 4;
+    Point(5);
+    Start(16);
+    host->Frame();
+    host->Frame();
+    EXPECT_EQ(Calls("fill"), (std::vector<std::string>{"fill 1 4"}));
+}
+
+TEST_F(TargetTest, AHigherTargetCountsTheHeightNegative)
+{
+    world.GetCell(1)->terrain.height = 2;
+    world.GetCell(1)->overlay->heightDiff = 2;
+    Point(1);
+    CWeapon* w = world.FindWeapon(10);
+    const int shown = CTargetSelectState::ForecastHit(world, attacker, *w, foeA);
+    int expected = CalcHitRate(attacker, *w, foeA, 1, -2, &world, false);
+    expected = expected == kSureHit ? 200 : expected == kSureMiss ? 0
+                                    : std::clamp(expected + CalcHitModifier(attacker, foeA, &world, false), 0, 200);
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(TargetTest, WithoutAWeaponTheChoiceIsCancelledAtOnce)
+{
+    world.SetVariable(world_var::kWeaponInUse, 99);
+    Start(16);
+    Run(3);
+    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
+}
+
+TEST_F(TargetTest, TheMapTotalsComeFromTheWorld)
+{
+    CPanel panel;
+    const char* names[] = {"BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"};
+    for (const char* n : names)
+        panel.AddChild(new CNumberObject(), n);
+    world.SetVariable(world_var::kBpTotal, 40);
+    world.SetVariable(world_var::kFpTotal, 12);
+    world.SetVariable(world_var::kTurn, 7);
+    FillMapResultTotals(panel, world);
+    const int expected[] = {40, 12, 7, 0};  // proficiency never set reads 0
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dynamic_cast<CNumberObject*>(panel.FindChild(names[i]))->GetValue(), expected[i]) << names[i];
+}
+
+} // namespace
+} // namespace VDR::test
