@@ -147,6 +147,8 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
     ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& name) { GlobalTables().soundEffectNames.Add(name, i); });
     m_seCache.SetDisabled(false);
     m_overlay->OnInit(ctx);
+    // The help file is read again by each window, after the key table has named it.
+    m_overlay->SetHelpWindowMaker([] { return new CHelpWindow(ConfigStore().Get("HELP")); });
     m_overlay->Symbols().SetGraphicByName(&m_input->Cursor(), "CURSOL_G", 0, 0);
     m_input->SetCursorVisible(false);
     m_input->SetLocked(true);
@@ -195,6 +197,20 @@ void CGameMain::ShowTip(CTooltipArea* area, CSceneContext& ctx)
     if (m_overlay)
         m_overlay->ShowTip(area, ctx);
 }
+
+void CGameMain::OpenHelp(int topic, CSceneContext& ctx)
+{
+    if (m_overlay)
+        m_overlay->OpenHelp(topic, ctx);
+}
+
+void CGameMain::SetScenesActive(bool active)
+{
+    if (m_scenes)
+        m_scenes->SetActive(active);
+}
+
+IGameInput* CGameMain::InputObject() { return m_input.get(); }
 
 void CGameMain::HideTip()
 {

@@ -61,6 +61,9 @@ public:
     CSymbolManager* GetOverlaySymbols() override { return m_overlay ? &m_overlay->Symbols() : nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
     IScreenFade* GetScreenFade() override { return m_overlay.get(); }
+    void OpenHelp(int topic, CSceneContext& ctx) override;
+    void SetScenesActive(bool active) override;
+    IGameInput* InputObject() override;
 
     // IGameInputHost
     bool IsFadeIdle() override { return !m_overlay || m_overlay->IsFadeIdle(); }

@@ -8,6 +8,7 @@
 
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_container.h"
+#include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/screen_fade.h"
 #include "game/gui/symbol_manager.h"
@@ -17,12 +18,6 @@ namespace VDR {
 
 class CGameOptions;
 
-// The help window of the help layer: Open pops its topic from the context's value stack and
-// builds the window; it asks its container to erase it when it closes.
-class IHelpWindow : public CGuiContainer {
-public:
-    virtual void Open(CSceneContext& ctx) = 0;
-};
 // Makes a new help window, owned by the caller.
 using HelpWindowMaker = std::function<IHelpWindow*()>;
 

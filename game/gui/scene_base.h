@@ -11,8 +11,23 @@ namespace VDR {
 // A scene without a context of its own.
 class CScenePanel : public CGuiContainer {};
 
+// A scene that builds its screen from GUI definitions of its own; objects that make panels for
+// the running scene reach them through the context (SceneGuiDef).
+class ISceneDefinitions {
+public:
+    virtual ~ISceneDefinitions() = default;
+    virtual CGuiDef& GetGuiDef() = 0;
+};
+
+// The definitions of the context's scene; null when its scene has none.
+inline CGuiDef* SceneGuiDef(const CSceneContext& ctx)
+{
+    auto* scene = dynamic_cast<ISceneDefinitions*>(ctx.ownScene.get());
+    return scene ? &scene->GetGuiDef() : nullptr;
+}
+
 template <class TContext = CSceneContext>
-class CSceneBase : public CScenePanel {
+class CSceneBase : public CScenePanel, public ISceneDefinitions {
 public:
     // The children are built from the scene's definitions and draw their pictures: they go
     // before the definitions do.
@@ -53,7 +68,7 @@ public:
     TContext& GetContext() { return m_context; }
     const TContext& GetContext() const { return m_context; }
     // The scene's own GUI definitions, which its screen is built from.
-    CGuiDef& GetGuiDef() { return m_guiDef; }
+    CGuiDef& GetGuiDef() override { return m_guiDef; }
 
 protected:
     TContext m_context;

@@ -49,6 +49,12 @@ public:
     virtual orvascoEngine::ISoundCache* GetSoundCache() { return nullptr; }
     // The full-screen fade (game/gui/screen_fade.h); null when the root has none.
     virtual IScreenFade* GetScreenFade() { return nullptr; }
+    // Opens help topic on the help layer (nothing while one is shown, or without a help layer).
+    virtual void OpenHelp(int topic, CSceneContext& ctx) {}
+    // Switches the running scenes on or off (the help window stops them while it is shown).
+    virtual void SetScenesActive(bool active) {}
+    // The input object while it exists; null after it is gone.
+    virtual IGameInput* InputObject() { return nullptr; }
 };
 
 class CSceneContext : public orvascoEngine::IArchivable {

@@ -1,5 +1,7 @@
 #include "game/gui/unit_order_screen.h"
 
+#include <vector>
+
 #include "engine/core/sjis_text.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/clip_wait.h"
@@ -71,13 +73,10 @@ void CUnitOrderScreen::Build(CGuiDef* definitions, CSceneContext& ctx)
         m_ring->SetParentPointer(this);
         m_ring->SetActive(false);
         m_ring->SetVisible(false);
-        CCircleMenu::CompletionHandler done;
-        done.BindMember(this, &CUnitOrderScreen::OnRingDone);
-        m_ring->SetCompletionHandler(done);
-        GuiHandler select;
-        select.BindMember(this, &CUnitOrderScreen::OnSelect);
+        std::vector<std::string> items;
         for (int k = 0; k < kKeys; ++k)
-            m_ring->BindHandler(SortKeyName(k), select, k);
+            items.push_back(SortKeyName(k));
+        m_handler.BindRing(m_ring.get(), items);
     }
     m_cancel = std::make_unique<CCancelWatcher>(kCancelRequested);
     m_cancel->SetParentPointer(this);
@@ -157,15 +156,6 @@ void CUnitOrderScreen::ShowOtherKeys(CSceneContext& ctx)
         if (k != key)
             m_ring->ShowItem(true, SortKeyName(k), ctx);
     }
-}
-
-void CUnitOrderScreen::PlayRing(int phase, CSceneContext& ctx)
-{
-    LockInput(ctx, true);
-    if (!m_ring)
-        return;
-    m_ring->SetState(phase);
-    m_ring->Reset(ctx);
 }
 
 void CUnitOrderScreen::OnSortButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

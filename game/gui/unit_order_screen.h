@@ -8,6 +8,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
+#include "game/gui/menu_handler.h"
 
 namespace VDR {
 
@@ -56,17 +57,32 @@ public:
     CGuiObject* CancelWatcher() const { return m_cancel.get(); }
 
 private:
+    // The ring's handler; its slots are the screen's own.
+    class CRingHandler : public IMenuHandler {
+    public:
+        explicit CRingHandler(CUnitOrderScreen& screen) : m_screen(screen) {}
+        void OnRingDone(int phase, CSceneContext& ctx) override { m_screen.OnRingDone(phase, ctx); }
+        void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx) override
+        {
+            m_screen.OnSelect(event, ctx);
+        }
+
+    private:
+        CUnitOrderScreen& m_screen;
+    };
+
     void OnSortButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     void OnRingDone(int phase, CSceneContext& ctx);
     // Locks the input and plays the ring's intro (0) or exit (2).
-    void PlayRing(int phase, CSceneContext& ctx);
+    void PlayRing(int phase, CSceneContext& ctx) { m_handler.PlayRing(phase, ctx); }
     void ShowOtherKeys(CSceneContext& ctx);
     // The current arrow clip has played (or is missing, or has run its length).
     bool ArrowDone();
     void Tell(int k, int d, CSceneContext& ctx) { orderHandler.Invoke(k, d, ctx); }
 
     std::unique_ptr<CCircleMenu> m_ring;
+    CRingHandler m_handler{*this};
     std::unique_ptr<CGuiObject> m_cancel;
     std::unique_ptr<IPanel> m_sortPanel;
     CCtrlPanel* m_keyButtons = nullptr;

@@ -23,8 +23,6 @@ void CMapTerrain::Serialize(orvascoEngine::ISaveArchive* ar)
         ar->SerializeInt(&l);
 }
 
-CGraphicObject* gridGraphics[kGridGraphicCount] = {};
-
 // --- cells ---
 
 void CMapCell::Update(CSceneContext& ctx)
@@ -159,6 +157,8 @@ void CSlgMap::SetCell(std::unique_ptr<CMapCell> cell, int index)
     cell->index = index;
     cell->SetKey(index);
     cell->SetParentPointer(this);
+    if (cell->overlay)
+        cell->overlay->settings = &overlaySettings;
     cells[static_cast<size_t>(index)] = std::move(cell);
 }
 

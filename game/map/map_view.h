@@ -113,6 +113,7 @@ public:
     // False for an index outside the array; world adds the view's position.
     bool GetCellPos(int index, int* outX, int* outY, bool world) const;
     void CenterOnCell(int index);
+    // Takes cell as cell index; its overlay gets the view's settings.
     void SetCell(std::unique_ptr<CMapCell> cell, int index);
     // One drag step: button 0 held (input state 4) and the pointer position. True while it
     // drags.
@@ -123,6 +124,8 @@ public:
     std::vector<std::unique_ptr<CMapCell>> cells;
     int scrollLeft = 0, scrollTop = 0, scrollRight = 0, scrollBottom = 0;
     int startCell = 0;
+    // What every cell's range overlay draws (handed to the overlays as the cells are set).
+    COverlaySettings overlaySettings;
     std::string demoBackground;
     // The graphics of the file's "<back"; its parent is the view.
     CDrawContainer background;

@@ -1,25 +1,54 @@
-// The range overlay of a cell: the work fields the range computations write on every cell
-// (route, reach and shape marks). It sits on its cell as child 1; its drawing and pointer
-// logic belong to the command panels, so here it draws nothing.
+// The range overlay of a cell: the record the range computations write on every cell (route,
+// reach and shape marks), and the button that draws the grid, the highlight under the pointer,
+// the movement range and the weapon range, and turns the pointer's entry into the cell's
+// selection. All overlays of a map read one settings record that the map states switch.
 #pragma once
 
-#include "game/gui/gui_object.h"
+#include "game/gui/button.h"
 
 namespace VDR {
 
 class CGraphicObject;
+class CWeapon;
 
 // The five square graphics of the map ("SQU_GRID_G", "SQU_ACTIVE_G", "SQU_BLUE_G",
-// "SQU_RED_G", "SQU_YELLOW_G"), published by the map world while it holds them (null
-// otherwise) for the overlays to draw from.
+// "SQU_RED_G", "SQU_YELLOW_G").
 enum GridGraphic : int { kGridLines, kGridActive, kGridBlue, kGridRed, kGridYellow, kGridGraphicCount };
-extern CGraphicObject* gridGraphics[kGridGraphicCount];
 
-class CRangeOverlayCell : public CGuiObject {
+// Filter kinds of the weapon range.
+enum RangeFilterKind : int {
+    kFilterOrdinary = -1, // a weapon that is not a map weapon
+    // 0..3: a line map weapon aimed in that direction
+    kFilterEveryDirection = 4, // a centred or thrown map weapon
+};
+
+// One record per map view, handed to each of its overlays by the map reader.
+struct COverlaySettings {
+    bool weaponRange = false;
+    bool moveRange = false;
+    bool grid = false;
+    bool highlight = false;
+    bool bright = false;
+    int filterKind = kFilterOrdinary;
+    int heightReach = 0;
+    int coreMin = 0, coreMax = 0;
+    int wholeMin = 0, wholeMax = 0;
+    // Not owned (the map world's); null draws nothing.
+    CGraphicObject* graphics[kGridGraphicCount] = {};
+};
+
+class CRangeOverlayCell : public CButton {
 public:
-    // Rectangle given at creation by the map reader.
-    CRangeOverlayCell(int left, int top, int right, int bottom)
-        : left(left), top(top), right(right), bottom(bottom) {}
+    // The hit rectangle given at creation by the map reader.
+    CRangeOverlayCell(int left, int top, int right, int bottom);
+
+    // Update pass: the pointer logic while the settings' highlight is on and the overlay is
+    // active; draw pass, when visible: Draw.
+    void Process(CSceneContext& ctx) override;
+    // Weapon range, movement range, highlight, grid, each over the one before.
+    void Draw(CSceneContext& ctx) override;
+    // The button's focus, then the cell (the parent) is told to select itself (state 1).
+    void OnFocus(CSceneContext& ctx) override;
 
     // The marks of the reach flood, the move-area walk and the shape marking.
     void ResetRange()
@@ -32,15 +61,36 @@ public:
         shapeDirB = -2;
     }
 
+    // Whether the weapon range of the settings covers this cell (ordinary or map weapon), and
+    // the distance that picks its core or outer colour.
+    bool IsInWeaponRangeFilter(const COverlaySettings& s) const;
+    bool IsInOrdinaryRange(const COverlaySettings& s) const;
+
     int left, top, right, bottom;
-    int routeCost = -1;
-    int routeCost2 = -1;
+    int routeCost = -1;     // move value
+    int routeCost2 = -1;    // probe cost
     int cost = -1;          // distance of the reach flood, or move cost of the move-area walk
-    int steps = -1;
+    int steps = -1;         // second count
     int heightDiff = -1;    // to the origin cell
     int shapeDirA = -2;     // -2 none, 0..3 a line direction, 4 the diamond
     int shapeDirB = -2;
-    int shapeDistance = -1;
+    int shapeDistance = -1; // map-weapon distance
+    // Not owned: the map view's settings; null draws and selects nothing.
+    const COverlaySettings* settings = nullptr;
+
+private:
+    void DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const;
 };
+
+// Distance within the whole range and second count not above it.
+bool IsInWeaponRange(const COverlaySettings& s, const CRangeOverlayCell& cell);
+// The settings' height reach is at least the cell's height difference.
+bool IsInHeightReach(const COverlaySettings& s, const CRangeOverlayCell& cell);
+// The map weapon's filter: kind 4 or one of the cell's line directions, and the map-weapon
+// distance within the whole range.
+bool IsInWeaponRangeFilter(const COverlaySettings& s, const CRangeOverlayCell& cell);
+// Fills the ranges and the filter kind from weapon; lineDirection below -1 keeps the kind of a
+// line map weapon as it was.
+void SetWeaponRangeFilter(COverlaySettings& s, const CWeapon& weapon, int lineDirection);
 
 } // namespace VDR

@@ -1,8 +1,12 @@
 #include "game/map/unit_sprite.h"
 
+#include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/state_stack.h"
+#include "game/map/world.h"
 
 namespace VDR {
 
@@ -71,6 +75,114 @@ std::unique_ptr<CUnitSprite> BuildUnitSprite(CMapUnit& unit, CSymbolManager* sym
     for (int i = 0; i < CUnitSpriteAnimations::kSlots; ++i)
         set->SetSlot(symbols ? symbols->CreateInstanceByName(CUnitSpriteAnimations::SlotClipName(i)) : nullptr, i);
     return sprite;
+}
+
+} // namespace VDR
+
+namespace VDR {
+
+int UnitSpriteSlot(int facing, int spriteState, int actionState, bool pinch)
+{
+    int offset = spriteState;
+    if (spriteState == CUnitSprite::kStanding) {
+        bool before = (actionState >= 0 && actionState <= 3) || actionState == 6 || actionState == 7;
+        offset = (before ? 16 : 20) + (pinch ? 8 : 0);
+    }
+    return (facing & 3) + offset;
+}
+
+void CUnitSprite::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? world->FindUnit(unitId) : nullptr;
+    CGuiObject* set = FindChild(0);
+    if (!unit || !set)
+        return;
+    const CUnitPlacement& p = unit->placement;
+    set->SetState(UnitSpriteSlot(p.facing, GetState(), p.actionState, p.pinch != 0));
+}
+
+const char* CUnitStandSprite::GraphicName(int index)
+{
+    static const char* const kNames[kGraphics] = {"BEFORE_TOP", "BEFORE_LEFT", "BEFORE_BOTTOM", "BEFORE_RIGHT",
+                                                  "AFTER_TOP",  "AFTER_LEFT",  "AFTER_BOTTOM",  "AFTER_RIGHT"};
+    return index >= 0 && index < kGraphics ? kNames[index] : nullptr;
+}
+
+CUnitStandSprite::CUnitStandSprite()
+{
+    SetX(32);
+    SetY(16);
+    for (CGraphicObject*& graphic : m_graphics) {
+        graphic = new CGraphicObject;
+        graphic->SetParentPointer(this);
+    }
+}
+
+CUnitStandSprite::~CUnitStandSprite()
+{
+    placement = nullptr;
+    for (CGraphicObject*& graphic : m_graphics) {
+        delete graphic;
+        graphic = nullptr;
+    }
+}
+
+CGraphicObject* CUnitStandSprite::Graphic(int index) const
+{
+    return index >= 0 && index < kGraphics ? m_graphics[index] : nullptr;
+}
+
+int CUnitStandSprite::ShownGraphic() const
+{
+    if (!placement)
+        return -1;
+    bool after = placement->actionState < 0 || placement->actionState > 2;
+    return (placement->facing & 3) + (after ? 4 : 0);
+}
+
+void CUnitStandSprite::Draw(CSceneContext& ctx)
+{
+    if (CGraphicObject* graphic = Graphic(ShownGraphic()))
+        graphic->Draw(ctx);
+}
+
+void CStandSpriteHolder::Update(CSceneContext& ctx)
+{
+    int state = GetState();
+    if (state == kStepped) {
+        SetState(kResting);
+        return;
+    }
+    if (state < 0 || state > 3)
+        return;
+    auto* cell = dynamic_cast<CMapCell*>(GetParent().get());
+    CSlgWorld* world = AsWorld(ctx);
+    CMapCell* next = cell && world ? world->GetCell(cell->terrain.links[state]) : nullptr;
+    if (!next || next == cell) {
+        SetState(kResting);
+        return;
+    }
+    // The cell unlinks this holder after its turn; the neighbour takes it at once.
+    if (ctx.currentContainer == cell)
+        cell->RequestDetach();
+    else
+        cell->RemoveObject(this);
+    if (cell->unitId == unitId)
+        cell->unitId = -1;
+    SetParentPointer(next);
+    next->AddChild(this, CMapCell::kUnitLayer);
+    next->unitId = unitId;
+    SetState(kStepped);
+}
+
+int UnitIdOfLayerObject(const CGuiObject* obj)
+{
+    if (auto* sprite = dynamic_cast<const CUnitSprite*>(obj))
+        return sprite->unitId;
+    if (auto* holder = dynamic_cast<const CStandSpriteHolder*>(obj))
+        return holder->unitId;
+    return -1;
 }
 
 } // namespace VDR

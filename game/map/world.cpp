@@ -85,11 +85,11 @@ CSlgWorld::~CSlgWorld()
     mapWeaponRecord.ReleaseRefs();
     ClearUnits();
     ClearWeapons();
-    // The overlays must not draw from graphics that are gone.
-    for (int i = 0; i < kGridGraphicCount; ++i) {
-        if (VDR::gridGraphics[i] == gridGraphics[i].get())
-            VDR::gridGraphics[i] = nullptr;
-    }
+    // The overlays must not draw from graphics that are gone (the view may outlive the world).
+    if (map)
+        for (int i = 0; i < kGridGraphicCount; ++i)
+            if (map->overlaySettings.graphics[i] == gridGraphics[i].get())
+                map->overlaySettings.graphics[i] = nullptr;
 }
 
 void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
@@ -103,10 +103,9 @@ void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
             made.release();
         else
             orvascoEngine::CErrorLog::Instance().Out("map: no graphic \"%s\" for the cell overlays", kNames[i]);
-        if (VDR::gridGraphics[i] == gridGraphics[i].get())
-            VDR::gridGraphics[i] = nullptr;
         gridGraphics[i].reset(graphic);
-        VDR::gridGraphics[i] = graphic;
+        if (map)
+            map->overlaySettings.graphics[i] = graphic;
     }
 }
 

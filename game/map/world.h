@@ -56,6 +56,8 @@ struct CMapDatabases {
     CAbilityRegistry* items = nullptr;
     CWeaponTable* weapons = nullptr;
     CFaceTable* faces = nullptr;
+    // The spirit registry (its icons on the status panels).
+    CAbilityRegistry* spirits = nullptr;
     CScenarioTable* scenarios = nullptr;
 };
 
@@ -117,7 +119,8 @@ public:
     void TickAllStatusCounters();
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
-    // The five square graphics from the scene's definitions, published for the overlays.
+    // The five square graphics from the scene's definitions, handed to the map view's overlay
+    // settings (the view must be loaded first).
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
 

@@ -1,10 +1,12 @@
 #include "game/map/command/save_load_state.h"
 
 #include "engine/core/error_log.h"
+#include "game/data/help_once.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
+#include "game/map/map_services.h"
 #include "game/map/slg_scene.h"
 #include "game/map/world.h"
 
@@ -68,6 +70,11 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
                 ctx.input->SetLocked(false);
             m_panel->SetActive(true);
             SetState(kWaiting);
+            CSlgWorld* world = AsWorld(ctx);
+            CProgressStore* store = world ? world->databases.progress : nullptr;
+            if (!store && world && world->services)
+                store = world->services->ProgressStore();
+            ShowHelpOnce(kHelpTopic, "SLG_SAVE", store, ctx);
         }
         break;
     case kWaiting:

@@ -19,6 +19,8 @@ public:
     static constexpr int kFadeFrames = 10;
     // The panel stands this far left of the pointer.
     static constexpr int kPointerOffsetX = 45;
+    // The help topic offered the first time the panel opens.
+    static constexpr int kHelpTopic = 21;
 
     CSlgSaveLoadState();
     ~CSlgSaveLoadState() override;

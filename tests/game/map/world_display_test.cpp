@@ -170,20 +170,23 @@ TEST(WorldLookups, CountsUnitsByShapeDirection)
     EXPECT_EQ((std::vector<int>(counts, counts + 4)), (std::vector<int>{1, 0, 0, 0}));
 }
 
-TEST(WorldGrid, GraphicsArePublishedWhileTheWorldHoldsThem)
+TEST(WorldGrid, GraphicsReachTheViewsOverlaysWhileTheWorldHoldsThem)
 {
     CGuiDef defs;
     ASSERT_TRUE(defs.Parse("<interface><graphic name=\"SQU_GRID_G\"><symbol name=\"NONE\"/></graphic><graphic name=\"SQU_RED_G\"><symbol name=\"NONE\"/></graphic></interface>"));
+    auto view = orvascoEngine::make_ref<CSlgMap>();
     {
         CSlgWorld world;
+        world.map = view;
         world.LoadGridGraphics(defs);
+        const COverlaySettings& s = view->overlaySettings;
         ASSERT_TRUE(world.GridGraphic(kGridLines));
-        EXPECT_EQ(gridGraphics[kGridLines], world.GridGraphic(kGridLines));
-        EXPECT_EQ(gridGraphics[kGridRed], world.GridGraphic(kGridRed));
-        EXPECT_EQ(gridGraphics[kGridBlue], nullptr);  // not defined
+        EXPECT_EQ(s.graphics[kGridLines], world.GridGraphic(kGridLines));
+        EXPECT_EQ(s.graphics[kGridRed], world.GridGraphic(kGridRed));
+        EXPECT_EQ(s.graphics[kGridBlue], nullptr);  // not defined
         EXPECT_EQ(world.GridGraphic(5), nullptr);
     }
-    for (CGraphicObject* g : gridGraphics)
+    for (CGraphicObject* g : view->overlaySettings.graphics)
         EXPECT_EQ(g, nullptr);
 }
 

@@ -1,0 +1,206 @@
+#include "game/gui/help_window.h"
+
+#include "engine/core/error_log.h"
+#include "game/gui/game_input.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+namespace {
+
+const char* const kTopicKeys[kHelpTopicCount] = {
+    "SLG_START",        "SLG_START2",           "SLG_CHARA_SELECT",    "SLG_CHARA_SELECT2",
+    "SLG_CHARA_METOR",  "SLG_CHARA_MENU",       "SLG_MOVE_SELECT",     "SLG_ATK",
+    "SLG_ATK_SELECT",   "SLG_ATK_CHECK",        "SLG_ATK_STATUS",      "SLG_ATK_COND",
+    "SLG_ATK_COLLAB",   "SLG_ATK_FIELD_CENTER", "SLG_ATK_FIELD_LINE",  "SLG_ATK_FIELD_THROW",
+    "SLG_SPIRIT",       "SLG_CURE",             "SLG_PIT",             "SLG_TURN_MENU",
+    "SLG_ICHIRAN",      "SLG_SAVE",             "INTER_SELECT",        "INTER_FUND",
+    "INTER_SKILL",      "INTER_BATTLE",         "INTER_WEAPON",        "INTER_ITEM",
+    "INTER_ITEM_CHANGE",
+};
+
+CDrawState StripState(int y)
+{
+    CDrawState s;
+    s.y = y;
+    return s;
+}
+
+void Log(const char* what, int topic)
+{
+    orvascoEngine::CErrorLog::Instance().Out("help window: %s (topic %d)", what, topic);
+}
+
+} // namespace
+
+const char* HelpTopicKey(int topic)
+{
+    return topic >= 0 && topic < kHelpTopicCount ? kTopicKeys[topic] : nullptr;
+}
+
+CHelpWindow::CHelpWindow(std::string definitionFile)
+    : m_file(std::move(definitionFile)), m_defs(std::make_unique<CGuiDef>())
+{
+    SetState(kHelpFinished);
+}
+
+CHelpWindow::~CHelpWindow()
+{
+    if (m_holding)
+        Restore(m_root ? m_root->InputObject() : nullptr);
+    // The panels draw the definitions' pictures: they go first.
+    delete m_top;
+    delete m_bottom;
+    m_defs.reset();
+}
+
+void CHelpWindow::Open(CSceneContext& ctx)
+{
+    int topic = ctx.TopValue();
+    ctx.PopValue();
+    SetState(kHelpFinished);
+    const char* key = HelpTopicKey(topic);
+    if (!key) {
+        Log("no such topic", topic);
+        return;
+    }
+    m_defs->LoadFile(m_file);
+    m_top = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_TOP"));
+    m_bottom = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_BOTTOM"));
+    if (!m_top || !m_bottom) {
+        Log("the help panels cannot be made", topic);
+        delete m_top;
+        delete m_bottom;
+        m_top = m_bottom = nullptr;
+        return;
+    }
+    m_top->SetParentPointer(this);
+    m_bottom->SetParentPointer(this);
+    m_topTween.start = StripState(-101);
+    m_topTween.end = StripState(0);
+    m_bottomTween.start = StripState(634);
+    m_bottomTween.end = StripState(480);
+
+    // A topic whose title or text the file lacks keeps the panel's placeholder.
+    std::string name(key);
+    if (CGuiObject* title = m_defs->CreateObject(name + "_TITLE")) {
+        (void)m_top->ReplaceChild(title, "TITLE", true);
+        title->SetHeight(128);
+    } else {
+        Log("no title", topic);
+    }
+    if (CGuiObject* text = m_defs->CreateObject(name + "_TEXT"))
+        (void)m_bottom->ReplaceChild(text, "TEXT", true);
+    else
+        Log("no text", topic);
+
+    m_root = ctx.gameRoot.get();
+    if (ctx.input) {
+        m_savedLock = ctx.input->IsLocked();
+        m_savedCursor = ctx.input->IsCursorVisible();
+    }
+    if (m_root)
+        m_root->SetScenesActive(false);
+    if (ctx.input) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetCursorVisible(false);
+    }
+    m_holding = true;
+
+    for (CDrawStateTween* tween : {&m_topTween, &m_bottomTween}) {
+        tween->length = kInFrames;
+        tween->edging = 80;
+        tween->Rewind(false);
+    }
+    FollowTweens();
+    SetState(kHelpSlidingIn);
+}
+
+void CHelpWindow::Process(CSceneContext& ctx)
+{
+    if (ctx.isUpdatePass) {
+        if (!IsActive())
+            return;
+        Update(ctx);
+    } else if (!IsVisible()) {
+        return;
+    }
+    if (m_top)
+        m_top->Process(ctx);
+    if (m_bottom)
+        m_bottom->Process(ctx);
+}
+
+void CHelpWindow::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kHelpSlidingIn: {
+        m_topTween.StepForward();
+        m_bottomTween.StepForward();
+        FollowTweens();
+        if (m_topTween.IsAtEnd() && m_bottomTween.IsAtEnd()) {
+            SetState(kHelpShown);
+            if (ctx.input)
+                ctx.input->SetLocked(false);
+        }
+        break;
+    }
+    case kHelpShown: {
+        if (!ctx.input)
+            break;
+        if (ctx.input->GetButton(kButtonDecide) != kButtonReleased &&
+            ctx.input->GetButton(kButtonCancel) != kButtonReleased)
+            break;
+        ctx.input->SetLocked(true);
+        for (CDrawStateTween* tween : {&m_topTween, &m_bottomTween}) {
+            tween->length = kOutFrames;
+            tween->edging = -80;
+            tween->Rewind(true);
+        }
+        FollowTweens();
+        SetState(kHelpSlidingOut);
+        break;
+    }
+    case kHelpSlidingOut: {
+        m_topTween.StepBackward();
+        m_bottomTween.StepBackward();
+        FollowTweens();
+        if (m_topTween.IsAtStart() && m_bottomTween.IsAtStart()) {
+            SetState(kHelpFinished);
+            Restore(ctx.input);
+            if (ctx.currentContainer)
+                ctx.currentContainer->RequestErase();
+        }
+        break;
+    }
+    default:
+        // Finished, or never opened: leave the layer.
+        if (ctx.currentContainer)
+            ctx.currentContainer->RequestErase();
+        break;
+    }
+}
+
+void CHelpWindow::Restore(IGameInput* input)
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_root)
+        m_root->SetScenesActive(true);
+    if (input) {
+        input->SetLocked(m_savedLock);
+        input->SetCursorVisible(m_savedCursor);
+    }
+}
+
+void CHelpWindow::FollowTweens()
+{
+    if (m_top)
+        m_top->SetDrawState(m_topTween.output);
+    if (m_bottom)
+        m_bottom->SetDrawState(m_bottomTween.output);
+}
+
+} // namespace VDR

@@ -1,0 +1,77 @@
+// The help window: a title strip that slides down from the top edge and a text strip that
+// slides up from the bottom for one of the 29 help topics. While it is shown the running scenes
+// stand still and the cursor graphic is hidden; a click of either button slides it out, and
+// then it asks the container that runs it (the overlay's help layer) to erase it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/gui/gui_container.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/tween.h"
+
+namespace VDR {
+
+class CPanel;
+class IGameInput;
+class IGameRoot;
+
+// The help topics' keys: the flag names and, with "_TITLE" and "_TEXT", the definitions of the
+// topic's title and text in the help file.
+constexpr int kHelpTopicCount = 29;
+// The key of topic 0..28; null for any other number.
+const char* HelpTopicKey(int topic);
+
+// The help layer's window: Open pops its topic from the context's value stack and builds it.
+class IHelpWindow : public CGuiContainer {
+public:
+    virtual void Open(CSceneContext& ctx) = 0;
+};
+
+enum HelpWindowState : int {
+    kHelpFinished = 0,
+    kHelpSlidingIn = 1,
+    kHelpShown = 2,
+    kHelpSlidingOut = 3,
+};
+
+class CHelpWindow : public IHelpWindow {
+public:
+    static constexpr int kInFrames = 15;
+    static constexpr int kOutFrames = 10;
+
+    // definitionFile: the help file (the key table's "HELP").
+    explicit CHelpWindow(std::string definitionFile);
+    // A window that had not slid out gives the scenes, the lock and the cursor back.
+    ~CHelpWindow() override;
+
+    // A topic outside 0..28, or a help file without its two panels, ends the window at once
+    // (its first update erases it) with nothing stopped, locked or hidden.
+    void Open(CSceneContext& ctx) override;
+    // Update pass, when active: Update, then both panels; draw pass, when visible: both panels.
+    void Process(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    CPanel* TopPanel() const { return m_top; }
+    CPanel* BottomPanel() const { return m_bottom; }
+
+private:
+    // Scenes, lock and cursor as they were at opening.
+    void Restore(IGameInput* input);
+    void FollowTweens();
+
+    std::string m_file;
+    std::unique_ptr<CGuiDef> m_defs;
+    CPanel* m_top = nullptr;
+    CPanel* m_bottom = nullptr;
+    CDrawStateTween m_topTween;
+    CDrawStateTween m_bottomTween;
+    bool m_savedLock = false;
+    bool m_savedCursor = true;
+    // Set while the scenes are stopped, the input locked and the cursor hidden by this window.
+    bool m_holding = false;
+    IGameRoot* m_root = nullptr;
+};
+
+} // namespace VDR

@@ -1,0 +1,111 @@
+#include "game/map/range_overlay_cell.h"
+
+#include "game/data/weapon.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+bool IsInWeaponRange(const COverlaySettings& s, const CRangeOverlayCell& cell)
+{
+    return s.wholeMin <= cell.cost && cell.cost <= s.wholeMax && cell.steps <= cell.cost;
+}
+
+bool IsInHeightReach(const COverlaySettings& s, const CRangeOverlayCell& cell) { return s.heightReach >= cell.heightDiff; }
+
+bool IsInWeaponRangeFilter(const COverlaySettings& s, const CRangeOverlayCell& cell)
+{
+    bool aimed = s.filterKind == kFilterEveryDirection || s.filterKind == cell.shapeDirA || s.filterKind == cell.shapeDirB;
+    return aimed && s.wholeMin <= cell.shapeDistance && cell.shapeDistance <= s.wholeMax;
+}
+
+void SetWeaponRangeFilter(COverlaySettings& s, const CWeapon& weapon, int lineDirection)
+{
+    const CWeaponInfo& def = weapon.definition;
+    s.wholeMin = def.allRangeMin;
+    s.wholeMax = weapon.GetMaxRange();
+    s.coreMin = def.coreRangeMin;
+    s.coreMax = weapon.GetMaxRange2();
+    s.heightReach = weapon.GetHeightReach(true);
+    if (!def.f) {
+        s.filterKind = kFilterOrdinary;
+    } else if (def.fieldShape == map_weapon_shape::LINE) {
+        s.wholeMin = 1;
+        s.coreMin = 1;
+        if (lineDirection >= -1)
+            s.filterKind = lineDirection;
+    } else {
+        s.filterKind = kFilterEveryDirection;
+    }
+}
+
+CRangeOverlayCell::CRangeOverlayCell(int left, int top, int right, int bottom)
+    : left(left), top(top), right(right), bottom(bottom)
+{
+    SetHitRect({left, top, right, bottom});
+}
+
+bool CRangeOverlayCell::IsInOrdinaryRange(const COverlaySettings& s) const
+{
+    return s.filterKind < 0 && IsInWeaponRange(s, *this) && IsInHeightReach(s, *this);
+}
+
+bool CRangeOverlayCell::IsInWeaponRangeFilter(const COverlaySettings& s) const
+{
+    return s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, *this);
+}
+
+void CRangeOverlayCell::Process(CSceneContext& ctx)
+{
+    if (!settings)
+        return;
+    if (ctx.isUpdatePass) {
+        if (settings->highlight && IsActive())
+            Update(ctx);
+    } else if (IsVisible()) {
+        Draw(ctx);
+    }
+}
+
+void CRangeOverlayCell::OnFocus(CSceneContext& ctx)
+{
+    CButton::OnFocus(ctx);
+    if (CGuiObject* cell = GetParent().get())
+        cell->SetState(1);
+}
+
+void CRangeOverlayCell::DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const
+{
+    CGraphicObject* graphic = settings->graphics[index];
+    if (!graphic)
+        return;
+    // The square graphics are shared by every cell: each draw places them anew.
+    graphic->SetDrawState(at);
+    graphic->Draw(ctx);
+}
+
+void CRangeOverlayCell::Draw(CSceneContext& ctx)
+{
+    if (!settings)
+        return;
+    const COverlaySettings& s = *settings;
+    CDrawState world;
+    GetDrawState(world, true);
+    if (s.weaponRange) {
+        bool ordinary = IsInOrdinaryRange(s);
+        if (ordinary || IsInWeaponRangeFilter(s)) {
+            int m = ordinary ? cost : shapeDistance;
+            CDrawState at = world;
+            at.alpha = s.bright ? 255 : 127;
+            DrawGraphic(s.coreMin <= m && m <= s.coreMax ? kGridRed : kGridYellow, at, ctx);
+        }
+    }
+    if (s.moveRange && routeCost >= 0)
+        DrawGraphic(kGridBlue, world, ctx);
+    if (s.highlight && GetState() != kButtonNormal)
+        DrawGraphic(kGridActive, world, ctx);
+    if (s.grid)
+        DrawGraphic(kGridLines, world, ctx);
+}
+
+} // namespace VDR

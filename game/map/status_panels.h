@@ -1,0 +1,29 @@
+// The small panels that tell the state of a unit on the map: its ailments, its support counts
+// and the spirit commands in effect on it; and the pointer's move onto what a state works on.
+#pragma once
+
+#include <cstdint>
+
+namespace VDR {
+
+class CAbilityRegistry;
+class CPanel;
+class CSlgWorld;
+
+// The spirit id whose icon each effect flag shows, in the order the icons are filled.
+extern const int kEffectFlagSpirits[18];
+
+// Puts the pointer at once on the acting unit, else on the cursor cell.
+void MoveCursorToFocus(CSlgWorld& world);
+
+// Only "BACK"; when revealed also "ACTION", "MOVE", "TOUGH", "HIT", "AVOID" for each counter
+// (unable to act, move, toughness, hit, avoid halved) above 0.
+void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool revealed);
+// Only "BACK"; when revealed also "ENGO_ATK1".. and "ENGO_DEF1".. up to the counts. The counts
+// come from data: the walk stops at the first name the panel lacks.
+void FillSupportIcons(CPanel& panel, int attackCount, int defenceCount, bool revealed);
+// "ICON1", "ICON2"... get the spirit graphic of each set flag in table order; the rest hidden.
+// spirits may be null (the icons are shown without a graphic).
+void FillStatusIcons(CPanel& panel, const std::uint8_t flags[18], const CAbilityRegistry* spirits);
+
+} // namespace VDR

@@ -1,0 +1,249 @@
+#include "game/gui/help_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/data/help_once.h"
+#include "game/data/progress_store.h"
+#include "game/gui/panel.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
+
+namespace VDR {
+namespace {
+
+// A root with a help layer and scenes that can be stopped.
+class HelpRoot : public test::RecordingRoot {
+public:
+    void OpenHelp(int topic, CSceneContext& ctx) override
+    {
+        opened.push_back(topic);
+        if (layer.FindChild(1))
+            return;
+        auto* window = new CHelpWindow(file);
+        ctx.PushValue(topic);
+        window->Open(ctx);
+        layer.AddChild(window, 1);
+    }
+    void SetScenesActive(bool active) override { scenesActive = active; }
+    IGameInput* InputObject() override { return input; }
+
+    std::string file;
+    CGuiContainer layer;
+    bool scenesActive = true;
+    IGameInput* input = nullptr;
+    std::vector<int> opened;
+};
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+    HelpWindowTest()
+    {
+        std::string text = "<interface>"
+                           "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
+                           "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
+                           "<panel name=\"SLG_START_TITLE\"></panel><panel name=\"SLG_START_TEXT\"></panel>"
+                           "<panel name=\"SLG_CHARA_MENU_TITLE\"></panel>"
+                           "</interface>";
+        root.file = folder.Write("help.xml", {text.begin(), text.end()});
+        root.input = &t.input;
+        t.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    }
+    CHelpWindow* Window() { return static_cast<CHelpWindow*>(root.layer.FindChild(1)); }
+    // One update pass of the help layer.
+    void Frame() { root.layer.UpdateChildren(t.Update()); }
+    int Y(CPanel* panel)
+    {
+        CDrawState s;
+        panel->GetDrawState(s, false);
+        return s.y;
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    test::TestContext t;
+    HelpRoot root;
+};
+
+TEST_F(HelpWindowTest, SlidesInForFifteenFramesWaitsForAClickAndSlidesOutInTen)
+{
+    root.OpenHelp(0, t.ctx);
+    CHelpWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(t.ctx.valueStack.empty());
+    EXPECT_FALSE(root.scenesActive);
+    EXPECT_TRUE(t.input.locked);
+    EXPECT_FALSE(t.input.cursorVisible);
+    EXPECT_EQ(Y(window->TopPanel()), -101);
+    EXPECT_EQ(Y(window->BottomPanel()), 634);
+    CGuiObject* title = window->TopPanel()->FindChild("TITLE");
+    ASSERT_NE(dynamic_cast<CPanel*>(title), nullptr) << "the topic's title replaced the placeholder";
+    CDrawState s;
+    title->GetDrawState(s, false);
+    EXPECT_EQ(s.height, 128);
+    EXPECT_NE(dynamic_cast<CPanel*>(window->BottomPanel()->FindChild("TEXT")), nullptr);
+
+    for (int i = 0; i < CHelpWindow::kInFrames - 1; ++i)
+        Frame();
+    EXPECT_EQ(window->GetState(), kHelpSlidingIn);
+    Frame();
+    EXPECT_EQ(window->GetState(), kHelpShown);
+    EXPECT_EQ(Y(window->TopPanel()), 0);
+    EXPECT_EQ(Y(window->BottomPanel()), 480);
+    EXPECT_FALSE(t.input.locked);
+
+    Frame();
+    EXPECT_EQ(window->GetState(), kHelpShown) << "waits for a click";
+    t.input.buttons[kButtonCancel] = kButtonReleased;
+    Frame();
+    t.input.buttons[kButtonCancel] = kButtonUp;
+    EXPECT_EQ(window->GetState(), kHelpSlidingOut);
+    EXPECT_TRUE(t.input.locked);
+    for (int i = 0; i < CHelpWindow::kOutFrames - 1; ++i)
+        Frame();
+    ASSERT_EQ(root.layer.FindChild(1), window);
+    EXPECT_FALSE(t.input.cursorVisible);
+    EXPECT_FALSE(root.scenesActive);
+    Frame();
+    EXPECT_EQ(root.layer.FindChild(1), nullptr) << "erased the frame it slid out";
+    EXPECT_TRUE(t.input.cursorVisible);
+    EXPECT_TRUE(root.scenesActive);
+    EXPECT_FALSE(t.input.locked);
+}
+
+TEST_F(HelpWindowTest, EitherButtonCloses)
+{
+    for (int button : {kButtonDecide, kButtonCancel}) {
+        SCOPED_TRACE(button);
+        root.OpenHelp(0, t.ctx);
+        for (int i = 0; i < CHelpWindow::kInFrames; ++i)
+            Frame();
+        t.input.buttons[button] = kButtonReleased;
+        Frame();
+        t.input.buttons[button] = kButtonUp;
+        for (int i = 0; i < CHelpWindow::kOutFrames; ++i)
+            Frame();
+        EXPECT_EQ(root.layer.FindChild(1), nullptr);
+    }
+}
+
+TEST_F(HelpWindowTest, TheSavedLockAndCursorComeBack)
+{
+    t.input.locked = true;
+    t.input.cursorVisible = false;
+    root.OpenHelp(0, t.ctx);
+    for (int i = 0; i < CHelpWindow::kInFrames; ++i)
+        Frame();
+    t.input.buttons[kButtonDecide] = kButtonReleased;
+    Frame();
+    for (int i = 0; i < CHelpWindow::kOutFrames; ++i)
+        Frame();
+    EXPECT_EQ(root.layer.FindChild(1), nullptr);
+    EXPECT_TRUE(t.input.locked);
+    EXPECT_FALSE(t.input.cursorVisible);
+}
+
+TEST_F(HelpWindowTest, BadTopicsAndMissingPanelsEndAtOnceHoldingNothing)
+{
+    struct Case {
+        int topic;
+        bool badFile;
+    } cases[] = {{29, false}, {-1, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        if (c.badFile)
+            root.file = folder.Write("empty.xml", {'<', 'i', 'n', 't', 'e', 'r', 'f', 'a', 'c', 'e', '/', '>'});
+        root.OpenHelp(c.topic, t.ctx);
+        EXPECT_TRUE(t.ctx.valueStack.empty()) << "the topic is taken off the stack";
+        EXPECT_TRUE(root.scenesActive);
+        EXPECT_FALSE(t.input.locked);
+        EXPECT_TRUE(t.input.cursorVisible);
+        ASSERT_NE(Window(), nullptr);
+        Frame();
+        Frame();
+        EXPECT_EQ(Window(), nullptr);
+    }
+}
+
+TEST_F(HelpWindowTest, AMissingTextKeepsThePlaceholder)
+{
+    root.OpenHelp(5, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_NE(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
+    CGuiObject* text = Window()->BottomPanel()->FindChild("TEXT");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(dynamic_cast<CPanel*>(text), nullptr);
+}
+
+TEST_F(HelpWindowTest, AWindowDestroyedWhileShownGivesEverythingBack)
+{
+    root.OpenHelp(0, t.ctx);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    root.layer.DeleteChild(1);
+    EXPECT_TRUE(root.scenesActive);
+    EXPECT_FALSE(t.input.locked);
+    EXPECT_TRUE(t.input.cursorVisible);
+}
+
+TEST_F(HelpWindowTest, TopicKeysNameTheFlags)
+{
+    EXPECT_STREQ(HelpTopicKey(0), "SLG_START");
+    EXPECT_STREQ(HelpTopicKey(19), "SLG_TURN_MENU");
+    EXPECT_STREQ(HelpTopicKey(28), "INTER_ITEM_CHANGE");
+    EXPECT_EQ(HelpTopicKey(29), nullptr);
+    EXPECT_EQ(HelpTopicKey(-1), nullptr);
+}
+
+class HelpOnceTest : public HelpWindowTest {
+protected:
+    HelpOnceTest()
+    {
+        GlobalTables().flagIds.Clear();
+        GlobalTables().flagIds.Add("SLG_START", 0);
+        GlobalTables().flagIds.Add("SLG_TURN_MENU", 1);
+        store.Reset();
+    }
+    int Flag(int id)
+    {
+        int v = -5;
+        store.GetFlag(id, &v);
+        return v;
+    }
+    CProgressStore store;
+};
+
+TEST_F(HelpOnceTest, OpensOnlyForAFlagAtZeroAndSetsIt)
+{
+    store.SetFlag("SLG_TURN_MENU", 1);
+    ShowHelpOnce(19, "SLG_TURN_MENU", &store, t.ctx);
+    EXPECT_TRUE(root.opened.empty());
+
+    store.SetFlag("SLG_START", 0);
+    ShowHelpOnce(0, "SLG_START", &store, t.ctx);
+    ShowHelpOnce(0, "SLG_START", &store, t.ctx);
+    EXPECT_EQ(root.opened, std::vector<int>{0});
+    EXPECT_EQ(Flag(0), 1);
+
+    ShowHelpOnce(3, "NOT_A_FLAG", &store, t.ctx);
+    ShowHelpOnce(0, "SLG_START", nullptr, t.ctx);
+    EXPECT_EQ(root.opened, std::vector<int>{0});
+    EXPECT_EQ(store.Flags().size(), 2u) << "no flag is created";
+}
+
+TEST_F(HelpOnceTest, ASecondRequestWhileOneIsShownIsDroppedAndTheFlagStaysSet)
+{
+    store.SetFlag("SLG_START", 0);
+    store.SetFlag("SLG_TURN_MENU", 0);
+    ShowHelpOnce(0, "SLG_START", &store, t.ctx);
+    CHelpWindow* first = Window();
+    ShowHelpOnce(19, "SLG_TURN_MENU", &store, t.ctx);
+    EXPECT_EQ(Window(), first);
+    EXPECT_EQ(Flag(1), 1);
+}
+
+} // namespace
+} // namespace VDR

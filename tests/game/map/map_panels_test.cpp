@@ -1,0 +1,215 @@
+// The forecast panel and the unit condition, support and spirit-effect panels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/map/effect_layer.h"
+#include "game/map/forecast_panel.h"
+#include "game/map/map_unit.h"
+#include "game/map/status_panels.h"
+
+namespace VDR {
+namespace {
+
+CCtrlPanel* Pages(std::initializer_list<std::pair<const char*, CGuiObject*>> pages)
+{
+    auto* ctrl = new CCtrlPanel;
+    for (auto& [name, page] : pages)
+        ctrl->AddChild(page, name);
+    return ctrl;
+}
+
+CPanel* PanelWith(const char* name, CGuiObject* child)
+{
+    auto* panel = new CPanel;
+    panel->AddChild(child, name);
+    return panel;
+}
+
+CGauge* Gauge()
+{
+    auto* gauge = new CGauge;
+    gauge->SetCounter(new CRemainObject);
+    return gauge;
+}
+
+// The held panel as the map's definitions lay it out.
+class ForecastTest : public ::testing::Test {
+protected:
+    ForecastTest()
+    {
+        auto* held = new CPanel;
+        held->AddChild(Pages({{"PLAYER", new CDrawObject}, {"ENEMY", new CDrawObject}, {"NEUTRAL", new CDrawObject}}),
+                       "CRAN");
+        held->AddChild(new CDrawObject, "UNKNOWN");
+        held->AddChild(Gauge(), "HP");
+        held->AddChild(Gauge(), "EN");
+        held->AddChild(Pages({{"HIT_PERCENT", PanelWith("HIT_PERCENT", new CNumberObject)},
+                              {"MENTAL", PanelWith("KI_PREVIEW", new CNumberObject)},
+                              {"COUNTER", PanelWith("COUNTER_ACTION", Pages({{"COUNTER", new CDrawObject},
+                                                                               {"AVOID", new CDrawObject},
+                                                                               {"DEFENCE", new CDrawObject}}))}}),
+                       "INFORMATION");
+        panel.SetHeld(held);
+        unit.side = 1;
+        unit.status.battle[CBattleValues::kHp] = 300;
+        unit.status.battle[CBattleValues::kEn] = 100;
+        unit.status.used[CBattleValues::kEn] = 30;
+        unit.status.morale = 115;
+        unit.placement.revealed = 1;
+    }
+    CGauge* GaugeOf(const char* name) { return static_cast<CGauge*>(panel.Held()->FindChild(name)); }
+    int Max(const char* name) { return static_cast<CRemainObject*>(GaugeOf(name)->GetCounter())->Max().GetValue(); }
+    bool NumbersShown(const char* name)
+    {
+        return static_cast<CRemainObject*>(GaugeOf(name)->GetCounter())->Current().IsVisible();
+    }
+    CCtrlPanel* Info() { return static_cast<CCtrlPanel*>(panel.Held()->FindChild("INFORMATION")); }
+    int InfoNumber(const char* path) { return static_cast<CNumberBase*>(Info()->FindByPath(path))->GetValue(); }
+
+    CForecastPanel panel{0};
+    CMapUnit unit;
+};
+
+TEST_F(ForecastTest, GaugesShowCurrentLessTheCostsWithinZeroAndMaximum)
+{
+    struct Case {
+        int hpDamage, enCost, hp, en;
+    } cases[] = {
+        {120, 0, 180, 70},
+        {0, 70, 300, 0},
+        {400, 90, 0, 0},                  // a lethal hit and an EN cost beyond the rest stop at 0
+        {-50, 0, 300, 70},                // healing never passes the maximum
+        {INT32_MIN, INT32_MIN, 300, 100}, // the difference does not wrap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hpDamage << " " << c.enCost);
+        panel.Fill(unit, kForecastHitRate, 75, c.hpDamage, c.enCost);
+        EXPECT_EQ(GaugeOf("HP")->GetValue(), c.hp);
+        EXPECT_EQ(Max("HP"), 300);
+        EXPECT_EQ(GaugeOf("EN")->GetValue(), c.en);
+        EXPECT_EQ(Max("EN"), 100);
+        EXPECT_TRUE(NumbersShown("HP"));
+    }
+}
+
+TEST_F(ForecastTest, ModesChooseTheInformationLine)
+{
+    panel.Fill(unit, kForecastHitRate, 75, 0, 0);
+    EXPECT_EQ(static_cast<CCtrlPanel*>(panel.Held()->FindChild("CRAN"))->GetSelected(), 1);
+    EXPECT_FALSE(panel.Held()->FindChild("UNKNOWN")->IsVisible());
+    EXPECT_EQ(Info()->GetSelected(), kForecastHitRate);
+    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 75);
+
+    panel.Fill(unit, kForecastMorale, 75, 0, 0);
+    EXPECT_EQ(Info()->GetSelected(), kForecastMorale);
+    EXPECT_TRUE(Info()->IsVisible());
+    EXPECT_EQ(InfoNumber("MENTAL/KI_PREVIEW"), 115);
+
+    panel.Fill(unit, kForecastReaction, 2, 40, 10);
+    EXPECT_EQ(static_cast<CCtrlPanel*>(Info()->FindByPath("COUNTER/COUNTER_ACTION"))->GetSelected(), 2);
+}
+
+TEST_F(ForecastTest, AnUnrevealedUnitShowsUnknownFullBarsAndNoMorale)
+{
+    unit.placement.revealed = 0;
+    panel.Fill(unit, kForecastMorale, 0, 120, 10);
+    EXPECT_TRUE(panel.Held()->FindChild("UNKNOWN")->IsVisible());
+    EXPECT_EQ(GaugeOf("HP")->GetValue(), 300);
+    EXPECT_EQ(GaugeOf("EN")->GetValue(), 100);
+    EXPECT_FALSE(NumbersShown("HP"));
+    EXPECT_FALSE(NumbersShown("EN"));
+    EXPECT_FALSE(Info()->IsVisible());
+
+    panel.Fill(unit, kForecastHitRate, 60, 0, 0);
+    EXPECT_TRUE(Info()->IsVisible()) << "the hit rate is shown whoever the target is";
+}
+
+TEST_F(ForecastTest, TheServicesFillReachesThePanelOfTheIndex)
+{
+    CEffectLayer layer;
+    CForecastPanel right(1);
+    layer.forecastPanels[0] = &panel;
+    layer.forecastPanels[1] = &right;
+    FillForecastPanel(layer, 0, &unit, kForecastHitRate, 33, 0, 0);
+    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 33);
+    FillForecastPanel(layer, 1, &unit, kForecastHitRate, 44, 0, 0); // no held panel: nothing
+    FillForecastPanel(layer, 2, &unit, kForecastHitRate, 55, 0, 0);
+    FillForecastPanel(layer, 0, nullptr, kForecastHitRate, 66, 0, 0);
+    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 33);
+}
+
+CPanel* NamedPanel(std::initializer_list<const char*> names)
+{
+    auto* panel = new CPanel;
+    for (const char* name : names)
+        panel->AddChild(new CDrawObject, name);
+    return panel;
+}
+
+std::string Shown(const CPanel& panel, std::initializer_list<const char*> names)
+{
+    std::string out;
+    for (const char* name : names)
+        if (panel.FindChild(name)->IsVisible())
+            out += std::string(out.empty() ? "" : " ") + name;
+    return out;
+}
+
+TEST(StatusPanels, ConditionShowsTheAilmentsOfARevealedUnit)
+{
+    std::unique_ptr<CPanel> panel(NamedPanel({"BACK", "ACTION", "MOVE", "TOUGH", "HIT", "AVOID"}));
+    auto all = {"BACK", "ACTION", "MOVE", "TOUGH", "HIT", "AVOID"};
+    struct Case {
+        std::int32_t counters[5];
+        bool revealed;
+        const char* shown;
+    } cases[] = {
+        {{0, 0, 0, 0, 0}, true, "BACK"},
+        {{2, 0, 1, 0, 3}, true, "BACK ACTION TOUGH AVOID"},
+        {{2, 1, 1, 1, 3}, false, "BACK"},
+        {{0, 1, 0, 0, 0}, true, "BACK MOVE"},
+    };
+    for (const Case& c : cases) {
+        FillStatusBoostPanel(*panel, c.counters, c.revealed);
+        EXPECT_EQ(Shown(*panel, all), c.shown);
+    }
+}
+
+TEST(StatusPanels, SupportIconsFollowTheCountsUpToTheNamesThePanelHas)
+{
+    std::unique_ptr<CPanel> panel(NamedPanel({"BACK", "ENGO_ATK1", "ENGO_ATK2", "ENGO_DEF1", "ENGO_DEF2"}));
+    auto all = {"BACK", "ENGO_ATK1", "ENGO_ATK2", "ENGO_DEF1", "ENGO_DEF2"};
+    FillSupportIcons(*panel, 1, 2, true);
+    EXPECT_EQ(Shown(*panel, all), "BACK ENGO_ATK1 ENGO_DEF1 ENGO_DEF2");
+    FillSupportIcons(*panel, 5, 0, true);
+    EXPECT_EQ(Shown(*panel, all), "BACK ENGO_ATK1 ENGO_ATK2");
+    FillSupportIcons(*panel, 2, 2, false);
+    EXPECT_EQ(Shown(*panel, all), "BACK");
+}
+
+TEST(StatusPanels, SpiritIconsFillInTableOrder)
+{
+    std::unique_ptr<CPanel> panel(NamedPanel({"ICON1", "ICON2", "ICON3"}));
+    std::uint8_t flags[18] = {};
+    flags[CMapUnitStatus::kFlagSnipe] = 1;
+    flags[CMapUnitStatus::kFlagFireball] = 1;
+    FillStatusIcons(*panel, flags, nullptr);
+    EXPECT_EQ(Shown(*panel, {"ICON1", "ICON2", "ICON3"}), "ICON1 ICON2");
+    EXPECT_TRUE(panel->FindChild("ICON1")->IsActive());
+    EXPECT_FALSE(panel->FindChild("ICON3")->IsActive());
+    EXPECT_EQ(kEffectFlagSpirits[CMapUnitStatus::kFlagFireball], 0);
+    EXPECT_EQ(kEffectFlagSpirits[CMapUnitStatus::kFlagSnipe], 20);
+
+    std::fill(std::begin(flags), std::end(flags), 1); // more flags than icons: the rest are left out
+    FillStatusIcons(*panel, flags, nullptr);
+    EXPECT_EQ(Shown(*panel, {"ICON1", "ICON2", "ICON3"}), "ICON1 ICON2 ICON3");
+}
+
+} // namespace
+} // namespace VDR

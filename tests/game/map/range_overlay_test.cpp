@@ -1,0 +1,347 @@
+// The range overlay's drawing and cell selection, and the unit sprites' choice of animation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/data/weapon.h"
+#include "game/gui/graphic_object.h"
+#include "game/map/map_view.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/unit_sprite.h"
+#include "game/map/world.h"
+#include "tests/game/gui/gui_test_support.h"
+#include "tests/game/map/map_fixture.h"
+
+namespace VDR {
+namespace {
+
+struct Drawn {
+    int graphic;
+    int alpha;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Drawn& d) { return os << "{" << d.graphic << "," << d.alpha << "}"; }
+
+class RecordingGraphic : public CGraphicObject {
+public:
+    RecordingGraphic(int index, std::vector<Drawn>* log) : m_index(index), m_log(log) {}
+    void Draw(CSceneContext&) override
+    {
+        CDrawState s;
+        GetDrawState(s, true);
+        m_log->push_back({m_index, s.alpha});
+    }
+
+private:
+    int m_index;
+    std::vector<Drawn>* m_log;
+};
+
+class OverlayDrawTest : public ::testing::Test {
+protected:
+    OverlayDrawTest()
+    {
+        for (int i = 0; i < kGridGraphicCount; ++i) {
+            graphics[i] = std::make_unique<RecordingGraphic>(i, &log);
+            settings.graphics[i] = graphics[i].get();
+        }
+        cell.settings = &settings;
+        settings.weaponRange = true;
+        settings.wholeMin = 2;
+        settings.wholeMax = 3;
+        settings.coreMin = 2;
+        settings.coreMax = 2;
+        settings.heightReach = 1;
+    }
+    std::vector<Drawn> DrawCell()
+    {
+        log.clear();
+        cell.Process(t.Draw());
+        return log;
+    }
+    // An ordinary weapon's marks on the cell.
+    void Reach(int distance, int steps, int height)
+    {
+        cell.ResetRange();
+        cell.cost = distance;
+        cell.steps = steps;
+        cell.heightDiff = height;
+    }
+    void Shape(int distance, int dirA, int dirB)
+    {
+        cell.ResetRange();
+        cell.shapeDistance = distance;
+        cell.shapeDirA = dirA;
+        cell.shapeDirB = dirB;
+    }
+
+    test::TestContext t;
+    std::vector<Drawn> log;
+    std::unique_ptr<RecordingGraphic> graphics[kGridGraphicCount];
+    COverlaySettings settings;
+    CRangeOverlayCell cell{0, 0, 64, 16};
+};
+
+TEST_F(OverlayDrawTest, AnOrdinaryWeaponMarksItsRangeCoreRedRestYellow)
+{
+    struct Case {
+        int distance, steps, height;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        {1, 1, 0, {}},
+        {2, 2, 0, {{kGridRed, 127}}},
+        {3, 3, 0, {{kGridYellow, 127}}},
+        {4, 4, 0, {}},
+        {3, 1, 0, {{kGridYellow, 127}}}, // a shorter second count holds
+        {2, 3, 0, {}},                   // a second count above the distance does not
+        {2, 2, 1, {{kGridRed, 127}}},
+        {2, 2, 2, {}}, // beyond the height reach
+        {-1, -1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.steps << " " << c.height);
+        Reach(c.distance, c.steps, c.height);
+        EXPECT_EQ(DrawCell(), c.drawn);
+    }
+    Reach(2, 2, 0);
+    settings.bright = true;
+    EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 255}}));
+    settings.weaponRange = false;
+    EXPECT_TRUE(DrawCell().empty());
+}
+
+TEST_F(OverlayDrawTest, MapWeaponsMarkByDirectionAndMapWeaponDistance)
+{
+    struct Case {
+        int kind, distance, dirA, dirB;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        {1, 2, 1, -2, {{kGridRed, 127}}},
+        {1, 3, 0, 1, {{kGridYellow, 127}}},
+        {1, 2, 0, 3, {}},
+        {1, 4, 1, -2, {}},
+        {4, 3, -2, -2, {{kGridYellow, 127}}}, // every direction
+        {4, 1, 4, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.distance << " " << c.dirA << " " << c.dirB);
+        settings.filterKind = c.kind;
+        Shape(c.distance, c.dirA, c.dirB);
+        cell.cost = 2; // an ordinary weapon's mark does not count for a map weapon
+        cell.steps = 2;
+        cell.heightDiff = 0;
+        EXPECT_EQ(DrawCell(), c.drawn);
+    }
+}
+
+TEST_F(OverlayDrawTest, EachLayerDrawsOverTheOneBefore)
+{
+    Reach(2, 2, 0);
+    cell.routeCost = 0;
+    settings.moveRange = true;
+    settings.highlight = true;
+    settings.grid = true;
+    cell.SetState(kButtonOver);
+    EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridBlue, 255}, {kGridActive, 255}, {kGridLines, 255}}));
+    settings.highlight = false;
+    cell.routeCost = -1;
+    EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridLines, 255}}));
+    cell.settings = nullptr;
+    EXPECT_TRUE(DrawCell().empty());
+}
+
+TEST(RangeFilter, TheWeaponFillsTheRangesAndTheKind)
+{
+    CWeapon weapon;
+    weapon.definition.allRangeMin = 2;
+    weapon.definition.allRangeMax = 5;
+    weapon.definition.coreRangeMin = 3;
+    weapon.definition.coreRangeMax = 4;
+    weapon.definition.height = 2;
+    weapon.rangeBonus.range = 1;
+    COverlaySettings s;
+    s.filterKind = 3;
+    SetWeaponRangeFilter(s, weapon, 2);
+    EXPECT_EQ(std::vector<int>({s.wholeMin, s.wholeMax, s.coreMin, s.coreMax, s.filterKind}),
+              std::vector<int>({2, 6, 3, 5, kFilterOrdinary}));
+    EXPECT_EQ(s.heightReach, weapon.GetHeightReach(true));
+
+    weapon.definition.f = true;
+    weapon.definition.fieldShape = map_weapon_shape::LINE;
+    SetWeaponRangeFilter(s, weapon, 1);
+    EXPECT_EQ(std::vector<int>({s.wholeMin, s.coreMin, s.filterKind}), std::vector<int>({1, 1, 1}));
+    SetWeaponRangeFilter(s, weapon, -2);
+    EXPECT_EQ(s.filterKind, 1) << "-2 keeps the direction";
+    SetWeaponRangeFilter(s, weapon, -1);
+    EXPECT_EQ(s.filterKind, -1);
+
+    weapon.definition.fieldShape = map_weapon_shape::LINE + 1;
+    SetWeaponRangeFilter(s, weapon, 2);
+    EXPECT_EQ(s.filterKind, kFilterEveryDirection);
+    EXPECT_EQ(s.wholeMin, 2);
+}
+
+TEST(RangeFilter, TargetTestsReadTheSameMarks)
+{
+    COverlaySettings s;
+    s.wholeMin = 1;
+    s.wholeMax = 3;
+    s.heightReach = 1;
+    CRangeOverlayCell c(0, 0, 64, 16);
+    c.cost = 3;
+    c.steps = 2;
+    c.heightDiff = 1;
+    EXPECT_TRUE(IsInWeaponRange(s, c));
+    EXPECT_TRUE(IsInHeightReach(s, c));
+    c.heightDiff = 2;
+    EXPECT_FALSE(IsInHeightReach(s, c));
+    c.steps = 4;
+    EXPECT_FALSE(IsInWeaponRange(s, c));
+    s.filterKind = 2;
+    c.shapeDistance = 3;
+    c.shapeDirB = 2;
+    EXPECT_TRUE(IsInWeaponRangeFilter(s, c));
+    c.shapeDistance = 0;
+    EXPECT_FALSE(IsInWeaponRangeFilter(s, c));
+}
+
+// Selection through the pointer on a small map.
+class CellSelectionTest : public ::testing::Test {
+protected:
+    CellSelectionTest()
+    {
+        test::BuildMap(&world, test::Line(2));
+        world.input = &input;
+        input.dragSuspended = false;
+        for (int i = 0; i < 2; ++i) {
+            world.GetCell(i)->SetX(100 * i);
+            world.GetCell(i)->SetY(40);
+        }
+        test::PlaceUnit(&world, 7, 0, 1);
+        world.map->overlaySettings.highlight = true;
+        world.SetVariable(-10, 99);
+        world.SetVariable(-7, 99);
+    }
+    void PointAt(int x, int y)
+    {
+        input.Frame(x, y, 0);
+        world.isUpdatePass = true;
+        world.map->Process(world);
+    }
+
+    CSlgWorld world;
+    test::ScriptedInput input;
+};
+
+TEST_F(CellSelectionTest, ThePointersCellBecomesTheCursorCell)
+{
+    PointAt(10, 45);
+    EXPECT_EQ(world.GetVariable(-10), 0);
+    EXPECT_EQ(world.GetVariable(-7), -1);
+    EXPECT_TRUE(input.dragSuspended) << "no drag over an empty cell";
+    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonOver);
+
+    PointAt(110, 45);
+    EXPECT_EQ(world.GetVariable(-10), 1);
+    EXPECT_EQ(world.GetVariable(-7), 7);
+    EXPECT_FALSE(input.dragSuspended);
+    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal);
+}
+
+TEST_F(CellSelectionTest, WithTheHighlightOffCellsIgnoreThePointer)
+{
+    world.map->overlaySettings.highlight = false;
+    PointAt(110, 45);
+    EXPECT_EQ(world.GetVariable(-10), 99);
+    EXPECT_EQ(world.GetVariable(-7), 99);
+    EXPECT_EQ(world.GetCell(1)->overlay->GetState(), kButtonNormal);
+}
+
+TEST(UnitSprites, TheSlotFollowsFacingStateAndPinch)
+{
+    struct Case {
+        int facing, spriteState, actionState;
+        bool pinch;
+        const char* clip;
+    } cases[] = {
+        {0, 1, 0, true, "BEFORE_PINCH_TOP"},
+        {3, 1, 4, true, "AFTER_PINCH_RIGHT"},
+        {3, 1, 5, true, "AFTER_PINCH_RIGHT"},
+        {0, 1, 3, false, "BEFORE_TOP"},
+        {1, 1, 6, false, "BEFORE_LEFT"},
+        {2, 1, 7, false, "BEFORE_BOTTOM"},
+        {2, 1, 2, false, "BEFORE_BOTTOM"},
+        {1, 0, 4, true, "WALK_LEFT"},
+        {2, 4, 0, false, "JUMP_BOTTOM1"},
+        {3, 8, 0, false, "JUMP_RIGHT2"},
+        {0, 12, 0, false, "JUMP_TOP3"},
+        {5, 1, 0, false, "BEFORE_LEFT"}, // facing is read as its two low bits
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(UnitSpriteSlot(c.facing, c.spriteState, c.actionState, c.pinch)),
+                     c.clip)
+            << c.facing << " " << c.spriteState << " " << c.actionState << " " << c.pinch;
+}
+
+TEST(UnitSprites, TheSpriteReadsItsUnitByIdAndOutlivesItSafely)
+{
+    CSlgWorld world;
+    test::BuildMap(&world, test::Line(2));
+    CMapUnit* unit = test::PlaceUnit(&world, 4, 0, 0);
+    unit->placement.facing = 3;
+    unit->placement.actionState = 3;
+    std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, nullptr);
+    CGuiObject* set = sprite->FindChild(0);
+    world.isUpdatePass = true;
+    sprite->Process(world);
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(set->GetState()), "BEFORE_RIGHT");
+
+    CUnitStandSprite stand;
+    stand.placement = &unit->placement;
+    EXPECT_STREQ(CUnitStandSprite::GraphicName(stand.ShownGraphic()), "AFTER_RIGHT")
+        << "the standing picture has acted at 3 while the animation has not";
+    unit->placement.actionState = 2;
+    EXPECT_STREQ(CUnitStandSprite::GraphicName(stand.ShownGraphic()), "BEFORE_RIGHT");
+    stand.placement = nullptr;
+
+    sprite->SetState(8);
+    world.DeleteUnit(4);
+    sprite->Process(world); // the unit is gone: the set keeps its slot
+    EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(set->GetState()), "BEFORE_RIGHT");
+    sprite->Process(world);
+}
+
+TEST(UnitSprites, AHolderStepsToItsNeighbourAndRests)
+{
+    CSlgWorld world;
+    test::BuildMap(&world, test::Line(3));
+    auto* holder = new CStandSpriteHolder(9);
+    world.GetCell(0)->SetUnit(9, holder);
+    holder->SetState(3); // right
+    world.isUpdatePass = true;
+    world.GetCell(0)->Process(world);
+    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), holder);
+    EXPECT_EQ(holder->GetParent().get(), world.GetCell(1));
+    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(1)->FindChild(CMapCell::kUnitLayer)), 9);
+    EXPECT_EQ(world.GetCell(1)->unitId, 9);
+    EXPECT_EQ(world.GetCell(0)->unitId, -1);
+    EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kStepped);
+    world.GetCell(1)->Process(world);
+    EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kResting);
+
+    holder->SetState(1); // left of cell 1 is cell 0; then left of cell 0 is missing
+    world.GetCell(1)->Process(world);
+    world.GetCell(0)->Process(world);
+    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), holder);
+    holder->SetState(1);
+    world.GetCell(0)->Process(world);
+    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), holder);
+    EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kResting);
+    EXPECT_EQ(UnitIdOfLayerObject(nullptr), -1);
+}
+
+} // namespace
+} // namespace VDR
