@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "engine/files/save_archive.h"
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
@@ -189,9 +189,9 @@ TEST(BattleLoopTest, ComputerSidesPlayToAResultThatIsCommitted)
         orvascoEngine::CMtRandom::Shared().Seed(seed);
         CCommandRun run;
         InstallBattleStates(run.services);
-        run.services.makers[2] = [](CSlgWorld& w) { return MakeCommandState(2, w); };
-        run.services.makers[69] = [](CSlgWorld& w) { return MakeCommandState(69, w); };
-        run.services.makers[1] = [](CSlgWorld& w) { return MakeCommandState(1, w); };
+        run.services.makers[2] = [](CSlgWorld& w) { return MakeOutcomeState(2, w); };
+        run.services.makers[69] = [](CSlgWorld& w) { return MakeOutcomeState(69, w); };
+        run.services.makers[1] = [](CSlgWorld& w) { return MakeOutcomeState(1, w); };
         AddFighter(run.world, 1, 0, 8, 120, 30, ai_type::NORMAL);
         AddFighter(run.world, 2, 0, 16, 100, 35, ai_type::NORMAL);
         AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);

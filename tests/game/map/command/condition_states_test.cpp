@@ -2,7 +2,7 @@
 // the expert achievement, and the pages chosen for the condition indices.
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "engine/core/sjis_text.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"

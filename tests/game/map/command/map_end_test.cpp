@@ -2,7 +2,7 @@
 // a resumed map.
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/gui/script_commands.h"
 #include "game/map/command/map_end.h"
@@ -288,7 +288,7 @@ TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
             battle->Function(1000)->Append(new CRecordCommand(&services.calls));
             battle->Function(1000)->Append(new CReturnCommand());
         }
-        services.makers[1] = [](CSlgWorld& w) { return MakeCommandState(1, w); };
+        services.makers[1] = [](CSlgWorld& w) { return MakeOutcomeState(1, w); };
         // State 0 stands still so the hand-over can be seen.
         services.makers[0] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(); };
         CStackHost host(world);

@@ -2,7 +2,7 @@
 // applies, and that cancel writes nothing.
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/map/command/options_state.h"
 

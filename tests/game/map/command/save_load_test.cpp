@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/map/command/save_load_state.h"
 #include "game/map/slg_scene.h"
@@ -52,7 +52,7 @@ protected:
     {
         InstallBattleStates(services);
         services.battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
-        services.makers[map_state::kSaveLoad] = [](CSlgWorld& w) { return MakeCommandState(map_state::kSaveLoad, w); };
+        services.makers[map_state::kSaveLoad] = [](CSlgWorld& w) { return MakeOutcomeState(map_state::kSaveLoad, w); };
         services.makers[kCallerId] = [this](CSlgWorld&) {
             return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CCallerState>(&results));
         };

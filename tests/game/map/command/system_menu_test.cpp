@@ -2,7 +2,7 @@
 // program's end; and the released-button tests.
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/map/command/system_menu_state.h"

@@ -1,4 +1,4 @@
-#include "game/map/command/command_states.h"
+#include "game/map/command/outcome_states.h"
 
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/condition_states.h"
@@ -15,7 +15,7 @@ namespace VDR {
 using orvascoEngine::make_ref;
 using orvascoEngine::ref_ptr;
 
-ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
+ref_ptr<IGuiContainer> MakeOutcomeState(int id, CSlgWorld& world)
 {
     switch (id) {
     case map_state::kContinueStart: return make_ref<CContinueStartState>();
@@ -30,7 +30,7 @@ ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     }
 }
 
-const std::vector<int>& CommandStateIds()
+const std::vector<int>& OutcomeStateIds()
 {
     static const std::vector<int> ids = {map_state::kContinueStart, map_state::kBattleLoop, map_state::kMapResult, map_state::kAnnounce,
                                            map_state::kPenalty, map_state::kOptions, map_state::kSaveLoad,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gui/gui_def.h"
-#include "game/map/command/command_states.h"
+#include "game/map/command/outcome_states.h"
 #include "tests/game/map/battle_fixture.h"
 
 namespace VDR::test {
@@ -66,8 +66,8 @@ public:
         world.services = &services;
         world.InitVariables();
         BuildMap(&world, Grid(8, 6));
-        for (int id : CommandStateIds())
-            services.makers[id] = [id](CSlgWorld& w) { return MakeCommandState(id, w); };
+        for (int id : OutcomeStateIds())
+            services.makers[id] = [id](CSlgWorld& w) { return MakeOutcomeState(id, w); };
     }
     // Registers the table (panels are built now) and jumps to first.
     void Start(int first)

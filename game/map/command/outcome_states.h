@@ -12,8 +12,8 @@ class CSlgWorld;
 class IGuiContainer;
 
 // A new state for id, or null for an id made elsewhere.
-orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world);
-// The ids MakeCommandState makes.
-const std::vector<int>& CommandStateIds();
+orvascoEngine::ref_ptr<IGuiContainer> MakeOutcomeState(int id, CSlgWorld& world);
+// The ids MakeOutcomeState makes.
+const std::vector<int>& OutcomeStateIds();
 
 } // namespace VDR
