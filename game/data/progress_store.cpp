@@ -111,6 +111,16 @@ void CProgressStore::AddItem(std::int32_t index)
         it->second = std::min(it->second + 1, kMaxItemCount);
 }
 
+void CProgressStore::SetBattlePoints(std::int64_t value)
+{
+    m_summary.ints[CProgressSummary::kBp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxBattlePoints));
+}
+
+void CProgressStore::SetFundPoints(std::int64_t value)
+{
+    m_summary.ints[CProgressSummary::kFp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxFundPoints));
+}
+
 void CProgressStore::RemoveItem(std::int32_t index)
 {
     auto it = m_items.find(index);

@@ -124,6 +124,12 @@ public:
     // The load of Serialize: 0, or 1 when the record was damaged (the store is unchanged).
     int Load(orvascoEngine::ISaveArchive* archive);
 
+    // The stored BP and FP totals, each kept within 0..its cap.
+    static constexpr std::int32_t kMaxBattlePoints = 9999999;
+    static constexpr std::int32_t kMaxFundPoints = 999999;
+    void SetBattlePoints(std::int64_t value);
+    void SetFundPoints(std::int64_t value);
+
     CProgressSummary& Summary() { return m_summary; }
     const CProgressSummary& Summary() const { return m_summary; }
     std::int32_t GetNextScenario() const { return m_nextScenario; }

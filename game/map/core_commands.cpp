@@ -38,8 +38,9 @@ void CMapEndCommand::Execute(CSceneContext& ctx)
     if (GetState() == kDone)
         return;
     CSlgWorld* world = AsWorld(ctx);
+    // The map ends as won: the commit sees the result it ends with.
     if (GetState() == 1 && world && world->services)
-        world->services->CommitMapResult(*world);
+        world->services->CommitMapResult(*world, 0);
     ctx.PushValue(0);
     if (ctx.ownScene)
         ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
@@ -101,7 +102,7 @@ void CCommitResultCommand::Execute(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     if (world && world->services)
-        world->services->CommitMapResult(*world);
+        world->services->CommitMapResult(*world, ctx.valueStack.empty() ? -1 : ctx.TopValue());
 }
 
 } // namespace VDR

@@ -18,6 +18,7 @@ class CSlgStateTable;
 class CSlgWorld;
 class IBattleData;
 class IGuiContainer;
+class IMapSettings;
 
 class IMapServices {
 public:
@@ -47,8 +48,9 @@ public:
     virtual orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) = 0;
 
     // --- results ---
-    // The end-of-map commit into the progress store; the value stack is left as it was.
-    virtual void CommitMapResult(CSlgWorld& world) = 0;
+    // The end-of-map commit into the progress store for outcome (0 victory, 1 defeat, -1 none
+    // decided); the value stack is left as it was.
+    virtual void CommitMapResult(CSlgWorld& world, int outcome) = 0;
     // The progress store of the run; null when there is none (the sortie ids then go nowhere).
     virtual CProgressStore* ProgressStore() = 0;
 
@@ -65,6 +67,8 @@ public:
     virtual bool CanShowBattleAnimation() { return false; }
     // The options record's setting that lets the battle music change with the animation off.
     virtual bool IsBattleMusicChangeOn() { return false; }
+    // The user's settings that the map's options panel changes; null when there are none.
+    virtual IMapSettings* MapSettings() { return nullptr; }
 
     // --- the application's screen (no-ops without a screen) ---
     // True when the fade overlay is idle and the screen is already dark.

@@ -71,6 +71,7 @@ CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
     m_context.services = services;
     m_context.aiFactory = &m_aiFactory;
     m_context.symbols = &m_symbols;
+    m_context.guiDef = &GetGuiDef();
 }
 
 CSlgScene::~CSlgScene()

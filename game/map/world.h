@@ -47,6 +47,7 @@ class CFaceTable;
 class CGraphicObject;
 class CGuiDef;
 class CProgressStore;
+class CScenarioTable;
 class CWeaponTable;
 
 // The game's databases that the map reads (owned by the game root; null: absent).
@@ -58,6 +59,7 @@ struct CMapDatabases {
     CFaceTable* faces = nullptr;
     // The spirit registry (its icons on the status panels).
     CAbilityRegistry* spirits = nullptr;
+    CScenarioTable* scenarios = nullptr;
 };
 
 // One cell of a range bucket.
@@ -197,6 +199,9 @@ public:
     CSlgStateStack* stateStack = nullptr;
     // Not owned: the map's symbols (phase banners, the turn display's flash); null: none.
     CSymbolManager* symbols = nullptr;
+    // Not owned: the map scene's GUI definitions, which the map states build their panels from;
+    // null: none (such a state then answers at once).
+    CGuiDef* guiDef = nullptr;
     // The screen point the player last picked on an empty cell.
     int focusX = 0, focusY = 0;
     // The game's databases that the battle results write to and the resume rebuilds from; null

@@ -1,4 +1,5 @@
 #include "game/app/game_options.h"
+#include "game/app/map_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,28 @@ TEST(GameOptions, ApplyPushesVolumesAndGrid)
     RecordingTargets musicOnly;
     EXPECT_THROW(options.Apply(&musicOnly, nullptr), orvascoEngine::OTL::CNullPointerException);
     EXPECT_EQ(musicOnly.calls, (std::vector<std::string>{"music -6750"}));
+}
+
+TEST(GameOptions, TheMapsSettingsWriteAndApplyOnceAndReadBack)
+{
+    CGameOptions options;
+    options.musicVolume = 85;
+    RecordingTargets targets;
+    int frameSkips = 0;
+    using VDR::CMapSettings;
+    VDR::CMapSettingsOfOptions settings(options, &targets, &targets, [&] { ++frameSkips; });
+    CMapSettings s = settings.Read();
+    EXPECT_EQ(s, (CMapSettings{85, 80, false, true, false, true}));
+    s = {80, 0, true, false, true, false};
+    settings.Write(s);
+    EXPECT_EQ(settings.Read(), s);
+    EXPECT_EQ(options.frameSkip, 0);
+    EXPECT_EQ(options.musicChange, 1);
+    EXPECT_EQ(options.helpTips, 0);
+    EXPECT_EQ(frameSkips, 1);
+    EXPECT_EQ(targets.calls.size(), 3u);
+    EXPECT_EQ(targets.calls.back(), "grid 1");
+    EXPECT_EQ(targets.calls[1], "se " + std::to_string(VDR::VolumeToAttenuation(0)));
 }
 
 class OptionsFiles : public vdr_test::TempBase {

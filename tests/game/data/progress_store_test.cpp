@@ -47,6 +47,30 @@ TEST_F(StoreFixture, ItemStockCountsOneToNine)
     EXPECT_EQ(store.ItemStock().size(), 1u);
 }
 
+TEST(ProgressPoints, SettersClampToZeroAndTheirCaps)
+{
+    struct Row {
+        std::int64_t value;
+        std::int32_t bp;
+        std::int32_t fp;
+    };
+    const Row rows[] = {
+        {-5, 0, 0},
+        {500, 500, 500},
+        {999999, 999999, 999999},
+        {1000000, 1000000, 999999},
+        {10000000, 9999999, 999999},
+        {std::int64_t{1} << 40, 9999999, 999999},
+    };
+    for (const Row& row : rows) {
+        CProgressStore store;
+        store.SetBattlePoints(row.value);
+        store.SetFundPoints(row.value);
+        EXPECT_EQ(store.Summary().ints[CProgressSummary::kBp], row.bp) << row.value;
+        EXPECT_EQ(store.Summary().ints[CProgressSummary::kFp], row.fp) << row.value;
+    }
+}
+
 TEST_F(StoreFixture, FlagsByNameAndId)
 {
     EXPECT_TRUE(store.TestFlag("SEEN", -1));

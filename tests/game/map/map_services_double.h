@@ -91,11 +91,9 @@ public:
         auto it = makers.find(id);
         return it == makers.end() ? orvascoEngine::ref_ptr<IGuiContainer>() : it->second(world);
     }
-    void CommitMapResult(CSlgWorld& world) override
-    {
-        calls.push_back("commit " + std::to_string(world.TopValue()));
-    }
+    void CommitMapResult(CSlgWorld&, int outcome) override { calls.push_back("commit " + std::to_string(outcome)); }
     CProgressStore* ProgressStore() override { return &store; }
+    IMapSettings* MapSettings() override { return settings; }
     // The command library's move area and move points, unless a test replaces the walk.
     void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override
     {
@@ -112,6 +110,7 @@ public:
     std::vector<int> created;
     std::vector<std::string> calls;
     CProgressStore store;
+    IMapSettings* settings = nullptr;
 };
 
 // Runs a state stack as the map scene's child 2, on the world as context.

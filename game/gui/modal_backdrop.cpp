@@ -1,0 +1,36 @@
+#include "game/gui/modal_backdrop.h"
+
+#include <algorithm>
+
+#include "engine/draw/blit_types.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "game/gui/scene_context.h"
+
+namespace VDR {
+
+using namespace orvascoEngine;
+
+void CModalBackdrop::Build()
+{
+    if (!CPlaneFactoryRegistry::GetCurrentFactory())
+        return;
+    CPlane plane;
+    auto* fast = dynamic_cast<CFastPlane*>(plane.get());
+    if (!fast || fast->CreateSurface(kWidth, kHeight, false) != 0)
+        return;
+    fast->Clear(nullptr);
+    m_plane = plane;
+}
+
+void CModalBackdrop::Draw(CSceneContext& ctx, int level) const
+{
+    if (!ctx.destination || !m_plane)
+        return;
+    Point at{0, 0};
+    BlitParams params;
+    params.dstPoint = &at;
+    int clamped = std::clamp(level, 0, 255);
+    ctx.destination->Blt(BlitBlend, m_plane.get()->GetSurfaceInfo(), &params, &clamped);
+}
+
+} // namespace VDR

@@ -1,0 +1,27 @@
+// The dark screen-sized plane under a modal panel (continue panel, system menu, in-map save),
+// drawn blended at a level that follows the panel's fade-in.
+#pragma once
+
+#include "engine/draw/planes/plane_surface.h"
+
+namespace VDR {
+
+class CSceneContext;
+
+class CModalBackdrop {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    // Creates the plane and clears it with a new plane's fill colour; without a plane factory
+    // (no display) nothing is drawn later.
+    void Build();
+    // Draws the plane at (0, 0) on the context's destination, blended with level 0..255.
+    void Draw(CSceneContext& ctx, int level) const;
+    bool IsBuilt() const { return static_cast<bool>(m_plane); }
+
+private:
+    orvascoEngine::CPlane m_plane{static_cast<orvascoEngine::IPlaneSurface*>(nullptr)};
+};
+
+} // namespace VDR

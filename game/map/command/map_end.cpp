@@ -1,0 +1,179 @@
+#include "game/map/command/map_end.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "engine/core/error_log.h"
+#include "game/data/progress_store.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/button.h"
+#include "game/gui/game_input.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/battle_data.h"
+#include "game/map/map_services.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+
+namespace {
+
+int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
+} // namespace
+
+void CommitMapResult(CSlgWorld& world, CProgressStore& store, int outcome)
+{
+    // Fallen units stay in the table and are written back too; a player unit that its AI
+    // controls (a guest) has no roster of the party.
+    for (auto& [id, unit] : world.units) {
+        if (!unit || unit->side != unit_side::kPlayer || (unit->ai && unit->ai->IsComputer()))
+            continue;
+        if (CRosterRecord* roster = store.GetRoster(unit->status.id, true))
+            roster->StoreFromStatus(unit->status);
+    }
+    CProgressSummary& summary = store.Summary();
+    const char* hero = summary.ints[CProgressSummary::kLead] == 1 ? "MIRETH" : "DOVAN";
+    if (CMapUnit* unit = world.FindUnitByName(hero))
+        summary.ints[CProgressSummary::kLeadLevel] = unit->status.level;
+    store.SetBattlePoints(world.GetVariable(world_var::kBpTotal));
+    store.SetFundPoints(world.GetVariable(world_var::kFpTotal));
+    if (outcome == 0) {
+        const int proficiency = world.GetVariable(world_var::kProficiency);
+        store.SetFlag("VICTORY", summary.ints[CProgressSummary::kProficiency] < proficiency ? 1 : 0);
+        summary.ints[CProgressSummary::kProficiency] = proficiency;
+    }
+    const std::int64_t turns =
+        std::int64_t{summary.ints[CProgressSummary::kTurns]} + world.GetVariable(world_var::kTurn);
+    summary.ints[CProgressSummary::kTurns] = static_cast<std::int32_t>(std::min<std::int64_t>(turns, INT_MAX));
+    for (std::int32_t item : world.gainedItems)
+        store.AddItem(item);
+}
+
+std::int64_t SumFallenPenalties(const CSlgWorld& world)
+{
+    std::int64_t sum = 0;
+    for (std::int32_t id : world.fallenPlayers) {
+        if (const CMapUnit* unit = world.FindUnit(id))
+            sum += unit->status.penalty;
+    }
+    return sum;
+}
+
+void CPenaltyState::Reset(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    AddChild(new CDecideWatcher(1), 0);
+    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject("PANEL_PENALTY") : nullptr;
+    m_panel = dynamic_cast<IPanel*>(obj);
+    if (!m_panel) {
+        delete obj;
+        CErrorLog::Instance().Out("map: no panel \"PANEL_PENALTY\"; the penalty is deducted without a screen");
+        return;
+    }
+    AddChild(m_panel, 1);
+}
+
+void CPenaltyState::OnInit(CSceneContext& ctx)
+{
+    SetState(0);
+    CSlgWorld* world = AsWorld(ctx);
+    const bool lost = !ctx.valueStack.empty() && ctx.TopValue() == 1;
+    if (!world || lost || world->fallenPlayers.empty()) {
+        ReturnState();
+        return;
+    }
+    if (m_panel) {
+        for (int row = 1; row <= kRows; ++row) {
+            if (CGuiObject* r = m_panel->FindByPath("DEATH_CHARAS/CHARA" + std::to_string(row)))
+                r->SetVisible(false);
+        }
+    }
+    int row = 1;
+    for (std::int32_t id : world->fallenPlayers) {
+        CMapUnit* unit = world->FindUnit(id);
+        if (!unit || !m_panel || row > kRows)
+            continue;
+        const std::string path = "DEATH_CHARAS/CHARA" + std::to_string(row);
+        ++row;
+        auto* rowPanel = dynamic_cast<IPanel*>(m_panel->FindByPath(path));
+        if (!rowPanel)
+            continue;
+        rowPanel->SetVisible(true);
+        auto* picture = dynamic_cast<CGraphicObject*>(rowPanel->FindChild("CHARA"));
+        if (picture && unit->mapSymbols)
+            unit->mapSymbols->SetGraphicByName(picture, "BEFORE_LEFT", 0, 0);
+        if (auto* number = dynamic_cast<CNumberBase*>(rowPanel->FindChild("NUM")))
+            number->SetValue(unit->status.penalty);
+    }
+    const std::int64_t sum = SumFallenPenalties(*world);
+    if (m_panel) {
+        if (auto* number = dynamic_cast<CNumberBase*>(m_panel->FindChild("BP_SUM")))
+            number->SetValue(ClampToInt(sum));
+    }
+    // The running total may fall below 0 here; the commit keeps the stored one at 0 or more.
+    world->SetVariable(world_var::kBpTotal, ClampToInt(world->GetVariable(world_var::kBpTotal) - sum));
+    if (!m_panel) {
+        ReturnState();
+        return;
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+}
+
+void CPenaltyState::Update(CSceneContext& ctx)
+{
+    if (GetState() == 1) {
+        SetState(0);
+        ReturnState();
+    }
+}
+
+void CContinueStartState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kStart: {
+        IBattleData* data = world ? world->BattleData() : nullptr;
+        const int id = data ? data->FindFunction("CONTINUE_START_EVENT") : -1;
+        // Set first: a call that nothing answers comes back within this very call.
+        SetState(kInEvent);
+        CallState(id);
+        break;
+    }
+    case kHandOver:
+        SetState(kStart);
+        if (ctx.ownScene)
+            ctx.ownScene->SetState(0);
+        JumpState(map_state::kTop);
+        break;
+    default:
+        break;
+    }
+}
+
+void CContinueStartState::OnMessage(int id, CSceneContext& ctx)
+{
+    if (GetState() != kInEvent)
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    // Waiting first: without a screen the fade ends inside StartFade.
+    SetState(kFading);
+    if (world && world->musicNumber >= 0 && ctx.musicPlayer) {
+        ctx.musicPlayer->Load(world->musicNumber);
+        ctx.musicPlayer->Play();
+    }
+    if (world && world->services)
+        world->services->StartFade(false, kFadeFrames, [this] { SetState(kHandOver); });
+    else
+        SetState(kHandOver);
+}
+
+} // namespace VDR

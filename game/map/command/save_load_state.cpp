@@ -1,0 +1,150 @@
+#include "game/map/command/save_load_state.h"
+
+#include "engine/core/error_log.h"
+#include "game/data/help_once.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/map_services.h"
+#include "game/map/slg_scene.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+
+CSlgSaveLoadState::CSlgSaveLoadState() = default;
+CSlgSaveLoadState::~CSlgSaveLoadState() = default;
+
+void CSlgSaveLoadState::Reset(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject("SAVELOAD") : nullptr;
+    auto* panel = dynamic_cast<IPanel*>(obj);
+    if (!panel) {
+        delete obj;
+        CErrorLog::Instance().Out("map: no panel \"SAVELOAD\"; the in-map save answers at once");
+        return;
+    }
+    m_panel.reset(panel);
+    m_panel->SetParentPointer(this);
+    GuiHandler handler;
+    handler.BindMember(this, &CSlgSaveLoadState::OnButton);
+    static const char* const kButtons[] = {"SAVE", "LOAD"};
+    for (int value = 0; value < 2; ++value) {
+        if (auto* button = dynamic_cast<CButton*>(m_panel->FindChild(kButtons[value])))
+            BindHandler(button, handler, value);
+    }
+    m_backdrop.Build();
+}
+
+void CSlgSaveLoadState::OnInit(CSceneContext& ctx)
+{
+    SetState(kFadingIn);
+    m_fade.Set(0, 255, kFadeFrames);
+    m_fade.Reset(0);
+    if (!m_panel) {
+        ctx.PushValue(0);
+        SetState(kLeaving);
+        return;
+    }
+    m_panel->SetActive(false);
+    m_panel->SetAlpha(0);
+    int x = 0, y = 0;
+    if (ctx.input)
+        ctx.input->GetPointerPos(&x, &y);
+    m_panel->SetX(x - kPointerOffsetX);
+    m_panel->SetY(y);
+}
+
+void CSlgSaveLoadState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kFadingIn:
+        m_fade.Step();
+        m_panel->SetAlpha(m_fade.Get());
+        if (m_fade.IsAtEnd()) {
+            if (ctx.input)
+                ctx.input->SetLocked(false);
+            m_panel->SetActive(true);
+            SetState(kWaiting);
+            CSlgWorld* world = AsWorld(ctx);
+            CProgressStore* store = world ? world->databases.progress : nullptr;
+            if (!store && world && world->services)
+                store = world->services->ProgressStore();
+            ShowHelpOnce(kHelpTopic, "SLG_SAVE", store, ctx);
+        }
+        break;
+    case kWaiting:
+        if (ctx.input && ctx.input->GetButton(1) == 3)
+            Cancel(ctx);
+        break;
+    default:
+        SetState(kFadingIn);
+        ReturnState();
+        break;
+    }
+}
+
+void CSlgSaveLoadState::Cancel(CSceneContext& ctx)
+{
+    m_panel->SetActive(false);
+    ctx.PushValue(0);
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    SetState(kLeaving);
+}
+
+void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event) || GetState() != kWaiting)
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    auto* scene = dynamic_cast<CSlgScene*>(ctx.ownScene.get());
+    if (event->value == 0) {
+        SetState(kLeaving);
+        const int failure = scene ? scene->SaveInterruptedBattle() : -1;
+        if (failure != 0) {
+            // The previous file stays whole; the turn menu opens again.
+            CErrorLog::Instance().Out("map: the continue file could not be written (%d)", failure);
+            ctx.PushValue(0);
+        } else {
+            ctx.PushValue(1);
+        }
+    } else if (event->value == 1) {
+        const std::string path = ContinueFilePathOf(ctx);
+        if (!world || !ContinueFileLoads(path, *world)) {
+            CErrorLog::Instance().Out("map: no whole continue file to load at %s", path.c_str());
+            return;
+        }
+        ctx.PushValue(1);
+        world->SetVariable(world_var::kBattleNumber, -1);
+        if (ctx.ownScene)
+            ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
+        if (ctx.input)
+            ctx.input->SetCursorVisible(false);
+    } else {
+        return;
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    m_panel->SetActive(false);
+}
+
+void CSlgSaveLoadState::UpdateChildren(CSceneContext& ctx)
+{
+    if (m_panel)
+        m_panel->Process(ctx);
+}
+
+void CSlgSaveLoadState::DrawChildren(CSceneContext& ctx)
+{
+    if (!m_panel)
+        return;
+    m_backdrop.Draw(ctx, BackdropLevel());
+    m_panel->Process(ctx);
+}
+
+} // namespace VDR

@@ -1,0 +1,54 @@
+// Fuzzes the test that decides whether the continue panel offers "SAVE" and whether "LOAD"
+// ends the map: it must accept exactly the files that the resume then loads.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "game/data/progress_store.h"
+#include "game/map/ai_strategies.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/slg_scene.h"
+
+namespace {
+
+std::string FilePath()
+{
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("vdr_continue_fuzz_" + std::to_string(getpid()) + ".con")).string();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace VDR;
+    const std::string path = FilePath();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    CAiFactory factory;
+    CSlgWorld probe;
+    probe.aiFactory = &factory;
+    const bool accepted = ContinueFileLoads(path, probe);
+    if (!probe.units.empty())
+        std::abort();  // the check loads into scratch objects only
+
+    CSlgWorld world;
+    world.aiFactory = &factory;
+    CProgressStore store;
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    const bool loaded = ReadContinueRecord(bytes, &store, world);
+    if (accepted != loaded)
+        std::abort();
+    if (!loaded && !world.units.empty())
+        std::abort();
+    return 0;
+}
