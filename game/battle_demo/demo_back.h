@@ -170,7 +170,8 @@ private:
 // Reads a background file; the background is returned (owned by the caller) also when the file
 // is missing or broken, with what was read before the fault. Both are logged.
 CDemoBack* LoadDemoBackFile(CDemoBackSymbolManager& symbols, const std::string& name, const CDemoSettings* settings);
-// The background grammar over text (up to its first 0 byte); true when it read to its end.
+// The background grammar over text (up to its first 0 byte); true when it read up to its
+// closing tag (text after it is not looked at).
 bool ParseDemoBackText(CDemoBack& back, CDemoBackSymbolManager& symbols, const std::string& text, std::size_t* stop);
 
 } // namespace VDR

@@ -120,7 +120,7 @@ bool ParseDemoBackText(CDemoBack& back, CDemoBackSymbolManager& symbols, const s
     sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
-    return info.full;
+    return info.hit;
 }
 
 } // namespace VDR

@@ -111,7 +111,7 @@ bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSce
     sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
-    return info.full;
+    return info.hit;
 }
 
 } // namespace VDR

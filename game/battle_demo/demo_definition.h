@@ -77,6 +77,7 @@ public:
     const std::vector<CDemoSymbolEntry>& Section(int section) const { return m_sections[static_cast<size_t>(section)]; }
     // The group of a name; null when absent.
     const CDemoQuoteCondList* FindGroup(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<CDemoQuoteCondList>>& Groups() const { return m_groups; }
     const std::string& FileName() const { return m_file; }
 
     // Used by the reader.
@@ -100,7 +101,8 @@ private:
 // Reads one definition file (and what it includes) into the definition. An unreadable file, a
 // stopped parse and a refused include are logged; what was read stays.
 void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneContext& ctx);
-// The definition grammar over text (up to its first 0 byte); true when it read to its end.
+// The definition grammar over text (up to its first 0 byte); true when it read up to its
+// closing tag (text after it is not looked at).
 bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop);
 
 } // namespace VDR

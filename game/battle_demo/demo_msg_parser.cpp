@@ -128,7 +128,7 @@ bool ParseDemoQuoteText(CDemoQuoteSet& set, const std::string& text, CSceneConte
     sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
-    return info.full;
+    return info.hit;
 }
 
 } // namespace VDR

@@ -102,8 +102,8 @@ std::int32_t DemoHpPercent(std::int64_t currentHp, std::int64_t damage, std::int
 // context's game data). An unreadable file or a stopped parse is logged; the file's first list
 // takes the number after those already in the set.
 void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContext& ctx);
-// The quote grammar over text (up to its first 0 byte); true when it read to its end. The
-// place where it stopped goes to *stop when given.
+// The quote grammar over text (up to its first 0 byte); true when it read up to its closing
+// tag (text after it is not looked at). The place where it stopped goes to *stop when given.
 bool ParseDemoQuoteText(CDemoQuoteSet& set, const std::string& text, CSceneContext& ctx, std::size_t* stop);
 
 } // namespace VDR

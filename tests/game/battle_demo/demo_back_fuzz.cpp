@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace VDR;
     static std::string* backSymbols = [] {
         // Kept for the whole run: the data-file registry may be gone before static destructors.
-        auto* files = new VDR::test::CMemoryFiles();
+        static auto* files = new VDR::test::CMemoryFiles();
         std::string sprites = files->Add("<spritedef><sprite name=\"s\"><plane name=\"p\"/>"
                                         "<rect left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/></sprite></spritedef>");
         return new std::string(files->Add(

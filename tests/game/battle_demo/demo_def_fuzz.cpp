@@ -37,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CMapUnit other;
         other.status.id = 3;
         orvascoEngine::CMtRandom::Shared().Seed(7);
-        // Group names are whatever the input named; those of the fixtures and a few others.
-        for (const char* group : {"", "G", "CALM", "HURT", "A", "DEF_HIT"}) {
+        for (const auto& [group, conditions] : def.Groups()) {
             def.ChooseQuote(group, 10, &unit, &other, ctx, false);
             def.ChooseQuote(group, 0, &unit, nullptr, ctx, true);
         }
+        for (const char* list : {"", "CALM", "HURT", "NONE"})
+            def.ChooseQuote(list, 0, &unit, &other, ctx, true);
     }
     ctx.gameRoot.Release();
     return 0;

@@ -95,6 +95,7 @@ TEST_F(DemoDefinitionTest, TheFixedOrderAndWhatAStopLeaves)
     const std::string group = "<msg_cond name=\"G\"><cond type=\"RANDOM\" cond=\"50\" msg=\"X\"/></msg_cond>";
     const Case cases[] = {
         {"empty", "", true, {0, 0, 0, 0}, false},
+        {"text after the end", "</demodef>never read" + group, true, {0, 0, 0, 0}, false},
         {"all sections", "<attack>" + Symbol("SLASH_A", 100) + "</attack><hit>" + Symbol("SLASH_B", 100) +
              "</hit><defence>" + Symbol("SLASH_C", 100) + "</defence><avoid>" + Symbol("STAND", 100) + "</avoid>" + group,
          true, {1, 1, 1, 1}, true},
