@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/files/data_file.h"
+#include "game/battle_demo/demo_back.h"
+#include "game/battle_demo/demo_definition.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/sprite_db.h"
 #include "game/gui/symbol_manager.h"
@@ -232,6 +235,94 @@ void BM_SymbolParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
 
+// A battle animation definition: sections of many variants and many condition groups.
+std::string DemoDefinitionText()
+{
+    std::string t = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<demodef>\r\n  <symboldef src=\"" +
+                    SymbolInclude().name + "\"/>\r\n";
+    int i = 0;
+    for (const char* section : {"attack", "hit", "defence", "avoid"}) {
+        t += std::string("  <") + section + ">\r\n";
+        for (int n = 0; n < 2000; ++n, ++i)
+            t += "    <!-- " + kSjis + " --><symbol name=\"" + kSjis + std::to_string(i) + "\" ratio=\"" +
+                 std::to_string(n % 100 + 1) + "\"/>\r\n";
+        t += std::string("  </") + section + ">\r\n";
+    }
+    for (int n = 0; t.size() < kTarget; ++n) {
+        t += "  <msg_cond name=\"G" + std::to_string(n) + "\">\r\n    <cond type=\"HP\" cond=\"50\" rand=\"80\" msg=\"L" +
+             std::to_string(n) + "\"/>\r\n    <cond type=\"RANDOM\" cond=\"30\" msg=\"" + kSjis + "\"/>\r\n"
+             "    <cond type=\"CHARA\" cond=\"" + kSjis + "\" msg=\"X\"/>\r\n  </msg_cond>\r\n";
+    }
+    return t + "</demodef>\r\n";
+}
+
+std::string DemoQuoteText()
+{
+    std::string t = "<?xml version=\"1.0\"?>\r\n<demo_msg>\r\n";
+    for (int n = 0; t.size() < kTarget; ++n) {
+        t += "  <msglist name=\"" + kSjis + std::to_string(n) + "\" size=\"4\" cond=\"0\">\r\n";
+        for (int q = 0; q < 4; ++q)
+            t += "    <msg side=\"LEFT\" chara=\"" + kSjis + "\" face=\"SMILE\" mask=\"false\">" + kSjis + "\\n" +
+                 kSjis + kSjis + "</msg>\r\n";
+        t += "  </msglist>\r\n";
+    }
+    return t + "</demo_msg>\r\n";
+}
+
+std::string DemoBackText()
+{
+    std::string t = "<?xml version=\"1.0\"?>\r\n<demo_back forward=\"256\" back=\"256\">\r\n  <symboldef src=\"" +
+                    SymbolInclude().name + "\"/>\r\n";
+    std::string vel = "<vel>";
+    for (int k = 1; k <= 10; ++k)
+        vel += "<" + std::to_string(k) + " value=\"" + std::to_string(k) + ".25\"/>";
+    vel += "</vel>";
+    for (int n = 0; t.size() < kTarget; ++n) {
+        t += "  <line type=\"" + std::string(n % 2 ? "BACK" : "FORWARD") + "\" no=\"" + std::to_string(n % 256) +
+             "\" y=\"" + std::to_string(n % 480) + "\">\r\n"
+             "    <symbol name=\"inc\" x=\"0\" left=\"-640\" right=\"640\" move=\"640\"/>\r\n"
+             "    <symbol name=\"inc\" x=\"640\" left=\"-640\" right=\"640\" move=\"640\"/>\r\n    " + vel +
+             "\r\n  </line>\r\n";
+    }
+    return t + "</demo_back>\r\n";
+}
+
+void BM_DemoDefinitionParse(benchmark::State& state)
+{
+    std::string joined = Joined(DemoDefinitionText());
+    CSceneContext ctx;
+    for (auto _ : state) {
+        CDemoDefinition def;
+        ParseDemoDefinitionText(def, joined, ctx, nullptr);
+        benchmark::DoNotOptimize(def.Section(0).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_DemoQuoteParse(benchmark::State& state)
+{
+    std::string joined = Joined(DemoQuoteText());
+    CSceneContext ctx;
+    for (auto _ : state) {
+        CDemoQuoteSet set;
+        ParseDemoQuoteText(set, joined, ctx, nullptr);
+        benchmark::DoNotOptimize(set.ListCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_DemoBackParse(benchmark::State& state)
+{
+    std::string joined = Joined(DemoBackText());
+    for (auto _ : state) {
+        CDemoBackSymbolManager symbols;
+        CDemoBack back(nullptr);
+        ParseDemoBackText(back, symbols, joined, nullptr);
+        benchmark::DoNotOptimize(back.LayerSize(0));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
 BENCHMARK(BM_PlaneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteLoad)->Unit(benchmark::kMillisecond);
@@ -240,6 +331,9 @@ BENCHMARK(BM_GuiLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoDefinitionParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoQuoteParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoBackParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

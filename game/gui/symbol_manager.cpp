@@ -33,7 +33,16 @@ void CSymbolManager::Clear()
     m_definitions.clear();
     m_sprites.Clear();
     m_names.Clear();
+    m_nextId = 0;
+    for (const auto& [name, id] : m_registered)
+        m_names.Add(name, id);
     m_loaded = false;
+}
+
+void CSymbolManager::RegisterName(const std::string& name, std::int32_t id)
+{
+    m_registered.emplace_back(name, id);
+    m_names.Add(name, id);
 }
 
 const CSymbolDef* CSymbolManager::FindDef(std::int32_t id) const
@@ -49,7 +58,7 @@ CSymbolDef* CSymbolManager::DefineSymbol(const std::string& name, std::unique_pt
         *rejected = std::move(def);
         return nullptr;
     }
-    std::int32_t id = static_cast<std::int32_t>(m_names.Size());
+    std::int32_t id = m_nextId++;
     m_names.Add(name, id);
     CSymbolDef* filed = def.get();
     m_definitions[id] = std::move(def);

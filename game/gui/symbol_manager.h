@@ -15,8 +15,8 @@
 //     </movieclip>
 //   </symbol>
 //
-// A symbol's id is the size of the name table when its full name (load prefix + name) is first
-// filed, so ids run from 0 across every file of one manager; the first definition of a name
+// A symbol's id is the number of symbols filed before its full name (load prefix + name), so
+// ids run from 0 across every file of one manager; the first definition of a name
 // stays. References are resolved while reading: a sprite or symbol must be defined earlier
 // (-1 otherwise); the symbol "*" stands for no symbol (kNoSymbol).
 #pragma once
@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/text_util.h"
@@ -178,6 +179,9 @@ public:
     // Forgets every symbol, name and sprite; not loaded.
     void Clear();
 
+    // Files a name under an id of the caller's choosing (a derived manager's reserved names).
+    // Symbols still take ids from 0 in the order they are defined; Clear keeps these names.
+    void RegisterName(const std::string& name, std::int32_t id);
     // The id of a full symbol name, -1 when absent.
     std::int32_t FindSymbolId(const std::string& name) const { return m_names.Find(name); }
     // The definition of an id; null when none.
@@ -217,6 +221,8 @@ public:
 private:
     std::map<std::int32_t, std::unique_ptr<CSymbolDef>> m_definitions;
     orvascoEngine::CNameTable m_names;
+    std::vector<std::pair<std::string, std::int32_t>> m_registered;
+    std::int32_t m_nextId = 0;
     CSpriteDb m_sprites;
     bool m_loaded = false;
     CIncludeChain m_chain;

@@ -1,0 +1,117 @@
+// The battle animation definition grammar (see demo_definition.h for the layout of a file).
+#include "game/battle_demo/demo_definition.h"
+#include "game/data/keyword_symbols.h"
+#include "game/gui/definition_keywords.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+struct CDefParseState {
+    CDefParseState(CDemoDefinition& def, CSceneContext& ctx) : def(def), ctx(ctx) {}
+
+    CDemoDefinition& def;
+    CSceneContext& ctx;
+    int section = 0;
+    CDemoQuoteCondList* group = nullptr;
+    std::string value;
+    std::int32_t number = 0;
+
+    CDemoSymbolEntry& Entry() { return def.SectionList(section).back(); }
+    CDemoQuoteCondition& Condition() { return group->conditions.back(); }
+};
+
+struct CDemoDefParser : sp::grammar<CDemoDefParser> {
+    explicit CDemoDefParser(CDefParseState& state) : state(state) {}
+
+    CDefParseState& state;
+
+    template <class ScannerT>
+    struct definition {
+        sp::rule<ScannerT> file, declaration, value, symboldef, msgdef, include, section, symbol, msgCond, cond,
+            condValue;
+        sp::symbols<std::int32_t> condTypes;
+
+        explicit definition(const CDemoDefParser& self)
+        {
+            using namespace sp;
+            CDefParseState& s = self.state;
+            FillKeywordSymbols(condTypes, DemoQuoteCondKeywords);
+
+            auto setValue = [&s](const char* a, const char* b) { s.value = DefinitionValue(a, b); };
+            auto loadSymbols = [&s](const char*, const char*) { s.def.Symbols().LoadFile(s.value); };
+            auto loadQuotes = [&s](const char*, const char*) {
+                // Through the same chain as the includes: a quote file is opened like them.
+                std::string name = s.value;
+                CIncludeScope scope(s.def.Chain(), "quote", name);
+                if (scope.Entered())
+                    LoadDemoQuoteFile(s.def.Quotes(), name, s.ctx);
+            };
+            auto includeFile = [&s](const char*, const char*) {
+                std::string name = s.value;
+                LoadDemoDefinition(s.def, name, s.ctx);
+            };
+            auto newEntry = [&s](const char*, const char*) { s.def.SectionList(s.section).emplace_back(); };
+            auto setSymbol = [&s](const char*, const char*) {
+                s.Entry().symbolId = s.def.Symbols().FindDemoSymbolId(s.value);
+            };
+            auto setRatio = [&s](std::int32_t n) { s.Entry().ratio = n; };
+            auto newGroup = [&s](const char*, const char*) { s.group = s.def.AddGroup(s.value); };
+            auto newCond = [&s](const char*, const char*) { s.group->conditions.emplace_back(); };
+            auto setType = [&s](std::int32_t t) { s.Condition().type = t; };
+            auto isChara = [&s] { return s.Condition().type == kDemoCondChara; };
+            auto notChara = [&s] { return s.Condition().type != kDemoCondChara; };
+            auto setChara = [&s](const char*, const char*) {
+                s.Condition().value = GlobalTables().charaIds.Find(s.value);
+            };
+            auto setCondValue = [&s](std::int32_t n) { s.Condition().value = n; };
+            auto setRand = [&s](std::int32_t n) { s.Condition().rand = n; };
+            auto setList = [&s](const char*, const char*) {
+                s.Condition().listNumber = s.def.Quotes().FindNumber(s.value);
+            };
+
+            value = lexeme_d[(*(anychar_p - ch_p('"')))[setValue]] >> ch_p('"');
+            file = declaration >> str_p("<demodef>") >> !symboldef
+                >> !(str_p("<attack>")[([&s](const char*, const char*) { s.section = kDemoSectionAttack; })] >> +symbol
+                     >> str_p("</attack>"))
+                >> !(str_p("<hit>")[([&s](const char*, const char*) { s.section = kDemoSectionHit; })] >> +symbol
+                     >> str_p("</hit>"))
+                >> !(str_p("<defence>")[([&s](const char*, const char*) { s.section = kDemoSectionDefence; })]
+                     >> +symbol >> str_p("</defence>"))
+                >> !(str_p("<avoid>")[([&s](const char*, const char*) { s.section = kDemoSectionAvoid; })] >> +symbol
+                     >> str_p("</avoid>"))
+                >> !msgdef >> *msgCond >> *include >> str_p("</demodef>");
+            declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
+            symboldef = str_p("<symboldef") >> str_p("src=\"") >> value >> str_p("/>")[loadSymbols];
+            msgdef = str_p("<msgdef") >> str_p("src=\"") >> value >> str_p("/>")[loadQuotes];
+            include = str_p("<include") >> str_p("src=\"") >> value >> str_p("/>")[includeFile];
+            symbol = str_p("<symbol")[newEntry] >> str_p("name=\"") >> value[setSymbol] >> str_p("ratio=\"")
+                >> int_p[setRatio] >> ch_p('"') >> str_p("/>");
+            msgCond = str_p("<msg_cond") >> str_p("name=\"") >> value[newGroup] >> ch_p('>') >> +cond
+                >> str_p("</msg_cond>");
+            cond = str_p("<cond")[newCond] >> str_p("type=\"") >> lexeme_d[condTypes[setType]] >> ch_p('"')
+                >> str_p("cond=\"") >> condValue >> !(str_p("rand=\"") >> int_p[setRand] >> ch_p('"'))
+                >> str_p("msg=\"") >> value[setList] >> str_p("/>");
+            condValue = (eps_p(isChara) >> value[setChara]) | (eps_p(notChara) >> int_p[setCondValue] >> ch_p('"'));
+        }
+        const sp::rule<ScannerT>& start() const { return file; }
+    };
+};
+
+} // namespace
+
+bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop)
+{
+    CDefParseState state(def, ctx);
+    CDemoDefParser parser(state);
+    const char* first = text.c_str();
+    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    if (stop)
+        *stop = static_cast<std::size_t>(info.stop - first);
+    return info.hit;
+}
+
+} // namespace VDR

@@ -1,0 +1,95 @@
+#include "game/battle_demo/demo_definition.h"
+
+#include "engine/core/error_log.h"
+#include "game/gui/movie_clip.h"
+#include "game/map/map_unit.h"
+
+namespace VDR {
+
+int GetDemoSectionIndex(const std::string& name)
+{
+    for (int i = 0; i < kDemoSectionCount; ++i) {
+        if (name == DemoSectionNames[static_cast<size_t>(i)])
+            return i;
+    }
+    return -1;
+}
+
+CDemoDefinition::CDemoDefinition() : m_symbols(new CDemoSymbolManager(), true) {}
+
+CDemoDefinition::~CDemoDefinition() = default;
+
+std::int32_t CDemoDefinition::PickSectionSymbol(int section, int roll) const
+{
+    if (section < 0 || section >= kDemoSectionCount)
+        return kDemoNoSymbol;
+    const std::vector<CDemoSymbolEntry>& entries = m_sections[static_cast<size_t>(section)];
+    if (entries.empty())
+        return kDemoNoSymbol;
+    for (const CDemoSymbolEntry& entry : entries) {
+        if (entry.ratio >= roll)
+            return entry.symbolId;
+    }
+    return entries.front().symbolId;
+}
+
+CMovieClip* CDemoDefinition::SelectSymbol(const std::string& stepName, int roll)
+{
+    int section = GetDemoSectionIndex(stepName);
+    std::int32_t id = section >= 0 ? PickSectionSymbol(section, roll) : m_symbols->FindDemoSymbolId(stepName);
+    return m_symbols->CreateDemoClip(id, "\"" + m_file + "\" step " + stepName);
+}
+
+const CDemoQuoteCondList* CDemoDefinition::FindGroup(const std::string& name) const
+{
+    auto it = m_groups.find(name);
+    return it == m_groups.end() ? nullptr : it->second.get();
+}
+
+CDemoQuoteCondList* CDemoDefinition::AddGroup(const std::string& name)
+{
+    auto group = std::make_unique<CDemoQuoteCondList>();
+    CDemoQuoteCondList* raw = group.get();
+    auto [it, added] = m_groups.try_emplace(name);
+    if (added)
+        it->second = std::move(group);
+    else
+        m_unreachedGroups.push_back(std::move(group));
+    return raw;
+}
+
+void CDemoDefinition::ChooseQuote(const std::string& name, std::int32_t damage, CMapUnit* unit,
+                                  CMapUnit* other, CSceneContext& ctx, bool byName)
+{
+    std::int32_t number = -1;
+    if (byName) {
+        number = m_quotes.FindNumber(name);
+    } else if (const CDemoQuoteCondList* group = FindGroup(name)) {
+        std::int32_t percent = 0;
+        if (unit) {
+            CMapUnitStatus& status = unit->status;
+            percent = DemoHpPercent(status.GetHp(), damage, status.battle[CBattleValues::kHp]);
+        }
+        number = group->Choose(percent, other ? other->status.id : -1, ctx);
+    }
+    m_symbols->SetCurrentQuoteList(number >= 0 && number < m_quotes.ListCount() ? m_quotes.Find(number) : nullptr);
+}
+
+void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneContext& ctx)
+{
+    CIncludeScope scope(def.Chain(), "battle animation", name);
+    if (!scope.Entered())
+        return;
+    if (def.FileName().empty())
+        def.SetFileName(name);
+    std::string text;
+    if (ReadDefinitionText(name, &text) != 0) {
+        orvascoEngine::CErrorLog::Instance().Out("battle animation file \"%s\" cannot be read", name.c_str());
+        return;
+    }
+    std::size_t stop = 0;
+    if (!ParseDemoDefinitionText(def, text, ctx, &stop))
+        LogDefinitionStop("battle animation", name, stop);
+}
+
+} // namespace VDR

@@ -1,0 +1,59 @@
+// The symbol manager of one battle animation definition: a symbol manager whose table also
+// holds the reserved names that stand for the opponent's body ("DEF_HIT" ...), which makes the
+// clips of the animation's steps (DEMO clips, played once) and which keeps the quote list the
+// actor speaks from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/gui/symbol_manager.h"
+
+namespace VDR {
+
+class CMovieClip;
+class CDemoQuoteList;
+
+// A name that neither a symbol nor a reserved name uses; it makes no instance. Distinct from -1,
+// which is "DEF_HIT" in this manager.
+inline constexpr std::int32_t kDemoNoSymbol = -2147483647 - 1;
+
+// Reserved name i has the id -(i + 1) and stands for the opponent's symbol of the same index.
+inline constexpr int kDemoReservedCount = 16;
+inline constexpr std::array<const char*, kDemoReservedCount> DemoReservedNames = {
+    "DEF_HIT",          "DEF_AVOID",          "DEF_DEFENCE",          "DEF_DEFAULT",
+    "DEF_HIT_SIZE",     "DEF_AVOID_SIZE",     "DEF_DEFENCE_SIZE",     "DEF_DEFAULT_SIZE",
+    "DEF_HIT_ROTATE",   "DEF_AVOID_ROTATE",   "DEF_DEFENCE_ROTATE",   "DEF_DEFAULT_ROTATE",
+    "DEF_HIT_MORPH",    "DEF_AVOID_MORPH",    "DEF_DEFENCE_MORPH",    "DEF_DEFAULT_MORPH"};
+inline constexpr std::array<const char*, kDemoReservedCount> DemoOpponentSymbols = {
+    "HIT",          "AVOID",          "DEFENCE",          "DEFAULT",
+    "HIT_SIZE",     "AVOID_SIZE",     "DEFENCE_SIZE",     "DEFAULT_SIZE",
+    "HIT_ROTATE",   "AVOID_ROTATE",   "DEFENCE_ROTATE",   "DEFAULT_ROTATE",
+    "HIT_MORPH",    "AVOID_MORPH",    "DEFENCE_MORPH",    "DEFAULT_MORPH"};
+
+constexpr bool IsDemoReservedId(std::int32_t id) { return id >= -kDemoReservedCount && id <= -1; }
+
+class CDemoSymbolManager : public CSymbolManager {
+public:
+    // Registers the reserved names, "DEF_DEFAULT_MORPH" (-16) first and "DEF_HIT" (-1) last.
+    CDemoSymbolManager();
+
+    // The id of a name in this manager: a symbol's id, a reserved name's negative id, or
+    // kDemoNoSymbol when the table lacks the name.
+    std::int32_t FindDemoSymbolId(const std::string& name) const;
+
+    // A new DEMO clip, owned by the caller, with the layers of the movie-clip symbol id. An id
+    // that names no movie clip of this manager gives an empty DEMO clip, which finishes in its
+    // first update; that is logged with what (the file and step it was asked for).
+    CMovieClip* CreateDemoClip(std::int32_t id, const std::string& what);
+
+    // The quote list the actor's clips show quotes from; null when the actor says nothing.
+    const CDemoQuoteList* CurrentQuoteList() const { return m_quoteList; }
+    void SetCurrentQuoteList(const CDemoQuoteList* list) { m_quoteList = list; }
+
+private:
+    const CDemoQuoteList* m_quoteList = nullptr;
+};
+
+} // namespace VDR

@@ -1,0 +1,235 @@
+// The scrolling battle background: 16.16 values and their rounding, the file's limits, strips
+// that scroll without end, and the background manager's graphics and holders.
+#include "game/battle_demo/demo_back.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/gui/scene_context.h"
+#include "tests/game/battle_demo/demo_files.h"
+
+namespace VDR {
+namespace {
+
+TEST(DemoBackFixed, RoundingVelocitiesAndComposition)
+{
+    struct Round {
+        std::int32_t fixed;
+        std::int32_t pixel;
+    };
+    const Round rounds[] = {{-32768, -1}, {-32767, 0}, {32768, 1}, {32767, 0}, {0, 0},
+                            {-65536, -1}, {-98304, -2}, {98304, 2}, {2147483647, 32768}, {-2147483647 - 1, -32768}};
+    for (const Round& r : rounds)
+        EXPECT_EQ(DemoBackRound(r.fixed), r.pixel) << r.fixed;
+
+    struct Velocity {
+        double value;
+        bool fits;
+        std::int32_t fixed;
+    };
+    const Velocity velocities[] = {{0.5, true, 65536},      {1.25, true, 98304},  {2, true, 131072},
+                                   {0, true, 0},            {1, true, 65536},    {-0.5, true, 0},
+                                   {-2, true, -131072},     {1e39, false, 0},     {32767.5, false, 0},
+                                   {-32768, true, -2147483647 - 1}};
+    for (const Velocity& v : velocities) {
+        std::int32_t fixed = 12345;
+        EXPECT_EQ(DemoVelocityToFixed(v.value, &fixed), v.fits) << v.value;
+        if (v.fits) {
+            EXPECT_EQ(fixed, v.fixed) << v.value;
+        }
+    }
+
+    CDrawState parent;
+    parent.x = 2147483000;
+    CDrawState own;
+    own.x = 2000;
+    own.y = -5;
+    CDrawState out = ComposeDemoBack(parent, own);
+    EXPECT_EQ(out.x, 2147483647);
+    EXPECT_EQ(out.y, -5);
+}
+
+class DemoBackTest : public ::testing::Test {
+protected:
+    DemoBackTest()
+    {
+        std::string sprites = files.Add("<spritedef><sprite name=\"strip\"><plane name=\"p\"/>"
+                                        "<rect left=\"0\" top=\"0\" right=\"8\" bottom=\"8\"/></sprite></spritedef>");
+        symbolFile = files.Add(
+            "<symbol><spritedef src=\"" + sprites +
+            "\"/><graphic name=\"G\"><sprite name=\"strip\"/></graphic>"
+            "<movieclip name=\"K\"><layer><keyframe><symbol name=\"G\"/><change value=\"-1\"/>"
+            "<draw x=\"3\" y=\"4\" alpha=\"100\" width=\"100\" height=\"100\" angle=\"0\"/></keyframe></layer></movieclip>"
+            "<movieclip name=\"T\"><layer><tween><symbol name=\"G\"/><change value=\"5\"/>"
+            "<draw x=\"3\" y=\"4\" alpha=\"100\" width=\"100\" height=\"100\" angle=\"0\"/>"
+            "<draw x=\"3\" y=\"4\" alpha=\"100\" width=\"100\" height=\"100\" angle=\"0\"/></tween></layer></movieclip>"
+            "</symbol>");
+    }
+
+    static std::string Vel(const char* value)
+    {
+        std::string out = "<vel>";
+        for (int k = 1; k <= 10; ++k)
+            out += "<" + std::to_string(k) + " value=\"" + value + "\"/>";
+        return out + "</vel>";
+    }
+    static std::string Line(const char* type, int no, const std::string& symbols, const std::string& vel)
+    {
+        return std::string("<line type=\"") + type + "\" no=\"" + std::to_string(no) + "\" y=\"10\">" + symbols + vel +
+               "</line>";
+    }
+    static std::string Copy(const char* name, const char* x, const char* left = "-640", const char* right = "640",
+                            const char* move = "640")
+    {
+        return std::string("<symbol name=\"") + name + "\" x=\"" + x + "\" left=\"" + left + "\" right=\"" + right +
+               "\" move=\"" + move + "\"/>";
+    }
+    std::string File(int forward, int back, const std::string& lines) const
+    {
+        return "<demo_back forward=\"" + std::to_string(forward) + "\" back=\"" + std::to_string(back) +
+               "\"><symboldef src=\"" + symbolFile + "\"/>" + lines + "</demo_back>";
+    }
+    std::string TwoCopies() const { return Copy("G", "0") + Copy("G", "640"); }
+
+    test::CMemoryFiles files;
+    std::string symbolFile;
+    CDemoBackSymbolManager symbols;
+    CDemoSettings settings;
+    CSceneContext ctx;
+};
+
+TEST_F(DemoBackTest, FileLimitsAndWhatAStopLeaves)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool full;
+        int forward;
+        int back;
+        int backFilled; // elements in the back layer
+    };
+    const std::string good = Line("BACK", 1, TwoCopies(), Vel("1"));
+    std::string shortVel = "<vel><1 value=\"1\"/><2 value=\"1\"/></vel>";
+    const Case cases[] = {
+        {"no declaration, one line", File(0, 2, good), true, 0, 2, 1},
+        {"declaration", "<?xml version=\"1.0\"?>" + File(1, 2, good), true, 1, 2, 1},
+        {"no line", File(0, 0, ""), false, 0, 0, 0},
+        {"forward 257", File(257, 2, good), false, 0, 0, 0},
+        {"back -1", File(1, -1, good), false, 0, 0, 0},
+        {"no 5 in a layer of 2, then a good line", File(0, 2, Line("BACK", 5, TwoCopies(), Vel("1")) + good), true, 0, 2,
+         1},
+        {"a repeated line", File(0, 2, good + good), true, 0, 2, 1},
+        {"x 40000", File(0, 2, Line("BACK", 0, Copy("G", "40000") + Copy("G", "0"), Vel("1"))), false, 0, 2, 1},
+        {"value 1e39", File(0, 2, Line("BACK", 0, TwoCopies(), Vel("1e39"))), false, 0, 2, 1},
+        {"two velocities", File(0, 2, Line("BACK", 0, TwoCopies(), shortVel)), false, 0, 2, 1},
+        {"unknown symbol", File(0, 2, Line("BACK", 0, Copy("NONE", "0") + Copy("G", "640"), Vel("1"))), true, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        CDemoBackSymbolManager manager;
+        CDemoBack back(&settings);
+        EXPECT_EQ(ParseDemoBackText(back, manager, c.text, nullptr), c.full) << c.what;
+        EXPECT_EQ(back.LayerSize(kDemoBackLayerForward), c.forward) << c.what;
+        EXPECT_EQ(back.LayerSize(kDemoBackLayerBack), c.back) << c.what;
+        int filled = 0;
+        for (int i = 0; i < back.LayerSize(kDemoBackLayerBack); ++i)
+            filled += back.Element(kDemoBackLayerBack, i) != nullptr;
+        EXPECT_EQ(filled, c.backFilled) << c.what;
+        // Every background processes and draws without fault, whatever was read.
+        for (bool update : {true, false}) {
+            ctx.isUpdatePass = update;
+            back.Process(ctx);
+        }
+    }
+    // Entries of a velocity element that stopped stay 0; those read before it are set.
+    CDemoBack back(&settings);
+    ParseDemoBackText(back, symbols, File(0, 1, Line("BACK", 0, TwoCopies(), shortVel)), nullptr);
+    CDemoBackElement* element = back.Element(kDemoBackLayerBack, 0);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->Velocity(9), 65536);
+    EXPECT_EQ(element->Velocity(12), -65536);
+    EXPECT_EQ(element->Velocity(7), 0);
+    EXPECT_EQ(element->Velocity(10), 0);
+    // The missing file: an empty background.
+    std::unique_ptr<CDemoBack> missing(LoadDemoBackFile(symbols, "/nonexistent/back.xml", &settings));
+    EXPECT_EQ(missing->LayerSize(kDemoBackLayerBack), 0);
+}
+
+TEST_F(DemoBackTest, StripsScrollWithoutEndAtTheSharedSpeed)
+{
+    // Copies 640 pixels apart, each with bounds -640 and 640 and a jump of 640; 0.5 is one pixel.
+    CDemoBack back(&settings);
+    ASSERT_TRUE(ParseDemoBackText(back, symbols, File(0, 1, Line("BACK", 0, TwoCopies(), Vel("0.5"))), nullptr));
+    CDemoBackElement* element = back.Element(kDemoBackLayerBack, 0);
+    ASSERT_NE(element, nullptr);
+    ctx.isUpdatePass = true;
+
+    // Still: nothing moves, but copy B at its right bound jumps to the other side of A.
+    settings.speedIndex = kDemoSpeedStill;
+    back.Process(ctx);
+    EXPECT_EQ(element->CopyAt(0).position, 0);
+    EXPECT_EQ(element->CopyAt(1).position, -640 * 65536);
+
+    for (int index : {kDemoSpeedStill - 1, kDemoSpeedStill + 1, kDemoSpeedStill - 10, kDemoSpeedStill + 10}) {
+        settings.speedIndex = index;
+        const std::int32_t step = index < kDemoSpeedStill ? 65536 : -65536;
+        for (int frame = 0; frame < 2000; ++frame) {
+            const std::int32_t a = element->CopyAt(0).position;
+            back.Process(ctx);
+            const std::int32_t movedA = element->CopyAt(0).position;
+            const std::int32_t b = element->CopyAt(1).position;
+            ASSERT_EQ(std::abs(movedA - b), 640 * 65536) << "index " << index << " frame " << frame;
+            ASSERT_TRUE(movedA == a + step || movedA == b + 640 * 65536 || movedA == b - 640 * 65536)
+                << "index " << index << " frame " << frame;
+        }
+    }
+    // The copies' x follows their positions.
+    CDrawState own;
+    element->CopyAt(1).object->GetDrawState(own, false);
+    EXPECT_EQ(own.x, element->CopyAt(1).position);
+
+    // Both copies out of range: only copy A jumps.
+    element->CopyAt(0).position = -700 * 65536;
+    element->CopyAt(1).position = 700 * 65536;
+    settings.speedIndex = kDemoSpeedStill;
+    back.Process(ctx);
+    EXPECT_EQ(element->CopyAt(0).position, 1340 * 65536);
+    EXPECT_EQ(element->CopyAt(1).position, 700 * 65536);
+}
+
+TEST_F(DemoBackTest, GraphicsAndHoldersWorkInFixedPoint)
+{
+    symbols.LoadFile(symbolFile);
+    for (const char* name : {"K", "T"}) {
+        std::unique_ptr<CGuiObject> clipObject(symbols.CreateInstanceByName(name));
+        auto* clip = dynamic_cast<CMovieClip*>(clipObject.get());
+        ASSERT_NE(clip, nullptr) << name;
+        CDrawHolder* holder = clip->GetLayer(0)->GetKeyframe(0);
+        ASSERT_NE(holder, nullptr) << name;
+        CDrawState world;
+        holder->GetChild()->GetDrawState(world, true);
+        EXPECT_EQ(world.x, 3) << name;
+        EXPECT_EQ(world.y, 4) << name;
+        holder->GetDrawState(world, false);
+        EXPECT_EQ(world.x, 3 * 65536) << name;
+        EXPECT_EQ(world.y, 4 * 65536) << name;
+    }
+
+    // A copy of a strip at y 10 and x 5 is drawn at pixel (5, 10).
+    CDemoBack back(&settings);
+    ASSERT_TRUE(ParseDemoBackText(back, symbols, File(0, 1, Line("BACK", 0, Copy("G", "5") + Copy("K", "-7"), Vel("1"))),
+                                  nullptr));
+    CDemoBackElement* element = back.Element(kDemoBackLayerBack, 0);
+    CDrawState world;
+    element->CopyAt(0).object->GetDrawState(world, true);
+    EXPECT_EQ(world.x, 5);
+    EXPECT_EQ(world.y, 10);
+    auto* clip = dynamic_cast<CMovieClip*>(element->CopyAt(1).object);
+    ASSERT_NE(clip, nullptr);
+    clip->GetLayer(0)->GetKeyframe(0)->GetChild()->GetDrawState(world, true);
+    EXPECT_EQ(world.x, -4);
+    EXPECT_EQ(world.y, 14);
+}
+
+} // namespace
+} // namespace VDR
