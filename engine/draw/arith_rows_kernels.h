@@ -3,8 +3,8 @@
 // Included only by those two files. Everything here calls V and the compiler's intrinsics
 // alone, so nothing inline is shared between the two forms.
 //
-// V gives: T, kBytes, Load, Store, Zero, Set8/16/32, And, Or, Xor, AndNot (~a & b), AddsU8,
-// SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, AddsU16, SubsU16, Min16, Srli16/Slli16<n>,
+// V gives: T, kBytes, Load, Store, Zero, Set16/32, And, Or, AndNot (~a & b), AddsU8, SubsU8,
+// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
