@@ -307,31 +307,21 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
         PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d + 4 * i, s + 4 * i);
 }
 
-// The fade of two words by a 4-bit alpha, four pixels in the 32-bit lanes: blue in the low and
-// red in the high 16 bits of one lane, green alone in another, each field times its weight
-// (at most 63 x 15) and divided by 15 as (n x 4370) >> 16, exact up to 945.
+// The fade of two words by a 4-bit alpha in 16-bit lanes: each field times its weight (at most
+// 63 x 15) and divided by 15 as (n x 4370) >> 16, exact up to 945; RGB555 drops bit 15.
 #if defined(__SSE2__)
 namespace {
 
 template <bool Green6>
-inline __m128i FadeAlphaCells4(__m128i cells, __m128i dwords)
+inline __m128i FadeWords8(__m128i w, __m128i k)
 {
     constexpr int kRedShift = Green6 ? 11 : 10;
-    const __m128i five = _mm_set1_epi32(31), greenMask = _mm_set1_epi32(Green6 ? 63 : 31);
-    const __m128i div = _mm_set1_epi16(4370);
-    const __m128i sw = _mm_and_si128(cells, _mm_set1_epi32(0xFFFF));
-    const __m128i a = _mm_and_si128(_mm_srli_epi32(cells, 16), _mm_set1_epi32(15));
-    const __m128i ks = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    const __m128i kd = _mm_sub_epi16(_mm_set1_epi16(15), ks);
-    auto blueRed = [&](__m128i w) {
-        return _mm_or_si128(_mm_and_si128(w, five), _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, kRedShift), five), 16));
-    };
-    auto green = [&](__m128i w) { return _mm_and_si128(_mm_srli_epi32(w, 5), greenMask); };
-    auto fade = [&](__m128i v, __m128i k) { return _mm_mulhi_epu16(_mm_mullo_epi16(v, k), div); };
-    const __m128i br = _mm_add_epi16(fade(blueRed(sw), ks), fade(blueRed(dwords), kd));
-    const __m128i g = _mm_add_epi16(fade(green(sw), ks), fade(green(dwords), kd));
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(br, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(g, 5)),
-                        _mm_slli_epi32(_mm_srli_epi32(br, 16), kRedShift));
+    const __m128i five = _mm_set1_epi16(31), div = _mm_set1_epi16(4370);
+    auto fade = [&](__m128i v) { return _mm_mulhi_epu16(_mm_mullo_epi16(v, k), div); };
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(w, kRedShift), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(w, 5), _mm_set1_epi16(Green6 ? 63 : 31));
+    const __m128i b = _mm_and_si128(w, five);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(fade(r), kRedShift), _mm_slli_epi16(fade(g), 5)), fade(b));
 }
 
 // Eight 32-bit lanes holding 16-bit values packed into eight words.
@@ -421,7 +411,6 @@ void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
         i = AlphaCellRow16Avx2<Green6>(d, s, count);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= count; i += 8) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
         const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
@@ -438,9 +427,13 @@ void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
                 continue;
             }
         }
-        const __m128i r0 = FadeAlphaCells4<Green6>(c0, _mm_unpacklo_epi16(words, zero));
-        const __m128i r1 = FadeAlphaCells4<Green6>(c1, _mm_unpackhi_epi16(words, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(r0, r1));
+        // The cells' words (sign-extended, so they pack back to themselves) and alphas in
+        // 16-bit lanes; both sides faded field by field and added.
+        const __m128i sw = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
+        const __m128i nibble15 = _mm_set1_epi32(15);
+        const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(c0, 16), nibble15), _mm_and_si128(_mm_srli_epi32(c1, 16), nibble15));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
+                         _mm_add_epi16(FadeWords8<Green6>(sw, a), FadeWords8<Green6>(words, _mm_sub_epi16(_mm_set1_epi16(15), a))));
     }
 #endif
     constexpr SurfaceType kDst = Green6 ? RGB565 : RGB555;
