@@ -44,7 +44,8 @@ void BuildPaletteLookup555(const PaletteEntry* entries, int count);
 
 // Processor feature level: 1 no CPUID, 2 no MMX, 3 no MMX but CMOV, 4 MMX, 12 MMX+SSE,
 // 20 MMX+SSE2, 28 MMX+SSE+SSE2. Only bit 2 (MMX) is used: blit_cpu.cpp chooses by it, once,
-// the per-256 blend row of XRGB8888 onto XRGB8888.
+// the processor's rows (the per-256 blend row of XRGB8888 onto XRGB8888 and the wide
+// arithmetic rows of arith_rows.h).
 class CCpuFeatureProbe {
 public:
     static void CreateSingleton();

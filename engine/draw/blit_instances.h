@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/draw/arith_rows.h"
 #include "engine/draw/blit_dispatch.h"
 #include "engine/draw/blit_rows.h"
 #include "engine/draw/blit_walker.h"
@@ -174,26 +175,36 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
 int BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
                          const BlitParams* params);
 
-template <int Kind, SurfaceType S, SurfaceType D, BlitCpu Cpu>
-int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
+// A portable operation whose same-size rows go through a wide arithmetic row first; the
+// pixels after its last whole group, and every stretched pixel, take the portable operation.
+template <class Base>
+struct WideArithOp : Base {
+    ArithRowFn wide = nullptr;
+    BlitKindState state;
+    void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
+    {
+        int i = wide ? wide(d, s, count, state) : 0;
+        for (; i < count; ++i)
+            (*this)(d + static_cast<std::intptr_t>(i) * this->kDstBytes, s + static_cast<std::intptr_t>(i) * this->kSrcBytes);
+    }
+};
+
+template <int Kind>
+constexpr bool IsWideArithKind()
 {
-    if constexpr (Cpu == BlitCpu::Mmx) {
-        static_assert(Kind == BlitBlend && S == XRGB8888 && D == XRGB8888, "no such processor row");
-        return BlendPer256_XRGB8888(src, dst, state, params);
-    } else if constexpr (Kind == BlitCopy) {
-        return BlitRect(src, dst, params, CopyOp<S, D>{});
-    } else if constexpr (Kind == BlitKeyCopy) {
-        KeyCopyOp<S, D> op;
-        op.key = state.key;
-        return BlitRect(src, dst, params, op);
-    } else if constexpr (Kind == BlitAlpha) {
-        return BlitRect(src, dst, params, AlphaOp<S, D>{});
-    } else if constexpr (Kind == BlitAddSat || Kind == BlitSubSat || Kind == BlitKeyAddSat || Kind == BlitKeySubSat) {
+    return (Kind >= BlitAddSat && Kind <= BlitKeyFadeSubSat) || Kind == BlitDualFactor || Kind == BlitKeyDualFactor;
+}
+
+// The portable operation of a saturating, faded or dual-factor kind, its state filled in.
+template <int Kind, SurfaceType S, SurfaceType D>
+auto ArithOp(const BlitKindState& state)
+{
+    if constexpr (Kind == BlitAddSat || Kind == BlitSubSat || Kind == BlitKeyAddSat || Kind == BlitKeySubSat) {
         constexpr bool kSub = Kind == BlitSubSat || Kind == BlitKeySubSat;
         constexpr bool kKeyed = Kind == BlitKeyAddSat || Kind == BlitKeySubSat;
         PixOp<S, D, PixSatSum<D, S, kSub>, kKeyed, false> op;
         op.key = state.key;
-        return BlitRect(src, dst, params, op);
+        return op;
     } else if constexpr (Kind >= BlitFadeAddSat && Kind <= BlitKeyFadeSubSat) {
         constexpr bool kSub = Kind == BlitFadeSubSat || Kind == BlitKeyFadeSubSat;
         constexpr bool kKeyed = Kind == BlitKeyFadeAddSat || Kind == BlitKeyFadeSubSat;
@@ -202,13 +213,37 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         PixOp<S, D, PixFadeSatSum<D, S, kSub, kEvenRows>, kKeyed, true> op;
         op.key = state.key;
         op.ratio = state.level;
-        return BlitRect(src, dst, params, op);
-    } else if constexpr (Kind == BlitDualFactor || Kind == BlitKeyDualFactor) {
+        return op;
+    } else {
+        static_assert(Kind == BlitDualFactor || Kind == BlitKeyDualFactor);
         DualFactorOp<S, D, Kind == BlitKeyDualFactor> op;
         op.key = state.key;
         op.factor1 = state.factor1;
         op.factor2 = state.factor2;
+        return op;
+    }
+}
+
+template <int Kind, SurfaceType S, SurfaceType D, BlitCpu Cpu>
+int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
+{
+    if constexpr (Cpu == BlitCpu::Mmx && Kind == BlitBlend) {
+        static_assert(S == XRGB8888 && D == XRGB8888, "no such processor row");
+        return BlendPer256_XRGB8888(src, dst, state, params);
+    } else if constexpr (Cpu == BlitCpu::Mmx) {
+        static_assert(IsWideArithKind<Kind>(), "no such processor row");
+        WideArithOp<decltype(ArithOp<Kind, S, D>(state))> op{ArithOp<Kind, S, D>(state), FindArithRow(Kind, S, D), state};
         return BlitRect(src, dst, params, op);
+    } else if constexpr (IsWideArithKind<Kind>()) {
+        return BlitRect(src, dst, params, ArithOp<Kind, S, D>(state));
+    } else if constexpr (Kind == BlitCopy) {
+        return BlitRect(src, dst, params, CopyOp<S, D>{});
+    } else if constexpr (Kind == BlitKeyCopy) {
+        KeyCopyOp<S, D> op;
+        op.key = state.key;
+        return BlitRect(src, dst, params, op);
+    } else if constexpr (Kind == BlitAlpha) {
+        return BlitRect(src, dst, params, AlphaOp<S, D>{});
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
         op.key = state.key;

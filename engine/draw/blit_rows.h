@@ -134,11 +134,6 @@ inline constexpr BlitRow kSiblingRows[] = {
     {BlitSubSat, ABGR8888, ABGR8888, XBGR8888, ABGR8888, UseRect},
 };
 
-// The blend of XRGB8888 onto itself with the wide rounding rule (each product divided by 256
-// on its own, every pixel written), on processors with MMX.
-inline constexpr BlitRow kProcessorRows[] = {
-    {BlitBlend, XRGB8888, XRGB8888, XRGB8888, XRGB8888, UseRect, BlitCpu::Mmx},
-};
 
 // The row groups: a kind, its pair list and the tables it feeds.
 enum class PairList : std::uint8_t { Shared, Alpha, Copy, ConvertRow, SameLayout };
@@ -208,6 +203,50 @@ constexpr void ForEachPair(PairList list, Add add)
         break;
     }
 }
+
+// Whether a row group of the kind supplies the pair to the rectangle table.
+constexpr bool KindHasPair(BlitKind kind, BlitPair pair)
+{
+    bool has = false;
+    for (const RowGroup& g : kRowGroups)
+        if (g.kind == kind && (g.uses & UseRect))
+            ForEachPair(g.pairs, [&](SurfaceType s, SurfaceType d) { has = has || (s == pair.src && d == pair.dst); });
+    return has;
+}
+
+// The saturating, faded and dual-factor kinds take wide rows (arith_rows.h) on the planes the
+// game draws on; each pair a kind supplies at all.
+inline constexpr BlitKind kWideArithKinds[] = {BlitAddSat,        BlitSubSat,        BlitKeyAddSat,  BlitKeySubSat,
+                                               BlitFadeAddSat,    BlitFadeSubSat,    BlitKeyFadeAddSat,
+                                               BlitKeyFadeSubSat, BlitDualFactor,    BlitKeyDualFactor};
+inline constexpr BlitPair kWideArithPairs[] = {{XRGB8888, XRGB8888}, {ARGB8888, XRGB8888}, {XRGB8888, ARGB8888},
+                                               {ARGB8888, ARGB8888}, {RGB565, RGB565},     {ARGB4565, RGB565}};
+
+constexpr std::size_t CountProcessorRows()
+{
+    std::size_t n = 1;
+    for (BlitKind k : kWideArithKinds)
+        for (const BlitPair& p : kWideArithPairs)
+            n += KindHasPair(k, p) ? 1 : 0;
+    return n;
+}
+
+// The processor's rows (MMX and SSE2, AVX2 where blit_cpu.h chose it): the blend of XRGB8888
+// onto itself with the wide rounding rule (each product divided by 256 on its own, every pixel
+// written), and the wide arithmetic rows.
+constexpr auto MakeProcessorRows()
+{
+    std::array<BlitRow, CountProcessorRows()> rows{};
+    rows[0] = {BlitBlend, XRGB8888, XRGB8888, XRGB8888, XRGB8888, UseRect, BlitCpu::Mmx};
+    std::size_t n = 1;
+    for (BlitKind k : kWideArithKinds)
+        for (const BlitPair& p : kWideArithPairs)
+            if (KindHasPair(k, p))
+                rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Mmx};
+    return rows;
+}
+
+inline constexpr auto kProcessorRows = MakeProcessorRows();
 
 constexpr std::size_t CountRows()
 {

@@ -307,31 +307,21 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
         PixAlphaBytes<XRGB8888, ARGB8888>::Apply(d + 4 * i, s + 4 * i);
 }
 
-// The fade of two words by a 4-bit alpha, four pixels in the 32-bit lanes: blue in the low and
-// red in the high 16 bits of one lane, green alone in another, each field times its weight
-// (at most 63 x 15) and divided by 15 as (n x 4370) >> 16, exact up to 945.
+// The fade of two words by a 4-bit alpha in 16-bit lanes: each field times its weight (at most
+// 63 x 15) and divided by 15 as (n x 4370) >> 16, exact up to 945; RGB555 drops bit 15.
 #if defined(__SSE2__)
 namespace {
 
 template <bool Green6>
-inline __m128i FadeAlphaCells4(__m128i cells, __m128i dwords)
+inline __m128i FadeWords8(__m128i w, __m128i k)
 {
     constexpr int kRedShift = Green6 ? 11 : 10;
-    const __m128i five = _mm_set1_epi32(31), greenMask = _mm_set1_epi32(Green6 ? 63 : 31);
-    const __m128i div = _mm_set1_epi16(4370);
-    const __m128i sw = _mm_and_si128(cells, _mm_set1_epi32(0xFFFF));
-    const __m128i a = _mm_and_si128(_mm_srli_epi32(cells, 16), _mm_set1_epi32(15));
-    const __m128i ks = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    const __m128i kd = _mm_sub_epi16(_mm_set1_epi16(15), ks);
-    auto blueRed = [&](__m128i w) {
-        return _mm_or_si128(_mm_and_si128(w, five), _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, kRedShift), five), 16));
-    };
-    auto green = [&](__m128i w) { return _mm_and_si128(_mm_srli_epi32(w, 5), greenMask); };
-    auto fade = [&](__m128i v, __m128i k) { return _mm_mulhi_epu16(_mm_mullo_epi16(v, k), div); };
-    const __m128i br = _mm_add_epi16(fade(blueRed(sw), ks), fade(blueRed(dwords), kd));
-    const __m128i g = _mm_add_epi16(fade(green(sw), ks), fade(green(dwords), kd));
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(br, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(g, 5)),
-                        _mm_slli_epi32(_mm_srli_epi32(br, 16), kRedShift));
+    const __m128i five = _mm_set1_epi16(31), div = _mm_set1_epi16(4370);
+    auto fade = [&](__m128i v) { return _mm_mulhi_epu16(_mm_mullo_epi16(v, k), div); };
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(w, kRedShift), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(w, 5), _mm_set1_epi16(Green6 ? 63 : 31));
+    const __m128i b = _mm_and_si128(w, five);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(fade(r), kRedShift), _mm_slli_epi16(fade(g), 5)), fade(b));
 }
 
 // Eight 32-bit lanes holding 16-bit values packed into eight words.
@@ -348,43 +338,31 @@ inline __m128i PackWords(__m128i lo, __m128i hi)
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
 
-template <int RedShift>
-__attribute__((target("avx2"))) inline __m256i BlueRed8(__m256i w)
-{
-    const __m256i five = _mm256_set1_epi32(31);
-    return _mm256_or_si256(_mm256_and_si256(w, five), _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(w, RedShift), five), 16));
-}
-
 __attribute__((target("avx2"))) inline __m256i Fade8(__m256i v, __m256i k)
 {
     return _mm256_mulhi_epu16(_mm256_mullo_epi16(v, k), _mm256_set1_epi16(4370));
 }
 
+// Each field of sixteen words times its lane's weight (0-15) / 15, floored: (x * 4370) >> 16,
+// exact up to 945 (63 x 15); RGB555 drops bit 15.
 template <bool Green6>
-__attribute__((target("avx2"))) inline __m256i FadeAlphaCells8(__m256i cells, __m256i dwords)
+__attribute__((target("avx2"))) inline __m256i FadeWords16(__m256i w, __m256i k)
 {
     constexpr int kRedShift = Green6 ? 11 : 10;
-    const __m256i greenMask = _mm256_set1_epi32(Green6 ? 63 : 31);
-    const __m256i sw = _mm256_and_si256(cells, _mm256_set1_epi32(0xFFFF));
-    const __m256i a = _mm256_and_si256(_mm256_srli_epi32(cells, 16), _mm256_set1_epi32(15));
-    const __m256i ks = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    const __m256i kd = _mm256_sub_epi16(_mm256_set1_epi16(15), ks);
-    const __m256i br = _mm256_add_epi16(Fade8(BlueRed8<kRedShift>(sw), ks), Fade8(BlueRed8<kRedShift>(dwords), kd));
-    const __m256i g = _mm256_add_epi16(Fade8(_mm256_and_si256(_mm256_srli_epi32(sw, 5), greenMask), ks),
-                                       Fade8(_mm256_and_si256(_mm256_srli_epi32(dwords, 5), greenMask), kd));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(br, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(g, 5)),
-                           _mm256_slli_epi32(_mm256_srli_epi32(br, 16), kRedShift));
+    const __m256i five = _mm256_set1_epi16(31);
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi16(w, kRedShift), five);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(w, 5), _mm256_set1_epi16(Green6 ? 63 : 31));
+    const __m256i b = _mm256_and_si256(w, five);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(Fade8(r, k), kRedShift), _mm256_slli_epi16(Fade8(g, k), 5)),
+                           Fade8(b, k));
 }
 
 template <bool Green6>
 __attribute__((target("avx2"))) int AlphaCellRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int count)
 {
     int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i bias = _mm256_set1_epi32(0x8000);
     for (; i + 16 <= count; i += 16) {
-        // Words 0-3, 8-11 | 4-7, 12-15, so that the lanes line up with the cells' order.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 2 * i)), 0xD8);
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i + 32));
         // Sprites are mostly alpha 0 or 15: RGB565 keeps its word at 0 (d x 15 / 15 = d), and
@@ -405,10 +383,17 @@ __attribute__((target("avx2"))) int AlphaCellRow16Avx2(std::uint8_t* d, const st
                 continue;
             }
         }
-        const __m256i r0 = FadeAlphaCells8<Green6>(c0, _mm256_unpacklo_epi16(words, zero));
-        const __m256i r1 = FadeAlphaCells8<Green6>(c1, _mm256_unpackhi_epi16(words, zero));
-        const __m256i packed = _mm256_packs_epi32(_mm256_sub_epi32(r0, bias), _mm256_sub_epi32(r1, bias));
-        const __m256i out = _mm256_xor_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(static_cast<short>(0x8000)));
+        // The cells' words and alphas in 16-bit lanes, in order (sign-extended words pack back to
+        // themselves); both sides faded field by field and added.
+        const __m256i sw = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(c0, 16), 16), _mm256_srai_epi32(_mm256_slli_epi32(c1, 16), 16)),
+            0xD8);
+        const __m256i nibble = _mm256_set1_epi32(15);
+        const __m256i a = _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(c0, 16), nibble),
+                                                                      _mm256_and_si256(_mm256_srli_epi32(c1, 16), nibble)),
+                                                   0xD8);
+        const __m256i dw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 2 * i));
+        const __m256i out = _mm256_add_epi16(FadeWords16<Green6>(sw, a), FadeWords16<Green6>(dw, _mm256_sub_epi16(_mm256_set1_epi16(15), a)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), out);
     }
     return i;
@@ -426,7 +411,6 @@ void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
         i = AlphaCellRow16Avx2<Green6>(d, s, count);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= count; i += 8) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
         const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
@@ -443,9 +427,13 @@ void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count)
                 continue;
             }
         }
-        const __m128i r0 = FadeAlphaCells4<Green6>(c0, _mm_unpacklo_epi16(words, zero));
-        const __m128i r1 = FadeAlphaCells4<Green6>(c1, _mm_unpackhi_epi16(words, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), PackWords(r0, r1));
+        // The cells' words (sign-extended, so they pack back to themselves) and alphas in
+        // 16-bit lanes; both sides faded field by field and added.
+        const __m128i sw = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
+        const __m128i nibble15 = _mm_set1_epi32(15);
+        const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(c0, 16), nibble15), _mm_and_si128(_mm_srli_epi32(c1, 16), nibble15));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
+                         _mm_add_epi16(FadeWords8<Green6>(sw, a), FadeWords8<Green6>(words, _mm_sub_epi16(_mm_set1_epi16(15), a))));
     }
 #endif
     constexpr SurfaceType kDst = Green6 ? RGB565 : RGB555;

@@ -342,20 +342,27 @@ protected:
         s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
     }
 
-    // Runs one kind over every supported pair and compares every cell with the model.
+    // Runs one kind over every supported pair and compares every cell with the model, once
+    // with the portable rows forced and once with the processor's own.
     static void CheckKind(int kind, std::initializer_list<int> ratios)
     {
-        int pairs = 0;
-        for (int st = 0; st < kSurfaceTypeCount; ++st) {
-            for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
-                if (!IsBlitRow(kind, st, dt, UseRect))
-                    continue;
-                ++pairs;
-                for (int ratio : ratios)
-                    CheckPair(kind, st, dt, ratio);
+        for (bool portable : {true, false}) {
+            const bool before = ForcePortableBlitRows(portable);
+            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+            int pairs = 0;
+            for (int st = 0; st < kSurfaceTypeCount; ++st) {
+                for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
+                    if (!IsBlitRow(kind, st, dt, UseRect))
+                        continue;
+                    ++pairs;
+                    for (int ratio : ratios)
+                        CheckPair(kind, st, dt, ratio);
+                }
             }
+            ForcePortableBlitRows(before);
+            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+            EXPECT_GT(pairs, 0);
         }
-        EXPECT_GT(pairs, 0);
     }
 
     static void CheckPair(int kind, int st, int dt, int ratioArg)
@@ -547,6 +554,9 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
         {BlitKeyFadeSubSat, ARGB4555, ARGB4555}, {BlitFadeAddSat, XRGB8888, ABGR8888},
         {BlitDualFactor, RGB565, RGB565}, {BlitKeyDualFactor, RGB555, RGB555}, {BlitDualFactor, RGB888, RGB888},
         {BlitKeyDualFactor, ARGB4565, ARGB4565},
+        // Pairs with wide rows: whole groups and the tails after them.
+        {BlitFadeAddSat, ARGB8888, XRGB8888}, {BlitKeyDualFactor, XRGB8888, ARGB8888},
+        {BlitFadeSubSat, ARGB4565, RGB565}, {BlitKeyFadeAddSat, XRGB8888, XRGB8888}, {BlitKeySubSat, ARGB4565, RGB565},
     };
     for (const Case& c : cases) {
         for (int width = 0; width <= 20; ++width) {
@@ -672,7 +682,12 @@ TEST_F(BlitInstances, SeededRandomPlacementsOfTheSaturatingFadeAndDualKinds)
         }
     };
     int visibleRounds = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 800; ++round) {
+        // Every other round with the portable rows forced.
+        struct Restore {
+            bool setting;
+            ~Restore() { ForcePortableBlitRows(setting); }
+        } restore{ForcePortableBlitRows(round % 2 == 0)};
         const int kind = kinds[pick(0, 9)];
         int st, dt;
         do {
@@ -742,7 +757,7 @@ TEST_F(BlitInstances, SeededRandomPlacementsOfTheSaturatingFadeAndDualKinds)
         }
         ASSERT_EQ(dst.memory, expect.memory) << "round " << round << " kind " << kind << " " << st << "->" << dt;
     }
-    EXPECT_GT(visibleRounds, 40);  // the placements reach the pixels often enough to mean something
+    EXPECT_GT(visibleRounds, 80);  // the placements reach the pixels often enough to mean something
 }
 
 // Surfaces whose rows lie back to back copy as one block: rows below and above the block

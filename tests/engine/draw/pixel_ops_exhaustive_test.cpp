@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/draw/arith_rows.h"
 #include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_ops.h"
 #include "engine/draw/pixel_rows.h"
@@ -154,16 +155,83 @@ std::uint32_t SaturatingFailuresForDestination(std::uint32_t d)
     return bad;
 }
 
+// The wide rows of kinds 2 and 3 onto RGB565 over every source word against one destination
+// word: RGB565 sources in the form the processor runs (AVX2 where present) for every
+// destination; on every eighth destination also the other form and ARGB4565 cells of every word
+// whose alpha steps through 0-15 (stray high bits and byte 3 set), faded by the alpha's even
+// part first. The whole of it would double the walk's time on a busy machine.
+struct WideSatRows {
+    std::vector<std::uint8_t> words, cells, row, other;
+    std::vector<std::uint16_t> fadedCells;  // each cell's word at row alpha & 14, by the plain model
+    std::vector<bool> forms;
+
+    WideSatRows() : words(2 * 65536), cells(4 * 65536), row(2 * 65536), other(2 * 65536), fadedCells(65536)
+    {
+        for (unsigned s = 0; s < 65536; ++s) {
+            StoreU16(&words[2 * s], static_cast<std::uint16_t>(s));
+            const unsigned alpha = (s * 7 + (s >> 9)) & 15;
+            StoreU16(&cells[4 * s], static_cast<std::uint16_t>(s));
+            cells[4 * s + 2] = static_cast<std::uint8_t>(alpha | (s & 0x30));
+            cells[4 * s + 3] = static_cast<std::uint8_t>(s >> 3);
+            fadedCells[s] = static_cast<std::uint16_t>(FadeModel(true, alpha & 14, s));
+        }
+        // The processor's own form first.
+        forms.push_back(UseAvx2Rows());
+        forms.push_back(!UseAvx2Rows());
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (!__builtin_cpu_supports("avx2"))
+            forms.pop_back();
+#endif
+    }
+
+    // Each form on its own row from the same destination; the first is held to the plain model,
+    // the others to the first, byte for byte.
+    std::uint64_t Failures(std::uint32_t d)
+    {
+        std::uint64_t bad = 0;
+        const bool full = d % 8 == 3;
+        for (int kind : {BlitAddSat, BlitSubSat})
+            for (bool cellSource : {false, true}) {
+                if (cellSource && !full)
+                    continue;
+                for (std::size_t f = 0; f < (full ? forms.size() : 1); ++f) {
+                    std::vector<std::uint8_t>& out = f == 0 ? row : other;
+                    const ArithRowFn fn = FindArithRowOf(kind, cellSource ? ARGB4565 : RGB565, RGB565, forms[f]);
+                    if (!fn)
+                        return 1;
+                    for (unsigned s = 0; s < 65536; ++s)
+                        StoreU16(&out[2 * s], static_cast<std::uint16_t>(d));
+                    BlitKindState state;
+                    if (fn(out.data(), cellSource ? cells.data() : words.data(), 65536, state) != 65536)
+                        return 1;
+                    if (f > 0)
+                        bad += std::memcmp(out.data(), row.data(), row.size()) != 0;
+                }
+                const bool sub = kind == BlitSubSat;
+                for (unsigned s = 0; s < 65536; ++s) {
+                    const unsigned src = cellSource ? fadedCells[s] : s;
+                    const unsigned want = sub ? SatWordModel<true, true>(d, src) : SatWordModel<true, false>(d, src);
+                    bad += LoadU16(&row[2 * s]) != want;
+                }
+            }
+        return bad;
+    }
+};
+
 // One walk over all 2^32 (destination, source) word pairs checks every 16-bit saturating form:
 // the carry-mask forms (one pixel, and two pixels with the pair in either half), the per-field
-// forms, and the per-pixel operations of kinds 2-5 on RGB565, RGB555 (bit 15 the exclusive or
-// of both) and the 4-bit alpha cells (bit 15 cleared, the alpha and byte 3 left alone).
+// forms, the per-pixel operations of kinds 2-5 on RGB565, RGB555 (bit 15 the exclusive or of
+// both) and the 4-bit alpha cells (bit 15 cleared, the alpha and byte 3 left alone), and the
+// wide rows of kinds 2 and 3 onto RGB565.
 TEST_F(PixelOpsExhaustive, SaturatingWordFormsOverAllPairs)
 {
     const std::uint64_t failures = OverCores([](unsigned first, unsigned step) -> std::uint64_t {
         std::uint64_t bad = 0;
-        for (std::uint32_t d = first; d < 65536; d += step)
+        WideSatRows rows;
+        for (std::uint32_t d = first; d < 65536; d += step) {
             bad += SaturatingFailuresForDestination(d);
+            bad += rows.Failures(d);
+        }
         return bad;
     });
     EXPECT_EQ(failures, 0u);

@@ -1,0 +1,507 @@
+// The saturating, faded and dual-factor blits on the game's planes, side by side with SDL2's
+// additive blend and pixman's saturating add on the same buffers, and with the engine's own
+// portable rows (the processor rows' gain). Realistic inputs: a light layer (black with soft
+// glows and a few saturated highlights) over a game-like picture, glow sprites (soft discs,
+// alpha mostly 0 or 255) and keyed sprites with disc-shaped masks. Before any timing every case
+// draws once with every peer and compares the pictures; a difference beyond the stated
+// tolerance stops the program. After the runs it prints peer time / engine time from every
+// repetition (bench_ratio.h); run with --benchmark_repetitions=N
+// --benchmark_enable_random_interleaving=true.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
+#include "engine/draw/surface_info.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+constexpr std::uint32_t kKey = 0x00FF00FF;
+
+struct Buffer {
+    Buffer(SurfaceType t, int w, int h) : width(w), height(h)
+    {
+        cell = GetSurfaceCellBytes(t);
+        pitch = w * cell;
+        pixels.assign(static_cast<std::size_t>(pitch) * h, 0);
+        Size size{w, h};
+        info.Init(pixels.data(), pitch, &size, t);
+    }
+    Buffer(const Buffer&) = delete;
+    ~Buffer()
+    {
+        if (sdl)
+            SDL_FreeSurface(sdl);
+        if (pix)
+            pixman_image_unref(pix);
+    }
+    SDL_Surface* Sdl()
+    {
+        if (!sdl) {
+            const std::uint32_t f = info.type == RGB565     ? SDL_PIXELFORMAT_RGB565
+                                    : info.type == ARGB8888 ? SDL_PIXELFORMAT_ARGB8888
+                                                            : SDL_PIXELFORMAT_RGB888;
+            sdl = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, cell * 8, pitch, f);
+        }
+        return sdl;
+    }
+    pixman_image_t* Pixman()
+    {
+        if (!pix) {
+            const pixman_format_code_t f = info.type == RGB565     ? PIXMAN_r5g6b5
+                                           : info.type == ARGB8888 ? PIXMAN_a8r8g8b8
+                                                                   : PIXMAN_x8r8g8b8;
+            pix = pixman_image_create_bits(f, width, height, reinterpret_cast<std::uint32_t*>(pixels.data()), pitch);
+        }
+        return pix;
+    }
+    // Writes one colour in the buffer's layout (X bytes 0).
+    void Put(int x, int y, unsigned r, unsigned g, unsigned b, unsigned a = 255)
+    {
+        std::uint8_t* p = pixels.data() + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * cell;
+        if (cell == 2) {
+            const auto w = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+            std::memcpy(p, &w, 2);
+        } else {
+            const std::uint32_t v = (info.type == ARGB8888 ? a << 24 : 0u) | r << 16 | g << 8 | b;
+            std::memcpy(p, &v, 4);
+        }
+    }
+    int width, height, cell, pitch;
+    std::vector<std::uint8_t> pixels;
+    CSurfaceInfo info;
+    SDL_Surface* sdl = nullptr;
+    pixman_image_t* pix = nullptr;
+};
+
+// ---- inputs ------------------------------------------------------------------------------
+
+// A game-like picture: 32 x 32 tiles of a few ground colours with gentle shading and grain.
+void PaintPicture(Buffer& b)
+{
+    std::mt19937 rng(5);
+    const unsigned ground[][3] = {{70, 110, 40}, {120, 100, 70}, {60, 60, 80}, {150, 140, 120}, {40, 80, 140}};
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const unsigned* c = ground[((x / 32) * 7 + (y / 32) * 3) % 5];
+            const int shade = (x % 32 + y % 32) / 4 + static_cast<int>(rng() % 9);
+            b.Put(x, y, std::min(255u, c[0] + shade), std::min(255u, c[1] + shade), std::min(255u, c[2] + shade));
+        }
+}
+
+// A light layer: black, with soft radial glows and a few small saturated highlights.
+void PaintLightLayer(Buffer& b)
+{
+    std::mt19937 rng(7);
+    std::vector<float> acc(static_cast<std::size_t>(b.width) * b.height * 3, 0.0f);
+    for (int i = 0; i < 24; ++i) {
+        const float cx = static_cast<float>(rng() % b.width), cy = static_cast<float>(rng() % b.height);
+        const float radius = static_cast<float>(30 + rng() % 60);
+        const float col[3] = {static_cast<float>(120 + rng() % 136), static_cast<float>(60 + rng() % 160),
+                              static_cast<float>(rng() % 200)};
+        for (int y = std::max(0, int(cy - radius)); y < std::min(b.height, int(cy + radius) + 1); ++y)
+            for (int x = std::max(0, int(cx - radius)); x < std::min(b.width, int(cx + radius) + 1); ++x) {
+                const float d = std::hypot(x - cx, y - cy) / radius;
+                if (d >= 1.0f)
+                    continue;
+                const float fall = (1.0f - d) * (1.0f - d);
+                for (int c = 0; c < 3; ++c)
+                    acc[(static_cast<std::size_t>(y) * b.width + x) * 3 + c] += col[c] * fall;
+            }
+    }
+    for (int i = 0; i < 12; ++i) {
+        const int cx = static_cast<int>(rng() % b.width), cy = static_cast<int>(rng() % b.height);
+        for (int y = std::max(0, cy - 3); y < std::min(b.height, cy + 4); ++y)
+            for (int x = std::max(0, cx - 3); x < std::min(b.width, cx + 4); ++x)
+                for (int c = 0; c < 3; ++c)
+                    acc[(static_cast<std::size_t>(y) * b.width + x) * 3 + c] = 255.0f;
+    }
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const float* a = &acc[(static_cast<std::size_t>(y) * b.width + x) * 3];
+            auto q = [](float v) { return static_cast<unsigned>(std::min(255.0f, v)); };
+            b.Put(x, y, q(a[0]), q(a[1]), q(a[2]));
+        }
+}
+
+// A glow sprite: a soft disc, alpha 255 inside, 0 outside, a soft rim between; warm colours.
+void PaintGlow(Buffer& b)
+{
+    const float c = (b.width - 1) / 2.0f;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const float d = std::hypot(x - c, y - c);
+            const float inside = (c - 4.0f - d) / 5.0f;
+            const unsigned a = inside >= 1.0f ? 255u : inside <= 0.0f ? 0u : static_cast<unsigned>(inside * 255);
+            const unsigned heat = static_cast<unsigned>(std::max(0.0f, 255.0f - d * 6.0f));
+            b.Put(x, y, a ? 255u : 0u, a ? 80u + heat / 2 : 0u, a ? heat / 3 : 0u, a);
+        }
+}
+
+// A keyed sprite: an opaque disc of varied colours on the key colour.
+void PaintKeyedDisc(Buffer& b)
+{
+    std::mt19937 rng(21);
+    const double c = (b.width - 1) / 2.0, r = b.width / 2.0 - 1;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const double dx = x - c, dy = y - c;
+            if (dx * dx + dy * dy <= r * r)
+                b.Put(x, y, 40 + rng() % 100, 40 + rng() % 100, 1 + rng() % 100);
+            else
+                b.Put(x, y, 255, 0, 255);
+        }
+    b.info.colorKey = kKey;
+}
+
+std::vector<Point> Positions(int count, int size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<Point> at(static_cast<std::size_t>(count));
+    for (auto& p : at)
+        p = Point{static_cast<int>(rng() % (kW + size)) - size / 2, static_cast<int>(rng() % (kH + size)) - size / 2};
+    return at;
+}
+
+// ---- scenes ------------------------------------------------------------------------------
+
+enum class Input { LightLayer, Glow, Keyed };
+enum class Who { Engine, Portable, Sdl, SdlRle, Pixman, Memcpy };
+
+struct Scene {
+    int kind;
+    int arg0, arg1;  // level or ratio, factors
+    SurfaceType src, dst;
+    Input input;
+    int count;  // sprites; 0: one whole-frame source
+    int size;   // sprite size
+    int stretchTenths = 10;  // whole-frame source drawn at this scale
+};
+
+class Runner {
+public:
+    Runner(const Scene& scene, Who who)
+        : m_scene(scene), m_who(who), m_src(scene.src, SourceWidth(scene), SourceHeight(scene)), m_dst(scene.dst, kW, kH)
+    {
+        switch (scene.input) {
+        case Input::LightLayer: PaintLightLayer(m_src); break;
+        case Input::Glow: PaintGlow(m_src); break;
+        case Input::Keyed: PaintKeyedDisc(m_src); break;
+        }
+        PaintPicture(m_dst);
+        m_start = m_dst.pixels;
+        m_at = scene.count ? Positions(scene.count, scene.size, 31) : std::vector<Point>{Point{0, 0}};
+        const bool keyed = scene.kind == BlitKeyAddSat || scene.kind == BlitKeyFadeAddSat;
+        const bool faded = scene.kind == BlitFadeAddSat || scene.kind == BlitKeyFadeAddSat;
+        if (who == Who::Sdl || who == Who::SdlRle) {
+            SDL_SetSurfaceBlendMode(m_src.Sdl(), SDL_BLENDMODE_ADD);
+            if (faded)
+                SDL_SetSurfaceAlphaMod(m_src.Sdl(), static_cast<std::uint8_t>(scene.arg0));
+            if (keyed)
+                SDL_SetColorKey(m_src.Sdl(), SDL_TRUE, kKey);
+            SDL_SetSurfaceRLE(m_src.Sdl(), who == Who::SdlRle ? 1 : 0);
+            m_dst.Sdl();
+        } else if (who == Who::Pixman) {
+            // An alpha source goes premultiplied, floored as the engine scales it.
+            if (scene.src == ARGB8888) {
+                m_premultiplied.resize(static_cast<std::size_t>(m_src.width) * m_src.height);
+                for (std::size_t i = 0; i < m_premultiplied.size(); ++i) {
+                    std::uint32_t v;
+                    std::memcpy(&v, m_src.pixels.data() + 4 * i, 4);
+                    const unsigned a = v >> 24;
+                    auto mul = [a](unsigned c) { return c * a / 255; };
+                    m_premultiplied[i] = a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
+                }
+                m_pmImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, m_src.width, m_src.height, m_premultiplied.data(),
+                                                     m_src.width * 4);
+            }
+            if (faded) {
+                const pixman_color_t level{0, 0, 0, static_cast<std::uint16_t>(scene.arg0 * 257)};
+                m_mask = pixman_image_create_solid_fill(&level);
+            }
+            m_dst.Pixman();
+        }
+    }
+    ~Runner()
+    {
+        if (m_pmImage)
+            pixman_image_unref(m_pmImage);
+        if (m_mask)
+            pixman_image_unref(m_mask);
+    }
+    void Restore() { std::memcpy(m_dst.pixels.data(), m_start.data(), m_start.size()); }
+    void Draw()
+    {
+        if (m_who == Who::Memcpy) {
+            std::memcpy(m_dst.pixels.data(), m_src.pixels.data(), std::min(m_src.pixels.size(), m_dst.pixels.size()));
+            return;
+        }
+        const int w = m_src.width, h = m_src.height;
+        const bool before = ForcePortableBlitRows(m_who == Who::Portable);
+        for (const Point& pt : m_at) {
+            switch (m_who) {
+            case Who::Engine:
+            case Who::Portable: {
+                BlitParams p;
+                p.dstPoint = &pt;
+                const Size full{kW, kH};
+                if (m_scene.stretchTenths != 10)
+                    p.dstSize = &full;
+                const int extra[2] = {m_scene.arg0, m_scene.arg1};
+                m_dst.info.GeneralBlitDispatch(m_scene.kind, m_src.info, &p, extra);
+                break;
+            }
+            case Who::Sdl:
+            case Who::SdlRle: {
+                SDL_Rect to{pt.x, pt.y, w, h};
+                SDL_BlitSurface(m_src.Sdl(), nullptr, m_dst.Sdl(), &to);
+                break;
+            }
+            case Who::Pixman:
+                pixman_image_composite32(PIXMAN_OP_ADD, m_pmImage ? m_pmImage : m_src.Pixman(), m_mask, m_dst.Pixman(), 0,
+                                         0, 0, 0, pt.x, pt.y, w, h);
+                break;
+            default: break;
+            }
+        }
+        ForcePortableBlitRows(before);
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+    // Whether SDL encoded the source as runs (it does so on the first blit, where it can).
+    bool SdlUsesRle() { return m_src.sdl && (m_src.sdl->flags & SDL_RLEACCEL) != 0; }
+
+private:
+    static int SourceWidth(const Scene& s) { return s.count ? s.size : kW * 10 / s.stretchTenths; }
+    static int SourceHeight(const Scene& s) { return s.count ? s.size : kH * 10 / s.stretchTenths; }
+
+    Scene m_scene;
+    Who m_who;
+    Buffer m_src, m_dst;
+    std::vector<std::uint8_t> m_start;
+    std::vector<Point> m_at;
+    std::vector<std::uint32_t> m_premultiplied;
+    pixman_image_t* m_pmImage = nullptr;
+    pixman_image_t* m_mask = nullptr;
+};
+
+// Timing draws over the previous frame's result: the peers' work does not depend on the
+// colours, and the engine's skipped groups are decided by the source alone.
+void Run(benchmark::State& state, Scene scene, Who who)
+{
+    Runner runner(scene, who);
+    for (auto _ : state) {
+        runner.Draw();
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Case {
+    std::string name;
+    Scene scene;
+    std::vector<Who> peers;  // besides the engine and its portable rows
+    int tolerance[3];        // sdl2, sdl2_rle, pixman: largest channel difference allowed
+};
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    const Scene light2{BlitAddSat, 0, 0, XRGB8888, XRGB8888, Input::LightLayer, 0, 0};
+    const Scene glow2{BlitAddSat, 0, 0, ARGB8888, XRGB8888, Input::Glow, 200, 64};
+    const Scene keyed4{BlitKeyAddSat, 0, 0, XRGB8888, XRGB8888, Input::Keyed, 2000, 32};
+    const Scene light565{BlitAddSat, 0, 0, RGB565, RGB565, Input::LightLayer, 0, 0};
+    auto with = [](Scene s, int kind, int a0 = 0, int a1 = 0) {
+        s.kind = kind;
+        s.arg0 = a0;
+        s.arg1 = a1;
+        return s;
+    };
+    cases.push_back({"light_add_xrgb8888", light2, {Who::Sdl, Who::Pixman, Who::Memcpy}, {0, 0, 0}});
+    cases.push_back({"glow_add_argb8888_xrgb8888", glow2, {Who::Sdl, Who::Pixman}, {0, 0, 0}});
+    cases.push_back({"keyed_add_xrgb8888", keyed4, {Who::Sdl, Who::SdlRle}, {0, 0, 0}});
+    cases.push_back({"light_add_rgb565", light565, {Who::Sdl, Who::Pixman}, {0, 0, 0}});
+    for (int level : {77, 128, 200}) {
+        const std::string l = "_" + std::to_string(level);
+        cases.push_back({"light_fade_xrgb8888" + l, with(light2, BlitFadeAddSat, level), {Who::Sdl, Who::Pixman}, {0, 0, 1}});
+        cases.push_back({"glow_fade_argb8888_xrgb8888" + l, with(glow2, BlitFadeAddSat, level), {Who::Sdl, Who::Pixman},
+                         {0, 0, 1}});
+        cases.push_back({"keyed_fade_xrgb8888" + l, with(keyed4, BlitKeyFadeAddSat, level), {Who::Sdl, Who::SdlRle},
+                         {0, 0, 0}});
+    }
+    // No peer: the subtracts, the 16-bit fade, the dual factor and the blend on the same pairs,
+    // and the stretched sums.
+    cases.push_back({"light_sub_xrgb8888", with(light2, BlitSubSat), {}, {}});
+    cases.push_back({"light_fadesub_xrgb8888_128", with(light2, BlitFadeSubSat, 128), {}, {}});
+    cases.push_back({"glow_sub_argb8888_xrgb8888", with(glow2, BlitSubSat), {}, {}});
+    cases.push_back({"glow_fadesub_argb8888_xrgb8888_128", with(glow2, BlitFadeSubSat, 128), {}, {}});
+    cases.push_back({"keyed_sub_xrgb8888", with(keyed4, BlitKeySubSat), {}, {}});
+    cases.push_back({"keyed_fadesub_xrgb8888_128", with(keyed4, BlitKeyFadeSubSat, 128), {}, {}});
+    cases.push_back({"light_fade_rgb565_128", with(light565, BlitFadeAddSat, 128), {}, {}});
+    cases.push_back({"light_sub_rgb565", with(light565, BlitSubSat), {}, {}});
+    cases.push_back({"light_dual_xrgb8888", with(light2, BlitDualFactor, 100, 155), {}, {}});
+    cases.push_back({"light_keydual_xrgb8888", with(light2, BlitKeyDualFactor, 100, 155), {}, {}});
+    cases.push_back({"light_blend_xrgb8888", with(light2, BlitBlend, 100), {}, {}});
+    cases.push_back({"glow_dual_argb8888_xrgb8888", with(glow2, BlitDualFactor, 200, 255), {}, {}});
+    cases.push_back({"glow_blend_argb8888_xrgb8888", with(glow2, BlitBlend, 200), {}, {}});
+    cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {}, {}});
+    cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), {}, {}});
+    Scene up = light2, down = light2;
+    up.stretchTenths = 15;
+    down.stretchTenths = 5;
+    cases.push_back({"light_add_stretch_1.5", up, {}, {}});
+    cases.push_back({"light_add_stretch_0.5", down, {}, {}});
+    return cases;
+}
+
+const char* WhoName(Who who)
+{
+    switch (who) {
+    case Who::Engine: return "engine";
+    case Who::Portable: return "portable";
+    case Who::Sdl: return "sdl2";
+    case Who::SdlRle: return "sdl2_rle";
+    case Who::Pixman: return "pixman";
+    case Who::Memcpy: return "memcpy";
+    }
+    return "";
+}
+
+// How many sprites of a scene cover each destination pixel (1 everywhere for a whole frame).
+std::vector<int> Coverage(const Scene& s)
+{
+    std::vector<int> cover(static_cast<std::size_t>(kW) * kH, s.count ? 0 : 1);
+    if (s.count)
+        for (const Point& pt : Positions(s.count, s.size, 31))
+            for (int y = std::max(0, pt.y); y < std::min(kH, pt.y + s.size); ++y)
+                for (int x = std::max(0, pt.x); x < std::min(kW, pt.x + s.size); ++x)
+                    ++cover[static_cast<std::size_t>(y) * kW + x];
+    return cover;
+}
+
+// Compares two pictures channel by channel (the spare byte of 32-bit pixels ignored; 16-bit
+// words by field). A peer that rounds apart may differ by `tolerance` for each sprite drawn
+// over the pixel, since the sums add each sprite's difference. Answers whether every pixel is
+// within that, and the largest difference.
+bool Within(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int cell, const std::vector<int>& cover,
+            int tolerance, int* largest)
+{
+    bool ok = true;
+    *largest = 0;
+    for (std::size_t px = 0; px < cover.size(); ++px) {
+        int worst = 0;
+        if (cell == 2) {
+            const int wa = a[2 * px] | a[2 * px + 1] << 8, wb = b[2 * px] | b[2 * px + 1] << 8;
+            worst = std::max({std::abs((wa >> 11) - (wb >> 11)), std::abs(((wa >> 5) & 63) - ((wb >> 5) & 63)),
+                              std::abs((wa & 31) - (wb & 31))});
+        } else {
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(a[4 * px + c]) - int(b[4 * px + c])));
+        }
+        *largest = std::max(*largest, worst);
+        ok = ok && worst <= tolerance * std::max(1, cover[px]);
+    }
+    return ok;
+}
+
+bool CheckPictures(const std::vector<Case>& cases)
+{
+    bool ok = true;
+    std::printf("pictures of engine and peers, drawn once before timing (spare byte excluded; a rounding peer\n"
+                "may differ by its tolerance once per sprite drawn over a pixel):\n");
+    for (const Case& c : cases) {
+        Runner engine(c.scene, Who::Engine), portable(c.scene, Who::Portable);
+        engine.Draw();
+        portable.Draw();
+        // The portable rows are the reference: every byte, spare byte included. (The blend of
+        // XRGB8888 onto itself has a processor row with its own rounding rule.)
+        if (c.scene.kind != BlitBlend && engine.Pixels() != portable.Pixels()) {
+            std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name.c_str(), "portable");
+            ok = false;
+        }
+        const std::vector<int> cover = Coverage(c.scene);
+        for (std::size_t i = 0; i < c.peers.size(); ++i) {
+            const Who who = c.peers[i];
+            if (who == Who::Memcpy)
+                continue;
+            Runner peer(c.scene, who);
+            peer.Draw();
+            const int tolerance = c.tolerance[who == Who::Sdl ? 0 : who == Who::SdlRle ? 1 : 2];
+            int worst = 0;
+            const bool pass =
+                Within(engine.Pixels(), peer.Pixels(), GetSurfaceCellBytes(c.scene.dst), cover, tolerance, &worst);
+            std::printf("  %-36s %-9s largest channel difference %3d (allowed %d per sprite)%s%s\n", c.name.c_str(),
+                        WhoName(who), worst, tolerance,
+                        who == Who::SdlRle ? (peer.SdlUsesRle() ? " [RLE on]" : " [RLE refused]") : "",
+                        pass ? "" : "  <-- DIFFERENT");
+            ok = ok && pass;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EnsureBlendTables();
+    benchmark::Initialize(&argc, argv);
+    const std::vector<Case> cases = Cases();
+    if (!CheckPictures(cases)) {
+        std::fprintf(stderr, "engine and peer pictures differ: no timing\n");
+        return 1;
+    }
+    for (const Case& c : cases) {
+        benchmark::RegisterBenchmark((c.name + "/engine").c_str(), Run, c.scene, Who::Engine);
+        benchmark::RegisterBenchmark((c.name + "/portable").c_str(), Run, c.scene, Who::Portable);
+        for (Who who : c.peers)
+            benchmark::RegisterBenchmark((c.name + "/" + WhoName(who)).c_str(), Run, c.scene, who);
+    }
+    vdr_bench::CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+
+    // Cases without a peer, set beside their twins (engine medians; above 1: the first is faster).
+    std::printf("\nengine beside its own twins, median CPU time of the second / the first:\n");
+    const char* twins[][2] = {
+        {"light_sub_xrgb8888", "light_add_xrgb8888"},
+        {"light_fadesub_xrgb8888_128", "light_fade_xrgb8888_128"},
+        {"glow_sub_argb8888_xrgb8888", "glow_add_argb8888_xrgb8888"},
+        {"glow_fadesub_argb8888_xrgb8888_128", "glow_fade_argb8888_xrgb8888_128"},
+        {"keyed_sub_xrgb8888", "keyed_add_xrgb8888"},
+        {"keyed_fadesub_xrgb8888_128", "keyed_fade_xrgb8888_128"},
+        {"light_sub_rgb565", "light_add_rgb565"},
+        {"light_fade_rgb565_128", "light_add_rgb565"},
+        {"light_dual_xrgb8888", "light_blend_xrgb8888"},
+        {"light_keydual_xrgb8888", "light_blend_xrgb8888"},
+        {"glow_dual_argb8888_xrgb8888", "glow_blend_argb8888_xrgb8888"},
+        {"light_dual_rgb565", "light_blend_rgb565"},
+    };
+    for (const auto& t : twins) {
+        const double a = reporter.Median(std::string(t[0]) + "/engine"), b = reporter.Median(std::string(t[1]) + "/engine");
+        if (a > 0 && b > 0)
+            std::printf("  %-36s beside %-32s %6.2f\n", t[0], t[1], b / a);
+    }
+    const double same = reporter.Median("light_add_xrgb8888/engine");
+    for (const char* s : {"light_add_stretch_1.5", "light_add_stretch_0.5"}) {
+        const double t = reporter.Median(std::string(s) + "/engine");
+        if (same > 0 && t > 0)
+            std::printf("  %-36s time per destination pixel / same size %6.2f\n", s, t / same);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

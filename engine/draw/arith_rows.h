@@ -1,0 +1,28 @@
+// Wide rows of the saturating, faded and dual-factor kinds for the planes the game draws on:
+// XRGB8888 and ARGB8888 onto XRGB8888 and onto ARGB8888, RGB565 and ARGB4565 onto RGB565.
+// Each gives exactly the bytes of the kind's per-pixel operation (pixel_ops.h), which the
+// tests hold it to; the processor's rows of the blit tables (blit_rows.h) run them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/blit_types.h"
+
+namespace orvascoEngine {
+
+// Draws a leading part of a same-size row, whole groups of pixels, and answers how many pixels
+// it drew; the caller draws the rest with the per-pixel operation.
+using ArithRowFn = int (*)(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state);
+
+// The wide row of (kind, source layout, destination layout): AVX2 where blit_cpu.h chose it,
+// else SSE2; null where there is none (another pair, or a processor without either).
+ArithRowFn FindArithRow(int kind, int src, int dst);
+
+// The same with the processor form named (false: SSE2); for the tests and benchmarks.
+ArithRowFn FindArithRowOf(int kind, int src, int dst, bool avx2);
+
+// floor(x / 15) as the 16-bit rows work it out, (x * 4370) >> 16; exact for x up to 945, the
+// largest field (63) times the largest fade row (15).
+constexpr unsigned FadeDiv15(unsigned x) { return (x * 4370u) >> 16; }
+
+} // namespace orvascoEngine

@@ -1,0 +1,298 @@
+// The wide rows of arith_rows.h, written once over a vector type V (16 or 32 bytes) and
+// compiled once per processor form: arith_rows.cpp with SSE2, arith_rows_avx2.cpp with AVX2.
+// Included only by those two files. Everything here calls V and the compiler's intrinsics
+// alone, so nothing inline is shared between the two forms.
+//
+// V gives: T, kBytes, Load, Store, Zero, Set16/32, And, Or, AndNot (~a & b), AddsU8, SubsU8,
+// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), Srli16/Slli16<n>,
+// CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
+// (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
+// Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/draw/arith_rows.h"
+#include "engine/draw/blit_types.h"
+#include "engine/draw/surface_type.h"
+
+namespace orvascoEngine::arith_kernels {
+
+enum Op : int { Add, Sub, FadeAdd, FadeSub, Dual };
+
+// floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.
+template <class V>
+inline typename V::T Div255(typename V::T x)
+{
+    return V::template Srli16<7>(V::MulhiU16(x, V::Set16(0x8081)));
+}
+
+// Each field of 16-bit RGB565 words times its lane's k (0-15), divided by 15 and floored.
+template <class V>
+inline typename V::T FadeWords(typename V::T w, typename V::T k)
+{
+    const auto div15 = V::Set16(4370);
+    const auto r = V::template Srli16<11>(w);
+    const auto g = V::And(V::template Srli16<5>(w), V::Set16(63));
+    const auto b = V::And(w, V::Set16(31));
+    const auto fr = V::MulhiU16(V::Mullo16(r, k), div15);
+    const auto fg = V::MulhiU16(V::Mullo16(g, k), div15);
+    const auto fb = V::MulhiU16(V::Mullo16(b, k), div15);
+    return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
+}
+
+// The per-field saturating sum or difference of RGB565 words.
+template <class V, bool Subtract>
+inline typename V::T SatWords(typename V::T d, typename V::T s)
+{
+    const auto m5 = V::Set16(31), m6 = V::Set16(63);
+    const auto dr = V::template Srli16<11>(d), sr = V::template Srli16<11>(s);
+    const auto dg = V::And(V::template Srli16<5>(d), m6), sg = V::And(V::template Srli16<5>(s), m6);
+    const auto db = V::And(d, m5), sb = V::And(s, m5);
+    typename V::T r, g, b;
+    if constexpr (Subtract) {
+        r = V::SubsU16(dr, sr);
+        g = V::SubsU16(dg, sg);
+        b = V::SubsU16(db, sb);
+    } else {
+        r = V::Min16(V::Add16(dr, sr), m5);
+        g = V::Min16(V::Add16(dg, sg), m6);
+        b = V::Min16(V::Add16(db, sb), m5);
+    }
+    return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+}
+
+// A 4-byte layout (XRGB8888 or ARGB8888 as SrcAlpha/DstAlpha say) onto another, same byte order.
+template <class V, int O, bool Keyed, bool SrcAlpha, bool DstAlpha>
+int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 4;
+    constexpr bool kSub = O == Sub || O == FadeSub;
+    constexpr bool kFade = O == FadeAdd || O == FadeSub;
+    constexpr bool kDual = O == Dual;
+    // Only an opaque destination may scale by the source's alpha: onto an alpha layout the
+    // saturating kinds take the source colour whole.
+    constexpr bool kAlphaWeight = SrcAlpha && !DstAlpha && !kDual;
+    constexpr bool kLevelWeight = kFade && !SrcAlpha;
+    const T zero = V::Zero();
+    const T colour = V::Set32(0x00FFFFFF);
+    const T spare = V::Set32(static_cast<std::int32_t>(0xFF000000u));
+    const T keyMask = V::Set32(static_cast<std::int32_t>(SrcAlpha ? 0x00FFFFFFu : 0xFFFFFFFFu));
+    const T key = V::And(V::Set32(static_cast<std::int32_t>(state.key)), keyMask);
+    const T level = V::Set16(state.level);
+    const T f1 = V::Set16(state.factor1), f2 = V::Set16(state.factor2);
+    const T low8 = V::Set16(255);
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        std::uint8_t* to = d + 4 * i;
+        const T sv = V::Load(s + 4 * i);
+        T keep = zero;
+        if constexpr (Keyed)
+            keep = V::CmpEq32(V::And(sv, keyMask), key);
+        if constexpr (!kDual && !DstAlpha) {
+            // Onto an opaque layout a source that scales to zero changes no byte; light layers
+            // and glow sprites are mostly such pixels. The plain same-layout sum also adds the
+            // spare byte, so there the whole pixel must be zero.
+            T nothing;
+            if constexpr (O == Add || O == Sub) {
+                if constexpr (SrcAlpha)
+                    nothing = V::Or(V::CmpEq32(V::And(sv, colour), zero), V::CmpEq32(V::And(sv, spare), zero));
+                else
+                    nothing = V::CmpEq32(sv, zero);
+            } else if constexpr (SrcAlpha) {
+                nothing = V::Or(V::CmpEq32(V::And(sv, colour), zero), V::CmpEq32(V::And(sv, spare), zero));
+            } else {
+                nothing = V::CmpEq32(V::And(sv, colour), zero);
+            }
+            if (V::AllOnes(V::Or(keep, nothing)))
+                continue;
+        } else if constexpr (Keyed) {
+            if (V::AllOnes(keep))
+                continue;
+        }
+        const T dv = V::Load(to);
+        T out;
+        if constexpr (kDual) {
+            T half[2];
+            for (int h = 0; h < 2; ++h) {
+                const T s16 = h ? V::Hi16(sv) : V::Lo16(sv);
+                const T d16 = h ? V::Hi16(dv) : V::Lo16(dv);
+                T w1 = f1, w2 = f2;
+                if constexpr (SrcAlpha)
+                    w1 = Div255<V>(V::Mullo16(V::SpreadAlpha16(s16), f1));
+                if constexpr (DstAlpha)
+                    w2 = Div255<V>(V::Mullo16(V::SpreadAlpha16(d16), f2));
+                // The two products are added without clamping: only the low byte stays.
+                half[h] = V::And(V::Add16(Div255<V>(V::Mullo16(s16, w1)), Div255<V>(V::Mullo16(d16, w2))), low8);
+            }
+            out = V::And(V::PackUs16(half[0], half[1]), colour);
+            if constexpr (DstAlpha)
+                out = V::Or(out, spare);
+        } else {
+            T scaled = sv;
+            if constexpr (kAlphaWeight || kLevelWeight) {
+                T half[2];
+                for (int h = 0; h < 2; ++h) {
+                    const T s16 = h ? V::Hi16(sv) : V::Lo16(sv);
+                    T w = level;
+                    if constexpr (kAlphaWeight && kFade)
+                        w = Div255<V>(V::Mullo16(V::SpreadAlpha16(s16), level));  // f = M(level, alpha)
+                    else if constexpr (kAlphaWeight)
+                        w = V::SpreadAlpha16(s16);
+                    half[h] = Div255<V>(V::Mullo16(s16, w));
+                }
+                scaled = V::PackUs16(half[0], half[1]);
+            }
+            scaled = V::And(scaled, colour);  // byte 3 + 0: the spare byte stays
+            out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
+            if constexpr (DstAlpha)
+                out = V::Or(out, spare);
+            else if constexpr ((O == Add || O == Sub) && !SrcAlpha)
+                out = V::Or(V::And(out, colour), V::AndNot(colour, kSub ? V::Sub8(dv, sv) : V::Add8(dv, sv)));
+        }
+        if constexpr (Keyed)
+            out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
+        V::Store(to, out);
+    }
+    return i;
+}
+
+// RGB565 or ARGB4565 (SrcCell) onto RGB565. EvenRows: an RGB565 source fades by 2 x (level >> 5)
+// instead of level >> 4.
+template <class V, int O, bool Keyed, bool SrcCell, bool EvenRows>
+int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 2;
+    constexpr bool kSub = O == Sub || O == FadeSub;
+    constexpr bool kFade = O == FadeAdd || O == FadeSub;
+    constexpr bool kDual = O == Dual;
+    const unsigned level = state.level, f1 = state.factor1, f2 = state.factor2;
+    // The fade rows that are the same for every pixel.
+    unsigned rowS = 0, rowD = 0;
+    if constexpr (kFade && !SrcCell)
+        rowS = EvenRows ? 2 * (level >> 5) : level >> 4;
+    if constexpr (kDual) {
+        rowS = f1 >> 4;
+        rowD = SrcCell ? (f2 * 240 / 255) >> 4 : f2 >> 4;
+    }
+    if constexpr (kFade && !SrcCell) {
+        if (rowS == 0)
+            return count;  // every source word fades to 0: nothing changes
+    }
+    const T zero = V::Zero();
+    const T key = V::Set16(static_cast<std::int16_t>(state.key & 0xFFFF));
+    const T kS = V::Set16(static_cast<std::int16_t>(rowS)), kD = V::Set16(static_cast<std::int16_t>(rowD));
+    const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        std::uint8_t* to = d + 2 * i;
+        T sw, alpha = zero;
+        if constexpr (SrcCell) {
+            const T c0 = V::Load(s + 4 * i), c1 = V::Load(s + 4 * i + V::kBytes);
+            sw = V::Words16(c0, c1);
+            alpha = V::Alpha16(c0, c1);
+        } else {
+            sw = V::Load(s + 2 * i);
+        }
+        T keep = zero;
+        if constexpr (Keyed)
+            keep = V::CmpEq16(sw, key);
+        T out;
+        if constexpr (kDual) {
+            if constexpr (Keyed) {
+                if (V::AllOnes(keep))
+                    continue;
+            }
+            T k1 = kS;
+            if constexpr (SrcCell)
+                k1 = V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), f1v)));
+            const T dw = V::Load(to);
+            // The two faded words are added whole, carries crossing fields as they may.
+            out = V::Add16(FadeWords<V>(sw, k1), FadeWords<V>(dw, kD));
+            if constexpr (Keyed)
+                out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+        } else {
+            T scaled = sw;
+            if constexpr (SrcCell && kFade) {
+                // f = M(level, 16 x alpha); RGB565 takes the even row 2 x (f >> 5).
+                const T f = Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), level16));
+                scaled = FadeWords<V>(sw, V::template Slli16<1>(V::template Srli16<5>(f)));
+            } else if constexpr (SrcCell) {
+                scaled = FadeWords<V>(sw, V::And(alpha, V::Set16(14)));
+            } else if constexpr (kFade) {
+                scaled = FadeWords<V>(sw, kS);
+            }
+            if (V::AllOnes(V::Or(keep, V::CmpEq16(scaled, zero))))
+                continue;
+            const T dw = V::Load(to);
+            out = SatWords<V, kSub>(dw, scaled);
+            if constexpr (Keyed)
+                out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+        }
+        V::Store(to, out);
+    }
+    return i;
+}
+
+// The row of (kind, src, dst) in the form V, or null.
+template <class V>
+ArithRowFn Pick(int kind, int src, int dst, ArithRowFn none)
+{
+    constexpr int X = XRGB8888, A = ARGB8888, W = RGB565, C = ARGB4565;
+    const bool keyed = kind == BlitKeyAddSat || kind == BlitKeySubSat || kind == BlitKeyFadeAddSat ||
+                       kind == BlitKeyFadeSubSat || kind == BlitKeyDualFactor;
+    int op;
+    switch (kind) {
+    case BlitAddSat: case BlitKeyAddSat: op = Add; break;
+    case BlitSubSat: case BlitKeySubSat: op = Sub; break;
+    case BlitFadeAddSat: case BlitKeyFadeAddSat: op = FadeAdd; break;
+    case BlitFadeSubSat: case BlitKeyFadeSubSat: op = FadeSub; break;
+    case BlitDualFactor: case BlitKeyDualFactor: op = Dual; break;
+    default: return none;
+    }
+#define VDR_ARITH_OPS(MAKE) \
+    switch (op) { \
+    case Add: return keyed ? MAKE(Add, true) : MAKE(Add, false); \
+    case Sub: return keyed ? MAKE(Sub, true) : MAKE(Sub, false); \
+    case FadeAdd: return keyed ? MAKE(FadeAdd, true) : MAKE(FadeAdd, false); \
+    case FadeSub: return keyed ? MAKE(FadeSub, true) : MAKE(FadeSub, false); \
+    default: return keyed ? MAKE(Dual, true) : MAKE(Dual, false); \
+    }
+    if (src == X && dst == X) {
+#define VDR_MAKE(O, K) &Row32<V, O, K, false, false>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+    if (src == A && dst == X) {
+#define VDR_MAKE(O, K) &Row32<V, O, K, true, false>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+    if (src == X && dst == A) {
+#define VDR_MAKE(O, K) &Row32<V, O, K, false, true>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+    if (src == A && dst == A) {
+#define VDR_MAKE(O, K) &Row32<V, O, K, true, true>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+    if (src == W && dst == W) {
+        // Unkeyed RGB565 onto itself fades in sixteen rows, keyed in eight.
+#define VDR_MAKE(O, K) &Row16<V, O, K, false, K>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+    if (src == C && dst == W) {
+#define VDR_MAKE(O, K) &Row16<V, O, K, true, true>
+        VDR_ARITH_OPS(VDR_MAKE)
+#undef VDR_MAKE
+    }
+#undef VDR_ARITH_OPS
+    return none;
+}
+
+} // namespace orvascoEngine::arith_kernels

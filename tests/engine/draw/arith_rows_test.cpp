@@ -1,0 +1,236 @@
+// The wide rows of the saturating, faded and dual-factor kinds (both processor forms) against
+// the portable instances of the same kinds, byte for byte: random rows of every length up to
+// 67 at misaligned addresses, at the boundary levels and factors, with key pixels, zero runs
+// and set spare and alpha bytes. Also the division the 16-bit rows use, over its whole range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/draw/arith_rows.h"
+#include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
+#include "engine/draw/blit_dispatch.h"
+#include "engine/draw/blit_rows.h"
+#include "engine/draw/pixel_format.h"
+#include "engine/draw/surface_info.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+constexpr int kLevels[] = {0, 1, 15, 16, 31, 32, 127, 128, 223, 224, 239, 240, 254, 255};
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+// One source or destination row: cells chosen in runs, so that whole groups of zero pixels,
+// key pixels and opaque or clear alphas occur at every alignment, as well as mixed groups.
+void FillRow(std::mt19937& rng, SurfaceType t, std::uint8_t* p, int count, std::uint32_t keyPixel, bool source)
+{
+    const int cell = GetSurfaceCellBytes(t);
+    int left = 0, what = 0;
+    for (int i = 0; i < count; ++i, p += cell) {
+        if (left-- <= 0) {
+            left = static_cast<int>(rng() % 12);
+            what = static_cast<int>(rng() % 8);
+        }
+        const std::uint32_t r = rng();
+        std::uint32_t v = r;
+        switch (what) {
+        case 0: v = 0; break;                                    // black, spare byte 0
+        case 1: v = r & 0xFF000000u; break;                      // black, spare or alpha set
+        case 2: v = source ? keyPixel : 0xFFFFFFFFu; break;      // the key (dest: white)
+        case 3: v = source ? (keyPixel | 0x01000000u) : r; break; // key colour, another byte 3
+        case 4: v = r | 0xFF000000u; break;                      // opaque
+        case 5: v = r & 0x00FFFFFFu; break;                      // clear
+        case 6: v = r & 0x0F1F1F1Fu; break;                      // small values
+        default: break;
+        }
+        if (t == RGB565) {
+            StoreU16(p, static_cast<std::uint16_t>(what == 2 && source ? keyPixel : v));
+        } else if (t == ARGB4565) {
+            // Stray high bits in the alpha byte; any byte 3.
+            StoreU16(p, static_cast<std::uint16_t>(what == 2 && source ? keyPixel : v));
+            const unsigned alpha[] = {0, 0, 15, 15, 1, 14, 7, r >> 28};
+            p[2] = static_cast<std::uint8_t>(alpha[what] | ((r >> 20) & 0xF0));
+            p[3] = static_cast<std::uint8_t>(r >> 8);
+        } else {
+            StoreU32(p, v);
+        }
+    }
+}
+
+struct RowCase {
+    int kind;
+    SurfaceType src, dst;
+};
+
+std::vector<RowCase> WideRowCases()
+{
+    std::vector<RowCase> cases;
+    for (const BlitRow& row : blit_rows::kProcessorRows)
+        if (row.kind != BlitBlend)
+            cases.push_back({row.kind, row.src, row.dst});
+    return cases;
+}
+
+// The arguments of a kind: levels, or factor pairs (including sums above 255).
+std::vector<BlitKindState> StatesOf(int kind, std::uint32_t key)
+{
+    std::vector<BlitKindState> states;
+    for (int a : kLevels) {
+        BlitKindState st;
+        st.key = key;
+        if (IsLevelBlitKind(kind)) {
+            st.level = static_cast<std::uint8_t>(a);
+            states.push_back(st);
+        } else if (IsDualFactorBlitKind(kind)) {
+            for (int b : {0, 16, 128, 239, 255 - a, 255}) {
+                st.factor1 = static_cast<std::uint8_t>(a);
+                st.factor2 = static_cast<std::uint8_t>(b);
+                states.push_back(st);
+            }
+        } else if (a == 128) {
+            states.push_back(st);
+        }
+    }
+    return states;
+}
+
+class ArithRows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureBlendTables(); }
+};
+
+// Runs the portable instance over cells [first, count) of a one-row rectangle.
+void PortableTail(int kind, SurfaceType st, SurfaceType dt, std::uint8_t* d, std::uint8_t* s, int count, int first,
+                  const BlitKindState& state)
+{
+    if (first >= count)
+        return;
+    CSurfaceInfo src, dst;
+    const Size size{count, 1};
+    src.Init(s, count * GetSurfaceCellBytes(st), &size, st);
+    dst.Init(d, count * GetSurfaceCellBytes(dt), &size, dt);
+    const Rect from{first, 0, count, 1};
+    const Point at{first, 0};
+    BlitParams params;
+    params.srcRect = &from;
+    params.dstPoint = &at;
+    const BlitInstanceFn portable = FindPortableBlitInstance(kind, st, dt);
+    ASSERT_NE(portable, nullptr);
+    ASSERT_EQ(dst.Lock(), 0);
+    ASSERT_EQ(src.Lock(), 0);
+    portable(src, dst, state, &params);
+    src.Unlock();
+    dst.Unlock();
+}
+
+TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
+{
+    const std::vector<RowCase> cases = WideRowCases();
+    ASSERT_EQ(cases.size(), 54u);  // ten kinds on six pairs, the keyed fades on their own layouts only
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    std::mt19937 rng(40);
+    constexpr int kGuard = 40;
+    for (const RowCase& c : cases) {
+        const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
+        const std::uint32_t colorKey = 0x00C08040u;
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, colorKey);
+        for (bool avx2 : forms) {
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+            ASSERT_NE(row, nullptr) << c.kind << " " << c.src << "->" << c.dst;
+            for (const BlitKindState& state : StatesOf(c.kind, key)) {
+                for (int n = 0; n <= 67; ++n) {
+                    // Start addresses off the cell and vector alignment, the source's and the
+                    // destination's apart.
+                    const int sOff = 1 + n % 3, dOff = (n * 5 + state.level + state.factor2) % 4;
+                    std::vector<std::uint8_t> sBuf(static_cast<std::size_t>(n * sc + 2 * kGuard));
+                    std::vector<std::uint8_t> dBuf(static_cast<std::size_t>(n * dc + 2 * kGuard), 0xA5);
+                    std::uint8_t* s = sBuf.data() + kGuard + sOff;
+                    FillRow(rng, c.src, s, n, key, true);
+                    FillRow(rng, c.dst, dBuf.data() + kGuard + dOff, n, key, false);
+                    std::vector<std::uint8_t> want = dBuf, got = dBuf;
+                    PortableTail(c.kind, c.src, c.dst, want.data() + kGuard + dOff, s, n, 0, state);
+                    std::uint8_t* d = got.data() + kGuard + dOff;
+                    const int done = row(d, s, n, state);
+                    ASSERT_GE(done, 0);
+                    ASSERT_LE(done, n);
+                    ASSERT_GE(done, n - (avx2 ? 16 : 8) + 1) << "the row leaves more than a group";
+                    PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                    if (got != want) {
+                        int at = 0;
+                        while (got[static_cast<std::size_t>(at)] == want[static_cast<std::size_t>(at)])
+                            ++at;
+                        FAIL() << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
+                               << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                               << int(state.factor2) << " count " << n << ": byte " << at - kGuard - dOff << " is "
+                               << int(got[static_cast<std::size_t>(at)]) << ", not "
+                               << int(want[static_cast<std::size_t>(at)]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The processor's table runs these rows only where it was chosen: forcing the portable rows
+// gives the portable instance, and the two agree on a whole plane.
+TEST_F(ArithRows, ForcedPortableRowsAndTheProcessorsAgreeOnAPlane)
+{
+    for (const RowCase& c : WideRowCases()) {
+        const int w = 97, h = 5;
+        const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
+        std::mt19937 rng(static_cast<std::uint32_t>(c.kind * 100 + c.src * 14 + c.dst));
+        std::vector<std::uint8_t> sMem(static_cast<std::size_t>(w * sc * h)), dMem(static_cast<std::size_t>(w * dc * h));
+        CSurfaceInfo src, dst;
+        const Size size{w, h};
+        src.Init(sMem.data(), w * sc, &size, c.src);
+        src.colorKey = 0x00102030u;
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, src.colorKey);
+        for (int y = 0; y < h; ++y) {
+            FillRow(rng, c.src, sMem.data() + y * w * sc, w, key, true);
+            FillRow(rng, c.dst, dMem.data() + y * w * dc, w, key, false);
+        }
+        const int extra[2] = {0x177, 0x1C9};  // level 0x77; factors 0x77 and 0xC9
+        std::vector<std::uint8_t> results[2];
+        for (bool portable : {true, false}) {
+            std::vector<std::uint8_t> mem = dMem;
+            dst.Init(mem.data(), w * dc, &size, c.dst);
+            const bool before = ForcePortableBlitRows(portable);
+            BlitParams params;
+            EXPECT_EQ(dst.GeneralBlitDispatch(c.kind, src, &params, extra), 0);
+            ForcePortableBlitRows(before);
+            results[portable ? 0 : 1] = mem;
+        }
+        EXPECT_EQ(results[0], results[1]) << "kind " << c.kind << " " << c.src << "->" << c.dst;
+    }
+}
+
+// floor(x / 15) as (x * 4370) >> 16 over every field times fade row the rows meet (63 x 15), and
+// the first value past that range where it fails, so the bound is known to be tight enough.
+TEST(ArithRowsDivision, FifteenthsByMultiplyAndShift)
+{
+    for (unsigned x = 0; x <= 63 * 15; ++x)
+        ASSERT_EQ(FadeDiv15(x), x / 15) << x;
+    unsigned firstWrong = 0;
+    for (unsigned x = 0; x < 65536 && !firstWrong; ++x)
+        if (FadeDiv15(x) != x / 15)
+            firstWrong = x;
+    EXPECT_GT(firstWrong, 63u * 15u);
+}
+
+} // namespace
