@@ -10,6 +10,15 @@ jobs=$(nproc)
 # Light optimisation and line tables only: halves compile time under the sanitizers and
 # keeps the stack traces readable.
 flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+# clang (installed by the set-up) compiles the sanitizer builds: on this code's templates it
+# takes about half GCC's time at the same optimisation. The game itself still builds with GCC.
+if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  flags+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+# gold (part of binutils) links the sanitizer programs in about half the default linker's time.
+if command -v ld.gold >/dev/null; then
+  flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
+fi
 
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null

@@ -19,6 +19,17 @@ if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# In the sanitizer builds, code whose speed the tests do not feel is compiled without
+# optimisation, which is most of the compile time: the test programs' own code (assertions,
+# fixtures, tables) and the game's logic (grammars, states, rules; game/ adds it). The engine
+# and the platform keep the build's optimisation: pixel rows, decoders and the morph are where
+# the tests spend their time.
+if(VDR_SANITIZE)
+  set(VDR_TEST_CODE_OPTIONS -O0)
+else()
+  set(VDR_TEST_CODE_OPTIONS)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -41,6 +52,7 @@ if(VDR_TESTS)
   if(VDR_PCH)
     add_library(vdr_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(vdr_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_compile_options(vdr_test_pch PRIVATE ${VDR_TEST_CODE_OPTIONS})
     target_precompile_headers(vdr_test_pch PRIVATE
       <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory>
       <string> <string_view> <utility> <vector>)
@@ -54,6 +66,7 @@ function(vdr_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VDR_TEST_CODE_OPTIONS})
   if(VDR_PCH)
     target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
   endif()
@@ -79,7 +92,13 @@ endfunction()
 # also makes the real libFuzzer program <name>_fuzzer.
 function(vdr_add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+  # The replay driver is compiled once for all the replay programs.
+  if(NOT TARGET vdr_fuzz_replay_main)
+    add_library(vdr_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+    target_compile_options(vdr_fuzz_replay_main PRIVATE ${VDR_TEST_CODE_OPTIONS})
+  endif()
+  add_executable(${name}_replay ${F_SOURCES} $<TARGET_OBJECTS:vdr_fuzz_replay_main>)
+  target_compile_options(${name}_replay PRIVATE ${VDR_TEST_CODE_OPTIONS})
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})

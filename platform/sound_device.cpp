@@ -9,7 +9,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint32_t kMaxBufferBytes = 64u << 20;
-constexpr std::uint64_t kOne = std::uint64_t(1) << 32;
 
 } // namespace
 

@@ -80,7 +80,6 @@ public:
 private:
     ref_ptr<IWaveSound> m_inner;
     ISoundOutput* m_output;
-    int m_savedVolume = 0;
     bool m_streamMode = false;
 };
 

@@ -118,7 +118,6 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
             auto setValue = [s](Range f, Range l) { s->value = DefinitionValue(f, l); };
             auto setNumber = [s](std::int32_t v) { s->number = v; };
             auto onValue = [s](auto apply) { return [s, apply](Range, Range) { apply(*s); }; };
-            auto onInt = [s](auto apply) { return [s, apply](std::int32_t v) { apply(*s, v); }; };
             auto onWord = [s](auto apply) { return [s, apply](int v) { apply(*s, v); }; };
             // `literal" value "` for strings, ints and keywords.
             auto stringAttr = [&](const char* literal) { return str_p(literal) >> stringValue; };

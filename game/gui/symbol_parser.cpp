@@ -124,7 +124,7 @@ struct CSymbolParser : sp::grammar<CSymbolParser> {
             auto keywordAttr = [s](const char* literal, sp::symbols<int>& table) {
                 return str_p(literal) >> lexeme_d[table[assign_a(s->keyword)]] >> ch_p('"');
             };
-            auto intAttr = [s](const char* literal, std::int32_t& target) {
+            auto intAttr = [](const char* literal, std::int32_t& target) {
                 return str_p(literal) >> int_p[assign_a(target)] >> ch_p('"');
             };
 

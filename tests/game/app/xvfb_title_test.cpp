@@ -126,29 +126,45 @@ TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
     pid_t server = Start({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, "");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     pid_t game = Start({program}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, (folder / "demo").string());
-    // Boot, logo and the title's fade-in take about four seconds at 30 frames a second.
-    std::this_thread::sleep_for(std::chrono::seconds(9));
+    // Boot, logo and the title's fade-in take about four seconds at 30 frames a second; a busy
+    // machine or an unoptimised build takes longer, so the screen is looked at once a second
+    // until it shows the title or a minute has passed.
     std::string dump = (folder / "screen.xwd").string();
-    int shot = std::system(("/usr/bin/xwd -root -silent -display " + display + " > " + dump).c_str());
-    int status = 0;
-    bool gameAlive = waitpid(game, &status, WNOHANG) == 0;
+    const int limit = headless.width * headless.height / 50;
+    platform::FakeWindowSystem::Frame real;
+    bool read = false;
+    bool gameAlive = true;
+    int different = -1;
+    for (int second = 0; second < 60; ++second) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        int status = 0;
+        gameAlive = waitpid(game, &status, WNOHANG) == 0;
+        if (!gameAlive)
+            break;
+        if (second < 3)
+            continue;
+        int shot = std::system(("/usr/bin/xwd -root -silent -display " + display + " > " + dump).c_str());
+        read = shot == 0 && ReadXwd(dump, &real);
+        if (!read || real.width != headless.width || real.height != headless.height)
+            continue;
+        // The pointer is the only thing drawn apart (the server's pointer starts elsewhere).
+        different = CountDifferentPixels(real, headless, 8);
+        if (different < limit)
+            break;
+    }
     Stop(game);
     Stop(server);
-
-    platform::FakeWindowSystem::Frame real;
-    bool read = shot == 0 && ReadXwd(dump, &real);
     std::filesystem::remove_all(folder);
+
     EXPECT_TRUE(gameAlive) << "the program ended before the title";
     ASSERT_TRUE(read) << "no screen dump";
     ASSERT_EQ(real.width, headless.width);
     ASSERT_EQ(real.height, headless.height);
-    // The pointer is the only thing drawn apart (the server's pointer starts elsewhere).
-    int different = CountDifferentPixels(real, headless, 8);
-    if (different >= real.width * real.height / 50) {
+    if (different >= limit) {
         WriteFramePng(real, testing::TempDir() + "vdr_xvfb_real.png");
         WriteFramePng(headless, testing::TempDir() + "vdr_xvfb_headless.png");
     }
-    EXPECT_LT(different, real.width * real.height / 50) << different << " pixels differ";
+    EXPECT_LT(different, limit) << different << " pixels differ";
 }
 
 } // namespace

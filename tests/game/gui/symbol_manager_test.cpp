@@ -17,6 +17,13 @@
 namespace VDR {
 namespace {
 
+// The dynamic type of an object reached through a pointer-like handle.
+template <class T>
+const std::type_info& DynamicType(const T& object)
+{
+    return typeid(object);
+}
+
 // Sprites "s0" .. "s3"; sprite i has the rectangle (0, 0, i + 1, i + 1).
 class SymbolManagerTest : public ::testing::Test {
 protected:
@@ -76,7 +83,7 @@ TEST_F(SymbolManagerTest, GraphicKindsAndTheirSprites)
     for (const auto& row : rows) {
         auto g = Make<CGraphicObject>(row.name);
         ASSERT_NE(g, nullptr) << row.name;
-        EXPECT_EQ(typeid(*g), row.type) << row.name;
+        EXPECT_EQ(DynamicType(*g), row.type) << row.name;
         EXPECT_EQ(g->GetSprite().rect.Width(), row.width) << row.name;
     }
     EXPECT_EQ(manager.CreateInstance(-1), nullptr);
@@ -97,11 +104,11 @@ TEST_F(SymbolManagerTest, ButtonsAndNumbers)
 
     auto sym = Make<CStateButton>("SYM");
     ASSERT_NE(sym, nullptr);
-    EXPECT_EQ(typeid(*sym), typeid(CStateButton));
+    EXPECT_EQ(DynamicType(*sym), typeid(CStateButton));
     EXPECT_EQ(sym->GetHitRect().right, 3);
     EXPECT_EQ(sym->GetHitRect().bottom, 4);
     ASSERT_NE(dynamic_cast<CGraphicObject*>(sym->GetStateChild(0)), nullptr);
-    EXPECT_EQ(typeid(*sym->GetStateChild(1)), typeid(CGuiObject)); // "*" makes nothing
+    EXPECT_EQ(DynamicType(*sym->GetStateChild(1)), typeid(CGuiObject)); // "*" makes nothing
     EXPECT_EQ(sym->GetStateChild(0)->GetParent().get(), sym.get());
 
     std::unique_ptr<CButton> keep(manager.CreateButtonById(manager.FindSymbolId("SYM"), true));
@@ -112,7 +119,7 @@ TEST_F(SymbolManagerTest, ButtonsAndNumbers)
 
     auto spr = Make<CSpriteButton>("SPR");
     ASSERT_NE(spr, nullptr);
-    EXPECT_EQ(typeid(*spr), typeid(CSpriteButton));
+    EXPECT_EQ(DynamicType(*spr), typeid(CSpriteButton));
     EXPECT_EQ(spr->GetHitRect().left, 1);
     EXPECT_EQ(spr->GetSprite(2).rect.Width(), 3);
 
@@ -176,7 +183,7 @@ TEST_F(SymbolManagerTest, SymbolsThatShowThemselvesStopAtOneLevel)
     EXPECT_EQ(clip->GetLayer(0)->GetKeyframe(0)->GetChild(), nullptr);
     auto button = Make<CStateButton>("LOOP");
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(typeid(*button->GetStateChild(0)), typeid(CGuiObject));
+    EXPECT_EQ(DynamicType(*button->GetStateChild(0)), typeid(CGuiObject));
 
     // A chain of clips deeper than the limit ends in a clip without an instance.
     std::string chain = "<graphic name=\"C0\"><sprite name=\"s0\"/></graphic>";
@@ -211,7 +218,7 @@ TEST_F(SymbolManagerTest, KeyframeCommandsByScriptType)
     for (const auto& row : rows) {
         std::unique_ptr<CGuiObject> obj(manager.CreateCommand(row.type, def));
         ASSERT_NE(obj, nullptr);
-        EXPECT_EQ(typeid(*obj), row.object) << row.type;
+        EXPECT_EQ(DynamicType(*obj), row.object) << row.type;
     }
     // A music keyframe fades over 30 frames.
     def.draw.x = 4; // FADE_OUT
@@ -241,7 +248,7 @@ TEST_F(SymbolManagerTest, TwoFilesKeepTheFirstDefinitionAndClearEmptiesAll)
     EXPECT_EQ(manager.FindSymbolId("G"), -1);
     EXPECT_EQ(manager.CreateInstance(0), nullptr);
     ASSERT_NE(g, nullptr); // instances outlive their definitions
-    EXPECT_EQ(typeid(*g), typeid(CSizeGraphic));
+    EXPECT_EQ(DynamicType(*g), typeid(CSizeGraphic));
 }
 
 } // namespace
