@@ -104,7 +104,7 @@ void FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode,
 {
     if (index < 0 || index > 1 || !unit)
         return;
-    if (auto* panel = dynamic_cast<CForecastPanel*>(layer.forecastPanels[index]))
+    if (auto* panel = dynamic_cast<CForecastPanel*>(layer.ForecastPanel(index)))
         panel->Fill(*unit, mode, value, hpDamage, enCost);
 }
 

@@ -47,7 +47,8 @@ CGauge* Gauge()
 // The held panel as the map's definitions lay it out.
 class ForecastTest : public ::testing::Test {
 protected:
-    ForecastTest()
+    // The held panel of a forecast panel: faction pages, gauges and the information pages.
+    static CPanel* MakeHeld()
     {
         auto* held = new CPanel;
         held->AddChild(Pages({{"PLAYER", new CDrawObject}, {"ENEMY", new CDrawObject}, {"NEUTRAL", new CDrawObject}}),
@@ -61,7 +62,11 @@ protected:
                                                                                {"AVOID", new CDrawObject},
                                                                                {"DEFENCE", new CDrawObject}}))}}),
                        "INFORMATION");
-        panel.SetHeld(held);
+        return held;
+    }
+    ForecastTest()
+    {
+        panel.SetHeld(MakeHeld());
         unit.side = 1;
         unit.status.battle[CBattleValues::kHp] = 300;
         unit.status.battle[CBattleValues::kEn] = 100;
@@ -75,8 +80,14 @@ protected:
     {
         return static_cast<CRemainObject*>(GaugeOf(name)->GetCounter())->Current().IsVisible();
     }
-    CCtrlPanel* Info() { return static_cast<CCtrlPanel*>(panel.Held()->FindChild("INFORMATION")); }
-    int InfoNumber(const char* path) { return static_cast<CNumberBase*>(Info()->FindByPath(path))->GetValue(); }
+    CCtrlPanel* Info(CForecastPanel* of = nullptr)
+    {
+        return static_cast<CCtrlPanel*>((of ? of : &panel)->Held()->FindChild("INFORMATION"));
+    }
+    int InfoNumber(const char* path, CForecastPanel* of = nullptr)
+    {
+        return static_cast<CNumberBase*>(Info(of)->FindByPath(path))->GetValue();
+    }
 
     CForecastPanel panel{0};
     CMapUnit unit;
@@ -138,16 +149,17 @@ TEST_F(ForecastTest, AnUnrevealedUnitShowsUnknownFullBarsAndNoMorale)
 
 TEST_F(ForecastTest, TheServicesFillReachesThePanelOfTheIndex)
 {
-    CEffectLayer layer;
-    CForecastPanel right(1);
-    layer.forecastPanels[0] = &panel;
-    layer.forecastPanels[1] = &right;
+    CEffectLayer layer; // owns the panels it holds
+    auto* left = new CForecastPanel(0);
+    left->SetHeld(MakeHeld());
+    layer.SetForecastPanel(0, left);
+    layer.SetForecastPanel(1, new CForecastPanel(1));
     FillForecastPanel(layer, 0, &unit, kForecastHitRate, 33, 0, 0);
-    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 33);
+    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT", left), 33);
     FillForecastPanel(layer, 1, &unit, kForecastHitRate, 44, 0, 0); // no held panel: nothing
     FillForecastPanel(layer, 2, &unit, kForecastHitRate, 55, 0, 0);
     FillForecastPanel(layer, 0, nullptr, kForecastHitRate, 66, 0, 0);
-    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 33);
+    EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT", left), 33);
 }
 
 CPanel* NamedPanel(std::initializer_list<const char*> names)

@@ -221,7 +221,7 @@ protected:
         weaponSelect->pops = 4;
         Script(16, std::move(target));
         Script(17, std::move(confirm));
-        Script(22, {0});
+        Script(23, {-1}); // the area choice of the core's map-weapon state 22, cancelled
         // 18..21 and the event states are the core's own; the compact display is a stand-in that
         // takes its mode off the stack.
         Script(38)->pops = 1;
@@ -257,12 +257,14 @@ TEST_F(AttackTest, EachCancelStepsBackOneState)
 
 TEST_F(AttackTest, AMapWeaponGoesToItsAreaChoice)
 {
-    SetUpChain({11}, {}, {});
+    // The core's map-weapon state asks for the area; cancelled there, the chain steps back to
+    // the weapon choice, and cancelled there too, it answers -1.
+    SetUpChain({11, -1}, {}, {});
     Start(12);
     Run();
-    EXPECT_EQ(log, (std::vector<std::string>{"14", "22"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"14", "23", "14"}));
     EXPECT_EQ(world.GetVariable(world_var::kWeaponInUse), 11);
-    EXPECT_EQ(Stack(), (std::vector<int>{2}));
+    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
 }
 
 TEST_F(AttackTest, FollowUpRingAndWhatItReturns)
