@@ -5,6 +5,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/weapon.h"
+#include "game/data/weapon_training.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -78,17 +79,9 @@ int GetWeaponKindIcon(int kind, const CCtrlPanel& icon)
 
 std::string WeaponAttrPageName(bool p, bool m, bool t, bool f)
 {
-    if (p && m)
-        return f ? "FPM" : "PM";
-    if (p && t)
-        return "PT";
-    if (p)
-        return f ? "FP" : "P";
-    if (m)
-        return f ? "FM" : "M";
-    if (t)
-        return f ? "FT" : "T";
-    return f ? "F" : "";
+    // The page names are the icon names; no attribute at all shows the empty page.
+    const char* name = GetWeaponAttrIconName(p, m, t, f);
+    return name ? name : "";
 }
 
 int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const CCtrlPanel& pmt)
