@@ -16,6 +16,7 @@
 #include "game/map/command/spirit_search.h"
 #include "game/map/state_table.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 
@@ -27,25 +28,14 @@ using orvascoEngine::ref_ptr;
 // A button symbol "S" (and "S" as the digits and bar of the gauges), read through "<symboldef".
 std::string SearchDefinitions(const testfixture::TempFolder& folder)
 {
-    std::string digits;
-    for (int i = 0; i < 12; ++i)
-        digits += "<sprite name=\"s\"/>";
-    const std::string sprites = "<spritedef><sprite name=\"s\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" "
-                                "right=\"8\" bottom=\"6\"/></sprite></spritedef>";
-    folder.Write("sprites.xml", {sprites.begin(), sprites.end()});
-    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + folder.Path("sprites.xml") +
-                                "\"/><graphic name=\"G\"><sprite name=\"s\"/></graphic>"
-                                "<num name=\"N\">" + digits + "</num>"
-                                "<button name=\"S\"><range left=\"0\" top=\"0\" right=\"8\" bottom=\"6\"/>"
-                                "<symbol name=\"G\"/><symbol name=\"G\"/><symbol name=\"G\"/></button></symbol>";
-    folder.Write("symbols.sym", {symbols.begin(), symbols.end()});
+    const std::string symbolDef = test::WriteSelectionSymbols(folder);
     std::string rows;
     for (int r = 1; r <= 5; ++r)
         rows += "<widget name=\"CHARASP" + std::to_string(r) + "\"><panel name=\"ROW\"/></widget>";
     std::string commands;
     for (const char* name : kSpiritSearchButtons)
         commands += "<widget name=\"" + std::string(name) + "\"><button name=\"BTN\"/></widget>";
-    return "<interface><symboldef src=\"" + folder.Path("symbols.sym") + "\"/>"
+    return "<interface>" + symbolDef +
            "<button name=\"BTN\"><symbol name=\"S\"/></button>"
            "<remain name=\"R\"><current_num_n name=\"N\"/><current_num_e name=\"N\"/></remain>"
            "<gage name=\"GA\"><current_gage name=\"G\"/><remain name=\"R\"/></gage>"
