@@ -10,6 +10,9 @@ jobs=$(nproc)
 # Light optimisation and line tables only: halves compile time under the sanitizers and
 # keeps the stack traces readable.
 flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+# Each test program runs as one process (long ones in a few shards): a sanitized program's
+# start costs more than most of its cases, and there are over a thousand cases.
+flags+=(-DVDR_TEST_PER_CASE=OFF)
 # clang (installed by the set-up) compiles the sanitizer builds: on this code's templates it
 # takes about half GCC's time at the same optimisation. The game itself still builds with GCC.
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
@@ -28,17 +31,33 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
     ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
   # Again, all on one core and twenty times over: races that need a thread switch at the
   # wrong moment show up here rather than once in a while. Each program repeats its own cases,
-  # which spares twenty process starts per case under the sanitizer.
-  while read -r program; do
-    echo "Twenty rounds on one core: ${program#"$PWD"/}"
-    env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
-      SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
-      taskset -c 0 "$program" --gtest_repeat=20 --gtest_brief=1
-  done < build/tsan/thread_test_programs.txt
+  # which spares twenty process starts per case under the sanitizer. The rounds use one core
+  # only, so they run beside the AddressSanitizer build below and are waited for after it.
+  core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+  (
+    while read -r program; do
+      echo "Twenty rounds on one core: ${program#"$PWD"/}"
+      env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
+        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1
+    done < build/tsan/thread_test_programs.txt
+  ) > build/tsan/pinned_rounds.log 2>&1 &
+  rounds=$!
+  trap 'kill "$rounds" 2>/dev/null || true' EXIT
 fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.
 cmake -S . -B build/asan -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
+if [ -n "${rounds:-}" ]; then
+  status=0
+  wait "$rounds" || status=$?
+  trap - EXIT
+  cat build/tsan/pinned_rounds.log
+  if [ "$status" -ne 0 ]; then
+    echo "The pinned ThreadSanitizer rounds failed." >&2
+    exit "$status"
+  fi
+fi
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"

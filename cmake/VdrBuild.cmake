@@ -30,6 +30,16 @@ else()
   set(VDR_TEST_CODE_OPTIONS)
 endif()
 
+# Unity builds: each target's sources are compiled in batches of eight, so the headers they
+# share are parsed once per batch instead of once per file. Most of the compile time of the game
+# and of the tests is spent in those headers. Files that hold a grammar stay on their own (see
+# vdr_keep_grammars_apart), as do files a target marks with SKIP_UNITY_BUILD_INCLUSION.
+option(VDR_UNITY "Compile each target's sources in batches" ON)
+if(VDR_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -59,10 +69,16 @@ if(VDR_TESTS)
   endif()
 endif()
 
-# vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
-# One test program per area; every test case becomes its own CTest test.
+# Each test case its own CTest test (the default: a failure names its case, and cases run
+# side by side), or each test program one CTest test that runs all its cases in one process.
+# The sanitizer run uses the latter: starting a sanitized program costs more than most cases.
+option(VDR_TEST_PER_CASE "One CTest test per test case rather than per test program" ON)
+
+# vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [SHARDS n])
+# One test program per area. SHARDS splits a long program into n CTest tests when it runs
+# per program (each runs every n-th case), so that it does not hold up the run on its own.
 function(vdr_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -83,7 +99,19 @@ function(vdr_add_test name)
       set_property(GLOBAL APPEND PROPERTY VDR_THREAD_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(VDR_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  elseif(T_SHARDS GREATER 1)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}.${shard} PROPERTIES ${props}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ${props})
+  endif()
 endfunction()
 
 # vdr_add_fuzz_target(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)
@@ -109,4 +137,49 @@ function(vdr_add_fuzz_target name)
     target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS})
     target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
+endfunction()
+
+# A grammar's translation unit is the heaviest kind there is; batching two of them together
+# only makes one long compile out of two that could run side by side. Called once, after every
+# target is declared: every C++ source that includes the grammar library is kept apart.
+function(vdr_keep_grammars_apart)
+  if(NOT VDR_UNITY)
+    return()
+  endif()
+  # The grammar library directly or through one of our headers that includes it.
+  set(pattern "boost/spirit")
+  file(GLOB_RECURSE headers ${PROJECT_SOURCE_DIR}/game/*.h ${PROJECT_SOURCE_DIR}/engine/*.h)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${header} grammar REGEX "#include [<\"]boost/spirit" LIMIT_COUNT 1)
+    if(grammar)
+      cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      string(REPLACE "." "\\." header ${header})
+      string(APPEND pattern "|${header}")
+    endif()
+  endforeach()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+        file(STRINGS ${path} grammar REGEX "#include [<\"](${pattern})" LIMIT_COUNT 1)
+        if(grammar)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/ref_ptr.h"
 
@@ -53,5 +54,11 @@ public:
 private:
     ref_ptr<ILogSink> m_sink;
 };
+
+// Hands one finished text to the process's log, unformatted.
+inline void LogText(const std::string& text)
+{
+    CErrorLog::Instance().Out("%s", text.c_str());
+}
 
 } // namespace orvascoEngine

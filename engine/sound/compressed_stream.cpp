@@ -11,11 +11,6 @@ namespace orvascoEngine {
 
 namespace {
 
-void Log(const std::string& text)
-{
-    CErrorLog::Instance().Out("%s", text.c_str());
-}
-
 std::string Format(const std::string& format, long long a, long long b = 0)
 {
     char text[512];
@@ -131,19 +126,19 @@ int CACMStream::InitializeNormal()
     RiffWaveInfo info;
     int r = ParseRiffWave(m_file.GetData(), m_file.GetSize(), &info);
     if (r == 2) {
-        Log(SJIS("CACMStream::InitializeNormal Waveファイルでない"));
+        LogText(SJIS("CACMStream::InitializeNormal Waveファイルでない"));
         return 2;
     }
     if (r == 3) {
-        Log(SJIS("CACMStream::InitializeNormal fmtチャンクが指定できない"));
+        LogText(SJIS("CACMStream::InitializeNormal fmtチャンクが指定できない"));
         return 3;
     }
     if (info.format.formatTag == platform::kWaveFormatPcm) {
-        Log(SJIS("CACMStream::InitializeNormal ACMを使うまでもない"));
+        LogText(SJIS("CACMStream::InitializeNormal ACMを使うまでもない"));
         return 4;
     }
     if (r == 5) {
-        Log(SJIS("CACMStream::InitializeNormal データチャンクに行けない"));
+        LogText(SJIS("CACMStream::InitializeNormal データチャンクに行けない"));
         return 4;
     }
     // The decoder reads the image as it is; nothing in it is patched.
@@ -158,7 +153,7 @@ int CACMStream::InitializeMp3()
 {
     std::string why;
     if (CheckMp3(m_file.GetData(), m_file.GetSize(), &m_mp3, &why) != 0) {
-        Log(why);
+        LogText(why);
         return 1;
     }
     std::unique_ptr<platform::PcmDecoder> decoder = platform::CreateMpegDecoder();

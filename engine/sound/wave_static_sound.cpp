@@ -12,11 +12,6 @@ namespace orvascoEngine {
 
 namespace {
 
-void Log(const std::string& text)
-{
-    CErrorLog::Instance().Out("%s", text.c_str());
-}
-
 // The largest buffer the mixer makes.
 constexpr std::int64_t kMaxStaticBytes = 64 << 20;
 
@@ -66,7 +61,7 @@ int CWaveStaticSound::Load(const std::string& fileName)
     std::vector<std::uint8_t> data(static_cast<std::size_t>(room));
     int got = stream->Read(data.data(), static_cast<int>(room));
     if (got < 0 || got > room) {
-        Log(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
+        LogText(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
         return 3;
     }
     std::uint32_t delivered = static_cast<std::uint32_t>(got) - static_cast<std::uint32_t>(got) % align;
@@ -74,7 +69,7 @@ int CWaveStaticSound::Load(const std::string& fileName)
 
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
     if (buffer->Create(*format, size, false, m_output->GetSettings().get()) != 0) {
-        Log(SJIS("CWaveStaticSound::Load サウンドバッファの作成に失敗！"));
+        LogText(SJIS("CWaveStaticSound::Load サウンドバッファの作成に失敗！"));
         m_buffer = SilentBuffer();
         return 1;
     }
@@ -82,7 +77,7 @@ int CWaveStaticSound::Load(const std::string& fileName)
     void* p1 = nullptr;
     std::uint32_t n1 = 0;
     if (m_buffer->Lock(0, size, &p1, &n1, nullptr, nullptr) != 0) {
-        Log(SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"));
+        LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"));
         return 2;
     }
     std::uint32_t copied = std::min(delivered, n1);
@@ -90,7 +85,7 @@ int CWaveStaticSound::Load(const std::string& fileName)
     // A short read leaves silence, never what the buffer held before.
     std::memset(static_cast<std::uint8_t*>(p1) + copied, format->bitsPerSample == 8 ? 0x80 : 0, n1 - copied);
     if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
-        Log(SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"));
+        LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"));
         return 4;
     }
     WaveFormat made;
@@ -112,7 +107,7 @@ int CWaveStaticSound::Play()
         return 0;
     if (m_buffer->GetStatus() == kWaveBufferLost)
         return Restore();
-    Log(SJIS("CWaveStaticSound::Play GetBuffer()->Play()に失敗！"));
+    LogText(SJIS("CWaveStaticSound::Play GetBuffer()->Play()に失敗！"));
     return 1;
 }
 
@@ -184,7 +179,7 @@ int CWaveStaticSound::GetVolume()
 {
     int volume = 0;
     if (m_buffer->GetVolume(&volume) != 0) {
-        Log(SJIS("CWaveStaticSound::GetVolumeに失敗"));
+        LogText(SJIS("CWaveStaticSound::GetVolumeに失敗"));
         return 0;
     }
     return volume;

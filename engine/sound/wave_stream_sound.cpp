@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kPollMs = 20;
 
-void Log(const std::string& text)
-{
-    CErrorLog::Instance().Out("%s", text.c_str());
-}
-
 ref_ptr<IWaveBuffer> SilentBuffer()
 {
     return ref_ptr<IWaveBuffer>(new CSilentWaveBuffer(), true);
@@ -88,12 +83,12 @@ int CWaveStreamSound::Play()
         return 1;
     }
     if (m_buffer->Play(true) != 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
         Stop();
         return 2;
     }
     if (Start() != 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
         Stop();
         return 3;
     }
@@ -104,23 +99,23 @@ int CWaveStreamSound::InitBuffer()
 {
     CScopedLock lock(m_soundLock);
     if (!m_stream || m_block == 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
         return 1;
     }
     const WaveFormat* format = m_stream->GetFormat();
     if (!format) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
         return 2;
     }
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
     if (buffer->Create(*format, RingSize(m_block), true, m_output->GetSettings().get()) != 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！"));
         return 3;
     }
     m_buffer = buffer;
     // The ring starts silent whatever the sample size.
     if (m_silenceByte != 0 && !Silence(0, RingSize(m_block))) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
         return 4;
     }
     m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
@@ -131,17 +126,17 @@ int CWaveStreamSound::InitBuffer()
     void* p1 = nullptr;
     std::uint32_t n1 = 0;
     if (m_buffer->Lock(0, preFill, &p1, &n1, nullptr, nullptr) != 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
         return 4;
     }
     int got = m_stream->Read(p1, static_cast<int>(n1));
     if (got < 0 || static_cast<std::uint32_t>(got) > n1) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetStream()->Read()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->Read()に失敗！"));
         m_buffer->Unlock(p1, n1, nullptr, 0);
         return 5;
     }
     if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
-        Log(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Unlock()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Unlock()に失敗！"));
         return 6;
     }
     m_fill = static_cast<std::uint32_t>(got);
@@ -198,7 +193,7 @@ int CWaveStreamSound::GetNextSoundData()
         return 1;
     }
     if (got < 0 || static_cast<std::uint32_t>(got) > d) {
-        Log(SJIS("CWaveStreamSound::GetNextSoundData GetStream()->Read()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::GetNextSoundData GetStream()->Read()に失敗！"));
         return 2;
     }
     // Only what the stream gave is written; the rest of the step stays as carry.
@@ -207,7 +202,7 @@ int CWaveStreamSound::GetNextSoundData()
     void* p2 = nullptr;
     std::uint32_t n1 = 0, n2 = 0;
     if (m_buffer->Lock(fill, g, &p1, &n1, &p2, &n2) != 0) {
-        Log(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！"));
         return 3;
     }
     std::uint32_t first = std::min(g, n1);
@@ -215,7 +210,7 @@ int CWaveStreamSound::GetNextSoundData()
     if (p2 && g > n1)
         std::memcpy(p2, data.data() + first, std::min(g - n1, n2));
     if (m_buffer->Unlock(p1, n1, p2, n2) != 0) {
-        Log(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
         return 4;
     }
     m_fill = (fill + g) % ring;
@@ -287,7 +282,7 @@ void CWaveStreamSound::Run()
             wrapPending = true;
         }
         if (!ok) {
-            Log(SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！"));
+            LogText(SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！"));
             StopBuffer();
             return;
         }

@@ -26,19 +26,6 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-int Pop(CSceneContext& ctx)
-{
-    int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
-
-void ReturnFrom(const IGuiContainer& state)
-{
-    if (ISceneRequests* owner = state.GetSceneRequests())
-        owner->ReturnScene();
-}
-
 bool IsHeroine(const CProgressStore& store) { return store.Summary().ints[CProgressSummary::kLead] == 1; }
 
 void RunNextHook(IGameDataRoot& data)
@@ -73,11 +60,11 @@ void RunMekavornaHook(IGameDataRoot& data)
 
 void CMessageState::Update(CSceneContext& ctx)
 {
-    int mask = Pop(ctx);
-    int textIndex = Pop(ctx);
-    int face = Pop(ctx);
-    int character = Pop(ctx);
-    int side = Pop(ctx);
+    int mask = ctx.TakeValue();
+    int textIndex = ctx.TakeValue();
+    int face = ctx.TakeValue();
+    int character = ctx.TakeValue();
+    int side = ctx.TakeValue();
     if (CAdvContext* adv = AdvContextOf(ctx)) {
         if (CMessageWindow* w = adv->Window(side)) {
             w->SetMessage(character, face, adv->GetMessageText(textIndex), mask == 1, ctx);
@@ -87,31 +74,31 @@ void CMessageState::Update(CSceneContext& ctx)
         }
         adv->AddHistory(side, character, face, textIndex, mask);
     }
-    ReturnFrom(*this);
+    ReturnToCaller();
 }
 
 void CBackState::Update(CSceneContext& ctx)
 {
-    int number = Pop(ctx);
+    int number = ctx.TakeValue();
     CAdvContext* adv = AdvContextOf(ctx);
     if (adv && adv->caption) {
         CTextObject* text = adv->caption->GetPlaceText();
         if (adv->backTable.Show(&adv->caption->Picture(), text, number) && text)
             text->RenderOpaque();
     }
-    ReturnFrom(*this);
+    ReturnToCaller();
 }
 
 void CScenarioHookState::Update(CSceneContext& ctx)
 {
-    int type = Pop(ctx);
+    int type = ctx.TakeValue();
     if (IGameDataRoot* data = GameDataOf(ctx)) {
         if (type == kScenarioHookNext)
             RunNextHook(*data);
         else if (type == kScenarioHookMekavorna)
             RunMekavornaHook(*data);
     }
-    ReturnFrom(*this);
+    ReturnToCaller();
 }
 
 CItemGetState::CItemGetState() = default;
@@ -135,12 +122,12 @@ void CItemGetState::OnInit(CSceneContext& ctx)
             if (CGuiObject* child = panel->FindChild(name))
                 child->SetVisible(true);
     }
-    int ctrl = Pop(ctx);
-    int rows = Pop(ctx);
+    int ctrl = ctx.TakeValue();
+    int rows = ctx.TakeValue();
     IGameDataRoot* data = GameDataOf(ctx);
     for (int r = 1; r <= rows && !ctx.valueStack.empty(); ++r) {
-        int index = Pop(ctx);
-        std::int64_t count = Pop(ctx);
+        int index = ctx.TakeValue();
+        std::int64_t count = ctx.TakeValue();
         std::string text;
         if (index == kAdvItemBp) {
             if (ctrl == kItemCtrlDel)
@@ -177,7 +164,7 @@ void CItemGetState::Update(CSceneContext& ctx)
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased ||
         ctx.input->GetButton(kButtonCancel) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
         ctx.input->SetLocked(true);
-        ReturnFrom(*this);
+        ReturnToCaller();
     }
 }
 
@@ -189,7 +176,7 @@ void CItemGetState::DrawChildren(CSceneContext& ctx)
 
 void CWindowStateCommand::Execute(CSceneContext& ctx)
 {
-    int side = Pop(ctx);
+    int side = ctx.TakeValue();
     CAdvContext* adv = AdvContextOf(ctx);
     if (CMessageWindow* w = adv ? adv->Window(side) : nullptr) {
         switch (GetState()) {

@@ -11,8 +11,8 @@ namespace VDR {
 
 // side= of messages and windows: the window index everywhere.
 inline constexpr std::array<const char*, 2> SideKeywords = {"LEFT", "RIGHT"};
-inline constexpr int kSideLeft = 0;
-inline constexpr int kSideRight = 1;
+inline constexpr int kWindowSideLeft = 0;
+inline constexpr int kWindowSideRight = 1;
 
 // kind= of <wait>.
 inline constexpr std::array<const char*, 4> WaitKindKeywords = {"INPUT", "BGM", "SE", "FADE"};

@@ -7,37 +7,21 @@
 
 namespace VDR {
 
-namespace {
+void CWaitInputState::OnInit(CSceneContext& ctx) { ctx.LockInput(false); }
 
-void ReturnFrom(const IGuiContainer& state)
-{
-    if (ISceneRequests* owner = state.GetSceneRequests())
-        owner->ReturnScene();
-}
-
-void SetLock(CSceneContext& ctx, bool locked)
-{
-    if (ctx.input)
-        ctx.input->SetLocked(locked);
-}
-
-} // namespace
-
-void CWaitInputState::OnInit(CSceneContext& ctx) { SetLock(ctx, false); }
-
-void CWaitInputState::OnMessage(int, CSceneContext& ctx) { SetLock(ctx, false); }
+void CWaitInputState::OnMessage(int, CSceneContext& ctx) { ctx.LockInput(false); }
 
 void CWaitInputState::Update(CSceneContext& ctx)
 {
     if (!ctx.input)
         return;
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
-        SetLock(ctx, true);
-        ReturnFrom(*this);
+        ctx.LockInput(true);
+        ReturnToCaller();
         return;
     }
     if (ctx.input->GetButton(kButtonCancel) == kButtonReleased && GetState() >= 0) {
-        SetLock(ctx, true);
+        ctx.LockInput(true);
         if (ISceneRequests* owner = GetSceneRequests())
             owner->CallScene(GetState(), true);
     }
@@ -74,7 +58,7 @@ void CWaitCallbackState::Update(CSceneContext&)
     if (!m_done)
         return;
     m_done = false;
-    ReturnFrom(*this);
+    ReturnToCaller();
 }
 
 void CWaitCallbackState::OnFadeEnd()
@@ -82,7 +66,7 @@ void CWaitCallbackState::OnFadeEnd()
     if (!m_waiting)
         return;
     m_waiting = false;
-    ReturnFrom(*this);
+    ReturnToCaller();
 }
 
 void CWaitFramesState::OnInit(CSceneContext& ctx)
@@ -96,7 +80,7 @@ void CWaitFramesState::Update(CSceneContext&)
     int left = GetState();
     // Tested before the decrement, so the smallest int never wraps.
     if (left <= 1) {
-        ReturnFrom(*this);
+        ReturnToCaller();
         return;
     }
     SetState(left - 1);

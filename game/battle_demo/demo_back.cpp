@@ -6,15 +6,11 @@
 #include "engine/core/error_log.h"
 #include "game/gui/definition_reader.h"
 #include "game/gui/scene_context.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 
-std::int32_t ClampToInt(std::int64_t value)
-{
-    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value < lo ? lo : value > hi ? hi : value);
-}
+using orvascoEngine::ClampToInt;
 
 std::int32_t DemoBackRound(std::int32_t fixed)
 {

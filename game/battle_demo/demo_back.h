@@ -39,8 +39,6 @@ inline constexpr int kDemoBackMaxSlots = 256;
 inline constexpr std::int32_t kDemoBackMinPixel = -32768;
 inline constexpr std::int32_t kDemoBackMaxPixel = 32767;
 
-// A 64-bit value kept within int range.
-std::int32_t ClampToInt(std::int64_t value);
 // A 16.16 value rounded to a pixel (halves up, in 64 bits).
 std::int32_t DemoBackRound(std::int32_t fixed);
 // A velocity entry's value to 16.16: floor(x) x 65536 + trunc((x - floor(x)) x 131072), x taken

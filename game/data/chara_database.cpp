@@ -8,15 +8,13 @@
 #include "game/data/progress_store.h"
 #include "game/data/unit_status.h"
 #include "game/tables/global_tables.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 
 namespace {
 
-std::int32_t ClampToInt(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+using orvascoEngine::ClampToInt;
 
 // min(value + increment, 400), formed without overflow.
 std::int32_t AddCapped(std::int32_t value, std::int32_t increment)

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "game/data/chara_database.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 
 namespace {
 
-std::int32_t ClampToInt(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+using orvascoEngine::ClampToInt;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/data/keyword_tables.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 namespace {
@@ -65,10 +66,7 @@ SkillLevelRow ReadRow(const std::array<SkillLevelRow, 9>& rows, int level)
     return rows[std::min(level, 9) - 1];
 }
 
-int ClampToInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
+using orvascoEngine::ClampToInt;
 
 // "EN >= value + extra" without overflow for values from files.
 bool EnAtLeast(const SkillUnitView& unit, int value, int extra)

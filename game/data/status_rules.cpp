@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "game/data/items.h"
 #include "game/data/spirit_effects.h"
 
 namespace VDR {
 namespace {
 
 using Flag = CMapUnitStatus::EffectFlag;
-
-constexpr int kItemKorvel = 17;
 
 std::int32_t Bounded(std::int64_t v, std::int64_t low, std::int64_t high)
 {

@@ -5,14 +5,12 @@
 
 #include "game/data/weapon_training.h"
 #include "game/tables/global_tables.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 namespace {
 
-int ClampToInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
+using orvascoEngine::ClampToInt;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gui/panel.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 namespace {
@@ -22,10 +23,7 @@ constexpr std::array<std::array<int, kSteps>, kRanks> kUpgradeTable{{
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 }};
 
-int ClampToInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
+using orvascoEngine::ClampToInt;
 
 } // namespace
 

@@ -1,10 +1,17 @@
 #include "game/gui/gui_container.h"
 
 #include "game/gui/scene_context.h"
+#include "game/gui/scene_requests.h"
 
 namespace VDR {
 
 IGuiContainer::~IGuiContainer() { m_director.Release(); }
+
+void IGuiContainer::ReturnToCaller() const
+{
+    if (m_requests)
+        m_requests->ReturnScene();
+}
 
 void IGuiContainer::Process(CSceneContext& ctx)
 {

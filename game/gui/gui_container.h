@@ -52,6 +52,8 @@ public:
     // the tree that cannot see scene control itself; null when none runs this container.
     ISceneRequests* GetSceneRequests() const { return m_requests; }
     void SetSceneRequests(ISceneRequests* requests) { m_requests = requests; }
+    // Ends this scene or state and resumes its caller; nothing when no controller runs it.
+    void ReturnToCaller() const;
 
 private:
     orvascoEngine::ref_ptr<CSceneDirector> m_director;

@@ -100,4 +100,13 @@ private:
     CDrawState m_drawState;
 };
 
+// Shows and runs the object, or hides and stops it; nothing for null.
+inline void SetShown(CGuiObject* obj, bool shown)
+{
+    if (!obj)
+        return;
+    obj->SetActive(shown);
+    obj->SetVisible(shown);
+}
+
 } // namespace VDR

@@ -8,6 +8,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "engine/files/save_archive.h"
+#include "game/gui/game_input.h"
 
 namespace orvascoEngine {
 class IPlaneSurface;
@@ -78,6 +79,19 @@ public:
     {
         if (!valueStack.empty())
             valueStack.pop_back();
+    }
+    // Locks or unlocks the input, when the scene has one.
+    void LockInput(bool locked)
+    {
+        if (input)
+            input->SetLocked(locked);
+    }
+    // Reads and removes the top value (0 on an empty stack).
+    int TakeValue()
+    {
+        const int value = TopValue();
+        PopValue();
+        return value;
     }
 
     // True during the update pass, false during the draw pass.

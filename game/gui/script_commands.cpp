@@ -21,14 +21,6 @@ void YieldPlayer(CScriptPlayer* player)
 // The object that holds the running player (a keyframe holder), or null.
 CGuiObject* HolderOf(CScriptPlayer* player) { return player ? player->GetParent().get() : nullptr; }
 
-// Removes and returns the top value (0 on an empty stack).
-int PopTop(CSceneContext& ctx)
-{
-    int value = ctx.TopValue();
-    ctx.PopValue();
-    return value;
-}
-
 } // namespace
 
 void CPushCommand::Execute(CSceneContext& ctx) { ctx.PushValue(GetState()); }
@@ -66,7 +58,7 @@ void CBgmCommand::Execute(CSceneContext& ctx)
             music->Stop();
         break;
     case SoundCtrlPlay: {
-        int track = PopTop(ctx);
+        int track = ctx.TakeValue();
         if (music) {
             music->Load(track);
             music->Play();
@@ -82,14 +74,14 @@ void CBgmCommand::Execute(CSceneContext& ctx)
             music->Replay();
         break;
     case SoundCtrlFadeOut: {
-        int frames = PopTop(ctx);
+        int frames = ctx.TakeValue();
         if (music)
             music->FadeOut(frames);
         break;
     }
     case SoundCtrlFadeIn: {
-        int frames = PopTop(ctx);
-        int track = PopTop(ctx);
+        int frames = ctx.TakeValue();
+        int track = ctx.TakeValue();
         if (music) {
             music->Load(track);
             music->FadeIn(frames);
@@ -104,7 +96,7 @@ void CBgmCommand::Execute(CSceneContext& ctx)
 
 void CSeCommand::Execute(CSceneContext& ctx)
 {
-    int number = PopTop(ctx);
+    int number = ctx.TakeValue();
     ApplySeControl(SoundCacheOf(ctx), GetState(), number);
     YieldPlayer(RunningPlayer(ctx));
 }

@@ -19,12 +19,6 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-void LockInput(CSceneContext& ctx, bool locked)
-{
-    if (ctx.input)
-        ctx.input->SetLocked(locked);
-}
-
 void ActivateIf(CGuiObject* obj, bool active)
 {
     if (obj)
@@ -165,7 +159,7 @@ void CUnitOrderScreen::OnSortButton(const ref_ptr<CGuiEvent>& event, CSceneConte
     if (event->value == 0) {
         if (!m_ring)
             return;
-        LockInput(ctx, true);
+        ctx.LockInput(true);
         ShowOtherKeys(ctx);
         PlayRing(0, ctx);
         m_ring->SetActive(true);
@@ -176,7 +170,7 @@ void CUnitOrderScreen::OnSortButton(const ref_ptr<CGuiEvent>& event, CSceneConte
         SetState(kIdle);
         Tell(kBusy, 0, ctx);
     } else if (event->value == 1) {
-        LockInput(ctx, true);
+        ctx.LockInput(true);
         direction = 1 - direction;
         if (CMovieClip* clip = ArrowClip(direction)) {
             clip->Reset(ctx);
@@ -194,7 +188,7 @@ void CUnitOrderScreen::OnRingDone(int phase, CSceneContext& ctx)
 {
     if (phase == 0) {
         ActivateIf(m_cancel.get(), true);
-        LockInput(ctx, false);
+        ctx.LockInput(false);
     } else if (phase == 2) {
         m_ring->SetActive(false);
         m_ring->SetVisible(false);
@@ -202,7 +196,7 @@ void CUnitOrderScreen::OnRingDone(int phase, CSceneContext& ctx)
         ActivateIf(m_orderButton, true);
         Tell(kIdleAgain, 0, ctx);
         RefreshSortLabel();
-        LockInput(ctx, false);
+        ctx.LockInput(false);
     }
 }
 
@@ -239,7 +233,7 @@ void CUnitOrderScreen::Update(CSceneContext& ctx)
             break;
         RefreshSortLabel();
         ActivateIf(m_orderButton, true);
-        LockInput(ctx, false);
+        ctx.LockInput(false);
         Tell(kIdleAgain, 0, ctx);
         SetState(kIdle);
         break;

@@ -12,17 +12,6 @@
 
 namespace VDR {
 
-namespace {
-
-int Pop(CSceneContext& ctx)
-{
-    int value = ctx.TopValue();
-    ctx.PopValue();
-    return value;
-}
-
-} // namespace
-
 void CCondCallCommand::Execute(CSceneContext& ctx)
 {
     CScriptPlayer* player = RunningPlayer(ctx);
@@ -66,8 +55,8 @@ void CRecordSortieIdsCommand::Execute(CSceneContext& ctx)
 
 void CCenterOnCommand::Execute(CSceneContext& ctx)
 {
-    int flag = Pop(ctx);
-    int value = Pop(ctx);
+    int flag = ctx.TakeValue();
+    int value = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     int cell = value;
     bool known = true;
@@ -84,7 +73,7 @@ void CCenterOnCommand::Execute(CSceneContext& ctx)
 
 void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
-    int value = Pop(ctx);
+    int value = ctx.TakeValue();
     ctx.variables[GetState() != 0 ? world_var::kCursorCell : world_var::kTargetUnit] = value;
 }
 

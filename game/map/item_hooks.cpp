@@ -38,7 +38,7 @@ void ChangeStoredValues(CMapUnitStatus& s, int itemIndex, int sign)
     s.fund[CFundValues::kSp] = AddClamped(s.fund[CFundValues::kSp], sign * b[CStatusItemBonus::kSp]);
 }
 
-void ChangeUnit(CMapUnit* unit, int itemIndex, int sign)
+void ChangeUnitByItem(CMapUnit* unit, int itemIndex, int sign)
 {
     if (!unit)
         return;
@@ -141,12 +141,12 @@ void UseItem(CMapUnit* unit, CSlgWorld* world, int itemIndex)
 
 void ApplyItemToUnit(CMapUnit* unit, int, int itemIndex)
 {
-    ChangeUnit(unit, itemIndex, 1);
+    ChangeUnitByItem(unit, itemIndex, 1);
 }
 
 void RemoveItemFromUnit(CMapUnit* unit, int, int itemIndex)
 {
-    ChangeUnit(unit, itemIndex, -1);
+    ChangeUnitByItem(unit, itemIndex, -1);
 }
 
 const IUnitEffectHooks& ItemUnitHooks()

@@ -12,7 +12,7 @@ SkillUnitView View(CMapUnit& unit)
     return MakeSkillUnitView(unit.status, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);
 }
 
-void ChangeUnit(CMapUnit* unit, int value, int skillId, bool remove)
+void ChangeUnitBySkill(CMapUnit* unit, int value, int skillId, bool remove)
 {
     if (!unit)
         return;
@@ -66,12 +66,12 @@ bool RollSkillTrigger(CMapUnit* unit, CMapUnit* opponent, int value, CSlgWorld*,
 
 void ApplySkillToUnit(CMapUnit* unit, int value, int skillId)
 {
-    ChangeUnit(unit, value, skillId, false);
+    ChangeUnitBySkill(unit, value, skillId, false);
 }
 
 void RemoveSkillFromUnit(CMapUnit* unit, int value, int skillId)
 {
-    ChangeUnit(unit, value, skillId, true);
+    ChangeUnitBySkill(unit, value, skillId, true);
 }
 
 const IUnitEffectHooks& SkillUnitHooks()

@@ -9,7 +9,7 @@ namespace VDR {
 
 namespace {
 
-void ChangeUnit(CMapUnit* unit, int value, int spiritId, bool remove)
+void ChangeUnitBySpirit(CMapUnit* unit, int value, int spiritId, bool remove)
 {
     if (!unit)
         return;
@@ -74,12 +74,12 @@ bool CanTargetSpirit(CMapUnit* target, int, CSlgWorld* world, int spiritId)
 
 void ApplySpiritToUnit(CMapUnit* unit, int value, int spiritId)
 {
-    ChangeUnit(unit, value, spiritId, false);
+    ChangeUnitBySpirit(unit, value, spiritId, false);
 }
 
 void RemoveSpiritFromUnit(CMapUnit* unit, int value, int spiritId)
 {
-    ChangeUnit(unit, value, spiritId, true);
+    ChangeUnitBySpirit(unit, value, spiritId, true);
 }
 
 void SpiritSupplyOnUse(CMapUnit* target, int, CSlgWorld* world)

@@ -19,8 +19,8 @@ class IBattleData;
 namespace map_state {
 enum : int {
     kTop = 0, kContinueStart = 1, kBattleLoop = 2, kPlayerPhase = 3, kAiPhase = 4, kCharaMenu = 5,
-    kComputerMove = 7, kMoveArea = 8, kComputerAttack = 13, kMoveRange = 15, kBattleShow = 18,
-    kBattleApply = 19, kAttackDel = 20, kEndOfAction = 37, kDemoOff = 38, kTurnMenu = 39,
+    kComputerMove = 7, kMoveArea = 8, kComputerAttack = 13, kMoveRange = 15, kTargetSelect = 16,
+    kBattleShow = 18, kBattleApply = 19, kAttackDel = 20, kBattleResult = 21, kEndOfAction = 37, kDemoOff = 38, kTurnMenu = 39,
     kPhaseChange = 40, kMapResult = 41, kVictoryCheck = 42, kAnnounce = 43, kOptions = 48, kSaveLoad = 49,
     kSystemMenu = 50, kStatusPanel = 51,
     kSortie = 54, kExit = 59, kWaitInput = 61, kWaitCallback = 62, kWaitFrames = 67,

@@ -17,14 +17,6 @@ const int kEffectFlagSpirits[18] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 25, 20, 21, 2
 
 namespace {
 
-void Show(CGuiObject* obj, bool show)
-{
-    if (!obj)
-        return;
-    obj->SetActive(show);
-    obj->SetVisible(show);
-}
-
 void HideAllButBack(CPanel& panel)
 {
     panel.SetAllVisible(false);
@@ -70,7 +62,7 @@ void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool re
         return;
     static const char* const kNames[5] = {"ACTION", "MOVE", "TOUGH", "HIT", "AVOID"};
     for (int i = 0; i < 5; ++i)
-        Show(panel.FindChild(kNames[i]), counters[i] > 0);
+        SetShown(panel.FindChild(kNames[i]), counters[i] > 0);
 }
 
 void FillSupportIcons(CPanel& panel, int attackCount, int defenceCount, bool revealed)
@@ -95,7 +87,7 @@ void FillStatusIcons(CPanel& panel, const std::uint8_t flags[18], const CAbility
             return;
         if (auto* graphic = dynamic_cast<CHoverGraphic*>(icon); graphic && spirits)
             spirits->ApplyGraphic(graphic, kEffectFlagSpirits[i]);
-        Show(icon, true);
+        SetShown(icon, true);
         ++k;
     }
 }

@@ -39,14 +39,6 @@ void SetNumberIn(IPanel& panel, const char* name, int value)
         SetNumber(*child, "NUM", value);
 }
 
-void Show(CGuiObject* obj, bool show)
-{
-    if (!obj)
-        return;
-    obj->SetActive(show);
-    obj->SetVisible(show);
-}
-
 void ClearRows(CPanel& list)
 {
     list.SetAllActive(false);
@@ -81,7 +73,7 @@ void FillSkillRow(CPanel& list, int i, const CIdValue& entry, const CFillerRegis
         }
         text->RenderAntialias4x();
     }
-    Show(row, true);
+    SetShown(row, true);
 }
 
 void FillSkillLevels(CPanel& list, int& i, const std::vector<CIdValue>& entries, const CFillerRegistries& regs)
@@ -228,7 +220,7 @@ void FillItemList(CPanel& list, CUnitStatus& status, const CFillerRegistries& re
         CGuiObject* row = Row(list, i++);
         if (!row)
             continue;
-        Show(row, true);
+        SetShown(row, true);
         if (auto* graphic = dynamic_cast<CHoverGraphic*>(row); graphic && regs.items)
             regs.items->ApplyGraphic(graphic, item->id);
     }

@@ -6,22 +6,11 @@
 
 namespace VDR {
 
-namespace {
-
-int Pop(CSceneContext& ctx)
-{
-    int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
-
-} // namespace
-
 void CPointerGlideState::OnInit(CSceneContext& ctx)
 {
-    const int frames = Pop(ctx);
-    const int y = Pop(ctx);
-    const int x = Pop(ctx);
+    const int frames = ctx.TakeValue();
+    const int y = ctx.TakeValue();
+    const int x = ctx.TakeValue();
     int px = 0, py = 0;
     if (ctx.input)
         ctx.input->GetPointerPos(&px, &py);
@@ -54,10 +43,10 @@ void CPointerGlideState::Update(CSceneContext& ctx)
 
 void CViewScrollState::OnInit(CSceneContext& ctx)
 {
-    int x = Pop(ctx);
-    int y = Pop(ctx);
-    const int frames = Pop(ctx);
-    const int easing = Pop(ctx);
+    int x = ctx.TakeValue();
+    int y = ctx.TakeValue();
+    const int frames = ctx.TakeValue();
+    const int easing = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     int vx = 0, vy = 0;
     if (world && world->map)

@@ -15,11 +15,9 @@ namespace VDR {
 namespace {
 
 constexpr int kWeaponSelect = 14;
-constexpr int kTargetSelect = 16;
 constexpr int kConfirm = 17;
-constexpr int kResult = 21;
 constexpr int kMapWeaponArea = 22;
-constexpr int kAiShowFrames = 15;
+constexpr int kAiAttackShowFrames = 15;
 
 void ShowCursorInPlayerPhase(CSlgWorld& world)
 {
@@ -78,14 +76,14 @@ void CAttackCommandState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case 0: CallState(kWeaponSelect); break;
     case 1: CallState(kMapWeaponArea); break;
-    case 2: CallState(kTargetSelect); break;
+    case 2: CallState(map_state::kTargetSelect); break;
     case 4: CallState(kConfirm); break;
     case 5: CallState(map_state::kBattleStartEvent); break;
     case 6: CallState(map_state::kBattleShow); break;
     case 7: CallState(map_state::kBattleApply); break;
     case 8: CallState(map_state::kBattleEndEvent); break;
     case 9: CallState(map_state::kAttackDel); break;
-    case 10: CallState(kResult); break;
+    case 10: CallState(map_state::kBattleResult); break;
     case 11: CallState(map_state::kCharaMenu); break;
     case 12: CallState(map_state::kEndOfAction); break;
     case 13:
@@ -143,7 +141,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
             SetState(13);
         }
         break;
-    case kTargetSelect:
+    case map_state::kTargetSelect:
         world->PopValue();
         if (!none && top >= 0) {
             SetState(4);
@@ -169,7 +167,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kBattleApply: SetState(8); break;
     case map_state::kBattleEndEvent: SetState(9); break;
     case map_state::kAttackDel: SetState(10); break;
-    case kResult: AfterResult(*world); break;
+    case map_state::kBattleResult: AfterResult(*world); break;
     case kMapWeaponArea:
         world->PopValue();
         if (none || top < 0) {
@@ -217,7 +215,7 @@ void CAiAttackState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case 0: CallState(map_state::kMoveRange); break;
     case 1:
-        if (++m_frames >= kAiShowFrames) {
+        if (++m_frames >= kAiAttackShowFrames) {
             if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
                 Overlay(*world)->weaponRange = false;
             SetState(m_mapWeapon ? 2 : 3);
@@ -230,7 +228,7 @@ void CAiAttackState::Update(CSceneContext& ctx)
     case 6: CallState(map_state::kBattleApply); break;
     case 7: CallState(map_state::kBattleEndEvent); break;
     case 8: CallState(map_state::kAttackDel); break;
-    case 9: CallState(kResult); break;
+    case 9: CallState(map_state::kBattleResult); break;
     case 10:
         SetState(0);
         ReturnState();
@@ -264,7 +262,7 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kBattleApply: SetState(7); break;
     case map_state::kBattleEndEvent: SetState(8); break;
     case map_state::kAttackDel: SetState(9); break;
-    case kResult: SetState(10); break;
+    case map_state::kBattleResult: SetState(10); break;
     case kMapWeaponArea:
         ctx.PopValue();
         SetState(10);

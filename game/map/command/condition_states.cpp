@@ -38,12 +38,6 @@ IPanel* AddPanel(CStateBase& state, CSceneContext& ctx, const char* name, int ke
 
 bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
 
-void LockInput(CSceneContext& ctx, bool locked)
-{
-    if (ctx.input)
-        ctx.input->SetLocked(locked);
-}
-
 } // namespace
 
 int AnnounceRowY(int shownCount, int index)
@@ -64,7 +58,7 @@ void CAnnounceState::Reset(CSceneContext& ctx)
 void CAnnounceState::OnInit(CSceneContext& ctx)
 {
     SetState(kWaiting);
-    LockInput(ctx, false);
+    ctx.LockInput(false);
     CSlgWorld* world = AsWorld(ctx);
     m_kind = ctx.TopValue();
     ctx.PopValue();
@@ -99,7 +93,7 @@ void CAnnounceState::OnInit(CSceneContext& ctx)
             ShowConditionRows(changed);
     }
     if (!show || !m_panel) {
-        LockInput(ctx, true);
+        ctx.LockInput(true);
         SetState(kLeaving);
     }
 }
@@ -126,7 +120,7 @@ void CAnnounceState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kWaiting:
         if (Released(ctx, 0) || Released(ctx, 1)) {
-            LockInput(ctx, true);
+            ctx.LockInput(true);
             if (m_kind == kExpertAchieved) {
                 SetState(kLeaving);
             } else {
@@ -200,7 +194,7 @@ void CConditionViewState::SelectConditionPage(CCtrlPanel* panel, int index)
 void CConditionViewState::OnInit(CSceneContext& ctx)
 {
     SetState(kWaiting);
-    LockInput(ctx, false);
+    ctx.LockInput(false);
     CSlgWorld* world = AsWorld(ctx);
     if (!m_panel) {
         SetState(kLeaving);
@@ -216,7 +210,7 @@ void CConditionViewState::Update(CSceneContext& ctx)
     if (GetState() != kLeaving)
         return;
     SetState(kWaiting);
-    LockInput(ctx, true);
+    ctx.LockInput(true);
     ReturnState();
 }
 

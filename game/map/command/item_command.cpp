@@ -11,12 +11,13 @@
 #include "game/gui/game_input.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
+#include "game/map/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 namespace {
-enum : int { kItemRing = 30, kItemUse = 31, kCompactDisplay = 38 };
+enum : int { kItemRing = 30, kItemUse = 31 };
 // The compact display's mode for an item.
 constexpr int kDisplayItem = 4;
 
@@ -34,7 +35,7 @@ void CItemFlowState::Update(CSceneContext& ctx)
     case kRing: CallState(kItemRing); break;
     case kShow:
         ctx.PushValue(kDisplayItem);
-        CallState(kCompactDisplay);
+        CallState(map_state::kDemoOff);
         break;
     case kUse: CallState(kItemUse); break;
     case kDone:
@@ -57,7 +58,7 @@ void CItemFlowState::OnMessage(int id, CSceneContext& ctx)
             SetState(kShow);
         }
         break;
-    case kCompactDisplay: SetState(kUse); break;
+    case map_state::kDemoOff: SetState(kUse); break;
     case kItemUse:
         ctx.PushValue(0);
         SetState(kDone);

@@ -17,6 +17,7 @@
 #include "game/map/state_table.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
+#include "engine/core/int_clamp.h"
 
 namespace VDR {
 
@@ -27,7 +28,7 @@ constexpr int kJumpUpFrames = 9;
 constexpr int kJumpDownFrames = 5;
 constexpr int kCrouchFrames = 2;
 constexpr int kArriveFrames = 3;
-constexpr int kAiShowFrames = 20;
+constexpr int kAiMoveShowFrames = 20;
 
 // Sprite animation states, combined with the facing by the sprite.
 enum : int { kAnimWalk = 0, kAnimStand = 1, kAnimCrouch = 4, kAnimRise = 8, kAnimFall = 12 };
@@ -40,14 +41,7 @@ enum : int {
 
 std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 
-int ClampToInt(std::int64_t v)
-{
-    if (v > 2147483647)
-        return 2147483647;
-    if (v < -2147483647 - 1)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
-}
+using orvascoEngine::ClampToInt;
 
 bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
 
@@ -669,7 +663,7 @@ void CAiMoveState::Update(CSceneContext& ctx)
     (void)ctx;
     switch (GetState()) {
     case 0:
-        if (++m_frames >= kAiShowFrames)
+        if (++m_frames >= kAiMoveShowFrames)
             SetState(1);
         break;
     case 1: CallState(10); break;

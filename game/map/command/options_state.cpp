@@ -18,12 +18,6 @@ const char* const kSwitchNames[COptionsState::kSwitches] = {"ON_GRID", "ON_FRAME
 
 std::string LevelButtonName(int level) { return "VOLUME_BUTTON_" + std::to_string(level); }
 
-void LockInput(CSceneContext& ctx, bool locked)
-{
-    if (ctx.input)
-        ctx.input->SetLocked(locked);
-}
-
 } // namespace
 
 int COptionsState::LevelOfVolume(int volume) { return std::clamp(volume / 10, 0, kLevels - 1); }
@@ -71,7 +65,7 @@ void COptionsState::Reset(CSceneContext& ctx)
 void COptionsState::OnInit(CSceneContext& ctx)
 {
     SetState(kWaiting);
-    LockInput(ctx, false);
+    ctx.LockInput(false);
     if (!m_panel || !m_settings) {
         SetState(kCancelled);
         return;
@@ -157,7 +151,7 @@ void COptionsState::OnOk(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
     m_settings->Write(s);
     SetState(kDone);
     ReturnState();
-    LockInput(ctx, true);
+    ctx.LockInput(true);
 }
 
 void COptionsState::Update(CSceneContext& ctx)
@@ -166,7 +160,7 @@ void COptionsState::Update(CSceneContext& ctx)
         return;
     SetState(kDone);
     ReturnState();
-    LockInput(ctx, true);
+    ctx.LockInput(true);
 }
 
 } // namespace VDR

@@ -15,9 +15,7 @@ namespace VDR {
 
 namespace {
 
-constexpr int kTargetSelect = 16;
 constexpr int kRefillApply = 34;
-constexpr int kResult = 21;
 constexpr int kDisplayCure = 1;
 constexpr int kDisplayRefill = 2;
 
@@ -45,13 +43,13 @@ void CCureCommandState::OnInit(CSceneContext& ctx)
 void CCureCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 1: CallState(kTargetSelect); break;
+    case 1: CallState(map_state::kTargetSelect); break;
     case 2:
         ctx.PushValue(m_refill ? kDisplayRefill : kDisplayCure);
         CallState(map_state::kDemoOff);
         break;
     case 3: CallState(m_refill ? kRefillApply : map_state::kBattleApply); break;
-    case 4: CallState(kResult); break;
+    case 4: CallState(map_state::kBattleResult); break;
     case 5: CallState(map_state::kEndOfAction); break;
     case 6:
         SetState(0);
@@ -67,7 +65,7 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
     if (!world)
         return;
     switch (id) {
-    case kTargetSelect:
+    case map_state::kTargetSelect:
         if (world->valueStack.empty() || world->TopValue() < 0) {
             if (world->valueStack.empty())
                 world->PushValue(-1);
@@ -87,7 +85,7 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
         if (m_refill)
             SetState(4);
         break;
-    case kResult: SetState(5); break;
+    case map_state::kBattleResult: SetState(5); break;
     case map_state::kEndOfAction: SetState(6); break;
     default: break;
     }

@@ -17,13 +17,14 @@
 #include "game/gui/scene_base.h"
 #include "game/map/map_services.h"
 #include "game/map/status_panels.h"
+#include "game/map/state_table.h"
 #include "game/map/world.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
 
 namespace {
-enum : int { kSpiritRing = 26, kSpiritTarget = 27, kSpiritApply = 28, kCompactDisplay = 38 };
+enum : int { kSpiritRing = 26, kSpiritTarget = 27, kSpiritApply = 28 };
 // The compact display's mode for a spirit.
 constexpr int kDisplaySpirit = 3;
 } // namespace
@@ -42,7 +43,7 @@ void CSpiritFlowState::Update(CSceneContext& ctx)
     case kTarget: CallState(kSpiritTarget); break;
     case kShow:
         ctx.PushValue(kDisplaySpirit);
-        CallState(kCompactDisplay);
+        CallState(map_state::kDemoOff);
         break;
     case kApply: CallState(kSpiritApply); break;
     case kDone:
@@ -72,7 +73,7 @@ void CSpiritFlowState::OnMessage(int id, CSceneContext& ctx)
         SetState(result < 0 ? kRing : kShow);
         break;
     }
-    case kCompactDisplay: SetState(kApply); break;
+    case map_state::kDemoOff: SetState(kApply); break;
     case kSpiritApply:
         ctx.PushValue(0);
         SetState(kDone);

@@ -12,13 +12,6 @@ namespace VDR {
 
 namespace {
 
-int Pop(CSceneContext& ctx)
-{
-    const int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
-
 void Drop(CSceneContext& ctx, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -59,9 +52,9 @@ constexpr int kEffectKeyLimit = 100;
 
 void CEffectLoadCommand::Execute(CSceneContext& ctx)
 {
-    const int no = Pop(ctx);
-    const int symbol = Pop(ctx);
-    const int kind = Pop(ctx);
+    const int no = ctx.TakeValue();
+    const int symbol = ctx.TakeValue();
+    const int kind = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !world->effectLayer)
         return;
@@ -73,8 +66,8 @@ void CEffectLoadCommand::Execute(CSceneContext& ctx)
 
 void CEffectAddEventCommand::Execute(CSceneContext& ctx)
 {
-    const int no = Pop(ctx);
-    const int target = Pop(ctx);
+    const int no = ctx.TakeValue();
+    const int target = ctx.TakeValue();
     const bool hasTarget = target == 1 || target == 2;
     CSlgWorld* world = AsWorld(ctx);
     CEffectLayer::EffectEntry* entry = FindEntry(world, no);
@@ -93,7 +86,7 @@ void CEffectAddEventCommand::Execute(CSceneContext& ctx)
     }
     layer.AttachEffect(*entry, &layer, key);
     if (hasTarget) {
-        const int value = Pop(ctx);
+        const int value = ctx.TakeValue();
         CMapCell* cell = target == 1 ? CellOfUnit(*world, value) : world->GetCell(value);
         if (!cell) {
             Drop(ctx, 2);
@@ -102,17 +95,17 @@ void CEffectAddEventCommand::Execute(CSceneContext& ctx)
         // Drawn by the layer above every cell, placed as the cell is.
         object->SetParentPointer(cell);
     }
-    object->SetX(Pop(ctx));
-    object->SetY(Pop(ctx));
+    object->SetX(ctx.TakeValue());
+    object->SetY(ctx.TakeValue());
 }
 
 void CEffectAddMapCommand::Execute(CSceneContext& ctx)
 {
-    const int no = Pop(ctx);
-    const int target = Pop(ctx);
-    const int value = Pop(ctx);
-    const int x = Pop(ctx);
-    const int y = Pop(ctx);
+    const int no = ctx.TakeValue();
+    const int target = ctx.TakeValue();
+    const int value = ctx.TakeValue();
+    const int x = ctx.TakeValue();
+    const int y = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     CEffectLayer::EffectEntry* entry = FindEntry(world, no);
     if (!entry || !entry->object)
@@ -133,7 +126,7 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
 
 void CEffectDelCommand::Execute(CSceneContext& ctx)
 {
-    const int no = Pop(ctx);
+    const int no = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (world && world->effectLayer)
         world->effectLayer->EraseEffect(no);
@@ -141,9 +134,9 @@ void CEffectDelCommand::Execute(CSceneContext& ctx)
 
 void CEffectCtrlCommand::Execute(CSceneContext& ctx)
 {
-    const int no = Pop(ctx);
-    const int type = Pop(ctx);
-    const bool value = Pop(ctx) != 0;
+    const int no = ctx.TakeValue();
+    const int type = ctx.TakeValue();
+    const bool value = ctx.TakeValue() != 0;
     CEffectLayer::EffectEntry* entry = FindEntry(AsWorld(ctx), no);
     if (!entry || !entry->object)
         return;
@@ -155,7 +148,7 @@ void CEffectCtrlCommand::Execute(CSceneContext& ctx)
 
 void CEffectBackCommand::Execute(CSceneContext& ctx)
 {
-    const int symbol = Pop(ctx);
+    const int symbol = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !world->map)
         return;
@@ -169,11 +162,11 @@ void CEffectBackCommand::Execute(CSceneContext& ctx)
 
 void CEffectMapChipCommand::Execute(CSceneContext& ctx)
 {
-    const int type = Pop(ctx);
+    const int type = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (type == 0) {
-        const int unitId = Pop(ctx);
-        const bool visible = Pop(ctx) != 0;
+        const int unitId = ctx.TakeValue();
+        const bool visible = ctx.TakeValue() != 0;
         CMapCell* cell = world ? CellOfUnit(*world, unitId) : nullptr;
         if (CGuiObject* sprite = cell ? cell->FindChild(CMapCell::kUnitLayer) : nullptr)
             sprite->SetVisible(visible);
@@ -181,11 +174,11 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
     }
     if (type != 1)
         return;
-    const int ctrl = Pop(ctx);
-    const int symbol = Pop(ctx);
-    const int index = Pop(ctx);
-    const int priority = Pop(ctx);
-    const int visible = ctrl == 0 ? Pop(ctx) : 0;
+    const int ctrl = ctx.TakeValue();
+    const int symbol = ctx.TakeValue();
+    const int index = ctx.TakeValue();
+    const int priority = ctx.TakeValue();
+    const int visible = ctrl == 0 ? ctx.TakeValue() : 0;
     CMapCell* cell = world ? world->GetCell(index) : nullptr;
     auto* graphics = cell ? dynamic_cast<IGuiContainer*>(cell->FindChild(CMapCell::kObjectLayer)) : nullptr;
     if (!graphics)
@@ -214,7 +207,7 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
 
 void CEffectSkipCommand::Execute(CSceneContext& ctx)
 {
-    const int flag = Pop(ctx);
+    const int flag = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (world && world->services)
         world->services->SetFrameSkip(flag < 0 ? -1 : flag != 0 ? 1 : 0);
@@ -222,7 +215,7 @@ void CEffectSkipCommand::Execute(CSceneContext& ctx)
 
 void CEffectWaitState::OnInit(CSceneContext& ctx)
 {
-    m_effect = Pop(ctx);
+    m_effect = ctx.TakeValue();
     SetState(0);
 }
 

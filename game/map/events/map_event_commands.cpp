@@ -12,25 +12,14 @@
 
 namespace VDR {
 
-namespace {
-
-int Pop(CSceneContext& ctx)
-{
-    const int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
-
-} // namespace
-
 void CMapMessageCommand::Execute(CSceneContext& ctx)
 {
-    const int hide = Pop(ctx);
-    const int textIndex = Pop(ctx);
-    int face = Pop(ctx);
-    int character = Pop(ctx);
-    int unitId = Pop(ctx);
-    const int side = Pop(ctx);
+    const int hide = ctx.TakeValue();
+    const int textIndex = ctx.TakeValue();
+    int face = ctx.TakeValue();
+    int character = ctx.TakeValue();
+    int unitId = ctx.TakeValue();
+    const int side = ctx.TakeValue();
     auto* world = dynamic_cast<CSlgWorld*>(&ctx);
     if (!world)
         return;
@@ -81,7 +70,7 @@ void CShowMessageWindowsCommand::Execute(CSceneContext& ctx)
 
 void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
 {
-    const bool in = Pop(ctx) != 0;
+    const bool in = ctx.TakeValue() != 0;
     auto* world = dynamic_cast<CSlgWorld*>(&ctx);
     if (world && world->effectLayer && world->effectLayer->turnDisplay)
         world->effectLayer->turnDisplay->Slide(in);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kHistoryColor = 0x7E720D;
 constexpr int kHistoryFace = 0;  // Gothic
 constexpr int kMessageFace = 2;  // Mincho
-enum : int { kBrowsing = 0, kLeaving = 1, kDone = 2 };
+enum : int { kBrowsing = 0, kLeaving = 1, kLeft = 2 };
 
 CMessageWindow* Window(CSlgWorld& world, int side)
 {
@@ -47,7 +47,7 @@ void CSlgMessageHistoryState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     if (GetState() == kLeaving) {
-        SetState(kDone);
+        SetState(kLeft);
         ReturnState();
         return;
     }

@@ -10,14 +10,9 @@
 namespace VDR {
 
 namespace {
+
 enum : int { kShowing = 0, kShow = 1, kShown = 2, kDone = 3 };
 
-int Pop(CSceneContext& ctx)
-{
-    const int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
 } // namespace
 
 void CScriptedBattleState::OnInit(CSceneContext& ctx)
@@ -29,14 +24,14 @@ void CScriptedBattleState::OnInit(CSceneContext& ctx)
         record->backgroundName = world->map ? world->map->demoBackground : std::string();
         record->oneSided = 1;
     }
-    const int attackerIsPlayer = Pop(ctx);
+    const int attackerIsPlayer = ctx.TakeValue();
     if (record)
         record->attackerIsPlayer = attackerIsPlayer;
-    const int presentation = Pop(ctx);
+    const int presentation = ctx.TakeValue();
     m_savedPresentation = ctx.variables[world_var::kPresentation];
     if (presentation >= 0)
         ctx.variables[world_var::kPresentation] = presentation;
-    const int setId = Pop(ctx);
+    const int setId = ctx.TakeValue();
     auto* data = world ? dynamic_cast<CSlgBattleData*>(world->BattleData()) : nullptr;
     BattleEventSet* set = data ? data->GetBattleEvents(setId) : nullptr;
     if (!set || !record) {

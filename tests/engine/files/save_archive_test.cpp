@@ -8,7 +8,7 @@
 namespace {
 
 using orvascoEngine::CSaveArchive;
-using Bytes = std::vector<std::uint8_t>;
+using ArchiveBytes = std::vector<std::uint8_t>;
 
 TEST(SaveArchive, ByteExactSamples)
 {
@@ -18,7 +18,7 @@ TEST(SaveArchive, ByteExactSamples)
         std::uint8_t b = 2;
         std::string s = "ab";
         a.SerializeInt(&i).SerializeByte(&b).SerializeString(&s);
-        EXPECT_EQ(*a.GetBuffer(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x02, 0x61, 0x62, 0x00}));
+        EXPECT_EQ(*a.GetBuffer(), (ArchiveBytes{0x01, 0x00, 0x00, 0x00, 0x02, 0x61, 0x62, 0x00}));
         a.SetStoring(false);
         std::int32_t i2 = 0;
         std::uint8_t b2 = 0;
@@ -33,13 +33,13 @@ TEST(SaveArchive, ByteExactSamples)
         CSaveArchive a;
         std::vector<std::int32_t> empty;
         a.SerializeIntVector(&empty);
-        EXPECT_EQ(*a.GetBuffer(), (Bytes{0, 0, 0, 0}));
+        EXPECT_EQ(*a.GetBuffer(), (ArchiveBytes{0, 0, 0, 0}));
     }
     {
         CSaveArchive a;
         std::vector<bool> flags = {true, false, true};
         a.SerializeBoolVector(&flags);
-        EXPECT_EQ(*a.GetBuffer(), (Bytes{3, 0, 0, 0, 1, 0, 1}));
+        EXPECT_EQ(*a.GetBuffer(), (ArchiveBytes{3, 0, 0, 0, 1, 0, 1}));
     }
     {
         CSaveArchive inner;
@@ -48,11 +48,11 @@ TEST(SaveArchive, ByteExactSamples)
         *inner.GetReadIndex() = 1;
         CSaveArchive outer;
         outer.SerializeArchive(&inner);
-        EXPECT_EQ(*outer.GetBuffer(), (Bytes{2, 0, 0, 0, 0xAA, 0xBB, 0, 1, 0, 0, 0}));
+        EXPECT_EQ(*outer.GetBuffer(), (ArchiveBytes{2, 0, 0, 0, 0xAA, 0xBB, 0, 1, 0, 0, 0}));
         outer.SetStoring(false);
         CSaveArchive restored;
         outer.SerializeArchive(&restored);
-        EXPECT_EQ(*restored.GetBuffer(), (Bytes{0xAA, 0xBB}));
+        EXPECT_EQ(*restored.GetBuffer(), (ArchiveBytes{0xAA, 0xBB}));
         EXPECT_FALSE(restored.IsStoring());
         EXPECT_EQ(*restored.GetReadIndex(), 1);
     }
@@ -63,7 +63,7 @@ TEST(SaveArchive, ByteExactSamples)
         std::vector<std::uint16_t> words = {1, 0x0203};
         std::vector<std::string> texts = {"x", ""};
         a.SerializeDword(&d).SerializeWord(&w).SerializeWordVector(&words).SerializeStringVector(&texts);
-        EXPECT_EQ(*a.GetBuffer(), (Bytes{0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 2, 0, 0, 0, 1, 0, 3, 2, 2, 0, 0, 0,
+        EXPECT_EQ(*a.GetBuffer(), (ArchiveBytes{0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 2, 0, 0, 0, 1, 0, 3, 2, 2, 0, 0, 0,
                                          'x', 0, 0}));
     }
 }
@@ -129,7 +129,7 @@ TEST(SaveArchive, HugeVectorCountsAreRefusedBeforeAllocation)
 {
     struct Case {
         const char* what;
-        Bytes stream;
+        ArchiveBytes stream;
     };
     const Case cases[] = {
         {"int vector of 2^31-1", {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}},
@@ -175,7 +175,7 @@ TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
     EXPECT_EQ(restored.Get(), generator.Get());
 
     // A failed load keeps the buffer.
-    Bytes before = *in.GetBuffer();
+    ArchiveBytes before = *in.GetBuffer();
     EXPECT_NE(in.Load("missing.sav"), 0);
     EXPECT_EQ(*in.GetBuffer(), before);
 }

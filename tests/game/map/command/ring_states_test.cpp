@@ -64,14 +64,6 @@ std::string RingDefinitions(const testfixture::TempFolder& folder)
            "</interface>";
 }
 
-ref_ptr<CGuiEvent> Decide(int value)
-{
-    auto event = orvascoEngine::make_ref<CGuiEvent>();
-    event->kind = kEventDecide;
-    event->value = value;
-    return event;
-}
-
 struct RingTest : ::testing::Test {
     RingTest()
     {
@@ -174,7 +166,7 @@ TEST_F(RingTest, ADecidedSpiritLeavesItsSlot)
 {
     unit->status.spirits[4] = CIdValue(spirit::HIT, 5);
     Open(26);
-    spiritRing->Handler().OnSelect(Decide(4), world);
+    spiritRing->Handler().OnSelect(test::Decide(4), world);
     RunOut();
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kPanelChoice), 4);
@@ -212,7 +204,7 @@ TEST_F(RingTest, ItemRingNumbersOnlyUsableConsumables)
     };
     EXPECT_EQ(keyOf("ITEM1"), 0);
     EXPECT_EQ(keyOf("ITEM2"), 3);
-    itemRing->Handler().OnSelect(Decide(3), world);
+    itemRing->Handler().OnSelect(test::Decide(3), world);
     RunOut();
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kPanelChoice), 3);

@@ -1,9 +1,12 @@
 // Definition files for the selection states' tests: a symbol file with a button symbol "S", a
-// graphic "G" and a number "N", and the "<symboldef" line that loads it.
+// graphic "G" and a number "N", and the "<symboldef" line that loads it; the decide event a ring
+// item sends.
 #pragma once
 
 #include <string>
 
+#include "engine/core/ref_ptr.h"
+#include "game/gui/button.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR::test {
@@ -23,6 +26,15 @@ inline std::string WriteSelectionSymbols(const testfixture::TempFolder& folder)
                                 "<symbol name=\"G\"/><symbol name=\"G\"/><symbol name=\"G\"/></button></symbol>";
     folder.Write("symbols.sym", {symbols.begin(), symbols.end()});
     return "<symboldef src=\"" + folder.Path("symbols.sym") + "\"/>";
+}
+
+// The event a ring item sends when it is chosen.
+inline orvascoEngine::ref_ptr<CGuiEvent> Decide(int value)
+{
+    auto event = orvascoEngine::make_ref<CGuiEvent>();
+    event->kind = kEventDecide;
+    event->value = value;
+    return event;
 }
 
 } // namespace VDR::test

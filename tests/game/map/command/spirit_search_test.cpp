@@ -60,14 +60,6 @@ bool Shown(CGuiObject* obj)
     return obj->IsVisible();
 }
 
-ref_ptr<CGuiEvent> Decide(int value)
-{
-    auto event = orvascoEngine::make_ref<CGuiEvent>();
-    event->kind = kEventDecide;
-    event->value = value;
-    return event;
-}
-
 struct SpiritSearchTest : ::testing::Test {
     SpiritSearchTest()
     {
@@ -168,14 +160,14 @@ TEST_F(SpiritSearchTest, SixUsersMakeTwoPagesAndThePageButtonCycles)
     EXPECT_EQ(Row(1, 2), nullptr);
     EXPECT_EQ(Row(1, 5), nullptr);
 
-    state->OnButton(Decide(-1), world);
+    state->OnButton(test::Decide(-1), world);
     EXPECT_EQ(state->PageNumber()->GetValue(), 2);
     EXPECT_EQ(pages->GetSelected(), 1);
-    state->OnButton(Decide(-1), world);
+    state->OnButton(test::Decide(-1), world);
     EXPECT_EQ(state->PageNumber()->GetValue(), 1);
     EXPECT_EQ(pages->GetSelected(), 0);
     // Only decide events count.
-    auto focus = Decide(-1);
+    auto focus = test::Decide(-1);
     focus->kind = kEventFocus;
     state->OnButton(focus, world);
     EXPECT_EQ(state->PageNumber()->GetValue(), 1);
@@ -237,8 +229,8 @@ TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
     User(7, spirit::HIT, 10, 50);
     Start();
     EXPECT_FALSE(host->input.locked);
-    state->OnButton(Decide(spirit::HIT), world);
-    state->OnChip(Decide(7), world);
+    state->OnButton(test::Decide(spirit::HIT), world);
+    state->OnChip(test::Decide(7), world);
     host->Frame();
     EXPECT_EQ(host->SceneState(), CSlgStateStack::kMapEndState);
     ASSERT_FALSE(world.valueStack.empty());

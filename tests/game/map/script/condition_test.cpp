@@ -66,7 +66,7 @@ struct ConditionWorld {
     CSlgWorld world;
 };
 
-struct Row {
+struct ConditionRow {
     const char* name;
     std::string text;
     std::function<void(ConditionWorld&)> setup;
@@ -74,9 +74,9 @@ struct Row {
     std::function<void(ConditionWorld&)> after;
 };
 
-void RunRows(const std::vector<Row>& rows)
+void RunConditionRows(const std::vector<ConditionRow>& rows)
 {
-    for (const Row& row : rows) {
+    for (const ConditionRow& row : rows) {
         ConditionWorld w;
         if (row.setup)
             row.setup(w);
@@ -88,7 +88,7 @@ void RunRows(const std::vector<Row>& rows)
 
 TEST(ConditionTest, FlagsPhasesAndGroups)
 {
-    RunRows({
+    RunConditionRows({
         {"empty text holds", "", nullptr, true, nullptr},
         {"comments only", " <!-- x --> ", nullptr, true, nullptr},
         {"COND on a fresh variable", R"(<flag name="COUNT" value="0"/>)", nullptr, true, nullptr},
@@ -155,7 +155,7 @@ TEST(ConditionTest, FlagsPhasesAndGroups)
 
 TEST(ConditionTest, UnitTests)
 {
-    RunRows({
+    RunConditionRows({
         {"HP CTRL 30 with no acting unit", R"(<chara id="CTRL" type="HP" value="30"/>)",
          [](ConditionWorld& w) { w.world.SetVariable(-6, 42); }, true, nullptr},
         {"HP 30 at exactly 30 per cent", R"(<chara id="CTRL" type="HP" value="30"/>)",
@@ -210,7 +210,7 @@ TEST(ConditionTest, UnitTests)
 
 TEST(ConditionTest, SideQueries)
 {
-    RunRows({
+    RunConditionRows({
         {"ONE ENEMY with an empty list", R"(<death type="ONE" phase="ENEMY"/>)", nullptr, true, nullptr},
         {"ONE ENEMY all alive", R"(<death type="ONE" phase="ENEMY"/>)", [](ConditionWorld& w) { w.Unit(1, 1); },
          false, nullptr},
@@ -274,7 +274,7 @@ TEST(ConditionTest, BattleNodes)
         w.exchange.hitUnit = 2;
         w.exchange.hitDamage = 40;
     };
-    RunRows({
+    RunConditionRows({
         {"CHARA acting", R"(<battle id="HERO" kind="CHARA" value="0"/>)", exchange, true, nullptr},
         {"CHARA target", R"(<battle id="BOSS"/>)", exchange, true, nullptr},
         {"CHARA bystander", R"(<battle id="GRUNT"/>)", exchange, false, nullptr},

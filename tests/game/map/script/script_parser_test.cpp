@@ -45,15 +45,15 @@ struct ScriptFixture {
     CSlgWorld world;
 };
 
-struct Row {
+struct ScriptRow {
     const char* text;
     const char* dump;
     bool whole;  // compiled to its end
 };
 
-void RunRows(const std::vector<Row>& rows)
+void RunScriptRows(const std::vector<ScriptRow>& rows)
 {
-    for (const Row& row : rows) {
+    for (const ScriptRow& row : rows) {
         ScriptFixture f;
         std::size_t stop = 0;
         EXPECT_EQ(f.Compile(row.text, &stop), row.dump) << row.text;
@@ -63,7 +63,7 @@ void RunRows(const std::vector<Row>& rows)
 
 TEST(ScriptParserTest, SoundFadeWaitCursorAndCalls)
 {
-    RunRows({
+    RunScriptRows({
         {"", "", true},
         {R"(<bgm ctrl="STOP"/>)", "BGM 0", true},
         {R"(<bgm ctrl="PLAY" id=" TUNE "/>)", "PUSH 4; BGM 1", true},
@@ -93,7 +93,7 @@ TEST(ScriptParserTest, SoundFadeWaitCursorAndCalls)
 
 TEST(ScriptParserTest, UnitsAndTheirAi)
 {
-    RunRows({
+    RunScriptRows({
         {R"(<addchara slg="GRUNT" train="2" chara="ALDO" phase="ENEMY" action="NORMAL" wait="4" move="MOVE_ONLY" slg="CHANGE" param="7" param="8"/>)",
          "PUSH 2; PUSH 2; PUSH 7; PUSH 1; PUSH 1; PUSH 4; PUSH 4; PUSH -2; PUSH 7; PUSH 8; PUSH 5; CALL 55", true},
         {R"(<addchara no="9" train="-1" chara="NOBODY" phase="PLAYER" action="NORMAL_PARAM" param="-5"/>)",
