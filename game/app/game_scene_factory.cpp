@@ -2,8 +2,10 @@
 
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/battle_demo/battle_demo_scene.h"
 
 namespace VDR {
 
@@ -26,6 +28,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneBattleDemo:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CBattleDemoScene(ConfigStore().Get("DEMO")), true);
     default:
         return {};
     }
@@ -41,6 +45,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneBattleDemo:
         return true;
     default:
         return false;
