@@ -282,6 +282,7 @@ def write_adventure():
     front_end_databases()
     help_file()
     pack_face_archive()
+    battle_animation()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -617,6 +618,194 @@ def pack_face_archive():
     for name in names:
         os.remove(os.path.join(folder, name))
     os.rmdir(folder)
+
+
+# ---------------------------------------------------------------------------------------------
+# Battle animation: the DEMO screen (gauge panels, quote window, damage digits, critical mark,
+# curtains and every skill cut-in), the leads' and the spear's definitions with their symbols
+# and quotes, and the moor road's scrolling background.
+
+BATTLE_ANIMATION_KEYS = [("DEMO", "data1/demo/gui.xml")]
+KEYS.extend(BATTLE_ANIMATION_KEYS)
+
+# Cut-in words of the skills, by side; the left side serves the enemies, the right the party.
+CUT_IN_WORDS_LEFT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDVEIL", "MIRAGE", "IRONPALM",
+                     "IRONSKIN", "RAGEFIST", "SHADOWSLIP", "BULWARK", "SECONDWIND", "THORNGUARD", "SPIRITSHELL",
+                     "FEINT"]
+CUT_IN_WORDS_RIGHT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDVEIL", "MIRAGE", "STILLEYE",
+                      "IRONSKIN", "DEEPGUARD", "HEARTFIRE", "MENDLIGHT", "SPIRITSHELL", "TRUEAIM", "FEINT"]
+NAMED_CUT_INS = ["ENGO_DEF", "ENGO_ATK", "COUNTER"]
+
+# Seven segments of a digit cell (a top, b upper right, c lower right, d bottom, e lower left,
+# f upper left, g middle); 10 is the minus, 11 the plus.
+SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
+
+
+def digit_strip(x, y):
+    cell, cx, cy = x // 16, x % 16, y
+    if cell >= len(SEGMENTS):
+        return (0, 0, 0)
+    on = SEGMENTS[cell]
+    hit = (("a" in on and cy < 3 and 3 <= cx < 13) or ("d" in on and cy >= 21 and 3 <= cx < 13)
+           or ("g" in on and 10 <= cy < 13 and 3 <= cx < 13)
+           or ("f" in on and cx < 3 and cy < 12) or ("b" in on and cx >= 13 and cy < 12)
+           or ("e" in on and cx < 3 and cy >= 12) or ("c" in on and cx >= 13 and cy >= 12)
+           or ("+" in on and 7 <= cx < 10 and 5 <= cy < 19))
+    return (255, 230, 120) if hit else (0, 0, 0)
+
+
+def cut_in_bar(x, y):
+    edge = y < 2 or y > 29
+    return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
+
+
+def battle_animation():
+    planes = [("DIGITS", "digits.bmp"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
+              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
+              ("BODY", "body.bmp"), ("SPEAR", "spear.bmp"), ("SKY", "sky.bmp"), ("GRASS", "grass.bmp")]
+    bmp24("data1/demo/digits.bmp", 16 * 12, 24, digit_strip)
+    bmp24("data1/demo/cutin.bmp", 200, 32, cut_in_bar)
+    bmp24("data1/demo/curtain.bmp", 640, 480, lambda x, y: mix((10, 10, 30), (40, 20, 60), y / 480.0))
+    bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
+    bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
+    bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
+    bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
+    bmp24("data1/demo/body.bmp", 64, 96, lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0))
+    bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
+    bmp24("data1/demo/sky.bmp", 640, 300, lambda x, y: mix((40, 60, 120), (200, 150, 110), y / 300.0))
+    bmp24("data1/demo/grass.bmp", 640, 180, lambda x, y: mix((60, 90, 40), (30, 50, 20), ((x * 7 + y * 3) % 23) / 23.0))
+    text("data1/demo/plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
+
+    def rect(l, t, r, b):
+        return '<rect left="%d" top="%d" right="%d" bottom="%d"/>' % (l, t, r, b)
+    sprites = ['<sprite name="D%d"><plane name="DIGITS"/>%s</sprite>' % (i, rect(16 * i, 0, 16 * i + 16, 24))
+               for i in range(12)]
+    sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
+             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8), "SKY": (640, 300), "GRASS": (640, 180)}
+    sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
+                for n, (w, h) in sizes.items()]
+    text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
+         ["</spritedef>"])
+
+    def clip(name, body, frames, x0, x1, y=0):
+        """A DEMO clip: the body slides from x0 to x1 over frames."""
+        return ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="%s"/><change value="%d"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer></movieclip>'
+                % (name, body, frames, x0, y, x1, y))
+    graphics = ['<graphic name="%s"><sprite name="%s"/></graphic>' % g for g in
+                [("CRITICAL_G", "CRITICAL"), ("CURTAIN_BODY_G", "CURTAIN"), ("BAR_G", "BAR"),
+                 ("PANEL_G", "PANEL"), ("WINDOW_G", "WINDOW")]]
+    keys = (["SKILL_%s_L_G" % w for w in CUT_IN_WORDS_LEFT] + ["SKILL_%s_R_G" % w for w in CUT_IN_WORDS_RIGHT] +
+            ["SKILL_%s_%s_G" % (w, s) for w in NAMED_CUT_INS for s in "LR"])
+    graphics += ['<graphic name="%s"><sprite name="CUTIN"/></graphic>' % k for k in keys]
+    digits = "".join('<sprite name="D%d"/>' % i for i in range(12))
+    text("data1/demo/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + graphics +
+         ['<num name="LR_N">%s</num>' % digits,
+          clip("CURTAIN_R", "CURTAIN_BODY_G", 12, 640, -640),
+          clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
+
+    panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
+             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="18"/></widget>'
+             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="38"/></widget></panel>')
+    text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
+                                '<remain name="BAR_NUM"><current_num_n name="LR_N"/><current_num_e name="LR_N"/>'
+                                '</remain>',
+                                '<gage name="BAR_GAGE"><current_gage name="BAR_G"/><remain name="BAR_NUM"/></gage>',
+                                panel % ("EASY_STATUS2_L", 16), panel % ("EASY_STATUS2_R", 424),
+                                '<panel name="WINDOW"><pos x="40" y="370"/>'
+                                '<widget name="BACK"><symbol name="WINDOW_G"/></widget>'
+                                '<widget name="FACE"><face toward="RIGHT" battle="true"/><pos x="8" y="96"/></widget>'
+                                '<widget name="NAME"><name toward="RIGHT"/><pos x="120" y="8"/></widget>'
+                                '<widget name="MSG"><text size="16"/><pos x="120" y="32"/></widget></panel>',
+                                "</interface>"])
+
+    # Step symbols of an actor: each step a short slide of the body; the gauge, quote and
+    # background commands ride on the steps that need them.
+    def actor_symbols(path, body, extra):
+        steps = {"INTRO": (-200, 0), "EXIT": (0, -200), "INTRO_REVENGE": (-200, 0), "INTRO_REVERSE": (-200, 0),
+                 "INTRO_COUNTER": (-200, 0), "INTRO_BACK_DEF": (-200, 0), "INTRO_BACK_ATTACK": (-200, 0)}
+        waits = ["WAIT_ATTACK_SKILL", "WAIT_ATTACK_WEAPON", "WAIT_COUNTER_DEF", "WAIT_ATTACK_HP",
+                 "WAIT_COUNTER_SKILL", "WAIT_COUNTER_WEAPON", "WAIT_ATTACK_DEF", "WAIT_COUNTER_HP",
+                 "WAIT_COUNTER_BACK_DEF", "WAIT_ATTACK_BACK_SKILL", "WAIT_ATTACK_BACK_WEAPON", "WAIT_ATTACK_BACK_DEF",
+                 "WAIT_ATTACK_BACK_HP", "WAIT_JOUTAI_ACTION", "WAIT_JOUTAI_MOVE", "WAIT_JOUTAI_DEFENCE",
+                 "WAIT_JOUTAI_HIT", "WAIT_JOUTAI_AVOID", "WAIT_JOUTAI_EN"]
+        body_symbols = ['<graphic name="%s"><sprite name="%s"/></graphic>' % (n, body)
+                        for n in ("HIT", "AVOID", "DEFENCE", "DEFAULT", "HIT_SIZE", "AVOID_SIZE", "DEFENCE_SIZE",
+                                  "DEFAULT_SIZE", "HIT_ROTATE", "AVOID_ROTATE", "DEFENCE_ROTATE", "DEFAULT_ROTATE",
+                                  "HIT_MORPH", "AVOID_MORPH", "DEFENCE_MORPH", "DEFAULT_MORPH")]
+        clips = [clip(n, "DEFAULT", 12, a, b, 200) for n, (a, b) in steps.items()]
+        clips += [clip(n, "DEFAULT", 20, 0, 0, 200) for n in waits]
+        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
+             ["</symbol>"])
+
+    def keyframe(script, frames=1):
+        return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
+
+    def weapon_clip(name, opponent, gauge):
+        """The spear's thrust against the opponent's body (reserved names), with its quote and gauge."""
+        return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s%s</layer>'
+                '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
+                '<draw x="200" y="240" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="380" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
+                '<layer><keyframe><symbol name="%s"/><change value="24"/>'
+                '<draw x="420" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
+                % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>'),
+                   keyframe('<gage type="%s"/>' % gauge, 14), keyframe('<back type="ALL" visible="true"/>'),
+                   opponent))
+    spear = ['<graphic name="SPEAR_G"><sprite name="SPEAR"/></graphic>']
+    for variant in ("1", "2"):
+        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", "ATTACK_WEAPON_EN"))
+        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", "ATTACK_HP"))
+        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", "ATTACK_HP"))
+        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", "ATTACK_HP"))
+    text("demo/spear_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear +
+         ["</symbol>"])
+
+    def sections(pairs):
+        return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
+                                                          for v, r in (("1", 50), ("2", 100))), tag)
+                       for tag, sym in pairs)
+    text("demo/spear.xml", [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                            sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
+                                      ("avoid", "MISSED")]),
+                            '<msgdef src="demo/lead_quotes.xml"/>',
+                            '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
+                            '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
+                            '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
+                            "</demodef>"])
+
+    actor_symbols("demo/lead_symbols.xml", "BODY", [])
+    text("demo/lead_quotes.xml", [XML, "<demo_msg>"] +
+         ['<msglist name="%s" size="1"><msg side="RIGHT" chara="FACE_DOVAN" face="NORMAL" mask="false">%s</msg>'
+          "</msglist>" % q for q in [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"),
+                                     ("ATTACK_HURT", "まだ倒れん……"), ("HURT", "くっ……\\n浅い傷だ。"),
+                                     ("DODGE", "遅い！"), ("GUARD", "受け止めた。"), ("COVER", "下がっていろ！"),
+                                     ("JOIN", "加勢する！")]] + ["</demo_msg>"])
+    text("demo/lead.dat", [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
+                           '<msgdef src="demo/lead_quotes.xml"/>',
+                           '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
+                           '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                           '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                           '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                           '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                           '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
+                           '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
+                           '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
+                           "</demodef>"])
+
+    # The moor road's background: sky behind, grass in front, each strip in two copies.
+    vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
+    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'
+             '<symbol name="%s" x="640" left="-640" right="640" move="1280"/>%s</line>')
+    text("demo/moor_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
+                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
+                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
+    text("demo/moor_back.xml", [XML, '<demo_back forward="1" back="1">',
+                                '<symboldef src="demo/moor_back_symbols.xml"/>',
+                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
+                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
 
 
 if __name__ == "__main__":

@@ -3,11 +3,14 @@
 // what it does when its definitions lack objects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/battle_demo/battle_demo_scene.h"
+#include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_commands.h"
 #include "game/battle_demo/demo_damage_display.h"
 #include "game/battle_demo/demo_gauge_panel.h"
@@ -22,6 +25,7 @@
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR::test {
@@ -512,6 +516,64 @@ TEST_F(BattleDemoSceneTest, ThreeScenesInARow)
         EXPECT_EQ(requests.returns, 1);
         scene.reset();
     }
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+// The sample game's battle animation data, read from the demo folder as the game reads it.
+class DemoFolder {
+public:
+    DemoFolder()
+    {
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        m_old = orvascoEngine::GetBaseFolder();
+        ok = source && std::filesystem::exists(std::filesystem::path(source) / "demo" / "data1" / "demo" / "gui.xml");
+        if (ok)
+            orvascoEngine::SetBaseFolder((std::filesystem::path(source) / "demo").string());
+    }
+    ~DemoFolder() { orvascoEngine::SetBaseFolder(m_old); }
+    bool ok = false;
+
+private:
+    std::string m_old;
+};
+
+TEST_F(BattleDemoSceneTest, TheSampleGamesExchangePlaysWithoutAMissingPart)
+{
+    DemoFolder folder;
+    if (!folder.ok)
+        GTEST_SKIP() << "no demo folder";
+    PlainHit(1);
+    record.sides[1].action.weapon = Weapon(weapon_kind::FIGHT);
+    record.sides[0].result.code = battle_result::kMissed;
+    record.sides[0].action.activatedSkills = {25};
+    record.sides[1].result.activatedSkills = {35};
+    record.sides[0].action.critical = 1;
+    for (auto& w : weapons)
+        w->definition.demoSource = "demo/spear.xml";
+    for (auto& u : units)
+        u->status.demoFile = "demo/lead.dat";
+    record.backgroundName = "demo/moor_back.xml";
+    // The pictures load into planes of a display of the game's layout; the plane cache keeps
+    // them to the end of the run, so the display stays too.
+    static auto* display = new testfixture::ScopedDisplay(orvascoEngine::XRGB8888);
+    (void)display;
+    orvascoEngine::test::CScopedLogCapture log;
+    CBattleDemoScene& s = Start("data1/demo/gui.xml");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    EXPECT_NE(s.GaugePanel(0)->HpGauge(), nullptr);
+    EXPECT_NE(s.MessageWindow()->Text(), nullptr);
+    EXPECT_NE(s.Curtain(0), nullptr);
+    EXPECT_NE(s.DamageDisplay()->Critical(), nullptr);
+    EXPECT_GT(s.MessageWindow()->QuoteCount(), 0) << "the spear's thrusts say the chosen quotes";
+    EXPECT_EQ(s.Background()->LayerSize(0), 1);
+    RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
 }
 
 } // namespace
