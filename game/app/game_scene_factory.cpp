@@ -4,6 +4,9 @@
 #include "game/app/boot_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/story/ending_scene.h"
+#include "game/story/notice_scene.h"
+#include "game/story/save_load_scene.h"
 
 namespace VDR {
 
@@ -26,6 +29,12 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneSaveLoad:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSaveLoadScene, true);
+    case kSceneEnding:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CEndingScene, true);
+    case kSceneNotice:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CNoticeScene, true);
     default:
         return {};
     }
@@ -41,6 +50,9 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneSaveLoad:
+    case kSceneEnding:
+    case kSceneNotice:
         return true;
     default:
         return false;

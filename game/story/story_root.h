@@ -31,6 +31,10 @@ public:
     // Sets the marks in the options record and writes the record at once, so that a clear
     // survives a crash: 0, or the write's failure.
     virtual int StoreClearMarks(const CClearMarks& marks) = 0;
+    // The cleared flag of this run: set by the notices after a good or true ending; the
+    // hand-over reads it.
+    virtual bool IsGameCleared() = 0;
+    virtual void SetGameCleared(bool cleared) = 0;
     // A message box with an OK button, as the quit confirmation is shown (text in CP932).
     virtual void ShowMessage(const std::string& text) = 0;
 };
