@@ -677,7 +677,7 @@ def save_load_screens():
              ['<panel name="BACK_ED"><widget name="BACK"><symbol name="BLACK_G"/></widget></panel>',
               yes_no_panel(question)])
     text("data1/gui/ed_clip.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
-                                   '<movieclip name="ED"><layer>'
+                                   '<movieclip name="ED" type="DEMO"><layer>'
                                    '<tween><symbol name="LOGO_G"/><change value="60"/>'
                                    '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
                                    '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'

@@ -36,15 +36,22 @@ void SetPointer(CSceneContext& ctx, bool shown)
     ctx.input->SetLocked(!shown);
 }
 
-// The longest layer of a clip in frames; 0 when it has none.
-int ClipLength(CMovieClip* clip)
+// The frames the longest layer of the named clip lasts by its definition; 0 when it has
+// none, or a layer holds on an item for ever.
+int ClipLength(const CSymbolManager& symbols, const char* name)
 {
-    int length = 0;
-    for (int i = 0; clip && i < clip->LayerCount(); ++i) {
-        if (CMovieLayer* layer = clip->GetLayer(i))
-            length = std::max(length, layer->KeyframeCount());
+    const auto* def = dynamic_cast<const CMovieClipDef*>(symbols.FindDef(symbols.FindSymbolId(name)));
+    std::int64_t longest = 0;
+    for (std::size_t i = 0; def && i < def->layers.size(); ++i) {
+        std::int64_t frames = 0;
+        for (const auto& item : def->layers[i]->items) {
+            if (item->length < 0)
+                return 0;
+            frames += std::max<std::int32_t>(item->length, 1);
+        }
+        longest = std::max(longest, frames);
     }
-    return length;
+    return static_cast<int>(std::min<std::int64_t>(longest, CEndingScene::kLongestClip));
 }
 
 } // namespace
@@ -81,7 +88,7 @@ void CEndingScene::OnInit(CSceneContext& ctx)
         m_clip->Reset(m_context);
         m_clip->SetActive(false);
         AddChild(m_clip, 1);
-        int length = ClipLength(dynamic_cast<CMovieClip*>(m_clip));
+        int length = ClipLength(m_guiDef.GetSymbols(), "ED");
         m_clipLimit = length > 0 ? length : kLongestClip;
     } else {
         // Nothing to play: the clip counts as finished.

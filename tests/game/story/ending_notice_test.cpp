@@ -2,6 +2,8 @@
 // marks, the marks themselves, and the continuation after the good ending).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "game/gui/game_input.h"
@@ -122,6 +124,36 @@ TEST_F(StoryScenesTest, AnEndingIntoAClearChapterMakesItCurrentAndItsSaveIsAClea
     ScanSaveSlots(saves.string(), &summaries);
     ASSERT_EQ(summaries.count(0), 1u);
     EXPECT_TRUE(IsClearChapter(h->root.scenarios, summaries.at(0)->ints[CProgressSummary::kScenario]));
+}
+
+TEST_F(StoryScenesTest, AClipThatLoopsEndsAfterItsLengthAndOneThatPlaysOnceWhenItFinishes)
+{
+    // The sample clip plays once; the same clip as a looping one never reports its end.
+    const std::filesystem::path looping = root / "loop_clip.xml";
+    std::ifstream in(demo / "data1/gui/ed_clip.xml", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find(" type=\"DEMO\""), 12, "");
+    std::ofstream(looping) << text;
+    int playedOnce = 0, playedLooping = 0;
+    for (int* played : {&playedOnce, &playedLooping}) {
+        auto h = Make();
+        if (played == &playedLooping)
+            h->root.scenarios.FindByName("05_C")->stepFiles[2] = looping.string();
+        h->Call(11, {2, 1});
+        auto* scene = dynamic_cast<CEndingScene*>(h->stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->Clip(), nullptr);
+        h->EndFade();
+        while (*played < 5000 && scene->GetState() == CEndingScene::kPlaying) {
+            h->Frame();
+            ++*played;
+        }
+        EXPECT_EQ(scene->GetState(), CEndingScene::kClipEnded);
+    }
+    // The clip's items last 60 + 60 + 1 frames.
+    EXPECT_LE(playedOnce, 122);
+    EXPECT_GE(playedLooping, 2);
+    EXPECT_LE(playedLooping, 122);
 }
 
 TEST_F(StoryScenesTest, AnEndingWithoutItsClipGoesStraightToTheWait)
