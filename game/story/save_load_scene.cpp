@@ -85,7 +85,7 @@ void SetPointer(CSceneContext& ctx, bool shown)
 
 const std::string& NotSavedText()
 {
-    static const std::string text = orvascoEngine::Utf8ToSjis("記録できませんでした。\n前の記録はそのまま残っています。");
+    static const std::string text = orvascoEngine::Utf8ToSjis("ゲームを記録できませんでした。");
     return text;
 }
 
