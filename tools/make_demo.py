@@ -281,6 +281,7 @@ def write_adventure():
     front_end_screens()
     front_end_databases()
     help_file()
+    save_load_screens()
     pack_face_archive()
     battle_animation()
 
@@ -298,6 +299,9 @@ FRONT_END_KEYS = [
     ("ABILITY", "data1/db/skill_icon.xml"),
     ("SPIRIT", "data1/db/spirit_icon.xml"),
     ("ITEM", "data1/db/item_icon.xml"),
+    ("DATA", "data1/gui/data.xml"),
+    ("ED", "data1/gui/ed.xml"),
+    ("END", "data1/gui/end.xml"),
 ]
 
 # The one-time help topics that a new game registers (flag names).
@@ -599,6 +603,90 @@ def help_file():
         body.append('<text name="%s_TEXT" font="GOTHIC" size="18" color="#F0E0B0" type="NORMAL">%s\\n%s</text>'
                     % (key, first, second))
     gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
+
+
+# ---------------------------------------------------------------------------------------------
+# Save and load ("DATA" with its ten pages of ten rows, the choice panel "SAVELOAD"), the ending
+# ("BACK_ED", the question whether to save the clear data, one ending clip) and the notices.
+
+def yes_no_panel(question):
+    """The yes/no question: a plate, the question and the YES and NO buttons."""
+    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="MENU_N_G"/><pos x="-100" y="-60"/></widget>' +
+            label("ASK", question, -150, -50) +
+            '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
+            label("YES_T", "はい", -130, 7) +
+            '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
+            label("NO_T", "いいえ", 85, 7) + "</panel>")
+
+
+def notice_picture(tint):
+    def pixel(x, y):
+        if 20 <= x < 620 and 20 <= y < 460 and (x // 40 + y // 40) % 2 == 0:
+            return mix(tint, (255, 255, 255), 0.3)
+        return mix(tint, (0, 0, 0), y / 600)
+    return pixel
+
+
+def save_load_screens():
+    bmp24("data1/gui/black.bmp", 640, 480, lambda x, y: (0, 0, 0))
+    for i, tint in enumerate([(90, 60, 40), (40, 70, 100), (110, 90, 30)], start=1):
+        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint))
+    planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
+    text("data1/gui/story_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
+    text("data1/gui/story_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/story_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
+          % (n, n) for n, _ in planes] + ["</spritedef>"])
+    text("data1/gui/story_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                        '<spritedef src="data1/gui/story_sprite.xml"/>'] +
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes] + ["</symbol>"])
+
+    # A row: the bar to click, the slot number, the lead, the chapter and five numbers.
+    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>' +
+           label("DATA_NUMBER", "", 8, 7, 16) + label("HERONAME", "", 60, 7, 16) + label("SCENARIO", "", 250, 7, 16) +
+           "".join(label(name, "", x, 7, 16) for name, x in
+                   (("LV", 300), ("JUKUREN", 340), ("TURN", 390), ("BP", 440), ("FP", 520))) + "</panel>")
+    page = ('<panel name="PAGE">' +
+            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 34 * r)
+                    for r in range(10)) + "</panel>")
+    pages = ('<panel name="PAGES" type="CTRL">' +
+             "".join('<widget name="PAGE%d"><panel name="PAGE"/></widget>' % p for p in range(10)) + "</panel>")
+    panel1 = ('<panel name="PANEL1"><widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
+              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="350"/></widget>' +
+              label("PAGE_LEFT_T", "前の頁", 60, 357) +
+              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="360" y="350"/></widget>' +
+              label("PAGE_RIGHT_T", "次の頁", 420, 357) + label("PAGE_NUMBER", "1", 280, 357, 20) + "</panel>")
+    detail = ('<panel name="PANEL2"><widget name="BACK"><symbol name="MENU_N_G"/><pos x="0" y="0"/></widget>' +
+              label("CLEARCHAPTER", "", 10, 40, 20) + label("CLEARTITLE", "", 40, 40, 20) +
+              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="0" y="70"/></widget>' +
+              label("SYUUME", "周目", 60, 110) + label("SHUUKAI", "", 10, 110) + "</panel>")
+    data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+            label("CAPTION", "記録", 30, 20, 28) +
+            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="20" y="60"/></widget>'
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>'
+            '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
+    choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
+              label("SAVE_T", "上書きして記録", 250, 207) +
+              '<widget name="LOAD"><button symbol="MENU_B"/><pos x="220" y="240"/></widget>' +
+              label("LOAD_T", "この記録を読む", 250, 247) + "</panel>")
+    question = "クリアデータを記録しますか？"
+    gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
+             [row, page, pages, panel1, detail, data, choice, yes_no_panel(question)])
+
+    # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
+    gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",
+             ['<panel name="BACK_ED"><widget name="BACK"><symbol name="BLACK_G"/></widget></panel>',
+              yes_no_panel(question)])
+    text("data1/gui/ed_clip.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                   '<movieclip name="ED" type="DEMO"><layer>'
+                                   '<tween><symbol name="LOGO_G"/><change value="60"/>'
+                                   '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
+                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
+                                   '<keyframe><symbol name="LOGO_G"/><change value="60"/>'
+                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
+                                   "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
+    # The notices' pictures.
+    gui_file("data1/gui/end.xml", "data1/gui/story_symbol.xml", [])
 
 
 def pack_face_archive():

@@ -185,6 +185,32 @@ void CGameMain::Shutdown(bool ranLoop)
     m_overlay.reset();
 }
 
+std::string CGameMain::KeyValue(const std::string& key) { return ConfigStore().Get(key); }
+
+std::string CGameMain::SaveFolder() { return kSaveFolder; }
+
+CClearMarks CGameMain::GetClearMarks()
+{
+    CClearMarks marks;
+    marks.hero = m_options.clearMark1 != 0;
+    marks.heroine = m_options.clearMark2 != 0;
+    marks.trueEnd = m_options.trueEndingMark != 0;
+    return marks;
+}
+
+int CGameMain::StoreClearMarks(const CClearMarks& marks)
+{
+    m_options.clearMark1 = marks.hero ? 1 : 0;
+    m_options.clearMark2 = marks.heroine ? 1 : 0;
+    m_options.trueEndingMark = marks.trueEnd ? 1 : 0;
+    return SaveOptions(m_options, std::string(kSaveFolder) + "\\");
+}
+
+void CGameMain::ShowMessage(const std::string& text)
+{
+    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
+}
+
 void CGameMain::RequestQuit()
 {
     if (IApplication* app = GetApp())

@@ -28,6 +28,7 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/scene_context.h"
+#include "game/story/story_root.h"
 
 namespace VDR {
 
@@ -44,7 +45,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IMusicVolume,
                   public IOptionsHost,
                   public IStoryHost,
-                  public IGameDataRoot {
+                  public IGameDataRoot,
+                  public IStoryRoot {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -87,6 +89,17 @@ public:
     // through the boot scene.
     void LoadGameData();
 
+    // IStoryRoot: the key table, the options' save-list page and clear marks, the cleared flag.
+    std::string KeyValue(const std::string& key) override;
+    std::string SaveFolder() override;
+    std::int32_t GetSaveListPage() override { return m_options.saveListPage; }
+    void SetSaveListPage(std::int32_t page) override { m_options.saveListPage = page; }
+    CClearMarks GetClearMarks() override;
+    int StoreClearMarks(const CClearMarks& marks) override;
+    bool IsGameCleared() override { return m_cleared; }
+    void SetGameCleared(bool cleared) override { m_cleared = cleared; }
+    void ShowMessage(const std::string& text) override;
+
     COverlayManager* GetOverlay() { return m_overlay.get(); }
     CGameInput* GetInput() { return m_input.get(); }
     CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
@@ -118,6 +131,8 @@ private:
     std::unique_ptr<CBgmPlayer> m_musicPlayer;
     std::unique_ptr<COverlayManager> m_overlay;
     bool m_frameSkip = true;
+    // Set after a good or true ending; the hand-over into a new cycle reads it.
+    bool m_cleared = false;
     CSceneStack* m_scenes = nullptr;
     orvascoEngine::CBgmCache m_bgmCache;
     orvascoEngine::CSoundCache m_seCache;

@@ -6,6 +6,9 @@
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
+#include "game/story/ending_scene.h"
+#include "game/story/notice_scene.h"
+#include "game/story/save_load_scene.h"
 
 namespace VDR {
 
@@ -30,6 +33,12 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
     case kSceneBattleDemo:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CBattleDemoScene(ConfigStore().Get("DEMO")), true);
+    case kSceneSaveLoad:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSaveLoadScene, true);
+    case kSceneEnding:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CEndingScene, true);
+    case kSceneNotice:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CNoticeScene, true);
     default:
         return {};
     }
@@ -46,6 +55,9 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneMainPanel:
     case kSceneAdventure:
     case kSceneBattleDemo:
+    case kSceneSaveLoad:
+    case kSceneEnding:
+    case kSceneNotice:
         return true;
     default:
         return false;

@@ -243,6 +243,11 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     // The map asks this before it plays an exchange as the battle animation.
     EXPECT_TRUE(game.CanCreate(kSceneBattleDemo));
     EXPECT_TRUE(game.CreateScene(kSceneBattleDemo));
+    // The runner's ending and notice steps and the title's LOAD reach real scenes.
+    for (int type : {kSceneSaveLoad, kSceneEnding, kSceneNotice}) {
+        EXPECT_TRUE(game.CanCreate(type)) << type;
+        EXPECT_TRUE(game.CreateScene(type)) << type;
+    }
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
