@@ -282,6 +282,7 @@ def write_adventure():
     front_end_databases()
     help_file()
     save_load_screens()
+    handover_screen()
     pack_face_archive()
     battle_animation()
 
@@ -302,6 +303,7 @@ FRONT_END_KEYS = [
     ("DATA", "data1/gui/data.xml"),
     ("ED", "data1/gui/ed.xml"),
     ("END", "data1/gui/end.xml"),
+    ("HANDOVER", "data1/gui/handover.xml"),
 ]
 
 # The one-time help topics that a new game registers (flag names).
@@ -687,6 +689,28 @@ def save_load_screens():
                                    "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
     # The notices' pictures.
     gui_file("data1/gui/end.xml", "data1/gui/story_symbol.xml", [])
+def handover_screen():
+    """The offer of a new cycle after a clear: the question, then eleven fairy stages."""
+    body = ['<panel name="YESNO">',
+            '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="-16"/></widget>',
+            label("YES_T", "はい", -186, -9),
+            '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="-16"/></widget>',
+            label("NO_T", "いいえ", 34, -9), "</panel>",
+            '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+            label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
+    stages = ""
+    for stage in range(11):
+        x, y = 40 + (stage % 6) * 96, 150 + (stage // 6) * 60
+        stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
+                   % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
+    body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
+    body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
+                "</widget></panel>")
+    body.append('<panel name="PANEL_YOUSEISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 60, 22) +
+                '<widget name="PANEL_YOUSEIDANKAI"><panel name="PANEL_YOUSEIDANKAI"/></widget>'
+                '<widget name="BLACK"><symbol name="LOGO_G"/><pos x="160" y="300"/></widget></panel>')
+    gui_file("data1/gui/handover.xml", "data1/gui/symbol.xml", body)
 
 
 def pack_face_archive():

@@ -7,6 +7,7 @@
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/story/ending_scene.h"
+#include "game/story/handover_scene.h"
 #include "game/story/notice_scene.h"
 #include "game/story/save_load_scene.h"
 
@@ -39,6 +40,14 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CEndingScene, true);
     case kSceneNotice:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CNoticeScene, true);
+    case kSceneHandover: {
+        HandoverSetup setup;
+        setup.definitionFile = ConfigStore().Get("HANDOVER");
+        // No ending marks the game as cleared through a true or good ending yet.
+        setup.cleared = false;
+        setup.canSaveLoad = CanCreate(kSceneSaveLoad);
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
+    }
     default:
         return {};
     }
@@ -58,6 +67,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneSaveLoad:
     case kSceneEnding:
     case kSceneNotice:
+    case kSceneHandover:
         return true;
     default:
         return false;
