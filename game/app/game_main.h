@@ -28,6 +28,8 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/scene_context.h"
+#include "game/map/battle_record.h"
+#include "game/story/dict_host.h"
 
 namespace VDR {
 
@@ -44,7 +46,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IMusicVolume,
                   public IOptionsHost,
                   public IStoryHost,
-                  public IGameDataRoot {
+                  public IGameDataRoot,
+                  public IDictHost {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -86,6 +89,14 @@ public:
     // Loads every game database named by the key table; what failed is logged. Scenes call it
     // through the boot scene.
     void LoadGameData();
+
+    // IDictHost: what the dictionaries read and write of the root.
+    std::string KeyValue(const std::string& key) override;
+    void ShowDictCaution(bool show) override;
+    int MusicLevel() override { return m_options.musicVolume; }
+    void SetMusicLevel(int level) override { m_options.musicVolume = level; }
+    bool ClearedWithBothLeads() override { return m_options.clearMark1 != 0 && m_options.clearMark2 != 0; }
+    const CWeaponTable* Weapons() override { return &m_weapons; }
 
     COverlayManager* GetOverlay() { return m_overlay.get(); }
     CGameInput* GetInput() { return m_input.get(); }
@@ -130,6 +141,8 @@ private:
     CScenarioTable m_scenarios;
     CGameOptions m_options;
     CProgressStore m_progress;
+    // The one battle record of the run, in the root context for the battle presentation.
+    CBattleRecord m_battleRecord;
     orvascoEngine::ref_ptr<orvascoEngine::CFrameRateTimer> m_timer;
     int m_frame = 0;
 };

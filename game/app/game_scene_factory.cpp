@@ -4,6 +4,8 @@
 #include "game/app/boot_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/story/chara_dict_scene.h"
+#include "game/story/sound_room_scene.h"
 
 namespace VDR {
 
@@ -26,6 +28,10 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneCharaDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CCharaDictScene, true);
+    case kSceneSoundDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSoundRoomScene, true);
     default:
         return {};
     }
@@ -41,6 +47,8 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneCharaDict:
+    case kSceneSoundDict:
         return true;
     default:
         return false;
