@@ -78,6 +78,7 @@ void CCharaDictScene::Update(CSceneContext& ctx)
         SetState(kBuildPages);
         break;
     case kBuildPages: {
+        DropUnbuildable(ctx);
         auto* pages = new CDictPageCache;
         pages->SetFactory(ref_ptr<ISceneFactory>(new CDictPageFactory, true));
         m_pages = pages;
@@ -123,6 +124,22 @@ void CCharaDictScene::Update(CSceneContext& ctx)
     default:
         break;
     }
+}
+
+void CCharaDictScene::DropUnbuildable(CSceneContext& ctx)
+{
+    IGameDataRoot* data = GameDataOf(ctx);
+    std::vector<int> dropped;
+    for (const auto& [number, entry] : m_context.Entries()) {
+        const std::int32_t id = GlobalTables().charaIds.Find(entry->id);
+        if (id < 0 || !data || !data->Characters().Find(id)) {
+            CErrorLog::Instance().Out("%s: entry %d names no character with a definition (\"%s\"); it is left out",
+                                      kWhere, number, entry->id.c_str());
+            dropped.push_back(number);
+        }
+    }
+    for (int number : dropped)
+        m_context.DropEntry(number);
 }
 
 void CCharaDictScene::Resume(CSceneContext& ctx)

@@ -41,6 +41,9 @@ public:
     void OnFadeEnd(CSceneContext& ctx);
     void Resume(CSceneContext& ctx);
     void LoadDictionary(const std::string& path);
+    // Takes out every entry whose id names no character with a definition (logged), before the
+    // pages count the entries.
+    void DropUnbuildable(CSceneContext& ctx);
 
     // The page controller; null before state 7 has run.
     CSceneCache* Pages() const { return m_pages; }

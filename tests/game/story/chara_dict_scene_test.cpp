@@ -236,6 +236,9 @@ TEST_F(CharaDictTest, EntriesWithoutACharacterAreLeftOut)
     EXPECT_EQ(Ctx().FindEntry(4)->listPosition, 2);
     EXPECT_EQ(Ctx().FindEntry(1)->unit.status.level, 50);
     EXPECT_EQ(List()->PageCount(), 1);
+    // The character page counts only the entries that were kept.
+    EXPECT_EQ(Label(ShowPage(4)->Panel(), "PAGE_CHANGE_CHARA/PAGE_MAX"), "002");
+    EXPECT_EQ(Label(page->Panel(), "PAGE_CHANGE_CHARA/PAGE_NOW"), "002");
 }
 
 TEST_F(CharaDictTest, CautionStaysTwoAndAHalfSeconds)
