@@ -1,5 +1,7 @@
 #include "game/story/chara_dict_scene.h"
 
+#include <algorithm>
+
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
@@ -280,7 +282,8 @@ void CCharaDictListPage::BuildList(CSceneContext& ctx)
     m_built = true;
     BuildUnits(*dictCtx);
     const int n = dictCtx->Count();
-    m_pageCount = (n + kChipsPerPage - 1) / kChipsPerPage;
+    // An empty list still has its one (empty) page.
+    m_pageCount = std::max(1, (n + kChipsPerPage - 1) / kChipsPerPage);
     m_pages = new CCtrlPanel;
     delete panel->ReplaceChild(m_pages, "PANEL_CHARA", true);
     m_pages->Reset(ctx);

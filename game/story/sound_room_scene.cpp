@@ -97,7 +97,8 @@ void CSoundRoomScene::OnInit(CSceneContext& ctx)
     dict::Show(m_commentButton, false);
 
     dict::SetPlain(m_pageLabel, "1");
-    m_pageCount = (m_context.Count() + kRowsPerPage - 1) / kRowsPerPage;
+    // An empty room still has its one (empty) page.
+    m_pageCount = std::max(1, (m_context.Count() + kRowsPerPage - 1) / kRowsPerPage);
     dict::SetPlain(dynamic_cast<CTextObject*>(dict::Find(pageChange, "PAGE_MAX")), std::to_string(m_pageCount));
 
     GuiHandler handler;

@@ -184,7 +184,7 @@ TEST_F(CharaDictTest, ListPagesOfThirtySixChips)
         int pages;
         int lastPageRows;   // rows left on the last built page
         int lastRowChips;   // chips left in its last row
-    } cases[] = {{0, 0, 1, 0}, {36, 1, 1, 0}, {37, 2, 1, 1}, {120, 4, 3, 0}};
+    } cases[] = {{0, 1, 1, 0}, {36, 1, 1, 0}, {37, 2, 1, 1}, {120, 4, 3, 0}};
     for (const Case& c : cases) {
         page = nullptr;
         OpenCount(c.entries);

@@ -95,7 +95,7 @@ TEST_F(SoundRoomTest, PagesOfTwentyFourInTwoColumns)
         {25, 2, 1, 1, false, 0},
         {24, 1, 0, 12, true, 12},
         {12, 1, 0, 12, true, 0},
-        {0, 0, 0, 0, false, 0},
+        {0, 1, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
         SoundRoomTest::TearDown();
@@ -141,11 +141,14 @@ TEST_F(SoundRoomTest, ArrowsWrapAndRowsShowTwoDigitNumbers)
     EXPECT_EQ(TrackNumberText(99), "00");
 }
 
-TEST_F(SoundRoomTest, NoEntriesShowPageZeroOnTheLeftArrowAndPlayNothing)
+TEST_F(SoundRoomTest, NoEntriesKeepOneEmptyPageAndPlayNothing)
 {
     Open(0);
     scene.OnButton(test::Decide(CSoundRoomScene::kPreviousPage), scene.GetContext());
-    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "0");
+    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
+    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_MAX"), "1");
+    scene.OnButton(test::Decide(CSoundRoomScene::kNextPage), scene.GetContext());
+    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
     frame.cache.requested.clear();
     scene.OnButton(test::Decide(3), scene.GetContext());
     EXPECT_EQ(scene.GetContext().selected, nullptr);
