@@ -1,5 +1,5 @@
 // The sample game's dictionaries played headless from the title of a cleared game: the sound
-// room (a track, a volume step, back to the title) and the character dictionary (a chip, a
+// room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, a
 // weapon icon, back to the list and to the title).
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
+#include "game/app/game_options.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
 #include "game/gui/bgm_player.h"
@@ -25,7 +26,7 @@ namespace {
 // The title's menu of a cleared game (demo/ layout): six plates from y 211.
 constexpr int kMenuX = 320;
 int MenuY(int row) { return 211 + 38 * row + 16; }
-constexpr int kCharaDictRow = 3, kSoundDictRow = 4;
+constexpr int kCharaDictRow = 3, kSoundDictRow = 4, kExitRow = 5;
 
 std::filesystem::path DemoFolder()
 {
@@ -108,8 +109,9 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
             break;
         case kBack:
             if (Ready(root, kSceneTitle)) {
+                // Quitting stores the options with the level the room set.
+                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
                 stage = kDone;
-                return true;
             }
             break;
         default:
@@ -117,9 +119,13 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
         }
         return false;
     };
-    player.maxFrames = 900;
-    player.Run(DemoFolder());
+    player.maxFrames = 1200;
+    int frames = player.Run(DemoFolder());
     EXPECT_EQ(stage, kDone);
+    EXPECT_LT(frames, player.maxFrames) << "the game did not end";
+    CGameOptions saved;
+    ASSERT_EQ(ReadOptions(&saved, player.RunFolder() + "/savedata/"), 0);
+    EXPECT_EQ(saved.musicVolume, 30);
 }
 
 TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
