@@ -2,10 +2,12 @@
 
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/sound_room_scene.h"
+#include "game/battle_demo/battle_demo_scene.h"
 
 namespace VDR {
 
@@ -32,6 +34,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CCharaDictScene, true);
     case kSceneSoundDict:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CSoundRoomScene, true);
+    case kSceneBattleDemo:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CBattleDemoScene(ConfigStore().Get("DEMO")), true);
     default:
         return {};
     }
@@ -49,6 +53,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneAdventure:
     case kSceneCharaDict:
     case kSceneSoundDict:
+    case kSceneBattleDemo:
         return true;
     default:
         return false;

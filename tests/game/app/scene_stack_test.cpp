@@ -234,12 +234,15 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 8, 9, 10, 16, 17}) {
+    for (int type : {-1, 8, 9, 16, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
     EXPECT_TRUE(game.CanCreate(kSceneAdventure));
+    // The map asks this before it plays an exchange as the battle animation.
+    EXPECT_TRUE(game.CanCreate(kSceneBattleDemo));
+    EXPECT_TRUE(game.CreateScene(kSceneBattleDemo));
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
