@@ -135,7 +135,9 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     int at = -1;
     int entered = -1;
     CCharaDictScene* scene = nullptr;
+    bool sawBattle = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        sawBattle = sawBattle || Top(root) == kSceneBattleDemo;
         switch (stage) {
         case kStart:
             root.Options().clearMark1 = 1;
@@ -212,6 +214,8 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     player.maxFrames = 2500;
     player.Run(DemoFolder());
     EXPECT_EQ(stage, kDone);
+    // The weapon icon played the battle animation when the game has it.
+    EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
 }
 
 } // namespace
