@@ -169,7 +169,7 @@ def main():
                                   '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>', "</facemap>"])
 
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
-    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH"])
+    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"])
     text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
@@ -178,7 +178,8 @@ def main():
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
                                    "</scenario>", "</game>"])
-    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH")]
+    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
@@ -283,6 +284,7 @@ def write_adventure():
     help_file()
     save_load_screens()
     handover_screen()
+    dictionaries()
     pack_face_archive()
     battle_animation()
 
@@ -918,6 +920,183 @@ def battle_animation():
                                 '<symboldef src="demo/moor_back_symbols.xml"/>',
                                 strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
                                 strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
+
+
+# ---------------------------------------------------------------------------------------------
+# The dictionaries of a cleared game: the character dictionary (both leads and one raider) and
+# the sound room (the three tracks), their screens and the battle backgrounds of the demo.
+
+DICT_KEYS = [
+    ("DICT", "data1/gui/dict.xml"),
+    ("DICT_CHARA_QUELLA", "data1/db/dict_chara.xml"),
+    ("DICT_SOUND", "data1/db/dict_sound.xml"),
+    ("BATTLE_BACK", "data1/list/battle_back.txt"),
+]
+KEYS.extend(DICT_KEYS)
+
+# 3 x 5 digit glyphs: 0-9, minus, plus (the order of a number symbol's sprites).
+GLYPHS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111",
+          "000000111000000", "000010111010000"]
+# The weapon icon pictures, in the order the icon panels hold them.
+ICON_PAGES = ["KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI", "GATTAI2",
+              "JOUTAI", "JOUTAI2", "UP", "UP2", "CURE", "REFILL"]
+ICON_COLOURS = [(200, 80, 60), (220, 110, 60), (240, 150, 70), (70, 90, 210), (90, 120, 230), (120, 160, 240),
+                (170, 80, 200), (190, 110, 220), (90, 170, 90), (120, 200, 110), (220, 200, 80), (240, 220, 120),
+                (230, 120, 160), (120, 200, 210)]
+
+
+def dict_parts(x, y):
+    """320 x 64: digits (8 x 12 cells) on the top row, the weapon icons (24 x 24) below them, a
+    small button in three states at x 180 and a chip plate at x 260."""
+    if y < 12 and x < 96:
+        glyph, cx, cy = GLYPHS[x // 8], (x % 8) - 1, y - 1
+        if 0 <= cx < 6 and 0 <= cy < 10 and glyph[(cy // 2) * 3 + cx // 2] == "1":
+            return (255, 240, 200, 255)
+        return (0, 0, 0, 0)
+    if 16 <= y < 64 and x < 168:
+        i = (y - 16) // 24 * 7 + x // 24
+        inner = 2 <= x % 24 < 22 and 2 <= (y - 16) % 24 < 22
+        return (ICON_COLOURS[i] + (255,)) if inner else (30, 24, 20, 255)
+    if 180 <= x < 240 and y < 60:
+        return plate(60, 20, [(60, 50, 70), (120, 90, 60), (170, 120, 60)][y // 20], (210, 180, 120))(x - 180, y % 20)
+    if 260 <= x < 300 and y < 40:
+        return plate(40, 40, (80, 70, 60), (200, 170, 110))(x - 260, y)
+    return (0, 0, 0, 0)
+
+
+def dictionaries():
+    oxa("data1/gui/dict_parts.oxa", 320, 64, dict_parts)
+    bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
+    sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
+    for i in range(12):
+        sprites.append('<sprite name="DIGIT%d"><plane name="DICT_PARTS"/><rect left="%d" top="0" right="%d" bottom="12"/>'
+                       '</sprite>' % (i, 8 * i, 8 * i + 8))
+    for i, page in enumerate(ICON_PAGES):
+        x, y = 24 * (i % 7), 16 + 24 * (i // 7)
+        sprites.append('<sprite name="ICON_%s"><plane name="DICT_PARTS"/><rect left="%d" top="%d" right="%d" bottom="%d"/>'
+                       '</sprite>' % (page, x, y, x + 24, y + 24))
+    for i, state in enumerate("NOP"):
+        sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
+                       '</sprite>' % (state, 20 * i, 20 * i + 20))
+    sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
+                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>', "</planedef>"])
+    text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
+         ["</spritedef>"])
+    symbols = [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>', '<spritedef src="data1/gui/dict_sprite.xml"/>',
+               '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
+               '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
+               '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
+               '<button name="SMALL_B"><range left="0" top="0" right="60" bottom="20"/><sprite name="SMALL_N"/>'
+               '<sprite name="SMALL_O"/><sprite name="SMALL_P"/></button>']
+    for page in ICON_PAGES:
+        symbols.append('<button name="ICON_%s_B"><range left="0" top="0" right="24" bottom="24"/>'
+                       '<sprite name="ICON_%s"/><sprite name="ICON_%s"/><sprite name="ICON_%s"/></button>'
+                       % (page, page, page, page))
+    text("data1/gui/dict_symbol.xml", symbols + ["</symbol>"])
+
+    def small(name, words, x, y):
+        return ('<widget name="%s"><button symbol="SMALL_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
+                label(name + "_T", words, x + 6, y + 2, 14))
+
+    def number(name, x, y):
+        return '<widget name="%s"><num name="DICT_NUM"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
+
+    back = '<widget name="BACK"><symbol name="DICT_BACK_G"/></widget>'
+    body = ['<panel name="DICT_CHIP"><widget name="CHIP"><symbol name="CHIP_PLATE_G"/></widget>'
+            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="34" y="40"/></widget></panel>',
+            '<panel name="DICT_SORT"><widget name="ID"><panel name="DICT_ID"/></widget></panel>',
+            '<panel name="DICT_ID">' + number("NUM", 0, 0) + "</panel>",
+            '<panel name="DICT_ROW">' + "".join('<widget name="CHIP%d"><panel name="DICT_CHIP"/><pos x="%d" y="0"/></widget>'
+                                                 % (c, 56 * (c - 1)) for c in range(1, 7)) + "</panel>",
+            '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
+                                                    % (r, 58 * (r - 1)) for r in range(1, 7)) + "</panel>",
+            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "PAGE", 0, 0) + number("PAGE", 80, 16) + "</panel>",
+            '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
+            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
+            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="60"/></widget>'
+            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
+    # The character page.
+    body.append('<panel name="DICT_ICON" type="CTRL">' +
+                "".join('<widget name="%s"><button symbol="ICON_%s_B"/></widget>' % (p, p) for p in ICON_PAGES) + "</panel>")
+    body.append('<panel name="DICT_ICONS">' + "".join('<widget name="WEAPON%d"><panel name="DICT_ICON"/><pos x="%d" y="0"/></widget>'
+                                                       % (i, 30 * (i - 1)) for i in range(1, 5)) + "</panel>")
+    body.append('<panel name="DICT_DATA">' + label("NCV", "NCV", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
+                label("RUBY", "", 0, -22, 14) + label("NCV_NAME", "", 60, 0, 14) + label("GAME_NAME", "", 60, 22, 14) +
+                "</panel>")
+    body.append('<panel name="DICT_PAGES">' + label("PAGE_SLASH", "/", 40, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
+                label("PAGE_MAX", "", 54, 2, 14) + small("CHARALEFT", "<", 100, 0) + small("CHARARIGHT", ">", 170, 0) +
+                "</panel>")
+    body.append('<panel name="DICT_CHANGE">' + small("BUTTON", "NEXT", 0, 0) + number("PAGE", 80, 16) + "</panel>")
+    for tab, words in (("ORIJINAL", "原作"), ("VDR", "本編"), ("COMMENT", "解説")):
+        body.append('<panel name="DICT_TAB_%s">' % tab + small("BAR_CHARA", "", 0, 0) + label(tab, words, 8, 2, 14) + "</panel>")
+    body.append('<panel name="DICT_PLOT">' + "".join('<widget name="PLOT_%s"><panel name="DICT_TAB_%s"/><pos x="%d" y="0"/></widget>'
+                                                      % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
+                "</panel>")
+    body.append('<panel name="CHARA_PAGE">' + back +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>' +
+                label("CHARA_NAME", "", 240, 40, 28) +
+                '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
+                label("TEXT", "", 240, 200, 14) +
+                '<widget name="WEAPON_ICON"><panel name="DICT_ICONS"/><pos x="40" y="400"/></widget>'
+                '<widget name="PAGE_CHANGE_CHARA"><panel name="DICT_PAGES"/><pos x="380" y="440"/></widget>'
+                '<widget name="CHANGE_BUTTON"><panel name="DICT_CHANGE"/><pos x="240" y="360"/></widget>'
+                '<widget name="PANEL_PLOT"><panel name="DICT_PLOT"/><pos x="240" y="166"/></widget></panel>')
+    # The sound room.
+    body.append('<panel name="DICT_SOUND_ROW">' + small("PLAY_BUTTON", "PLAY", 0, 0) + label("TITLE_NUM", "", 66, 2, 14) +
+                label("TITLE", "", 96, 2, 14) + "</panel>")
+    body.append('<panel name="DICT_SOUND_COLUMN">' +
+                "".join('<widget name="PANEL_SOUND_ROW%d"><panel name="DICT_SOUND_ROW"/><pos x="0" y="%d"/></widget>'
+                        % (r, 22 * (r - 1)) for r in range(1, 13)) + "</panel>")
+    body.append('<panel name="DICT_VOLUME">' + "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="ICON_UP2_B"/>'
+                                                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) +
+                "</panel>")
+    body.append('<panel name="DICT_DATA_SOUND">' + label("COMPOSE", "作曲", 0, 0, 14) + label("NAME", "", 60, 0, 14) +
+                label("USE", "", 0, 22, 14) + "</panel>")
+    body.append('<panel name="DICT_SOUND_PAGES">' + label("PAGE_SLASH", "/", 20, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
+                label("PAGE_MAX", "", 34, 2, 14) + small("CHARALEFT", "<", 60, 0) + small("CHARARIGHT", ">", 130, 0) +
+                "</panel>")
+    body.append('<panel name="PANEL_SOUND_JITEN">' + back + label("CAPTION", "音楽室", 24, 16, 24) +
+                '<widget name="VOLUME"><panel name="DICT_VOLUME"/><pos x="320" y="440"/></widget>'
+                '<widget name="PANEL_SOUND_COLOMN1"><panel name="DICT_SOUND_COLUMN"/><pos x="24" y="60"/></widget>'
+                '<widget name="PANEL_SOUND_COLOMN2"><panel name="DICT_SOUND_COLUMN"/><pos x="24" y="330"/></widget>' +
+                label("TITLE_NUM", "", 340, 60, 20) + label("TITLE", "", 380, 60, 20) +
+                '<widget name="DATA_SOUND"><panel name="DICT_DATA_SOUND"/><pos x="340" y="100"/></widget>' +
+                label("TEXT", "", 340, 150, 14) +
+                '<widget name="CHANGE_BUTTON"><panel name="DICT_CHANGE"/><pos x="340" y="300"/></widget>'
+                '<widget name="PAGE_CHANGE_SOUND"><panel name="DICT_SOUND_PAGES"/><pos x="24" y="440"/></widget></panel>')
+    gui_file("data1/gui/dict.xml", "data1/gui/dict_symbol.xml", body)
+
+    # Both leads and one raider; each text pages at seven lines.
+    entries = [
+        (1, "PLAYER_DOVAN", "ドヴァン", "どばん", "MOOR", "見張り隊の隊長", "荒れ野の村に生まれる。\\n槍の名手。",
+         "街道の見張り小屋を預かる。", "灯りを絶やさない男。"),
+        (2, "PLAYER_MIRETH", "ミレス", "みれす", "WATCH", "旅の技師", "古いからくりの声を聞く。",
+         "使いとして街道を急ぐ。", "迷っても引き返さない。"),
+        (3, "ENEMY_FEN_SCOUT", "斥候", "せっこう", "FEN", "荒れ野の斥候", "霧にまぎれて動く。", "街道を探る。", "名は知られていない。"),
+    ]
+    blocks = [XML, "<dictionary>"]
+    for no, key, name, ruby, origin, ncv, profile, intro, comment in entries:
+        blocks.append("<chara><no>%d</no><id>%s</id><name>%s</name><ruby>%s</ruby><origin>%s</origin><ncv>%s</ncv>"
+                      "<ncv_in></ncv_in><profile>%s</profile><intro>%s</intro><comment>%s</comment></chara>"
+                      % (no, key, name, ruby, origin, ncv, profile, intro, comment))
+    text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
+    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル", "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。"),
+              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。"),
+              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")]
+    blocks = [XML, "<dictionary>"]
+    for no, key, title, composer, use, comment in tracks:
+        blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
+                      "<comment>%s</comment></sound>" % (no, key, title, composer, use, comment))
+    text("data1/db/dict_sound.xml", blocks + ["</dictionary>"])
+    # The characters' map symbols: the chip button of the character list.
+    text("map/lead.xml", [XML, "<symbol>", '<include src="data1/gui/dict_symbol.xml"/>',
+                          '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
+                          '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>',
+                          "</symbol>"])
+    text("data1/list/battle_back.txt", ["back/moor_night.xml", "back/moor_dawn.xml"])
 
 
 if __name__ == "__main__":

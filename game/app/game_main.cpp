@@ -118,6 +118,7 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     musicCache.Reset(&m_bgmCache);
     m_musicPlayer = std::make_unique<CBgmPlayer>(musicCache);
     ctx.musicPlayer = m_musicPlayer.get();
+    ctx.battleRecord.Reset(&m_battleRecord);
     SoundGlobals().musicVolume = 0;
     m_seCache.SetFactory(&m_soundFactory);
     m_seCache.SetTrigger(1);
@@ -298,6 +299,12 @@ void CGameMain::LoadGameData()
     };
     VDR::LoadGameData([](const std::string& key) { return ConfigStore().Get(key); },
                       {&m_faces, &m_characters, &m_scenarios}, readers);
+}
+
+void CGameMain::ShowDictCaution(bool show)
+{
+    if (m_overlay)
+        m_overlay->ShowLayer4(show);
 }
 
 } // namespace VDR

@@ -28,6 +28,8 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/scene_context.h"
+#include "game/map/battle_record.h"
+#include "game/story/dict_host.h"
 #include "game/story/story_root.h"
 
 namespace VDR {
@@ -46,7 +48,8 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IOptionsHost,
                   public IStoryHost,
                   public IGameDataRoot,
-                  public IStoryRoot {
+                  public IStoryRoot,
+                  public IDictHost {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -89,7 +92,8 @@ public:
     // through the boot scene.
     void LoadGameData();
 
-    // IStoryRoot: the key table, the options' save-list page and clear marks, the cleared flag.
+    // IStoryRoot and IDictHost: the key table.
+    // IStoryRoot: the options' save-list page and clear marks, the cleared flag.
     std::string KeyValue(const std::string& key) override;
     std::string SaveFolder() override;
     std::int32_t GetSaveListPage() override { return m_options.saveListPage; }
@@ -99,6 +103,12 @@ public:
     bool IsGameCleared() override { return m_cleared; }
     void SetGameCleared(bool cleared) override { m_cleared = cleared; }
     void ShowMessage(const std::string& text) override;
+    // IDictHost: what the dictionaries read and write of the root.
+    void ShowDictCaution(bool show) override;
+    int MusicLevel() override { return m_options.musicVolume; }
+    void SetMusicLevel(int level) override { m_options.musicVolume = level; }
+    bool ClearedWithBothLeads() override { return m_options.clearMark1 != 0 && m_options.clearMark2 != 0; }
+    const CWeaponTable* Weapons() override { return &m_weapons; }
 
     COverlayManager* GetOverlay() { return m_overlay.get(); }
     CGameInput* GetInput() { return m_input.get(); }
@@ -145,6 +155,8 @@ private:
     CScenarioTable m_scenarios;
     CGameOptions m_options;
     CProgressStore m_progress;
+    // The one battle record of the run, in the root context for the battle presentation.
+    CBattleRecord m_battleRecord;
     orvascoEngine::ref_ptr<orvascoEngine::CFrameRateTimer> m_timer;
     int m_frame = 0;
 };

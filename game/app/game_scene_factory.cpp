@@ -5,6 +5,8 @@
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/story/chara_dict_scene.h"
+#include "game/story/sound_room_scene.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"
@@ -32,6 +34,10 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneCharaDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CCharaDictScene, true);
+    case kSceneSoundDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSoundRoomScene, true);
     case kSceneBattleDemo:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CBattleDemoScene(ConfigStore().Get("DEMO")), true);
     case kSceneSaveLoad:
@@ -63,6 +69,8 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneCharaDict:
+    case kSceneSoundDict:
     case kSceneBattleDemo:
     case kSceneSaveLoad:
     case kSceneEnding:
