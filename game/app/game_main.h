@@ -97,6 +97,9 @@ public:
     CCharaDatabase& Characters() override { return m_characters; }
     CAbilityRegistry& Skills() override { return m_skills; }
     CFaceTable& Faces() override { return m_faces; }
+    CAbilityRegistry* ItemRegistry() override { return &m_items; }
+    CAbilityRegistry* SpiritRegistry() override { return &m_spirits; }
+    CWeaponTable* Weapons() override { return &m_weapons; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
