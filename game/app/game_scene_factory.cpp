@@ -2,8 +2,10 @@
 
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/intermission/inter_scene.h"
 
 namespace VDR {
 
@@ -26,6 +28,11 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneIntermission: {
+        auto* scene = new CIntermissionScene;
+        scene->definitionFile = ConfigStore().Get("INTERMISSION");
+        return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
+    }
     default:
         return {};
     }
@@ -41,6 +48,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneIntermission:
         return true;
     default:
         return false;

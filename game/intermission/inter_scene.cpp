@@ -167,24 +167,27 @@ void CIntermissionScene::Update(CSceneContext& ctx)
 
 void CIntermissionScene::OnFadeEnd(CSceneContext& ctx)
 {
+    // The overlay calls with a context of its own: the scene's own one holds the input and root.
+    CSceneContext& own = m_context;
     switch (GetState()) {
     case kEntering:
-        if (ctx.input) {
-            ctx.input->SetCursorVisible(true);
-            ctx.input->SetLocked(false);
+        if (own.input) {
+            own.input->SetCursorVisible(true);
+            own.input->SetLocked(false);
         }
         SetState(kIdle);
-        ShowHelpOnce(kSelectHelpTopic, "INTER_SELECT", m_context.databases.progress, ctx);
+        ShowHelpOnce(kSelectHelpTopic, "INTER_SELECT", m_context.databases.progress, own);
         break;
     case kLeaving:
-        if (ctx.gameRoot)
-            ctx.gameRoot->HideTip();
+        if (own.gameRoot)
+            own.gameRoot->HideTip();
         if (ISceneRequests* requests = GetSceneRequests())
             requests->ReturnScene();
         break;
     default:
         break;
     }
+    (void)ctx;
 }
 
 void CIntermissionScene::OnMessage(int type, CSceneContext& ctx)
