@@ -335,6 +335,10 @@ void CInterStatusMenu::OnPanelNotify(int code, CSceneContext& ctx)
         if (CGuiObject* page = PageOf(name))
             page->Reset(ctx);
     };
+    auto refreshRemain = [&](const char* name) {
+        if (auto* page = dynamic_cast<IInterPageRefresh*>(PageOf(name)))
+            page->RefreshRemain(ctx);
+    };
     switch (code) {
     case 0:
         if (m_clearTitle && ic)
@@ -349,7 +353,8 @@ void CInterStatusMenu::OnPanelNotify(int code, CSceneContext& ctx)
         if (m_battleValues && unit)
             FillUnitBattleStats(*m_battleValues, unit->status);
         resetPage("TRAIN_BATTLE");
-        // The equipment page's own refresh of its values comes with that page.
+        if (auto* page = dynamic_cast<IInterPageRefresh*>(PageOf("ITEM_EQUP")); page && unit)
+            page->RefreshValues(unit->status, ctx);
         break;
     case 3:
         if (m_basicPage && unit && ic)
@@ -372,9 +377,15 @@ void CInterStatusMenu::OnPanelNotify(int code, CSceneContext& ctx)
         if (ShowPage("ITEM_EQUP"))
             resetPage("ITEM_EQUP");
         break;
+    case 7:  // BP changed
+        refreshRemain("TRAIN_BATTLE");
+        refreshRemain("TRAIN_WEAPON");
+        break;
+    case 8:  // FP changed
+        refreshRemain("TRAIN_FND");
+        refreshRemain("TRAIN_SKILL");
+        break;
     default:
-        // 7 and 8 (BP and FP changed) refresh the remaining points of the upgrade pages,
-        // which those pages carry.
         break;
     }
 }

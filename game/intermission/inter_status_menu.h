@@ -46,6 +46,16 @@ public:
     virtual CGuiObject* MakePage(int key, const Notify& notify, CSceneContext& ctx) = 0;
 };
 
+// What an upgrade or item page offers the menu's notifications besides its reset: the remaining
+// BP or FP shown again (codes 7 and 8), and the item equipment page's values for a status
+// (code 2). A page without it gets only its reset.
+class IInterPageRefresh {
+public:
+    virtual ~IInterPageRefresh() = default;
+    virtual void RefreshRemain(CSceneContext& ctx) {}
+    virtual void RefreshValues(CInterUnitStatus& status, CSceneContext& ctx) {}
+};
+
 class CInterStatusMenu : public CStateBase {
 public:
     enum State : int { kIdle = 0, kCloseRequested = 1 };

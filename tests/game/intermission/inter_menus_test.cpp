@@ -2,6 +2,8 @@
 // menu; the status menu's unit steps, pages, weapon lists and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
@@ -311,14 +313,20 @@ TEST_F(StatusFixture, UpgradePagesWithoutMakerAreLeftOutAndTheirButtonsDoNothing
     EXPECT_EQ(h.Status()->ExchangePageKey(), -1);
 }
 
-// Pages that record their resets, standing in for the upgrade pages.
-class CRecordingPage : public CPanel {
+// Pages that record their resets and refreshes, standing in for the upgrade pages.
+class CRecordingPage : public CPanel, public IInterPageRefresh {
 public:
-    explicit CRecordingPage(int* resets) : m_resets(resets) {}
-    void Reset(CSceneContext& ctx) override { ++*m_resets; }
+    CRecordingPage(int key, std::vector<std::string>* log) : m_key(key), m_log(log) {}
+    void Reset(CSceneContext& ctx) override { m_log->push_back("reset " + std::to_string(m_key)); }
+    void RefreshRemain(CSceneContext&) override { m_log->push_back("remain " + std::to_string(m_key)); }
+    void RefreshValues(CInterUnitStatus& status, CSceneContext&) override
+    {
+        m_log->push_back("values " + std::to_string(m_key) + " of " + std::to_string(status.id));
+    }
 
 private:
-    int* m_resets;
+    int m_key;
+    std::vector<std::string>* m_log;
 };
 
 class CRecordingMaker : public IInterPageMaker {
@@ -326,10 +334,11 @@ public:
     CGuiObject* MakePage(int key, const Notify& n, CSceneContext&) override
     {
         notify = n;
-        return new CRecordingPage(&resets[key]);
+        return new CRecordingPage(key, &log);
     }
+    int Resets(int key) const { return static_cast<int>(std::count(log.begin(), log.end(), "reset " + std::to_string(key))); }
     Notify notify;
-    int resets[8] = {};
+    std::vector<std::string> log;
 };
 
 TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
@@ -346,7 +355,7 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
     h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
     h.Own().SelectCurrentUnit();
     menu.Reset(h.Own());
-    EXPECT_EQ(maker->resets[2], 1);  // every page is reset with the menu
+    EXPECT_EQ(maker->Resets(2), 1);  // every page is reset with the menu
     EXPECT_EQ(menu.ExchangePageKey(), menu.PageSwitch()->FindChildKey("ITEM_EXCHANGE"));
     h.root.help.clear();
     for (int value : {2, 3, 2, 6, 4, 5})
@@ -357,7 +366,7 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
     maker->notify.Invoke(5, h.Own());
     EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.ExchangePageKey());
     EXPECT_FALSE(menu.CancelWatcher()->IsActive());
-    EXPECT_EQ(maker->resets[7], 2);
+    EXPECT_EQ(maker->Resets(7), 2);
     menu.OnPageButton(CInterHarness::Event(kEventDecide, 0), h.Own());
     menu.OnArrowButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kRight), h.Own());
     EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.ExchangePageKey());
@@ -365,6 +374,13 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
     maker->notify.Invoke(6, h.Own());
     EXPECT_TRUE(menu.CancelWatcher()->IsActive());
     EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.PageSwitch()->FindChildKey("ITEM_EQUP"));
+
+    // Points and values: each code reaches exactly the pages that show them, in order.
+    maker->log.clear();
+    for (int code : {7, 8, 2, 1, 4, 9})
+        maker->notify.Invoke(code, h.Own());
+    EXPECT_EQ(maker->log, (std::vector<std::string>{"remain 4", "remain 5", "remain 2", "remain 3", "reset 4",
+                                                    "values 6 of 100", "reset 4", "reset 5"}));
 }
 
 struct WeaponRow {
