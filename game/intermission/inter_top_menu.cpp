@@ -350,6 +350,10 @@ void CInterTopMenu::OnOrderScreen(int key, int direction, CSceneContext& ctx)
             m_main->SetAllActive(true);
         if (m_pageChanger)
             m_pageChanger->SetActive(m_pageCount != 1);
+        // "SAVE" stays off without a save screen.
+        CIntermissionScene* scene = IntermissionOf(ctx);
+        if (m_saveButton)
+            m_saveButton->SetActive(scene && scene->CanSave());
     } else {
         SetState(kSortRequested);
     }

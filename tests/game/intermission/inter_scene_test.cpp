@@ -2,6 +2,7 @@
 // fade and help on entry, leaving with exactly one answer, and the save screen's two answers.
 #include <gtest/gtest.h>
 
+#include "game/gui/unit_order_screen.h"
 #include "tests/game/intermission/inter_scene_harness.h"
 
 namespace VDR {
@@ -158,6 +159,11 @@ TEST(InterSceneTest, WithoutASaveScreenSaveIsHiddenAndRefused)
     EXPECT_FALSE(save->IsVisible());  // a button, not a panel
     h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kSave), h.Own());
     EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+    // The order screen's close wakes every button of the panel but this one.
+    h.Top()->OnOrderScreen(CUnitOrderScreen::kBusy, 0, h.Own());
+    h.Top()->OnOrderScreen(CUnitOrderScreen::kIdleAgain, 0, h.Own());
+    EXPECT_FALSE(save->IsActive());
+    EXPECT_TRUE(h.Top()->MainPanel()->FindChild("NEXTSTAGE")->IsActive());
 }
 
 } // namespace
