@@ -684,15 +684,16 @@ def intermission_screens():
         return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
                 label(name + "_T", words, x + 24, y + 7))
 
-    keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("KI", "気力"),
+    # The row pages are named as the row filler reads them, in the order of the sort keys.
+    keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
             ("NEXT", "Next")]
     body = ['<graphic name="EV_G"><symbol name="INTER_MARK_G"/></graphic>',
             '<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
     for key, words in keys:
-        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num(key, 70, 2) + "</panel>")
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
     body.append('<panel name="SORT_ROWS" type="CTRL">' +
-                "".join('<widget name="%d"><panel name="SORT_%s"/></widget>' % (i, k) for i, (k, _) in enumerate(keys)) +
+                "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
                 "</panel>")
     body.append('<panel name="CHIP_SORT"><widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
                 '<widget name="CHIP"><button symbol="MENU_B"/><pos x="-15" y="8"/></widget>'

@@ -71,13 +71,18 @@ void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
         if (!member)
             continue;
         for (const char* key : group) {
-            if (!key || CharaIdByKey(key) == self)
-                continue;
-            if (CInterUnit* partner = ctx.GetUnit(CharaIdByKey(key)))
-                partner->RefreshChipRow(ctx, false);
+            if (key && CharaIdByKey(key) != self)
+                RefreshChipRowByKey(key, ctx);
         }
         return;
     }
+}
+
+void RefreshChipRowByKey(const char* key, CIntermissionContext& ctx)
+{
+    const std::int32_t id = CharaIdByKey(key);
+    if (CInterUnit* unit = id >= 0 ? ctx.GetUnit(id) : nullptr)
+        unit->RefreshChipRow(ctx, false);
 }
 
 // ---- linked forms ----

@@ -97,6 +97,10 @@ bool IsCharaOrDescendantByKey(const CCharaDatabase& db, std::int32_t id, const c
 // The row of the first base that id is or descends from; null when none.
 const CLinkedFormRow* FindLinkedFormRow(const CCharaDatabase& db, std::int32_t id);
 
+// Refills the chip row of the unit of a character key, without its linked forms; nothing when
+// the key has no unit.
+void RefreshChipRowByKey(const char* key, CIntermissionContext& ctx);
+
 // Sort keys of the unit list (the order screen's numbers).
 enum InterSortKey : int { kSortId = 0, kSortLevel, kSortHp, kSortEn, kSortSp, kSortMorale, kSortNext };
 

@@ -78,6 +78,7 @@ struct InterParty {
     CRosterRecord* Member(int id, bool inParty = true)
     {
         CRosterRecord* r = progress.GetRoster(id, true);
+        r->level = 3;
         if (inParty)
             progress.AddId(id);
         return r;

@@ -219,6 +219,32 @@ TEST(InterTopMenuTest, DecidingAChipOpensTheStatusMenuForItsUnit)
     EXPECT_EQ(h.Own().GetVariable(CIntermissionContext::kVarExchange), -1);
 }
 
+TEST(InterTopMenuTest, AChipRowRefreshReachesTheLinkedFormsOnlyWhenAsked)
+{
+    CInterHarness h;
+    h.party.Member(test::kKestrelEx);
+    h.party.progress.AddId(test::kLossiaEx);
+    h.party.Member(test::kDovan);
+    h.Enter();
+    auto level = [&](int id) {
+        return Value(dynamic_cast<CNumberBase*>(h.Own().GetUnit(id)->Chip()->FindByPath("SORT/LV/NUM")));
+    };
+    ASSERT_EQ(level(test::kKestrelEx), 3);  // the roster's level
+    for (int id : {test::kKestrelEx, test::kLossiaEx, test::kDovan})
+        h.Own().GetUnit(id)->status.level = 20 + id;
+    h.Own().GetUnit(test::kKestrelEx)->RefreshChipRow(h.Own(), false);
+    EXPECT_EQ(level(test::kKestrelEx), 20 + test::kKestrelEx);
+    EXPECT_EQ(level(test::kLossiaEx), 3);
+    h.Own().GetUnit(test::kKestrelEx)->status.level = 40;
+    h.Own().GetUnit(test::kLossiaEx)->RefreshChipRow(h.Own(), true);  // the form refreshes its base too
+    EXPECT_EQ(level(test::kLossiaEx), 20 + test::kLossiaEx);
+    EXPECT_EQ(level(test::kKestrelEx), 40);
+    EXPECT_EQ(level(test::kDovan), 3);
+    RefreshChipRowByKey("DOVAN", h.Own());
+    EXPECT_EQ(level(test::kDovan), 20 + test::kDovan);
+    RefreshChipRowByKey("NOBODY", h.Own());
+}
+
 // ---- status menu ----
 
 struct StatusFixture : ::testing::Test {

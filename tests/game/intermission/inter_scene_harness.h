@@ -36,10 +36,14 @@ inline std::string InterGui()
             out += std::string("<widget name=\"") + n + "\"><obj type=\"BUTTON\"/></widget>";
         return out;
     };
+    std::string rows;
+    for (const char* key : {"ID", "LV", "HP", "EN", "SP", "MENTAL", "NEXT"})
+        rows += std::string("<widget name=\"") + key + "\"><panel name=\"ROW\"/></widget>";
     return "<interface>"
            "<graphic name=\"EV_G\"><symbol name=\"G0\"/></graphic>"
            "<panel name=\"EMPTY\"></panel>"
-           "<panel name=\"SORT_PAGES\" type=\"CTRL\">" + widgets("", 0, 6, "<obj/>") + "</panel>"
+           "<panel name=\"ROW\"><widget name=\"NUM\"><num name=\"NONE\"/></widget></panel>"
+           "<panel name=\"SORT_PAGES\" type=\"CTRL\">" + rows + "</panel>"
            "<panel name=\"CHIP_SORT\">" + buttons({"CHIP"}) +
            "<widget name=\"SORT\"><panel name=\"SORT_PAGES\"/></widget></panel>"
            "<panel name=\"CHIPS_SORT\">" + widgets("CHIP", 1, 9, "<obj/>") + "</panel>"
