@@ -5,7 +5,7 @@
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_scene.h"
 
 namespace VDR {
 

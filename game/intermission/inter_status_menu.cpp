@@ -12,8 +12,8 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
-#include "game/intermission/inter_context.h"
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_context.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/intermission/weapon_display_list.h"
 #include "game/map/unit_fillers.h"
 

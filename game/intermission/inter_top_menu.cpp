@@ -15,8 +15,8 @@
 #include "game/gui/scene_requests.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/unit_order_screen.h"
-#include "game/intermission/inter_context.h"
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_context.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/map/unit_fillers.h"
 
 namespace VDR {

@@ -17,7 +17,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/system_menu.h"
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/app/headless_player.h"

@@ -10,7 +10,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/intermission/inter_context.h"
+#include "game/intermission/intermission_context.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR::test {

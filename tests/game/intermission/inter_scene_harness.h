@@ -14,7 +14,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/scene_stack.h"
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "tests/game/adventure/fake_fade.h"

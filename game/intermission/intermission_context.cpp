@@ -1,4 +1,4 @@
-#include "game/intermission/inter_context.h"
+#include "game/intermission/intermission_context.h"
 
 #include <climits>
 #include <set>

@@ -8,7 +8,7 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/scene_cache.h"
 #include "game/gui/scene_factory.h"
-#include "game/intermission/inter_context.h"
+#include "game/intermission/intermission_context.h"
 
 namespace VDR {
 

@@ -1,4 +1,4 @@
-#include "game/intermission/inter_scene.h"
+#include "game/intermission/intermission_scene.h"
 
 #include "engine/core/error_log.h"
 #include "game/data/game_data_root.h"
