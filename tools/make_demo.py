@@ -285,6 +285,7 @@ def write_adventure():
     save_load_screens()
     handover_screen()
     dictionaries()
+    intermission_screens()
     pack_face_archive()
     battle_animation()
 
@@ -1097,6 +1098,129 @@ def dictionaries():
                           '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>',
                           "</symbol>"])
     text("data1/list/battle_back.txt", ["back/moor_night.xml", "back/moor_dawn.xml"])
+
+
+# ---------------------------------------------------------------------------------------------
+# Intermission: the top menu with its chip pages and the status menu with its basic and weapon
+# pages, drawn from plates, labels and a digit strip.
+
+INTERMISSION_KEYS = [("INTERMISSION", "data1/gui/intermission.xml")]
+KEYS.extend(INTERMISSION_KEYS)
+
+# Seven-segment digits: which segments (top, upper left, upper right, middle, lower left, lower
+# right, bottom) each digit lights.
+SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
+            "1111111", "1111011"]
+
+
+def inter_digit_strip(x, y):
+    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white."""
+    cell, cx, cy = x // 10, x % 10, y
+    on = (240, 226, 190, 255)
+    if cell >= 10:
+        horizontal = cy == 8 and 2 <= cx <= 7
+        vertical = cell == 10 and cx == 5 and 5 <= cy <= 11
+        return on if horizontal or vertical else (0, 0, 0, 0)
+    seg = SEGMENTS[cell]
+    lit = [
+        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
+        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
+        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
+        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
+        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+    ]
+    return on if any(lit) else (0, 0, 0, 0)
+
+
+def intermission_screens():
+    bmp24("data1/gui/inter_back.bmp", 640, 480, lambda x, y: mix((24, 30, 44), (58, 48, 40), y / 479))
+    oxa("data1/gui/inter_chip.oxa", 170, 96, plate(170, 96, (50, 60, 80), (190, 170, 120)))
+    oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
+    oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
+    oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
+    text("data1/gui/inter_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in
+          (("INTER_BACK", "inter_back.bmp"), ("INTER_CHIP", "inter_chip.oxa"), ("INTER_PANEL", "inter_panel.oxa"),
+           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"))] + ["</planedef>"])
+    sprites = [("INTER_BACK", "INTER_BACK", 0, 0, 640, 480), ("INTER_CHIP", "INTER_CHIP", 0, 0, 170, 96),
+               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24)]
+    sprites += [("DIGIT%d" % i, "INTER_DIGITS", 10 * i, 0, 10 * i + 10, 16) for i in range(12)]
+    text("data1/gui/inter_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
+          for s in sprites] + ["</spritedef>"])
+    text("data1/gui/inter_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                        '<spritedef src="data1/gui/inter_sprite.xml"/>'] +
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g)
+          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK")] +
+         ['<num name="DIGITS_N">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
+          "</symbol>"])
+
+    def num(name, x, y):
+        return '<widget name="%s"><num name="DIGITS_N"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
+
+    def button(name, words, x, y):
+        return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
+                label(name + "_T", words, x + 24, y + 7))
+
+    # The row pages are named as the row filler reads them, in the order of the sort keys.
+    keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
+            ("NEXT", "Next")]
+    body = ['<graphic name="EV_G"><symbol name="INTER_MARK_G"/></graphic>',
+            '<panel name="EMPTY"></panel>']
+    # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
+    for key, words in keys:
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
+    body.append('<panel name="SORT_ROWS" type="CTRL">' +
+                "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
+                "</panel>")
+    body.append('<panel name="CHIP_SORT"><widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
+                '<widget name="CHIP"><button symbol="MENU_B"/><pos x="-15" y="8"/></widget>'
+                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="16" y="56"/></widget></panel>')
+    body.append('<panel name="CHIPS_SORT">' +
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
+                        for i in range(9)) + "</panel>")
+    body.append('<panel name="PAGE_CHANGER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 210, 8) + "</panel>")
+    body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>' +
+                label("NAME", "", 16, 12) + num("LV", 200, 16) + num("HP", 60, 60) + num("EN", 60, 90) +
+                num("SP", 60, 120) + "</panel>")
+    body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
+                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 16, 28) +
+                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="64"/></widget>'
+                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="384"/></widget>'
+                '<widget name="SORTUNIT"><obj/><pos x="420" y="16"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="140"/></widget>' +
+                button("SAVE", "記録する", 20, 430) + button("TOTITLE", "タイトルへ", 230, 430) +
+                button("NEXTSTAGE", "次の章へ", 440, 430) + "</panel>")
+    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
+                button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
+    # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.
+    pages = [("STATUS_BASE", "基本"), ("STATUS_WEAPON", "武器"), ("YOUSEI_FND", "鍛錬"), ("YOUSEI_SKILL", "技能"),
+             ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
+    body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 36) +
+                "".join(button(n, w, 0, 90 + 36 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
+    body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
+                '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
+                '<widget name="BATTLE_STATUS"><panel name="EMPTY"/></widget>'
+                '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
+                '<widget name="CHARAPANEL"><obj/><pos x="16" y="236"/></widget></panel>')
+    body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
+                "".join(label(k + "_T", k, 20 * 0 + 140 * (i % 3), 36 + 30 * (i // 3)) + num(k, 140 * (i % 3) + 60, 40 + 30 * (i // 3))
+                        for i, k in enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))) + "</panel>")
+    body.append('<panel name="WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0) + num("ATK", 240, 4) + "</panel>")
+    body.append('<panel name="WEAPON_LINES">' +
+                "".join('<widget name="LINE%d"><panel name="WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 30 * (i - 1))
+                        for i in (1, 2, 3)) + "</panel>")
+    body.append('<panel name="WEAPON_DETAILS" type="CTRL">' +
+                "".join('<widget name="DETAIL%d"><panel name="EMPTY"/></widget>' % i for i in (1, 2, 3)) + "</panel>")
+    body.append('<panel name="WEAPON_PANEL"><widget name="LINES"><panel name="WEAPON_LINES"/></widget>'
+                '<widget name="DETAILS"><panel name="WEAPON_DETAILS"/><pos x="0" y="100"/></widget></panel>')
+    body.append('<panel name="PANEL_WEAPONSTATUS">' + label("CAPTION", "武器", 0, 0, 20) +
+                '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
+                '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
+    gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 
 if __name__ == "__main__":

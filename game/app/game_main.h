@@ -108,7 +108,6 @@ public:
     int MusicLevel() override { return m_options.musicVolume; }
     void SetMusicLevel(int level) override { m_options.musicVolume = level; }
     bool ClearedWithBothLeads() override { return m_options.clearMark1 != 0 && m_options.clearMark2 != 0; }
-    const CWeaponTable* Weapons() override { return &m_weapons; }
 
     COverlayManager* GetOverlay() { return m_overlay.get(); }
     CGameInput* GetInput() { return m_input.get(); }
@@ -120,6 +119,9 @@ public:
     CCharaDatabase& Characters() override { return m_characters; }
     CAbilityRegistry& Skills() override { return m_skills; }
     CFaceTable& Faces() override { return m_faces; }
+    CAbilityRegistry* ItemRegistry() override { return &m_items; }
+    CAbilityRegistry* SpiritRegistry() override { return &m_spirits; }
+    CWeaponTable* Weapons() override { return &m_weapons; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }

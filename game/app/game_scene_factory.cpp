@@ -5,13 +5,14 @@
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
-#include "game/story/chara_dict_scene.h"
-#include "game/story/sound_room_scene.h"
 #include "game/battle_demo/battle_demo_scene.h"
+#include "game/intermission/intermission_scene.h"
+#include "game/story/chara_dict_scene.h"
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"
 #include "game/story/notice_scene.h"
 #include "game/story/save_load_scene.h"
+#include "game/story/sound_room_scene.h"
 
 namespace VDR {
 
@@ -54,6 +55,11 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         setup.canSaveLoad = CanCreate(kSceneSaveLoad);
         return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
     }
+    case kSceneIntermission: {
+        auto* scene = new CIntermissionScene;
+        scene->definitionFile = ConfigStore().Get("INTERMISSION");
+        return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
+    }
     default:
         return {};
     }
@@ -76,6 +82,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneEnding:
     case kSceneNotice:
     case kSceneHandover:
+    case kSceneIntermission:
         return true;
     default:
         return false;
