@@ -169,7 +169,7 @@ def main():
                                   '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>', "</facemap>"])
 
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
-    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH"])
+    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"])
     text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
@@ -178,7 +178,8 @@ def main():
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
                                    "</scenario>", "</game>"])
-    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH")]
+    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
@@ -281,7 +282,12 @@ def write_adventure():
     front_end_screens()
     front_end_databases()
     help_file()
+    save_load_screens()
+    handover_screen()
+    dictionaries()
+    intermission_screens()
     pack_face_archive()
+    battle_animation()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -297,6 +303,10 @@ FRONT_END_KEYS = [
     ("ABILITY", "data1/db/skill_icon.xml"),
     ("SPIRIT", "data1/db/spirit_icon.xml"),
     ("ITEM", "data1/db/item_icon.xml"),
+    ("DATA", "data1/gui/data.xml"),
+    ("ED", "data1/gui/ed.xml"),
+    ("END", "data1/gui/end.xml"),
+    ("HANDOVER", "data1/gui/handover.xml"),
 ]
 
 # The one-time help topics that a new game registers (flag names).
@@ -600,6 +610,112 @@ def help_file():
     gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
 
 
+# ---------------------------------------------------------------------------------------------
+# Save and load ("DATA" with its ten pages of ten rows, the choice panel "SAVELOAD"), the ending
+# ("BACK_ED", the question whether to save the clear data, one ending clip) and the notices.
+
+def yes_no_panel(question):
+    """The yes/no question: a plate, the question and the YES and NO buttons."""
+    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="MENU_N_G"/><pos x="-100" y="-60"/></widget>' +
+            label("ASK", question, -150, -50) +
+            '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
+            label("YES_T", "はい", -130, 7) +
+            '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
+            label("NO_T", "いいえ", 85, 7) + "</panel>")
+
+
+def notice_picture(tint):
+    def pixel(x, y):
+        if 20 <= x < 620 and 20 <= y < 460 and (x // 40 + y // 40) % 2 == 0:
+            return mix(tint, (255, 255, 255), 0.3)
+        return mix(tint, (0, 0, 0), y / 600)
+    return pixel
+
+
+def save_load_screens():
+    bmp24("data1/gui/black.bmp", 640, 480, lambda x, y: (0, 0, 0))
+    for i, tint in enumerate([(90, 60, 40), (40, 70, 100), (110, 90, 30)], start=1):
+        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint))
+    planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
+    text("data1/gui/story_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
+    text("data1/gui/story_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/story_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
+          % (n, n) for n, _ in planes] + ["</spritedef>"])
+    text("data1/gui/story_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                        '<spritedef src="data1/gui/story_sprite.xml"/>'] +
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes] + ["</symbol>"])
+
+    # A row: the bar to click, the slot number, the lead, the chapter and five numbers.
+    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>' +
+           label("DATA_NUMBER", "", 8, 7, 16) + label("HERONAME", "", 60, 7, 16) + label("SCENARIO", "", 250, 7, 16) +
+           "".join(label(name, "", x, 7, 16) for name, x in
+                   (("LV", 300), ("JUKUREN", 340), ("TURN", 390), ("BP", 440), ("FP", 520))) + "</panel>")
+    page = ('<panel name="PAGE">' +
+            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 34 * r)
+                    for r in range(10)) + "</panel>")
+    pages = ('<panel name="PAGES" type="CTRL">' +
+             "".join('<widget name="PAGE%d"><panel name="PAGE"/></widget>' % p for p in range(10)) + "</panel>")
+    panel1 = ('<panel name="PANEL1"><widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
+              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="350"/></widget>' +
+              label("PAGE_LEFT_T", "前の頁", 60, 357) +
+              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="360" y="350"/></widget>' +
+              label("PAGE_RIGHT_T", "次の頁", 420, 357) + label("PAGE_NUMBER", "1", 280, 357, 20) + "</panel>")
+    detail = ('<panel name="PANEL2"><widget name="BACK"><symbol name="MENU_N_G"/><pos x="0" y="0"/></widget>' +
+              label("CLEARCHAPTER", "", 10, 40, 20) + label("CLEARTITLE", "", 40, 40, 20) +
+              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="0" y="70"/></widget>' +
+              label("SYUUME", "周目", 60, 110) + label("SHUUKAI", "", 10, 110) + "</panel>")
+    data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+            label("CAPTION", "記録", 30, 20, 28) +
+            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="20" y="60"/></widget>'
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>'
+            '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
+    choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
+              label("SAVE_T", "上書きして記録", 250, 207) +
+              '<widget name="LOAD"><button symbol="MENU_B"/><pos x="220" y="240"/></widget>' +
+              label("LOAD_T", "この記録を読む", 250, 247) + "</panel>")
+    question = "クリアデータを記録しますか？"
+    gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
+             [row, page, pages, panel1, detail, data, choice, yes_no_panel(question)])
+
+    # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
+    gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",
+             ['<panel name="BACK_ED"><widget name="BACK"><symbol name="BLACK_G"/></widget></panel>',
+              yes_no_panel(question)])
+    text("data1/gui/ed_clip.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                   '<movieclip name="ED" type="DEMO"><layer>'
+                                   '<tween><symbol name="LOGO_G"/><change value="60"/>'
+                                   '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
+                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
+                                   '<keyframe><symbol name="LOGO_G"/><change value="60"/>'
+                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
+                                   "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
+    # The notices' pictures.
+    gui_file("data1/gui/end.xml", "data1/gui/story_symbol.xml", [])
+def handover_screen():
+    """The offer of a new cycle after a clear: the question, then eleven fairy stages."""
+    body = ['<panel name="YESNO">',
+            '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="-16"/></widget>',
+            label("YES_T", "はい", -186, -9),
+            '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="-16"/></widget>',
+            label("NO_T", "いいえ", 34, -9), "</panel>",
+            '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+            label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
+    stages = ""
+    for stage in range(11):
+        x, y = 40 + (stage % 6) * 96, 150 + (stage // 6) * 60
+        stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
+                   % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
+    body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
+    body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
+                "</widget></panel>")
+    body.append('<panel name="PANEL_YOUSEISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 60, 22) +
+                '<widget name="PANEL_YOUSEIDANKAI"><panel name="PANEL_YOUSEIDANKAI"/></widget>'
+                '<widget name="BLACK"><symbol name="LOGO_G"/><pos x="160" y="300"/></widget></panel>')
+    gui_file("data1/gui/handover.xml", "data1/gui/symbol.xml", body)
+
+
 def pack_face_archive():
     """Moves data1/face/ into the folder archive data1/face.dat (entries named in lower case)."""
     folder = os.path.join(ROOT, "data1", "face")
@@ -617,6 +733,494 @@ def pack_face_archive():
     for name in names:
         os.remove(os.path.join(folder, name))
     os.rmdir(folder)
+
+
+# ---------------------------------------------------------------------------------------------
+# Battle animation: the DEMO screen (gauge panels, quote window, damage digits, critical mark,
+# curtains and every skill cut-in), the leads' and the spear's definitions with their symbols
+# and quotes, and the moor road's scrolling background.
+
+BATTLE_ANIMATION_KEYS = [("DEMO", "data1/demo/gui.xml")]
+KEYS.extend(BATTLE_ANIMATION_KEYS)
+
+# Cut-in words of the skills, by side; the left side serves the enemies, the right the party.
+CUT_IN_WORDS_LEFT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDVEIL", "MIRAGE", "IRONPALM",
+                     "IRONSKIN", "RAGEFIST", "SHADOWSLIP", "BULWARK", "SECONDWIND", "THORNGUARD", "SPIRITSHELL",
+                     "FEINT"]
+CUT_IN_WORDS_RIGHT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDVEIL", "MIRAGE", "STILLEYE",
+                      "IRONSKIN", "DEEPGUARD", "HEARTFIRE", "MENDLIGHT", "SPIRITSHELL", "TRUEAIM", "FEINT"]
+NAMED_CUT_INS = ["ENGO_DEF", "ENGO_ATK", "COUNTER"]
+
+# Seven segments of a digit cell (a top, b upper right, c lower right, d bottom, e lower left,
+# f upper left, g middle); 10 is the minus, 11 the plus.
+SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
+
+
+def digit_strip(x, y):
+    cell, cx, cy = x // 16, x % 16, y
+    if cell >= len(SEGMENTS):
+        return (0, 0, 0)
+    on = SEGMENTS[cell]
+    hit = (("a" in on and cy < 3 and 3 <= cx < 13) or ("d" in on and cy >= 21 and 3 <= cx < 13)
+           or ("g" in on and 10 <= cy < 13 and 3 <= cx < 13)
+           or ("f" in on and cx < 3 and cy < 12) or ("b" in on and cx >= 13 and cy < 12)
+           or ("e" in on and cx < 3 and cy >= 12) or ("c" in on and cx >= 13 and cy >= 12)
+           or ("+" in on and 7 <= cx < 10 and 5 <= cy < 19))
+    return (255, 230, 120) if hit else (0, 0, 0)
+
+
+def cut_in_bar(x, y):
+    edge = y < 2 or y > 29
+    return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
+
+
+def battle_animation():
+    planes = [("DIGITS", "digits.bmp"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
+              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
+              ("BODY", "body.bmp"), ("SPEAR", "spear.bmp"), ("SKY", "sky.bmp"), ("GRASS", "grass.bmp")]
+    bmp24("data1/demo/digits.bmp", 16 * 12, 24, digit_strip)
+    bmp24("data1/demo/cutin.bmp", 200, 32, cut_in_bar)
+    bmp24("data1/demo/curtain.bmp", 640, 480, lambda x, y: mix((10, 10, 30), (40, 20, 60), y / 480.0))
+    bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
+    bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
+    bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
+    bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
+    bmp24("data1/demo/body.bmp", 64, 96, lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0))
+    bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
+    bmp24("data1/demo/sky.bmp", 640, 300, lambda x, y: mix((40, 60, 120), (200, 150, 110), y / 300.0))
+    bmp24("data1/demo/grass.bmp", 640, 180, lambda x, y: mix((60, 90, 40), (30, 50, 20), ((x * 7 + y * 3) % 23) / 23.0))
+    text("data1/demo/plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
+
+    def rect(l, t, r, b):
+        return '<rect left="%d" top="%d" right="%d" bottom="%d"/>' % (l, t, r, b)
+    sprites = ['<sprite name="D%d"><plane name="DIGITS"/>%s</sprite>' % (i, rect(16 * i, 0, 16 * i + 16, 24))
+               for i in range(12)]
+    sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
+             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8), "SKY": (640, 300), "GRASS": (640, 180)}
+    sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
+                for n, (w, h) in sizes.items()]
+    text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
+         ["</spritedef>"])
+
+    def clip(name, body, frames, x0, x1, y=0):
+        """A DEMO clip: the body slides from x0 to x1 over frames."""
+        return ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="%s"/><change value="%d"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer></movieclip>'
+                % (name, body, frames, x0, y, x1, y))
+    graphics = ['<graphic name="%s"><sprite name="%s"/></graphic>' % g for g in
+                [("CRITICAL_G", "CRITICAL"), ("CURTAIN_BODY_G", "CURTAIN"), ("BAR_G", "BAR"),
+                 ("PANEL_G", "PANEL"), ("WINDOW_G", "WINDOW")]]
+    keys = (["SKILL_%s_L_G" % w for w in CUT_IN_WORDS_LEFT] + ["SKILL_%s_R_G" % w for w in CUT_IN_WORDS_RIGHT] +
+            ["SKILL_%s_%s_G" % (w, s) for w in NAMED_CUT_INS for s in "LR"])
+    graphics += ['<graphic name="%s"><sprite name="CUTIN"/></graphic>' % k for k in keys]
+    digits = "".join('<sprite name="D%d"/>' % i for i in range(12))
+    text("data1/demo/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + graphics +
+         ['<num name="LR_N">%s</num>' % digits,
+          clip("CURTAIN_R", "CURTAIN_BODY_G", 12, 640, -640),
+          clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
+
+    panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
+             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="18"/></widget>'
+             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="38"/></widget></panel>')
+    text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
+                                '<remain name="BAR_NUM"><current_num_n name="LR_N"/><current_num_e name="LR_N"/>'
+                                '</remain>',
+                                '<gage name="BAR_GAGE"><current_gage name="BAR_G"/><remain name="BAR_NUM"/></gage>',
+                                panel % ("EASY_STATUS2_L", 16), panel % ("EASY_STATUS2_R", 424),
+                                '<panel name="WINDOW"><pos x="40" y="370"/>'
+                                '<widget name="BACK"><symbol name="WINDOW_G"/></widget>'
+                                '<widget name="FACE"><face toward="RIGHT" battle="true"/><pos x="8" y="96"/></widget>'
+                                '<widget name="NAME"><name toward="RIGHT"/><pos x="120" y="8"/></widget>'
+                                '<widget name="MSG"><text size="16"/><pos x="120" y="32"/></widget></panel>',
+                                "</interface>"])
+
+    # Step symbols of an actor: each step a short slide of the body; the gauge, quote and
+    # background commands ride on the steps that need them.
+    def actor_symbols(path, body, extra):
+        steps = {"INTRO": (-200, 0), "EXIT": (0, -200), "INTRO_REVENGE": (-200, 0), "INTRO_REVERSE": (-200, 0),
+                 "INTRO_COUNTER": (-200, 0), "INTRO_BACK_DEF": (-200, 0), "INTRO_BACK_ATTACK": (-200, 0)}
+        waits = ["WAIT_ATTACK_SKILL", "WAIT_ATTACK_WEAPON", "WAIT_COUNTER_DEF", "WAIT_ATTACK_HP",
+                 "WAIT_COUNTER_SKILL", "WAIT_COUNTER_WEAPON", "WAIT_ATTACK_DEF", "WAIT_COUNTER_HP",
+                 "WAIT_COUNTER_BACK_DEF", "WAIT_ATTACK_BACK_SKILL", "WAIT_ATTACK_BACK_WEAPON", "WAIT_ATTACK_BACK_DEF",
+                 "WAIT_ATTACK_BACK_HP", "WAIT_JOUTAI_ACTION", "WAIT_JOUTAI_MOVE", "WAIT_JOUTAI_DEFENCE",
+                 "WAIT_JOUTAI_HIT", "WAIT_JOUTAI_AVOID", "WAIT_JOUTAI_EN"]
+        body_symbols = ['<graphic name="%s"><sprite name="%s"/></graphic>' % (n, body)
+                        for n in ("HIT", "AVOID", "DEFENCE", "DEFAULT", "HIT_SIZE", "AVOID_SIZE", "DEFENCE_SIZE",
+                                  "DEFAULT_SIZE", "HIT_ROTATE", "AVOID_ROTATE", "DEFENCE_ROTATE", "DEFAULT_ROTATE",
+                                  "HIT_MORPH", "AVOID_MORPH", "DEFENCE_MORPH", "DEFAULT_MORPH")]
+        clips = [clip(n, "DEFAULT", 12, a, b, 200) for n, (a, b) in steps.items()]
+        clips += [clip(n, "DEFAULT", 20, 0, 0, 200) for n in waits]
+        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
+             ["</symbol>"])
+
+    def keyframe(script, frames=1):
+        return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
+
+    def weapon_clip(name, opponent, gauge):
+        """The spear's thrust against the opponent's body (reserved names), with its quote and gauge."""
+        return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s%s</layer>'
+                '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
+                '<draw x="200" y="240" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="380" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
+                '<layer><keyframe><symbol name="%s"/><change value="24"/>'
+                '<draw x="420" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
+                % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>'),
+                   keyframe('<gage type="%s"/>' % gauge, 14), keyframe('<back type="ALL" visible="true"/>'),
+                   opponent))
+    spear = ['<graphic name="SPEAR_G"><sprite name="SPEAR"/></graphic>']
+    for variant in ("1", "2"):
+        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", "ATTACK_WEAPON_EN"))
+        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", "ATTACK_HP"))
+        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", "ATTACK_HP"))
+        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", "ATTACK_HP"))
+    text("demo/spear_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear +
+         ["</symbol>"])
+
+    def sections(pairs):
+        return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
+                                                          for v, r in (("1", 50), ("2", 100))), tag)
+                       for tag, sym in pairs)
+    text("demo/spear.xml", [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                            sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
+                                      ("avoid", "MISSED")]),
+                            '<msgdef src="demo/lead_quotes.xml"/>',
+                            '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
+                            '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
+                            '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
+                            "</demodef>"])
+
+    actor_symbols("demo/lead_symbols.xml", "BODY", [])
+    text("demo/lead_quotes.xml", [XML, "<demo_msg>"] +
+         ['<msglist name="%s" size="1"><msg side="RIGHT" chara="FACE_DOVAN" face="NORMAL" mask="false">%s</msg>'
+          "</msglist>" % q for q in [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"),
+                                     ("ATTACK_HURT", "まだ倒れん……"), ("HURT", "くっ……\\n浅い傷だ。"),
+                                     ("DODGE", "遅い！"), ("GUARD", "受け止めた。"), ("COVER", "下がっていろ！"),
+                                     ("JOIN", "加勢する！")]] + ["</demo_msg>"])
+    text("demo/lead.dat", [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
+                           '<msgdef src="demo/lead_quotes.xml"/>',
+                           '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
+                           '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                           '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                           '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                           '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                           '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
+                           '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
+                           '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
+                           "</demodef>"])
+
+    # The moor road's background: sky behind, grass in front, each strip in two copies.
+    vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
+    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'
+             '<symbol name="%s" x="640" left="-640" right="640" move="1280"/>%s</line>')
+    text("demo/moor_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
+                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
+                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
+    text("demo/moor_back.xml", [XML, '<demo_back forward="1" back="1">',
+                                '<symboldef src="demo/moor_back_symbols.xml"/>',
+                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
+                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
+
+
+# ---------------------------------------------------------------------------------------------
+# The dictionaries of a cleared game: the character dictionary (both leads and one raider) and
+# the sound room (the three tracks), their screens and the battle backgrounds of the demo.
+
+DICT_KEYS = [
+    ("DICT", "data1/gui/dict.xml"),
+    ("DICT_CHARA_QUELLA", "data1/db/dict_chara.xml"),
+    ("DICT_SOUND", "data1/db/dict_sound.xml"),
+    ("BATTLE_BACK", "data1/list/battle_back.txt"),
+]
+KEYS.extend(DICT_KEYS)
+
+# 3 x 5 digit glyphs: 0-9, minus, plus (the order of a number symbol's sprites).
+GLYPHS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111",
+          "000000111000000", "000010111010000"]
+# The weapon icon pictures, in the order the icon panels hold them.
+ICON_PAGES = ["KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI", "GATTAI2",
+              "JOUTAI", "JOUTAI2", "UP", "UP2", "CURE", "REFILL"]
+ICON_COLOURS = [(200, 80, 60), (220, 110, 60), (240, 150, 70), (70, 90, 210), (90, 120, 230), (120, 160, 240),
+                (170, 80, 200), (190, 110, 220), (90, 170, 90), (120, 200, 110), (220, 200, 80), (240, 220, 120),
+                (230, 120, 160), (120, 200, 210)]
+
+
+def dict_parts(x, y):
+    """320 x 64: digits (8 x 12 cells) on the top row, the weapon icons (24 x 24) below them, a
+    small button in three states at x 180 and a chip plate at x 260."""
+    if y < 12 and x < 96:
+        glyph, cx, cy = GLYPHS[x // 8], (x % 8) - 1, y - 1
+        if 0 <= cx < 6 and 0 <= cy < 10 and glyph[(cy // 2) * 3 + cx // 2] == "1":
+            return (255, 240, 200, 255)
+        return (0, 0, 0, 0)
+    if 16 <= y < 64 and x < 168:
+        i = (y - 16) // 24 * 7 + x // 24
+        inner = 2 <= x % 24 < 22 and 2 <= (y - 16) % 24 < 22
+        return (ICON_COLOURS[i] + (255,)) if inner else (30, 24, 20, 255)
+    if 180 <= x < 240 and y < 60:
+        return plate(60, 20, [(60, 50, 70), (120, 90, 60), (170, 120, 60)][y // 20], (210, 180, 120))(x - 180, y % 20)
+    if 260 <= x < 300 and y < 40:
+        return plate(40, 40, (80, 70, 60), (200, 170, 110))(x - 260, y)
+    return (0, 0, 0, 0)
+
+
+def dictionaries():
+    oxa("data1/gui/dict_parts.oxa", 320, 64, dict_parts)
+    bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
+    sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
+    for i in range(12):
+        sprites.append('<sprite name="DIGIT%d"><plane name="DICT_PARTS"/><rect left="%d" top="0" right="%d" bottom="12"/>'
+                       '</sprite>' % (i, 8 * i, 8 * i + 8))
+    for i, page in enumerate(ICON_PAGES):
+        x, y = 24 * (i % 7), 16 + 24 * (i // 7)
+        sprites.append('<sprite name="ICON_%s"><plane name="DICT_PARTS"/><rect left="%d" top="%d" right="%d" bottom="%d"/>'
+                       '</sprite>' % (page, x, y, x + 24, y + 24))
+    for i, state in enumerate("NOP"):
+        sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
+                       '</sprite>' % (state, 20 * i, 20 * i + 20))
+    sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
+                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>', "</planedef>"])
+    text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
+         ["</spritedef>"])
+    symbols = [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>', '<spritedef src="data1/gui/dict_sprite.xml"/>',
+               '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
+               '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
+               '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
+               '<button name="SMALL_B"><range left="0" top="0" right="60" bottom="20"/><sprite name="SMALL_N"/>'
+               '<sprite name="SMALL_O"/><sprite name="SMALL_P"/></button>']
+    for page in ICON_PAGES:
+        symbols.append('<button name="ICON_%s_B"><range left="0" top="0" right="24" bottom="24"/>'
+                       '<sprite name="ICON_%s"/><sprite name="ICON_%s"/><sprite name="ICON_%s"/></button>'
+                       % (page, page, page, page))
+    text("data1/gui/dict_symbol.xml", symbols + ["</symbol>"])
+
+    def small(name, words, x, y):
+        return ('<widget name="%s"><button symbol="SMALL_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
+                label(name + "_T", words, x + 6, y + 2, 14))
+
+    def number(name, x, y):
+        return '<widget name="%s"><num name="DICT_NUM"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
+
+    back = '<widget name="BACK"><symbol name="DICT_BACK_G"/></widget>'
+    body = ['<panel name="DICT_CHIP"><widget name="CHIP"><symbol name="CHIP_PLATE_G"/></widget>'
+            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="34" y="40"/></widget></panel>',
+            '<panel name="DICT_SORT"><widget name="ID"><panel name="DICT_ID"/></widget></panel>',
+            '<panel name="DICT_ID">' + number("NUM", 0, 0) + "</panel>",
+            '<panel name="DICT_ROW">' + "".join('<widget name="CHIP%d"><panel name="DICT_CHIP"/><pos x="%d" y="0"/></widget>'
+                                                 % (c, 56 * (c - 1)) for c in range(1, 7)) + "</panel>",
+            '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
+                                                    % (r, 58 * (r - 1)) for r in range(1, 7)) + "</panel>",
+            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "PAGE", 0, 0) + number("PAGE", 80, 16) + "</panel>",
+            '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
+            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
+            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="60"/></widget>'
+            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
+    # The character page.
+    body.append('<panel name="DICT_ICON" type="CTRL">' +
+                "".join('<widget name="%s"><button symbol="ICON_%s_B"/></widget>' % (p, p) for p in ICON_PAGES) + "</panel>")
+    body.append('<panel name="DICT_ICONS">' + "".join('<widget name="WEAPON%d"><panel name="DICT_ICON"/><pos x="%d" y="0"/></widget>'
+                                                       % (i, 30 * (i - 1)) for i in range(1, 5)) + "</panel>")
+    body.append('<panel name="DICT_DATA">' + label("NCV", "NCV", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
+                label("RUBY", "", 0, -22, 14) + label("NCV_NAME", "", 60, 0, 14) + label("GAME_NAME", "", 60, 22, 14) +
+                "</panel>")
+    body.append('<panel name="DICT_PAGES">' + label("PAGE_SLASH", "/", 40, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
+                label("PAGE_MAX", "", 54, 2, 14) + small("CHARALEFT", "<", 100, 0) + small("CHARARIGHT", ">", 170, 0) +
+                "</panel>")
+    body.append('<panel name="DICT_CHANGE">' + small("BUTTON", "NEXT", 0, 0) + number("PAGE", 80, 16) + "</panel>")
+    for tab, words in (("ORIJINAL", "原作"), ("VDR", "本編"), ("COMMENT", "解説")):
+        body.append('<panel name="DICT_TAB_%s">' % tab + small("BAR_CHARA", "", 0, 0) + label(tab, words, 8, 2, 14) + "</panel>")
+    body.append('<panel name="DICT_PLOT">' + "".join('<widget name="PLOT_%s"><panel name="DICT_TAB_%s"/><pos x="%d" y="0"/></widget>'
+                                                      % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
+                "</panel>")
+    body.append('<panel name="CHARA_PAGE">' + back +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>' +
+                label("CHARA_NAME", "", 240, 40, 28) +
+                '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
+                label("TEXT", "", 240, 200, 14) +
+                '<widget name="WEAPON_ICON"><panel name="DICT_ICONS"/><pos x="40" y="400"/></widget>'
+                '<widget name="PAGE_CHANGE_CHARA"><panel name="DICT_PAGES"/><pos x="380" y="440"/></widget>'
+                '<widget name="CHANGE_BUTTON"><panel name="DICT_CHANGE"/><pos x="240" y="360"/></widget>'
+                '<widget name="PANEL_PLOT"><panel name="DICT_PLOT"/><pos x="240" y="166"/></widget></panel>')
+    # The sound room.
+    body.append('<panel name="DICT_SOUND_ROW">' + small("PLAY_BUTTON", "PLAY", 0, 0) + label("TITLE_NUM", "", 66, 2, 14) +
+                label("TITLE", "", 96, 2, 14) + "</panel>")
+    body.append('<panel name="DICT_SOUND_COLUMN">' +
+                "".join('<widget name="PANEL_SOUND_ROW%d"><panel name="DICT_SOUND_ROW"/><pos x="0" y="%d"/></widget>'
+                        % (r, 22 * (r - 1)) for r in range(1, 13)) + "</panel>")
+    body.append('<panel name="DICT_VOLUME">' + "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="ICON_UP2_B"/>'
+                                                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) +
+                "</panel>")
+    body.append('<panel name="DICT_DATA_SOUND">' + label("COMPOSE", "作曲", 0, 0, 14) + label("NAME", "", 60, 0, 14) +
+                label("USE", "", 0, 22, 14) + "</panel>")
+    body.append('<panel name="DICT_SOUND_PAGES">' + label("PAGE_SLASH", "/", 20, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
+                label("PAGE_MAX", "", 34, 2, 14) + small("CHARALEFT", "<", 60, 0) + small("CHARARIGHT", ">", 130, 0) +
+                "</panel>")
+    body.append('<panel name="PANEL_SOUND_JITEN">' + back + label("CAPTION", "音楽室", 24, 16, 24) +
+                '<widget name="VOLUME"><panel name="DICT_VOLUME"/><pos x="320" y="440"/></widget>'
+                '<widget name="PANEL_SOUND_COLOMN1"><panel name="DICT_SOUND_COLUMN"/><pos x="24" y="60"/></widget>'
+                '<widget name="PANEL_SOUND_COLOMN2"><panel name="DICT_SOUND_COLUMN"/><pos x="24" y="330"/></widget>' +
+                label("TITLE_NUM", "", 340, 60, 20) + label("TITLE", "", 380, 60, 20) +
+                '<widget name="DATA_SOUND"><panel name="DICT_DATA_SOUND"/><pos x="340" y="100"/></widget>' +
+                label("TEXT", "", 340, 150, 14) +
+                '<widget name="CHANGE_BUTTON"><panel name="DICT_CHANGE"/><pos x="340" y="300"/></widget>'
+                '<widget name="PAGE_CHANGE_SOUND"><panel name="DICT_SOUND_PAGES"/><pos x="24" y="440"/></widget></panel>')
+    gui_file("data1/gui/dict.xml", "data1/gui/dict_symbol.xml", body)
+
+    # Both leads and one raider; each text pages at seven lines.
+    entries = [
+        (1, "PLAYER_DOVAN", "ドヴァン", "どばん", "MOOR", "見張り隊の隊長", "荒れ野の村に生まれる。\\n槍の名手。",
+         "街道の見張り小屋を預かる。", "灯りを絶やさない男。"),
+        (2, "PLAYER_MIRETH", "ミレス", "みれす", "WATCH", "旅の技師", "古いからくりの声を聞く。",
+         "使いとして街道を急ぐ。", "迷っても引き返さない。"),
+        (3, "ENEMY_FEN_SCOUT", "斥候", "せっこう", "FEN", "荒れ野の斥候", "霧にまぎれて動く。", "街道を探る。", "名は知られていない。"),
+    ]
+    blocks = [XML, "<dictionary>"]
+    for no, key, name, ruby, origin, ncv, profile, intro, comment in entries:
+        blocks.append("<chara><no>%d</no><id>%s</id><name>%s</name><ruby>%s</ruby><origin>%s</origin><ncv>%s</ncv>"
+                      "<ncv_in></ncv_in><profile>%s</profile><intro>%s</intro><comment>%s</comment></chara>"
+                      % (no, key, name, ruby, origin, ncv, profile, intro, comment))
+    text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
+    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル", "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。"),
+              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。"),
+              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")]
+    blocks = [XML, "<dictionary>"]
+    for no, key, title, composer, use, comment in tracks:
+        blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
+                      "<comment>%s</comment></sound>" % (no, key, title, composer, use, comment))
+    text("data1/db/dict_sound.xml", blocks + ["</dictionary>"])
+    # The characters' map symbols: the chip button of the character list.
+    text("map/lead.xml", [XML, "<symbol>", '<include src="data1/gui/dict_symbol.xml"/>',
+                          '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
+                          '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>',
+                          "</symbol>"])
+    text("data1/list/battle_back.txt", ["back/moor_night.xml", "back/moor_dawn.xml"])
+
+
+# ---------------------------------------------------------------------------------------------
+# Intermission: the top menu with its chip pages and the status menu with its basic and weapon
+# pages, drawn from plates, labels and a digit strip.
+
+INTERMISSION_KEYS = [("INTERMISSION", "data1/gui/intermission.xml")]
+KEYS.extend(INTERMISSION_KEYS)
+
+# Seven-segment digits: which segments (top, upper left, upper right, middle, lower left, lower
+# right, bottom) each digit lights.
+SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
+            "1111111", "1111011"]
+
+
+def inter_digit_strip(x, y):
+    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white."""
+    cell, cx, cy = x // 10, x % 10, y
+    on = (240, 226, 190, 255)
+    if cell >= 10:
+        horizontal = cy == 8 and 2 <= cx <= 7
+        vertical = cell == 10 and cx == 5 and 5 <= cy <= 11
+        return on if horizontal or vertical else (0, 0, 0, 0)
+    seg = SEGMENTS[cell]
+    lit = [
+        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
+        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
+        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
+        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
+        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+    ]
+    return on if any(lit) else (0, 0, 0, 0)
+
+
+def intermission_screens():
+    bmp24("data1/gui/inter_back.bmp", 640, 480, lambda x, y: mix((24, 30, 44), (58, 48, 40), y / 479))
+    oxa("data1/gui/inter_chip.oxa", 170, 96, plate(170, 96, (50, 60, 80), (190, 170, 120)))
+    oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
+    oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
+    oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
+    text("data1/gui/inter_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in
+          (("INTER_BACK", "inter_back.bmp"), ("INTER_CHIP", "inter_chip.oxa"), ("INTER_PANEL", "inter_panel.oxa"),
+           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"))] + ["</planedef>"])
+    sprites = [("INTER_BACK", "INTER_BACK", 0, 0, 640, 480), ("INTER_CHIP", "INTER_CHIP", 0, 0, 170, 96),
+               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24)]
+    sprites += [("DIGIT%d" % i, "INTER_DIGITS", 10 * i, 0, 10 * i + 10, 16) for i in range(12)]
+    text("data1/gui/inter_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
+          for s in sprites] + ["</spritedef>"])
+    text("data1/gui/inter_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
+                                        '<spritedef src="data1/gui/inter_sprite.xml"/>'] +
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g)
+          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK")] +
+         ['<num name="DIGITS_N">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
+          "</symbol>"])
+
+    def num(name, x, y):
+        return '<widget name="%s"><num name="DIGITS_N"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
+
+    def button(name, words, x, y):
+        return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
+                label(name + "_T", words, x + 24, y + 7))
+
+    # The row pages are named as the row filler reads them, in the order of the sort keys.
+    keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
+            ("NEXT", "Next")]
+    body = ['<graphic name="EV_G"><symbol name="INTER_MARK_G"/></graphic>',
+            '<panel name="EMPTY"></panel>']
+    # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
+    for key, words in keys:
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
+    body.append('<panel name="SORT_ROWS" type="CTRL">' +
+                "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
+                "</panel>")
+    body.append('<panel name="CHIP_SORT"><widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
+                '<widget name="CHIP"><button symbol="MENU_B"/><pos x="-15" y="8"/></widget>'
+                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="16" y="56"/></widget></panel>')
+    body.append('<panel name="CHIPS_SORT">' +
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
+                        for i in range(9)) + "</panel>")
+    body.append('<panel name="PAGE_CHANGER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 210, 8) + "</panel>")
+    body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>' +
+                label("NAME", "", 16, 12) + num("LV", 200, 16) + num("HP", 60, 60) + num("EN", 60, 90) +
+                num("SP", 60, 120) + "</panel>")
+    body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
+                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 16, 28) +
+                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="64"/></widget>'
+                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="384"/></widget>'
+                '<widget name="SORTUNIT"><obj/><pos x="420" y="16"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="140"/></widget>' +
+                button("SAVE", "記録する", 20, 430) + button("TOTITLE", "タイトルへ", 230, 430) +
+                button("NEXTSTAGE", "次の章へ", 440, 430) + "</panel>")
+    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
+                button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
+    # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.
+    pages = [("STATUS_BASE", "基本"), ("STATUS_WEAPON", "武器"), ("YOUSEI_FND", "鍛錬"), ("YOUSEI_SKILL", "技能"),
+             ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
+    body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 36) +
+                "".join(button(n, w, 0, 90 + 36 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
+    body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
+                '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
+                '<widget name="BATTLE_STATUS"><panel name="EMPTY"/></widget>'
+                '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
+                '<widget name="CHARAPANEL"><obj/><pos x="16" y="236"/></widget></panel>')
+    body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
+                "".join(label(k + "_T", k, 20 * 0 + 140 * (i % 3), 36 + 30 * (i // 3)) + num(k, 140 * (i % 3) + 60, 40 + 30 * (i // 3))
+                        for i, k in enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))) + "</panel>")
+    body.append('<panel name="WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0) + num("ATK", 240, 4) + "</panel>")
+    body.append('<panel name="WEAPON_LINES">' +
+                "".join('<widget name="LINE%d"><panel name="WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 30 * (i - 1))
+                        for i in (1, 2, 3)) + "</panel>")
+    body.append('<panel name="WEAPON_DETAILS" type="CTRL">' +
+                "".join('<widget name="DETAIL%d"><panel name="EMPTY"/></widget>' % i for i in (1, 2, 3)) + "</panel>")
+    body.append('<panel name="WEAPON_PANEL"><widget name="LINES"><panel name="WEAPON_LINES"/></widget>'
+                '<widget name="DETAILS"><panel name="WEAPON_DETAILS"/><pos x="0" y="100"/></widget></panel>')
+    body.append('<panel name="PANEL_WEAPONSTATUS">' + label("CAPTION", "武器", 0, 0, 20) +
+                '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
+                '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
+    gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 
 if __name__ == "__main__":

@@ -118,6 +118,7 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     musicCache.Reset(&m_bgmCache);
     m_musicPlayer = std::make_unique<CBgmPlayer>(musicCache);
     ctx.musicPlayer = m_musicPlayer.get();
+    ctx.battleRecord.Reset(&m_battleRecord);
     SoundGlobals().musicVolume = 0;
     m_seCache.SetFactory(&m_soundFactory);
     m_seCache.SetTrigger(1);
@@ -183,6 +184,32 @@ void CGameMain::Shutdown(bool ranLoop)
     m_input.reset();
     m_musicPlayer.reset();
     m_overlay.reset();
+}
+
+std::string CGameMain::KeyValue(const std::string& key) { return ConfigStore().Get(key); }
+
+std::string CGameMain::SaveFolder() { return kSaveFolder; }
+
+CClearMarks CGameMain::GetClearMarks()
+{
+    CClearMarks marks;
+    marks.hero = m_options.clearMark1 != 0;
+    marks.heroine = m_options.clearMark2 != 0;
+    marks.trueEnd = m_options.trueEndingMark != 0;
+    return marks;
+}
+
+int CGameMain::StoreClearMarks(const CClearMarks& marks)
+{
+    m_options.clearMark1 = marks.hero ? 1 : 0;
+    m_options.clearMark2 = marks.heroine ? 1 : 0;
+    m_options.trueEndingMark = marks.trueEnd ? 1 : 0;
+    return SaveOptions(m_options, std::string(kSaveFolder) + "\\");
+}
+
+void CGameMain::ShowMessage(const std::string& text)
+{
+    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
 }
 
 void CGameMain::RequestQuit()
@@ -272,6 +299,12 @@ void CGameMain::LoadGameData()
     };
     VDR::LoadGameData([](const std::string& key) { return ConfigStore().Get(key); },
                       {&m_faces, &m_characters, &m_scenarios}, readers);
+}
+
+void CGameMain::ShowDictCaution(bool show)
+{
+    if (m_overlay)
+        m_overlay->ShowLayer4(show);
 }
 
 } // namespace VDR

@@ -28,6 +28,9 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/scene_context.h"
+#include "game/map/battle_record.h"
+#include "game/story/dict_host.h"
+#include "game/story/story_root.h"
 
 namespace VDR {
 
@@ -44,7 +47,9 @@ class CGameMain : public orvascoEngine::CAppMainBase,
                   public IMusicVolume,
                   public IOptionsHost,
                   public IStoryHost,
-                  public IGameDataRoot {
+                  public IGameDataRoot,
+                  public IStoryRoot,
+                  public IDictHost {
 public:
     // Builds the display device of the calling thread: the root is made on the application
     // thread once its window exists.
@@ -87,6 +92,23 @@ public:
     // through the boot scene.
     void LoadGameData();
 
+    // IStoryRoot and IDictHost: the key table.
+    // IStoryRoot: the options' save-list page and clear marks, the cleared flag.
+    std::string KeyValue(const std::string& key) override;
+    std::string SaveFolder() override;
+    std::int32_t GetSaveListPage() override { return m_options.saveListPage; }
+    void SetSaveListPage(std::int32_t page) override { m_options.saveListPage = page; }
+    CClearMarks GetClearMarks() override;
+    int StoreClearMarks(const CClearMarks& marks) override;
+    bool IsGameCleared() override { return m_cleared; }
+    void SetGameCleared(bool cleared) override { m_cleared = cleared; }
+    void ShowMessage(const std::string& text) override;
+    // IDictHost: what the dictionaries read and write of the root.
+    void ShowDictCaution(bool show) override;
+    int MusicLevel() override { return m_options.musicVolume; }
+    void SetMusicLevel(int level) override { m_options.musicVolume = level; }
+    bool ClearedWithBothLeads() override { return m_options.clearMark1 != 0 && m_options.clearMark2 != 0; }
+
     COverlayManager* GetOverlay() { return m_overlay.get(); }
     CGameInput* GetInput() { return m_input.get(); }
     CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
@@ -97,6 +119,9 @@ public:
     CCharaDatabase& Characters() override { return m_characters; }
     CAbilityRegistry& Skills() override { return m_skills; }
     CFaceTable& Faces() override { return m_faces; }
+    CAbilityRegistry* ItemRegistry() override { return &m_items; }
+    CAbilityRegistry* SpiritRegistry() override { return &m_spirits; }
+    CWeaponTable* Weapons() override { return &m_weapons; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
@@ -118,6 +143,8 @@ private:
     std::unique_ptr<CBgmPlayer> m_musicPlayer;
     std::unique_ptr<COverlayManager> m_overlay;
     bool m_frameSkip = true;
+    // Set after a good or true ending; the hand-over into a new cycle reads it.
+    bool m_cleared = false;
     CSceneStack* m_scenes = nullptr;
     orvascoEngine::CBgmCache m_bgmCache;
     orvascoEngine::CSoundCache m_seCache;
@@ -130,6 +157,8 @@ private:
     CScenarioTable m_scenarios;
     CGameOptions m_options;
     CProgressStore m_progress;
+    // The one battle record of the run, in the root context for the battle presentation.
+    CBattleRecord m_battleRecord;
     orvascoEngine::ref_ptr<orvascoEngine::CFrameRateTimer> m_timer;
     int m_frame = 0;
 };

@@ -2,8 +2,17 @@
 
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/scenario_runner.h"
+#include "game/battle_demo/battle_demo_scene.h"
+#include "game/intermission/intermission_scene.h"
+#include "game/story/chara_dict_scene.h"
+#include "game/story/ending_scene.h"
+#include "game/story/handover_scene.h"
+#include "game/story/notice_scene.h"
+#include "game/story/save_load_scene.h"
+#include "game/story/sound_room_scene.h"
 
 namespace VDR {
 
@@ -26,6 +35,31 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneCharaDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CCharaDictScene, true);
+    case kSceneSoundDict:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSoundRoomScene, true);
+    case kSceneBattleDemo:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CBattleDemoScene(ConfigStore().Get("DEMO")), true);
+    case kSceneSaveLoad:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSaveLoadScene, true);
+    case kSceneEnding:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CEndingScene, true);
+    case kSceneNotice:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CNoticeScene, true);
+    case kSceneHandover: {
+        HandoverSetup setup;
+        setup.definitionFile = ConfigStore().Get("HANDOVER");
+        // No ending marks the game as cleared through a true or good ending yet.
+        setup.cleared = false;
+        setup.canSaveLoad = CanCreate(kSceneSaveLoad);
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
+    }
+    case kSceneIntermission: {
+        auto* scene = new CIntermissionScene;
+        scene->definitionFile = ConfigStore().Get("INTERMISSION");
+        return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
+    }
     default:
         return {};
     }
@@ -41,6 +75,14 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneCharaDict:
+    case kSceneSoundDict:
+    case kSceneBattleDemo:
+    case kSceneSaveLoad:
+    case kSceneEnding:
+    case kSceneNotice:
+    case kSceneHandover:
+    case kSceneIntermission:
         return true;
     default:
         return false;

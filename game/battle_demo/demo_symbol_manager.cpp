@@ -1,6 +1,9 @@
 #include "game/battle_demo/demo_symbol_manager.h"
 
 #include "engine/core/error_log.h"
+#include "game/battle_demo/demo_commands.h"
+#include "game/battle_demo/demo_message_window.h"
+#include "game/battle_demo/demo_quotes.h"
 #include "game/gui/movie_clip.h"
 
 namespace VDR {
@@ -18,6 +21,47 @@ std::int32_t CDemoSymbolManager::FindDemoSymbolId(const std::string& name) const
     if (id == -1 && name != DemoReservedNames[0])
         return kDemoNoSymbol;
     return id;
+}
+
+CGuiObject* CDemoSymbolManager::CreateInstance(std::int32_t id)
+{
+    if (!IsDemoReservedId(id))
+        return CSymbolManager::CreateInstance(id);
+    if (!m_opponent)
+        return nullptr;
+    // Only the opponent's own symbols: its reserved names would lead on to a further opponent.
+    std::int32_t target = m_opponent->FindDemoSymbolId(DemoOpponentSymbols[static_cast<size_t>(-id - 1)]);
+    if (target == kDemoNoSymbol || IsDemoReservedId(target))
+        return nullptr;
+    return m_opponent->CreateInstance(target);
+}
+
+CGuiObject* CDemoSymbolManager::CreateInstanceByName(const std::string& name)
+{
+    std::int32_t id = FindDemoSymbolId(name);
+    return id == kDemoNoSymbol ? nullptr : CreateInstance(id);
+}
+
+CGuiObject* CDemoSymbolManager::CreateCommand(int type, const CKeyframeDef& def)
+{
+    switch (type) {
+    case ScriptBackVelocity:
+        return new CDemoBackSpeedCommand(def.draw.x);
+    case ScriptBackVisible:
+        return new CDemoBackLayerCommand(def.draw.x == 1, def.draw.y);
+    case ScriptMessage: {
+        // The quote is fixed now, from the list chosen before this clip was built.
+        int index = -1;
+        const CDemoQuote* quote = m_quoteList ? m_quoteList->Get(def.draw.x) : nullptr;
+        if (quote && m_window)
+            index = m_window->AddQuote(quote);
+        return new CDemoQuoteCommand(index);
+    }
+    case ScriptGauge:
+        return new CDemoGaugeCommand(def.draw.x);
+    default:
+        return CSymbolManager::CreateCommand(type, def);
+    }
 }
 
 CMovieClip* CDemoSymbolManager::CreateDemoClip(std::int32_t id, const std::string& what)

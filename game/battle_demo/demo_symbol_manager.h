@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/ref_ptr.h"
 #include "game/gui/symbol_manager.h"
 
 namespace VDR {
 
 class CMovieClip;
+class CDemoMessageWindow;
 class CDemoQuoteList;
 
 // A name that neither a symbol nor a reserved name uses; it makes no instance. Distinct from -1,
@@ -39,6 +41,21 @@ public:
     // Registers the reserved names, "DEF_DEFAULT_MORPH" (-16) first and "DEF_HIT" (-1) last.
     CDemoSymbolManager();
 
+    // Reserved ids make the opponent's symbol of that name (null without an opponent, or when
+    // the opponent lacks it); any other id as in the base.
+    CGuiObject* CreateInstance(std::int32_t id) override;
+    // A name this manager does not know makes nothing (it does not fall back on "DEF_HIT").
+    CGuiObject* CreateInstanceByName(const std::string& name) override;
+    // The background, quote and gauge commands of the battle animation; the rest as the base.
+    // A quote command registers its quote in the message window while the clip is built.
+    CGuiObject* CreateCommand(int type, const CKeyframeDef& def) override;
+
+    // The character definition's manager whose symbols the reserved names stand for.
+    CDemoSymbolManager* Opponent() const { return m_opponent.get(); }
+    void SetOpponent(const orvascoEngine::ref_ptr<CDemoSymbolManager>& opponent) { m_opponent = opponent; }
+    // The window quote commands register their quotes in (not owned; null: quotes show nothing).
+    void SetMessageWindow(CDemoMessageWindow* window) { m_window = window; }
+
     // The id of a name in this manager: a symbol's id, a reserved name's negative id, or
     // kDemoNoSymbol when the table lacks the name.
     std::int32_t FindDemoSymbolId(const std::string& name) const;
@@ -54,6 +71,8 @@ public:
 
 private:
     const CDemoQuoteList* m_quoteList = nullptr;
+    orvascoEngine::ref_ptr<CDemoSymbolManager> m_opponent;
+    CDemoMessageWindow* m_window = nullptr;
 };
 
 } // namespace VDR

@@ -12,6 +12,7 @@ class CScenarioTable;
 class CCharaDatabase;
 class CAbilityRegistry;
 class CFaceTable;
+class CWeaponTable;
 
 class IGameDataRoot {
 public:
@@ -21,6 +22,10 @@ public:
     virtual CCharaDatabase& Characters() = 0;
     virtual CAbilityRegistry& Skills() = 0;
     virtual CFaceTable& Faces() = 0;
+    // The item and spirit registries and the weapon table; null when the root has none.
+    virtual CAbilityRegistry* ItemRegistry() { return nullptr; }
+    virtual CAbilityRegistry* SpiritRegistry() { return nullptr; }
+    virtual CWeaponTable* Weapons() { return nullptr; }
 };
 
 // The game data of the context's root; null when the root has none.

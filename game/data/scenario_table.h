@@ -58,6 +58,8 @@ public:
     std::string GetTitle(std::int32_t id) const;
     // Scenario id of a name, -1 when absent.
     std::int32_t FindId(const std::string& name) const { return m_names.Find(name); }
+    // The entry of the chapter named name; null when the name or its entry is absent.
+    CScenarioEntry* FindByName(const std::string& name) const { return Find(FindId(name)); }
     void Clear();
 
     // Used by the reader: the name's number (the table's size when new) and its entry, filed

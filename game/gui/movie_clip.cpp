@@ -172,9 +172,11 @@ void CMovieLayer::GetSize(int& w, int& h) const
 
 CMovieClip::CMovieClip(int kind) : m_kind(kind == ClipDemo || kind == ClipBorn ? kind : ClipNormal) {}
 
-void CMovieClip::AddLayer(CMovieLayer* layer)
+void CMovieClip::AddLayer(CMovieLayer* layer) { AddLayer(layer, LayerCount()); }
+
+void CMovieClip::AddLayer(CMovieLayer* layer, int key)
 {
-    AddChild(layer, LayerCount());
+    AddChild(layer, key);
     m_layers.push_back(layer);
     if (layer->GetState() < 0)
         ++m_finished;

@@ -96,6 +96,8 @@ public:
 
     // Adds layer under the next key.
     void AddLayer(CMovieLayer* layer);
+    // Adds layer under a draw key of the caller's choosing (layers over the symbol's own).
+    void AddLayer(CMovieLayer* layer, int key);
     int LayerCount() const { return static_cast<int>(m_layers.size()); }
     CMovieLayer* GetLayer(int index) const;
     int GetKind() const { return m_kind; }

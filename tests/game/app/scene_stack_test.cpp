@@ -10,6 +10,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_base.h"
 #include "game/app/scene_cache.h"
+#include "game/story/handover_scene.h"
 
 namespace VDR {
 namespace {
@@ -234,12 +235,13 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 8, 9, 10, 16, 17}) {
+    for (int type : {-1, 8, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
     EXPECT_TRUE(game.CanCreate(kSceneAdventure));
+    for (int type : {-1, 8, 17}) {
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
@@ -251,7 +253,7 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
     stack.CallScene(8, true);
     stack.Process(ctx);
-    stack.JumpScene(9);
+    stack.JumpScene(10);
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
     EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";

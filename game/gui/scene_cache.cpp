@@ -1,4 +1,4 @@
-#include "game/app/scene_cache.h"
+#include "game/gui/scene_cache.h"
 
 #include "game/gui/scene_context.h"
 

@@ -1,0 +1,118 @@
+// The intermission's second screen: one unit's status with a page switch of the basic page,
+// the weapon page (two lists of three weapons) and the upgrade and item pages; arrows step
+// through the party, the right button closes it.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "engine/core/ref_ptr.h"
+#include "game/gui/button.h"
+#include "game/gui/panel.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CCtrlPanel;
+class CIntermissionContext;
+class CInterUnitStatus;
+class IPanel;
+
+// One page of the status menu's switch.
+struct CStatusPageRow {
+    const char* page;        // its name in the switch (also the key the menu values index)
+    const char* menuButton;  // the "MENU" button that shows it; null: none
+    int helpTopic;           // offered once when shown by its button; -1 none
+    const char* helpFlag;
+};
+inline constexpr std::array<CStatusPageRow, 8> kStatusPages = {{
+    {"STATUS_BASE", "STATUS_BASE", -1, nullptr},
+    {"STATUS_WEAPON", "STATUS_WEAPON", -1, nullptr},
+    {"TRAIN_FND", "YOUSEI_FND", 23, "INTER_FUND"},
+    {"TRAIN_SKILL", "YOUSEI_SKILL", 24, "INTER_SKILL"},
+    {"TRAIN_BATTLE", "YOUSEI_BATTLE", 25, "INTER_BATTLE"},
+    {"TRAIN_WEAPON", "YOUSEI_WEAPON", 26, "INTER_WEAPON"},
+    {"ITEM_EQUP", "ITEM", 27, "INTER_ITEM"},
+    {"ITEM_EXCHANGE", nullptr, -1, nullptr},
+}};
+
+// The maker of the upgrade and item pages (keys 2..7): a page object for the key, or null when
+// the game has none for it (its page is then left out and its button does nothing). A page
+// made here is owned by the switch; notify is what it calls with its notification codes.
+class IInterPageMaker {
+public:
+    using Notify = orvascoEngine::function_callback<void(int, CSceneContext&)>;
+    virtual ~IInterPageMaker() = default;
+    virtual CGuiObject* MakePage(int key, const Notify& notify, CSceneContext& ctx) = 0;
+};
+
+// What an upgrade or item page offers the menu's notifications besides its reset: the remaining
+// BP or FP shown again (codes 7 and 8), and the item equipment page's values for a status
+// (code 2). A page without it gets only its reset.
+class IInterPageRefresh {
+public:
+    virtual ~IInterPageRefresh() = default;
+    virtual void RefreshRemain(CSceneContext& ctx) {}
+    virtual void RefreshValues(CInterUnitStatus& status, CSceneContext& ctx) {}
+};
+
+class CInterStatusMenu : public CStateBase {
+public:
+    enum State : int { kIdle = 0, kCloseRequested = 1 };
+    enum Arrow : int { kLeft = 0, kRight = 1 };
+    enum PageKey : int { kPageBase = 0, kPageWeapon = 1, kPageExchange = 7 };
+    static constexpr int kLinesPerList = 3;
+    static constexpr int kMaxWeapons = 6;
+
+    CInterStatusMenu() = default;
+    // The shown weapon list leaves the weapon page first; both lists go before the children.
+    ~CInterStatusMenu() override;
+
+    void Update(CSceneContext& ctx) override;
+    void Reset(CSceneContext& ctx) override;
+    // The screen's build (its OnInit).
+    void OnInit(CSceneContext& ctx) override;
+
+    void OnPageButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnArrowButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnChangeButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnPanelNotify(int code, CSceneContext& ctx);
+
+    // Fills both weapon lists from the status's weapons (at most six, three a list).
+    void FillWeaponPages(CInterUnitStatus& status, CIntermissionContext& ctx);
+    // Shows a page of the switch by name; false when the switch has none of that name.
+    bool ShowPage(const char* name);
+
+    // Set before the build to add the upgrade and item pages.
+    std::shared_ptr<IInterPageMaker> pageMaker;
+
+    CPanel* StatusPanel() const { return m_statusPanel; }
+    CCtrlPanel* PageSwitch() const { return m_pages; }
+    CPanel* WeaponPage() const { return m_weaponPage; }
+    CPanel* WeaponList(int i) const { return m_lists[i].get(); }
+    int ShownWeaponList() const { return m_shownList; }
+    CGuiObject* CancelWatcher() const { return m_cancel; }
+    int ExchangePageKey() const { return m_exchangeKey; }
+
+private:
+    bool IsExchangeShown() const;
+    CGuiObject* PageOf(const char* name) const;
+    // The weapon page shows list i in place of "PANEL".
+    void PutWeaponList(int i);
+
+    CGuiObject* m_cancel = nullptr;
+    CPanel* m_statusPanel = nullptr;
+    IPanel* m_clearTitle = nullptr;
+    IPanel* m_shortStatus = nullptr;
+    IPanel* m_battleValues = nullptr;
+    CCtrlPanel* m_pages = nullptr;
+    int m_exchangeKey = -1;
+    CPanel* m_basicPage = nullptr;
+    CPanel* m_weaponPage = nullptr;
+    std::unique_ptr<CPanel> m_lists[2];
+    // The list the weapon page holds now (not owned by the page).
+    CPanel* m_listInPage = nullptr;
+    int m_shownList = 0;
+};
+
+} // namespace VDR

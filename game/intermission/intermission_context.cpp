@@ -1,0 +1,329 @@
+#include "game/intermission/intermission_context.h"
+
+#include <climits>
+#include <set>
+
+#include "engine/core/error_log.h"
+#include "game/data/ability_effect.h"
+#include "game/data/chara_database.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/map/unit_fillers.h"
+#include "game/tables/global_tables.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+// Summary ints the intermission writes and reads.
+constexpr int kSummaryProficiency = 8;
+constexpr int kSummaryAce = 9;
+
+} // namespace
+
+// ---- unit ----
+
+CInterUnit::~CInterUnit()
+{
+    // The chip's buttons show pictures of the unit's own symbols: the chip goes first.
+    m_chip.reset();
+}
+
+void CInterUnit::BuildChip(CGuiDef* definitions)
+{
+    m_chip.reset();
+    if (!status.mapFile.empty())
+        symbols.LoadFile(status.mapFile);
+    if (!definitions)
+        return;
+    CGuiObject* obj = definitions->CreateObject("CHIP_SORT");
+    auto* chip = dynamic_cast<CPanel*>(obj);
+    if (!chip) {
+        delete obj;
+        CErrorLog::Instance().Out("intermission: no chip panel \"CHIP_SORT\" for character %d", status.id);
+        return;
+    }
+    m_chip.reset(chip);
+    FillUnitListEntry(*chip, index, status, &symbols);
+}
+
+void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
+{
+    if (m_chip) {
+        if (auto* row = dynamic_cast<IPanel*>(m_chip->FindChild("SORT")))
+            FillUnitRow(*row, index, status);
+    }
+    if (!linked)
+        return;
+    // The forms of one group refresh each other, matched by exact id.
+    const std::int32_t self = status.id;
+    for (const CLinkedFormRow& row : kLinkedForms) {
+        std::array<const char*, 3> group = {row.base, row.linked[0], row.linked[1]};
+        bool member = false;
+        for (const char* key : group)
+            member = member || (key && CharaIdByKey(key) == self && self >= 0);
+        if (!member)
+            continue;
+        for (const char* key : group) {
+            if (key && CharaIdByKey(key) != self)
+                RefreshChipRowByKey(key, ctx);
+        }
+        return;
+    }
+}
+
+void RefreshChipRowByKey(const char* key, CIntermissionContext& ctx)
+{
+    const std::int32_t id = CharaIdByKey(key);
+    if (CInterUnit* unit = id >= 0 ? ctx.GetUnit(id) : nullptr)
+        unit->RefreshChipRow(ctx, false);
+}
+
+// ---- linked forms ----
+
+std::int32_t CharaIdByKey(const char* key) { return key ? GlobalTables().charaIds.Find(key) : -1; }
+
+bool IsCharaOrDescendantByKey(const CCharaDatabase& db, std::int32_t id, const char* key)
+{
+    const std::int32_t base = CharaIdByKey(key);
+    return base >= 0 && id >= 0 && db.IsSameOrDescendant(id, base);
+}
+
+const CLinkedFormRow* FindLinkedFormRow(const CCharaDatabase& db, std::int32_t id)
+{
+    for (const CLinkedFormRow& row : kLinkedForms) {
+        if (IsCharaOrDescendantByKey(db, id, row.base))
+            return &row;
+    }
+    return nullptr;
+}
+
+// ---- context ----
+
+CIntermissionContext::CIntermissionContext() : current(unitList.end()) { ResetVariables(); }
+
+CIntermissionContext::~CIntermissionContext()
+{
+    unitList.clear();
+    unitTable.clear();
+}
+
+int CIntermissionContext::GetVariable(int id) const
+{
+    auto it = variables.find(id);
+    return it == variables.end() ? 0 : it->second;
+}
+
+void CIntermissionContext::ResetVariables()
+{
+    for (int id : {kVarUnit, kVarExchange, kVarSkillA, kVarSkillB, kVarEquipA, kVarEquipB})
+        variables[id] = -1;
+    for (int id : {kVarChipsBuilt, kVarUnitsChanged, kVarEquipFlag})
+        variables[id] = 0;
+}
+
+CInterUnit* CIntermissionContext::GetUnit(std::int32_t id) const
+{
+    auto it = unitTable.find(id);
+    return it == unitTable.end() ? nullptr : it->second.get();
+}
+
+void CIntermissionContext::SelectCurrentUnit()
+{
+    const int id = GetVariable(kVarUnit);
+    current = unitList.begin();
+    while (current != unitList.end() && *current != id)
+        ++current;
+}
+
+std::int64_t CIntermissionContext::SortValue(CInterUnit& unit, int key)
+{
+    switch (key) {
+    case kSortLevel:
+        return unit.status.level;
+    case kSortHp:
+        return unit.status.GetHp();
+    case kSortEn:
+        return unit.status.GetEn();
+    case kSortSp:
+        return unit.status.GetSp();
+    case kSortMorale:
+        return unit.status.GetMorale();
+    case kSortNext:
+        return unit.status.expNext;
+    default:
+        return unit.index;
+    }
+}
+
+void CIntermissionContext::SortUnits(int key, int direction)
+{
+    // Values are read once: the getters add training and bonuses on every call.
+    std::map<std::int32_t, std::int64_t> values;
+    for (std::int32_t id : unitList) {
+        CInterUnit* unit = GetUnit(id);
+        values[id] = unit ? SortValue(*unit, key) : 0;
+    }
+    const bool descending = direction != 0;
+    // std::list::sort is a stable merge sort: equal values keep their order.
+    unitList.sort([&](std::int32_t a, std::int32_t b) {
+        return descending ? values[a] > values[b] : values[a] < values[b];
+    });
+}
+
+void CIntermissionContext::ClearUnits()
+{
+    unitList.clear();
+    current = unitList.end();
+    unitTable.clear();
+}
+
+CInterItemHolder& CIntermissionContext::HolderOf(std::int32_t itemIndex)
+{
+    std::unique_ptr<CInterItemHolder>& row = itemHolders[itemIndex];
+    if (!row) {
+        row = std::make_unique<CInterItemHolder>();
+        row->itemIndex = itemIndex;
+    }
+    return *row;
+}
+
+// ---- building ----
+
+void BuildItemHolders(CIntermissionContext& ctx)
+{
+    ctx.ClearItemHolders();
+    if (!ctx.databases.progress)
+        return;
+    for (const auto& [index, count] : ctx.databases.progress->ItemStock()) {
+        CInterItemHolder& row = ctx.HolderOf(index);
+        row.stockCount = count;
+    }
+}
+
+bool EvaluateVictory(CProgressStore& progress, const CScenarioTable* scenarios)
+{
+    const CScenarioEntry* next = scenarios ? scenarios->Find(progress.GetNextScenario()) : nullptr;
+    if (!next) {
+        CErrorLog::Instance().Out("intermission: the next chapter %d has no scenario entry; VICTORY is 0",
+                                  progress.GetNextScenario());
+        progress.SetFlag("VICTORY", 0);
+        return false;
+    }
+    const bool reached = progress.Summary().ints[kSummaryProficiency] >= next->normal;
+    progress.SetFlag("VICTORY", reached ? 1 : 0);
+    return true;
+}
+
+namespace {
+
+struct CUnitBuild {
+    CIntermissionContext& ctx;
+    CCharaDatabase& db;
+    int nextIndex = 1;
+    // Holder rows made for equipped items that the stock lacks.
+    std::set<std::int32_t> madeRows;
+
+    CInterUnit* MakeUnit(std::int32_t id, CRosterRecord* roster, const ref_ptr<CStatusItemBonus>& bonus)
+    {
+        if (ctx.GetUnit(id)) {
+            CErrorLog::Instance().Out("intermission: character %d has a unit already; not made again", id);
+            return nullptr;
+        }
+        if (!db.Find(id)) {
+            CErrorLog::Instance().Out("intermission: character %d has no definition; no unit", id);
+            return nullptr;
+        }
+        auto unit = std::make_unique<CInterUnit>();
+        CInterUnit* raw = unit.get();
+        ctx.unitTable[id] = std::move(unit);
+        raw->status.bonus = bonus;
+        db.InitStatus(raw->status, id, roster);
+        return raw;
+    }
+
+    void Number(CInterUnit& unit, std::int32_t id)
+    {
+        unit.index = nextIndex++;
+        ctx.unitList.push_back(id);
+    }
+
+    void WalkItems(CInterUnit& unit, const CRosterRecord& roster)
+    {
+        for (const CIdValue& entry : roster.items) {
+            const std::int32_t item = entry.id;
+            if (!ctx.itemHolders.count(item)) {
+                CErrorLog::Instance().Out("intermission: item %d is equipped but not in the stock; its row counts "
+                                          "the copies equipped", item);
+                madeRows.insert(item);
+            }
+            CInterItemHolder& row = ctx.HolderOf(item);
+            row.holders.insert(roster.characterId);
+            if (madeRows.count(item))
+                ++row.stockCount;
+            if (IsStatusItem(item) && ctx.databases.items)
+                ctx.databases.items->ApplyToStatus(&unit.status, entry.value, item);
+        }
+    }
+
+    void AddLinkedForms(CInterUnit& base, std::int32_t id, CRosterRecord* roster)
+    {
+        const CLinkedFormRow* row = FindLinkedFormRow(db, id);
+        if (!row)
+            return;
+        CProgressStore& progress = *ctx.databases.progress;
+        for (const char* key : row->linked) {
+            const std::int32_t linked = CharaIdByKey(key);
+            if (linked < 0 || !progress.HasId(linked))
+                continue;
+            if (CInterUnit* unit = MakeUnit(linked, roster, base.status.bonus)) {
+                Number(*unit, linked);
+                unit->BuildChip(ctx.definitions);
+            }
+        }
+    }
+};
+
+} // namespace
+
+void BuildUnits(CIntermissionContext& ctx)
+{
+    CProgressStore* progress = ctx.databases.progress;
+    if (!progress || !ctx.databases.characters) {
+        CErrorLog::Instance().Out("intermission: no progress store or character database; no units");
+        return;
+    }
+    EvaluateVictory(*progress, ctx.databases.scenarios);
+    ctx.unitList.clear();
+    ctx.current = ctx.unitList.end();
+    CUnitBuild build{ctx, *ctx.databases.characters, 1, {}};
+    CInterUnit* ace = nullptr;
+    std::int32_t aceId = -1;
+    for (const auto& [id, record] : progress->Rosters()) {
+        if (id < 0 || !record)
+            continue;
+        CInterUnit* unit = build.MakeUnit(id, record.get(), ref_ptr<CStatusItemBonus>(new CStatusItemBonus, true));
+        if (!unit)
+            continue;
+        build.WalkItems(*unit, *record);
+        if (progress->HasId(id)) {
+            build.Number(*unit, id);
+            build.AddLinkedForms(*unit, id, record.get());
+            if (!ace || unit->status.killCount > ace->status.killCount) {
+                ace = unit;
+                aceId = id;
+            }
+        }
+        unit->BuildChip(ctx.definitions);
+    }
+    if (ace)
+        progress->Summary().ints[kSummaryAce] = aceId;
+}
+
+} // namespace VDR

@@ -1,0 +1,235 @@
+#include "game/intermission/intermission_scene.h"
+
+#include "engine/core/error_log.h"
+#include "game/data/game_data_root.h"
+#include "game/data/help_once.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/game_input.h"
+#include "game/gui/scene_director.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/screen_fade.h"
+#include "game/intermission/inter_status_menu.h"
+#include "game/intermission/inter_top_menu.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+
+CIntermissionScene* IntermissionOf(CSceneContext& ctx) { return dynamic_cast<CIntermissionScene*>(ctx.ownScene.get()); }
+
+CIntermissionContext* InterContextOf(CSceneContext& ctx) { return dynamic_cast<CIntermissionContext*>(&ctx); }
+
+// ---- nested controller ----
+
+void CInterScreenCache::ResetCurrent(CSceneContext& ctx)
+{
+    if (ref_ptr<IGuiContainer> screen = TopScene())
+        screen->Reset(ctx);
+}
+
+void CInterScreenCache::OnExitRequest(CSceneContext& ctx)
+{
+    if (CIntermissionScene* scene = IntermissionOf(ctx))
+        scene->SetState(CIntermissionScene::kLeaveRequested);
+}
+
+ref_ptr<IGuiContainer> CInterScreenFactory::CreateScene(int type)
+{
+    switch (type) {
+    case kTopMenu:
+        return ref_ptr<IGuiContainer>(new CInterTopMenu, true);
+    case kStatusMenu:
+        return ref_ptr<IGuiContainer>(new CInterStatusMenu, true);
+    default:
+        return {};
+    }
+}
+
+// ---- scene ----
+
+CIntermissionScene::~CIntermissionScene()
+{
+    if (m_fade)
+        m_fade->SetFadeCallback(IScreenFade::Handler());
+    // Screens first (they forget the chips they show), then the units with their chips, all
+    // before the definitions the panels were made from.
+    DeleteAllChildren();
+    m_screens = nullptr;
+    m_context.ClearUnits();
+    m_context.ClearItemHolders();
+}
+
+bool CIntermissionScene::CanSave() const
+{
+    const ref_ptr<CSceneDirector>& director = GetSceneDirector();
+    return director && director->GetFactory() && director->GetFactory()->CanCreate(kSaveScene);
+}
+
+void CIntermissionScene::SetDatabases(CSceneContext& ctx)
+{
+    CInterDatabases& dbs = m_context.databases;
+    dbs = CInterDatabases{};
+    if (IGameDataRoot* data = GameDataOf(ctx)) {
+        dbs.progress = &data->Progress();
+        dbs.scenarios = &data->Scenarios();
+        dbs.characters = &data->Characters();
+        dbs.skills = &data->Skills();
+        dbs.items = data->ItemRegistry();
+        dbs.spirits = data->SpiritRegistry();
+        dbs.weapons = data->Weapons();
+    }
+    m_context.definitions = &m_guiDef;
+}
+
+void CIntermissionScene::BindFade(CSceneContext& ctx)
+{
+    m_fade = ScreenFadeOf(ctx);
+    if (!m_fade)
+        return;
+    IScreenFade::Handler handler;
+    handler.BindMember(this, &CIntermissionScene::OnFadeEnd);
+    m_fade->SetFadeCallback(handler);
+}
+
+void CIntermissionScene::StartEntering(CSceneContext& ctx)
+{
+    SetState(kEntering);
+    BindFade(ctx);
+    if (ctx.musicPlayer) {
+        ctx.musicPlayer->LoadByName("STATUS");
+        ctx.musicPlayer->FadeIn(kMusicFadeFrames);
+    }
+    if (m_fade)
+        m_fade->FadeIn(kScreenFadeFrames);
+    else
+        OnFadeEnd(ctx);  // nothing to wait for
+}
+
+void CIntermissionScene::OnInit(CSceneContext& ctx)
+{
+    InheritContext(ctx);
+    if (!definitionFile.empty())
+        m_guiDef.LoadFile(definitionFile);
+    SetDatabases(ctx);
+    BuildItemHolders(m_context);
+    BuildUnits(m_context);
+
+    auto* cache = new CInterScreenCache;
+    AddChild(cache, 0);
+    m_screens = cache;
+    cache->SetFactory(ref_ptr<ISceneFactory>(new CInterScreenFactory, true));
+    cache->MakeScreen(CInterScreenFactory::kTopMenu, m_context);
+    cache->MakeScreen(CInterScreenFactory::kStatusMenu, m_context);
+    cache->ShowScene(CInterScreenFactory::kTopMenu, m_context);
+
+    StartEntering(ctx);
+}
+
+void CIntermissionScene::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kSaveRequested:
+        ctx.PushValue(kSaveModeIntermission);
+        if (ctx.gameRoot)
+            ctx.gameRoot->HideTip();
+        if (ISceneRequests* requests = GetSceneRequests())
+            requests->CallScene(kSaveScene, true);
+        SetState(kIdle);
+        break;
+    case kLeaveRequested: {
+        int result = 0;
+        if (m_context.valueStack.empty())
+            CErrorLog::Instance().Out("intermission: leaving without a result; the title follows");
+        else
+            result = m_context.TopValue();
+        m_context.PopValue();
+        ctx.PushValue(result);
+        if (ctx.input) {
+            ctx.input->SetCursorVisible(false);
+            ctx.input->SetLocked(true);
+        }
+        if (ctx.musicPlayer)
+            ctx.musicPlayer->FadeOut(kMusicFadeFrames);
+        SetState(kLeaving);
+        if (m_fade)
+            m_fade->FadeOut(kScreenFadeFrames);
+        else
+            OnFadeEnd(ctx);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CIntermissionScene::OnFadeEnd(CSceneContext& ctx)
+{
+    // The overlay calls with a context of its own: the scene's own one holds the input and root.
+    CSceneContext& own = m_context;
+    switch (GetState()) {
+    case kEntering:
+        if (own.input) {
+            own.input->SetCursorVisible(true);
+            own.input->SetLocked(false);
+        }
+        SetState(kIdle);
+        ShowHelpOnce(kSelectHelpTopic, "INTER_SELECT", m_context.databases.progress, own);
+        break;
+    case kLeaving:
+        if (own.gameRoot)
+            own.gameRoot->HideTip();
+        if (ISceneRequests* requests = GetSceneRequests())
+            requests->ReturnScene();
+        break;
+    default:
+        break;
+    }
+    (void)ctx;
+}
+
+void CIntermissionScene::OnMessage(int type, CSceneContext& ctx)
+{
+    if (type != kSaveScene)
+        return;
+    if (ctx.TopValue() == 0 && !ctx.valueStack.empty())
+        Reset(ctx);
+    else
+        BindFade(ctx);
+    ctx.PopValue();
+}
+
+void CIntermissionScene::Reset(CSceneContext& ctx)
+{
+    // The chips shown now belong to the units about to go: the pages forget them first.
+    if (m_screens) {
+        if (auto* top = dynamic_cast<CInterTopMenu*>(m_screens->Screen(CInterScreenFactory::kTopMenu)))
+            top->EmptyChipPages();
+    }
+    m_context.ResetVariables();
+    m_context.ClearItemHolders();
+    m_context.ClearUnits();
+    SetDatabases(ctx);
+    BuildItemHolders(m_context);
+    BuildUnits(m_context);
+
+    CProgressStore* progress = m_context.databases.progress;
+    CScenarioTable* scenarios = m_context.databases.scenarios;
+    const std::int32_t chapter = progress ? progress->Summary().ints[CProgressSummary::kScenario] : -1;
+    CScenarioEntry* entry = scenarios ? scenarios->Find(chapter) : nullptr;
+    if (entry) {
+        ctx.sharedEntry.Reset(entry);
+        m_context.sharedEntry.Reset(entry);
+    } else {
+        CErrorLog::Instance().Out("intermission: the loaded chapter %d has no scenario entry; the current one stays",
+                                  chapter);
+    }
+    m_context.SetVariable(CIntermissionContext::kVarChipsBuilt, 1);
+    if (m_screens)
+        m_screens->ResetCurrent(m_context);
+    StartEntering(ctx);
+}
+
+} // namespace VDR

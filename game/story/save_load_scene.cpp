@@ -1,0 +1,553 @@
+#include "game/story/save_load_scene.h"
+
+#include <cstdio>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "game/data/chara_database.h"
+#include "game/data/game_data_root.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/gui/bgm_player.h"
+#include "game/gui/game_input.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/symbol_manager.h"
+#include "game/gui/text_object.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/story/story_root.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+constexpr int kScreenFade = 15;
+constexpr int kMusicFade = 30;
+// Scenes the leaving fade may jump to.
+constexpr int kTitleScene = 2;
+constexpr int kRunnerScene = 6;
+
+void SetText(CGuiObject* obj, const std::string& text, int weight = 0)
+{
+    auto* t = dynamic_cast<CTextObject*>(obj);
+    if (!t)
+        return;
+    if (weight > 0)
+        t->Renderer().SetWeight(weight);
+    t->SetLabelText(text);
+    t->RenderAntialias4x();
+}
+
+// A number item; a text item in its place shows the digits.
+void SetNumber(CGuiObject* obj, int value)
+{
+    if (auto* n = dynamic_cast<CNumberBase*>(obj))
+        n->SetValue(value);
+    else
+        SetText(obj, std::to_string(value));
+}
+
+CGuiObject* Item(IPanel* panel, const char* name) { return panel ? panel->FindChild(name) : nullptr; }
+
+void Show(CGuiObject* obj, bool shown)
+{
+    if (obj)
+        obj->SetVisible(shown);
+}
+
+// Hides or shows every item of a row or the detail at once.
+void ShowAll(IPanel* panel, bool shown)
+{
+    if (auto* p = dynamic_cast<CPanel*>(panel))
+        p->SetAllVisible(shown);
+}
+
+std::string Padded(int value, int width)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    return text;
+}
+
+void SetPointer(CSceneContext& ctx, bool shown)
+{
+    if (!ctx.input)
+        return;
+    ctx.input->SetCursorVisible(shown);
+    ctx.input->SetLocked(!shown);
+}
+
+const std::string& NotSavedText()
+{
+    static const std::string text = orvascoEngine::Utf8ToSjis("ゲームを記録できませんでした。");
+    return text;
+}
+
+} // namespace
+
+CSaveLoadContext::CSaveLoadContext() : symbols(std::make_unique<CSymbolManager>())
+{
+    variables[kVarMode] = kSaveLoadFromInter;
+    variables[kVarSlot] = -1;
+}
+
+CSaveLoadContext::~CSaveLoadContext() = default;
+
+void FillSaveSlot(IPanel* row, const CProgressSummary* summary, int slot, const CScenarioTable* scenarios,
+                  bool showBarWhenEmpty, bool clearOnly)
+{
+    if (!row)
+        return;
+    SetText(Item(row, "DATA_NUMBER"), Padded(slot + 1, 3) + ".");
+    const std::int32_t chapter = summary ? summary->ints[CProgressSummary::kScenario] : -1;
+    const bool empty = !summary || (clearOnly && !(scenarios && IsClearChapter(*scenarios, chapter)));
+    CGuiObject* bar = Item(row, "DATA_BAR");
+    if (empty) {
+        ShowAll(row, false);
+        Show(Item(row, "DATA_NUMBER"), true);
+        Show(bar, showBarWhenEmpty);
+        // A hidden bar cannot be chosen.
+        if (bar)
+            bar->SetActive(showBarWhenEmpty);
+        SetText(Item(row, "HERONAME"), "--------");
+        Show(Item(row, "HERONAME"), true);
+        return;
+    }
+    ShowAll(row, true);
+    if (bar)
+        bar->SetActive(true);
+    // A chapter the table does not have shows no number.
+    const CScenarioEntry* entry = scenarios ? scenarios->Find(chapter) : nullptr;
+    SetText(Item(row, "SCENARIO"), entry ? Padded(scenarios->GetNumberField(chapter), 2) : std::string());
+    SetText(Item(row, "HERONAME"), LeadFullName(summary->ints[CProgressSummary::kLead]));
+    SetNumber(Item(row, "LV"), summary->ints[CProgressSummary::kLeadLevel]);
+    SetNumber(Item(row, "JUKUREN"), summary->ints[CProgressSummary::kProficiency]);
+    SetNumber(Item(row, "TURN"), summary->ints[CProgressSummary::kTurns]);
+    SetNumber(Item(row, "BP"), summary->ints[CProgressSummary::kBp]);
+    SetNumber(Item(row, "FP"), summary->ints[CProgressSummary::kFp]);
+}
+
+CSaveLoadScene::CSaveLoadScene() = default;
+
+CSaveLoadScene::~CSaveLoadScene()
+{
+    // The ace picture shows sprites of the context's symbol set: the screen goes first.
+    DeleteAllChildren();
+}
+
+std::string CSaveLoadScene::Folder() const
+{
+    IStoryRoot* root = StoryRootOf(m_context);
+    return root ? root->SaveFolder() : std::string(kSaveFileFolder);
+}
+
+IPanel* CSaveLoadScene::Row(int slot) const
+{
+    if (!m_pages || slot < 0 || slot >= kPages * kRowsPerPage)
+        return nullptr;
+    auto* page = dynamic_cast<IPanel*>(m_pages->FindChildByKey(slot / kRowsPerPage));
+    return page ? dynamic_cast<IPanel*>(page->FindChildByKey(slot % kRowsPerPage)) : nullptr;
+}
+
+void CSaveLoadScene::Return(CSceneContext& ctx)
+{
+    if (ISceneRequests* requests = GetSceneRequests())
+        requests->ReturnScene();
+}
+
+void CSaveLoadScene::OnInit(CSceneContext& ctx)
+{
+    InheritContext(ctx);
+    m_mode = ctx.TopValue();
+    ctx.PopValue();
+    if (m_mode < kSaveLoadFromTitle || m_mode > kSaveLoadForHandover) {
+        CErrorLog::Instance().Out("save and load: no mode %d; back to the caller", m_mode);
+        ctx.PushValue(-1);
+        SetState(-1);
+        Return(ctx);
+        return;
+    }
+    IStoryRoot* root = StoryRootOf(ctx);
+    IGameDataRoot* data = GameDataOf(ctx);
+    m_guiDef.LoadFile(root ? root->KeyValue("DATA") : std::string());
+    ScanSaveSlots(Folder(), &m_context.summaries);
+    m_context.variables[CSaveLoadContext::kVarMode] = m_mode;
+    m_context.variables[CSaveLoadContext::kVarNext] = -1;
+
+    m_root = m_guiDef.CreateObject("DATA");
+    if (!m_root)
+        CErrorLog::Instance().Out("save and load: no screen \"DATA\"");
+    else {
+        AddChild(m_root, 0);
+        m_root->Reset(m_context);
+    }
+    auto* screen = dynamic_cast<IPanel*>(m_root);
+    auto find = [screen](const char* path) { return screen ? screen->FindByPath(path) : nullptr; };
+    m_pageNumber = find("PANEL1/PAGE_NUMBER");
+    m_detail = dynamic_cast<CPanel*>(find("PANEL2"));
+    m_pages = dynamic_cast<CCtrlPanel*>(find("PANEL1/PANEL"));
+    m_veil = find("BLACK");
+
+    GuiHandler slotHandler;
+    slotHandler.BindMember(this, &CSaveLoadScene::OnSlotButton);
+    const CScenarioTable* scenarios = data ? &data->Scenarios() : nullptr;
+    for (int n = 0; n < kPages * kRowsPerPage; ++n) {
+        IPanel* row = Row(n);
+        if (!row)
+            continue;
+        if (auto* bar = dynamic_cast<CButton*>(row->FindChild("DATA_BAR")))
+            BindHandler(bar, slotHandler, n);
+        auto it = m_context.summaries.find(n);
+        FillSaveSlot(row, it == m_context.summaries.end() ? nullptr : it->second.get(), n, scenarios,
+                     m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding, m_mode == kSaveLoadForHandover);
+    }
+
+    int page = root ? root->GetSaveListPage() : 0;
+    if (page < 0 || page >= kPages) {
+        page = 0;
+        if (root)
+            root->SetSaveListPage(0);
+    }
+    SelectPage(page);
+    ShowSlotDetail(nullptr, m_context);
+
+    GuiHandler pageHandler;
+    pageHandler.BindMember(this, &CSaveLoadScene::OnPageButton);
+    for (auto [path, value] : {std::pair{"PANEL1/PAGE_LEFT", 0}, std::pair{"PANEL1/PAGE_RIGHT", 1}}) {
+        if (auto* button = dynamic_cast<CButton*>(find(path)))
+            BindHandler(button, pageHandler, value);
+    }
+    Show(m_veil, false);
+    m_fade.Bind(ScreenFadeOf(ctx), this, &CSaveLoadScene::OnFadeEnd);
+
+    if (m_mode == kSaveLoadFromInter) {
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetState(kIdle);
+        m_choice = m_guiDef.CreateObject("SAVELOAD");
+        if (!m_choice) {
+            CErrorLog::Instance().Out("save and load: no panel \"SAVELOAD\"");
+            return;
+        }
+        AddChild(m_choice, 1);
+        m_choice->Reset(m_context);
+        m_choice->SetActive(false);
+        m_choice->SetVisible(false);
+        GuiHandler choiceHandler;
+        choiceHandler.BindMember(this, &CSaveLoadScene::OnChoiceButton);
+        auto* panel = dynamic_cast<IPanel*>(m_choice);
+        for (auto [name, value] : {std::pair{"SAVE", 0}, std::pair{"LOAD", 1}}) {
+            if (auto* button = dynamic_cast<CButton*>(Item(panel, name)))
+                BindHandler(button, choiceHandler, value);
+        }
+        return;
+    }
+    if (m_mode == kSaveLoadAfterEnding) {
+        m_dialog = new CYesNoDialog;
+        AddChild(m_dialog, 1);
+        m_dialog->OnInit(m_context);
+        m_dialog->SetActive(false);
+        m_dialog->SetVisible(false);
+        GuiHandler dialogHandler;
+        dialogHandler.BindMember(this, &CSaveLoadScene::OnDialogButton);
+        m_dialog->BindButtons(dialogHandler, 0, 1);
+        m_dialog->SetCancelHandler(CYesNoDialog::CancelHandler());
+        m_dialog->SetX(320);
+        m_dialog->SetY(240);
+    }
+    if (m_mode != kSaveLoadForHandover && ctx.musicPlayer) {
+        ctx.musicPlayer->LoadByName("STATUS");
+        ctx.musicPlayer->FadeIn(kMusicFade);
+    }
+    m_fade.FadeIn(kScreenFade);
+    SetState(kOpening);
+    if (m_root)
+        m_root->SetActive(false);
+}
+
+void CSaveLoadScene::SelectPage(int page)
+{
+    m_page = page;
+    if (m_pages)
+        m_pages->Select(page);
+    SetText(m_pageNumber, std::to_string(page + 1));
+}
+
+void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx)
+{
+    if (!m_detail)
+        return;
+    IGameDataRoot* data = GameDataOf(m_context);
+    const std::int32_t chapter = summary ? summary->ints[CProgressSummary::kScenario] : -1;
+    const bool empty =
+        !summary || (m_mode == kSaveLoadForHandover && !(data && IsClearChapter(data->Scenarios(), chapter)));
+    auto* ace = dynamic_cast<CGraphicObject*>(m_detail->FindChild("ACEPILOT"));
+    // The picture lets go of the old symbol set's sprites before the set is emptied.
+    if (ace)
+        ace->SetSprite(CSpriteValue());
+    m_context.symbols->Clear();
+    if (empty) {
+        m_detail->SetAllVisible(false);
+        m_detail->SetVisible(true);
+        Show(m_detail->FindChild("BACK"), true);
+        return;
+    }
+    m_detail->SetAllVisible(true);
+    m_detail->SetVisible(true);
+    const CScenarioEntry* entry = data ? data->Scenarios().Find(chapter) : nullptr;
+    SetText(m_detail->FindChild("CLEARCHAPTER"), entry ? std::to_string(data->Scenarios().GetNumberField(chapter)) : "");
+    SetText(m_detail->FindChild("CLEARTITLE"), entry ? data->Scenarios().GetTitle(chapter) : "", 700);
+    // The ace's picture comes from the first definition on its chain that names a symbol file.
+    std::string symbolFile;
+    const CCharaDefinition* def = data ? data->Characters().Find(summary->ints[9]) : nullptr;
+    for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
+        symbolFile = def->demoSymbol;
+        def = def->parent.get();
+    }
+    if (!symbolFile.empty())
+        m_context.symbols->LoadFile(symbolFile);
+    if (ace) {
+        m_context.symbols->SetGraphicByName(ace, "BEFORE_LEFT", 0, 0);
+        ace->SetVisible(!symbolFile.empty() && m_context.symbols->FindSymbolId("BEFORE_LEFT") >= 0);
+    }
+    const bool cycles = summary->ints[0] > 0;
+    Show(m_detail->FindChild("SYUUME"), cycles);
+    Show(m_detail->FindChild("SHUUKAI"), cycles);
+    SetNumber(m_detail->FindChild("SHUUKAI"), SummaryCycleNumber(*summary));
+}
+
+void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kOpening:
+        SetState(kIdle);
+        SetPointer(ctx, true);
+        if (m_root)
+            m_root->SetActive(true);
+        break;
+    case kLeaving: {
+        int next = m_context.variables[CSaveLoadContext::kVarNext];
+        ISceneRequests* requests = GetSceneRequests();
+        SetState(-1);
+        if (!requests)
+            break;
+        if (next >= 0)
+            requests->JumpScene(next);
+        else
+            requests->ReturnScene();
+        break;
+    }
+    case kLeavingAfterLoad:
+        // After a load in mode 1: the answer that the button pushed goes to the caller.
+        ctx.PushValue(m_context.TopValue());
+        m_context.PopValue();
+        SetState(-1);
+        Return(ctx);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSaveLoadScene::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kIdle:
+        if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
+            break;
+        if (m_mode == kSaveLoadFromInter) {
+            ctx.PushValue(-1);
+            SetState(-1);
+            Return(ctx);
+            break;
+        }
+        m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kTitleScene : -1;
+        if (m_mode == kSaveLoadForHandover)
+            ctx.PushValue(-1);
+        SetPointer(ctx, false);
+        m_fade.FadeOut(kScreenFade);
+        SetState(kLeaving);
+        break;
+    case kConfirmFadingIn:
+        if (m_mode == kSaveLoadFromInter) {
+            m_counter.Step();
+            if (m_choice)
+                m_choice->SetAlpha(m_counter.Get());
+        }
+        m_counter.Step();
+        if (m_veil)
+            m_veil->SetAlpha(m_counter.Get() / 2);
+        if (m_counter.IsAtEnd()) {
+            if (ctx.input)
+                ctx.input->SetLocked(false);
+            if (m_mode == kSaveLoadFromInter && m_choice)
+                m_choice->SetActive(true);
+            SetState(kConfirmShown);
+        }
+        break;
+    case kConfirmShown:
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased)
+            SetState(kConfirmClosing);
+        break;
+    case kConfirmClosing:
+        if (ctx.input)
+            ctx.input->ResetMouse();
+        if (m_root)
+            m_root->SetActive(true);
+        Show(m_veil, false);
+        if (m_choice) {
+            m_choice->SetVisible(false);
+            m_choice->SetActive(false);
+        }
+        if (m_dialog) {
+            m_dialog->SetVisible(false);
+            m_dialog->SetActive(false);
+        }
+        SetState(kIdle);
+        break;
+    case kLoaded:
+        ctx.PushValue(1);
+        SetState(kLeaving);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSaveLoadScene::OpenConfirmation(CSceneContext& ctx)
+{
+    if (m_root)
+        m_root->SetActive(false);
+    if (m_mode == kSaveLoadFromInter) {
+        m_counter.Set(0, 255, 5);
+        m_counter.Reset(0);
+        if (m_choice) {
+            m_choice->SetAlpha(m_counter.Get());
+            m_choice->SetVisible(true);
+        }
+        if (ctx.input)
+            ctx.input->MoveCursor(320, 240, 7, {});
+    } else {
+        m_counter.Set(0, 255, 10);
+        m_counter.Reset(0);
+        if (m_dialog) {
+            m_dialog->Open(0, m_context, 0);
+            m_dialog->SetActive(true);
+            m_dialog->SetVisible(true);
+        }
+    }
+    if (m_veil) {
+        m_veil->SetAlpha(m_counter.Get() / 2);
+        m_veil->SetVisible(true);
+    }
+    SetState(kConfirmFadingIn);
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+}
+
+void CSaveLoadScene::SaveSelected(CSceneContext& ctx)
+{
+    const int slot = m_context.variables[CSaveLoadContext::kVarSlot];
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data || slot < 0 || slot >= kSaveSlotCount)
+        return;
+    if (SaveToSlot(data->Progress(), slot, Folder()) != 0) {
+        // The old file, its summary and its row stay as they were.
+        if (IStoryRoot* root = StoryRootOf(m_context))
+            root->ShowMessage(NotSavedText());
+        return;
+    }
+    std::string path;
+    SaveSlotFileName(Folder(), slot, &path);
+    std::unique_ptr<CProgressSummary>& summary = m_context.summaries[slot];
+    if (!summary)
+        summary = std::make_unique<CProgressSummary>();
+    ReadSaveSummary(path, summary.get());
+    FillSaveSlot(Row(slot), summary.get(), slot, &data->Scenarios(),
+                 m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding, m_mode == kSaveLoadForHandover);
+}
+
+void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    const int slot = event->value;
+    if (IsFocusEvent(event)) {
+        m_context.variables[CSaveLoadContext::kVarSlot] = slot;
+        auto it = m_context.summaries.find(slot);
+        ShowSlotDetail(it == m_context.summaries.end() ? nullptr : it->second.get(), ctx);
+        return;
+    }
+    if (!IsDecideEvent(event) || GetState() != kIdle)
+        return;
+    const int selected = m_context.variables[CSaveLoadContext::kVarSlot];
+    if (m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding) {
+        if (m_context.summaries.count(selected))
+            OpenConfirmation(ctx);
+        else
+            SaveSelected(ctx);
+        return;
+    }
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data || LoadFromSlot(data->Progress(), selected, Folder()) != 1)
+        return;
+    m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kRunnerScene : -1;
+    m_fade.FadeOut(kScreenFade);
+    if (ctx.musicPlayer)
+        ctx.musicPlayer->FadeOut(kMusicFade);
+    SetState(kLoaded);
+    SetPointer(ctx, false);
+    if (m_root)
+        m_root->SetActive(false);
+}
+
+void CSaveLoadScene::OnChoiceButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event) || (GetState() != kConfirmFadingIn && GetState() != kConfirmShown))
+        return;
+    if (event->value == 0) {
+        SaveSelected(ctx);
+        SetState(kConfirmClosing);
+        if (m_choice)
+            m_choice->SetActive(false);
+        return;
+    }
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data || LoadFromSlot(data->Progress(), m_context.variables[CSaveLoadContext::kVarSlot], Folder()) != 1)
+        return;
+    m_context.PushValue(0);
+    m_fade.FadeOut(kScreenFade);
+    if (ctx.musicPlayer)
+        ctx.musicPlayer->FadeOut(kMusicFade);
+    SetState(kLeavingAfterLoad);
+    SetPointer(ctx, false);
+    if (m_root)
+        m_root->SetActive(false);
+    if (m_choice)
+        m_choice->SetActive(false);
+}
+
+void CSaveLoadScene::OnDialogButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event) || (GetState() != kConfirmFadingIn && GetState() != kConfirmShown))
+        return;
+    SetState(kConfirmClosing);
+    if (event->value == 0)
+        SaveSelected(ctx);
+}
+
+void CSaveLoadScene::OnPageButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!IsDecideEvent(event))
+        return;
+    int page = event->value == 0 ? (m_page + kPages - 1) % kPages : (m_page + 1) % kPages;
+    SelectPage(page);
+    if (IStoryRoot* root = StoryRootOf(m_context))
+        root->SetSaveListPage(page);
+}
+
+} // namespace VDR

@@ -1,0 +1,105 @@
+// The save and load scene (scene type 4): ten pages of ten save slots with a detail panel for
+// the slot under the pointer. It saves or loads in one of four modes, one per caller.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/runtime/counters.h"
+#include "game/gui/button.h"
+#include "game/gui/scene_base.h"
+#include "game/story/save_files.h"
+#include "game/story/story_fade.h"
+
+namespace VDR {
+
+class CCtrlPanel;
+class CPanel;
+class CSymbolManager;
+class CYesNoDialog;
+class IPanel;
+
+enum SaveLoadMode : int {
+    kSaveLoadFromTitle = 0,      // load, then on at the intermission of the saved chapter
+    kSaveLoadFromInter = 1,      // save; a used slot offers saving over it or loading it
+    kSaveLoadAfterEnding = 2,    // save the clear data; a used slot asks first
+    kSaveLoadForHandover = 3,    // load a clear save only
+};
+
+// The scene's own context: the slots' summaries and the symbols of the detail's ace picture.
+// Variables: 0 the mode, 1 the selected slot, 2 the scene to jump to after the leaving fade
+// (-1: return to the caller).
+class CSaveLoadContext : public CSceneContext {
+public:
+    enum Variable : int { kVarMode = 0, kVarSlot = 1, kVarNext = 2 };
+    CSaveLoadContext();
+    ~CSaveLoadContext() override;
+
+    CSaveSummaries summaries;
+    std::unique_ptr<CSymbolManager> symbols;
+};
+
+// Fills one row: its number, and either "--------" (empty) or the summary's values. A slot is
+// empty without a summary, or when clearOnly is set and the summary is not a clear save.
+// Without a scenario table no chapter shows.
+void FillSaveSlot(IPanel* row, const CProgressSummary* summary, int slot, const CScenarioTable* scenarios,
+                  bool showBarWhenEmpty, bool clearOnly);
+
+class CSaveLoadScene : public CSceneBase<CSaveLoadContext> {
+public:
+    enum State : int {
+        kIdle = 0, kOpening = 1, kLeaving = 2, kConfirmFadingIn = 3, kConfirmShown = 4, kConfirmClosing = 5,
+        kLeavingAfterLoad = 6, kLoaded = 7
+    };
+    static constexpr int kPages = 10;
+    static constexpr int kRowsPerPage = 10;
+
+    CSaveLoadScene();
+    ~CSaveLoadScene() override;
+
+    // Pops the mode; a mode outside 0..3 is logged and the scene returns at once with -1.
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnFadeEnd(CSceneContext& ctx);
+    void OnSlotButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnChoiceButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnDialogButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnPageButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    // Shows the detail of summary (null: only "BACK").
+    void ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx);
+
+    int GetMode() const { return m_mode; }
+    int GetPage() const { return m_page; }
+    // The row of a slot (0..99); null when the screen lacks it.
+    IPanel* Row(int slot) const;
+    CPanel* Detail() const { return m_detail; }
+    CGuiObject* Veil() const { return m_veil; }
+    CGuiObject* ChoicePanel() const { return m_choice; }
+    CYesNoDialog* Dialog() const { return m_dialog; }
+    CGuiObject* Root() const { return m_root; }
+    const orvascoEngine::CTweenCounter& Counter() const { return m_counter; }
+
+private:
+    // Saves the game into the selected slot; on success reads the file back into the slot's
+    // summary and fills the row again, on failure says so and changes nothing.
+    void SaveSelected(CSceneContext& ctx);
+    // Shows the confirmation over the veil (the choice panel or the dialog).
+    void OpenConfirmation(CSceneContext& ctx);
+    void SelectPage(int page);
+    void Return(CSceneContext& ctx);
+    std::string Folder() const;
+
+    int m_mode = kSaveLoadFromInter;
+    int m_page = 0;
+    CGuiObject* m_root = nullptr;
+    CCtrlPanel* m_pages = nullptr;
+    CGuiObject* m_pageNumber = nullptr;
+    CPanel* m_detail = nullptr;
+    CGuiObject* m_veil = nullptr;
+    CGuiObject* m_choice = nullptr;
+    CYesNoDialog* m_dialog = nullptr;
+    orvascoEngine::CTweenCounter m_counter;
+    CStoryFadeSlot m_fade;
+};
+
+} // namespace VDR

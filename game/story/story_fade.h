@@ -1,0 +1,48 @@
+// The fade completion handler of a story scene: bound to the game root's screen fade while the
+// scene lives and unbound by its destructor, so the fade never calls a scene that is gone.
+#pragma once
+
+#include "game/gui/screen_fade.h"
+
+namespace VDR {
+
+class CStoryFadeSlot {
+public:
+    CStoryFadeSlot() = default;
+    CStoryFadeSlot(const CStoryFadeSlot&) = delete;
+    CStoryFadeSlot& operator=(const CStoryFadeSlot&) = delete;
+    ~CStoryFadeSlot()
+    {
+        if (m_fade)
+            m_fade->SetFadeCallback(IScreenFade::Handler());
+    }
+
+    template <class C>
+    void Bind(IScreenFade* fade, C* scene, void (C::*member)(CSceneContext&))
+    {
+        m_fade = fade;
+        if (!m_fade)
+            return;
+        IScreenFade::Handler handler;
+        handler.BindMember(scene, member);
+        m_fade->SetFadeCallback(handler);
+    }
+    // Nothing without a fade: a scene without one never leaves its fading states, which the
+    // scenes' tests drive through OnFadeEnd themselves.
+    void FadeOut(int frames)
+    {
+        if (m_fade)
+            m_fade->FadeOut(frames);
+    }
+    void FadeIn(int frames)
+    {
+        if (m_fade)
+            m_fade->FadeIn(frames);
+    }
+    IScreenFade* Fade() const { return m_fade; }
+
+private:
+    IScreenFade* m_fade = nullptr;
+};
+
+} // namespace VDR

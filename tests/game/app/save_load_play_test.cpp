@@ -1,0 +1,145 @@
+// The save and load scene in the sample game, played headless: the title's LOAD over an empty
+// save folder and back, and a save loaded from the title that resumes at its intermission.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/files/save_archive.h"
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/scenario_runner.h"
+#include "game/app/scene_stack.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/story/save_load_scene.h"
+#include "tests/game/app/headless_player.h"
+
+namespace VDR {
+namespace {
+
+constexpr int kMenuX = 320;
+int MenuY(int row) { return 236 + 38 * row + 16; }
+constexpr int kLoadRow = 1;
+// The first row's bar on the save list (demo/ layout).
+constexpr int kFirstBarX = 120, kFirstBarY = 76;
+
+std::filesystem::path DemoFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    std::filesystem::path root = source ? std::filesystem::path(source)
+                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+    return root / "demo";
+}
+
+int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
+
+bool Ready(CGameMain& root, int scene)
+{
+    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
+           !root.GetInput()->IsLocked() && root.IsFadeIdle();
+}
+
+class SaveLoadPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game at " << DemoFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
+{
+    enum Stage { kTitle, kList, kBack, kDone };
+    Stage stage = kTitle;
+    bool barHidden = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kLoadRow));
+                stage = kList;
+            }
+            break;
+        case kList:
+            if (Ready(root, kSceneSaveLoad)) {
+                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+                IPanel* row = scene ? scene->Row(0) : nullptr;
+                barHidden = row && row->FindChild("DATA_BAR") && !row->FindChild("DATA_BAR")->IsVisible();
+                // A click on the empty slot does nothing; the right button leaves.
+                p.Click(frame + 1, kFirstBarX, kFirstBarY);
+                p.Click(frame + 10, 320, 240, true);
+                stage = kBack;
+            }
+            break;
+        case kBack:
+            if (Ready(root, kSceneTitle))
+                stage = kDone;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    int frames = player.Run(DemoFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_TRUE(barHidden);
+}
+
+TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
+{
+    enum Stage { kTitle, kList, kRunner, kDone };
+    Stage stage = kTitle;
+    int runnerMode = -1, chapter = -2, expectedChapter = -3, level = 0;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kTitle:
+            if (Ready(root, kSceneTitle)) {
+                // A save made at the intermission after the first chapter.
+                CProgressStore saved;
+                expectedChapter = root.Scenarios().FindId("01_C");
+                saved.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
+                saved.Summary().ints[CProgressSummary::kLeadLevel] = 23;
+                std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
+                EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+                p.Click(frame + 1, kMenuX, MenuY(kLoadRow));
+                stage = kList;
+            }
+            break;
+        case kList:
+            if (Ready(root, kSceneSaveLoad)) {
+                p.Click(frame + 1, kFirstBarX, kFirstBarY);
+                stage = kRunner;
+            }
+            break;
+        case kRunner:
+            // The runner resumes at the intermission in the frame it starts; without an
+            // intermission in the game it goes on to the title.
+            if (auto* runner = dynamic_cast<CScenarioRunner*>(root.GetSceneControl()->TopScene().get())) {
+                runnerMode = runner->GetMode();
+                chapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
+            }
+            if (Ready(root, kSceneTitle)) {
+                level = root.Progress().Summary().ints[CProgressSummary::kLeadLevel];
+                chapter = root.Progress().Summary().ints[CProgressSummary::kScenario];
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    int frames = player.Run(DemoFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    if (runnerMode >= 0)
+        EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
+    EXPECT_EQ(chapter, expectedChapter);
+    EXPECT_EQ(level, 23);
+}
+
+} // namespace
+} // namespace VDR

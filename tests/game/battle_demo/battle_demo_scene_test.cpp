@@ -1,0 +1,580 @@
+// The battle animation scene run headless on in-memory files: its fades and cancel, the steps it
+// builds and plays, the gauge panels, the damage number, the curtains, the shared settings and
+// what it does when its definitions lack objects.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/battle_demo/battle_demo_scene.h"
+#include "game/battle_demo/demo_back.h"
+#include "game/battle_demo/demo_commands.h"
+#include "game/battle_demo/demo_damage_display.h"
+#include "game/battle_demo/demo_gauge_panel.h"
+#include "game/battle_demo/demo_message_window.h"
+#include "game/battle_demo/demo_step_list.h"
+#include "game/data/weapon.h"
+#include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
+#include "game/gui/scene_requests.h"
+#include "game/map/battle_record.h"
+#include "game/map/map_unit.h"
+#include "tests/game/adventure/fake_fade.h"
+#include "tests/game/battle_demo/demo_files.h"
+#include "tests/game/gui/gui_test_support.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+
+namespace VDR::test {
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\"?>";
+
+// A root with a fade that the test ends, counting the frame-skip restores.
+class DemoRoot : public RecordingRoot {
+public:
+    IScreenFade* GetScreenFade() override { return withFade ? &fade : nullptr; }
+    void ApplyFrameSkip() override { ++frameSkipApplied; }
+    CFakeFade fade;
+    bool withFade = true;
+    int frameSkipApplied = 0;
+};
+
+class Requests : public ISceneRequests {
+public:
+    void CallScene(int, bool) override {}
+    void JumpScene(int) override {}
+    void ReturnScene() override { ++returns; }
+    void ExitScenes() override {}
+    int returns = 0;
+};
+
+// Every step a character or weapon definition is asked for, as a DEMO clip of a few frames.
+const std::initializer_list<const char*> kStepNames = {
+    "INTRO", "WAIT_ATTACK_SKILL", "WAIT_ATTACK_WEAPON", "INTRO_REVENGE", "WAIT_COUNTER_DEF", "WAIT_ATTACK_HP",
+    "WAIT_COUNTER_SKILL", "WAIT_COUNTER_WEAPON", "WAIT_ATTACK_DEF", "WAIT_COUNTER_HP", "INTRO_COUNTER", "EXIT",
+    "SWING", "STRUCK", "MISSED", "BLOCKED"};
+
+class BattleDemoSceneTest : public ::testing::Test {
+protected:
+    BattleDemoSceneTest()
+    {
+        std::string sprites = files.Add(
+            "<spritedef><sprite name=\"d\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"10\"/>"
+            "</sprite><sprite name=\"w\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"100\" bottom=\"30\"/>"
+            "</sprite></spritedef>");
+        std::string digits;
+        for (int i = 0; i < 12; ++i)
+            digits += "<sprite name=\"d\"/>";
+        std::string graphics;
+        for (const char* key : {"G", "CRITICAL_G", "SKILL_FLASHSTEP_L_G", "SKILL_ENGO_ATK_L_G", "SKILL_COUNTER_R_G",
+                                "SKILL_LASTBREATH_R_G"})
+            graphics += std::string("<graphic name=\"") + key + "\"><sprite name=\"w\"/></graphic>";
+        std::string curtains;
+        for (const char* name : {"CURTAIN_R", "CURTAIN_L"})
+            curtains += std::string("<movieclip name=\"") + name +
+                        "\" type=\"DEMO\"><layer><keyframe><symbol name=\"G\"/><change value=\"3\"/></keyframe>"
+                        "</layer></movieclip>";
+        symbols = files.Add(std::string(kDeclaration) + "<symbol><spritedef src=\"" + sprites + "\"/>" + graphics +
+                            "<num name=\"LR_N\">" + digits + "</num>" + curtains + "</symbol>");
+        gui = Gui(true, true, true);
+
+        charaSymbols = files.Add(DemoClipSymbols(kStepNames, 2));
+        chara = files.Add(std::string(kDeclaration) + "<demodef><symboldef src=\"" + charaSymbols + "\"/></demodef>");
+        weaponSymbols = files.Add(DemoClipSymbols(kStepNames, 2));
+        weaponDef = files.Add(std::string(kDeclaration) + "<demodef><symboldef src=\"" + weaponSymbols +
+                              "\"/><attack><symbol name=\"SWING\" ratio=\"100\"/></attack>"
+                              "<hit><symbol name=\"STRUCK\" ratio=\"100\"/></hit>"
+                              "<defence><symbol name=\"BLOCKED\" ratio=\"100\"/></defence>"
+                              "<avoid><symbol name=\"MISSED\" ratio=\"100\"/></avoid></demodef>");
+
+        for (int i = 0; i < 4; ++i) {
+            units[i] = std::make_unique<CMapUnit>();
+            units[i]->id = i + 1;
+            units[i]->status.battle[CBattleValues::kHp] = 1000;
+            units[i]->status.battle[CBattleValues::kEn] = 200;
+            units[i]->status.demoFile = chara;
+            units[i]->placement.revealed = 1;
+        }
+        record.Reset();
+        t.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+        t.ctx.battleRecord = orvascoEngine::ref_ptr<CBattleRecord>(&record, false);
+    }
+
+    // The scene's definitions, optionally without the panels, the window or the curtains' symbols.
+    std::string Gui(bool panels, bool window, bool number)
+    {
+        std::string body = "<interface><symboldef src=\"" + symbols + "\"/>";
+        body += "<remain name=\"R\"><current_num_n name=\"LR_N\"/><current_num_e name=\"LR_N\"/></remain>"
+                "<gage name=\"BAR\"><current_gage name=\"G\"/><remain name=\"R\"/></gage>";
+        if (panels)
+            for (const char* name : {"EASY_STATUS2_L", "EASY_STATUS2_R"})
+                body += std::string("<panel name=\"") + name +
+                        "\"><pos x=\"10\" y=\"30\"/><widget name=\"HP\"><gage name=\"BAR\"/></widget>"
+                        "<widget name=\"EN\"><gage name=\"BAR\"/></widget></panel>";
+        if (window)
+            body += "<panel name=\"WINDOW\"><widget name=\"FACE\"><face toward=\"RIGHT\" battle=\"true\"/></widget>"
+                    "<widget name=\"NAME\"><name toward=\"RIGHT\"/></widget><widget name=\"MSG\"><text size=\"16\"/></widget></panel>";
+        (void)number;
+        return files.Add(body + "</interface>");
+    }
+
+    CWeapon* Weapon(int kind, bool map = false)
+    {
+        weapons.push_back(CreateWeapon(kind));
+        CWeapon* w = weapons.back().get();
+        w->definition.kind = kind;
+        w->definition.f = map;
+        w->definition.demoSource = weaponDef;
+        return w;
+    }
+    // A hits D for 300 (EN 40 spent): no counter, no supporters.
+    void PlainHit(int sel = 0)
+    {
+        record.attackerIsPlayer = sel;
+        record.sides[0].unit = units[0].get();
+        record.sides[1].unit = units[1].get();
+        record.sides[0].action.weapon = Weapon(weapon_kind::FIGHT);
+        record.sides[0].action.damage = 300;
+        record.sides[0].action.weaponEn = 40;
+        record.sides[1].result.code = battle_result::kHit;
+    }
+
+    CBattleDemoScene& Start(const std::string& guiFile = "")
+    {
+        scene.reset(new CBattleDemoScene(guiFile.empty() ? gui : guiFile));
+        scene->SetSceneRequests(&requests);
+        scene->OnInit(t.ctx);
+        return *scene;
+    }
+    // One frame: the update pass, then the draw pass.
+    void Frame()
+    {
+        scene->Process(t.Update());
+        scene->Process(t.Draw());
+    }
+    // Frames until the scene asks to return (at most limit).
+    int RunToReturn(int limit = 2000)
+    {
+        int frames = 0;
+        while (requests.returns == 0 && frames < limit) {
+            Frame();
+            ++frames;
+            if (root.fade.running && scene->GetState() != CBattleDemoScene::kPlaying)
+                root.fade.End(scene->GetContext());
+        }
+        return frames;
+    }
+    void EndFade() { root.fade.End(scene->GetContext()); }
+
+    CMemoryFiles files;
+    std::string symbols, gui, charaSymbols, chara, weaponSymbols, weaponDef;
+    std::unique_ptr<CMapUnit> units[4];
+    std::vector<std::unique_ptr<CWeapon>> weapons;
+    CBattleRecord record;
+    DemoRoot root;
+    Requests requests;
+    TestContext t;
+    std::unique_ptr<CBattleDemoScene> scene;
+};
+
+TEST_F(BattleDemoSceneTest, FadesInPlaysEveryStepFadesOutAndReturns)
+{
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingIn);
+    EXPECT_EQ(root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(root.frameSkipApplied, 1);
+    EXPECT_FALSE(t.input.locked);
+    ASSERT_NE(s.StepList(), nullptr);
+    EXPECT_EQ(s.StepList()->Size(), 9);
+    EXPECT_EQ(s.Settings().speedIndex, 15);
+
+    // The cancel button during the fade-in does nothing.
+    t.input.buttons[kButtonCancel] = kButtonReleased;
+    Frame();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingIn);
+    t.input.buttons[kButtonCancel] = 0;
+    EndFade();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kPlaying);
+
+    int frames = 0;
+    while (!s.StepList()->IsFinished() && frames < 500) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(s.StepList()->IsFinished());
+    // The list ends on an empty object of its own.
+    EXPECT_EQ(s.StepList()->Size(), 10);
+    Frame();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingOut);
+    EXPECT_TRUE(t.input.locked);
+    EXPECT_EQ(root.fade.log.back(), "OUT 15");
+    EndFade();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kReturning);
+    Frame();
+    EXPECT_EQ(requests.returns, 1);
+    EXPECT_EQ(root.frameSkipApplied, 2);
+    Frame();
+    EXPECT_EQ(requests.returns, 1) << "asked once";
+    // Nothing of the record changed.
+    EXPECT_EQ(record.sides[0].action.damage, 300);
+    EXPECT_EQ(units[1]->status.GetHp(), 1000);
+}
+
+TEST_F(BattleDemoSceneTest, TheCancelButtonEndsAnExchangeUnlessAScriptStagedIt)
+{
+    for (bool oneSided : {false, true}) {
+        SCOPED_TRACE(oneSided);
+        requests.returns = 0;
+        root.fade.log.clear();
+        PlainHit();
+        record.oneSided = oneSided;
+        CBattleDemoScene& s = Start();
+        EndFade();
+        t.input.locked = false;
+        t.input.buttons[kButtonCancel] = kButtonReleased;
+        Frame();
+        t.input.buttons[kButtonCancel] = 0;
+        if (!oneSided) {
+            EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingOut);
+            EXPECT_EQ(s.StepList()->Current(), 0);
+            continue;
+        }
+        EXPECT_EQ(s.GetState(), CBattleDemoScene::kPlaying);
+        RunToReturn();
+        EXPECT_EQ(requests.returns, 1);
+        EXPECT_TRUE(s.StepList()->IsFinished());
+    }
+}
+
+TEST_F(BattleDemoSceneTest, AMapWeaponHoldsItsAttackAndHidesTheDefendersPanel)
+{
+    PlainHit(1);
+    record.sides[0].action.weapon = Weapon(weapon_kind::MAGIC, true);
+    record.sides[1].unit = nullptr;
+    CBattleDemoScene& s = Start();
+    EndFade();
+    EXPECT_EQ(s.StepList()->Size(), 4);
+    EXPECT_EQ(s.Settings().speedIndex, 5);
+    EXPECT_TRUE(s.GaugePanel(1)->IsVisible());
+    EXPECT_FALSE(s.GaugePanel(0)->IsVisible());
+    EXPECT_EQ(s.GetContext().variables[kDemoVarMapWeapon], 1);
+    while (!s.StepList()->IsFinished() && s.GetState() == CBattleDemoScene::kPlaying)
+        Frame();
+    EXPECT_EQ(s.StepList()->Current(), 3) << "the ATTACK step stays current";
+    EXPECT_EQ(s.StepList()->Size(), 4);
+    Frame();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingOut);
+}
+
+TEST_F(BattleDemoSceneTest, NoRecordNoAttackerOrNoDefenderFadesInAndOut)
+{
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        requests.returns = 0;
+        record.Reset();
+        for (auto& side : record.sides)
+            side.unit = nullptr;
+        if (c == 1)
+            record.sides[1].unit = units[1].get();
+        if (c == 2) {
+            record.sides[0].unit = units[0].get();
+            record.sides[0].action.weapon = Weapon(weapon_kind::FIGHT);
+        }
+        if (c == 0)
+            t.ctx.battleRecord.Reset(nullptr);
+        CBattleDemoScene& s = Start();
+        EXPECT_EQ(s.StepList()->Size(), 0);
+        EXPECT_LT(RunToReturn(10), 10);
+        EXPECT_EQ(requests.returns, 1);
+        t.ctx.battleRecord = orvascoEngine::ref_ptr<CBattleRecord>(&record, false);
+    }
+}
+
+TEST_F(BattleDemoSceneTest, WithoutAFadeTheSceneStillReturns)
+{
+    root.withFade = false;
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kPlaying);
+    RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+}
+
+TEST_F(BattleDemoSceneTest, GaugeEventsMoveTheBarsAndCountTheLosses)
+{
+    PlainHit(1);
+    record.sides[0].action.enDamage = 500;
+    orvascoEngine::test::CScopedLogCapture log;
+    CBattleDemoScene& s = Start();
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{}) << "the test's definitions are complete";
+    CDemoGaugePanel* attacker = s.GaugePanel(1);
+    CDemoGaugePanel* defender = s.GaugePanel(0);
+    ASSERT_NE(defender->Held(), nullptr);
+    ASSERT_NE(defender->Held()->FindChild("HP"), nullptr);
+    ASSERT_NE(defender->HpGauge(), nullptr);
+    EXPECT_EQ(defender->HpGauge()->GetValue(), 1000);
+    EXPECT_EQ(defender->RestingY(), 30);
+
+    s.OnGaugeEvent(1);  // ATTACK_HP: 300 HP and 500 EN (past 0) off the defender's panel
+    EXPECT_EQ(defender->GetState(), CDemoGaugePanel::kHpEn);
+    EXPECT_EQ(s.HpLost(1), 300);
+    for (int i = 0; i < CDemoGaugePanel::kBarFrames; ++i)
+        defender->Update(s.GetContext());
+    EXPECT_EQ(defender->GetState(), CDemoGaugePanel::kIdle);
+    EXPECT_EQ(defender->HpGauge()->GetValue(), 700);
+    EXPECT_EQ(defender->EnGauge()->GetValue(), 0);
+    EXPECT_EQ(s.DamageDisplay()->GetState(), CDemoDamageDisplay::kCounting);
+
+    s.OnGaugeEvent(2);  // ATTACK_WEAPON_EN
+    EXPECT_EQ(s.EnUsed(0), 40);
+    for (int i = 0; i < CDemoGaugePanel::kBarFrames; ++i)
+        attacker->Update(s.GetContext());
+    EXPECT_EQ(attacker->EnGauge()->GetValue(), 160);
+
+    // A refill shows the participant less what was already shown as lost.
+    s.OnGaugeEvent(5);
+    EXPECT_EQ(defender->HpGauge()->GetValue(), 700);
+    s.OnGaugeEvent(0);
+    EXPECT_EQ(attacker->EnGauge()->GetValue(), 160);
+
+    // A cure's negative amount stops at the maximum.
+    defender->Animate(-5000, CDemoGaugePanel::kHp, 0);
+    for (int i = 0; i < CDemoGaugePanel::kBarFrames; ++i)
+        defender->Update(s.GetContext());
+    EXPECT_EQ(defender->HpGauge()->GetValue(), 1000);
+
+    // Slides: out past the top, back to rest.
+    s.OnGaugeEvent(18);
+    for (int i = 0; i < CDemoGaugePanel::kSlideFrames; ++i)
+        defender->Update(s.GetContext());
+    EXPECT_EQ(defender->PanelY(), -70);
+    s.OnGaugeEvent(17);
+    for (int i = 0; i < CDemoGaugePanel::kSlideFrames; ++i)
+        defender->Update(s.GetContext());
+    EXPECT_EQ(defender->PanelY(), 30);
+
+    // Unknown events do nothing.
+    s.OnGaugeEvent(19);
+    s.OnGaugeEvent(-1);
+    EXPECT_EQ(s.HpLost(1), 300);
+}
+
+TEST_F(BattleDemoSceneTest, TheSupportersHitLowersThePanelButNotTheDefendersCount)
+{
+    PlainHit(0);
+    record.sides[3].unit = units[3].get();
+    record.sides[3].result.code = battle_result::kHit;
+    record.sides[1].result.code = battle_result::kNothing;
+    CBattleDemoScene& s = Start();
+    ASSERT_EQ(s.GetContext().variables[kDemoVarSupportDefends], 1);
+    s.OnGaugeEvent(15);  // the defender's panel shows DS
+    s.OnGaugeEvent(1);
+    EXPECT_EQ(s.HpLost(1), 0);
+    for (int i = 0; i < CDemoGaugePanel::kBarFrames; ++i)
+        s.GaugePanel(1)->Update(s.GetContext());
+    EXPECT_EQ(s.GaugePanel(1)->HpGauge()->GetValue(), 700);
+    s.OnGaugeEvent(5);  // back to D, untouched
+    EXPECT_EQ(s.GaugePanel(1)->HpGauge()->GetValue(), 1000);
+}
+
+TEST_F(BattleDemoSceneTest, DamageNumbersAreCentredOnTheirSideAndHoldBeforeHiding)
+{
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    CDemoDamageDisplay* damage = s.DamageDisplay();
+    ASSERT_NE(damage->Number(), nullptr);
+    CDrawState state;
+    damage->Show(1, 123456);  // six digits of 8 pixels
+    EXPECT_EQ(damage->Number()->GetDrawState(state, false)->x, 404);
+    EXPECT_EQ(damage->Number()->GetDrawState(state, false)->y, 320);
+    damage->Show(0, 7);
+    EXPECT_EQ(damage->Number()->GetDrawState(state, false)->x, 264);
+
+    damage->Show(0, 0);
+    EXPECT_TRUE(damage->Number()->IsVisible());
+    damage->Update(s.GetContext());
+    EXPECT_EQ(damage->GetState(), CDemoDamageDisplay::kHolding);
+    for (int i = 0; i < CDemoDamageDisplay::kHoldFrames - 1; ++i)
+        damage->Update(s.GetContext());
+    EXPECT_TRUE(damage->Number()->IsVisible());
+    damage->Update(s.GetContext());
+    EXPECT_EQ(damage->GetState(), CDemoDamageDisplay::kHidden);
+    EXPECT_FALSE(damage->Number()->IsVisible());
+}
+
+TEST_F(BattleDemoSceneTest, LayerAndSpeedCommandsChangeTheSharedSettings)
+{
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    CBattleDemoContext& ctx = s.GetContext();
+    ctx.isUpdatePass = true;
+    CDemoBackLayerCommand(false, kDemoLayerBack).Process(ctx);
+    EXPECT_FALSE(s.Settings().backVisible);
+    EXPECT_TRUE(s.Settings().forwardVisible);
+    CDemoBackLayerCommand(true, kDemoLayerBack).Process(ctx);
+    CDemoBackLayerCommand(false, kDemoLayerAll).Process(ctx);
+    EXPECT_FALSE(s.Settings().backVisible);
+    EXPECT_FALSE(s.Settings().forwardVisible);
+    CDemoBackLayerCommand(true, kDemoLayerForward).Process(ctx);
+    EXPECT_FALSE(s.Settings().backVisible);
+    EXPECT_TRUE(s.Settings().forwardVisible);
+    CDemoBackSpeedCommand(3).Process(ctx);
+    EXPECT_EQ(s.Settings().speedIndex, 3);
+    CDemoBackSpeedCommand(21).Process(ctx);
+    EXPECT_EQ(s.Settings().speedIndex, 3);
+    // Under another context they do nothing.
+    CDemoBackSpeedCommand(7).Process(t.Update());
+    EXPECT_EQ(s.Settings().speedIndex, 3);
+    // A quote command without a quote shows nothing.
+    CDemoQuoteCommand(-1).Process(ctx);
+    EXPECT_EQ(s.MessageWindow()->ShownQuote(), -1);
+}
+
+TEST_F(BattleDemoSceneTest, CutInsAndTheCriticalLayerAreAddedToTheirSteps)
+{
+    PlainHit(0);
+    record.sides[0].action.activatedSkills = {25, 63};  // 63 has no graphic here: no layer, no row
+    record.sides[0].action.critical = 1;
+    record.sides[1].result.activatedSkills = {28};  // the right side's graphic exists
+    CBattleDemoScene& s = Start();
+    auto* skill = dynamic_cast<CMovieClip*>(s.StepList()->StepAt(1));
+    ASSERT_NE(skill, nullptr);
+    // The symbol's own layer and one cut-in layer.
+    ASSERT_EQ(skill->LayerCount(), 2);
+    EXPECT_EQ(skill->GetLayer(1)->GetKey(), 2147483647);
+    EXPECT_EQ(skill->GetLayer(1)->KeyframeCount(), 2);
+    auto* hp = dynamic_cast<CMovieClip*>(s.StepList()->StepAt(8));
+    ASSERT_NE(hp, nullptr);
+    // Own layer, the critical layer, then skill 28 on the defender's side (the right) in row 1.
+    ASSERT_EQ(hp->LayerCount(), 3);
+    EXPECT_EQ(hp->GetLayer(1)->GetKey(), 2147483647);
+    EXPECT_EQ(hp->GetLayer(2)->GetKey(), 2147483646);
+    CDrawState state;
+    EXPECT_EQ(hp->GetLayer(2)->GetKeyframe(0)->GetDrawState(state, false)->y, 123);
+}
+
+TEST_F(BattleDemoSceneTest, ACounterCutInEndsItsStepAfterThirtyOneFrames)
+{
+    PlainHit(0);
+    record.sides[1].action.weapon = Weapon(weapon_kind::FIGHT);
+    record.sides[1].action.activatedSkills = {4};
+    record.sides[0].result.code = battle_result::kMissed;
+    // A long own layer: the cut-in's end command still ends the step.
+    std::string longSymbols = files.Add(DemoClipSymbols(kStepNames, 200));
+    units[1]->status.demoFile =
+        files.Add(std::string(kDeclaration) + "<demodef><symboldef src=\"" + longSymbols + "\"/></demodef>");
+    CBattleDemoScene& s = Start();
+    EndFade();
+    auto* intro = dynamic_cast<CMovieClip*>(s.StepList()->StepAt(0));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->LayerCount(), 2);
+    int frames = 0;
+    while (s.StepList()->Current() == 0 && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 40);
+    EXPECT_GE(frames, 30);
+}
+
+TEST_F(BattleDemoSceneTest, MissingObjectsOfTheDefinitionsAreLeftOut)
+{
+    PlainHit();
+    std::string bare = Gui(false, false, false);
+    CBattleDemoScene& s = Start(bare);
+    EXPECT_EQ(s.GaugePanel(0)->Held(), nullptr);
+    EXPECT_EQ(s.MessageWindow()->Window(), nullptr);
+    s.OnGaugeEvent(1);
+    s.OnGaugeEvent(17);
+    s.OnGaugeEvent(0);
+    RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+
+    // Definitions that do not exist at all: nothing is made, the scene still plays and returns.
+    requests.returns = 0;
+    CBattleDemoScene& none = Start("no_such_demo_gui.xml");
+    EXPECT_EQ(none.Curtain(0), nullptr);
+    EXPECT_EQ(none.DamageDisplay()->Number(), nullptr);
+    RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+}
+
+TEST_F(BattleDemoSceneTest, ThreeScenesInARow)
+{
+    for (int i = 0; i < 3; ++i) {
+        requests.returns = 0;
+        PlainHit(i % 2);
+        record.sides[1].action.weapon = Weapon(weapon_kind::MAGIC);
+        record.sides[0].result.code = battle_result::kMissed;
+        Start();
+        RunToReturn();
+        EXPECT_EQ(requests.returns, 1);
+        scene.reset();
+    }
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+// The sample game's battle animation data, read from the demo folder as the game reads it.
+class DemoFolder {
+public:
+    DemoFolder()
+    {
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        m_old = orvascoEngine::GetBaseFolder();
+        ok = source && std::filesystem::exists(std::filesystem::path(source) / "demo" / "data1" / "demo" / "gui.xml");
+        if (ok)
+            orvascoEngine::SetBaseFolder((std::filesystem::path(source) / "demo").string());
+    }
+    ~DemoFolder() { orvascoEngine::SetBaseFolder(m_old); }
+    bool ok = false;
+
+private:
+    std::string m_old;
+};
+
+TEST_F(BattleDemoSceneTest, TheSampleGamesExchangePlaysWithoutAMissingPart)
+{
+    DemoFolder folder;
+    if (!folder.ok)
+        GTEST_SKIP() << "no demo folder";
+    PlainHit(1);
+    record.sides[1].action.weapon = Weapon(weapon_kind::FIGHT);
+    record.sides[0].result.code = battle_result::kMissed;
+    record.sides[0].action.activatedSkills = {25};
+    record.sides[1].result.activatedSkills = {35};
+    record.sides[0].action.critical = 1;
+    for (auto& w : weapons)
+        w->definition.demoSource = "demo/spear.xml";
+    for (auto& u : units)
+        u->status.demoFile = "demo/lead.dat";
+    record.backgroundName = "demo/moor_back.xml";
+    // The pictures load into planes of a display of the game's layout; the plane cache keeps
+    // them to the end of the run, so the display stays too.
+    static auto* display = new testfixture::ScopedDisplay(orvascoEngine::XRGB8888);
+    (void)display;
+    orvascoEngine::test::CScopedLogCapture log;
+    CBattleDemoScene& s = Start("data1/demo/gui.xml");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    EXPECT_NE(s.GaugePanel(0)->HpGauge(), nullptr);
+    EXPECT_NE(s.MessageWindow()->Text(), nullptr);
+    EXPECT_NE(s.Curtain(0), nullptr);
+    EXPECT_NE(s.DamageDisplay()->Critical(), nullptr);
+    EXPECT_GT(s.MessageWindow()->QuoteCount(), 0) << "the spear's thrusts say the chosen quotes";
+    EXPECT_EQ(s.Background()->LayerSize(0), 1);
+    RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace VDR::test

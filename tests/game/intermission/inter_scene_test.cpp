@@ -1,0 +1,170 @@
+// The intermission scene on a scene stack: entering without touching the caller's values, the
+// fade and help on entry, leaving with exactly one answer, and the save screen's two answers.
+#include <gtest/gtest.h>
+
+#include "game/gui/unit_order_screen.h"
+#include "tests/game/intermission/inter_scene_harness.h"
+
+namespace VDR {
+namespace {
+
+using test::CInterHarness;
+
+TEST(InterSceneTest, EnteringBuildsThePartyFadesInAndLeavesTheCallersValuesAlone)
+{
+    CInterHarness h;
+    h.party.Member(test::kDovan);
+    h.party.Member(test::kMireth);
+    h.Enter();
+    ASSERT_NE(h.Scene(), nullptr);
+    EXPECT_EQ(h.stack.TopSceneId(), 9);
+    EXPECT_EQ(h.ctx.valueStack, std::deque<int>{77});
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kEntering);
+    EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(h.Own().unitList.size(), 2u);
+    EXPECT_EQ(h.Own().GetVariable(CIntermissionContext::kVarChipsBuilt), 1);
+    // Both screens are made up front; the top menu shows.
+    ASSERT_NE(h.Top(), nullptr);
+    ASSERT_NE(h.Status(), nullptr);
+    EXPECT_EQ(h.Scene()->Screens()->TopSceneId(), CInterScreenFactory::kTopMenu);
+
+    h.input.locked = true;
+    h.EndFade();
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+    EXPECT_FALSE(h.input.locked);
+    EXPECT_EQ(h.root.help, std::vector<int>{22});
+    EXPECT_EQ(test::FlagOf(h.party.progress, "INTER_SELECT"), 1);
+}
+
+TEST(InterSceneTest, TheSelectionHelpIsOfferedOnlyOnce)
+{
+    CInterHarness h;
+    h.party.progress.SetFlag("INTER_SELECT", 1);
+    h.Enter();
+    h.EndFade();
+    EXPECT_TRUE(h.root.help.empty());
+}
+
+struct LeaveRow {
+    bool viaSystemMenu;
+    int expected;
+};
+
+TEST(InterSceneTest, NextStageAndGoTitleLeaveExactlyOneAnswerAfterTheFadeOut)
+{
+    for (const LeaveRow& row : {LeaveRow{false, 1}, LeaveRow{true, 0}}) {
+        CInterHarness h;
+        h.party.Member(test::kDovan);
+        h.Enter();
+        h.EndFade();
+        if (row.viaSystemMenu)
+            h.Top()->OnSystemMenu(CSystemMenu::kGoTitle, h.Own());
+        else
+            h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kNextStage), h.Own());
+        EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kLeaveRequested);
+        h.Frame();
+        EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kLeaving);
+        EXPECT_TRUE(h.input.locked);
+        EXPECT_EQ(h.root.fade.log.back(), "OUT 15");
+        EXPECT_EQ(h.ctx.valueStack, (std::deque<int>{77, row.expected}));
+        EXPECT_TRUE(h.Own().valueStack.empty());
+        ASSERT_TRUE(h.factory->caller->answers.empty());  // not before the fade's end
+        h.EndFade();
+        h.Frame();
+        ASSERT_EQ(h.factory->caller->answers.size(), 1u);
+        EXPECT_EQ(h.factory->caller->answers[0].first, 9);
+        EXPECT_EQ(h.factory->caller->answers[0].second, (std::deque<int>{77, row.expected}));
+    }
+}
+
+TEST(InterSceneTest, AnEmptyNestedStackLeavesWithZero)
+{
+    CInterHarness h;
+    h.Enter();
+    h.EndFade();
+    h.Top()->GetSceneRequests()->ReturnScene();
+    h.Frame();  // the nested stack runs empty: leave requested
+    h.Frame();
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kLeaving);
+    EXPECT_EQ(h.ctx.valueStack, (std::deque<int>{77, 0}));
+}
+
+TEST(InterSceneTest, SaveCallsTheSaveScreenWithItsModeAndALoadRebuildsTheParty)
+{
+    CInterHarness h;
+    h.party.Member(test::kDovan);
+    h.party.nextEntry->normal = 10;
+    h.Enter();
+    h.EndFade();
+    h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kSave), h.Own());
+    h.Frame();
+    ASSERT_EQ(h.stack.TopSceneId(), CIntermissionScene::kSaveScene);
+    EXPECT_EQ(h.saveModes, std::vector<int>{1});
+    EXPECT_EQ(h.ctx.valueStack, std::deque<int>{77});
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+
+    // The loaded store has another party and reaches the expert value.
+    CInterUnit* before = h.Own().GetUnit(test::kDovan);
+    h.party.Member(test::kMireth);
+    h.party.progress.Summary().ints[8] = 10;
+    h.party.progress.Summary().ints[4] = h.party.nextEntry->id;
+    h.root.fade.log.clear();
+    h.factory->save->Answer(0, h.ctx);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), 9);
+    EXPECT_EQ(h.ctx.valueStack, std::deque<int>{77});
+    EXPECT_EQ(h.Own().unitList.size(), 2u);
+    EXPECT_NE(h.Own().GetUnit(test::kMireth), nullptr);
+    EXPECT_EQ(test::FlagOf(h.party.progress, "VICTORY"), 1);
+    EXPECT_EQ(h.Own().sharedEntry.get(), h.party.nextEntry);
+    EXPECT_EQ(h.ctx.sharedEntry.get(), h.party.nextEntry);
+    EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kEntering);
+    (void)before;
+}
+
+TEST(InterSceneTest, LeavingTheSaveScreenWithoutLoadOnlyTakesTheFadeHandlerBack)
+{
+    CInterHarness h;
+    h.party.Member(test::kDovan);
+    h.Enter();
+    h.EndFade();
+    h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kSave), h.Own());
+    h.Frame();
+    CInterUnit* before = h.Own().GetUnit(test::kDovan);
+    h.root.fade.handler = IScreenFade::Handler();  // the save screen had its own
+    h.root.fade.log.clear();
+    h.factory->save->Answer(-1, h.ctx);
+    h.Frame();
+    EXPECT_EQ(h.ctx.valueStack, std::deque<int>{77});
+    EXPECT_EQ(h.Own().GetUnit(test::kDovan), before);
+    EXPECT_TRUE(h.root.fade.log.empty());
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+    // The handler is the scene's again: a fade's end reaches it.
+    h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kNextStage), h.Own());
+    h.Frame();
+    h.EndFade();
+    h.Frame();
+    EXPECT_EQ(h.factory->caller->answers.size(), 1u);
+}
+
+TEST(InterSceneTest, WithoutASaveScreenSaveIsHiddenAndRefused)
+{
+    CInterHarness h(false);
+    h.Enter();
+    h.EndFade();
+    auto* save = dynamic_cast<CGuiObject*>(h.Top()->MainPanel()->FindChild("SAVE"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->IsActive());
+    EXPECT_FALSE(save->IsVisible());  // a button, not a panel
+    h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kSave), h.Own());
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+    // The order screen's close wakes every button of the panel but this one.
+    h.Top()->OnOrderScreen(CUnitOrderScreen::kBusy, 0, h.Own());
+    h.Top()->OnOrderScreen(CUnitOrderScreen::kIdleAgain, 0, h.Own());
+    EXPECT_FALSE(save->IsActive());
+    EXPECT_TRUE(h.Top()->MainPanel()->FindChild("NEXTSTAGE")->IsActive());
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,264 @@
+// The intermission's units from a progress store: numbering, training and bonuses as the
+// statuses report them, VICTORY, the ace, linked forms, the holder table and the decisions on
+// records that do not fit; and the stable sort of the unit list.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "tests/game/intermission/inter_fixture.h"
+
+namespace VDR {
+namespace {
+
+using test::InterParty;
+using Ids = std::vector<std::int32_t>;
+
+TEST(InterUnitsTest, PartyMembersAreNumberedInIdOrderAndOthersKeepZero)
+{
+    InterParty p;
+    p.Member(test::kPlainB);
+    p.Member(test::kDovan);
+    p.Member(test::kPlainA, false);
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kDovan, test::kPlainB}));
+    EXPECT_EQ(p.ctx.GetUnit(test::kDovan)->index, 1);
+    EXPECT_EQ(p.ctx.GetUnit(test::kPlainB)->index, 2);
+    ASSERT_NE(p.ctx.GetUnit(test::kPlainA), nullptr);  // made, but not shown
+    EXPECT_EQ(p.ctx.GetUnit(test::kPlainA)->index, 0);
+    EXPECT_EQ(p.ctx.GetUnit(test::kPlainC), nullptr);
+    // The status reads the store's own record.
+    EXPECT_EQ(p.ctx.GetUnit(test::kDovan)->status.roster.get(), p.progress.GetRoster(test::kDovan, false));
+}
+
+TEST(InterUnitsTest, TrainingShowsThroughTheStatusWithItsCapsAndSteps)
+{
+    InterParty p;
+    p.db.Find(test::kDovan)->fund[CFundValues::kStrength] = 380;
+    p.db.Find(test::kDovan)->fund[CFundValues::kSkill] = 399;
+    p.db.Find(test::kDovan)->battle[CBattleValues::kHp] = 1234;
+    CRosterRecord* r = p.Member(test::kDovan);
+    r->trainFund[CFundValues::kStrength] = 30;
+    r->trainFund[CFundValues::kSkill] = 2;
+    r->trainSteps[CBattleValues::kHp] = 3;
+    p.Build();
+    CInterUnitStatus& s = p.ctx.GetUnit(test::kDovan)->status;
+    EXPECT_EQ(s.GetStrength(), 400);
+    EXPECT_EQ(s.GetSkill(), 400);
+    EXPECT_EQ(s.GetHp(), 1419);  // 1234 + 1234 x 3 x 5 / 100
+}
+
+struct VictoryRow {
+    std::int32_t proficiency;
+    std::int32_t expert;
+    std::int32_t victory;
+};
+
+TEST(InterUnitsTest, VictoryFollowsTheNextChaptersExpertValue)
+{
+    for (const VictoryRow& row : {VictoryRow{50, 50, 1}, VictoryRow{49, 50, 0}, VictoryRow{INT_MAX - 1, INT_MAX, 0},
+                                  VictoryRow{60, 50, 1}}) {
+        InterParty p;
+        p.nextEntry->normal = row.expert;
+        p.progress.Summary().ints[8] = row.proficiency;
+        p.progress.SetFlag("VICTORY", 7);
+        p.Build();
+        EXPECT_EQ(test::FlagOf(p.progress, "VICTORY"), row.victory) << row.proficiency << " of " << row.expert;
+    }
+}
+
+TEST(InterUnitsTest, NoEntryForTheNextChapterGivesVictoryZero)
+{
+    InterParty p;
+    p.progress.SetNextScenario(99);
+    p.progress.Summary().ints[8] = 1000;
+    p.progress.SetFlag("VICTORY", 1);
+    p.Member(test::kDovan);
+    p.Build();
+    EXPECT_EQ(test::FlagOf(p.progress, "VICTORY"), 0);
+    EXPECT_EQ(p.List(), (Ids{test::kDovan}));
+}
+
+TEST(InterUnitsTest, TheFirstOfEqualKillCountsIsTheAceAndAnEmptyPartyKeepsIt)
+{
+    InterParty p;
+    p.Member(test::kDovan)->killCount = 4;
+    p.Member(test::kMireth)->killCount = 9;
+    p.Member(test::kPlainA)->killCount = 9;
+    p.Member(test::kPlainB, false)->killCount = 50;  // outside the party: never the ace
+    p.Build();
+    EXPECT_EQ(p.progress.Summary().ints[9], test::kMireth);
+
+    InterParty empty;
+    empty.progress.Summary().ints[9] = 42;
+    empty.Build();
+    EXPECT_EQ(empty.progress.Summary().ints[9], 42);
+    EXPECT_TRUE(empty.ctx.unitList.empty());
+}
+
+TEST(InterUnitsTest, TheSpecificRowWinsAndOnlyItsFormsInThePartyAreAdded)
+{
+    InterParty p;
+    p.Member(test::kKestrelEx);
+    p.progress.AddId(test::kLossiaEx);
+    p.progress.AddId(test::kLossia);
+    p.Member(test::kPlainA);
+    p.Build();
+    // LOSSIA has no record of its own and the KESTREL_EX row names only LOSSIA_EX.
+    EXPECT_EQ(p.List(), (Ids{test::kKestrelEx, test::kLossiaEx, test::kPlainA}));
+    CInterUnit* base = p.ctx.GetUnit(test::kKestrelEx);
+    CInterUnit* form = p.ctx.GetUnit(test::kLossiaEx);
+    EXPECT_EQ(form->index, 2);
+    EXPECT_EQ(form->status.bonus.get(), base->status.bonus.get());
+    EXPECT_EQ(form->status.roster.get(), base->status.roster.get());
+    EXPECT_EQ(p.ctx.GetUnit(test::kLossia), nullptr);
+}
+
+TEST(InterUnitsTest, ADescendantOfTheBaseGetsItsFormsRightAfterIt)
+{
+    InterParty p;
+    p.Member(test::kVeskHeir);
+    p.progress.AddId(test::kIsoldra);
+    p.progress.AddId(test::kNoctis);
+    p.Member(test::kDovan);
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kDovan, test::kVeskHeir, test::kNoctis, test::kIsoldra}));
+    EXPECT_EQ(p.ctx.GetUnit(test::kIsoldra)->index, 4);
+}
+
+TEST(InterUnitsTest, ALinkedFormWithItsOwnRecordIsNotMadeTwice)
+{
+    InterParty p;
+    p.Member(test::kKestrelEx);
+    CRosterRecord* own = p.Member(test::kLossiaEx);
+    own->killCount = 30;
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kKestrelEx, test::kLossiaEx}));
+    // Made as the linked form, on the base's record; its own record stays in the store.
+    EXPECT_EQ(p.ctx.GetUnit(test::kLossiaEx)->status.roster.get(), p.progress.GetRoster(test::kKestrelEx, false));
+    EXPECT_EQ(p.progress.GetRoster(test::kLossiaEx, false), own);
+    EXPECT_EQ(p.progress.Summary().ints[9], test::kKestrelEx);
+}
+
+TEST(InterUnitsTest, ARecordWithoutDefinitionGetsNoUnitAndKeepsTheRecord)
+{
+    InterParty p;
+    p.Member(test::kUndefined);
+    p.Member(test::kDovan);
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kDovan}));
+    EXPECT_EQ(p.ctx.GetUnit(test::kUndefined), nullptr);
+    EXPECT_NE(p.progress.GetRoster(test::kUndefined, false), nullptr);
+}
+
+TEST(InterUnitsTest, HoldersCountEveryEquippedCopyAndMissingRowsCountTheCopies)
+{
+    InterParty p;
+    p.progress.AddItem(3);
+    p.progress.AddItem(3);
+    p.progress.AddItem(1);
+    CRosterRecord* a = p.Member(test::kDovan);
+    a->items = {{3, 0}, {3, 1}, {8, 2}};
+    CRosterRecord* b = p.Member(test::kMireth);
+    b->items = {{3, 0}, {8, 1}};
+    p.Build();
+    ASSERT_EQ(p.ctx.itemHolders.size(), 3u);
+    EXPECT_EQ(p.ctx.itemHolders.at(1)->stockCount, 1);
+    EXPECT_TRUE(p.ctx.itemHolders.at(1)->holders.empty());
+    EXPECT_EQ(p.ctx.itemHolders.at(3)->stockCount, 2);
+    EXPECT_EQ(p.ctx.itemHolders.at(3)->holders.count(test::kDovan), 2u);
+    EXPECT_EQ(p.ctx.itemHolders.at(3)->holders.count(test::kMireth), 1u);
+    // Not in the stock: the row holds as many as are equipped, so none is free.
+    EXPECT_EQ(p.ctx.itemHolders.at(8)->stockCount, 2);
+    EXPECT_EQ(p.ctx.itemHolders.at(8)->holders.size(), 2u);
+}
+
+TEST(InterUnitsTest, VariablesStartAsTheScreensExpect)
+{
+    CIntermissionContext ctx;
+    ctx.SetVariable(0, 12);
+    ctx.SetVariable(7, 1);
+    ctx.ResetVariables();
+    for (int v : {0, 1, 2, 3, 4, 6})
+        EXPECT_EQ(ctx.GetVariable(v), -1) << v;
+    for (int v : {7, 8, 9})
+        EXPECT_EQ(ctx.GetVariable(v), 0) << v;
+    EXPECT_EQ(ctx.exchangeSelection, std::make_pair(-1, 0));
+}
+
+// ---- sorting ----
+
+struct SortParty : InterParty {
+    SortParty()
+    {
+        // Five members with ties on every key: pairs (A, B) and (C, DOVAN) share values.
+        Set(test::kPlainA, 5, 2000, 150, 40, 100, 300);
+        Set(test::kPlainB, 5, 2000, 150, 40, 100, 300);
+        Set(test::kPlainC, 3, 1500, 200, 60, 120, 100);
+        Set(test::kDovan, 3, 1500, 200, 60, 120, 100);
+        Set(test::kMireth, 7, 1800, 120, 50, 110, 200);
+        Build();
+    }
+    void Set(int id, int level, int hp, int en, int sp, int morale, int next)
+    {
+        CCharaDefinition* d = db.Find(id);
+        d->battle[CBattleValues::kHp] = hp;
+        d->battle[CBattleValues::kEn] = en;
+        d->fund[CFundValues::kSp] = sp;
+        CRosterRecord* r = Member(id);
+        r->level = level;
+        r->expNext = next;
+        moraleOf[id] = morale;
+    }
+    std::map<int, int> moraleOf;
+};
+
+TEST(InterSortTest, EveryKeyInBothDirectionsKeepsTiesInTheirEarlierOrder)
+{
+    SortParty p;
+    for (auto& [id, morale] : p.moraleOf)
+        p.ctx.GetUnit(id)->status.morale = morale;
+    // Creation order: DOVAN 1, MIRETH 2, A 3, B 4, C 5.
+    ASSERT_EQ(p.List(), (Ids{test::kDovan, test::kMireth, test::kPlainA, test::kPlainB, test::kPlainC}));
+    struct Step {
+        int key;
+        int direction;
+        Ids expected;
+    };
+    const Step steps[] = {
+        {kSortLevel, 0, {test::kDovan, test::kPlainC, test::kPlainA, test::kPlainB, test::kMireth}},
+        {kSortHp, 1, {test::kPlainA, test::kPlainB, test::kMireth, test::kDovan, test::kPlainC}},
+        {kSortHp, 0, {test::kDovan, test::kPlainC, test::kMireth, test::kPlainA, test::kPlainB}},
+        {kSortEn, 1, {test::kDovan, test::kPlainC, test::kPlainA, test::kPlainB, test::kMireth}},
+        {kSortSp, 0, {test::kPlainA, test::kPlainB, test::kMireth, test::kDovan, test::kPlainC}},
+        {kSortMorale, 1, {test::kDovan, test::kPlainC, test::kMireth, test::kPlainA, test::kPlainB}},
+        {kSortNext, 0, {test::kDovan, test::kPlainC, test::kMireth, test::kPlainA, test::kPlainB}},
+        {kSortNext, 1, {test::kPlainA, test::kPlainB, test::kMireth, test::kDovan, test::kPlainC}},
+        {kSortId, 1, {test::kPlainC, test::kPlainB, test::kPlainA, test::kMireth, test::kDovan}},
+        {kSortId, 0, {test::kDovan, test::kMireth, test::kPlainA, test::kPlainB, test::kPlainC}},
+        {kSortLevel, 1, {test::kMireth, test::kPlainA, test::kPlainB, test::kDovan, test::kPlainC}},
+        // A key outside the table sorts like the creation order.
+        {9, 0, {test::kDovan, test::kMireth, test::kPlainA, test::kPlainB, test::kPlainC}},
+    };
+    for (const Step& s : steps) {
+        p.ctx.SortUnits(s.key, s.direction);
+        EXPECT_EQ(p.List(), s.expected) << "key " << s.key << " direction " << s.direction;
+    }
+}
+
+TEST(InterSortTest, AnyNonZeroDirectionIsDescendingAndTheCurrentUnitIsFoundAgain)
+{
+    SortParty p;
+    p.ctx.SortUnits(kSortId, 5);
+    EXPECT_EQ(p.List(), (Ids{test::kPlainC, test::kPlainB, test::kPlainA, test::kMireth, test::kDovan}));
+    p.ctx.SetVariable(CIntermissionContext::kVarUnit, test::kPlainA);
+    p.ctx.SelectCurrentUnit();
+    ASSERT_NE(p.ctx.current, p.ctx.unitList.end());
+    EXPECT_EQ(*p.ctx.current, test::kPlainA);
+    p.ctx.SetVariable(CIntermissionContext::kVarUnit, 77);
+    p.ctx.SelectCurrentUnit();
+    EXPECT_EQ(p.ctx.current, p.ctx.unitList.end());
+}
+
+} // namespace
+} // namespace VDR

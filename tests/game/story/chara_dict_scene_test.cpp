@@ -1,0 +1,475 @@
+// The character dictionary scene, its list page and its character page over a small
+// definition set and generated dictionary files.
+#include "game/story/chara_dict_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_cache.h"
+#include "game/gui/sound_globals.h"
+#include "game/gui/text_object.h"
+#include "game/map/battle_record.h"
+#include "game/story/chara_dict_page.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/data/data_test_util.h"
+#include "tests/game/story/dict_test_support.h"
+
+namespace VDR {
+namespace {
+
+using orvascoEngine::ref_ptr;
+
+std::string Text(const std::string& name, const std::string& value = "")
+{
+    return "<widget name=\"" + name + "\"><text>" + value + "</text></widget>";
+}
+std::string Button(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
+std::string Sub(const std::string& name, const std::string& panel)
+{
+    return "<widget name=\"" + name + "\"><panel name=\"" + panel + "\"/></widget>";
+}
+
+// The 14 pictures of a weapon icon, in the order GetWeaponKindIcon finds them.
+const char* const kIconPages[] = {"KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI",
+                                  "GATTAI2",  "JOUTAI",   "JOUTAI2",  "UP",       "UP2",      "CURE",     "REFILL"};
+
+std::string Definitions()
+{
+    std::string chips, rows, icon, icons;
+    for (int c = 1; c <= 6; ++c)
+        chips += Sub("CHIP" + std::to_string(c), "DCHIP");
+    for (int r = 1; r <= 6; ++r)
+        rows += Sub("ROW" + std::to_string(r), "DROW");
+    for (const char* page : kIconPages)
+        icon += Button(page);
+    for (int i = 1; i <= 4; ++i)
+        icons += Sub("WEAPON" + std::to_string(i), "DICON");
+    auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + Text(label, label) + Button("BAR_CHARA") + "</panel>"; };
+    return "<interface>"
+           "<panel name=\"DNUM\"><widget name=\"NUM\"><num name=\"DIGITS\"/></widget></panel>"
+           "<panel name=\"DSORT\">" + Sub("ID", "DNUM") + "</panel>"
+           "<panel name=\"DCHIP\">" + Button("CHIP") + Sub("SORT", "DSORT") + "</panel>"
+           "<panel name=\"DROW\">" + chips + "</panel>"
+           "<panel name=\"PANEL_CHARA\">" + rows + "</panel>"
+           "<panel name=\"DPAGE\">" + Button("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
+           "<panel name=\"PANEL_CHARA_JITEN\">" + Sub("PANEL_CHARA", "PANEL_CHARA") + Sub("PAGECHANGE", "DPAGE") +
+           "<widget name=\"FACE\"><obj type=\"GRAPHIC\"/></widget><widget name=\"NAME\"><obj type=\"GRAPHIC\"/></widget></panel>"
+           "<panel name=\"DICON\" type=\"CTRL\">" + icon + "</panel>"
+           "<panel name=\"DICONS\">" + icons + "</panel>"
+           "<panel name=\"DDATA\">" + Text("NCV", "NCV") + Text("ORIGIN", "ORIGIN") + Text("RUBY") + Text("NCV_NAME") +
+           Text("GAME_NAME") + "</panel>"
+           "<panel name=\"DPAGES\">" + Text("PAGE_SLASH", "/") + Text("PAGE_NOW") + Text("PAGE_MAX") + Button("CHARALEFT") +
+           Button("CHARARIGHT") + "</panel>" +
+           tab("ORIJINAL") + tab("VDR") + tab("COMMENT") +
+           "<panel name=\"DPLOT\">" + Sub("PLOT_ORIJINAL", "TAB_ORIJINAL") + Sub("PLOT_VDR", "TAB_VDR") +
+           Sub("PLOT_COMMENT", "TAB_COMMENT") + "</panel>"
+           "<panel name=\"CHARA_PAGE\"><widget name=\"CHARA_DEFAULT\"><obj type=\"GRAPHIC\"/></widget>" + Text("CHARA_NAME") +
+           Sub("DATA_CHARA", "DDATA") + Text("TEXT") + Sub("WEAPON_ICON", "DICONS") + Sub("PAGE_CHANGE_CHARA", "DPAGES") +
+           Sub("CHANGE_BUTTON", "DPAGE") + Sub("PANEL_PLOT", "DPLOT") + "</panel>"
+           "</interface>";
+}
+
+std::string Chara(int no, const std::string& id, const std::string& profile = "p", const std::string& comment = "c")
+{
+    return "<chara><no>" + std::to_string(no) + "</no><id>" + id + "</id><name>Name" + std::to_string(no) +
+           "</name><ruby>r</ruby><origin>MOOR</origin><ncv>n</ncv><ncv_in>i</ncv_in><profile>" + profile +
+           "</profile><intro>i</intro><comment>" + comment + "</comment></chara>";
+}
+
+std::string File(const std::string& blocks) { return "<?xml version=\"1.0\"?>\n<dictionary>\n" + blocks + "</dictionary>\n"; }
+
+// Characters: 0 PLAYER_HERO, 1 PLAYER_ALLY, 2 ENEMY_A (each with a definition), 3 NOBODY
+// (without one). Weapons 0 to 5: fights of 1200 and 900, a magic, a cure, a status, a refill.
+class CharaDictTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetTables({"PLAYER_HERO", "PLAYER_ALLY", "ENEMY_A", "NOBODY"});
+        for (int id = 0; id < 3; ++id) {
+            auto def = std::make_unique<CCharaDefinition>();
+            def->id = id;
+            def->musicId = 10 + id;
+            def->weapons = {0, 1, 2};
+            frame.root.characters.Insert(id, std::move(def));
+        }
+        auto weapon = [this](int id, int kind, int power, int music = -1) {
+            CWeaponInfo* w = frame.root.weapons.Create(id);
+            w->kind = kind;
+            w->power = power;
+            w->battleMusic = music;
+            w->enCost = 7 + id;
+            w->name = "W" + std::to_string(id);
+        };
+        weapon(0, weapon_kind::FIGHT, 1200);
+        weapon(1, weapon_kind::FIGHT, 900);
+        weapon(2, weapon_kind::MAGIC, 500, 33);
+        weapon(3, weapon_kind::CURE, 100);
+        weapon(4, weapon_kind::STATUS, 100);
+        weapon(5, weapon_kind::REFILL, 100);
+        frame.ctx.battleRecord = ref_ptr<CBattleRecord>(&record, false);
+    }
+    void TearDown() override { test::ResetTables(); }
+
+    void Open(const std::string& blocks, const std::string& backgrounds = "BACK_A\nBACK_B\n")
+    {
+        std::string defs = test::TempPath("chara_dict_defs.xml");
+        std::string dictionary = test::TempPath("chara_dict.xml");
+        std::string back = test::TempPath("chara_dict_back.txt");
+        test::WriteFile(defs, Definitions());
+        test::WriteFile(dictionary, File(blocks));
+        test::WriteFile(back, backgrounds);
+        frame.root.keys = {{"DICT", defs}, {"DICT_CHARA_QUELLA", dictionary}, {"BATTLE_BACK", back}};
+        scene = std::make_unique<CCharaDictScene>();
+        scene->OnInit(frame.ctx);
+        scene->Process(frame.Update());  // state 6: the caution timer starts
+        scene->Process(frame.Update());  // state 7: pages made, list built
+    }
+    // Opens with n entries numbered 1..n, all of the hero.
+    void OpenCount(int n)
+    {
+        std::string blocks;
+        for (int i = 1; i <= n; ++i)
+            blocks += Chara(i, "PLAYER_HERO");
+        Open(blocks);
+    }
+    CCharaDictListPage* List() { return dynamic_cast<CCharaDictListPage*>(Cache()->TopScene().get()); }
+    CSceneCache* Cache() { return scene->Pages(); }
+    CCharaDictContext& Ctx() { return scene->GetContext(); }
+    // The scene's own context on an update pass: what its pages run on.
+    CSceneContext& Own()
+    {
+        Ctx().isUpdatePass = true;
+        return Ctx();
+    }
+    CCharaDictPage* Page()
+    {
+        if (!page) {
+            Cache()->CallScene(1, true);
+            scene->Process(frame.Update());
+            page = dynamic_cast<CCharaDictPage*>(Cache()->TopScene().get());
+        }
+        return page;
+    }
+    // Shows the character page of entry number.
+    CCharaDictPage* ShowPage(int number)
+    {
+        Ctx().Select(number);
+        CCharaDictPage* p = Page();
+        p->ShowEntry(Ctx());
+        return p;
+    }
+    CGuiObject* In(CGuiObject* panel, const std::string& path) { return dynamic_cast<IPanel*>(panel)->FindByPath(path); }
+    std::string Label(CGuiObject* panel, const std::string& path)
+    {
+        auto* text = dynamic_cast<CTextObject*>(In(panel, path));
+        return text ? text->GetLabelText() : "<none>";
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    test::DictFrame frame;
+    CBattleRecord record;
+    std::unique_ptr<CCharaDictScene> scene;
+    CCharaDictPage* page = nullptr;
+};
+
+TEST_F(CharaDictTest, ListPagesOfThirtySixChips)
+{
+    struct Case {
+        int entries;
+        int pages;
+        int lastPageRows;   // rows left on the last built page
+        int lastRowChips;   // chips left in its last row
+    } cases[] = {{0, 1, 1, 0}, {36, 1, 1, 0}, {37, 2, 1, 1}, {120, 4, 3, 0}};
+    for (const Case& c : cases) {
+        page = nullptr;
+        OpenCount(c.entries);
+        CCharaDictListPage* list = List();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->PageCount(), c.pages) << c.entries;
+        CCtrlPanel* pages = list->PageContainer();
+        const int builtPages = c.entries / 36 + 1;
+        EXPECT_GE(pages->FindChildKey("PAGE" + std::to_string(builtPages - 1)), 0) << c.entries;
+        EXPECT_LT(pages->FindChildKey("PAGE" + std::to_string(builtPages)), 0) << c.entries;
+        CGuiObject* last = pages->FindChild("PAGE" + std::to_string(builtPages - 1));
+        int rows = 0;
+        for (int r = 1; r <= 6; ++r)
+            rows += In(last, "ROW" + std::to_string(r)) != nullptr;
+        EXPECT_EQ(rows, c.lastPageRows) << c.entries;
+        int chips = 0;
+        for (int k = 1; k <= 6; ++k)
+            chips += In(last, "ROW" + std::to_string(rows) + "/CHIP" + std::to_string(k)) != nullptr;
+        EXPECT_EQ(chips, c.lastRowChips) << c.entries;
+        EXPECT_EQ(pages->GetSelected(), pages->FindChildKey("PAGE0"));
+        // The page button goes round to the first page.
+        for (int i = 0; i < c.pages; ++i)
+            list->OnButton(test::Decide(CCharaDictListPage::kPageButton), Ctx());
+        EXPECT_EQ(list->PageNumber()->GetValue(), 1) << c.entries;
+        EXPECT_EQ(pages->GetSelected(), pages->FindChildKey("PAGE0"));
+    }
+}
+
+TEST_F(CharaDictTest, ChipNumbersFollowTheListNotTheFile)
+{
+    Open(Chara(30, "ENEMY_A") + Chara(10, "PLAYER_HERO") + Chara(20, "PLAYER_ALLY"));
+    EXPECT_EQ(Ctx().FindEntry(10)->listPosition, 1);
+    EXPECT_EQ(Ctx().FindEntry(20)->listPosition, 2);
+    EXPECT_EQ(Ctx().FindEntry(30)->listPosition, 3);
+    CGuiObject* first = List()->PageContainer()->FindChild("PAGE0");
+    EXPECT_EQ(dynamic_cast<CNumberBase*>(In(first, "ROW1/CHIP3/SORT/ID/NUM"))->GetValue(), 3);
+    // The 37th chip of a longer list shows 37.
+    page = nullptr;
+    OpenCount(37);
+    CGuiObject* second = List()->PageContainer()->FindChild("PAGE1");
+    EXPECT_EQ(dynamic_cast<CNumberBase*>(In(second, "ROW1/CHIP1/SORT/ID/NUM"))->GetValue(), 37);
+}
+
+TEST_F(CharaDictTest, EntriesWithoutACharacterAreLeftOut)
+{
+    Open(Chara(1, "PLAYER_HERO") + Chara(2, "NOBODY") + Chara(3, "UNKNOWN_KEY") + Chara(4, "ENEMY_A"));
+    EXPECT_EQ(Ctx().Count(), 2);
+    EXPECT_EQ(Ctx().FindEntry(2), nullptr);
+    EXPECT_EQ(Ctx().FindEntry(4)->listPosition, 2);
+    EXPECT_EQ(Ctx().FindEntry(1)->unit.status.level, 50);
+    EXPECT_EQ(List()->PageCount(), 1);
+    // The character page counts only the entries that were kept.
+    EXPECT_EQ(Label(ShowPage(4)->Panel(), "PAGE_CHANGE_CHARA/PAGE_MAX"), "002");
+    EXPECT_EQ(Label(page->Panel(), "PAGE_CHANGE_CHARA/PAGE_NOW"), "002");
+}
+
+TEST_F(CharaDictTest, CautionStaysTwoAndAHalfSeconds)
+{
+    OpenCount(3);
+    EXPECT_EQ(frame.root.caution, (std::vector<bool>{true}));
+    scene->CautionTimer().Set(2000);
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kCaution);
+    EXPECT_TRUE(frame.root.fades.empty());
+    scene->CautionTimer().Set(2500);
+    scene->Process(frame.Update());
+    EXPECT_EQ(frame.root.caution, (std::vector<bool>{true, false}));
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kFadingIn);
+    EXPECT_EQ(frame.root.fades, (std::vector<int>{15}));
+    frame.input.locked = true;
+    frame.root.EndFade(frame.ctx);
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kRunning);
+    EXPECT_FALSE(frame.input.locked);
+}
+
+TEST_F(CharaDictTest, RightButtonOnTheListLeavesForTheTitle)
+{
+    OpenCount(2);
+    scene->CautionTimer().Set(5000);
+    scene->Process(frame.Update());
+    frame.root.EndFade(frame.ctx);
+    frame.input.buttons[1] = 3;
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kLeaveAsked);
+    EXPECT_TRUE(frame.input.locked);
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kLeaving);
+    EXPECT_EQ(frame.root.fades.back(), -15);
+}
+
+TEST_F(CharaDictTest, PageShowsPositionTextsAndWraps)
+{
+    std::string blocks;
+    for (int i = 1; i <= 120; ++i)
+        blocks += Chara(i, "PLAYER_HERO", i == 7 ? "1\\n2\\n3\\n4\\n5\\n6\\n7\\n8" : "p");
+    Open(blocks);
+    CCharaDictPage* p = ShowPage(7);
+    CGuiObject* panel = p->Panel();
+    EXPECT_EQ(Label(panel, "PAGE_CHANGE_CHARA/PAGE_NOW"), "007");
+    EXPECT_EQ(Label(panel, "PAGE_CHANGE_CHARA/PAGE_MAX"), "120");
+    EXPECT_EQ(Label(panel, "CHARA_NAME"), "Name7");
+    EXPECT_EQ(Label(panel, "DATA_CHARA/GAME_NAME"), OriginTitle("MOOR"));
+    EXPECT_EQ(p->TextPages(0).size(), 2u);
+    EXPECT_TRUE(test::IsShown(p->ChangeButton()));
+    EXPECT_EQ(Label(panel, "TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+    p->OnButton(test::Decide(CCharaDictPage::kNextTextPage), Ctx());
+    EXPECT_EQ(p->TextPage(), 2);
+    EXPECT_EQ(Label(panel, "TEXT"), "8");
+    p->OnButton(test::Decide(CCharaDictPage::kNextTextPage), Ctx());
+    EXPECT_EQ(p->TextPage(), 1);
+    EXPECT_EQ(Label(panel, "TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+
+    ShowPage(1);
+    p->OnButton(test::Decide(CCharaDictPage::kPreviousChara), Ctx());
+    EXPECT_EQ(p->Entry()->number, 120);
+    EXPECT_FALSE(test::IsShown(p->ChangeButton()));
+    p->OnButton(test::Decide(CCharaDictPage::kNextChara), Ctx());
+    EXPECT_EQ(p->Entry()->number, 1);
+    EXPECT_FALSE(frame.input.locked);
+}
+
+TEST_F(CharaDictTest, CommentTabNeedsBothClearMarks)
+{
+    for (bool both : {false, true}) {
+        page = nullptr;
+        frame.root.clearedBoth = both;
+        Open(Chara(1, "PLAYER_HERO", "p", "the comment"));
+        CCharaDictPage* p = ShowPage(1);
+        EXPECT_EQ(test::IsShown(p->CommentTab()), both);
+        p->OnButton(test::Decide(CCharaDictPage::kComment), Ctx());
+        EXPECT_EQ(Label(p->Panel(), "TEXT"), "the comment");
+    }
+}
+
+TEST_F(CharaDictTest, IconsRankWeaponsByPowerWithinTheirKind)
+{
+    struct Case {
+        std::vector<int> weapons;
+        std::vector<std::string> pictures;  // the shown picture of each icon, "" when hidden
+    } cases[] = {
+        {{0, 1, 2}, {"KAKUTOU2", "KAKUTOU1", "MAJUTSU1", ""}},
+        {{1, 0}, {"KAKUTOU1", "KAKUTOU2", "", ""}},
+        {{3, 5}, {"", "", "", ""}},
+        {{3, 4, 0, 2, 1, 0}, {"UP", "KAKUTOU2", "MAJUTSU1", "KAKUTOU1"}},
+        {{99, 1}, {"KAKUTOU1", "", "", ""}},
+    };
+    frame.root.weapons.Create(6)->power = 900;  // a second fight of equal power
+    for (const Case& c : cases) {
+        page = nullptr;
+        Open(Chara(1, "PLAYER_HERO") + Chara(2, "ENEMY_A"));
+        Ctx().FindEntry(1)->unit.status.weaponIds = c.weapons;
+        CCharaDictPage* p = ShowPage(1);
+        for (int i = 0; i < 4; ++i) {
+            CCtrlPanel* icon = p->Icon(i);
+            std::string shown = icon->IsVisible() ? kIconPages[icon->GetSelected()] : "";
+            EXPECT_EQ(shown, c.pictures[i]) << "icon " << i << " of case " << c.weapons.size();
+        }
+    }
+    // Two fights of equal power both show the first fight picture.
+    page = nullptr;
+    Open(Chara(1, "PLAYER_HERO"));
+    Ctx().FindEntry(1)->unit.status.weaponIds = {1, 6};
+    CCharaDictPage* p = ShowPage(1);
+    EXPECT_EQ(p->Icon(0)->GetSelected(), 0);
+    EXPECT_EQ(p->Icon(1)->GetSelected(), 0);
+}
+
+TEST(DemoDamage, Rows)
+{
+    struct Case {
+        std::int64_t a, power, d, t;
+        std::int32_t damage;
+    } cases[] = {
+        {100, 1000, 100, 50, 950},
+        {0, 6, 0, 0, 10},       // 3 becomes 10
+        {0, 0, 500, 100, 10},   // below zero
+        {2000000000, 2000000000, 0, 0, INT32_MAX},
+        {-300, 1000, 0, 0, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DemoDamage(c.a, c.power, c.d, c.t), c.damage) << c.a << " " << c.power;
+}
+
+TEST_F(CharaDictTest, WeaponDemoFillsTheRecordAgainstAnotherSide)
+{
+    Open(Chara(1, "PLAYER_HERO") + Chara(2, "PLAYER_ALLY") + Chara(3, "ENEMY_A"));
+    CCharaDictEntry* hero = Ctx().FindEntry(1);
+    CCharaDictEntry* enemy = Ctx().FindEntry(3);
+    hero->unit.status.weaponIds = {1, 2, 4};
+    hero->unit.status.fund[CFundValues::kStrength] = 100;
+    enemy->unit.status.fund[CFundValues::kDefence] = 100;
+    enemy->unit.status.battle[CBattleValues::kTough] = 50;
+    const_cast<CWeaponInfo*>(frame.root.weapons.Find(1))->power = 1000;
+    CCharaDictPage* p = ShowPage(1);
+    orvascoEngine::CMtRandom random;
+    p->SetRandom(&random);
+    // Background 1, then a hero (index 0), then the enemy (index 2).
+    for (std::uint32_t v : {1u, 3u, 5u})
+        random.ScriptNext(v);
+    frame.cache.Add(10, "HERO_THEME");
+    p->OnButton(test::Decide(0), Ctx());
+    EXPECT_EQ(p->GetState(), CCharaDictPage::kDemoPrepared);
+    EXPECT_EQ(record.attackerIsPlayer, 1);
+    EXPECT_EQ(record.backgroundName, "BACK_B");
+    EXPECT_EQ(record.sides[0].unit, &hero->unit);
+    EXPECT_EQ(record.sides[1].unit, &enemy->unit);
+    EXPECT_EQ(record.sides[0].action.weapon, &p->DemoWeapon());
+    EXPECT_EQ(record.sides[0].action.weaponEn, 8);
+    EXPECT_EQ(record.sides[0].action.damage, 950);
+    EXPECT_EQ(record.sides[1].result.code, battle_result::kHit);
+    EXPECT_EQ(frame.player.GetTrack(), 10);  // the attacker's music: the weapon has none
+    EXPECT_EQ(frame.root.seReloads, 1);
+    EXPECT_TRUE(frame.input.locked);
+    // The page hands over to the scene, which has no battle animation to call here.
+    p->Process(Own());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kDemoAsked);
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kRunning);
+    EXPECT_FALSE(frame.input.locked);
+
+    // A STATUS weapon goes to a character of the attacker's own side.
+    random.ClearScript();
+    for (std::uint32_t v : {0u, 2u, 1u})
+        random.ScriptNext(v);
+    p->OnButton(test::Decide(2), Ctx());
+    EXPECT_EQ(record.sides[1].unit, &Ctx().FindEntry(2)->unit);
+    // The magic weapon plays its own music.
+    frame.cache.Add(33, "MAGIC_THEME");
+    p->OnButton(test::Decide(1), Ctx());
+    EXPECT_EQ(frame.player.GetTrack(), 33);
+}
+
+TEST_F(CharaDictTest, NoOpponentStartsNothing)
+{
+    Open(Chara(1, "PLAYER_HERO") + Chara(2, "PLAYER_ALLY"));
+    CCharaDictPage* p = ShowPage(1);
+    EXPECT_FALSE(p->StartWeaponDemo(0, Ctx()));
+    EXPECT_EQ(p->GetState(), CCharaDictPage::kIdle);
+    EXPECT_EQ(record.sides[0].unit, nullptr);
+    EXPECT_FALSE(frame.input.locked);
+}
+
+// A controller whose factory makes every scene but builds none: it records the calls.
+class RecordingRequests : public ISceneRequests {
+public:
+    void CallScene(int type, bool keep) override { calls.push_back(type); }
+    void ReturnScene() override {}
+    void JumpScene(int type) override { jumps.push_back(type); }
+    void ExitScenes() override {}
+    std::vector<int> calls;
+    std::vector<int> jumps;
+};
+
+class AnyFactory : public ISceneFactory {
+public:
+    ref_ptr<IGuiContainer> CreateScene(int) override { return {}; }
+};
+
+TEST_F(CharaDictTest, DemoCallsTheBattleAnimationAndComesBackToStatusMusic)
+{
+    Open(Chara(1, "PLAYER_HERO") + Chara(3, "ENEMY_A"));
+    CSceneCache director;
+    director.SetFactory(ref_ptr<ISceneFactory>(new AnyFactory, true));
+    RecordingRequests requests;
+    scene->SetSceneDirector(ref_ptr<CSceneDirector>(&director, false));
+    scene->SetSceneRequests(&requests);
+    frame.cache.Add(40, "STATUS");
+    CCharaDictPage* p = ShowPage(1);
+    ASSERT_TRUE(p->StartWeaponDemo(0, Ctx()));
+    p->Process(Own());
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kDemoFading);
+    EXPECT_EQ(frame.root.fades.back(), -15);
+    frame.root.EndFade(frame.ctx);
+    EXPECT_EQ(requests.calls, (std::vector<int>{kBattleDemoScene}));
+    scene->OnMessage(kBattleDemoScene, frame.ctx);
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kFadingIn);
+    EXPECT_EQ(frame.player.GetTrack(), 40);
+    frame.root.EndFade(frame.ctx);
+    EXPECT_FALSE(frame.input.locked);
+    // Leaving: the record forgets the dictionary's units.
+    scene.reset();
+    EXPECT_EQ(record.sides[0].unit, nullptr);
+    EXPECT_EQ(record.sides[0].action.weapon, nullptr);
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,331 @@
+// The save and load scene in its four modes: what each action pushes, where the scene goes,
+// and what happens to the progress store and the save files.
+#include <gtest/gtest.h>
+
+#include "game/gui/game_input.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/story/save_load_scene.h"
+#include "game/tables/global_tables.h"
+#include "platform/fake_file_system.h"
+#include "tests/game/story/story_harness.h"
+
+namespace VDR::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SaveLoadSceneTest : public StoryTest {
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        if (IsSkipped())
+            return;
+        h.root.saveFolder = saves.string();
+        CScenarioTable& t = h.root.scenarios;
+        for (const char* name : {"01_C", "02_C", "CLEAR_NORMAL", "CLEAR_GOOD", "CLEAR_TRUE"})
+            t.AddName(name);
+        AddChapter(t.FindId("01_C"), 1, "Moor road");
+        AddChapter(t.FindId("02_C"), 2, "Lantern hill");
+        AddChapter(t.FindId("CLEAR_GOOD"), 9, "Dawn");
+        h.root.progress.Summary().ints[0] = 77; // the live game, told apart by its cycles
+    }
+    void AddChapter(std::int32_t id, int number, const char* title)
+    {
+        auto e = std::make_unique<CScenarioEntry>();
+        e->id = id;
+        e->chapter = number;
+        e->title = title;
+        h.root.scenarios.Insert(e);
+    }
+    // A save file whose cycles tell it apart.
+    void WriteSave(int slot, int cycles, const char* chapter = "02_C")
+    {
+        CProgressStore s;
+        s.Summary().ints[0] = cycles;
+        s.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId(chapter);
+        s.Summary().ints[CProgressSummary::kLeadLevel] = 14;
+        ASSERT_EQ(SaveToSlot(s, slot, saves.string()), 0);
+    }
+    Bytes File(int slot)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.sav", slot);
+        return vdr_test::ReadFileBytes(saves / name);
+    }
+    CSaveLoadScene* Open(int mode)
+    {
+        h.Call(4, {mode});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(h.stack.TopScene().get());
+        if (scene && mode != kSaveLoadFromInter)
+            h.EndFade();
+        return scene;
+    }
+    void Decide(CSaveLoadScene* scene, int slot)
+    {
+        scene->OnSlotButton(CStoryHarness::Event(kEventFocus, slot), scene->GetContext());
+        scene->OnSlotButton(CStoryHarness::Event(kEventDecide, slot), scene->GetContext());
+    }
+    static std::string Text(IPanel* panel, const char* name)
+    {
+        auto* t = panel ? dynamic_cast<CTextObject*>(panel->FindChild(name)) : nullptr;
+        return t ? t->GetLabelText() : "<none>";
+    }
+    int Cycles() const { return h.root.progress.Summary().ints[0]; }
+    // Frames until the confirmation is shown (at most 20).
+    void ConfirmShown(CSaveLoadScene* scene)
+    {
+        for (int i = 0; i < 20 && scene->GetState() == CSaveLoadScene::kConfirmFadingIn; ++i)
+            h.Frame();
+        ASSERT_EQ(scene->GetState(), CSaveLoadScene::kConfirmShown);
+    }
+
+    CStoryHarness h;
+};
+
+TEST_F(SaveLoadSceneTest, TitleLoadJumpsToTheRunnerWithTheLoadedGame)
+{
+    WriteSave(5, 12);
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    Decide(scene, 5);
+    EXPECT_EQ(Cycles(), 12);
+    h.Frame();
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kLeaving);
+    h.EndFade();
+    EXPECT_EQ(h.stack.TopSceneId(), 6);
+    EXPECT_EQ(h.Values(), std::vector<int>{1});
+}
+
+TEST_F(SaveLoadSceneTest, TitleRightButtonGoesBackToTheTitleAndAnEmptySlotCannotBeLoaded)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    IPanel* row = scene->Row(3);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->FindChild("DATA_BAR")->IsVisible());
+    EXPECT_EQ(Text(row, "HERONAME"), "--------");
+    EXPECT_EQ(Text(row, "DATA_NUMBER"), "004.");
+    Decide(scene, 3);
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    EXPECT_EQ(Cycles(), 77);
+    h.Release(kButtonCancel);
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kLeaving);
+    h.EndFade();
+    EXPECT_EQ(h.stack.TopSceneId(), 2);
+    EXPECT_TRUE(h.Values().empty());
+}
+
+TEST_F(SaveLoadSceneTest, IntermissionRightButtonReturnsMinusOneAtOnce)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(h.root.fade.log.empty());
+    h.Release(kButtonCancel);
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+    EXPECT_EQ(h.factory->messages, std::vector<int>{4});
+    EXPECT_EQ(h.Values(), std::vector<int>{-1});
+    EXPECT_TRUE(h.root.fade.log.empty());
+}
+
+TEST_F(SaveLoadSceneTest, SavingIntoAnEmptySlotWritesAndFillsTheRow)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->Row(3)->FindChild("DATA_BAR")->IsVisible());
+    h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
+    Decide(scene, 3);
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    ASSERT_FALSE(File(3).empty());
+    EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
+    EXPECT_EQ(Text(scene->Row(3), "HERONAME"), LeadFullName(-1));
+    ASSERT_EQ(scene->GetContext().summaries.count(3), 1u);
+    EXPECT_EQ(scene->GetContext().summaries.at(3)->ints[0], 77);
+}
+
+TEST_F(SaveLoadSceneTest, SavingOverAUsedSlotOffersSaveAndLoad)
+{
+    struct Row {
+        const char* action;
+        int expectedFileCycles; // the cycles of slot 2's file afterwards
+        int expectedLiveCycles;
+        std::vector<int> pushed;
+    };
+    const Row rows[] = {{"SAVE", 77, 77, {}}, {"LOAD", 21, 21, {0}}, {"right", 21, 77, {}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.action);
+        std::filesystem::remove_all(saves);
+        WriteSave(2, 21);
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        for (const char* name : {"01_C", "02_C"})
+            local.root.scenarios.AddName(name);
+        local.root.progress.Summary().ints[0] = 77;
+        local.Call(4, {kSaveLoadFromInter});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        Decide(scene, 2);
+        EXPECT_EQ(scene->GetState(), CSaveLoadScene::kConfirmFadingIn);
+        EXPECT_FALSE(scene->Root()->IsActive());
+        ASSERT_NE(scene->ChoicePanel(), nullptr);
+        for (int i = 0; i < 20 && scene->GetState() == CSaveLoadScene::kConfirmFadingIn; ++i)
+            local.Frame();
+        // Mode 1 steps its counter twice a frame: five steps end in the third frame.
+        ASSERT_EQ(scene->GetState(), CSaveLoadScene::kConfirmShown);
+        EXPECT_TRUE(scene->ChoicePanel()->IsActive());
+        std::string action = r.action;
+        if (action == "right") {
+            local.Release(kButtonCancel);
+        } else {
+            scene->OnChoiceButton(CStoryHarness::Event(kEventDecide, action == "SAVE" ? 0 : 1), scene->GetContext());
+            local.Frame();
+        }
+        if (action == "LOAD") {
+            EXPECT_EQ(scene->GetState(), CSaveLoadScene::kLeavingAfterLoad);
+            local.EndFade();
+            EXPECT_EQ(local.stack.TopSceneId(), 1);
+        } else {
+            local.Frame();
+            EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+            EXPECT_TRUE(scene->Root()->IsActive());
+            EXPECT_FALSE(scene->Veil()->IsVisible());
+        }
+        EXPECT_EQ(local.Values(), r.pushed);
+        CProgressSummary onDisk;
+        ASSERT_EQ(ReadSaveSummary((saves / "002.sav").string(), &onDisk), 0);
+        EXPECT_EQ(onDisk.ints[0], r.expectedFileCycles);
+        EXPECT_EQ(local.root.progress.Summary().ints[0], r.expectedLiveCycles);
+    }
+}
+
+TEST_F(SaveLoadSceneTest, AFailedSaveKeepsTheOldFileAndRowAndSaysSo)
+{
+    WriteSave(2, 21);
+    const Bytes old = File(2);
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    const std::string oldLevel = Text(scene->Row(2), "LV");
+    Decide(scene, 2);
+    ConfirmShown(scene);
+    platform::FakeFileSystem faulty(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+    faulty.failRename = true;
+    h.root.progress.Summary().ints[CProgressSummary::kLeadLevel] = 60;
+    scene->OnChoiceButton(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
+    platform::SetFileSystem(previous);
+    EXPECT_EQ(File(2), old);
+    EXPECT_EQ(h.root.messages.size(), 1u);
+    EXPECT_EQ(Text(scene->Row(2), "LV"), oldLevel);
+    EXPECT_EQ(scene->GetContext().summaries.at(2)->ints[0], 21);
+}
+
+TEST_F(SaveLoadSceneTest, AfterAnEndingAUsedSlotAsksFirst)
+{
+    for (int yes : {1, 0}) {
+        SCOPED_TRACE(yes);
+        std::filesystem::remove_all(saves);
+        WriteSave(4, 21);
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        local.root.progress.Summary().ints[0] = 77;
+        local.Call(4, {kSaveLoadAfterEnding});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        local.EndFade();
+        Decide(scene, 4);
+        ASSERT_NE(scene->Dialog(), nullptr);
+        EXPECT_EQ(scene->GetState(), CSaveLoadScene::kConfirmFadingIn);
+        scene->OnDialogButton(CStoryHarness::Event(kEventDecide, yes ? 0 : 1), scene->GetContext());
+        local.Frame();
+        EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+        CProgressSummary onDisk;
+        ReadSaveSummary((saves / "004.sav").string(), &onDisk);
+        EXPECT_EQ(onDisk.ints[0], yes ? 77 : 21);
+        // Leaving returns without a value.
+        local.Release(kButtonCancel);
+        local.EndFade();
+        EXPECT_EQ(local.stack.TopSceneId(), 1);
+        EXPECT_TRUE(local.Values().empty());
+    }
+}
+
+TEST_F(SaveLoadSceneTest, TheHandoverOffersOnlyClearSaves)
+{
+    WriteSave(1, 5, "02_C");
+    WriteSave(2, 6, "CLEAR_GOOD");
+    CSaveLoadScene* scene = Open(kSaveLoadForHandover);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->Row(1)->FindChild("DATA_BAR")->IsVisible());
+    EXPECT_EQ(Text(scene->Row(1), "HERONAME"), "--------");
+    EXPECT_TRUE(scene->Row(2)->FindChild("DATA_BAR")->IsVisible());
+    // An ordinary save's detail shows only its back.
+    scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 1), scene->GetContext());
+    EXPECT_FALSE(scene->Detail()->FindChild("CLEARTITLE")->IsVisible());
+    EXPECT_TRUE(scene->Detail()->FindChild("BACK")->IsVisible());
+    scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 2), scene->GetContext());
+    EXPECT_TRUE(scene->Detail()->FindChild("CLEARTITLE")->IsVisible());
+    EXPECT_EQ(Text(scene->Detail(), "CLEARTITLE"), "Dawn");
+    Decide(scene, 2);
+    h.Frame();
+    h.EndFade();
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+    EXPECT_EQ(h.Values(), std::vector<int>{1});
+    EXPECT_EQ(Cycles(), 6);
+}
+
+TEST_F(SaveLoadSceneTest, TheHandoverRightButtonReturnsMinusOne)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadForHandover);
+    ASSERT_NE(scene, nullptr);
+    h.Release(kButtonCancel);
+    h.EndFade();
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+    EXPECT_EQ(h.Values(), std::vector<int>{-1});
+}
+
+TEST_F(SaveLoadSceneTest, AModeOutsideTheFourReturnsAtOnce)
+{
+    h.Call(4, {7});
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+    EXPECT_EQ(h.Values(), std::vector<int>{-1});
+}
+
+TEST_F(SaveLoadSceneTest, ThePageIsKeptWithinItsRangeAndTheArrowsWrap)
+{
+    h.root.page = 12;
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetPage(), 0);
+    EXPECT_EQ(h.root.page, 0);
+    scene->OnPageButton(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
+    EXPECT_EQ(scene->GetPage(), 9);
+    EXPECT_EQ(h.root.page, 9);
+    scene->OnPageButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
+    EXPECT_EQ(scene->GetPage(), 0);
+    scene->OnPageButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
+    EXPECT_EQ(scene->GetPage(), 1);
+    EXPECT_EQ(h.root.page, 1);
+}
+
+TEST_F(SaveLoadSceneTest, TheDetailShowsAtMostCycle99)
+{
+    WriteSave(0, 98);
+    WriteSave(1, 2147483647);
+    WriteSave(2, 0);
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    for (int slot : {0, 1}) {
+        scene->OnSlotButton(CStoryHarness::Event(kEventFocus, slot), scene->GetContext());
+        EXPECT_EQ(Text(scene->Detail(), "SHUUKAI"), "99") << slot;
+        EXPECT_TRUE(scene->Detail()->FindChild("SYUUME")->IsVisible());
+    }
+    scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 2), scene->GetContext());
+    EXPECT_FALSE(scene->Detail()->FindChild("SYUUME")->IsVisible());
+}
+
+} // namespace
+} // namespace VDR::test
