@@ -86,6 +86,14 @@ public:
         if (input)
             input->SetLocked(locked);
     }
+    // Shows the pointer and takes input, or hides it and locks input, when the scene has input.
+    void ShowPointer(bool shown)
+    {
+        if (input) {
+            input->SetCursorVisible(shown);
+            input->SetLocked(!shown);
+        }
+    }
     // Reads and removes the top value (0 on an empty stack).
     int TakeValue()
     {

@@ -13,6 +13,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/intermission/intermission_context.h"
+#include "game/intermission/inter_panel.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/weapon_display_list.h"
 #include "game/map/unit_fillers.h"
@@ -23,27 +24,6 @@ using orvascoEngine::CErrorLog;
 using orvascoEngine::ref_ptr;
 
 namespace {
-
-CPanel* MakePanel(CGuiDef* defs, const char* name)
-{
-    if (!defs)
-        return nullptr;
-    CGuiObject* obj = defs->CreateObject(name);
-    auto* panel = dynamic_cast<CPanel*>(obj);
-    if (!panel) {
-        delete obj;
-        CErrorLog::Instance().Out("intermission: no panel \"%s\"", name);
-    }
-    return panel;
-}
-
-void SetShown(CGuiObject* obj, bool on)
-{
-    if (obj) {
-        obj->SetActive(on);
-        obj->SetVisible(on);
-    }
-}
 
 CFillerRegistries RegistriesOf(const CIntermissionContext& ic)
 {
@@ -82,7 +62,7 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
     AddChild(watcher, 0);
     m_cancel = watcher;
 
-    m_statusPanel = MakePanel(defs, "CHARA_STATUS");
+    m_statusPanel = MakeInterPanel(defs, "CHARA_STATUS");
     if (!m_statusPanel)
         return;
     AddChild(m_statusPanel, 1);
@@ -108,15 +88,15 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
 
     m_pages = new CCtrlPanel;
     delete PutInPlace(*m_statusPanel, m_pages, "CHARAPANEL");
-    m_basicPage = MakePanel(defs, "PANEL_BASICSTATUS");
+    m_basicPage = MakeInterPanel(defs, "PANEL_BASICSTATUS");
     if (m_basicPage)
         m_pages->AddChild(m_basicPage, kStatusPages[kPageBase].page);
-    m_weaponPage = MakePanel(defs, "PANEL_WEAPONSTATUS");
+    m_weaponPage = MakeInterPanel(defs, "PANEL_WEAPONSTATUS");
     if (m_weaponPage)
         m_pages->AddChild(m_weaponPage, kStatusPages[kPageWeapon].page);
 
     for (auto& list : m_lists)
-        list.reset(MakePanel(defs, "WEAPON_PANEL"));
+        list.reset(MakeInterPanel(defs, "WEAPON_PANEL"));
     if (m_weaponPage && m_lists[0]) {
         delete PutInPlace(*m_weaponPage, m_lists[0].get(), "PANEL");
         m_listInPage = m_lists[0].get();

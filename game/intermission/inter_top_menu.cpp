@@ -16,6 +16,7 @@
 #include "game/gui/system_menu.h"
 #include "game/gui/unit_order_screen.h"
 #include "game/intermission/intermission_context.h"
+#include "game/intermission/inter_panel.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/map/unit_fillers.h"
 
@@ -32,27 +33,6 @@ constexpr int kSystemMenuY = 240;
 CButton* FindButton(IPanel* panel, const std::string& path)
 {
     return panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
-}
-
-void SetShown(CGuiObject* obj, bool on)
-{
-    if (obj) {
-        obj->SetActive(on);
-        obj->SetVisible(on);
-    }
-}
-
-CPanel* MakePanel(CGuiDef* defs, const char* name)
-{
-    if (!defs)
-        return nullptr;
-    CGuiObject* obj = defs->CreateObject(name);
-    auto* panel = dynamic_cast<CPanel*>(obj);
-    if (!panel) {
-        delete obj;
-        CErrorLog::Instance().Out("intermission: no panel \"%s\"", name);
-    }
-    return panel;
 }
 
 void FillTotals(IPanel* header, CSceneContext& ctx)
@@ -81,7 +61,7 @@ void CInterTopMenu::OnInit(CSceneContext& ctx)
     m_systemMenu->SetX(kSystemMenuX);
     m_systemMenu->SetY(kSystemMenuY);
 
-    m_main.reset(MakePanel(defs, "INTERMISSION"));
+    m_main.reset(MakeInterPanel(defs, "INTERMISSION"));
     if (m_main) {
         m_header = dynamic_cast<IPanel*>(m_main->FindChild("HEADER"));
         auto* order = new CUnitOrderScreen;
@@ -190,12 +170,12 @@ void CInterTopMenu::BuildChipView(int key, CIntermissionContext& ctx)
     m_chipViewPaged = m_pageCount != 1;
     if (!m_chipViewPaged) {
         SetShown(m_pageChanger, false);
-        page = MakePanel(defs, "CHIPS_SORT");
+        page = MakeInterPanel(defs, "CHIPS_SORT");
         view = page;
     } else {
         SetShown(m_pageChanger, true);
         auto* pages = new CCtrlPanel;
-        page = MakePanel(defs, "CHIPS_SORT");
+        page = MakeInterPanel(defs, "CHIPS_SORT");
         if (page)
             pages->AddChild(page, "0");
         view = pages;
@@ -209,7 +189,7 @@ void CInterTopMenu::BuildChipView(int key, CIntermissionContext& ctx)
     for (std::int32_t id : ctx.unitList) {
         if (n > kChipsPerPage && m_chipViewPaged) {
             ++pageIndex;
-            page = MakePanel(defs, "CHIPS_SORT");
+            page = MakeInterPanel(defs, "CHIPS_SORT");
             if (page)
                 static_cast<CCtrlPanel*>(view)->AddChild(page, std::to_string(pageIndex));
             n = 1;

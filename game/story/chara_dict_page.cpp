@@ -27,7 +27,7 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr const char* kWhere = "character page";
+constexpr const char* kPageWhere = "character page";
 
 struct OriginTitleRow {
     const char* key;
@@ -72,23 +72,23 @@ void CCharaDictPage::OnInit(CSceneContext& ctx)
     if (host)
         LoadLineTable(&m_backgrounds, host->KeyValue("BATTLE_BACK"));
     MakePanel("CHARA_PAGE", ctx);
-    m_picture = dynamic_cast<CGraphicObject*>(dict::Need(m_panel, "CHARA_DEFAULT", kWhere));
-    m_name = dict::NeedText(m_panel, "CHARA_NAME", kWhere);
-    CGuiObject* data = dict::Need(m_panel, "DATA_CHARA", kWhere);
-    m_ruby = dict::NeedText(data, "RUBY", kWhere);
-    m_ncv = dict::NeedText(data, "NCV_NAME", kWhere);
-    m_origin = dict::NeedText(data, "GAME_NAME", kWhere);
-    m_text = dict::NeedText(m_panel, "TEXT", kWhere);
-    m_iconPanel = dict::Need(m_panel, "WEAPON_ICON", kWhere);
+    m_picture = dynamic_cast<CGraphicObject*>(dict::Need(m_panel, "CHARA_DEFAULT", kPageWhere));
+    m_name = dict::NeedText(m_panel, "CHARA_NAME", kPageWhere);
+    CGuiObject* data = dict::Need(m_panel, "DATA_CHARA", kPageWhere);
+    m_ruby = dict::NeedText(data, "RUBY", kPageWhere);
+    m_ncv = dict::NeedText(data, "NCV_NAME", kPageWhere);
+    m_origin = dict::NeedText(data, "GAME_NAME", kPageWhere);
+    m_text = dict::NeedText(m_panel, "TEXT", kPageWhere);
+    m_iconPanel = dict::Need(m_panel, "WEAPON_ICON", kPageWhere);
     for (int i = 0; i < kIcons; ++i)
-        m_icons[i] = dynamic_cast<CCtrlPanel*>(dict::Need(m_iconPanel, "WEAPON" + std::to_string(i + 1), kWhere));
-    CGuiObject* pageChange = dict::Need(m_panel, "PAGE_CHANGE_CHARA", kWhere);
-    m_listPosition = dict::NeedText(pageChange, "PAGE_NOW", kWhere);
-    m_changeButton = dict::Need(m_panel, "CHANGE_BUTTON", kWhere);
-    m_textPageNumber = dynamic_cast<CNumberBase*>(dict::Need(m_changeButton, "PAGE", kWhere));
-    CGuiObject* plot = dict::Need(m_panel, "PANEL_PLOT", kWhere);
-    CGuiObject* tabs[3] = {dict::Need(plot, "PLOT_ORIJINAL", kWhere), dict::Need(plot, "PLOT_VDR", kWhere),
-                           dict::Need(plot, "PLOT_COMMENT", kWhere)};
+        m_icons[i] = dynamic_cast<CCtrlPanel*>(dict::Need(m_iconPanel, "WEAPON" + std::to_string(i + 1), kPageWhere));
+    CGuiObject* pageChange = dict::Need(m_panel, "PAGE_CHANGE_CHARA", kPageWhere);
+    m_listPosition = dict::NeedText(pageChange, "PAGE_NOW", kPageWhere);
+    m_changeButton = dict::Need(m_panel, "CHANGE_BUTTON", kPageWhere);
+    m_textPageNumber = dynamic_cast<CNumberBase*>(dict::Need(m_changeButton, "PAGE", kPageWhere));
+    CGuiObject* plot = dict::Need(m_panel, "PANEL_PLOT", kPageWhere);
+    CGuiObject* tabs[3] = {dict::Need(plot, "PLOT_ORIJINAL", kPageWhere), dict::Need(plot, "PLOT_VDR", kPageWhere),
+                           dict::Need(plot, "PLOT_COMMENT", kPageWhere)};
     m_commentTab = tabs[2];
 
     // The static labels keep the definitions' texts.
@@ -100,7 +100,7 @@ void CCharaDictPage::OnInit(CSceneContext& ctx)
     if (m_text)
         m_text->Renderer().SetLinePitch(18);
     auto* dictCtx = dynamic_cast<CCharaDictContext*>(&ctx);
-    dict::SetPlain(dict::NeedText(pageChange, "PAGE_MAX", kWhere), Padded3(dictCtx ? dictCtx->Count() : 0));
+    dict::SetPlain(dict::NeedText(pageChange, "PAGE_MAX", kPageWhere), Padded3(dictCtx ? dictCtx->Count() : 0));
     dict::Show(m_commentTab, host && host->ClearedWithBothLeads());
 
     GuiHandler handler;
@@ -126,7 +126,7 @@ void CCharaDictPage::ShowEntry(CSceneContext& ctx)
     auto* dictCtx = dynamic_cast<CCharaDictContext*>(&ctx);
     m_entry = dictCtx ? dictCtx->Selected() : nullptr;
     if (!m_entry) {
-        CErrorLog::Instance().Out("%s: no entry selected", kWhere);
+        CErrorLog::Instance().Out("%s: no entry selected", kPageWhere);
         dict::SetPointer(ctx, true);
         return;
     }
@@ -160,7 +160,7 @@ void CCharaDictPage::ShowWeaponIcons(const CWeaponTable* weapons)
     for (std::int32_t id : m_entry->unit.status.weaponIds) {
         const CWeaponInfo* info = weapons ? weapons->Find(id) : nullptr;
         if (!info) {
-            CErrorLog::Instance().Out("%s: \"%s\" has weapon %d, which the weapon table lacks", kWhere,
+            CErrorLog::Instance().Out("%s: \"%s\" has weapon %d, which the weapon table lacks", kPageWhere,
                                       m_entry->id.c_str(), id);
             continue;
         }
@@ -187,7 +187,7 @@ void CCharaDictPage::ShowWeaponIcons(const CWeaponTable* weapons)
         const int first = GetWeaponKindIcon(infos[i]->kind, *icon);
         const int picture = first < 0 ? -1 : first + ranks[i];
         if (picture < 0 || picture >= kRowIconPictures) {
-            CErrorLog::Instance().Out("%s: weapon %d has no icon picture (%d)", kWhere, m_iconWeapons[i], picture);
+            CErrorLog::Instance().Out("%s: weapon %d has no icon picture (%d)", kPageWhere, m_iconWeapons[i], picture);
             continue;
         }
         dict::Show(icon, true);
@@ -227,7 +227,7 @@ bool CCharaDictPage::StartWeaponDemo(int i, CSceneContext& ctx)
     const CWeaponInfo* info =
         host && host->Weapons() && i >= 0 && i < kIcons ? host->Weapons()->Find(m_iconWeapons[i]) : nullptr;
     if (!dictCtx || !m_entry || !record || !info) {
-        CErrorLog::Instance().Out("%s: no weapon demo for icon %d", kWhere, i);
+        CErrorLog::Instance().Out("%s: no weapon demo for icon %d", kPageWhere, i);
         dict::SetPointer(ctx, true);
         return false;
     }
@@ -255,7 +255,7 @@ bool CCharaDictPage::StartWeaponDemo(int i, CSceneContext& ctx)
 
     CCharaDictEntry* opponent = dictCtx->PickOpponent(side, random);
     if (!opponent) {
-        CErrorLog::Instance().Out("%s: no opponent for a demo of \"%s\"", kWhere, m_entry->id.c_str());
+        CErrorLog::Instance().Out("%s: no opponent for a demo of \"%s\"", kPageWhere, m_entry->id.c_str());
         record->ReleaseRefs();
         dict::SetPointer(ctx, true);
         return false;

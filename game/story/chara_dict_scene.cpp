@@ -27,7 +27,7 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr const char* kWhere = "character dictionary";
+constexpr const char* kDictWhere = "character dictionary";
 // The level every character is shown at.
 constexpr int kShownLevel = 50;
 
@@ -102,7 +102,7 @@ void CCharaDictScene::Update(CSceneContext& ctx)
     case kDemoAsked:
         if (!CanMake(this, kBattleDemoScene)) {
             // Without the battle animation the demo is skipped: the page comes back at once.
-            CErrorLog::Instance().Out("%s: the game has no scene of type %d; the weapon demo is skipped", kWhere,
+            CErrorLog::Instance().Out("%s: the game has no scene of type %d; the weapon demo is skipped", kDictWhere,
                                       kBattleDemoScene);
             if (ctx.musicPlayer) {
                 ctx.musicPlayer->LoadByName("STATUS");
@@ -136,7 +136,7 @@ void CCharaDictScene::DropUnbuildable(CSceneContext& ctx)
         const std::int32_t id = GlobalTables().charaIds.Find(entry->id);
         if (id < 0 || !data || !data->Characters().Find(id)) {
             CErrorLog::Instance().Out("%s: entry %d names no character with a definition (\"%s\"); it is left out",
-                                      kWhere, number, entry->id.c_str());
+                                      kDictWhere, number, entry->id.c_str());
             dropped.push_back(number);
         }
     }
@@ -205,7 +205,7 @@ CGuiObject* CDictPageBase::MakePanel(const std::string& name, CSceneContext& ctx
     CGuiDef* def = SceneGuiDef(ctx);
     m_panel = def ? def->CreateObject(name) : nullptr;
     if (!m_panel) {
-        CErrorLog::Instance().Out("%s: the definitions lack \"%s\"", kWhere, name.c_str());
+        CErrorLog::Instance().Out("%s: the definitions lack \"%s\"", kDictWhere, name.c_str());
         return nullptr;
     }
     AddChild(m_panel, 0);
@@ -218,10 +218,10 @@ CGuiObject* CDictPageBase::MakePanel(const std::string& name, CSceneContext& ctx
 void CCharaDictListPage::OnInit(CSceneContext& ctx)
 {
     MakePanel("PANEL_CHARA_JITEN", ctx);
-    m_pageChange = dict::Need(m_panel, "PAGECHANGE", kWhere);
-    m_pageNumber = dynamic_cast<CNumberBase*>(dict::Need(m_pageChange, "PAGE", kWhere));
-    m_face = dynamic_cast<CFaceObject*>(dict::Need(m_panel, "FACE", kWhere));
-    m_name = dynamic_cast<CGraphicObject*>(dict::Need(m_panel, "NAME", kWhere));
+    m_pageChange = dict::Need(m_panel, "PAGECHANGE", kDictWhere);
+    m_pageNumber = dynamic_cast<CNumberBase*>(dict::Need(m_pageChange, "PAGE", kDictWhere));
+    m_face = dynamic_cast<CFaceObject*>(dict::Need(m_panel, "FACE", kDictWhere));
+    m_name = dynamic_cast<CGraphicObject*>(dict::Need(m_panel, "NAME", kDictWhere));
     if (m_face)
         m_face->SetVisible(false);
     if (m_name)
@@ -242,7 +242,7 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
         const std::int32_t id = GlobalTables().charaIds.Find(entry->id);
         if (id < 0 || !data || data->Characters().ApplyLevelChange(entry->unit.status, id, &roster, 0) != 0) {
             CErrorLog::Instance().Out("%s: entry %d names no character with a definition (\"%s\"); it is left out",
-                                      kWhere, number, entry->id.c_str());
+                                      kDictWhere, number, entry->id.c_str());
             dropped.push_back(number);
             continue;
         }
@@ -264,7 +264,7 @@ CGuiObject* CCharaDictListPage::NewListPage(int index, CSceneContext& ctx)
     CGuiDef* def = SceneGuiDef(ctx);
     CGuiObject* page = def ? def->CreateObject("PANEL_CHARA") : nullptr;
     if (!page) {
-        CErrorLog::Instance().Out("%s: the definitions lack \"PANEL_CHARA\"", kWhere);
+        CErrorLog::Instance().Out("%s: the definitions lack \"PANEL_CHARA\"", kDictWhere);
         return nullptr;
     }
     m_pages->AddChild(page, "PAGE" + std::to_string(index));
@@ -306,7 +306,7 @@ void CCharaDictListPage::BuildList(CSceneContext& ctx)
                 BindHandler(b, handler, number);
         } else {
             delete button;
-            CErrorLog::Instance().Out("%s: entry %d has no chip button \"BUTTON_INTER\"", kWhere, number);
+            CErrorLog::Instance().Out("%s: entry %d has no chip button \"BUTTON_INTER\"", kDictWhere, number);
         }
         entry->listPosition = column + (row - 1) * kChipsPerRow + pageIndex * kChipsPerPage;
         if (auto* num = dynamic_cast<CNumberBase*>(dict::Find(dict::Find(dict::Find(chip, "SORT"), "ID"), "NUM")))

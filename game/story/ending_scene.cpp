@@ -21,20 +21,10 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr int kScreenFade = 15;
 constexpr int kOpeningFade = 30;
-constexpr int kTitleScene = 2;
 constexpr int kSaveLoadScene = 4;
 // The save and load scene's mode for the clear data.
 constexpr int kSaveAfterEnding = 2;
-
-void SetPointer(CSceneContext& ctx, bool shown)
-{
-    if (!ctx.input)
-        return;
-    ctx.input->SetCursorVisible(shown);
-    ctx.input->SetLocked(!shown);
-}
 
 // The frames the longest layer of the named clip lasts by its definition; 0 when it has
 // none, or a layer holds on an item for ever.
@@ -141,12 +131,12 @@ void CEndingScene::OnFadeEnd(CSceneContext& ctx)
             m_clip->SetVisible(false);
         }
         SetState(kDialogFadingIn);
-        m_fade.FadeIn(kScreenFade);
+        m_fade.FadeIn(kStoryFadeFrames);
         break;
     case kDialogFadingIn:
         m_dialog->SetActive(true);
         m_dialog->SetVisible(true);
-        SetPointer(ctx, true);
+        ctx.ShowPointer(true);
         m_dialog->Open(0, m_context, 0);
         SetState(kAsking);
         break;
@@ -169,8 +159,8 @@ void CEndingScene::OnYesNo(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
         OnNo(ctx);
         return;
     }
-    SetPointer(ctx, false);
-    m_fade.FadeOut(kScreenFade);
+    ctx.ShowPointer(false);
+    m_fade.FadeOut(kStoryFadeFrames);
     m_dialog->SetActive(false);
     SetState(kYesFadingOut);
 }
@@ -179,8 +169,8 @@ void CEndingScene::OnNo(CSceneContext& ctx)
 {
     if (GetState() != kAsking)
         return;
-    m_fade.FadeOut(kScreenFade);
-    SetPointer(ctx, false);
+    m_fade.FadeOut(kStoryFadeFrames);
+    ctx.ShowPointer(false);
     m_dialog->SetActive(false);
     SetState(kNoFadingOut);
 }
@@ -201,7 +191,7 @@ void CEndingScene::Update(CSceneContext& ctx)
     case kClipEnded:
         ++m_frames;
         if (m_frames >= kWaitFrames || IsDecideClicked(ctx) || IsCancelClicked(ctx)) {
-            m_fade.FadeOut(kScreenFade);
+            m_fade.FadeOut(kStoryFadeFrames);
             SetState(kClipFadingOut);
             if (ctx.input)
                 ctx.input->SetLocked(true);
@@ -223,7 +213,7 @@ void CEndingScene::Update(CSceneContext& ctx)
             if (m_returnFlag == 1)
                 requests->ReturnScene();
             else
-                requests->JumpScene(kTitleScene);
+                requests->JumpScene(kStoryTitleScene);
         }
         break;
     default:

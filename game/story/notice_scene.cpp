@@ -14,7 +14,6 @@ using orvascoEngine::CErrorLog;
 
 namespace {
 
-constexpr int kScreenFade = 15;
 
 } // namespace
 
@@ -92,7 +91,7 @@ void CNoticeScene::OnInit(CSceneContext& ctx)
     ctx.PushValue(0);
     if (!m_pictures.empty()) {
         ShowPicture(m_pictures.front());
-        m_fade.FadeIn(kScreenFade);
+        m_fade.FadeIn(kStoryFadeFrames);
         SetState(kFadingIn);
     } else {
         SetState(kLeave);
@@ -144,7 +143,7 @@ void CNoticeScene::Update(CSceneContext& ctx)
         if (m_position >= static_cast<int>(m_pictures.size())) {
             if (ctx.input)
                 ctx.input->SetLocked(true);
-            m_fade.FadeOut(kScreenFade);
+            m_fade.FadeOut(kStoryFadeFrames);
             SetState(kFadingOut);
         } else {
             ShowPicture(m_pictures[m_position]);

@@ -27,10 +27,7 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr int kScreenFade = 15;
 constexpr int kMusicFade = 30;
-// Scenes the leaving fade may jump to.
-constexpr int kTitleScene = 2;
 constexpr int kRunnerScene = 6;
 
 void SetText(CGuiObject* obj, const std::string& text, int weight = 0)
@@ -73,14 +70,6 @@ std::string Padded(int value, int width)
     char text[32];
     std::snprintf(text, sizeof text, "%0*d", width, value);
     return text;
-}
-
-void SetPointer(CSceneContext& ctx, bool shown)
-{
-    if (!ctx.input)
-        return;
-    ctx.input->SetCursorVisible(shown);
-    ctx.input->SetLocked(!shown);
 }
 
 const std::string& NotSavedText()
@@ -265,7 +254,7 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
         ctx.musicPlayer->LoadByName("STATUS");
         ctx.musicPlayer->FadeIn(kMusicFade);
     }
-    m_fade.FadeIn(kScreenFade);
+    m_fade.FadeIn(kStoryFadeFrames);
     SetState(kOpening);
     if (m_root)
         m_root->SetActive(false);
@@ -327,7 +316,7 @@ void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
     switch (GetState()) {
     case kOpening:
         SetState(kIdle);
-        SetPointer(ctx, true);
+        ctx.ShowPointer(true);
         if (m_root)
             m_root->SetActive(true);
         break;
@@ -367,11 +356,11 @@ void CSaveLoadScene::Update(CSceneContext& ctx)
             Return(ctx);
             break;
         }
-        m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kTitleScene : -1;
+        m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kStoryTitleScene : -1;
         if (m_mode == kSaveLoadForHandover)
             ctx.PushValue(-1);
-        SetPointer(ctx, false);
-        m_fade.FadeOut(kScreenFade);
+        ctx.ShowPointer(false);
+        m_fade.FadeOut(kStoryFadeFrames);
         SetState(kLeaving);
         break;
     case kConfirmFadingIn:
@@ -496,11 +485,11 @@ void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     if (!data || LoadFromSlot(data->Progress(), selected, Folder()) != 1)
         return;
     m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kRunnerScene : -1;
-    m_fade.FadeOut(kScreenFade);
+    m_fade.FadeOut(kStoryFadeFrames);
     if (ctx.musicPlayer)
         ctx.musicPlayer->FadeOut(kMusicFade);
     SetState(kLoaded);
-    SetPointer(ctx, false);
+    ctx.ShowPointer(false);
     if (m_root)
         m_root->SetActive(false);
 }
@@ -520,11 +509,11 @@ void CSaveLoadScene::OnChoiceButton(const ref_ptr<CGuiEvent>& event, CSceneConte
     if (!data || LoadFromSlot(data->Progress(), m_context.variables[CSaveLoadContext::kVarSlot], Folder()) != 1)
         return;
     m_context.PushValue(0);
-    m_fade.FadeOut(kScreenFade);
+    m_fade.FadeOut(kStoryFadeFrames);
     if (ctx.musicPlayer)
         ctx.musicPlayer->FadeOut(kMusicFade);
     SetState(kLeavingAfterLoad);
-    SetPointer(ctx, false);
+    ctx.ShowPointer(false);
     if (m_root)
         m_root->SetActive(false);
     if (m_choice)

@@ -18,7 +18,7 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr const char* kWhere = "sound room";
+constexpr const char* kSoundRoomWhere = "sound room";
 // A row that shows no track.
 constexpr int kNoTrack = INT_MIN;
 
@@ -68,21 +68,21 @@ void CSoundRoomScene::OnInit(CSceneContext& ctx)
         AddChild(m_panel, 0);
         m_panel->Reset(m_context);
     } else {
-        CErrorLog::Instance().Out("%s: the definitions lack \"PANEL_SOUND_JITEN\"", kWhere);
+        CErrorLog::Instance().Out("%s: the definitions lack \"PANEL_SOUND_JITEN\"", kSoundRoomWhere);
     }
-    CGuiObject* pageChange = dict::Need(m_panel, "PAGE_CHANGE_SOUND", kWhere);
-    m_pageLabel = dict::NeedText(pageChange, "PAGE_NOW", kWhere);
-    m_commentButton = dict::Need(m_panel, "CHANGE_BUTTON", kWhere);
-    m_commentNumber = dynamic_cast<CNumberBase*>(dict::Need(m_commentButton, "PAGE", kWhere));
-    m_columns[0] = dict::Need(m_panel, "PANEL_SOUND_COLOMN1", kWhere);
-    m_columns[1] = dict::Need(m_panel, "PANEL_SOUND_COLOMN2", kWhere);
-    m_detailNumber = dict::NeedText(m_panel, "TITLE_NUM", kWhere);
-    m_detailTitle = dict::NeedText(m_panel, "TITLE", kWhere);
-    CGuiObject* data = dict::Need(m_panel, "DATA_SOUND", kWhere);
-    m_composer = dict::NeedText(data, "NAME", kWhere);
-    m_use = dict::NeedText(data, "USE", kWhere);
-    m_text = dict::NeedText(m_panel, "TEXT", kWhere);
-    m_volume = dict::Need(m_panel, "VOLUME", kWhere);
+    CGuiObject* pageChange = dict::Need(m_panel, "PAGE_CHANGE_SOUND", kSoundRoomWhere);
+    m_pageLabel = dict::NeedText(pageChange, "PAGE_NOW", kSoundRoomWhere);
+    m_commentButton = dict::Need(m_panel, "CHANGE_BUTTON", kSoundRoomWhere);
+    m_commentNumber = dynamic_cast<CNumberBase*>(dict::Need(m_commentButton, "PAGE", kSoundRoomWhere));
+    m_columns[0] = dict::Need(m_panel, "PANEL_SOUND_COLOMN1", kSoundRoomWhere);
+    m_columns[1] = dict::Need(m_panel, "PANEL_SOUND_COLOMN2", kSoundRoomWhere);
+    m_detailNumber = dict::NeedText(m_panel, "TITLE_NUM", kSoundRoomWhere);
+    m_detailTitle = dict::NeedText(m_panel, "TITLE", kSoundRoomWhere);
+    CGuiObject* data = dict::Need(m_panel, "DATA_SOUND", kSoundRoomWhere);
+    m_composer = dict::NeedText(data, "NAME", kSoundRoomWhere);
+    m_use = dict::NeedText(data, "USE", kSoundRoomWhere);
+    m_text = dict::NeedText(m_panel, "TEXT", kSoundRoomWhere);
+    m_volume = dict::Need(m_panel, "VOLUME", kSoundRoomWhere);
 
     // The level is stored in steps of 10; a level out of 0..100 is taken as the nearest end.
     int level = host ? std::clamp(host->MusicLevel(), 0, 100) : 100;
@@ -247,7 +247,7 @@ void CSoundRoomScene::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& c
     } else if (value >= 0 && value < kRowsPerPage) {
         CSoundDictEntry* entry = m_rowNumbers[value] == kNoTrack ? nullptr : m_context.FindEntry(m_rowNumbers[value]);
         if (!entry) {
-            CErrorLog::Instance().Out("%s: no track behind play button %d", kWhere, value);
+            CErrorLog::Instance().Out("%s: no track behind play button %d", kSoundRoomWhere, value);
             return;
         }
         m_context.selected = entry;

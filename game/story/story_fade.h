@@ -6,6 +6,11 @@
 
 namespace VDR {
 
+// Frames of a story scene's fade in and out.
+inline constexpr int kStoryFadeFrames = 15;
+// The scene type of the title, where story scenes leave to.
+inline constexpr int kStoryTitleScene = 2;
+
 class CStoryFadeSlot {
 public:
     CStoryFadeSlot() = default;

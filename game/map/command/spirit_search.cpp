@@ -32,7 +32,7 @@ const char* const kSpiritSearchButtons[34] = {
 namespace {
 
 constexpr const char* kPanelName = "PANEL_KENSAKU";
-constexpr const char* kPageName = "CHARASP_5";
+constexpr const char* kSearchPageName = "CHARASP_5";
 constexpr int kFinishing = 1;
 
 IPanel* AsPanel(CGuiObject* obj) { return dynamic_cast<IPanel*>(obj); }
@@ -211,9 +211,9 @@ void CSpiritSearchState::ShowSpiritUsers(int spirit, CSlgWorld& world)
     CCtrlPanel* ctrl = nullptr;
     CGuiObject* list = nullptr;
     for (int p = 0; p < m_pageCount; ++p) {
-        CGuiObject* page = m_definitions->CreateObject(kPageName);
+        CGuiObject* page = m_definitions->CreateObject(kSearchPageName);
         if (!page) {
-            CErrorLog::Instance().Out("spirit search: no page \"%s\"", kPageName);
+            CErrorLog::Instance().Out("spirit search: no page \"%s\"", kSearchPageName);
             page = new CPanel();
         }
         pages.push_back(page);
@@ -252,9 +252,9 @@ void CSpiritSearchState::ShowSpiritUsers(int spirit, CSlgWorld& world)
             m_pageNumber->SetValue(1);
         ctrl->Select(0);
     }
-    if (m_panel->FindChildKey(kPageName) < 0)
-        m_panel->RegisterChildName(kPageName);
-    CGuiObject* old = m_panel->ReplaceChild(list, kPageName, true);
+    if (m_panel->FindChildKey(kSearchPageName) < 0)
+        m_panel->RegisterChildName(kSearchPageName);
+    CGuiObject* old = m_panel->ReplaceChild(list, kSearchPageName, true);
     delete old;
     m_resultList = list;
     Show(m_resultList, true, true);

@@ -24,7 +24,7 @@ namespace VDR {
 namespace {
 
 constexpr const char* kListName = "KENSAKU";
-constexpr const char* kPageName = "CHARAS";
+constexpr const char* kListPageName = "CHARAS";
 constexpr int kSpiritSearch = 46;
 // The help topic of the list.
 constexpr int kListHelp = 20;
@@ -173,9 +173,9 @@ void CUnitListState::Refill(int key, int direction, CSlgWorld& world)
     }
     m_pageCount = UnitListPageCount(m_entries, world);
     auto newPage = [this]() -> CGuiObject* {
-        CGuiObject* page = m_definitions->CreateObject(kPageName);
+        CGuiObject* page = m_definitions->CreateObject(kListPageName);
         if (!page) {
-            orvascoEngine::CErrorLog::Instance().Out("unit list: no page \"%s\"", kPageName);
+            orvascoEngine::CErrorLog::Instance().Out("unit list: no page \"%s\"", kListPageName);
             page = new CPanel();
         }
         return page;
@@ -228,7 +228,7 @@ void CUnitListState::Refill(int key, int direction, CSlgWorld& world)
             m_pageNumber->SetValue(1);
         book->Select(0);
     }
-    ReplaceNamed(*m_panel, pages, kPageName);
+    ReplaceNamed(*m_panel, pages, kListPageName);
     m_pages = pages;
 }
 

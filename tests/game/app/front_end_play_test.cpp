@@ -21,44 +21,19 @@
 #include "game/intermission/inter_top_menu.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
 
 namespace VDR {
 namespace {
 
-// Centres of the title's menu plates and of the hero selection's buttons (demo/ layout).
-constexpr int kMenuX = 320;
-int MenuY(int row) { return 236 + 38 * row + 16; }
 constexpr int kNewGameRow = 0, kContinueRow = 2, kExitRow = 5;
-
-std::filesystem::path DemoFolder()
-{
-    const char* source = std::getenv("VDR_SOURCE_DIR");
-    std::filesystem::path root = source ? std::filesystem::path(source)
-                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-    return root / "demo";
-}
-
-int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
-
-template <class T>
-T* TopAs(CGameMain& root)
-{
-    return root.GetSceneControl() ? dynamic_cast<T*>(root.GetSceneControl()->TopScene().get()) : nullptr;
-}
-
-// The scene waits for the player: its opening fade is over and the pointer is shown.
-bool Ready(CGameMain& root, int scene)
-{
-    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
-           !root.GetInput()->IsLocked() && root.IsFadeIdle();
-}
 
 class FrontEndPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
-            GTEST_SKIP() << "no sample game at " << DemoFolder();
+        if (!std::filesystem::exists(SampleGameFolder() / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     }
     CHeadlessPlayer player;
 };
@@ -75,13 +50,13 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kNewGameRow));
                 stage = kWaitHero;
             }
             break;
         case kWaitHero:
-            if (Ready(root, kSceneHeroSelect)) {
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
                 // OK at once: a heroine game.
                 p.Click(frame + 1, 400, 416);
                 stage = kWaitRunner;
@@ -90,8 +65,8 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
         case kWaitRunner: {
             // The runner starts the chapter's first step, its adventure, within the frame it
             // arrives; the adventure holds the runner's entry.
-            auto* runner = TopAs<CScenarioRunner>(root);
-            auto* adventure = TopAs<CAdvScene>(root);
+            auto* runner = test::TopSceneAs<CScenarioRunner>(root);
+            auto* adventure = test::TopSceneAs<CAdvScene>(root);
             if (runner || adventure) {
                 const CScenarioEntry* entry =
                     runner ? runner->GetEntry() : adventure->GetContext().sharedEntry.get();
@@ -114,13 +89,13 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
             // The adventure is read through by clicks; the map battle is not in the game yet, so
             // it is skipped. The chapter's end opens the intermission, left through "TOTITLE"
             // and the system menu's "GOTITLE" (the first click may close the help window).
-            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
             // The selection help opens over the intermission once; a click closes it.
-            if (Top(root) == kSceneIntermission && !Ready(root, kSceneIntermission) && root.IsFadeIdle() &&
+            if (test::TopSceneId(root) == kSceneIntermission && !test::ReadyForPlayer(root, kSceneIntermission) && root.IsFadeIdle() &&
                 frame % 20 == 10)
                 p.Click(frame + 1, 600, 20);
-            if (auto* inter = TopAs<CIntermissionScene>(root); inter && Ready(root, kSceneIntermission)) {
+            if (auto* inter = test::TopSceneAs<CIntermissionScene>(root); inter && test::ReadyForPlayer(root, kSceneIntermission)) {
                 intermissionUnits = static_cast<int>(inter->GetContext().unitList.size());
                 auto* top = dynamic_cast<CInterTopMenu*>(inter->Screens()->Screen(CInterScreenFactory::kTopMenu));
                 CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
@@ -133,7 +108,7 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
                     }
                 }
             }
-            if (Top(root) == kSceneTitle)
+            if (test::TopSceneId(root) == kSceneTitle)
                 stage = kDone;
             break;
         default:
@@ -141,7 +116,7 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
         }
         return stage == kDone;
     };
-    int frames = player.Run(DemoFolder());
+    int frames = player.Run(SampleGameFolder());
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
     EXPECT_EQ(runnerChapter, firstChapter);
     EXPECT_EQ(progressChapter, firstChapter);
@@ -165,9 +140,9 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
                 p.Window().TakeCalls();
-                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kExitRow));
                 stage = kCancelled;
             }
             break;
@@ -176,13 +151,13 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
                 askedAt = frame;
             // Cancelled: the title goes on answering.
             if (askedAt >= 0 && frame == askedAt + 20) {
-                EXPECT_TRUE(Ready(root, kSceneTitle));
+                EXPECT_TRUE(test::ReadyForPlayer(root, kSceneTitle));
                 // The options file the start made goes: the one found after the run was
                 // written when the game ended.
                 std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
                 optionsBeforeOk = std::filesystem::exists(p.RunFolder() + "/savedata/config.ini");
                 p.messageBoxAnswer = platform::kAnswerOk;
-                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kExitRow));
                 stage = kWaitOk;
             }
             break;
@@ -193,7 +168,7 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
         return false;
     };
     player.maxFrames = 800;
-    int frames = player.Run(DemoFolder());
+    int frames = player.Run(SampleGameFolder());
     EXPECT_GE(askedAt, 0);
     EXPECT_EQ(stage, kWaitOk);
     EXPECT_LT(frames, player.maxFrames) << "the confirmed quit did not end the game";
@@ -210,20 +185,20 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
     std::string picture = testing::TempDir() + "vdr_title_frame.png";
     std::filesystem::remove(picture);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (clickedAt < 0 && Ready(root, kSceneTitle)) {
+        if (clickedAt < 0 && test::ReadyForPlayer(root, kSceneTitle)) {
             clickedAt = frame;
             // The title as it first waits for the player (the README's picture).
             p.SaveFrame(frame + 1, picture);
-            p.Click(frame + 2, kMenuX, MenuY(kContinueRow));
+            p.Click(frame + 2, kTitleMenuX, TitleMenuY(kContinueRow));
         }
         if (clickedAt >= 0 && frame == clickedAt + 60) {
-            auto* title = TopAs<CTitleScene>(root);
-            stayed = Ready(root, kSceneTitle) && title && !title->HasContinueFile() && title->GetNextScene() < 0;
+            auto* title = test::TopSceneAs<CTitleScene>(root);
+            stayed = test::ReadyForPlayer(root, kSceneTitle) && title && !title->HasContinueFile() && title->GetNextScene() < 0;
             return true;
         }
         return false;
     };
-    player.Run(DemoFolder());
+    player.Run(SampleGameFolder());
     EXPECT_TRUE(stayed);
     // The frame the player wrote is a picture of the title.
     ASSERT_TRUE(std::filesystem::exists(picture));
@@ -236,16 +211,16 @@ int LogoFramesShown(CHeadlessPlayer& player, bool click)
     int shown = -1;
     bool clicked = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        auto* logo = TopAs<CLogoScene>(root);
+        auto* logo = test::TopSceneAs<CLogoScene>(root);
         if (click && !clicked && logo && logo->GetState() == CLogoScene::kShowing && logo->GetFrameCounter() >= 3) {
             p.Click(frame + 1, 320, 240);
             clicked = true;
         }
         if (logo && shown < 0 && logo->GetState() == CLogoScene::kFadingOut)
             shown = logo->GetFrameCounter();
-        return Top(root) == kSceneTitle;
+        return test::TopSceneId(root) == kSceneTitle;
     };
-    player.Run(DemoFolder());
+    player.Run(SampleGameFolder());
     return shown;
 }
 

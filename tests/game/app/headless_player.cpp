@@ -190,4 +190,12 @@ int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platf
     return count;
 }
 
+std::filesystem::path SampleGameFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::filesystem::path root = source ? std::filesystem::path(source)
+                                              : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+    return root / "demo";
+}
+
 } // namespace VDR

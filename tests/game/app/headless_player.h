@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,5 +77,12 @@ bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::st
 // Pixels that differ between two frames of one size by more than tolerance in any channel.
 int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platform::FakeWindowSystem::Frame& b,
                          int tolerance);
+
+// The sample game's folder: VDR_SOURCE_DIR/demo, or the one of this source tree.
+std::filesystem::path SampleGameFolder();
+
+// The centre of the new game's title menu plates (demo/ layout): x, and y of a row from the top.
+constexpr int kTitleMenuX = 320;
+constexpr int TitleMenuY(int row) { return 236 + 38 * row + 16; }
 
 } // namespace VDR

@@ -15,38 +15,21 @@
 #include "game/data/scenario_table.h"
 #include "game/story/save_load_scene.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
 
 namespace VDR {
 namespace {
 
-constexpr int kMenuX = 320;
-int MenuY(int row) { return 236 + 38 * row + 16; }
 constexpr int kLoadRow = 1;
 // The first row's bar on the save list (demo/ layout).
 constexpr int kFirstBarX = 120, kFirstBarY = 76;
-
-std::filesystem::path DemoFolder()
-{
-    const char* source = std::getenv("VDR_SOURCE_DIR");
-    std::filesystem::path root = source ? std::filesystem::path(source)
-                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-    return root / "demo";
-}
-
-int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
-
-bool Ready(CGameMain& root, int scene)
-{
-    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
-           !root.GetInput()->IsLocked() && root.IsFadeIdle();
-}
 
 class SaveLoadPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
-            GTEST_SKIP() << "no sample game at " << DemoFolder();
+        if (!std::filesystem::exists(SampleGameFolder() / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     }
     CHeadlessPlayer player;
 };
@@ -59,13 +42,13 @@ TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kLoadRow));
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
                 stage = kList;
             }
             break;
         case kList:
-            if (Ready(root, kSceneSaveLoad)) {
+            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
                 auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
                 IPanel* row = scene ? scene->Row(0) : nullptr;
                 barHidden = row && row->FindChild("DATA_BAR") && !row->FindChild("DATA_BAR")->IsVisible();
@@ -76,7 +59,7 @@ TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
             }
             break;
         case kBack:
-            if (Ready(root, kSceneTitle))
+            if (test::ReadyForPlayer(root, kSceneTitle))
                 stage = kDone;
             break;
         default:
@@ -84,7 +67,7 @@ TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
         }
         return stage == kDone;
     };
-    int frames = player.Run(DemoFolder());
+    int frames = player.Run(SampleGameFolder());
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
     EXPECT_TRUE(barHidden);
 }
@@ -97,7 +80,7 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kTitle:
-            if (Ready(root, kSceneTitle)) {
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
                 // A save made at the intermission after the first chapter.
                 CProgressStore saved;
                 expectedChapter = root.Scenarios().FindId("01_C");
@@ -105,12 +88,12 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
                 saved.Summary().ints[CProgressSummary::kLeadLevel] = 23;
                 std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
                 EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
-                p.Click(frame + 1, kMenuX, MenuY(kLoadRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
                 stage = kList;
             }
             break;
         case kList:
-            if (Ready(root, kSceneSaveLoad)) {
+            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
                 p.Click(frame + 1, kFirstBarX, kFirstBarY);
                 stage = kRunner;
             }
@@ -122,7 +105,7 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
                 runnerMode = runner->GetMode();
                 chapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
             }
-            if (Ready(root, kSceneTitle)) {
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
                 level = root.Progress().Summary().ints[CProgressSummary::kLeadLevel];
                 chapter = root.Progress().Summary().ints[CProgressSummary::kScenario];
                 stage = kDone;
@@ -133,7 +116,7 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
         }
         return stage == kDone;
     };
-    int frames = player.Run(DemoFolder());
+    int frames = player.Run(SampleGameFolder());
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
     if (runnerMode >= 0)
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);

@@ -110,9 +110,9 @@ struct PlanRow {
     std::int32_t speed;
 };
 
-const std::vector<std::string> kAttackOnD = {"C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>1",
+const std::vector<std::string> kPlanAttackOnD = {"C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>1",
                                              "W0 ATTACK@11", "CURTAIN 0"};
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
+std::vector<std::string> JoinSteps(std::vector<std::vector<std::string>> parts)
 {
     std::vector<std::string> all;
     for (auto& p : parts)
@@ -129,39 +129,39 @@ const std::vector<std::string> kReactionD = {"C1 INTRO_REVENGE", "C1 WAIT_COUNTE
 TEST(DemoStepPlanTest, FlowsOfTheExchange)
 {
     const PlanRow rows[] = {
-        {"no counter, no supporters", [](Fixture& f) { f.Plain(); }, Join({{"C0 INTRO"}, kAttackOnD, kReactionD}),
+        {"no counter, no supporters", [](Fixture& f) { f.Plain(); }, JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}),
          kDemoSpeedFromLeft},
         {"attacker on the right runs the other speed", [](Fixture& f) { f.Plain(1); },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD}), kDemoSpeedOther},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}), kDemoSpeedOther},
         {"any selector but 0 is the right", [](Fixture& f) { f.Plain(7); },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD}), kDemoSpeedOther},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}), kDemoSpeedOther},
         {"countered",
          [](Fixture& f) {
              f.Plain();
              f.Counter(battle_result::kMissed, 0);
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD, kCounterMissed}), kDemoSpeedFromLeft},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD, kCounterMissed}), kDemoSpeedFromLeft},
         {"countered but the attack destroyed the defender",
          [](Fixture& f) {
              f.Plain();
              f.Counter(battle_result::kMissed, 0);
              f.record.sides[0].action.destroyed = 1;
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD}), kDemoSpeedFromLeft},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}), kDemoSpeedFromLeft},
         {"status weapon: HIT from W0 after INTRO_REVERSE, no reaction quote",
          [](Fixture& f) {
              f.Plain();
              f.record.sides[0].action.weapon = f.Weapon(weapon_kind::STATUS);
              f.record.sides[1].result.code = battle_result::kMissed;
          },
-         Join({{"C0 INTRO"}, kAttackOnD, {"C1 INTRO_REVERSE", "W0 HIT@11"}}), kDemoSpeedFromLeft},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, {"C1 INTRO_REVERSE", "W0 HIT@11"}}), kDemoSpeedFromLeft},
         {"first strike: the counter comes first with its cut-in",
          [](Fixture& f) {
              f.Plain();
              f.Counter(battle_result::kMissed, 0);
              f.record.sides[1].action.activatedSkills = {4};
          },
-         Join({{"C1 INTRO_COUNTER +SKILL_COUNTER_R_G!"}, kCounterMissed, kAttackOnD, kReactionD}), kDemoSpeedOther},
+         JoinSteps({{"C1 INTRO_COUNTER +SKILL_COUNTER_R_G!"}, kCounterMissed, kPlanAttackOnD, kReactionD}), kDemoSpeedOther},
         {"first strike that destroys the attacker leaves the attack out",
          [](Fixture& f) {
              f.Plain();
@@ -178,7 +178,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.Plain();
              f.record.sides[1].action.activatedSkills = {4};
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD}), kDemoSpeedFromLeft},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}), kDemoSpeedFromLeft},
         {"the defender's supporter receives the hit, then D counters",
          [](Fixture& f) {
              f.Plain();
@@ -186,7 +186,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[1].result.code = battle_result::kNothing;
              f.Counter(battle_result::kMissed, 0);
          },
-         Join({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>3", "W0 ATTACK@11",
+         JoinSteps({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>3", "W0 ATTACK@11",
                 "CURTAIN 0", "Q C3 BACK_DEF 0 3>1", "C3 INTRO_BACK_DEF +SKILL_ENGO_DEF_R_G!",
                 "C3 WAIT_COUNTER_BACK_DEF", "W0 DEFENCE@11", "Q C3 DEFENCE 300 3>0", "C3 WAIT_ATTACK_HP",
                 "C3 EXIT", "C1 INTRO_REVENGE"},
@@ -199,7 +199,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[0].action.destroyed = 1;
              f.Counter(battle_result::kMissed, 0);
          },
-         Join({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>3", "W0 ATTACK@11",
+         JoinSteps({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>3", "W0 ATTACK@11",
                 "CURTAIN 0", "Q C3 BACK_DEF 0 3>1", "C3 INTRO_BACK_DEF +SKILL_ENGO_DEF_R_G!",
                 "C3 WAIT_COUNTER_BACK_DEF", "W0 HIT@11", "Q C3 DEFENCE 300 3>0", "C3 WAIT_ATTACK_HP", "C3 EXIT",
                 "C1 INTRO_REVENGE"},
@@ -211,14 +211,14 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[3].result.code = battle_result::kHit;
              f.record.sides[2].result.code = battle_result::kHit;
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD}), kDemoSpeedFromLeft},
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}), kDemoSpeedFromLeft},
         {"support attack after a counter",
          [](Fixture& f) {
              f.Plain();
              f.Counter(battle_result::kMissed, 0);
              f.Supporter(kDemoSlotAS, battle_result::kMissed);
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD, kCounterMissed,
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD, kCounterMissed,
                {"C0 EXIT", "Q C2 BACK_ATK 0 2>0", "C2 INTRO_BACK_ATTACK +SKILL_ENGO_ATK_L_G!",
                 "C2 WAIT_ATTACK_BACK_SKILL", "C2 WAIT_ATTACK_BACK_WEAPON", "Q W2 ATTACK 0 2>1", "W2 ATTACK@33",
                 "CURTAIN 0", "C1 INTRO_REVENGE", "C1 WAIT_ATTACK_BACK_DEF", "W2 AVOID@33",
@@ -232,7 +232,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.Supporter(kDemoSlotAS, battle_result::kHit);
              f.record.sides[2].action.damage = 40;
          },
-         Join({{"C0 INTRO"}, kAttackOnD,
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD,
                {"C1 INTRO_REVENGE", "C1 WAIT_COUNTER_DEF", "W0 AVOID@11", "Q C1 AVOID 0 1>0", "C1 WAIT_ATTACK_HP",
                 "C1 EXIT", "Q C2 BACK_ATK 0 2>0", "C2 INTRO_BACK_ATTACK +SKILL_ENGO_ATK_L_G!",
                 "C2 WAIT_ATTACK_BACK_SKILL", "C2 WAIT_ATTACK_BACK_WEAPON", "Q W2 ATTACK 0 2>1", "W2 ATTACK@33",
@@ -248,7 +248,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[0].action.damage = 0;
              f.record.sides[1].result.code = battle_result::kGuarded;
          },
-         Join({{"C1 INTRO_COUNTER +SKILL_COUNTER_L_G!"}, kCounterMissed, kAttackOnD,
+         JoinSteps({{"C1 INTRO_COUNTER +SKILL_COUNTER_L_G!"}, kCounterMissed, kPlanAttackOnD,
                {"C1 INTRO_REVENGE", "C1 WAIT_COUNTER_DEF", "W0 DEFENCE@11", "Q C1 AVOID 0 1>0", "C1 WAIT_ATTACK_HP",
                 "C1 EXIT", "Q C2 BACK_ATK 0 2>0", "C2 INTRO_BACK_ATTACK +SKILL_ENGO_ATK_R_G!",
                 "C2 WAIT_ATTACK_BACK_SKILL", "C2 WAIT_ATTACK_BACK_WEAPON", "Q W2 ATTACK 0 2>1", "W2 ATTACK@33",
@@ -262,7 +262,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[1].action.destroyed = 1;
              f.Supporter(kDemoSlotAS, battle_result::kHit);
          },
-         Join({{"C0 INTRO"}, kAttackOnD, kReactionD,
+         JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD,
                {"C1 WAIT_COUNTER_SKILL", "C1 WAIT_COUNTER_WEAPON", "Q W1 ATTACK 0 1>0", "W1 ATTACK@22", "CURTAIN 1",
                 "C0 INTRO", "C0 WAIT_ATTACK_DEF", "W1 HIT@22", "Q C0 DEFENCE 900 0>1", "C0 WAIT_COUNTER_HP"}}),
          kDemoSpeedFromLeft},
@@ -281,7 +281,7 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
              f.record.sides[1].result.text1 = "D_GROAN";
              f.record.sides[1].result.text2 = "UNUSED";
          },
-         Join({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 =A_SHOUT 0 0>1", "W0 ATTACK@11",
+         JoinSteps({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 =A_SHOUT 0 0>1", "W0 ATTACK@11",
                 "CURTAIN 0", "C1 INTRO_REVENGE", "C1 WAIT_COUNTER_DEF", "W0 HIT@11", "Q C1 =D_GROAN 300 1>0",
                 "C1 WAIT_ATTACK_HP"}}),
          kDemoSpeedFromLeft},
@@ -503,7 +503,7 @@ TEST(DemoStepPlanTest, UnplayableRecords)
     plan = PlanSteps(noWeapon.record, kRolls);
     EXPECT_TRUE(plan.playable);
     EXPECT_FALSE(plan.loadWeapon[0]);
-    EXPECT_EQ(Describe(plan), Join({{"C0 INTRO"}, kAttackOnD, kReactionD}));
+    EXPECT_EQ(Describe(plan), JoinSteps({{"C0 INTRO"}, kPlanAttackOnD, kReactionD}));
 }
 
 } // namespace

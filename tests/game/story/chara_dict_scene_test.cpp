@@ -24,7 +24,7 @@ namespace {
 
 using orvascoEngine::ref_ptr;
 
-std::string Text(const std::string& name, const std::string& value = "")
+std::string DictText(const std::string& name, const std::string& value = "")
 {
     return "<widget name=\"" + name + "\"><text>" + value + "</text></widget>";
 }
@@ -49,7 +49,7 @@ std::string Definitions()
         icon += Button(page);
     for (int i = 1; i <= 4; ++i)
         icons += Sub("WEAPON" + std::to_string(i), "DICON");
-    auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + Text(label, label) + Button("BAR_CHARA") + "</panel>"; };
+    auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + DictText(label, label) + Button("BAR_CHARA") + "</panel>"; };
     return "<interface>"
            "<panel name=\"DNUM\"><widget name=\"NUM\"><num name=\"DIGITS\"/></widget></panel>"
            "<panel name=\"DSORT\">" + Sub("ID", "DNUM") + "</panel>"
@@ -61,15 +61,15 @@ std::string Definitions()
            "<widget name=\"FACE\"><obj type=\"GRAPHIC\"/></widget><widget name=\"NAME\"><obj type=\"GRAPHIC\"/></widget></panel>"
            "<panel name=\"DICON\" type=\"CTRL\">" + icon + "</panel>"
            "<panel name=\"DICONS\">" + icons + "</panel>"
-           "<panel name=\"DDATA\">" + Text("NCV", "NCV") + Text("ORIGIN", "ORIGIN") + Text("RUBY") + Text("NCV_NAME") +
-           Text("GAME_NAME") + "</panel>"
-           "<panel name=\"DPAGES\">" + Text("PAGE_SLASH", "/") + Text("PAGE_NOW") + Text("PAGE_MAX") + Button("CHARALEFT") +
+           "<panel name=\"DDATA\">" + DictText("NCV", "NCV") + DictText("ORIGIN", "ORIGIN") + DictText("RUBY") + DictText("NCV_NAME") +
+           DictText("GAME_NAME") + "</panel>"
+           "<panel name=\"DPAGES\">" + DictText("PAGE_SLASH", "/") + DictText("PAGE_NOW") + DictText("PAGE_MAX") + Button("CHARALEFT") +
            Button("CHARARIGHT") + "</panel>" +
            tab("ORIJINAL") + tab("VDR") + tab("COMMENT") +
            "<panel name=\"DPLOT\">" + Sub("PLOT_ORIJINAL", "TAB_ORIJINAL") + Sub("PLOT_VDR", "TAB_VDR") +
            Sub("PLOT_COMMENT", "TAB_COMMENT") + "</panel>"
-           "<panel name=\"CHARA_PAGE\"><widget name=\"CHARA_DEFAULT\"><obj type=\"GRAPHIC\"/></widget>" + Text("CHARA_NAME") +
-           Sub("DATA_CHARA", "DDATA") + Text("TEXT") + Sub("WEAPON_ICON", "DICONS") + Sub("PAGE_CHANGE_CHARA", "DPAGES") +
+           "<panel name=\"CHARA_PAGE\"><widget name=\"CHARA_DEFAULT\"><obj type=\"GRAPHIC\"/></widget>" + DictText("CHARA_NAME") +
+           Sub("DATA_CHARA", "DDATA") + DictText("TEXT") + Sub("WEAPON_ICON", "DICONS") + Sub("PAGE_CHANGE_CHARA", "DPAGES") +
            Sub("CHANGE_BUTTON", "DPAGE") + Sub("PANEL_PLOT", "DPLOT") + "</panel>"
            "</interface>";
 }

@@ -19,7 +19,7 @@ namespace {
 
 using orvascoEngine::ref_ptr;
 
-std::string Text(const char* name, const char* value = "") { return std::string("<widget name=\"") + name + "\"><text>" + value + "</text></widget>"; }
+std::string RoomText(const char* name, const char* value = "") { return std::string("<widget name=\"") + name + "\"><text>" + value + "</text></widget>"; }
 std::string Button(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
 std::string Sub(const std::string& name, const std::string& panel) { return "<widget name=\"" + name + "\"><panel name=\"" + panel + "\"/></widget>"; }
 
@@ -31,16 +31,16 @@ std::string SoundDefinitions()
     for (int n = 0; n <= 10; ++n)
         volume += Button("VOLUME_BUTTON_" + std::to_string(n));
     return "<interface>"
-           "<panel name=\"SROW\">" + Button("PLAY_BUTTON") + Text("TITLE_NUM") + Text("TITLE") + "</panel>"
+           "<panel name=\"SROW\">" + Button("PLAY_BUTTON") + RoomText("TITLE_NUM") + RoomText("TITLE") + "</panel>"
            "<panel name=\"SCOL\">" + rows + "</panel>"
            "<panel name=\"SVOL\">" + volume + "</panel>"
-           "<panel name=\"SDATA\">" + Text("COMPOSE", "C") + Text("NAME") + Text("USE") + "</panel>"
+           "<panel name=\"SDATA\">" + RoomText("COMPOSE", "C") + RoomText("NAME") + RoomText("USE") + "</panel>"
            "<panel name=\"SCHANGE\">" + Button("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
-           "<panel name=\"SPAGE\">" + Text("PAGE_SLASH", "/") + Text("PAGE_NOW") + Text("PAGE_MAX") + Button("CHARALEFT") +
+           "<panel name=\"SPAGE\">" + RoomText("PAGE_SLASH", "/") + RoomText("PAGE_NOW") + RoomText("PAGE_MAX") + Button("CHARALEFT") +
            Button("CHARARIGHT") + "</panel>"
            "<panel name=\"PANEL_SOUND_JITEN\">" + Sub("VOLUME", "SVOL") + Sub("PANEL_SOUND_COLOMN1", "SCOL") +
-           Sub("PANEL_SOUND_COLOMN2", "SCOL") + Text("TITLE_NUM") + Text("TITLE") + Sub("DATA_SOUND", "SDATA") +
-           Text("TEXT") + Sub("CHANGE_BUTTON", "SCHANGE") + Sub("PAGE_CHANGE_SOUND", "SPAGE") + "</panel>"
+           Sub("PANEL_SOUND_COLOMN2", "SCOL") + RoomText("TITLE_NUM") + RoomText("TITLE") + Sub("DATA_SOUND", "SDATA") +
+           RoomText("TEXT") + Sub("CHANGE_BUTTON", "SCHANGE") + Sub("PAGE_CHANGE_SOUND", "SPAGE") + "</panel>"
            "</interface>";
 }
 
