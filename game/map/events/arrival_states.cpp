@@ -265,7 +265,7 @@ void CArrivalState::Update(CSceneContext& ctx)
         SetState(kDone);
         ReturnState();
         if (world)
-            SetFrameSkip(*world, 1);
+            SetFrameSkip(*world, -1);
         break;
     default:
         break;

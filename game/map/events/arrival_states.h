@@ -78,7 +78,8 @@ private:
 // nearest the start, ready to act, with the facing; its sprite is built there and shows at the
 // clip's reveal state (at the latest when the clip has played out). Without a unit, a start or a
 // free cell the state ends at once, the unit off the map, with no sprite and no cut-in. At the
-// end variables -7 and -10 become -1 and frame skipping is switched on.
+// end variables -7 and -10 become -1; frame skipping follows the player's option (on entry and
+// at the end).
 class CArrivalState : public CArrivalCutIn {
 public:
     void Reset(CSceneContext& ctx) override;

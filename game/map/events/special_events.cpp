@@ -142,7 +142,7 @@ void CTrapEventState::Update(CSceneContext& ctx)
         for (const Lent& lent : m_lent)
             if (!lent.clip->HasPlayedOut())
                 return;
-        SetFrameSkip(AsWorld(ctx), 1);
+        SetFrameSkip(AsWorld(ctx), -1);
         SetState(kEnding);
         break;
     case kEnding:
@@ -278,7 +278,7 @@ void CSnipeEventState::Update(CSceneContext& ctx)
     SetState(kDone);
     CSlgWorld* world = AsWorld(ctx);
     ReturnState();
-    SetFrameSkip(world, 1);
+    SetFrameSkip(world, -1);
     SlideTurnDisplay(world, true);
 }
 

@@ -360,7 +360,7 @@ void CUnitExitState::Update(CSceneContext& ctx)
         }
         SetState(2);
         ReturnState();
-        SetFrameSkip(world, 1);
+        SetFrameSkip(world, -1);
         break;
     default:
         break;

@@ -219,7 +219,7 @@ TEST_F(ArrivalStateTest, TheUnitShowsAtItsKindsRevealStateAndTheStateCleansUp)
     EXPECT_EQ(normal.frames, 7);
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), -1);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), -1);
-    EXPECT_EQ(services.skips, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(services.skips, (std::vector<int>{-1, -1}));
     EXPECT_EQ(services.arrived, std::vector<int>{kChara});
     EXPECT_EQ(state.Clip(0)->GetParent().get(), nullptr);
 

@@ -190,7 +190,7 @@ TEST_F(TrapTest, FiveOfSevenUnitsAliveGetFiveClipsUntilTheyHavePlayed)
     }
     EXPECT_LT(frames, 30);
     EXPECT_EQ(ClipsOnCells(), 0);
-    EXPECT_EQ(services.skips, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(services.skips, (std::vector<int>{-1, -1}));
 }
 
 TEST_F(TrapTest, NineUnitsGetNineClipsAndATakenKeyIsPassedOver)
@@ -212,6 +212,39 @@ TEST_F(TrapTest, AMapEndedMidTrapTakesItsClipsBack)
     host.reset();
     EXPECT_EQ(ClipsOnCells(), 0);
     world.map.Release();
+}
+
+TEST_F(TrapTest, TheViewCentresOnTheHeroOfTheChosenLead)
+{
+    GlobalTables().charaIds.Add("PLAYER_DOVAN", 2);
+    GlobalTables().charaIds.Add("PLAYER_MIRETH", 3);
+    for (int c = 0; c < world.map->CellCount(); ++c) {
+        world.GetCell(c)->SetX(c * 10);
+        world.GetCell(c)->SetY(c * 5);
+    }
+    struct Row {
+        int lead;
+        int centredCell;  // -1: the view stays
+    };
+    for (Row row : {Row{0, 12}, Row{1, 13}, Row{2, 13}}) {
+        SCOPED_TRACE(row.lead);
+        host.reset();
+        world.ClearUnits();
+        world.playerIds.clear();
+        world.map->SetX(-1);
+        world.map->SetY(-1);
+        progress.Summary().ints[CProgressSummary::kLead] = row.lead;
+        Run({10, 12, 13}, {});
+        EXPECT_EQ(world.map->X(), CSlgMap::kCentreX - row.centredCell * 10);
+        EXPECT_EQ(world.map->Y(), CSlgMap::kCentreY - row.centredCell * 5);
+    }
+    // Without the hero on the map the view stays where it was.
+    host.reset();
+    world.ClearUnits();
+    world.playerIds.clear();
+    world.map->SetX(-1);
+    Run({10}, {});
+    EXPECT_EQ(world.map->X(), -1);
 }
 
 TEST_F(TrapTest, NoLivingUnitEndsAtTheNextUpdates)
@@ -268,7 +301,7 @@ TEST_F(SpecialEventTest, TheSniperHitsALivingPlayerUnitWhileItsClipPlays)
     }
     // The clip's three frames.
     EXPECT_EQ(frames, 3);
-    EXPECT_EQ(services.skips, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(services.skips, (std::vector<int>{-1, -1}));
     world.effectLayer = nullptr;
 }
 
@@ -287,7 +320,7 @@ TEST_F(SpecialEventTest, WithoutALivingPlayerUnitNobodyIsSniped)
     host.Frame();
     EXPECT_EQ(snipe->LastTarget(), -1);
     EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-    EXPECT_EQ(services.skips, std::vector<int>{1});
+    EXPECT_EQ(services.skips, std::vector<int>{-1});
 }
 
 class BossTest : public SpecialEventTest {
