@@ -297,6 +297,20 @@ TEST_F(ArrivalStateTest, AReferenceUnitAndItsNeighbourGiveTheStart)
     EXPECT_EQ(world.GetCell(7)->unitId, -1);
 }
 
+TEST_F(ArrivalStateTest, AClipTooShortForItsRevealStillShowsTheUnitAtItsEnd)
+{
+    CSlgSymbolManager shortClips;
+    ASSERT_TRUE(shortClips.ParseText("<symbol>" + test::Graphics(2) + "<movieclip name=\"ARIVE\" type=\"DEMO\"><layer>" +
+                                         Keyframe("G1") + Keyframe("G1") + "</layer></movieclip></symbol>",
+                                     ""));
+    world.symbols = &shortClips;
+    state.Reset(world);
+    Create(7, unit_side::kEnemy);
+    Run run = Arrive(7, 4, {0, 0, 0});
+    EXPECT_EQ(run.shownAt, run.frames - 1) << "shown in the frame that sees the clip has played out";
+    EXPECT_TRUE(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)->IsVisible());
+}
+
 TEST_F(ArrivalStateTest, AComputerControlledPlayerUnitIsListedOnce)
 {
     state.Reset(world);
