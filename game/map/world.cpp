@@ -15,6 +15,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/map_services.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/weapon_modifiers.h"
 #include "game/map/unit_sprite.h"
@@ -885,6 +886,12 @@ void CSlgWorld::RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon)
         }
     }
     ApplyWeaponBattleModifiers(*weapon, unit, this, true, sources);
+}
+
+void SetWorldFrameSkip(CSlgWorld* world, int flag)
+{
+    if (world && world->services)
+        world->services->SetFrameSkip(flag);
 }
 
 } // namespace VDR

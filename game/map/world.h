@@ -229,4 +229,8 @@ public:
 };
 
 
+// The game root's frame skipping through the world's services (-1 back to the player's option,
+// 0 off, 1 on); nothing without a world or services.
+void SetWorldFrameSkip(CSlgWorld* world, int flag);
+
 } // namespace VDR

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kRunning = 0, kEnding = 1, kDone = 2;
 
-void SetFrameSkip(CSlgWorld& world, int flag)
-{
-    if (world.services)
-        world.services->SetFrameSkip(flag);
-}
-
 int Pop(CSceneContext& ctx)
 {
     const int v = ctx.TopValue();
@@ -229,7 +223,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
         world->map->CenterOnCell(cell);
     if (world->services)
         world->services->NoteArrival(unit->status.id);
-    SetFrameSkip(*world, -1);
+    SetWorldFrameSkip(world, -1);
 }
 
 void CArrivalState::Update(CSceneContext& ctx)
@@ -265,7 +259,7 @@ void CArrivalState::Update(CSceneContext& ctx)
         SetState(kDone);
         ReturnState();
         if (world)
-            SetFrameSkip(*world, -1);
+            SetWorldFrameSkip(world, -1);
         break;
     default:
         break;

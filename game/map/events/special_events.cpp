@@ -26,12 +26,6 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-void SetFrameSkip(CSlgWorld* world, int flag)
-{
-    if (world && world->services)
-        world->services->SetFrameSkip(flag);
-}
-
 CSlgSymbolManager* EffectSymbolsOf(CSlgWorld* world)
 {
     auto* data = world ? dynamic_cast<CSlgBattleData*>(world->BattleData()) : nullptr;
@@ -128,7 +122,7 @@ void CTrapEventState::OnInit(CSceneContext& ctx)
         m_lent.push_back({clip, cell->index, key});
         clip->Reset(ctx);
     }
-    SetFrameSkip(world, -1);
+    SetWorldFrameSkip(world, -1);
     CProgressStore* progress = ProgressOf(*world);
     const bool heroine = progress && progress->Summary().ints[CProgressSummary::kLead] != 0;
     const int hero = GlobalTables().charaIds.Find(heroine ? "PLAYER_MIRETH" : "PLAYER_DOVAN");
@@ -142,7 +136,7 @@ void CTrapEventState::Update(CSceneContext& ctx)
         for (const Lent& lent : m_lent)
             if (!lent.clip->HasPlayedOut())
                 return;
-        SetFrameSkip(AsWorld(ctx), -1);
+        SetWorldFrameSkip(AsWorld(ctx), -1);
         SetState(kEnding);
         break;
     case kEnding:
@@ -253,7 +247,7 @@ void CSnipeEventState::OnInit(CSceneContext& ctx)
         m_clip->SetVisible(true);
         m_clip->Reset(ctx);
     }
-    SetFrameSkip(world, -1);
+    SetWorldFrameSkip(world, -1);
 }
 
 void CSnipeEventState::Process(CSceneContext& ctx)
@@ -278,7 +272,7 @@ void CSnipeEventState::Update(CSceneContext& ctx)
     SetState(kDone);
     CSlgWorld* world = AsWorld(ctx);
     ReturnState();
-    SetFrameSkip(world, -1);
+    SetWorldFrameSkip(world, -1);
     SlideTurnDisplay(world, true);
 }
 

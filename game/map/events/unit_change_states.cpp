@@ -25,12 +25,6 @@ constexpr const char* kExitClips[2] = {"BOM", "EXIT"};
 // The clip's first-layer keyframe during which the unit's sprite is hidden.
 constexpr int kHideStates[2] = {3, 2};
 
-void SetFrameSkip(CSlgWorld* world, int flag)
-{
-    if (world && world->services)
-        world->services->SetFrameSkip(flag);
-}
-
 void RankByPower(CSlgWorld& world, const std::vector<std::int32_t>& ids, int kind)
 {
     std::vector<CWeapon*> list;
@@ -323,7 +317,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
         SetState(1);
     }
     unit->placement.cell = -1;
-    SetFrameSkip(world, -1);
+    SetWorldFrameSkip(world, -1);
 }
 
 void CUnitExitState::Update(CSceneContext& ctx)
@@ -360,7 +354,7 @@ void CUnitExitState::Update(CSceneContext& ctx)
         }
         SetState(2);
         ReturnState();
-        SetFrameSkip(world, -1);
+        SetWorldFrameSkip(world, -1);
         break;
     default:
         break;
