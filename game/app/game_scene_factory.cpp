@@ -3,6 +3,7 @@
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
 #include "game/app/front_scenes.h"
+#include "game/app/map_services.h"
 #include "game/app/scenario_runner.h"
 
 namespace VDR {
@@ -26,6 +27,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CMainPanelScene, true);
     case kSceneAdventure:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
+    case kSceneMapBattle:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CGameSlgScene(m_root), true);
     default:
         return {};
     }
@@ -41,6 +44,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:
+    case kSceneMapBattle:
         return true;
     default:
         return false;

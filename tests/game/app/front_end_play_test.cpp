@@ -65,7 +65,7 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     Stage stage = kWaitTitle;
     int runnerChapter = -2, progressChapter = -2, nextChapter = -2, firstChapter = -3, lead = -1, ace = -2;
     int mireth = -3;
-    bool bothLeadsInParty = false, bothLeadsHaveRosters = false;
+    bool bothLeadsInParty = false, bothLeadsHaveRosters = false, leftMap = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
@@ -105,10 +105,14 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
             break;
         }
         case kWaitTitleAgain:
-            // The adventure is read through by clicks; the map battle is not in the game yet, so
-            // it is skipped, and without an intermission the runner leaves for the title.
+            // The adventure is read through by clicks; the map is left at once by the L key (no
+            // continue file to retry: the runner leaves for the title).
             if (Top(root) == kSceneAdventure && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
+            if (Top(root) == kSceneMapBattle && !leftMap) {
+                p.PressKey(frame + 1, 0x26);
+                leftMap = true;
+            }
             if (Top(root) == kSceneTitle)
                 stage = kDone;
             break;

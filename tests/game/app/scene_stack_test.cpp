@@ -234,12 +234,13 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 8, 9, 10, 16, 17}) {
+    for (int type : {-1, 9, 10, 16, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
     EXPECT_TRUE(game.CanCreate(kSceneAdventure));
+    EXPECT_TRUE(game.CanCreate(kSceneMapBattle));
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
@@ -249,7 +250,7 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     stack.Process(ctx);
     ASSERT_EQ(stack.TopSceneId(), kSceneMainPanel);
     orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
-    stack.CallScene(8, true);
+    stack.CallScene(10, true);
     stack.Process(ctx);
     stack.JumpScene(9);
     stack.Process(ctx);
