@@ -39,6 +39,8 @@ def moor_road():
     lines += train("RAIDER", 2, 120)
     lines += train("AUTOMATON", 3, 200)
     lines += train("RAIDER_CHIEF", 4, 300)
+    # On the hard course the chief comes trained further (read only when it applies).
+    lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
     lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', "</flag>"]
     lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in
                          ("DOVAN", "MIRETH", "RAIDER_A", "RAIDER_B", "AUTOMATON", "CHIEF")] + ["</id>"]
@@ -71,9 +73,9 @@ def moor_road():
         '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
-        '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の先に人影がある。\\n構えろ。</msg>',
+        '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
-        '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵だ。</msg>',
+        '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',
         '<wait kind="INPUT"/>',
     ])
     lines += fun("PHASE_START_EVENT", [
