@@ -86,6 +86,8 @@ public:
     virtual void HideTip() {}
     // The game root's frame skipping: -1 back to the player's option, 0 off, 1 on.
     virtual void SetFrameSkip(int flag) {}
+    // A character has arrived on a map: the options record keeps it among the arrived ones.
+    virtual void NoteArrival(int characterId) {}
 };
 
 } // namespace VDR

@@ -1,5 +1,6 @@
 #include "game/map/events/map_event_states.h"
 
+#include "game/map/events/arrival_states.h"
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/effect_script.h"
 #include "game/map/events/message_history_state.h"
@@ -18,6 +19,12 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
     switch (id) {
     case effect_state::kEffectWait:
         return orvascoEngine::make_ref<CEffectWaitState>();
+    case script_state::kCreateUnit:
+        return orvascoEngine::make_ref<CCreateUnitState>();
+    case script_state::kPlaceUnit:
+        return orvascoEngine::make_ref<CArrivalState>();
+    case script_state::kChangeChara:
+        return orvascoEngine::make_ref<CChangeCharaState>();
     case script_state::kDeleteUnit:
         return orvascoEngine::make_ref<CDeleteUnitState>();
     case script_state::kExitUnit:
@@ -35,7 +42,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
 
 const std::vector<int>& MapEventStateIds()
 {
-    static const std::vector<int> ids = {script_state::kDeleteUnit, script_state::kExitUnit, script_state::kMakeWeapons,
+    static const std::vector<int> ids = {script_state::kCreateUnit, script_state::kDeleteUnit, script_state::kChangeChara,
+                                         script_state::kPlaceUnit, script_state::kExitUnit, script_state::kMakeWeapons,
                                          effect_state::kEffectWait, script_state::kScriptedBattle, kMessageHistoryState};
     return ids;
 }

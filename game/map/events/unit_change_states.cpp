@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "game/data/chara_database.h"
+#include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
+#include "game/map/command/deploy_unit.h"
+#include "game/map/events/arrival_states.h"
+#include "game/map/slg_scene.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/clip_state.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
@@ -51,7 +58,153 @@ SpriteSlot FindUnitSprite(CSlgWorld& world, const CMapUnit& unit, CMapCell* cell
     return sprite ? SpriteSlot{pictures, unit.id, sprite} : SpriteSlot{};
 }
 
+CProgressStore* ProgressOf(CSlgWorld& world)
+{
+    if (world.databases.progress)
+        return world.databases.progress;
+    return world.services ? world.services->ProgressStore() : nullptr;
+}
+
+int Pop(CSceneContext& ctx)
+{
+    const int v = ctx.TopValue();
+    ctx.PopValue();
+    return v;
+}
+
+// The new unit's picture where the old one stood: on the cell's unit layer, or through the map
+// scene when the scene keeps the picture apart.
+void RebuildUnitSprite(CMapUnit& unit, CSlgWorld& world)
+{
+    CMapCell* cell = world.GetCell(unit.placement.cell);
+    if (!cell)
+        return;
+    auto* scene = dynamic_cast<CSlgScene*>(world.ownScene.get());
+    auto* pictures = scene ? dynamic_cast<IGuiContainer*>(scene->FindChild(0)) : nullptr;
+    if (!cell->FindChild(CMapCell::kUnitLayer) && pictures && pictures->FindChild(unit.id)) {
+        scene->GetUnitSpriteAnimations(unit.id);
+        return;
+    }
+    CSymbolManager* symbols = unit.mapSymbols ? unit.mapSymbols.get() : world.symbols;
+    cell->SetUnit(unit.id, BuildUnitSprite(unit, symbols).release());
+}
+
 } // namespace
+
+CUnitSnapshot::CUnitSnapshot(const CMapUnit& unit)
+    : unitId(unit.id), side(unit.side), trainRecord(unit.battleRecordIndex), morale(unit.status.morale),
+      linkedUnits(unit.linkedUnits), level(unit.status.level)
+{
+    placement.cell = unit.placement.cell;
+    placement.actionState = unit.placement.actionState;
+    placement.facing = unit.placement.facing;
+    placement.revealed = unit.placement.revealed;
+    placement.pinch = unit.placement.pinch;
+    std::copy(std::begin(unit.placement.commands), std::end(unit.placement.commands), placement.commands);
+    if (unit.ai) {
+        CAiParamRecord record;
+        unit.ai->ExportParams(&record);
+        aiType = record.type;
+        aiParams = record.params;
+    }
+}
+
+int PlayerLevelFigure(CSlgWorld& world, int mode)
+{
+    const std::vector<std::int32_t>& list = world.playerIds;
+    if (list.empty() || (mode != level_mode::kAverage && mode != level_mode::kMaximum))
+        return 0;
+    std::int64_t sum = 0;
+    int highest = 0;
+    for (std::int32_t id : list) {
+        const CMapUnit* unit = world.FindUnit(id);
+        if (!unit || !unit->IsAlive())
+            continue;
+        sum += unit->status.level;
+        highest = std::max(highest, static_cast<int>(unit->status.level));
+    }
+    if (mode == level_mode::kMaximum)
+        return highest;
+    return static_cast<int>(sum / static_cast<std::int64_t>(list.size()));
+}
+
+void CChangeCharaState::OnInit(CSceneContext& ctx)
+{
+    const int unitId = Pop(ctx);
+    const int chara = Pop(ctx);
+    int train = Pop(ctx);
+    const int mode = Pop(ctx);
+    const int offset = Pop(ctx);
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* old = world ? world->FindUnit(unitId) : nullptr;
+    if (!old || !world->databases.characters || !world->databases.characters->Find(chara))
+        return;
+    const CUnitSnapshot snapshot(*old);
+    const int oldChara = old->status.id;
+    int actionState = unit_state::kBefore;
+    if (snapshot.placement.actionState != unit_state::kBefore)
+        actionState = world->GetVariable(world_var::kPhaseSide) == snapshot.side ? unit_state::kAfter
+                                                                                  : unit_state::kBefore;
+    world->DeleteUnit(unitId);
+
+    if (train < 0) {
+        CProgressStore* progress = ProgressOf(*world);
+        if (snapshot.trainRecord < 0) {
+            // The character's progress moves on to the new character when it has none of its own.
+            if (progress && !progress->GetRoster(chara, false)) {
+                CRosterRecord handed = *progress->GetRoster(oldChara, true);
+                if (train == -2)
+                    handed.items.clear();
+                CRosterRecord* record = progress->GetRoster(chara, true);
+                *record = handed;
+                record->characterId = ResolveCharaAlias(chara);
+                progress->RemoveRoster(oldChara);
+            }
+            train = -1;
+        } else {
+            train = snapshot.trainRecord;
+        }
+    } else {
+        const CRosterRecord* found = world->FindCharaGrowth(train);
+        if (!found) {
+            if (IBattleData* data = world->BattleData())
+                data->AddRoster(train, CRosterRecord());
+            found = world->FindCharaGrowth(train);
+        }
+        const int figure = PlayerLevelFigure(*world, mode);
+        if (found && figure != 0) {
+            // The battle list's record itself keeps the raised level for later deployments.
+            auto* record = const_cast<CRosterRecord*>(found);
+            const std::int64_t wanted = static_cast<std::int64_t>(figure) + offset;
+            record->level = static_cast<std::int32_t>(
+                std::min<std::int64_t>(99, std::max<std::int64_t>(record->level, wanted)));
+        }
+    }
+
+    auto unit = std::make_unique<CMapUnit>();
+    if (DeployUnit(chara, unitId, snapshot.side, train, snapshot.aiType, snapshot.aiParams, *unit, *world) !=
+        deploy_result::kOk)
+        return;
+    unit->placement.cell = snapshot.placement.cell;
+    unit->placement.actionState = actionState;
+    unit->placement.facing = snapshot.placement.facing;
+    unit->placement.revealed = snapshot.placement.revealed;
+    unit->placement.pinch = 0;
+    std::copy(std::begin(snapshot.placement.commands), std::end(snapshot.placement.commands),
+              unit->placement.commands);
+    unit->linkedUnits = snapshot.linkedUnits;
+    unit->status.morale = snapshot.morale;
+    CMapUnit* raw = unit.get();
+    world->AddUnit(unitId, std::move(unit), !world->IsInSideList(raw, snapshot.side));
+    if (int level = raw->status.GetSkillLevel(skill::BACKUPATTACK); level != -1)
+        raw->status.supportAttacksLeft = level;
+    if (int level = raw->status.GetSkillLevel(skill::BACKUPDEFENCE); level != -1)
+        raw->status.supportDefencesLeft = level;
+    GiveUnitMapSymbols(*raw, *world);
+    RebuildUnitSprite(*raw, *world);
+}
+
+void CChangeCharaState::Update(CSceneContext&) { ReturnState(); }
 
 void CreateUnitWeapons(CSlgWorld& world)
 {
@@ -207,7 +360,7 @@ void CUnitExitState::Update(CSceneContext& ctx)
         }
         SetState(2);
         ReturnState();
-        SetFrameSkip(world, 1);
+        SetFrameSkip(world, -1);
         break;
     default:
         break;

@@ -1,7 +1,11 @@
-// States that remove units and equip them: delete (56), exit with a clip (59), weapon
-// instances (60).
+// States that change, remove and equip units: replace (57), delete (56), exit with a clip (59),
+// weapon instances (60).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "game/map/map_unit.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
@@ -14,6 +18,43 @@ class CSlgWorld;
 // within FIGHT and within MAGIC. Nothing without a unit; no instance for a definition the
 // weapon table lacks or of a kind outside the table.
 void CreateUnitWeapons(CSlgWorld& world);
+
+// What a unit being replaced hands on to its successor.
+struct CUnitSnapshot {
+    explicit CUnitSnapshot(const CMapUnit& unit);
+
+    std::int32_t unitId = -1;
+    std::int32_t side = 0;
+    std::int32_t trainRecord = -1;
+    std::int32_t morale = 100;
+    CUnitPlacement placement;
+    std::vector<std::int32_t> linkedUnits;
+    std::int32_t aiType = -1;
+    std::vector<std::int32_t> aiParams;
+    std::int32_t level = 1;
+};
+
+// The level mode of state 57: none, the average or the highest level of the living player units.
+namespace level_mode {
+enum : int { kNone = 0, kAverage = 1, kMaximum = 2 };
+}
+
+// The level figure of a level mode over the living units of the player's list: the sum of their
+// levels divided by the list's length, or the highest; 0 for any other mode or without units.
+int PlayerLevelFigure(CSlgWorld& world, int mode);
+
+// Map state 57. Pops the unit id, the new character, the training-record number (0 or more that
+// record of the battle list, raised to the level figure plus the offset but never lowered and
+// never above 99; -1 the unit's own source; -2 as -1, and a roster record handed on loses its
+// carried items), the level mode and the level offset. The unit is made again under the same id
+// from the new character with its side, strategy, cell, facing, commands, linked units and
+// morale; it has no weapon instances yet. Without the unit, or for a character without a
+// definition, nothing changes.
+class CChangeCharaState : public CSimpleState {
+public:
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+};
 
 // Map state 56: deletes the unit of variable -7.
 class CDeleteUnitState : public CSimpleState {

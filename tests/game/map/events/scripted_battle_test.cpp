@@ -123,7 +123,7 @@ TEST_F(ScriptedBattleTest, UnknownSetReturnsWithoutShowingAnything)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(world.variables[world_var::kPresentation], 1);
     EXPECT_TRUE(world.valueStack.empty());
-    EXPECT_TRUE(MapEventStateIds() == (std::vector<int>{56, 59, 60, 65, 66, 68}));
+    EXPECT_TRUE(MapEventStateIds() == (std::vector<int>{55, 56, 57, 58, 59, 60, 65, 66, 68}));
     EXPECT_EQ(CreateMapEventState(61, world).get(), nullptr);
 }
 

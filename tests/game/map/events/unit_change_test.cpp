@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/chara_database.h"
+#include "game/data/progress_store.h"
 #include "game/data/weapon.h"
 #include "game/map/clip_state.h"
 #include "game/map/map_view.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 #include "tests/game/gui/symbol_test_util.h"
+#include "tests/game/map/map_doubles.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {
@@ -153,6 +157,190 @@ TEST_F(UnitChangeTest, DeleteUnitStateDropsTheUnitOfTheVariable)
     state.Update(world);
     EXPECT_EQ(world.FindUnit(4), nullptr);
     state.Update(world);
+}
+
+class ChangeCharaTest : public ::testing::Test {
+protected:
+    static constexpr int kOld = 4, kNew = 5;
+
+    void SetUp() override
+    {
+        for (int id : {kOld, kNew}) {
+            auto d = std::make_unique<CCharaDefinition>();
+            d->id = id;
+            d->battle[CBattleValues::kHp] = 100;
+            characters.Insert(id, std::move(d));
+        }
+        world.databases.characters = &characters;
+        world.databases.progress = &progress;
+        world.aiFactory = &aiFactory;
+        auto data = std::make_unique<test::CPlainBattleData>();
+        battle = data.get();
+        world.SetBattleData(std::move(data));
+        test::BuildMap(&world, test::Grid(3, 3));
+    }
+    // An enemy of kOld from training record 3 on cell 4, with its picture.
+    CMapUnit* Old(int actionState)
+    {
+        CMapUnit* unit = test::PlaceUnit(&world, 10, unit_side::kEnemy, 4, actionState);
+        unit->status.id = kOld;
+        unit->battleRecordIndex = 3;
+        unit->ai = aiFactory.CreateAi(2, {6, 1});
+        unit->placement.facing = 3;
+        unit->placement.pinch = 1;
+        unit->placement.commands[unit_command::kItem] = 0;
+        unit->linkedUnits = {11};
+        unit->status.morale = 130;
+        auto* picture = new CUnitSprite();
+        picture->unitId = 10;
+        world.GetCell(4)->SetUnit(10, picture);
+        return unit;
+    }
+    void Change(int unitId, int chara, int train, int mode, int offset)
+    {
+        for (int v : {offset, mode, train, chara, unitId})
+            world.PushValue(v);
+        CChangeCharaState state;
+        state.OnInit(world);
+        EXPECT_TRUE(world.valueStack.empty());
+    }
+    // A player unit on cell id - 50.
+    void Player(int id, int level, bool alive = true)
+    {
+        CMapUnit* u = test::PlaceUnit(&world, id, unit_side::kPlayer, id - 50);
+        u->status.level = level;
+        u->status.battle[CBattleValues::kHp] = 10;
+        if (!alive)
+            u->placement.actionState = unit_state::kDead;
+    }
+
+    CCharaDatabase characters;
+    CProgressStore progress;
+    test::CRecordingAiFactory aiFactory;
+    test::CPlainBattleData* battle = nullptr;
+    CSlgWorld world;
+};
+
+TEST_F(ChangeCharaTest, TheNewUnitKeepsPlaceStrategyLinksAndMorale)
+{
+    Old(unit_state::kAfter);
+    world.SetVariable(world_var::kPhaseSide, unit_side::kEnemy);
+    Change(10, kNew, -1, 0, 0);
+    CMapUnit* unit = world.FindUnit(10);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->status.id, kNew);
+    EXPECT_EQ(unit->side, unit_side::kEnemy);
+    EXPECT_EQ(unit->placement.cell, 4);
+    EXPECT_EQ(unit->placement.facing, 3);
+    EXPECT_EQ(unit->placement.pinch, 0);
+    EXPECT_EQ(unit->placement.commands[unit_command::kItem], 0);
+    EXPECT_EQ(unit->placement.actionState, unit_state::kAfter);
+    EXPECT_EQ(unit->linkedUnits, std::vector<std::int32_t>{11});
+    EXPECT_EQ(unit->status.morale, 130);
+    EXPECT_FALSE(unit->hasWeapons);
+    EXPECT_EQ(aiFactory.built.back(), (std::pair<int, std::vector<std::int32_t>>{2, {6, 1}}));
+    // Its source is the old unit's training record; it is listed once.
+    EXPECT_EQ(unit->battleRecordIndex, 3);
+    EXPECT_EQ(world.enemyIds, std::vector<std::int32_t>{10});
+    // A new picture stands on the cell.
+    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)), 10);
+    EXPECT_NE(dynamic_cast<CUnitSprite*>(world.GetCell(4)->FindChild(CMapCell::kUnitLayer))->FindChild(0), nullptr);
+}
+
+TEST_F(ChangeCharaTest, TheActionStateFollowsThePhase)
+{
+    struct Row {
+        int before, phaseSide, after;
+    };
+    for (Row row : {Row{0, 1, 0}, Row{4, 1, 4}, Row{4, 0, 0}, Row{2, 1, 4}}) {
+        SCOPED_TRACE(row.before * 10 + row.phaseSide);
+        world.DeleteUnit(10);
+        world.enemyIds.clear();
+        Old(row.before);
+        world.SetVariable(world_var::kPhaseSide, row.phaseSide);
+        Change(10, kNew, -1, 0, 0);
+        EXPECT_EQ(world.FindUnit(10)->placement.actionState, row.after);
+    }
+}
+
+TEST_F(ChangeCharaTest, ATrainingRecordIsRaisedToThePlayersLevels)
+{
+    struct Row {
+        const char* why;
+        std::vector<int> levels;  // living player units
+        int mode, offset;
+        int expected;
+    };
+    const Row rows[] = {
+        {"average", {30, 50}, 1, 0, 40},
+        {"maximum plus offset", {30, 50}, 2, 5, 55},
+        {"never above 99", {30, 50}, 2, 70, 99},
+        {"never lowered", {10, 12}, 1, 0, 15},
+        {"no mode", {30, 50}, 0, 0, 15},
+        {"an empty player list", {}, 1, 3, 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        world.ClearUnits();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        CRosterRecord record(kNew);
+        record.level = 15;
+        battle->rosters.insert_or_assign(6, record);
+        int id = 50;
+        for (int level : row.levels)
+            Player(id++, level);
+        Old(0);
+        Change(10, kNew, 6, row.mode, row.offset);
+        EXPECT_EQ(battle->rosters.at(6).level, row.expected);
+        EXPECT_EQ(world.FindUnit(10)->battleRecordIndex, 6);
+    }
+    // The average divides by every entry of the list, the fallen ones too.
+    world.ClearUnits();
+    world.playerIds.clear();
+    world.enemyIds.clear();
+    battle->rosters.insert_or_assign(6, CRosterRecord(kNew));
+    Player(50, 40);
+    Player(51, 90, false);
+    Old(0);
+    Change(10, kNew, 6, 1, 0);
+    EXPECT_EQ(battle->rosters.at(6).level, 20);
+}
+
+TEST_F(ChangeCharaTest, ARosterUnitHandsItsRecordOn)
+{
+    for (int train : {-1, -2}) {
+        SCOPED_TRACE(train);
+        progress.ClearRosters();
+        world.ClearUnits();
+        world.enemyIds.clear();
+        CRosterRecord* old = progress.GetRoster(kOld, true);
+        old->level = 23;
+        old->items = {CIdValue{3, 0}};
+        CMapUnit* unit = Old(0);
+        unit->side = unit_side::kPlayer;
+        unit->battleRecordIndex = -1;
+        world.enemyIds.clear();
+        world.playerIds = {10};
+        Change(10, kNew, train, 0, 0);
+        EXPECT_EQ(progress.GetRoster(kOld, false), nullptr);
+        ASSERT_NE(progress.GetRoster(kNew, false), nullptr);
+        EXPECT_EQ(progress.GetRoster(kNew, false)->level, 23);
+        EXPECT_EQ(progress.GetRoster(kNew, false)->characterId, kNew);
+        EXPECT_EQ(progress.GetRoster(kNew, false)->items.size(), train == -2 ? 0u : 1u);
+        EXPECT_EQ(world.FindUnit(10)->battleRecordIndex, -1);
+    }
+}
+
+TEST_F(ChangeCharaTest, WithoutTheUnitOrTheCharacterNothingChanges)
+{
+    CMapUnit* unit = Old(0);
+    Change(10, 77, -1, 0, 0);
+    EXPECT_EQ(world.FindUnit(10), unit);
+    EXPECT_EQ(unit->status.id, kOld);
+    Change(12, kNew, -1, 0, 0);
+    EXPECT_EQ(world.FindUnit(12), nullptr);
+    EXPECT_EQ(world.units.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "game/map/events/arrival_states.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "game/gui/symbol_manager.h"
+#include "game/map/clip_state.h"
+#include "game/map/command/deploy_unit.h"
+#include "game/map/map_services.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/unit_sprite.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kRunning = 0, kEnding = 1, kDone = 2;
+
+void SetFrameSkip(CSlgWorld& world, int flag)
+{
+    if (world.services)
+        world.services->SetFrameSkip(flag);
+}
+
+int Pop(CSceneContext& ctx)
+{
+    const int v = ctx.TopValue();
+    ctx.PopValue();
+    return v;
+}
+
+bool IsOccupied(const CMapCell& cell)
+{
+    return cell.FindChild(CMapCell::kUnitLayer) != nullptr || cell.unitId >= 0;
+}
+
+} // namespace
+
+void GiveUnitMapSymbols(CMapUnit& unit, CSlgWorld& world)
+{
+    if (unit.mapSymbols && unit.mapSymbols->IsLoaded())
+        return;
+    const int sharer = world.FindUnitIdByName(unit.status.mapFile, unit.side);
+    if (const CMapUnit* other = world.FindUnit(sharer); other && other != &unit && other->mapSymbols) {
+        unit.mapSymbols = other->mapSymbols;
+        return;
+    }
+    if (!unit.status.mapFile.empty())
+        unit.LoadMapSymbols(unit.status.mapFile);
+}
+
+void CCreateUnitState::OnInit(CSceneContext& ctx)
+{
+    const int count = Pop(ctx);
+    const size_t held = ctx.valueStack.size();
+    // The parameters and the five values below them must all be there; a short stack is
+    // consumed without creating anything.
+    if (count < 0 || static_cast<size_t>(count) + 5 > held) {
+        ctx.valueStack.clear();
+        return;
+    }
+    std::vector<std::int32_t> params(static_cast<size_t>(count));
+    for (int i = count - 1; i >= 0; --i)
+        params[static_cast<size_t>(i)] = Pop(ctx);
+    const int aiType = Pop(ctx);
+    const int side = Pop(ctx);
+    const int chara = Pop(ctx);
+    const int train = Pop(ctx);
+    const int unitId = Pop(ctx);
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world || world->FindUnit(unitId))
+        return;
+    auto unit = std::make_unique<CMapUnit>();
+    if (DeployUnit(chara, unitId, side, train, aiType, params, *unit, *world) != deploy_result::kOk)
+        return;
+    world->AddUnit(unitId, std::move(unit), true);
+}
+
+void CCreateUnitState::Update(CSceneContext&) { ReturnState(); }
+
+int FindArrivalCell(const CSlgWorld& world, int start)
+{
+    const CMapCell* first = world.GetCell(start);
+    if (!first)
+        return -1;
+    if (!IsOccupied(*first))
+        return start;
+    std::deque<int> queue = {start};
+    std::set<int> visited;
+    while (!queue.empty()) {
+        const int index = queue.front();
+        queue.pop_front();
+        const CMapCell* cell = world.GetCell(index);
+        if (!cell || !visited.insert(index).second)
+            continue;
+        const CMapCell* choice = nullptr;
+        for (int next : cell->terrain.links) {
+            const CMapCell* neighbour = world.GetCell(next);
+            if (!neighbour)
+                continue;
+            if (!IsOccupied(*neighbour)) {
+                if (!choice || choice->terrain.height > cell->terrain.height)
+                    choice = neighbour;
+            }
+            if (!choice)
+                queue.push_back(next);
+        }
+        if (choice)
+            return choice->index;
+    }
+    return -1;
+}
+
+CArrivalCutIn::CArrivalCutIn() = default;
+
+CArrivalCutIn::~CArrivalCutIn()
+{
+    for (CClipState*& clip : m_clips) {
+        delete clip;
+        clip = nullptr;
+    }
+}
+
+const char* CArrivalCutIn::ClipName(int kind)
+{
+    static const char* const kNames[kKinds] = {"ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA"};
+    return kind >= 0 && kind < kKinds ? kNames[kind] : nullptr;
+}
+
+CClipState* CArrivalCutIn::ClipOfKind(int kind, CSceneContext& ctx)
+{
+    if (kind < 0 || kind >= kKinds)
+        return nullptr;
+    if (!m_asked[kind]) {
+        CSlgWorld* world = AsWorld(ctx);
+        m_asked[kind] = world != nullptr;
+        m_clips[kind] = world ? CreateClipStateByName(world->symbols, ClipName(kind)) : nullptr;
+        if (m_clips[kind]) {
+            m_clips[kind]->SetX(32);
+            m_clips[kind]->SetY(16);
+        }
+    }
+    return m_clips[kind];
+}
+
+void CArrivalCutIn::RunClip(CSceneContext& ctx)
+{
+    if (CClipState* clip = Clip(m_kind); clip && GetState() == kRunning)
+        clip->Process(ctx);
+}
+
+void CArrivalState::Reset(CSceneContext&)
+{
+    m_revealStates[0] = 2;
+    m_revealStates[1] = 1;
+    m_revealStates[2] = 2;
+}
+
+void CArrivalState::OnInit(CSceneContext& ctx)
+{
+    if (CClipState* clip = Clip(m_kind))
+        clip->SetParentPointer(nullptr);
+    m_kind = -1;
+    m_sprite = nullptr;
+    m_cell = -1;
+    SetState(kEnding);
+
+    const int kind = Pop(ctx);
+    const int facing = Pop(ctx);
+    const int flag = Pop(ctx);
+    int direction = -1, reference = -1;
+    if (flag != 0) {
+        direction = Pop(ctx);
+        reference = Pop(ctx);
+    }
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    int start = world->GetVariable(world_var::kCursorCell);
+    if (flag != 0) {
+        const CMapUnit* ref = world->FindUnit(reference);
+        const CMapCell* refCell = ref ? world->GetCell(ref->placement.cell) : nullptr;
+        start = refCell ? refCell->index : -1;
+        if (refCell && direction >= 0 && direction < 4 && world->GetCell(refCell->terrain.links[direction]))
+            start = refCell->terrain.links[direction];
+    }
+    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
+    if (!unit)
+        return;
+    unit->PhaseStartUpkeep(world, true, false);
+
+    const int cell = FindArrivalCell(*world, start);
+    // A unit that stood somewhere before leaves that cell's picture behind it.
+    if (CMapCell* old = world->GetCell(unit->placement.cell);
+        old && UnitIdOfLayerObject(old->FindChild(CMapCell::kUnitLayer)) == unit->id) {
+        old->ClearUnit();
+    }
+    unit->placement.cell = cell;
+    if (cell < 0)
+        return;
+    unit->placement.actionState = unit_state::kBefore;
+    unit->placement.facing = facing;
+    unit->placement.revealed = unit->side == unit_side::kPlayer ? 1 : 0;
+    if (unit->side == unit_side::kEnemy) {
+        world->SetVariable(world_var::kEnemyArrived, 1);
+    } else if (unit->side == unit_side::kPlayer && unit->ai && unit->ai->IsComputer()) {
+        auto& list = world->computerPlayerIds;
+        if (std::find(list.begin(), list.end(), unit->id) == list.end())
+            list.push_back(unit->id);
+    }
+    GiveUnitMapSymbols(*unit, *world);
+    m_sprite = BuildUnitSprite(*unit, cell, *world);
+    m_cell = cell;
+
+    CClipState* clip = kind >= 0 && kind < kKinds ? ClipOfKind(kind, ctx) : nullptr;
+    if (clip && m_sprite) {
+        m_kind = kind;
+        m_sprite->SetVisible(false);
+        clip->SetParentPointer(world->GetCell(cell));
+        clip->Reset(ctx);
+        clip->SetVisible(true);
+        SetState(kRunning);
+    }
+    if (world->map)
+        world->map->CenterOnCell(cell);
+    if (world->services)
+        world->services->NoteArrival(unit->status.id);
+    SetFrameSkip(*world, -1);
+}
+
+void CArrivalState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kRunning: {
+        CClipState* clip = Clip(m_kind);
+        CMovieLayer* first = clip && clip->LayerCount() > 0 ? clip->GetLayer(0) : nullptr;
+        CGuiObject* sprite = LiveSprite(world);
+        if (first && first->GetState() == m_revealStates[m_kind]) {
+            if (sprite)
+                sprite->SetVisible(true);
+        } else if (!clip || clip->HasPlayedOut()) {
+            // A reveal the clip never reached still shows the unit.
+            if (sprite)
+                sprite->SetVisible(true);
+            SetState(kEnding);
+        }
+        break;
+    }
+    case kEnding:
+        if (CClipState* clip = Clip(m_kind)) {
+            clip->SetParentPointer(nullptr);
+            clip->SetVisible(false);
+        }
+        m_sprite = nullptr;
+        m_cell = -1;
+        if (world) {
+            world->SetVariable(world_var::kTargetUnit, -1);
+            world->SetVariable(world_var::kCursorCell, -1);
+        }
+        SetState(kDone);
+        ReturnState();
+        if (world)
+            SetFrameSkip(*world, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+CGuiObject* CArrivalState::LiveSprite(CSlgWorld* world) const
+{
+    const CMapCell* cell = world && m_sprite ? world->GetCell(m_cell) : nullptr;
+    return cell && cell->FindChild(CMapCell::kUnitLayer) == m_sprite ? m_sprite : nullptr;
+}
+
+CGuiObject* CArrivalState::BuildUnitSprite(CMapUnit& unit, int cell, CSlgWorld& world)
+{
+    CMapCell* target = world.GetCell(cell);
+    if (!target)
+        return nullptr;
+    CSymbolManager* symbols = unit.mapSymbols ? unit.mapSymbols.get() : world.symbols;
+    std::unique_ptr<CUnitSprite> sprite = VDR::BuildUnitSprite(unit, symbols);
+    CGuiObject* raw = sprite.get();
+    target->SetUnit(unit.id, sprite.release());
+    return raw;
+}
+
+} // namespace VDR
