@@ -6,13 +6,14 @@
 #include "game/map/command/move_states.h"
 #include "game/map/command/small_states.h"
 #include "game/map/command/target_state.h"
+#include "game/map/command/weapon_select.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 32, 33, 34, 36, 37, 67};
+    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 33, 34, 36, 37, 67};
     return ids;
 }
 
@@ -30,6 +31,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     case 11: state = new CMoveAnimState(); break;
     case 12: state = new CAttackCommandState(); break;
     case 13: state = new CAiAttackState(); break;
+    case 14: state = new CWeaponSelectState(false); break;
     case 15: state = new CRangeWalkState(); break;
     case 16: state = new CTargetSelectState(); break;
     case 32: state = new CCureCommandState(); break;
