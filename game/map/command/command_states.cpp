@@ -1,6 +1,7 @@
 #include "game/map/command/command_states.h"
 
 #include "game/adventure/wait_states.h"
+#include "game/map/command/attack_check.h"
 #include "game/map/command/attack_states.h"
 #include "game/map/command/chara_menu.h"
 #include "game/map/command/move_states.h"
@@ -14,7 +15,7 @@ namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 33, 34, 36, 37, 39, 67};
+    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 32, 33, 34, 36, 37, 39, 67};
     return ids;
 }
 
@@ -35,6 +36,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     case 14: state = new CWeaponSelectState(false); break;
     case 15: state = new CRangeWalkState(); break;
     case 16: state = new CTargetSelectState(); break;
+    case 17: state = new CAttackCheckState(); break;
     case 32: state = new CCureCommandState(); break;
     case 33: state = new CRefillCommandState(); break;
     case 34: state = new CRefillApplyState(); break;
