@@ -8,6 +8,7 @@
 #include "game/map/command/small_states.h"
 #include "game/map/command/target_state.h"
 #include "game/map/command/turn_menu.h"
+#include "game/map/command/unit_status_state.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/world.h"
 
@@ -15,7 +16,7 @@ namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 32, 33, 34, 36, 37, 39, 67};
+    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 32, 33, 34, 35, 36, 37, 39, 67};
     return ids;
 }
 
@@ -40,6 +41,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     case 32: state = new CCureCommandState(); break;
     case 33: state = new CRefillCommandState(); break;
     case 34: state = new CRefillApplyState(); break;
+    case 35: state = new CUnitStatusState(); break;
     case 36: state = new CLoveCommandState(); break;
     case 37: state = new CEndCommandState(); break;
     case 39: state = new CTurnMenu(); break;
