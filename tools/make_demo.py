@@ -303,6 +303,7 @@ def write_adventure():
     front_end_screens()
     front_end_databases()
     help_file()
+    handover_screen()
     pack_face_archive()
 
 
@@ -319,6 +320,7 @@ FRONT_END_KEYS = [
     ("ABILITY", "data1/db/skill_icon.xml"),
     ("SPIRIT", "data1/db/spirit_icon.xml"),
     ("ITEM", "data1/db/item_icon.xml"),
+    ("HANDOVER", "data1/gui/handover.xml"),
 ]
 
 # The one-time help topics that a new game registers (flag names).
@@ -629,6 +631,30 @@ def help_file():
     gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
 
 
+def handover_screen():
+    """The offer of a new cycle after a clear: the question, then eleven fairy stages."""
+    body = ['<panel name="YESNO">',
+            '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="-16"/></widget>',
+            label("YES_T", "はい", -186, -9),
+            '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="-16"/></widget>',
+            label("NO_T", "いいえ", 34, -9), "</panel>",
+            '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+            label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
+    stages = ""
+    for stage in range(11):
+        x, y = 40 + (stage % 6) * 96, 150 + (stage // 6) * 60
+        stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
+                   % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
+    body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
+    body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
+                "</widget></panel>")
+    body.append('<panel name="PANEL_YOUSEISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
+                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 60, 22) +
+                '<widget name="PANEL_YOUSEIDANKAI"><panel name="PANEL_YOUSEIDANKAI"/></widget>'
+                '<widget name="BLACK"><symbol name="LOGO_G"/><pos x="160" y="300"/></widget></panel>')
+    gui_file("data1/gui/handover.xml", "data1/gui/symbol.xml", body)
+
+
 def pack_face_archive():
     """Moves data1/face/ into the folder archive data1/face.dat (entries named in lower case)."""
     folder = os.path.join(ROOT, "data1", "face")
@@ -791,7 +817,7 @@ def unit_tokens():
         for row, when in enumerate(("BEFORE", "AFTER")):
             for col, way in enumerate(("TOP", "LEFT", "BOTTOM", "RIGHT")):
                 sprites.append('<sprite name="%s_%s_%s"><plane name="TOKEN_%s"/>'
-                               '<rect left="%d" top="%d" right="%d" bottom="%d"/><offset x="-16" y="-24"/></sprite>'
+                               '<rect left="%d" top="%d" right="%d" bottom="%d"/><offset x="16" y="24"/></sprite>'
                                % (name.upper(), when, way, name.upper(), col * 32, row * 32, col * 32 + 32,
                                   row * 32 + 32))
         text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +

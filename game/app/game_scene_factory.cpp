@@ -2,9 +2,11 @@
 
 #include "game/app/adv_scene.h"
 #include "game/app/boot_scene.h"
+#include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/map_services.h"
 #include "game/app/scenario_runner.h"
+#include "game/story/handover_scene.h"
 
 namespace VDR {
 
@@ -29,6 +31,14 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CAdvScene, true);
     case kSceneMapBattle:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CGameSlgScene(m_root), true);
+    case kSceneHandover: {
+        HandoverSetup setup;
+        setup.definitionFile = ConfigStore().Get("HANDOVER");
+        // No ending marks the game as cleared through a true or good ending yet.
+        setup.cleared = false;
+        setup.canSaveLoad = CanCreate(kSceneSaveLoad);
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
+    }
     default:
         return {};
     }
@@ -45,6 +55,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneMainPanel:
     case kSceneAdventure:
     case kSceneMapBattle:
+    case kSceneHandover:
         return true;
     default:
         return false;

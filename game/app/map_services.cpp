@@ -19,6 +19,7 @@
 #include "game/map/effect_layer.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/events/map_screen.h"
+#include "game/map/events/special_events.h"
 #include "game/map/forecast_panel.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/state_table.h"
@@ -160,9 +161,7 @@ void CGameMapServices::FillForecastPanel(CEffectLayer& layer, int index, CMapUni
 
 std::unique_ptr<CSlgStateTable> CGameMapServices::CreateStateTable(int factoryId)
 {
-    // The trap, boss and snipe tables are not in the game yet: the base table serves them.
-    (void)factoryId;
-    return nullptr;
+    return CreateSpecialStateTable(factoryId);
 }
 
 ref_ptr<IGuiContainer> CGameMapServices::CreateState(int id, CSlgWorld& world)

@@ -12,13 +12,12 @@
 #include "game/map/map_services.h"
 #include "game/map/reach.h"
 #include "game/map/weapon_hooks.h"
+#include "game/map/map_weapon.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 using orvascoEngine::ISaveArchive;
-
-int mapWeaponDirection = 0;
 
 namespace {
 
@@ -675,7 +674,8 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     if (bestCount <= 0)
         return false;
     if (bestCount >= opponents || bestCount >= threshold || bestHasFixed) {
-        *dirOut = bestDir;
+        // A centred weapon's area is its whole diamond, which the target queries know as 4.
+        *dirOut = d.fieldShape == map_weapon_shape::CENTER ? 4 : bestDir;
         return true;
     }
     return false;
@@ -712,7 +712,7 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
         return true;
     int dir = 0;
     if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
-        mapWeaponDirection = dir;
+        MapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
         world.ClearRouteMarks();

@@ -26,9 +26,6 @@ namespace ai_move {
 enum : int { MOVE, MOVE_NO, MOVE_ATK, MOVE_BATTERY, MOVE_ONLY, MOVE_ONLY_ATK };
 }
 
-// The direction a computer unit's map weapon fires in (0..3), read by the map-weapon flow.
-extern int mapWeaponDirection;
-
 // The registries the upkeep applies skills and items through (null: none applied).
 struct AiRegistries {
     const CAbilityRegistry* skills = nullptr;

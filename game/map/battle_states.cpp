@@ -1,13 +1,27 @@
 #include "game/map/battle_states.h"
 
 #include "engine/core/error_log.h"
+#include <string>
+
+#include "game/data/ability_effect.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/button.h"
+#include "game/gui/face_object.h"
 #include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/text_object.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_base.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/symbol_manager.h"
 #include "game/map/battle_apply.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
+#include "game/map/map_weapon_area_state.h"
 #include "game/map/map_weapon_start_state.h"
 #include "game/map/state_table.h"
+#include "game/map/unit_fillers.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -132,28 +146,178 @@ void CAttackDelState::OnMessage(int message, CSceneContext&)
     SetState(m_cursor >= m_ids.size() ? 2 : 1);
 }
 
+CBattleResultState::CBattleResultState(PanelSource source) : m_source(std::move(source)) {}
+
+void CBattleResultState::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_result = m_basicStatus = m_levelUp = nullptr;
+    // Either button confirms.
+    AddChild(new CDecideWatcher(kConfirmed), 0);
+    AddChild(new CCancelWatcher(kConfirmed), 1);
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
+    auto make = [&](const char* name) -> CGuiObject* {
+        CGuiObject* made = m_source ? m_source(name, ctx) : (defs ? defs->CreateObject(name) : nullptr);
+        if (!made)
+            orvascoEngine::CErrorLog::Instance().Out("battle result: no panel \"%s\"", name);
+        return made;
+    };
+    m_result = make("PANEL_RESULT");
+    m_basicStatus = make("PANEL_BASICSTATUS");
+    m_levelUp = make("LEVELUP_FACE");
+    int key = 2;
+    for (CGuiObject* panel : {m_result, m_basicStatus, m_levelUp}) {
+        if (panel) {
+            panel->SetVisible(false);
+            AddChild(panel, key);
+        }
+        ++key;
+    }
+    if (m_basicStatus) {
+        m_basicStatus->SetX(20);
+        m_basicStatus->SetY(190);
+    }
+    if (auto* result = dynamic_cast<IPanel*>(m_result)) {
+        if (CGuiObject* items = result->FindChild("GET_ITEM"))
+            items->SetVisible(false);
+    }
+}
+
 void CBattleResultState::OnInit(CSceneContext& ctx)
 {
     m_gains = BattleResultGains();
+    m_levelUpShown = false;
+    m_musicPaused = false;
     if (ctx.input) {
         ctx.input->SetLocked(false);
         ctx.input->SetCursorVisible(true);
     }
-    if (CSlgWorld* world = AsWorld(ctx))
+    CSlgWorld* world = AsWorld(ctx);
+    if (world)
         m_gains = GrantBattleResult(world);
-    SetState(0);
+    SetState(kWaiting);
+    if (world && m_gains.unit && m_result)
+        FillResult(*world, ctx);
+}
+
+namespace {
+
+void SetNumberOf(IPanel* panel, const char* name, int value)
+{
+    if (auto* number = panel ? dynamic_cast<CNumberBase*>(panel->FindChild(name)) : nullptr)
+        number->SetValue(value);
+}
+
+} // namespace
+
+void CBattleResultState::FillResult(CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = m_gains.unit;
+    auto* result = dynamic_cast<IPanel*>(m_result);
+    m_result->SetVisible(true);
+    if (m_basicStatus)
+        m_basicStatus->SetVisible(false);
+    if (m_levelUp)
+        m_levelUp->SetVisible(false);
+    if (auto* title = result ? dynamic_cast<IPanel*>(result->FindChild("TITLE_CHARA")) : nullptr) {
+        ShowFaceName(title->FindChild("CHARANAME"), unit->status.faceNumber, ctx);
+        SetNumberOf(title, "CHARALEVEL", m_gains.levelBefore);
+        auto* picture = dynamic_cast<CGraphicObject*>(title->FindChild("CHARA"));
+        if (picture && unit->mapSymbols)
+            unit->mapSymbols->SetGraphicByName(picture, "BEFORE_LEFT", 0, 0);
+    }
+    if (auto* numbers = result ? dynamic_cast<IPanel*>(result->FindChild("GET_EXPBPFP")) : nullptr) {
+        SetNumberOf(numbers, "EXP", m_gains.gain.exp);
+        SetNumberOf(numbers, "BP", m_gains.gain.bp);
+        SetNumberOf(numbers, "FP", m_gains.gain.fp);
+    }
+    if (auto* items = result ? dynamic_cast<IPanel*>(result->FindChild("GET_ITEM")) : nullptr) {
+        items->SetVisible(true);
+        // The collected items from "ITEM1" on; the rest of the rows stay hidden.
+        for (int n = 1;; ++n) {
+            CGuiObject* row = items->FindChild("ITEM" + std::to_string(n));
+            if (!row)
+                break;
+            const bool shown = n <= static_cast<int>(m_gains.items.size());
+            row->SetVisible(shown);
+            if (shown && world.databases.items)
+                world.databases.items->ApplyText(dynamic_cast<CHoverText*>(row), m_gains.items[n - 1]);
+        }
+    }
+    if (m_gains.levelsGained > 0)
+        FillLevelUp(world, ctx);
+}
+
+void CBattleResultState::FillLevelUp(CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = m_gains.unit;
+    if (auto* page = dynamic_cast<IPanel*>(m_levelUp)) {
+        if (auto* face = dynamic_cast<CFaceObject*>(page->FindChild("FACE")))
+            face->ShowFace(unit->status.faceNumber, "DEFAULT", ctx, 0, 0);
+        SetNumberOf(page, "PRELEVEL", unit->status.level - m_gains.levelsGained);
+        SetNumberOf(page, "UPLEVEL", unit->status.level);
+    }
+    if (auto* basic = dynamic_cast<IPanel*>(m_basicStatus)) {
+        CFillerRegistries regs;
+        regs.spirits = world.databases.spirits;
+        regs.items = world.databases.items;
+        FillMapUnitAbilityLists(*basic, *unit, regs);
+    }
+}
+
+void CBattleResultState::End(CSceneContext& ctx)
+{
+    for (CGuiObject* panel : {m_result, m_basicStatus, m_levelUp}) {
+        if (panel)
+            panel->SetVisible(false);
+    }
+    SetState(kWaiting);
+    ReturnState();
 }
 
 void CBattleResultState::Update(CSceneContext& ctx)
 {
-    // The result panel and the level-up page are not built here yet: the gains are in the world
-    // and the state ends as after the player's confirmation.
     CSlgWorld* world = AsWorld(ctx);
+    // Nothing to show: the gains are in the world and the state ends as after a confirmation.
+    const bool shown = world && m_gains.unit && m_result;
+    if (shown && GetState() != kConfirmed)
+        return;
+    if (shown && m_gains.levelsGained > 0 && !m_levelUpShown) {
+        m_levelUpShown = true;
+        if (world->musicPlayer) {
+            world->musicPlayer->Pause();
+            m_musicPaused = true;
+        }
+        PlaySeByName(SoundCacheOf(ctx), "LV_UP");
+        m_result->SetVisible(false);
+        if (m_levelUp)
+            m_levelUp->SetVisible(true);
+        if (m_basicStatus)
+            m_basicStatus->SetVisible(true);
+        world->idle = 0;
+        SetState(kWaiting);
+        return;
+    }
+    if (m_levelUpShown) {
+        if (IsSePlayingByName(SoundCacheOf(ctx), "LV_UP"))
+            return;
+        if (m_musicPaused && world->musicPlayer)
+            world->musicPlayer->Play();
+        m_musicPaused = false;
+        if (ctx.input)
+            ctx.input->SetLocked(true);
+        world->idle = 1;
+        End(ctx);
+        return;
+    }
+    if (world && world->services)
+        world->services->HideTip();
     if (ctx.input && world && world->GetVariable(world_var::kPhaseSide) == 0) {
         ctx.input->SetLocked(true);
         ctx.input->SetCursorVisible(true);
     }
-    ReturnState();
+    End(ctx);
 }
 
 void CMapWeaponState::OnInit(CSceneContext& ctx)
@@ -269,6 +433,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
     case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
     case 21: return orvascoEngine::make_ref<CBattleResultState>();
     case 22: return orvascoEngine::make_ref<CMapWeaponState>();
+    case 23: return orvascoEngine::make_ref<CMapWeaponAreaState>();
     case 24: return orvascoEngine::make_ref<CMapWeaponStartState>();
     case 28: return orvascoEngine::make_ref<CSpiritUseState>();
     default: return {};

@@ -3,6 +3,7 @@
 // use of a chosen spirit command (28). They only call the battle rules and show the results.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
@@ -40,16 +41,39 @@ private:
     size_t m_cursor = 0;
 };
 
-// 21: grants the experience, BP, FP, items and levels of the attack on entry, then returns.
-class CBattleResultState : public CSimpleState {
+// 21: grants the experience, BP, FP, items and levels of the attack on entry, then shows them
+// on the result panel until the player confirms; a unit that gained levels then shows its
+// level-up page until a second confirmation (and the level-up sound has ended). Without a
+// player unit to show, or without the result panel, it ends at once.
+class CBattleResultState : public CStateBase {
 public:
+    enum Step : int { kWaiting = 0, kConfirmed = 1 };
+    // The panels by name; by default from the map's or the running scene's definitions.
+    using PanelSource = std::function<CGuiObject*(const char* name, CSceneContext&)>;
+
+    explicit CBattleResultState(PanelSource source = {});
+    void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
     const BattleResultGains& Gains() const { return m_gains; }
+    CGuiObject* ResultPanel() const { return m_result; }
+    CGuiObject* BasicStatusPanel() const { return m_basicStatus; }
+    CGuiObject* LevelUpPanel() const { return m_levelUp; }
+    bool OnLevelUpPage() const { return m_levelUpShown; }
 
 private:
+    void FillResult(CSlgWorld& world, CSceneContext& ctx);
+    void FillLevelUp(CSlgWorld& world, CSceneContext& ctx);
+    void End(CSceneContext& ctx);
+
+    PanelSource m_source;
     BattleResultGains m_gains;
+    CGuiObject* m_result = nullptr;       // "PANEL_RESULT", child 2
+    CGuiObject* m_basicStatus = nullptr;  // "PANEL_BASICSTATUS", child 3
+    CGuiObject* m_levelUp = nullptr;      // "LEVELUP_FACE", child 4
+    bool m_levelUpShown = false;
+    bool m_musicPaused = false;
 };
 
 // 28: the spirit of the user's chosen slot, on entry; then returns.
@@ -79,7 +103,7 @@ private:
     bool m_consumed = false;
 };
 
-// The states above by id (18, 19, 20, 21, 22, 28) and the map-weapon confirmation (24);
+// The states above by id (18, 19, 20, 21, 22, 28), the map-weapon area (23) and confirmation (24);
 // empty for any other id.
 orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id);
 

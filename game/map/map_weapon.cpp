@@ -32,6 +32,19 @@ void Record(CBattleRecordBase* r, int id)
 
 } // namespace
 
+int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker)
+{
+    const CWeaponInfo& def = weapon.definition;
+    int filter = def.fieldFriend ? attacker.side : -1;
+    if (def.kind == weapon_kind::STATUS) {
+        if (filter == unit_side::kPlayer)
+            filter = unit_side::kEnemy;
+        else if (filter == unit_side::kEnemy)
+            filter = unit_side::kPlayer;
+    }
+    return filter;
+}
+
 void ExecuteMapWeapon(CSlgWorld* world)
 {
     CMapWeaponRecord& attack = world->mapWeaponRecord;
@@ -51,13 +64,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
     attack.weapon = weapon;
     attack.weaponEnCost = def.enCost;
 
-    int filter = def.fieldFriend ? attacker->side : -1;
-    if (def.kind == weapon_kind::STATUS) {
-        if (filter == unit_side::kPlayer)
-            filter = unit_side::kEnemy;
-        else if (filter == unit_side::kEnemy)
-            filter = unit_side::kPlayer;
-    }
+    const int filter = MapWeaponSideFilter(*weapon, *attacker);
     std::set<std::int32_t> ids;
     world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), MapWeaponDirection, &ids);
     // Ascending ids; the attacker never hits itself.

@@ -5,13 +5,19 @@
 
 namespace VDR {
 
+class CMapUnit;
 class CSlgWorld;
 class CMapWeaponRecord;
+class CWeapon;
 class CMapWeaponHit;
 
 // The direction of a LINE attack chosen by the area selection or the computer; kept between
 // attacks.
 extern int MapWeaponDirection;
+
+// The side a map weapon spares: the attacker's own for a weapon with the friend flag, else -1
+// (none); a STATUS weapon swaps the player and the enemy.
+int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker);
 
 // Fills the world's map-weapon record from the acting unit (variable -6) and the weapon in use
 // (variable -8), then sets the battle record up for the presentation.

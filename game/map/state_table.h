@@ -83,7 +83,7 @@ private:
 // base table. The caller owns it.
 std::unique_ptr<CSlgStateTable> CreateSlgStateTable(int factoryId, CSlgWorld& world);
 
-// The states the core itself makes (0, 3, 4, 18, 19, 20, 21, 28, 40, 71, 72); empty for any other
+// The states the core itself makes (0, 3, 4, 18..24, 28, 40, 71, 72); empty for any other
 // id.
 orvascoEngine::ref_ptr<IGuiContainer> CreateCoreState(int id, CSlgWorld& world);
 // State 42 and the event states 73..80 (targets looked up in the world's battle data).

@@ -113,9 +113,11 @@ void FillRowCommon(IPanel& panel, int idNumber, CUnitStatus& status)
     SetNumberIn(panel, "MENTAL", status.GetMorale());
 }
 
+} // namespace
+
 // The name plate of a face number ("UNKNOWN_G" of the overlay symbols for -1), on a face
 // object or a plain graphic (the definitions' "<name" element).
-void ShowName(CGuiObject* obj, int faceId, CSceneContext& ctx)
+void ShowFaceName(CGuiObject* obj, int faceId, CSceneContext& ctx)
 {
     if (auto* face = dynamic_cast<CFaceObject*>(obj)) {
         face->ShowFaceById(faceId, ctx, 0, 0);
@@ -134,8 +136,6 @@ void ShowName(CGuiObject* obj, int faceId, CSceneContext& ctx)
             graphic->SetSprite(sprite);
     }
 }
-
-} // namespace
 
 void AppendStatBonusValue(int skillId, int value, std::string& text)
 {
@@ -272,7 +272,7 @@ void FillUnitHeader(IPanel& panel, CInterUnitStatus& status, CSceneContext& ctx)
         return;
     if (auto* colour = dynamic_cast<CCtrlPanel*>(inner->FindChild("CRAN")))
         colour->SelectByName("PLAYER");
-    ShowName(inner->FindChild("NAME"), status.faceNumber, ctx);
+    ShowFaceName(inner->FindChild("NAME"), status.faceNumber, ctx);
     const int values[3] = {status.GetHp(), status.GetEn(), status.GetSp()};
     const char* const gauges[3] = {"HP", "EN", "SP"};
     for (int i = 0; i < 3; ++i)
@@ -293,7 +293,7 @@ void FillMapUnitHeader(IPanel& panel, CMapUnit& unit, CSceneContext& ctx, bool k
         return;
     if (auto* colour = dynamic_cast<CCtrlPanel*>(inner->FindChild("CRAN")))
         colour->Select(unit.side);
-    ShowName(inner->FindChild("NAME"), known ? status.faceNumber : -1, ctx);
+    ShowFaceName(inner->FindChild("NAME"), known ? status.faceNumber : -1, ctx);
     const int max[3] = {status.battle[CBattleValues::kHp], status.battle[CBattleValues::kEn],
                         status.fund[CFundValues::kSp]};
     const int current[3] = {status.GetHp(), status.GetEn(), status.GetSp()};

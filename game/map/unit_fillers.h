@@ -13,6 +13,7 @@
 namespace VDR {
 
 class CAbilityRegistry;
+class CGuiObject;
 class CInterUnitStatus;
 class CMapUnit;
 class CPanel;
@@ -33,6 +34,10 @@ void AppendStatBonusValue(int skillId, int value, std::string& text);
 void AppendSkillEntryLevel(const CIdValue& entry, std::string& text);
 // The SP a spirit slot shows: 4/5 of the cost with CONCENT, never below 1.
 int ShownSpiritCost(int cost, bool concent);
+
+// The name plate of a face number ("UNKNOWN_G" of the overlay symbols for -1), on a face
+// object or a plain graphic (the definitions' "<name" element).
+void ShowFaceName(CGuiObject* obj, int faceId, CSceneContext& ctx);
 
 // "STR", "MGC", "HIT", "AVD", "DEF", "SKL".
 void FillBasicStats(IPanel& panel, CUnitStatus& status);

@@ -3,6 +3,7 @@
 #include "game/map/command/item_command.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/spirit_search.h"
+#include "game/map/command/unit_list.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -12,9 +13,11 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& worl
     switch (id) {
     case 25: return orvascoEngine::make_ref<CSpiritFlowState>();
     case 26: return orvascoEngine::make_ref<CSpiritCommandState>(sources);
+    case 27: return orvascoEngine::make_ref<CSpiritTargetState>(sources);
     case 29: return orvascoEngine::make_ref<CItemFlowState>();
     case 30: return orvascoEngine::make_ref<CItemCommandState>(sources);
     case 31: return orvascoEngine::make_ref<CItemUseState>(sources);
+    case 45: return orvascoEngine::make_ref<CUnitListState>(sources);
     case 46: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
     default: return {};
     }
@@ -22,7 +25,7 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& worl
 
 const std::vector<int>& SelectionStateIds()
 {
-    static const std::vector<int> ids = {25, 26, 29, 30, 31, 46};
+    static const std::vector<int> ids = {25, 26, 27, 29, 30, 31, 45, 46};
     return ids;
 }
 

@@ -8,6 +8,7 @@
 #include "game/data/help_once.h"
 #include "game/data/progress_store.h"
 #include "game/data/skill_effects.h"
+#include "game/data/spirit_effects.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
@@ -15,7 +16,9 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
+#include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/status_panels.h"
 #include "game/map/world.h"
 #include "game/gui/scene_context.h"
@@ -229,5 +232,148 @@ void CSpiritCommandState::OnInit(CSceneContext& ctx)
 }
 
 void CSpiritCommandState::Update(CSceneContext& ctx) { UpdateRingChoice(*this, m_handler, ctx); }
+
+void CSpiritTargetState::Reset(CSceneContext&)
+{
+    DeleteAllChildren();
+    AddChild(new CCancelWatcher(kCancelled), 0);
+    AddChild(new CDecideWatcher(kDecided), 1);
+}
+
+void CSpiritTargetState::OnInit(CSceneContext& ctx)
+{
+    SetState(kChoosing);
+    m_shownTarget = -1;
+    m_shownPanel = -1;
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* user = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    const int slot = world ? world->GetVariable(world_var::kPanelChoice) : -1;
+    const int spirit = user && slot >= 0 && slot < CUnitStatus::kSpiritSlots ? user->status.spirits[slot].id : -1;
+    if (spirit < 0) {
+        orvascoEngine::CErrorLog::Instance().Out("spirit target: no spirit in slot %d of the acting unit", slot);
+        ctx.PushValue(-1);
+        ReturnState();
+        return;
+    }
+    const int kind = GetSpiritTargetKind(spirit);
+    if (kind != 1 && kind != 2) {
+        world->SetVariable(world_var::kTargetUnit, world->GetVariable(world_var::kActingUnit));
+        SetState(kOnUser);
+        return;
+    }
+    world->ClearRouteMarks();
+    if (kind == 1) {
+        MarkSpiritTargets(spirit, world->playerIds, *world);
+    } else {
+        MarkSpiritTargets(spirit, world->enemyIds, *world);
+        MarkSpiritTargets(spirit, world->neutralIds, *world);
+    }
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetDragSuspended(true);
+    }
+    if (COverlaySettings* s = Overlay(*world)) {
+        s->moveRange = true;
+        s->highlight = true;
+    }
+}
+
+void CSpiritTargetState::MarkSpiritTargets(int spirit, const std::vector<std::int32_t>& ids, CSlgWorld& world)
+{
+    const CAbilityRegistry* spirits = m_sources.spirits ? m_sources.spirits : world.databases.spirits;
+    if (!spirits)
+        return;
+    for (std::int32_t id : ids) {
+        CMapUnit* unit = world.FindUnit(id);
+        if (!unit || !unit->IsAlive() || !spirits->CanTarget(unit, 0, &world, spirit))
+            continue;
+        CMapCell* cell = world.GetCell(unit->placement.cell);
+        if (!cell)
+            continue;
+        world.markedCells.insert(unit->placement.cell);
+        if (cell->overlay)
+            cell->overlay->routeCost = 1;
+    }
+}
+
+void CSpiritTargetState::ShowTargetPanel(CSlgWorld& world)
+{
+    CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
+    HideTargetPanel(world);
+    if (!unit)
+        return;
+    m_shownPanel = unit->side == unit_side::kPlayer ? 1 : 0;
+    if (world.services && world.effectLayer) {
+        world.services->FillForecastPanel(*world.effectLayer, m_shownPanel, unit, 1, unit->status.GetMorale(), 0, 0);
+        world.services->ShowPanelItem(*world.effectLayer, true, m_shownPanel);
+    }
+}
+
+void CSpiritTargetState::HideTargetPanel(CSlgWorld& world)
+{
+    if (m_shownPanel < 0)
+        return;
+    if (world.services && world.effectLayer)
+        world.services->ShowPanelItem(*world.effectLayer, false, m_shownPanel);
+    m_shownPanel = -1;
+}
+
+void CSpiritTargetState::Finish(CSceneContext& ctx)
+{
+    if (ctx.input) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetDragSuspended(false);
+    }
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        if (COverlaySettings* s = Overlay(*world)) {
+            s->moveRange = false;
+            s->highlight = false;
+        }
+        world->ClearRouteMarks();
+        HideTargetPanel(*world);
+    }
+    m_shownTarget = -1;
+    ReturnState();
+}
+
+void CSpiritTargetState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    const bool onMarked = world->markedCells.count(world->GetVariable(world_var::kCursorCell)) != 0;
+    switch (GetState()) {
+    case kDecided:
+        if (!onMarked) {
+            SetState(kChoosing);
+            return;
+        }
+        ctx.PushValue(0);
+        Finish(ctx);
+        return;
+    case kCancelled:
+        ctx.PushValue(-1);
+        Finish(ctx);
+        return;
+    case kOnUser:
+        ctx.PushValue(0);
+        ReturnState();
+        return;
+    default: break;
+    }
+    if (!onMarked) {
+        HideTargetPanel(*world);
+        m_shownTarget = -1;
+        return;
+    }
+    const int target = world->GetVariable(world_var::kTargetUnit);
+    if (target < 0) {
+        HideTargetPanel(*world);
+        m_shownTarget = target;
+    } else if (target != m_shownTarget) {
+        ShowTargetPanel(*world);
+        m_shownTarget = target;
+    }
+}
 
 } // namespace VDR

@@ -24,6 +24,9 @@ public:
 
 } // namespace VDR
 
+#include <cstdint>
+#include <vector>
+
 #include "game/gui/menu_handler.h"
 #include "game/map/command/command_sources.h"
 
@@ -31,6 +34,7 @@ namespace VDR {
 
 class CCircleMenu;
 class CGauge;
+class CSlgWorld;
 class CGuiDef;
 
 // The definitions a command state builds from: its sources' set, else the running scene's.
@@ -49,6 +53,34 @@ public:
 private:
     IGuiContainer& m_state;
     bool m_offerHelp;
+};
+
+// State 27: the unit a spirit of the acting unit's chosen slot (variable -5) acts on. A spirit on
+// its user answers 0 at once with the user in variable -7; an ally or enemy spirit marks the
+// cells of the units it may act on and answers 0 for a decide on a marked cell (the unit in
+// variable -7) or -1 for a cancel. A slot outside 0..5 or an empty one answers -1 (logged).
+class CSpiritTargetState : public CStateBase {
+public:
+    enum : int { kChoosing = 0, kDecided = 1, kCancelled = 2, kOnUser = 3 };
+
+    explicit CSpiritTargetState(const CommandSources& sources) : m_sources(sources) {}
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    int ShownTarget() const { return m_shownTarget; }
+    int ShownPanel() const { return m_shownPanel; }
+
+private:
+    void MarkSpiritTargets(int spirit, const std::vector<std::int32_t>& ids, CSlgWorld& world);
+    void ShowTargetPanel(CSlgWorld& world);
+    void HideTargetPanel(CSlgWorld& world);
+    void Finish(CSceneContext& ctx);
+
+    CommandSources m_sources;
+    int m_shownTarget = -1;
+    int m_shownPanel = -1;
+    bool m_marking = false;
 };
 
 // State 26: the acting unit's spirits on "SPIRIT_CIRCLE" with its SP on "SP_MAP". Pushes -1

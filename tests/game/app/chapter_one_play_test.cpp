@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/files/save_archive.h"
 #include "game/app/game_input_object.h"
@@ -19,6 +21,7 @@
 #include "game/map/battle_data.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
+#include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
 
@@ -126,7 +129,13 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     std::string mapFile;
     std::int32_t bpBefore = -1, leadBefore = -1, scenarioBefore = -1;
     std::int32_t bpAfter = -2, leadAfter = -2, scenarioAfter = -2;
-    std::uint32_t centre = 0, corner = 0;
+    std::uint32_t road = 0, corner = 0;
+    int checkAt = -1;
+    struct Token {
+        int id, side, chara, x, y;
+        std::uint32_t colour;
+    };
+    std::vector<Token> tokens;
     bool endFlag = false;
     const std::string picture = testing::TempDir() + "vdr_chapter1_map.png";
     std::filesystem::remove(picture);
@@ -158,6 +167,27 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
                 stage = kWaitTitleAgain;
                 break;
             }
+            if (frame == checkAt) {
+                // Each unit's token stands on the screen point of its cell (the map view's offset
+                // plus the cell's place), in its side's colour; an empty road cell shows road.
+                auto* scene = TopAs<CGameSlgScene>(root);
+                const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
+                if (scene && scene->World().map) {
+                    CSlgWorld& world = scene->World();
+                    const CSlgMap& map = *world.map;
+                    auto point = [&](int cell, int dx, int dy) {
+                        const CMapCell* c = map.GetCell(cell);
+                        return std::pair{map.X() + c->X() + dx, map.Y() + c->Y() + dy};
+                    };
+                    auto [rx, ry] = point(4 * 12 + 5, 32, 16);
+                    road = PixelAt(shown, rx, ry);
+                    corner = PixelAt(shown, 4, 4);
+                    for (const auto& [id, unit] : world.units) {
+                        auto [tx, ty] = point(unit->placement.cell, 32, 8);
+                        tokens.push_back({id, unit->side, unit->status.id, tx, ty, PixelAt(shown, tx, ty)});
+                    }
+                }
+            }
             if (++mapFrames == 60) {
                 auto* scene = TopAs<CGameSlgScene>(root);
                 if (!scene)
@@ -166,11 +196,8 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
                 cells = world.map ? world.map->CellCount() : -1;
                 mapFile = world.BattleData() ? world.BattleData()->MapFile() : std::string();
                 p.SaveFrame(frame + 1, picture);
-                // The view opens centred on the start cell: its diamond's middle is road, and the
-                // open moor fills the corners.
-                const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
-                centre = PixelAt(shown, CSlgMap::kCentreX + 32, CSlgMap::kCentreY + 16);
-                corner = PixelAt(shown, 4, 4);
+                // Read from the frame after this one (the one saved): the view no longer moves.
+                checkAt = frame + 2;
                 const CProgressSummary& summary = root.Progress().Summary();
                 bpBefore = summary.ints[CProgressSummary::kBp];
                 leadBefore = summary.ints[CProgressSummary::kLead];
@@ -208,8 +235,20 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     EXPECT_EQ(cells, 120);
     EXPECT_EQ(mapFile, "map/01_moor_road.map");
     EXPECT_TRUE(std::filesystem::exists(picture));
-    EXPECT_TRUE(Near(centre, 168, 148, 108, 24)) << std::hex << centre;
+    EXPECT_TRUE(Near(road, 168, 148, 108, 24)) << std::hex << road;
     EXPECT_TRUE(Near(corner, 37, 46, 39, 16)) << std::hex << corner;
+    // The leads, the two raiders and the automaton; the chief comes in turn 2.
+    EXPECT_EQ(tokens.size(), 5u);
+    const int automaton = GlobalTables().charaIds.Find("AUTOMATON");
+    for (const Token& t : tokens) {
+        SCOPED_TRACE("unit " + std::to_string(t.id));
+        if (t.side == 0)
+            EXPECT_TRUE(Near(t.colour, 70, 110, 200, 24)) << std::hex << t.colour;
+        else if (t.chara == automaton)
+            EXPECT_TRUE(Near(t.colour, 150, 90, 170, 24)) << std::hex << t.colour;
+        else
+            EXPECT_TRUE(Near(t.colour, 190, 70, 60, 24)) << std::hex << t.colour;
+    }
     // The title read the cut file's progress record, which the live progress wrote: unchanged.
     EXPECT_EQ(bpAfter, bpBefore);
     EXPECT_EQ(leadAfter, leadBefore);

@@ -124,6 +124,10 @@ TEST_F(DemoDataTest, FrontEndScreensHaveWhatTheScenesLookFor)
         {"TITLE_GUI", "TITLE", {"MENU/NEWGAME", "MENU/LOAD", "MENU/CONTINUE", "MENU/EXIT", "MENU/CHARA_DIC", "MENU/SOUND_DIC"}},
         {"TITLE_GUI", "TITLE2", {"MENU/NEWGAME", "MENU/CONTINUE"}},
         {"HERO", "HEROSELECT", {"SUPER", "REAL", "OK"}},
+        {"HANDOVER", "YESNO", {"YES", "NO"}},
+        {"HANDOVER", "PANEL_HIKITSUGISENTAKU", {}},
+        {"HANDOVER", "PANEL_YOUSEISENTAKU",
+         {"PANEL_YOUSEIDANKAI/PANEL_YOUSEINUM/YOUSEI_BUTTON_0", "PANEL_YOUSEIDANKAI/PANEL_YOUSEINUM/YOUSEI_BUTTON_10"}},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.object);
@@ -134,6 +138,8 @@ TEST_F(DemoDataTest, FrontEndScreensHaveWhatTheScenesLookFor)
         ASSERT_NE(panel, nullptr);
         for (const std::string& path : screen.buttons)
             EXPECT_NE(dynamic_cast<CButton*>(panel->FindByPath(path)), nullptr) << path;
+        if (std::string(screen.object) == "PANEL_YOUSEISENTAKU")
+            EXPECT_NE(panel->FindChild("BLACK"), nullptr);
         if (std::string(screen.object) == "HEROSELECT") {
             for (const char* name : {"STAND", "PROFILE"}) {
                 auto* pages = dynamic_cast<CCtrlPanel*>(panel->FindChild(name));

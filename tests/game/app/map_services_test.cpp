@@ -13,6 +13,7 @@
 #include "game/map/command/outcome_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/events/map_event_states.h"
+#include "game/map/events/special_events.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/status_panel_state.h"
@@ -100,7 +101,13 @@ TEST_F(MapServicesTest, WithoutAGameRootTheScreenCallsFallBack)
     services.SetEndFlag();
     services.HideTip();
     services.SetFrameSkip(-1);
-    for (int id = -1; id <= 3; ++id)
+}
+
+TEST_F(MapServicesTest, TheTrapBossAndSnipeMapsHaveTheirOwnTablesAndOthersTheBase)
+{
+    for (int id : {map_kind::kTrap, map_kind::kBoss, map_kind::kSnipe})
+        EXPECT_TRUE(services.CreateStateTable(id)) << id;
+    for (int id : {-1, 3, 99})
         EXPECT_FALSE(services.CreateStateTable(id)) << id;
 }
 

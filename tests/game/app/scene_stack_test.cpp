@@ -10,6 +10,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_base.h"
 #include "game/app/scene_cache.h"
+#include "game/story/handover_scene.h"
 
 namespace VDR {
 namespace {
@@ -234,13 +235,15 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 9, 10, 16, 17}) {
+    for (int type : {-1, 9, 10, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
     EXPECT_TRUE(game.CanCreate(kSceneAdventure));
     EXPECT_TRUE(game.CanCreate(kSceneMapBattle));
+    EXPECT_TRUE(game.CanCreate(kSceneHandover));
+    EXPECT_TRUE(dynamic_cast<CHandoverScene*>(game.CreateScene(kSceneHandover).get()));
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;

@@ -19,6 +19,8 @@
 #include "game/map/map_weapon_start_state.h"
 #include "game/gui/button.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/symbol_test_util.h"
 #include "map_doubles.h"
@@ -358,6 +360,146 @@ TEST_F(BattleStatesTest, SpiritUseState)
     EXPECT_EQ(driver->returned, (std::vector<int>{28}));
     EXPECT_EQ(a->status.GetSp(), 30);
     EXPECT_EQ(a->placement.actionState, unit_state::kBefore);
+}
+
+// The result panels as the map's definitions lay them out, each number a plain number object.
+CGuiObject* ResultPanel(const char* name, CSceneContext&)
+{
+    auto* panel = new CPanel;
+    auto panelOf = [](std::initializer_list<const char*> numbers) {
+        auto* inner = new CPanel;
+        for (const char* n : numbers)
+            inner->AddChild(new CNumberObject, n);
+        return inner;
+    };
+    const std::string n = name;
+    if (n == "PANEL_RESULT") {
+        panel->AddChild(panelOf({"CHARALEVEL"}), "TITLE_CHARA");
+        panel->AddChild(panelOf({"EXP", "BP", "FP"}), "GET_EXPBPFP");
+        auto* items = new CPanel;
+        for (const char* row : {"ITEM1", "ITEM2", "ITEM3"})
+            items->AddChild(new CGuiObject, row);
+        panel->AddChild(items, "GET_ITEM");
+    } else if (n == "LEVELUP_FACE") {
+        panel->AddChild(new CNumberObject, "PRELEVEL");
+        panel->AddChild(new CNumberObject, "UPLEVEL");
+    }
+    return panel;
+}
+
+class BattleResultTest : public BattleStatesTest {
+protected:
+    void SetUp() override
+    {
+        BattleStatesTest::SetUp();
+        overrides[21] = [this](CSlgWorld& w) {
+            auto made = orvascoEngine::make_ref<CBattleResultState>(&ResultPanel);
+            made->Reset(w);
+            state = made.get();
+            return orvascoEngine::ref_ptr<IGuiContainer>(made);
+        };
+        d->status.items = {CIdValue(7, 0), CIdValue(9, 1)};
+        CBattleExchange x;
+        x.entries[0] = {a, 10, 100, 0};
+        x.entries[1] = {d, reaction::kNone, 0, 0};
+        Roll(1);
+        Roll(100);
+        x.Run(&world);
+    }
+    // Applies the exchange, then opens the result panel and leaves it waiting.
+    void Open()
+    {
+        RunSequence({19, 21});
+        ASSERT_NE(state, nullptr);
+    }
+    void Confirm()
+    {
+        state->SetState(CBattleResultState::kConfirmed);
+        host->Frame();
+    }
+    static int Number(CGuiObject* panel, const std::string& path)
+    {
+        auto* n = dynamic_cast<CNumberBase*>(dynamic_cast<IPanel*>(panel)->FindByPath(path));
+        return n ? n->GetValue() : -99;
+    }
+    // A panel shows or hides its contents.
+    static bool Visible(const CGuiObject* o)
+    {
+        const auto* panel = dynamic_cast<const CPanel*>(o);
+        return o && (panel ? panel->IsContentVisible() : o->IsVisible());
+    }
+    static bool Shown(CGuiObject* panel, const std::string& path)
+    {
+        return Visible(dynamic_cast<IPanel*>(panel)->FindByPath(path));
+    }
+
+    CBattleResultState* state = nullptr;
+};
+
+TEST_F(BattleResultTest, TheResultPanelShowsTheGainsUntilConfirmed)
+{
+    Open();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19}));
+    CGuiObject* result = state->ResultPanel();
+    EXPECT_TRUE(Visible(result));
+    EXPECT_FALSE(Visible(state->LevelUpPanel()));
+    EXPECT_FALSE(Visible(state->BasicStatusPanel()));
+    EXPECT_EQ(Number(result, "TITLE_CHARA/CHARALEVEL"), 10);
+    EXPECT_EQ(Number(result, "GET_EXPBPFP/EXP"), 100);
+    EXPECT_EQ(Number(result, "GET_EXPBPFP/BP"), 60);
+    EXPECT_EQ(Number(result, "GET_EXPBPFP/FP"), 5);
+    EXPECT_TRUE(Shown(result, "GET_ITEM"));
+    EXPECT_TRUE(Shown(result, "GET_ITEM/ITEM1"));
+    EXPECT_TRUE(Shown(result, "GET_ITEM/ITEM2"));
+    EXPECT_FALSE(Shown(result, "GET_ITEM/ITEM3"));
+    // The totals are in the world before the player sees them.
+    EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 60);
+    world.SetVariable(world_var::kPhaseSide, 0);
+    Confirm();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
+    EXPECT_FALSE(Visible(result));
+    EXPECT_TRUE(host->input.locked);
+}
+
+TEST_F(BattleResultTest, ALevelUpShowsItsPageBeforeTheStateEnds)
+{
+    a->status.expNext = 50;
+    Open();
+    EXPECT_EQ(state->Gains().levelsGained, 1);
+    Confirm();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19}));
+    EXPECT_TRUE(state->OnLevelUpPage());
+    EXPECT_FALSE(Visible(state->ResultPanel()));
+    EXPECT_TRUE(Visible(state->LevelUpPanel()));
+    EXPECT_TRUE(Visible(state->BasicStatusPanel()));
+    CDrawState at;
+    state->BasicStatusPanel()->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 190);
+    EXPECT_EQ(Number(state->LevelUpPanel(), "PRELEVEL"), 10);
+    EXPECT_EQ(Number(state->LevelUpPanel(), "UPLEVEL"), 11);
+    EXPECT_EQ(world.idle, 0);
+    // Waiting again until the page is confirmed.
+    host->Frame();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19}));
+    Confirm();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
+    EXPECT_EQ(world.idle, 1);
+    EXPECT_TRUE(host->input.locked);
+}
+
+TEST_F(BattleResultTest, WithoutTheResultPanelTheGainsStillCountAndTheStateEnds)
+{
+    overrides[21] = [this](CSlgWorld& w) {
+        auto made = orvascoEngine::make_ref<CBattleResultState>([](const char*, CSceneContext&) { return nullptr; });
+        made->Reset(w);
+        state = made.get();
+        return orvascoEngine::ref_ptr<IGuiContainer>(made);
+    };
+    Open();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
+    EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 60);
+    EXPECT_EQ(a->status.killCount, 1);
 }
 
 } // namespace

@@ -2,12 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "game/adventure/party_commands.h"
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/story/handover_scene.h"
+#include "game/gui/game_input.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_requests.h"
+#include "game/gui/yes_no_dialog.h"
 #include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/map/script/data_root.h"
 
 namespace VDR {
 namespace {
@@ -105,6 +114,221 @@ TEST_F(NewCycleTest, WithoutCharactersThePointsAreHalved)
     EXPECT_EQ(Bp(), 4);
     EXPECT_EQ(Fp(), 1);
     StartNewCycle(CPartyData{}, 2, false);  // no store: nothing to do
+}
+
+// The offer scene on its own definition file, with fades that end at once (no screen) and a
+// record of the scene requests.
+class CRecordedRequests : public ISceneRequests {
+public:
+    void CallScene(int type, bool keep) override { log.push_back("call " + std::to_string(type) + (keep ? " keep" : "")); }
+    void ReturnScene() override { log.push_back("return"); }
+    void JumpScene(int type) override { log.push_back("jump " + std::to_string(type)); }
+    void ExitScenes() override { log.push_back("exit"); }
+    std::vector<std::string> log;
+};
+
+class CInput : public IGameInput {
+public:
+    int GetButton(int type) override { return locked || type < 0 || type > 2 ? 0 : buttons[type]; }
+    void ResetMouse() override {}
+    bool IsLocked() const override { return locked; }
+    void SetLocked(bool value) override { locked = value; }
+    void GetPointerPos(int* x, int* y) const override { *x = *y = 0; }
+    void SetPointerPos(int, int) override {}
+    void GetCursorOffset(int* x, int* y) const override { *x = *y = 0; }
+    void SetCursorOffset(int, int) override {}
+    bool IsMousePaused() const override { return false; }
+    void SetMousePaused(bool) override {}
+    bool IsCursorVisible() const override { return true; }
+    void SetCursorVisible(bool) override {}
+    bool IsDragSuspended() const override { return false; }
+    void SetDragSuspended(bool) override {}
+    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
+    bool IsKeyPushed(int) override { return false; }
+    int buttons[3] = {0, 0, 0};
+    bool locked = true;
+};
+
+std::string HandoverDefinitions()
+{
+    std::string stages;
+    for (int i = 0; i < 11; ++i)
+        stages += "<widget name=\"YOUSEI_BUTTON_" + std::to_string(i) + "\"><obj type=\"BUTTON\"/></widget>";
+    return "<interface>"
+           "<panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+           "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"
+           "<panel name=\"PANEL_HIKITSUGISENTAKU\"><widget name=\"ASK\"><obj/></widget></panel>"
+           "<panel name=\"STAGES\">" + stages + "</panel>"
+           "<panel name=\"DANKAI\"><widget name=\"PANEL_YOUSEINUM\"><panel name=\"STAGES\"/></widget></panel>"
+           "<panel name=\"PANEL_YOUSEISENTAKU\"><widget name=\"BLACK\"><obj type=\"GRAPHIC\"/></widget>"
+           "<widget name=\"PANEL_YOUSEIDANKAI\"><panel name=\"DANKAI\"/></widget></panel>"
+           "</interface>";
+}
+
+orvascoEngine::ref_ptr<CGuiEvent> Decide(int value)
+{
+    auto event = orvascoEngine::make_ref<CGuiEvent>();
+    event->kind = kEventDecide;
+    event->value = value;
+    return event;
+}
+
+struct HandoverSceneTest : NewCycleTest {
+    HandoverSceneTest()
+    {
+        const std::string text = HandoverDefinitions();
+        folder.Write("handover.xml", {text.begin(), text.end()});
+        root.AttachTo(ctx);
+        ctx.input = &input;
+    }
+    void Open(bool canSave, const std::string& file = "handover.xml")
+    {
+        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path(file), false, canSave});
+        scene->SetSceneRequests(&requests);
+        scene->OnInit(ctx);
+    }
+    void Frame()
+    {
+        ctx.isUpdatePass = true;
+        scene->Process(ctx);
+        input.buttons[1] = 0;
+    }
+    void Cancel()
+    {
+        input.buttons[1] = kButtonReleased;
+        Frame();
+    }
+    bool Visible(const CGuiObject* o) const
+    {
+        const auto* panel = dynamic_cast<const CPanel*>(o);
+        return o && (panel ? panel->IsContentVisible() : o->IsVisible());
+    }
+    // The dialog shows and hides its panel's contents.
+    bool DialogShown() const { return Visible(dynamic_cast<const CGuiObject*>(scene->Dialog()->Panel())); }
+    std::int32_t RootFlag(const char* name) const
+    {
+        std::int32_t v = -99;
+        root.store.GetFlag(GlobalTables().flagIds.Find(name), &v);
+        return v;
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    test::CDataRoot root;
+    CInput input;
+    CSceneContext ctx;
+    CRecordedRequests requests;
+    orvascoEngine::ref_ptr<CHandoverScene> scene;
+};
+
+TEST_F(HandoverSceneTest, DecliningGoesToTheHeroSelectionWithZeroAndChangesNothing)
+{
+    root.store.Summary().ints[CProgressSummary::kBp] = 1000;
+    const std::int32_t handoverBefore = RootFlag("HANDOVER");
+    Open(true);
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    EXPECT_FALSE(input.locked);
+    EXPECT_EQ(scene->CurrentPanel(), scene->QuestionPanel());
+    EXPECT_TRUE(DialogShown());
+    scene->OnButton(Decide(CHandoverScene::kNo), ctx);
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
+    EXPECT_EQ(ctx.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kLeft);
+    EXPECT_EQ(RootFlag("HANDOVER"), handoverBefore);
+    EXPECT_EQ(root.store.Summary().ints[0], 0);
+    EXPECT_EQ(root.store.Summary().ints[CProgressSummary::kBp], 1000);
+}
+
+TEST_F(HandoverSceneTest, CancelOnTheQuestionGoesBackToTheTitle)
+{
+    Open(true);
+    Cancel();
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 2"}));
+    EXPECT_TRUE(ctx.valueStack.empty());
+}
+
+TEST_F(HandoverSceneTest, YesCallsTheSaveSceneAndItsAnswerPicksThePanel)
+{
+    struct Row {
+        const char* name;
+        std::deque<int> answer;
+        int state;
+    } rows[] = {{"saved", {0}, CHandoverScene::kFairyChoice},
+                {"not saved", {-1}, CHandoverScene::kQuestion},
+                {"no answer", {}, CHandoverScene::kQuestion}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        requests.log.clear();
+        ctx.valueStack.clear();
+        Open(true);
+        scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+        EXPECT_EQ(requests.log, (std::vector<std::string>{"call 4 keep"}));
+        EXPECT_EQ(ctx.valueStack, (std::deque<int>{3}));
+        ctx.valueStack = r.answer;
+        scene->OnMessage(4, ctx);
+        EXPECT_TRUE(ctx.valueStack.empty());
+        Frame();
+        EXPECT_EQ(scene->GetState(), r.state);
+        EXPECT_EQ(scene->CurrentPanel(),
+                  r.state == CHandoverScene::kQuestion ? scene->QuestionPanel() : scene->FairyPanel());
+    }
+}
+
+TEST_F(HandoverSceneTest, AStageIsChosenThroughTheDialogAndStartsTheCycle)
+{
+    root.store.Summary().ints[CProgressSummary::kBp] = 1000;
+    root.store.Summary().ints[CProgressSummary::kFp] = 300;
+    // Without a save scene the yes goes on to the fairy choice.
+    Open(false);
+    scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+    Frame();
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+    EXPECT_TRUE(requests.log.empty());
+    EXPECT_FALSE(DialogShown());
+    // A stage opens the dialog over the black cover; cancel then does nothing.
+    scene->OnButton(Decide(4), ctx);
+    EXPECT_EQ(scene->StageButton(4)->GetState(), 2);
+    EXPECT_FALSE(scene->StageButton(4)->IsActive());
+    EXPECT_TRUE(Visible(scene->Black()));
+    EXPECT_TRUE(DialogShown());
+    Cancel();
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+    // No takes the stage back.
+    scene->OnButton(Decide(CHandoverScene::kNo), ctx);
+    EXPECT_EQ(scene->StageButton(4)->GetState(), 0);
+    EXPECT_TRUE(scene->StageButton(4)->IsActive());
+    EXPECT_FALSE(Visible(scene->Black()));
+    EXPECT_FALSE(DialogShown());
+    // Stage 0 and yes: the new cycle, then the hero selection with 1.
+    scene->OnButton(Decide(0), ctx);
+    scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
+    EXPECT_EQ(ctx.valueStack, (std::deque<int>{1}));
+    EXPECT_EQ(RootFlag("ENEMY_TRAIN"), 0);
+    EXPECT_EQ(RootFlag("HANDOVER"), 1);
+    EXPECT_EQ(RootFlag("VICTORY"), 0);
+    EXPECT_EQ(root.store.Summary().ints[CProgressSummary::kBp], 500);
+    EXPECT_EQ(root.store.Summary().ints[CProgressSummary::kFp], 150);
+    EXPECT_EQ(root.store.Summary().ints[0], 1);
+}
+
+TEST_F(HandoverSceneTest, CancelInTheFairyChoiceAsksAgain)
+{
+    Open(false);
+    scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+    Frame();
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+    Cancel();
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    EXPECT_EQ(scene->CurrentPanel(), scene->QuestionPanel());
+    EXPECT_TRUE(DialogShown());
+}
+
+TEST_F(HandoverSceneTest, WithoutItsDefinitionsTheOfferCountsAsDeclined)
+{
+    Open(true, "missing.xml");
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
+    EXPECT_EQ(ctx.valueStack, (std::deque<int>{0}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ protected:
         auto state = orvascoEngine::make_ref<CScriptedState>(&log, id);
         state->results = std::move(results);
         services.makers[id] = [state](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(state); };
+        scripted.insert(id);
         return state.get();
     }
     // Builds the stack and calls target from the driver; runs up to frames frames or until it
@@ -98,6 +100,9 @@ protected:
         host = std::make_unique<CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);
+        // A stand-in also takes the place of a state the core makes itself.
+        for (int id : scripted)
+            table->Insert(id, services.makers[id](world));
         host->UseTable(std::move(table));
         driver->target = target;
         host->stack->JumpScene(1);
@@ -127,6 +132,8 @@ protected:
     std::unique_ptr<CStackHost> host;
     CDriverState* driver = nullptr;
     std::vector<std::string> log;
+    // Ids of the scripted stand-ins.
+    std::set<int> scripted;
 };
 
 } // namespace VDR::test

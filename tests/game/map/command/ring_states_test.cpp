@@ -18,6 +18,8 @@
 #include "game/map/command/item_command.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/spirit_command.h"
+#include "game/map/effect_layer.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/state_table.h"
 #include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"
@@ -37,9 +39,14 @@ public:
     {
         return usable.count(id) != 0;
     }
-    bool CanTarget(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override { return false; }
+    bool CanTarget(const CAbilityEffect&, int, CMapUnit* unit, int, CSlgWorld*) const override
+    {
+        return unit && targets.count(unit->id) != 0;
+    }
     void Use(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override {}
     std::set<int> usable;
+    // Unit ids a spirit may act on.
+    std::set<int> targets;
 };
 
 std::string RingDefinitions(const testfixture::TempFolder& folder)
@@ -225,6 +232,146 @@ TEST_F(RingTest, UsableItemsBeyondTheRingAreSkipped)
     hooks.usable = {0};
     Open(30);
     EXPECT_EQ(itemRing->Ring()->ShownCount(), 3);
+}
+
+// State 27 on a line of eight cells: the user (3) at cell 1, a player ally (4) at 2, a dead
+// ally (5) at 3, an enemy (6) at 4, a neutral (7) at 5 and an enemy the spirit refuses (8) at 6.
+struct SpiritTargetTest : RingTest {
+    SpiritTargetTest()
+    {
+        world.effectLayer = &layer;
+        world.ClearUnits();
+        world.playerIds.clear();
+        test::BuildMap(&world, test::Line(8));
+        unit = test::PlaceUnit(&world, 3, unit_side::kPlayer, 1);
+        test::PlaceUnit(&world, 4, unit_side::kPlayer, 2);
+        test::PlaceUnit(&world, 5, unit_side::kPlayer, 3, unit_state::kDead);
+        test::PlaceUnit(&world, 6, unit_side::kEnemy, 4);
+        test::PlaceUnit(&world, 7, unit_side::kNeutral, 5);
+        test::PlaceUnit(&world, 8, unit_side::kEnemy, 6);
+        world.SetActingUnitId(3);
+        hooks.targets = {3, 4, 5, 6, 7};
+        target = dynamic_cast<CSpiritTargetState*>(host->table->GetState(27).get());
+    }
+    void Choose(int spiritId, int slot = 1)
+    {
+        unit->status.spirits[slot] = CIdValue(spiritId, 10);
+        world.SetVariable(world_var::kPanelChoice, slot);
+        world.valueStack.clear();
+        host->scene->SetState(0);
+        host->stack->JumpScene(27);
+        host->Frame();
+    }
+    void Point(int cell, int unitId)
+    {
+        world.SetVariable(world_var::kCursorCell, cell);
+        world.SetVariable(world_var::kTargetUnit, unitId);
+        host->Frame();
+    }
+    bool Ended() const { return host->SceneState() == CSlgStateStack::kMapEndState; }
+    COverlaySettings& Settings() { return world.map->overlaySettings; }
+
+    CEffectLayer layer;
+    CSpiritTargetState* target = nullptr;
+};
+
+TEST_F(SpiritTargetTest, AnEnemySpiritMarksEnemyAndNeutralUnitsItMayActOn)
+{
+    ASSERT_NE(target, nullptr);
+    Choose(spirit::WEAK);
+    EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{4, 5}));
+    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, 1);
+    EXPECT_TRUE(Settings().moveRange);
+    EXPECT_TRUE(Settings().highlight);
+    EXPECT_FALSE(host->input.locked);
+    EXPECT_TRUE(host->input.dragSuspended);
+}
+
+TEST_F(SpiritTargetTest, AnAllySpiritMarksLivePlayerUnitsTheUserIncluded)
+{
+    Choose(spirit::FRIEND);
+    EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2}));
+}
+
+TEST_F(SpiritTargetTest, ADecideCountsOnlyOnAMarkedCell)
+{
+    Choose(spirit::FRIEND);
+    // The neutral's cell is not marked for an ally spirit: the click is ignored.
+    world.SetVariable(world_var::kCursorCell, 5);
+    world.SetVariable(world_var::kTargetUnit, 7);
+    target->SetState(CSpiritTargetState::kDecided);
+    host->Frame();
+    EXPECT_FALSE(Ended());
+    EXPECT_EQ(target->GetState(), CSpiritTargetState::kChoosing);
+    world.SetVariable(world_var::kCursorCell, 2);
+    world.SetVariable(world_var::kTargetUnit, 4);
+    target->SetState(CSpiritTargetState::kDecided);
+    host->Frame();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 4);
+    // Finished: marks, overlays and drag suspension undone, the input locked.
+    EXPECT_TRUE(world.markedCells.empty());
+    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, -1);
+    EXPECT_FALSE(Settings().moveRange);
+    EXPECT_FALSE(Settings().highlight);
+    EXPECT_TRUE(host->input.locked);
+    EXPECT_FALSE(host->input.dragSuspended);
+}
+
+TEST_F(SpiritTargetTest, HoveringSwitchesThePanelAndLeavingHidesIt)
+{
+    Choose(spirit::WEAK);
+    services.calls.clear();
+    Point(4, 6);
+    Point(4, 6);
+    Point(5, 7);
+    Point(3, 5);
+    Point(4, 6);
+    target->SetState(CSpiritTargetState::kCancelled);
+    host->Frame();
+    // Enemy and neutral on the left panel; the same unit again fills nothing; an unmarked cell
+    // hides; the cancel hides what is shown.
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"fill 0 6", "show 0", "hide 0", "fill 0 7", "show 0",
+                                                        "hide 0", "fill 0 6", "show 0", "hide 0"}));
+    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    EXPECT_TRUE(world.markedCells.empty());
+}
+
+TEST_F(SpiritTargetTest, AnAllyIsShownOnTheRightPanel)
+{
+    Choose(spirit::FRIEND);
+    services.calls.clear();
+    Point(2, 4);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"fill 1 4", "show 1"}));
+    EXPECT_EQ(target->ShownPanel(), 1);
+}
+
+TEST_F(SpiritTargetTest, AUserSpiritAnswersAtOnceWithTheUser)
+{
+    world.SetVariable(world_var::kTargetUnit, 6);
+    Choose(spirit::HIT);
+    host->Frame();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 3);
+    EXPECT_TRUE(world.markedCells.empty());
+    EXPECT_FALSE(Settings().moveRange);
+}
+
+TEST_F(SpiritTargetTest, ASlotOutsideTheSixOrAnEmptyOneAnswersCancel)
+{
+    for (int slot : {-1, 6, 2}) {
+        SCOPED_TRACE(slot);
+        unit->status.spirits[2] = CIdValue(-1, 0);
+        world.SetVariable(world_var::kPanelChoice, slot);
+        world.valueStack.clear();
+        host->scene->SetState(0);
+        host->stack->JumpScene(27);
+        host->Frame();
+        EXPECT_TRUE(Ended());
+        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    }
 }
 
 } // namespace
