@@ -138,6 +138,8 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     std::vector<Token> tokens;
     bool endFlag = false;
     const std::string picture = testing::TempDir() + "vdr_chapter1_map.png";
+    const std::string adventurePicture = testing::TempDir() + "vdr_chapter1_adventure.png";
+    int adventureFrames = 0;
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -156,8 +158,11 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
             }
             break;
         case kAdventure:
+            // The adventure's first message as it waits for its click (the README's picture).
+            if (Top(root) == kSceneAdventure && ++adventureFrames == 90)
+                p.SaveFrame(frame + 1, adventurePicture);
             // The adventure is read through by clicks.
-            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+            if (Top(root) == kSceneAdventure && adventureFrames > 92 && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
             if (Top(root) == kSceneMapBattle)
                 stage = kMap;
@@ -235,6 +240,7 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     EXPECT_EQ(cells, 120);
     EXPECT_EQ(mapFile, "map/01_moor_road.map");
     EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_TRUE(std::filesystem::exists(adventurePicture));
     EXPECT_TRUE(Near(road, 168, 148, 108, 24)) << std::hex << road;
     EXPECT_TRUE(Near(corner, 37, 46, 39, 16)) << std::hex << corner;
     // The leads, the two raiders and the automaton; the chief comes in turn 2.
