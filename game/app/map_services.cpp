@@ -9,6 +9,7 @@
 #include "game/app/map_settings.h"
 #include "game/battle_demo/demo_off_state.h"
 #include "game/gui/scene_stack.h"
+#include "game/gui/se_helpers.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/battle_data.h"
 #include "game/map/command/command_states.h"
@@ -21,6 +22,7 @@
 #include "game/map/events/map_screen.h"
 #include "game/map/events/special_events.h"
 #include "game/map/forecast_panel.h"
+#include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/state_table.h"
 #include "game/map/status_panel_state.h"
@@ -39,6 +41,8 @@ constexpr int kWaitInputCancelState = map_state::kMessageHistory;
 ref_ptr<IGuiContainer> MakeSharedWaitState(int id)
 {
     switch (id) {
+    case script_state::kSeWait:
+        return ref_ptr<IGuiContainer>(new CSeState(), true);
     case map_state::kWaitInput: {
         auto* state = new CWaitInputState();
         state->SetState(kWaitInputCancelState);
@@ -77,7 +81,7 @@ struct FadeDone {
 const std::vector<int>& MapServiceStateIds()
 {
     static const std::vector<int> ids = [] {
-        std::vector<int> all = {map_state::kWaitInput, map_state::kWaitCallback};
+        std::vector<int> all = {map_state::kWaitInput, map_state::kWaitCallback, script_state::kSeWait};
         for (const std::vector<int>* list : {&CommandStateIds(), &OutcomeStateIds(), &SelectionStateIds(),
                                              &MapEventStateIds(), &PanelStateIds(), &DemoOffStateIds()})
             all.insert(all.end(), list->begin(), list->end());

@@ -14,6 +14,8 @@
 #include "game/map/command/selection_states.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/events/special_events.h"
+#include "game/gui/se_helpers.h"
+#include "game/map/script/script_builders.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/status_panel_state.h"
@@ -65,6 +67,7 @@ TEST_F(MapServicesTest, TheWaitStatesAreTheAdventuresAndTheInputWaitCancelsIntoT
     EXPECT_EQ(input->GetState(), map_state::kMessageHistory);
     EXPECT_TRUE(dynamic_cast<CWaitCallbackState*>(services.CreateState(map_state::kWaitCallback, world).get()));
     EXPECT_TRUE(dynamic_cast<CWaitFramesState*>(services.CreateState(map_state::kWaitFrames, world).get()));
+    EXPECT_TRUE(dynamic_cast<CSeState*>(services.CreateState(script_state::kSeWait, world).get()));
 }
 
 TEST_F(MapServicesTest, ARegisteredTableHoldsEveryStateTheServicesMake)
