@@ -295,6 +295,12 @@ void CHandoverScene::OnFadeEnd(CSceneContext& ctx)
     }
     if (ctx.gameRoot.get())
         ctx.gameRoot.get()->HideTip();
+    // The next scene binds the fade's end for itself; this scene lets go of it first, so that
+    // its end cannot take the next scene's handler away.
+    if (m_fade) {
+        m_fade->SetFadeCallback(IScreenFade::Handler());
+        m_fade = nullptr;
+    }
     ISceneRequests* requests = GetSceneRequests();
     switch (m_result) {
     case kToSaveLoad:

@@ -13,6 +13,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/screen_fade.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -147,6 +148,25 @@ public:
     bool IsKeyPushed(int) override { return false; }
     int buttons[3] = {0, 0, 0};
     bool locked = true;
+};
+
+// A fade that ends only when the test says so.
+class CManualFade : public IScreenFade {
+public:
+    void FadeOut(int frames) override { log.push_back("out " + std::to_string(frames)); }
+    void FadeIn(int frames) override { log.push_back("in " + std::to_string(frames)); }
+    bool IsFadeIdle() const override { return true; }
+    void SetFadeColor(std::uint32_t) override {}
+    void SetFadeCallback(const Handler& h) override { handler = h; }
+    void End(CSceneContext& ctx) { handler.Invoke(ctx); }
+    Handler handler;
+    std::vector<std::string> log;
+};
+
+class CFadeDataRoot : public test::CDataRoot {
+public:
+    IScreenFade* GetScreenFade() override { return &fade; }
+    CManualFade fade;
 };
 
 std::string HandoverDefinitions()
@@ -329,6 +349,26 @@ TEST_F(HandoverSceneTest, WithoutItsDefinitionsTheOfferCountsAsDeclined)
     Open(true, "missing.xml");
     EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
     EXPECT_EQ(ctx.valueStack, (std::deque<int>{0}));
+}
+
+TEST_F(HandoverSceneTest, EachStepWaitsForItsFadeAndTheSceneLetsGoOfTheFadeWhenLeaving)
+{
+    CFadeDataRoot fadeRoot;
+    fadeRoot.AttachTo(ctx);
+    Open(false);
+    EXPECT_EQ(fadeRoot.fade.log, (std::vector<std::string>{"in 15"}));
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingIn);
+    EXPECT_TRUE(input.locked);
+    fadeRoot.fade.End(ctx);
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    EXPECT_FALSE(input.locked);
+    scene->OnButton(Decide(CHandoverScene::kNo), ctx);
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingToLeave);
+    EXPECT_TRUE(requests.log.empty());
+    fadeRoot.fade.End(ctx);
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
+    EXPECT_FALSE(fadeRoot.fade.handler.IsBound()) << "the next scene's fade handler would be taken away";
+    ctx.gameRoot.Reset(nullptr);
 }
 
 } // namespace
