@@ -360,6 +360,18 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     }
     if (m_selectedChip >= 0 && computerPhase)
         FillDefenceSupporterHp(*world);
+    if (!m_main) {
+        // Nothing to press: the player's attack is taken back; a computer's attack, which
+        // cannot be, goes ahead as set up.
+        orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: no panel \"PANEL_BATTLEMAIN\"");
+        if (computerPhase) {
+            StartBattle(*world, ctx);
+        } else {
+            ctx.PushValue(-1);
+            Finish(ctx);
+        }
+        return;
+    }
     ShowHelpOnce(kHelpTopic, *world);
 }
 
@@ -800,19 +812,22 @@ void CAttackCheckState::OnBattleButtons(const orvascoEngine::ref_ptr<CGuiEvent>&
                 page->Reset(ctx);
         }
         break;
-    case 2:
-        if (ctx.input)
-            ctx.input->SetCursorVisible(false);
-        m_exchange.attackDistance = m_distance;
-        m_exchange.counterDistance = m_counterDistance;
-        m_exchange.attackHeightDifference = m_attackerHeight;
-        m_exchange.counterHeightDifference = m_defenderHeight;
-        m_exchange.Run(world);
-        ctx.PushValue(world->GetVariable(world_var::kPresentation));
-        Finish(ctx);
-        break;
+    case 2: StartBattle(*world, ctx); break;
     default: break;
     }
+}
+
+void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetCursorVisible(false);
+    m_exchange.attackDistance = m_distance;
+    m_exchange.counterDistance = m_counterDistance;
+    m_exchange.attackHeightDifference = m_attackerHeight;
+    m_exchange.counterHeightDifference = m_defenderHeight;
+    m_exchange.Run(&world);
+    ctx.PushValue(world.GetVariable(world_var::kPresentation));
+    Finish(ctx);
 }
 
 void CAttackCheckState::OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

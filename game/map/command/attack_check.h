@@ -131,6 +131,7 @@ private:
     void SetPanelsActive(bool active);
     void ShowReactionButton();
     void Finish(CSceneContext& ctx);
+    void StartBattle(CSlgWorld& world, CSceneContext& ctx);
     bool ComputerPhase(CSlgWorld& world);
     IPanel* SupportSide(const char* name) const;
 

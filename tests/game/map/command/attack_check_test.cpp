@@ -295,6 +295,25 @@ TEST_F(AttackCheckTest, ReactionNamesAndTexts)
     EXPECT_EQ(CAttackCheckState::ReactionText(20, world), "W2");
 }
 
+TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputersGoesAhead)
+{
+    Start(17);
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+
+    host.reset();
+    driver->returned.clear();
+    world.valueStack.clear();
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    Start(17);
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{1});
+}
+
 TEST_F(AttackCheckTest, WithoutATargetItAnswersCancelledAtOnce)
 {
     world.SetVariable(world_var::kTargetUnit, 77);
