@@ -41,10 +41,11 @@ def moor_road():
     lines += train("RAIDER_CHIEF", 4, 300)
     # On the hard course the chief comes trained further (read only when it applies).
     lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
-    lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', "</flag>"]
+    # OPENED keeps a resumed map (which runs the start event again) from placing the units twice.
+    lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', '  <id name="OPENED" init="0"/>', "</flag>"]
     lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in
                          ("DOVAN", "MIRETH", "RAIDER_A", "RAIDER_B", "AUTOMATON", "CHIEF")] + ["</id>"]
-    lines += ["<def>", '  <fun name="CHIEF_ARRIVES"/>', "</def>"]
+    lines += ["<def>", '  <fun name="OPENING"/>', '  <fun name="CHIEF_ARRIVES"/>', "</def>"]
     lines += ['<vic init="0">',
               '  <check><flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
               "</vic>",
@@ -58,6 +59,9 @@ def moor_road():
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [
         '<bgm ctrl="PLAY" id="TITLE"/>',
+        '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
+    ])
+    lines += fun("OPENING", [
         '<addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
         '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
         '<setweapon slg="DOVAN"/>',
@@ -79,7 +83,8 @@ def moor_road():
         '<wait kind="INPUT"/>',
     ])
     lines += fun("PHASE_START_EVENT", [
-        '<cond_call name="CHIEF_ARRIVES"><phase turn="2" phase="ENEMY"/><flag name="CHIEF_ARRIVED" value="0"/></cond_call>',
+        '<cond_call name="CHIEF_ARRIVES"><phase turn="2" phase="ENEMY"/><flag name="CHIEF_ARRIVED" value="0"/>'
+        '<flag type="SET" name="CHIEF_ARRIVED" value="1"/></cond_call>',
     ])
     lines += fun("CHIEF_ARRIVES", [
         '<addchara slg="CHIEF" train="2" chara="RAIDER_CHIEF" phase="ENEMY" action="NORMAL"/>',

@@ -778,6 +778,8 @@ def map_screen_definitions():
                 "</panel>" % (name, x, toward, toward))
     text("data1/gui/slg.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
                                "</interface>"])
+    # The victory screen's definitions, which the battle list names; empty until it is drawn.
+    text("data1/gui/slg_result.xml", [XML, "<interface>", "</interface>"])
 
 
 # The map scene's definitions.

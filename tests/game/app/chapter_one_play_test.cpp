@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +261,81 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     EXPECT_EQ(leadAfter, leadBefore);
     EXPECT_EQ(scenarioAfter, scenarioBefore);
     EXPECT_EQ(leadAfter, 1);
+}
+
+TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnitsOnTheirCells)
+{
+    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kResumed, kDone };
+    Stage stage = kWaitTitle;
+    MapCalls maps;
+    int mapFrames = 0, resumedFrames = 0;
+    bool pressed = false;
+    std::map<int, int> cellsBefore, cellsAfter;
+    player.maxFrames = 2500;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        switch (stage) {
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+                stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (Ready(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                stage = kAdventure;
+            }
+            break;
+        case kAdventure:
+            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            if (Top(root) == kSceneMapBattle)
+                stage = kMap;
+            break;
+        case kMap:
+            // The retried map is the resumed one (a new scene may take the old one's address).
+            if (pressed) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (scene && scene->World().GetVariable(world_var::kFreshStart) == 0)
+                    stage = kResumed;
+                break;
+            }
+            if (++mapFrames == 60) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (!scene || scene->SaveInterruptedBattle() != 0)
+                    return true;
+                for (const auto& [id, unit] : scene->World().units)
+                    cellsBefore[id] = unit->placement.cell;
+                p.PressKey(frame + 3, kLKey);
+                pressed = true;
+            }
+            break;
+        case kResumed:
+            if (Top(root) != kSceneMapBattle)
+                return true;
+            if (++resumedFrames == 30) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (!scene)
+                    return true;
+                for (const auto& [id, unit] : scene->World().units)
+                    cellsAfter[id] = unit->placement.cell;
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(DemoFolder());
+    std::string all;
+    for (const std::string& text : log.Texts())
+        all += text + "\n";
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    EXPECT_EQ(cellsBefore.size(), 5u);
+    EXPECT_EQ(cellsAfter, cellsBefore);
 }
 
 TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWithTheProgressItHeld)

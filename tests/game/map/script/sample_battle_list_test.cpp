@@ -72,7 +72,7 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
     EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
     // Units 0..5: DOVAN, MIRETH, RAIDER_A, RAIDER_B, AUTOMATON, CHIEF; characters 0..4 as the
-    // tables above; function 86 is the chief's arrival.
+    // tables above; functions 86 and 87 are the opening and the chief's arrival.
     const std::string golden =
         "ATTACK_DEL: END\n"
         "CHIEF_ARRIVES: PUSH 5; PUSH 2; PUSH 4; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
@@ -81,10 +81,7 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n"
         "MENU_SELECT: END\n"
         "NONE: END\n"
-        "PENALTY: END\n"
-        "PHASE_START_EVENT: CONDCALL 86; END\n"
-        "SLG_START_EVENT: PUSH 0; BGM 1; "
-        "PUSH 0; PUSH -1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
+        "OPENING: PUSH 0; PUSH -1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
         "PUSH 0; POP->-7; PUSH 49; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 0; POP->-7; CALL 60; "
         "PUSH 1; PUSH -1; PUSH 1; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
         "PUSH 1; POP->-7; PUSH 61; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 1; POP->-7; CALL 60; "
@@ -96,6 +93,9 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 4; POP->-7; PUSH 94; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 4; POP->-7; CALL 60; "
         "PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
         "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; END\n"
+        "PENALTY: END\n"
+        "PHASE_START_EVENT: CONDCALL 87; END\n"
+        "SLG_START_EVENT: PUSH 0; BGM 1; CONDCALL 86; END\n"
         "VICTORY_VIEW: END\n";
     EXPECT_EQ(fresh.Dump(), golden);
     // The texts keep their double-byte characters whole (a 0x5C trail byte is no backslash).
