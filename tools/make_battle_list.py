@@ -28,40 +28,71 @@ def fun(name, body):
 
 
 def moor_road():
-    """Chapter 1: the watch meets a raiding party on the moor road. A first cut: the units and
-    events of the whole chapter come with its map data."""
+    """Chapter 1: the watch meets a raiding party on the moor road. The leads stand on the road
+    at the west end; two raiders and an old automaton hold the east; in the enemy phase of turn 2
+    the raiders' chief arrives. Victory: every enemy down once the chief has come. Defeat: a
+    lead down, or turn 8 over."""
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', "<slg>",
              "<!-- Chapter 1: the moor road -->",
              '<map src="map/01_moor_road.map"/>',
              '<victory src="data1/gui/slg_result.xml"/>']
-    lines += train("RAIDER_SCOUT", 2, 120)
-    lines += ['<cond expert="HARD">'] + train("RAIDER_VETERAN", 4, 80) + ["</cond>"]
-    lines += ["<flag>", '  <id name="TALKED" init="0"/>', '  <id name="SCOUTS_DOWN"/>', "</flag>"]
-    lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in ("DOVAN", "MIRETH", "SCOUT_A", "SCOUT_B")] + ["</id>"]
-    lines += ["<def>", '  <fun name="WARN"/>', "</def>"]
-    lines += ['<vic init="0">', '  <check><death type="ALL" phase="ENEMY"/></check>', "</vic>",
-              "<lose>", '  <check><death type="ALL" phase="PLAYER"/></check>', "</lose>",
+    lines += train("RAIDER", 2, 120)
+    lines += train("AUTOMATON", 3, 200)
+    lines += train("RAIDER_CHIEF", 4, 300)
+    # On the hard course the chief comes trained further (read only when it applies).
+    lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
+    # OPENED keeps a resumed map (which runs the start event again) from placing the units twice.
+    lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', '  <id name="OPENED" init="0"/>', "</flag>"]
+    lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in
+                         ("DOVAN", "MIRETH", "RAIDER_A", "RAIDER_B", "AUTOMATON", "CHIEF")] + ["</id>"]
+    lines += ["<def>", '  <fun name="OPENING"/>', '  <fun name="CHIEF_ARRIVES"/>', "</def>"]
+    lines += ['<vic init="0">',
+              '  <check><flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
+              "</vic>",
+              "<lose>",
+              '  <check><or><not><chara id="DOVAN" type="EXIST" value="0"/></not>'
+              '<not><chara id="MIRETH" type="EXIST" value="0"/></not><phase cond="GT" turn="9"/></or></check>',
+              "</lose>",
               '<expert init="0">',
               '  <check><phase cond="LT" turn="5"/><death type="ALL_ALIVE" phase="PLAYER"/></check>',
               "</expert>"]
+    # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [
         '<bgm ctrl="PLAY" id="TITLE"/>',
-        '<addchara slg="SCOUT_A" train="0" chara="RAIDER_SCOUT" phase="ENEMY" action="NORMAL"/>',
-        '<addmap slg="SCOUT_A" index="13" way="LEFT" effect="NORMAL"/>',
-        '<setweapon slg="SCOUT_A"/>',
-        '<msg side="LEFT" chara="FACE_DOVAN" face="DEFAULT">街道の表に足跡がある。\\n気をつけろ。</msg>',
-        '<wait kind="INPUT"/>',
-        '<cond_call name="WARN"><flag name="TALKED" value="0"/></cond_call>',
+        '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
-    lines += fun("WARN", [
-        '<msg side="RIGHT" chara="FACE_MIRETH" face="DEFAULT">ソの音が聞こえる……\\n罠かもしれない。</msg>',
+    lines += fun("OPENING", [
+        '<addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
+        '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
+        '<setweapon slg="DOVAN"/>',
+        '<addchara slg="MIRETH" train="-1" chara="PLAYER_MIRETH" phase="PLAYER" action="PLAYER"/>',
+        '<addmap slg="MIRETH" index="61" way="RIGHT" effect="NO"/>',
+        '<setweapon slg="MIRETH"/>',
+        '<addchara slg="RAIDER_A" train="0" chara="RAIDER" phase="ENEMY" action="NORMAL"/>',
+        '<addmap slg="RAIDER_A" index="57" way="LEFT" effect="NO"/>',
+        '<setweapon slg="RAIDER_A"/>',
+        '<addchara slg="RAIDER_B" train="0" chara="RAIDER" phase="ENEMY" action="NORMAL"/>',
+        '<addmap slg="RAIDER_B" index="69" way="LEFT" effect="NO"/>',
+        '<setweapon slg="RAIDER_B"/>',
+        '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
+        '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
+        '<setweapon slg="AUTOMATON"/>',
+        '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
-        '<se ctrl="PLAY" id="SE_CLICK"/>',
-        '<vic vic="0" lose="0" expert="0" apper="1"/>',
+        '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',
+        '<wait kind="INPUT"/>',
     ])
     lines += fun("PHASE_START_EVENT", [
-        '<cond expert="HARD"><chara target="ENEMY" kind="MENTAL" type="RATIO_MAX" value="10"/></cond>',
-        '<wait frame="10"/>',
+        '<cond_call name="CHIEF_ARRIVES"><phase turn="2" phase="ENEMY"/><flag name="CHIEF_ARRIVED" value="0"/>'
+        '<flag type="SET" name="CHIEF_ARRIVED" value="1"/></cond_call>',
+    ])
+    lines += fun("CHIEF_ARRIVES", [
+        '<addchara slg="CHIEF" train="2" chara="RAIDER_CHIEF" phase="ENEMY" action="NORMAL"/>',
+        '<addmap slg="CHIEF" index="59" way="LEFT" effect="NORMAL"/>',
+        '<setweapon slg="CHIEF"/>',
+        '<msg side="RIGHT" slg="CHIEF" face="NORMAL">見張りどもめ、道は渡さん！</msg>',
+        '<wait kind="INPUT"/>',
+        '<vic vic="0" lose="0" expert="0" apper="1"/>',
     ])
     lines.append("</slg>")
     write("map/01_moor_road.xml", lines)

@@ -155,22 +155,26 @@ def main():
     # Faces of the two leads.
     bmp24("data1/face/dovan.bmp", 128, 160, portrait((60, 80, 140)))
     bmp24("data1/face/mireth.bmp", 128, 160, portrait((140, 70, 60)))
+    bmp24("data1/face/chief.bmp", 128, 160, portrait((90, 60, 40)))
     text("data1/face/plane.xml", [XML, "<planedef>", '<plane name="DOVAN" src="data1/face/dovan.bmp"/>',
-                                  '<plane name="MIRETH" src="data1/face/mireth.bmp"/>', "</planedef>"])
+                                  '<plane name="MIRETH" src="data1/face/mireth.bmp"/>',
+                                  '<plane name="CHIEF" src="data1/face/chief.bmp"/>', "</planedef>"])
     text("data1/face/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/face/plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="128" bottom="160"/></sprite>'
-          % (n, n) for n in ("DOVAN", "MIRETH")] + ["</spritedef>"])
-    for name in ("DOVAN", "MIRETH"):
+          % (n, n) for n in ("DOVAN", "MIRETH", "CHIEF")] + ["</spritedef>"])
+    for name in ("DOVAN", "MIRETH", "CHIEF"):
         text("data1/face/%s.xml" % name.lower(), ['<face><spritedef src="data1/face/sprite.xml"/>'
                                                   '<faceinfo name="NORMAL"><sprite name="%s"/><sprite name="%s"/></faceinfo></face>'
                                                   % (name, name)])
     text("data1/db/facemap.xml", [DATA_XML, "<facemap>",
                                   '<face name="FACE_DOVAN" src="data1/face/dovan.xml"/>',
-                                  '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>', "</facemap>"])
+                                  '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>',
+                                  '<face name="FACE_CHIEF" src="data1/face/chief.xml"/>', "</facemap>"])
 
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
-    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"])
-    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"])
+    text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
+         [key for key, _, _, _, _, _ in ENEMIES])
+    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + [weapon for _, _, _, _, weapon, _ in ENEMIES])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
@@ -188,12 +192,31 @@ def main():
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
                       "</init><growth></growth></character>" % (key, name, face))
+    for key, name, face, token, weapon, (hp, move) in ENEMIES:
+        charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
+                      '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
+                      '<growth type="FIGHT_STANDART"/><fund strength="100" magic="40" hit="110" defence="80" '
+                      'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
+                      'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
+                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(), hp,
+                                                                 move, weapon))
     text("data1/db/chara.xml", charas + ["</chara>"])
     fund = ('<fund strength="3" magic="2" hit="3" defence="2" avoid="3" skill="2" sp="4"/>')
     text("data1/db/status.xml", ['<?xml version="1.0"?>', "<status>", '<growth type="FIGHT_STANDART">'] +
          ['<growthinfo lv="%d">%s</growthinfo>' % (lv, fund) for lv in range(2, 11)] +
          ["</growth>", "</status>"])
     write_adventure()
+    moor_road_map()
+    unit_tokens()
+    map_screen_definitions()
+
+
+# The enemies of chapter 1: key, shown name, face, map token, weapon, (HP, move).
+ENEMIES = [
+    ("RAIDER", "荒れ野の盗賊", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (1800, 4)),
+    ("AUTOMATON", "古い機械兵", "FACE_CHIEF", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
+    ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (2800, 4)),
+]
 
 
 # The adventure screen's key; read when the key table is written.
@@ -559,7 +582,14 @@ def front_end_databases():
                                  '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
                                  '<attack><power value="1200"/><all min="1" max="2"/><core min="1" max="1"/>'
                                  '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
-                                 "</weaponinfo>", "</weapon>"])
+                                 "</weaponinfo>"] +
+         ['<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
+          '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+          '<attack><power value="%d"/><all min="1" max="1"/><core min="1" max="1"/>'
+          '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
+          "</weaponinfo>" % (key, name, key.lower(), power)
+          for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
+         ["</weapon>"])
     for name in ("skill", "spirit", "item"):
         text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
 
@@ -1092,11 +1122,6 @@ def dictionaries():
         blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
                       "<comment>%s</comment></sound>" % (no, key, title, composer, use, comment))
     text("data1/db/dict_sound.xml", blocks + ["</dictionary>"])
-    # The characters' map symbols: the chip button of the character list.
-    text("map/lead.xml", [XML, "<symbol>", '<include src="data1/gui/dict_symbol.xml"/>',
-                          '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
-                          '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>',
-                          "</symbol>"])
     text("data1/list/battle_back.txt", ["back/moor_night.xml", "back/moor_dawn.xml"])
 
 
@@ -1221,6 +1246,166 @@ def intermission_screens():
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
+
+
+# ---------------------------------------------------------------------------------------------
+# Chapter 1's map: the moor road, 12 x 10 cells drawn as diamonds of 64 x 32 on one picture,
+# and the map tokens of the units.
+
+MAP_W, MAP_H = 12, 10
+# The map's margin of open moor on every side, so the picture covers the screen wherever the
+# view is scrolled; cell (x, y)'s bounding box lies 32 (x - y) right and 16 (x + y) down from
+# cell (0, 0)'s.
+MAP_MARGIN = 300
+MAP_ORIGIN = (MAP_MARGIN + 16 + 9 * 32, MAP_MARGIN + 24)
+MAP_SIZE = (720 + 2 * MAP_MARGIN, 400 + 2 * MAP_MARGIN)
+MOOR_TILE = (240, 200)
+# Terrain: colour, move cost, height, (hp, en, hit, defence) corrections.
+TERRAIN = {
+    "road": ((156, 134, 92), 1, 0, (0, 0, 0, 0)),
+    "heath": ((92, 112, 62), 1, 0, (0, 0, 0, 10)),
+    "bog": ((58, 82, 74), 2, 0, (0, 0, -10, -10)),
+    "stone": ((140, 138, 150), 1, 2, (0, 0, 10, 20)),
+}
+
+
+def moor_terrain(x, y):
+    if (x, y) == (6, 7):
+        return "stone"
+    if (7 <= x <= 9 and 1 <= y <= 2) or (2 <= x <= 3 and 7 <= y <= 8):
+        return "bog"
+    if y in (4, 5):
+        return "road"
+    return "heath"
+
+
+def cell_origin(x, y):
+    return MAP_ORIGIN[0] + 32 * (x - y), MAP_ORIGIN[1] + 16 * (x + y)
+
+
+def moor_tile(px, py):
+    """Open moor at night: dark heather in soft bands."""
+    band = 0.5 + 0.5 * math.sin((px + 2 * py) / 23.0)
+    return mix((30, 38, 34), (44, 54, 44), band * 0.6)
+
+
+def chip(colour):
+    """A diamond of 64 x 32 with a dark rim; clear outside."""
+    def pixel(x, y):
+        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
+        if edge > 1.0:
+            return (0, 0, 0, 0)
+        if edge > 0.9:
+            return mix(colour, (20, 24, 20), 0.6) + (255,)
+        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
+    return pixel
+
+
+def moor_road_map():
+    bmp24("data1/map/moor_tile.bmp", MOOR_TILE[0], MOOR_TILE[1], moor_tile)
+    planes = [XML, "<planedef>", '<plane name="MOOR_TILE" src="data1/map/moor_tile.bmp"/>']
+    sprites = [XML, "<spritedef>", '<planedef src="data1/map/plane.xml"/>',
+               '<sprite name="MOOR_TILE"><plane name="MOOR_TILE"/>'
+               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % MOOR_TILE]
+    for name, (colour, _, _, _) in sorted(TERRAIN.items()):
+        oxa("data1/map/chip_%s.oxa" % name, 64, 32, chip(colour))
+        planes.append('<plane name="CHIP_%s" src="data1/map/chip_%s.oxa"/>' % (name.upper(), name))
+        sprites.append('<sprite name="CHIP_%s"><plane name="CHIP_%s"/>'
+                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (name.upper(), name.upper()))
+    text("data1/map/plane.xml", planes + ["</planedef>"])
+    text("data1/map/sprite.xml", sprites + ["</spritedef>"])
+    tiles = ['<graphic><sprite name="MOOR_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
+             for ty in range(0, MAP_SIZE[1], MOOR_TILE[1]) for tx in range(0, MAP_SIZE[0], MOOR_TILE[0])]
+    # The view's centre stays over the cells, where the picture covers the whole screen.
+    left, top = MAP_MARGIN + 100, MAP_MARGIN + 120
+    lines = [XML, '<map size="%d">' % (MAP_W * MAP_H), '<spritedef src="data1/map/sprite.xml"/>',
+             '<back><demo src="MOOR_ROAD"/>' + "".join(tiles) + "</back>",
+             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (left, top, top + 160, left + 520),
+             '<start index="%d"/>' % (4 * MAP_W + 2)]
+    for y in range(MAP_H):
+        for x in range(MAP_W):
+            terrain = moor_terrain(x, y)
+            _, cost, height, (hp, en, hit, defence) = TERRAIN[terrain]
+            def link(cx, cy):
+                return cy * MAP_W + cx if 0 <= cx < MAP_W and 0 <= cy < MAP_H else -1
+            px, py = cell_origin(x, y)
+            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
+                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
+                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
+                         '<range left="16" top="8" bottom="24" right="48"/></info>'
+                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="CHIP_%s"/><pos x="0" y="0"/></graphic>'
+                         '</obj></chip>'
+                         % (y * MAP_W + x, cost, height, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
+                            link(x + 1, y), link(x, y + 1), px, py, terrain.upper()))
+    lines.append("</map>")
+    text("map/01_moor_road.map", lines)
+
+
+def map_screen_definitions():
+    """The map scene's own definitions: the two message windows for now (the map's panels and
+    command screens come with them as they are drawn)."""
+    def window(name, x, toward):
+        return ('<panel name="%s"><pos x="%d" y="330"/>'
+                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
+                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
+                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
+                "</panel>" % (name, x, toward, toward))
+    text("data1/gui/slg.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
+                               "</interface>"])
+    # The victory screen's definitions, which the battle list names; empty until it is drawn.
+    text("data1/gui/slg_result.xml", [XML, "<interface>", "</interface>"])
+
+
+# The map scene's definitions.
+MAP_KEYS = [("SLG", "data1/gui/slg.xml")]
+KEYS.extend(MAP_KEYS)
+
+
+# Map tokens: a disc in the side's colour with a pale mark towards the facing (top, left,
+# bottom, right); a greyed row for units that have acted.
+# The leads' symbols also hold the chip button of the character list and of the intermission.
+LEAD_CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
+                    '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
+                    '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>']
+TOKENS = [("lead", (70, 110, 200)), ("raider", (190, 70, 60)), ("automaton", (150, 90, 170))]
+FACINGS = [(0, -1), (-1, 0), (0, 1), (1, 0)]
+
+
+def token_sheet(colour):
+    def pixel(x, y):
+        col, row = x // 32, y // 32
+        cx, cy = x % 32 - 15.5, y % 32 - 15.5
+        r = math.hypot(cx, cy)
+        if r > 13:
+            return (0, 0, 0, 0)
+        dx, dy = FACINGS[col]
+        body = colour if row == 0 else mix(colour, (110, 110, 110), 0.7)
+        if r > 11.5:
+            return (20, 20, 24, 255)
+        if math.hypot(cx - dx * 7, cy - dy * 7) < 3.5:
+            return (250, 240, 200, 255)
+        return body + (255,)
+    return pixel
+
+
+def unit_tokens():
+    planes = [XML, "<planedef>"]
+    sprites = [XML, "<spritedef>", '<planedef src="data1/map/token_plane.xml"/>']
+    for name, colour in TOKENS:
+        oxa("data1/map/token_%s.oxa" % name, 128, 64, token_sheet(colour))
+        planes.append('<plane name="TOKEN_%s" src="data1/map/token_%s.oxa"/>' % (name.upper(), name))
+        for row, when in enumerate(("BEFORE", "AFTER")):
+            for col, way in enumerate(("TOP", "LEFT", "BOTTOM", "RIGHT")):
+                sprites.append('<sprite name="%s_%s_%s"><plane name="TOKEN_%s"/>'
+                               '<rect left="%d" top="%d" right="%d" bottom="%d"/><offset x="16" y="24"/></sprite>'
+                               % (name.upper(), when, way, name.upper(), col * 32, row * 32, col * 32 + 32,
+                                  row * 32 + 32))
+        text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
+             ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
+              for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
+             LEAD_CHIP_BUTTON * (name == "lead") + ["</symbol>"])
+    text("data1/map/token_plane.xml", planes + ["</planedef>"])
+    text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 
 
 if __name__ == "__main__":

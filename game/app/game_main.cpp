@@ -17,7 +17,9 @@
 #include "game/data/story_files.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
+#include "game/map/ai_strategies.h"
 #include "game/map/item_hooks.h"
+#include "game/map/world.h"
 #include "game/map/skill_hooks.h"
 #include "game/map/spirit_hooks.h"
 #include "platform/clock.h"
@@ -79,7 +81,7 @@ int CGameMain::Main()
     auto stack = std::make_unique<CSceneStack>();
     bool ready = SetUp(ctx);
     if (ready) {
-        stack->SetFactory(ref_ptr<ISceneFactory>(new CGameSceneFactory, true));
+        stack->SetFactory(ref_ptr<ISceneFactory>(new CGameSceneFactory(this), true));
         m_scenes = stack.get();
         // The first update pass carries out the jump to the boot scene.
         stack->JumpScene(0);
@@ -238,6 +240,17 @@ void CGameMain::SetScenesActive(bool active)
 }
 
 IGameInput* CGameMain::InputObject() { return m_input.get(); }
+
+bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive)
+{
+    if (!archive)
+        return false;
+    // A scratch world: the live game is untouched whatever the file holds.
+    CAiFactory aiFactory;
+    CSlgWorld world;
+    world.aiFactory = &aiFactory;
+    return world.LoadWorld(archive);
+}
 
 void CGameMain::HideTip()
 {

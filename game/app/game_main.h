@@ -86,8 +86,11 @@ public:
     void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.
     void ReloadSeList() override;
-    // The map battle is not in the game yet: no continue file can be resumed.
-    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override { return false; }
+    // Whether the world record behind the progress record loads whole.
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override;
+    // The map battle sets it when a map ends.
+    void SetEndFlag() { m_endFlag = 1; }
+    std::uint8_t EndFlag() const { return m_endFlag; }
     // Loads every game database named by the key table; what failed is logged. Scenes call it
     // through the boot scene.
     void LoadGameData();
@@ -122,6 +125,8 @@ public:
     CAbilityRegistry* ItemRegistry() override { return &m_items; }
     CAbilityRegistry* SpiritRegistry() override { return &m_spirits; }
     CWeaponTable* Weapons() override { return &m_weapons; }
+    CSpiritRegistry& Spirits() { return m_spirits; }
+    CItemRegistry& Items() { return m_items; }
     orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
@@ -161,6 +166,7 @@ private:
     CBattleRecord m_battleRecord;
     orvascoEngine::ref_ptr<orvascoEngine::CFrameRateTimer> m_timer;
     int m_frame = 0;
+    std::uint8_t m_endFlag = 0;
 };
 
 } // namespace VDR

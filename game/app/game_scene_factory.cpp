@@ -4,6 +4,7 @@
 #include "game/app/boot_scene.h"
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
+#include "game/app/map_services.h"
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/intermission/intermission_scene.h"
@@ -47,6 +48,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CEndingScene, true);
     case kSceneNotice:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CNoticeScene, true);
+    case kSceneMapBattle:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CGameSlgScene(m_root), true);
     case kSceneHandover: {
         HandoverSetup setup;
         setup.definitionFile = ConfigStore().Get("HANDOVER");
@@ -81,6 +84,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneSaveLoad:
     case kSceneEnding:
     case kSceneNotice:
+    case kSceneMapBattle:
     case kSceneHandover:
     case kSceneIntermission:
         return true;

@@ -25,11 +25,20 @@ enum GameSceneType : int {
     kSceneHandover = 16,
 };
 
+class CGameMain;
+
 class CGameSceneFactory : public ISceneFactory {
 public:
+    // root: not owned, may be null; the scenes that need the game root's services (the map
+    // battle) get it.
+    explicit CGameSceneFactory(CGameMain* root = nullptr) : m_root(root) {}
+
     // The scene of type in a new owning reference; empty for a type the game does not have.
     orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) override;
     bool CanCreate(int type) const override;
+
+private:
+    CGameMain* m_root;
 };
 
 } // namespace VDR

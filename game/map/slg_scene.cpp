@@ -270,6 +270,23 @@ int CSlgScene::SaveInterruptedBattle()
     return ar.Save(m_continuePath);
 }
 
+void CSlgScene::Process(CSceneContext& ctx)
+{
+    m_context.isUpdatePass = ctx.isUpdatePass;
+    // A reference: a state may replace the world's map while it runs.
+    orvascoEngine::ref_ptr<CSlgMap> map = m_context.map;
+    if (ctx.isUpdatePass) {
+        Update(ctx);
+        if (map)
+            map->Process(m_context);
+        UpdateChildren(m_context);
+    } else {
+        if (map)
+            map->Process(m_context);
+        DrawChildren(m_context);
+    }
+}
+
 void CSlgScene::Update(CSceneContext& ctx)
 {
     CSlgWorld& world = m_context;

@@ -47,6 +47,9 @@ public:
     ~CSlgScene() override;
 
     void OnInit(CSceneContext& ctx) override;
+    // As the scene base, with the world's map view run first in both passes: the cells lie
+    // under the units, effects and panels.
+    void Process(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;
 

@@ -1,5 +1,5 @@
 // The map states this library makes for the map services: the unit's command ring (5), movement (6..11), the attack chains
-// (12, 13), the small commands (32, 33, 34, 36, 37) and the wait of a number of frames (67).
+// (12, 13), the weapon ring (14), the attack confirmation (17), the small commands (32, 33, 34, 36, 37), the unit's status pages (35), the turn menu (39) and the wait of a number of frames (67).
 #pragma once
 
 #include <vector>

@@ -15,6 +15,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/state_table.h"
+#include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 #include "engine/core/int_clamp.h"
@@ -22,6 +23,8 @@
 namespace VDR {
 
 namespace {
+
+constexpr int kMoveSelectHelp = 6;
 
 constexpr int kWalkFrames = 6;
 constexpr int kJumpUpFrames = 9;
@@ -697,9 +700,13 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
-    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
-        Overlay(*world)->moveRange = true;
-        Overlay(*world)->highlight = true;
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        if (COverlaySettings* s = Overlay(*world)) {
+            s->moveRange = true;
+            s->highlight = true;
+        }
+        MoveCursorToFocus(*world);
+        ShowHelpOnce(kMoveSelectHelp, *world);
     }
 }
 

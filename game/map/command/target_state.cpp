@@ -13,6 +13,7 @@
 #include "game/map/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
+#include "game/map/status_panels.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
@@ -43,6 +44,22 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
         s->weaponRange = true;
         s->bright = true;
         s->highlight = true;
+    }
+    MoveCursorToFocus(*world);
+    ShowHelpOnce(HelpTopicOfWeapon(GetCurrentWeapon(*world)->definition.kind), *world);
+}
+
+int CTargetSelectState::HelpTopicOfWeapon(int kind)
+{
+    switch (kind) {
+    case weapon_kind::FIGHT_COLLAB:
+    case weapon_kind::MAGIC_COLLAB: return 12;
+    case weapon_kind::FIGHT_COND:
+    case weapon_kind::MAGIC_COND: return 11;
+    case weapon_kind::STATUS: return 10;
+    case weapon_kind::CURE: return 17;
+    case weapon_kind::REFILL: return 18;
+    default: return 8;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     static int ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target);
 
     int ShownTarget() const { return m_shownTarget; }
+    // The help topic the choice offers once for a weapon kind.
+    static int HelpTopicOfWeapon(int kind);
 
 private:
     void Finish(CSceneContext& ctx);

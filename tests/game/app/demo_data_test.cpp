@@ -27,6 +27,10 @@
 #include "game/gui/se_helpers.h"
 #include "game/gui/text_object.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/map_view.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
@@ -97,8 +101,9 @@ TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
         ASSERT_GE(id, 0) << lead;
         EXPECT_EQ(characters.Definitions().count(id), 1u) << lead;
     }
-    EXPECT_EQ(faces.Faces().size(), 2u);
-    EXPECT_EQ(weapons.Size(), 1u);
+    // The leads and the raiders' chief; the leads' spear and the enemies' two weapons.
+    EXPECT_EQ(faces.Faces().size(), 3u);
+    EXPECT_EQ(weapons.Size(), 3u);
     // The faces come out of the folder archive data1/face.dat.
     EXPECT_FALSE(std::filesystem::exists("data1/face"));
     orvascoEngine::CDataFile picture;
@@ -195,6 +200,110 @@ TEST_F(DemoDataTest, TheHelpFileHasBothStripsAndATitleAndTextForEveryTopic)
             ASSERT_NE(text, nullptr) << name;
             EXPECT_FALSE(text->GetLabelText().empty()) << name;
         }
+    }
+}
+
+// Chapter 1's map: the moor road's cells, the units' tokens, the battle list and the map
+// screen's definitions, each read as the map scene reads it.
+class ChapterOneDataTest : public DemoDataTest {
+protected:
+    void SetUp() override
+    {
+        DemoDataTest::SetUp();
+        if (IsSkipped())
+            return;
+        CBootReaders readers;
+        readers.nameList = LoadSeNames;
+        readers.lineTable = LoadLineTable;
+        LoadGameData([](const std::string& k) { return ConfigStore().Get(k); }, {&faces, &characters, &scenarios},
+                     readers);
+    }
+    CFaceTable faces;
+    CCharaDatabase characters;
+    CScenarioTable scenarios;
+};
+
+TEST_F(ChapterOneDataTest, TheMoorRoadHasItsTerrainAndEveryCellItsNeighbours)
+{
+    const CScenarioEntry* entry = scenarios.Find(scenarios.FindId("01_C"));
+    ASSERT_NE(entry, nullptr);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CSlgMap map;
+    testfixture::ScopedLogCapture log;
+    ASSERT_TRUE(map.Load("map/01_moor_road.map"));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    constexpr int kWidth = 12, kHeight = 10;
+    ASSERT_EQ(map.CellCount(), kWidth * kHeight);
+    for (int i = 0; i < map.CellCount(); ++i) {
+        const CMapTerrain& t = map.GetCell(i)->terrain;
+        const int x = i % kWidth, y = i / kWidth;
+        EXPECT_EQ(t.links[1], x > 0 ? i - 1 : -1) << i;
+        EXPECT_EQ(t.links[3], x + 1 < kWidth ? i + 1 : -1) << i;
+        EXPECT_EQ(t.links[0], y > 0 ? i - kWidth : -1) << i;
+        EXPECT_EQ(t.links[2], y + 1 < kHeight ? i + kWidth : -1) << i;
+    }
+    // A road cell, a bog cell (move cost 2) and the raised stone.
+    EXPECT_EQ(map.GetCell(4 * kWidth + 3)->terrain.moveCost, 1);
+    EXPECT_EQ(map.GetCell(1 * kWidth + 8)->terrain.moveCost, 2);
+    EXPECT_EQ(map.GetCell(7 * kWidth + 6)->terrain.height, 2);
+}
+
+TEST_F(ChapterOneDataTest, EveryUnitOfTheChapterHasItsTokenPictures)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    const char* keys[] = {"PLAYER_DOVAN", "PLAYER_MIRETH", "RAIDER", "AUTOMATON", "RAIDER_CHIEF"};
+    for (const char* key : keys) {
+        const int id = GlobalTables().charaIds.Find(key);
+        ASSERT_GE(id, 0) << key;
+        ASSERT_EQ(characters.Definitions().count(id), 1u) << key;
+    }
+    for (const char* file : {"map/lead.xml", "map/raider.xml", "map/automaton.xml"}) {
+        CSymbolManager symbols;
+        symbols.LoadFile(file);
+        for (const char* when : {"BEFORE_", "AFTER_"}) {
+            for (const char* way : {"TOP", "LEFT", "BOTTOM", "RIGHT"}) {
+                const std::string name = std::string(when) + way;
+                const CSymbolDef* def = symbols.FindDef(symbols.FindSymbolId(name));
+                ASSERT_NE(def, nullptr) << file << " " << name;
+                EXPECT_EQ(symbols.Sprites().GetSprite(def->slots[0]).Height(), 32) << file << " " << name;
+            }
+        }
+    }
+}
+
+TEST_F(ChapterOneDataTest, TheBattleListCompilesWithEveryNameResolved)
+{
+    CSlgWorld world;
+    world.InitVariables();
+    world.SetVariable(world_var::kFreshStart, 1);
+    CMapEventCommands events;
+    CSlgBattleData data;
+    data.eventCommands = &events;
+    const CScenarioEntry* entry = scenarios.Find(scenarios.FindId("01_C"));
+    ASSERT_NE(entry, nullptr);
+    testfixture::ScopedLogCapture log;
+    ASSERT_TRUE(LoadSlgBattleFile(data, "map/01_moor_road.xml", world));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(data.MapFile(), "map/01_moor_road.map");
+    for (const char* unit : {"DOVAN", "MIRETH", "RAIDER_A", "RAIDER_B", "AUTOMATON", "CHIEF"})
+        EXPECT_GE(data.FindUnitId(unit), 0) << unit;
+    for (const char* function : {"SLG_START_EVENT", "PHASE_START_EVENT", "CHIEF_ARRIVES"}) {
+        const int id = data.FindFunction(function);
+        ASSERT_GE(id, 0) << function;
+        EXPECT_NE(data.GetFunction(id), nullptr) << function;
+    }
+}
+
+TEST_F(ChapterOneDataTest, TheMapScreenHasItsMessageWindows)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    testfixture::ScopedLogCapture log;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    for (const char* name : {"MSG_LEFT", "MSG_RIGHT"}) {
+        std::unique_ptr<CGuiObject> window(slg.CreateObject(name));
+        EXPECT_NE(dynamic_cast<CPanel*>(window.get()), nullptr) << name;
     }
 }
 

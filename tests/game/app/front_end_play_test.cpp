@@ -1,5 +1,5 @@
 // The sample game played headless from the boot to the scenario runner: the logo, the title's
-// menu, the quit confirmation, the hero selection and the intermission after the first chapter,
+// menu, the quit confirmation, the hero selection and the first chapter up to its map,
 // with the game's own data in demo/.
 #include <gtest/gtest.h>
 
@@ -17,8 +17,6 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/system_menu.h"
-#include "game/intermission/intermission_scene.h"
-#include "game/intermission/inter_top_menu.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
@@ -41,12 +39,10 @@ protected:
 TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
 {
     enum Stage { kWaitTitle, kWaitHero, kWaitRunner, kWaitTitleAgain, kDone };
-    int intermissionUnits = -1;
-    bool systemMenuShown = false;
     Stage stage = kWaitTitle;
     int runnerChapter = -2, progressChapter = -2, nextChapter = -2, firstChapter = -3, lead = -1, ace = -2;
     int mireth = -3;
-    bool bothLeadsInParty = false, bothLeadsHaveRosters = false;
+    bool bothLeadsInParty = false, bothLeadsHaveRosters = false, leftMap = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
@@ -86,27 +82,13 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
             break;
         }
         case kWaitTitleAgain:
-            // The adventure is read through by clicks; the map battle is not in the game yet, so
-            // it is skipped. The chapter's end opens the intermission, left through "TOTITLE"
-            // and the system menu's "GOTITLE" (the first click may close the help window).
+            // The adventure is read through by clicks; the map is left at once by the L key (no
+            // continue file to retry: the runner leaves for the title).
             if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
-            // The selection help opens over the intermission once; a click closes it.
-            if (test::TopSceneId(root) == kSceneIntermission && !test::ReadyForPlayer(root, kSceneIntermission) && root.IsFadeIdle() &&
-                frame % 20 == 10)
-                p.Click(frame + 1, 600, 20);
-            if (auto* inter = test::TopSceneAs<CIntermissionScene>(root); inter && test::ReadyForPlayer(root, kSceneIntermission)) {
-                intermissionUnits = static_cast<int>(inter->GetContext().unitList.size());
-                auto* top = dynamic_cast<CInterTopMenu*>(inter->Screens()->Screen(CInterScreenFactory::kTopMenu));
-                CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
-                if (frame % 20 == 0) {
-                    if (menu && menu->IsActive()) {
-                        systemMenuShown = true;
-                        p.Click(frame + 1, 320, 196);
-                    } else {
-                        p.Click(frame + 1, 330, 446);
-                    }
-                }
+            if (test::TopSceneId(root) == kSceneMapBattle && !leftMap) {
+                p.PressKey(frame + 1, 0x26);
+                leftMap = true;
             }
             if (test::TopSceneId(root) == kSceneTitle)
                 stage = kDone;
@@ -126,8 +108,6 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     EXPECT_TRUE(bothLeadsHaveRosters);
     EXPECT_GE(ace, 0);
     EXPECT_EQ(ace, mireth);
-    EXPECT_EQ(intermissionUnits, 2);
-    EXPECT_TRUE(systemMenuShown);
 }
 
 TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)

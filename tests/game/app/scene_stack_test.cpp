@@ -235,13 +235,24 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 8, 17}) {
+    for (int type : {-1, 5, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
     EXPECT_TRUE(game.CanCreate(kSceneBoot));
     EXPECT_TRUE(game.CanCreate(kSceneAdventure));
-    for (int type : {-1, 8, 17}) {
+    // The map asks this before it plays an exchange as the battle animation.
+    EXPECT_TRUE(game.CanCreate(kSceneBattleDemo));
+    EXPECT_TRUE(game.CreateScene(kSceneBattleDemo));
+    // The runner's map, intermission, ending and notice steps and the title's LOAD and
+    // dictionaries reach real scenes.
+    for (int type : {kSceneMapBattle, kSceneIntermission, kSceneSaveLoad, kSceneEnding, kSceneNotice, kSceneCharaDict,
+                     kSceneSoundDict}) {
+        EXPECT_TRUE(game.CanCreate(type)) << type;
+        EXPECT_TRUE(game.CreateScene(type)) << type;
+    }
+    EXPECT_TRUE(game.CanCreate(kSceneHandover));
+    EXPECT_TRUE(dynamic_cast<CHandoverScene*>(game.CreateScene(kSceneHandover).get()));
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
@@ -251,9 +262,9 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     stack.Process(ctx);
     ASSERT_EQ(stack.TopSceneId(), kSceneMainPanel);
     orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
-    stack.CallScene(8, true);
+    stack.CallScene(17, true);
     stack.Process(ctx);
-    stack.JumpScene(10);
+    stack.JumpScene(5);
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
     EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";

@@ -52,7 +52,7 @@ public:
     void SetMusicLevel(int level) override { musicLevel = level; }
     bool ClearedWithBothLeads() override { return clearedBoth; }
     void ReloadSeList() override { ++seReloads; }
-    const CWeaponTable* Weapons() override { return &weapons; }
+    CWeaponTable* Weapons() override { return &weapons; }
 
     // IGameDataRoot
     CProgressStore& Progress() override { return progress; }

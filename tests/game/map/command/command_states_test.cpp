@@ -343,7 +343,7 @@ TEST(CommandStateIdsTest, EveryIdMakesAStateAndOthersNone)
     CSlgWorld world;
     for (int id : CommandStateIds())
         EXPECT_TRUE(MakeCommandState(id, world)) << id;
-    for (int id : {0, 14, 17, 35, 38, 39, 68, 81})
+    for (int id : {0, 38, 68, 81})
         EXPECT_FALSE(MakeCommandState(id, world)) << id;
 }
 

@@ -241,5 +241,20 @@ TEST_F(MoveCommandTest, ACancelledChoiceReturnsMinusOneAndClearsTheArea)
     EXPECT_EQ(world.GetCell(1)->overlay->routeCost, -1);
 }
 
+TEST_F(MoveCommandTest, TheDestinationChoiceOffersItsHelpOnceAndPointsAtTheFocus)
+{
+    Place(5);
+    services.store.SetFlag("SLG_MOVE_SELECT", 0);
+    Start(9);
+    host->input.x = host->input.y = -5;
+    host->Frame();
+    EXPECT_TRUE(services.store.TestFlag("SLG_MOVE_SELECT", 1));
+    int x = 0, y = 0;
+    ASSERT_TRUE(world.GetTargetScreenPos(0, &x, &y));
+    EXPECT_EQ(host->input.x, x);
+    EXPECT_EQ(host->input.y, y);
+    EXPECT_TRUE(world.map->overlaySettings.moveRange);
+}
+
 } // namespace
 } // namespace VDR::test

@@ -8,6 +8,7 @@
 #include "game/map/battle_figures.h"
 #include "game/map/command/target_state.h"
 #include "game/map/effect_layer.h"
+#include "game/gui/help_window.h"
 
 namespace VDR::test {
 namespace {
@@ -150,6 +151,37 @@ TEST_F(TargetTest, TheMapTotalsComeFromTheWorld)
     const int expected[] = {40, 12, 7, 0};  // proficiency never set reads 0
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(dynamic_cast<CNumberObject*>(panel.FindChild(names[i]))->GetValue(), expected[i]) << names[i];
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+TEST_F(TargetTest, HelpIsOfferedOncePerWeaponKindAndThePointerGoesToTheFocus)
+{
+    struct Row {
+        int kind;
+        const char* flag;
+    } rows[] = {{weapon_kind::FIGHT, "SLG_ATK_SELECT"},   {weapon_kind::MAGIC_COLLAB, "SLG_ATK_COLLAB"},
+                {weapon_kind::FIGHT_COND, "SLG_ATK_COND"}, {weapon_kind::STATUS, "SLG_ATK_STATUS"},
+                {weapon_kind::CURE, "SLG_CURE"},           {weapon_kind::REFILL, "SLG_PIT"},
+                {99, "SLG_ATK_SELECT"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.flag);
+        EXPECT_STREQ(HelpTopicKey(CTargetSelectState::HelpTopicOfWeapon(r.kind)), r.flag);
+    }
+    services.store.SetFlag("SLG_ATK_SELECT", 0);
+    Point(1);
+    Start(16);
+    host->input.x = host->input.y = -5;
+    host->Frame();
+    EXPECT_TRUE(services.store.TestFlag("SLG_ATK_SELECT", 1));
+    int x = 0, y = 0;
+    ASSERT_TRUE(world.GetTargetScreenPos(0, &x, &y));
+    EXPECT_EQ(host->input.x, x);
+    EXPECT_EQ(host->input.y, y);
 }
 
 } // namespace

@@ -34,6 +34,9 @@ struct SampleRun {
         t.faceNames.Add("FACE_MIRETH", 1);
         t.charaIds.Add("PLAYER_DOVAN", 0);
         t.charaIds.Add("PLAYER_MIRETH", 1);
+        t.charaIds.Add("RAIDER", 2);
+        t.charaIds.Add("AUTOMATON", 3);
+        t.charaIds.Add("RAIDER_CHIEF", 4);
         auto d = std::make_unique<CSlgBattleData>();
         data = d.get();
         data->eventCommands = &events;
@@ -62,29 +65,41 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
 {
     SampleRun fresh(true);
     EXPECT_EQ(fresh.data->mapFile, "map/01_moor_road.map");
-    EXPECT_EQ(fresh.data->unitNames.Size(), 4u);
+    EXPECT_EQ(fresh.data->unitNames.Size(), 6u);
     EXPECT_EQ(fresh.data->victoryList.size(), 1u);
     EXPECT_EQ(fresh.data->loseList.size(), 1u);
     EXPECT_EQ(fresh.data->expertList.size(), 1u);
     // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
-    EXPECT_EQ(fresh.data->trainRecords.size(), 2u);
+    EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
+    // Units 0..5: DOVAN, MIRETH, RAIDER_A, RAIDER_B, AUTOMATON, CHIEF; characters 0..4 as the
+    // tables above; functions 86 and 87 are the opening and the chief's arrival.
     const std::string golden =
         "ATTACK_DEL: END\n"
+        "CHIEF_ARRIVES: PUSH 5; PUSH 2; PUSH 4; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
+        "PUSH 5; POP->-7; PUSH 59; POP->-10; PUSH 0; PUSH 1; PUSH 0; CALL 58; PUSH 5; POP->-7; CALL 60; "
+        "PUSH 1; PUSH 5; PUSH -1; PUSH -1; PUSH 2; PUSH 0; MSG; CALL 61; "
+        "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n"
         "MENU_SELECT: END\n"
         "NONE: END\n"
+        "OPENING: PUSH 0; PUSH -1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
+        "PUSH 0; POP->-7; PUSH 49; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 0; POP->-7; CALL 60; "
+        "PUSH 1; PUSH -1; PUSH 1; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
+        "PUSH 1; POP->-7; PUSH 61; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 1; POP->-7; CALL 60; "
+        "PUSH 2; PUSH 0; PUSH 2; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
+        "PUSH 2; POP->-7; PUSH 57; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 2; POP->-7; CALL 60; "
+        "PUSH 3; PUSH 0; PUSH 2; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
+        "PUSH 3; POP->-7; PUSH 69; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 3; POP->-7; CALL 60; "
+        "PUSH 4; PUSH 1; PUSH 3; PUSH 1; PUSH 2; PUSH 0; CALL 55; "
+        "PUSH 4; POP->-7; PUSH 94; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 4; POP->-7; CALL 60; "
+        "PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
+        "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; END\n"
         "PENALTY: END\n"
-        "PHASE_START_EVENT: PUSH 10; CALL 67; END\n"
-        "SLG_START_EVENT: PUSH 0; BGM 1; "
-        "PUSH 2; PUSH 0; PUSH -1; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
-        "PUSH 2; POP->-7; PUSH 13; POP->-10; PUSH 0; PUSH 1; PUSH 0; CALL 58; "
-        "PUSH 2; POP->-7; CALL 60; "
-        "PUSH 0; PUSH -1; PUSH 0; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; CONDCALL 86; END\n"
-        "VICTORY_VIEW: END\n"
-        "WARN: PUSH 1; PUSH -1; PUSH 1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; PUSH 0; SE 1; "
-        "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n";
+        "PHASE_START_EVENT: CONDCALL 87; END\n"
+        "SLG_START_EVENT: PUSH 0; BGM 1; CONDCALL 86; END\n"
+        "VICTORY_VIEW: END\n";
     EXPECT_EQ(fresh.Dump(), golden);
     // The texts keep their double-byte characters whole (a 0x5C trail byte is no backslash).
-    ASSERT_EQ(fresh.world.texts.size(), 2u);
+    ASSERT_EQ(fresh.world.texts.size(), 3u);
     EXPECT_NE(fresh.world.texts[0].find("\x95\x5c"), std::string::npos);
     EXPECT_NE(fresh.world.texts[0].find('\n'), std::string::npos);
     EXPECT_NE(fresh.world.texts[1].find("\x83\x5c"), std::string::npos);

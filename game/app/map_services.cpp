@@ -1,0 +1,261 @@
+#include "game/app/map_services.h"
+
+#include <algorithm>
+
+#include "game/adventure/wait_states.h"
+#include "game/app/config_store.h"
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/map_settings.h"
+#include "game/battle_demo/demo_off_state.h"
+#include "game/gui/scene_stack.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/battle_data.h"
+#include "game/map/command/command_states.h"
+#include "game/map/command/map_end.h"
+#include "game/map/command/move_states.h"
+#include "game/map/command/outcome_states.h"
+#include "game/map/command/selection_states.h"
+#include "game/map/effect_layer.h"
+#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_screen.h"
+#include "game/map/events/special_events.h"
+#include "game/map/forecast_panel.h"
+#include "game/map/script/script_builders.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/state_table.h"
+#include "game/map/status_panel_state.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+// The cancel state of the map's wait for input: the message log.
+constexpr int kWaitInputCancelState = map_state::kMessageHistory;
+
+// The wait states that adventure scenes share with the map (67 comes with the command states).
+ref_ptr<IGuiContainer> MakeSharedWaitState(int id)
+{
+    switch (id) {
+    case script_state::kSeWait:
+        return ref_ptr<IGuiContainer>(new CSeState(), true);
+    case map_state::kWaitInput: {
+        auto* state = new CWaitInputState();
+        state->SetState(kWaitInputCancelState);
+        return ref_ptr<IGuiContainer>(state, true);
+    }
+    case map_state::kWaitCallback:
+        return ref_ptr<IGuiContainer>(new CWaitCallbackState(), true);
+    default:
+        return {};
+    }
+}
+
+CommandSources SourcesOf(CSlgWorld& world)
+{
+    CommandSources sources;
+    sources.definitions = world.guiDef;
+    sources.spirits = world.databases.spirits;
+    sources.items = world.databases.items;
+    return sources;
+}
+
+// The fade's completion handler: runs its action once, however often the overlay calls it.
+struct FadeDone {
+    std::function<void()> done;
+    void operator()(CSceneContext&)
+    {
+        std::function<void()> action = std::move(done);
+        done = nullptr;
+        if (action)
+            action();
+    }
+};
+
+} // namespace
+
+const std::vector<int>& MapServiceStateIds()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> all = {map_state::kWaitInput, map_state::kWaitCallback, script_state::kSeWait};
+        for (const std::vector<int>* list : {&CommandStateIds(), &OutcomeStateIds(), &SelectionStateIds(),
+                                             &MapEventStateIds(), &PanelStateIds(), &DemoOffStateIds()})
+            all.insert(all.end(), list->begin(), list->end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    return ids;
+}
+
+CGameMapServices::CGameMapServices(CGameMain* root) : m_root(root)
+{
+    if (m_root) {
+        CGameMain* r = m_root;
+        m_settings = std::make_unique<CMapSettingsOfOptions>(r->Options(), r, r, [r] { r->ApplyFrameSkip(); });
+    }
+}
+
+CGameMapServices::~CGameMapServices() = default;
+
+void CGameMapServices::PrepareWorld(CSlgWorld& world)
+{
+    if (m_root) {
+        CMapDatabases& db = world.databases;
+        db.characters = &m_root->Characters();
+        db.progress = &m_root->Progress();
+        db.items = &m_root->Items();
+        db.weapons = m_root->Weapons();
+        db.faces = &m_root->Faces();
+        db.spirits = &m_root->Spirits();
+        db.scenarios = &m_root->Scenarios();
+    }
+    // The map's panels and effects: the definitions of "SLG" and the symbols of "MAP_EFFECT",
+    // read once per scene (a resume after a start finds them loaded).
+    if (world.guiDef && world.guiDef->Definitions().empty()) {
+        const std::string file = ConfigStore().Get("SLG");
+        if (!file.empty())
+            world.guiDef->LoadFile(file);
+    }
+    if (world.symbols && !world.symbols->IsLoaded()) {
+        const std::string file = ConfigStore().Get("MAP_EFFECT");
+        if (!file.empty())
+            world.symbols->LoadFile(file);
+    }
+}
+
+std::unique_ptr<IBattleData> CGameMapServices::LoadBattleData(int battleNumber, CSlgWorld& world)
+{
+    PrepareWorld(world);
+    return LoadBattleDataOf(battleNumber, world, world.guiDef, &m_eventCommands);
+}
+
+void CGameMapServices::SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world)
+{
+    MapScreenParts parts;
+    parts.forecastPanel = [](int side, CSlgWorld& w) -> CGuiObject* {
+        auto* panel = new CForecastPanel(side);
+        if (w.guiDef)
+            panel->OnInit(*w.guiDef);
+        return panel;
+    };
+    parts.yesNoDialog = [](CSlgWorld& w) -> CGuiObject* {
+        auto* dialog = new CYesNoDialog();
+        if (w.guiDef)
+            dialog->OnInit(*w.guiDef);
+        return dialog;
+    };
+    VDR::SetUpMapScreen(layer, world, world.guiDef, parts);
+}
+
+void CGameMapServices::ShowPanelItem(CEffectLayer& layer, bool show, int index)
+{
+    VDR::ShowPanelItem(layer, show, index);
+}
+
+void CGameMapServices::FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode, int value,
+                                         int hpDamage, int enDamage)
+{
+    VDR::FillForecastPanel(layer, index, unit, mode, value, hpDamage, enDamage);
+}
+
+std::unique_ptr<CSlgStateTable> CGameMapServices::CreateStateTable(int factoryId)
+{
+    return CreateSpecialStateTable(factoryId);
+}
+
+ref_ptr<IGuiContainer> CGameMapServices::CreateState(int id, CSlgWorld& world)
+{
+    if (ref_ptr<IGuiContainer> state = MakeSharedWaitState(id))
+        return state;
+    if (ref_ptr<IGuiContainer> state = MakeCommandState(id, world))
+        return state;
+    if (ref_ptr<IGuiContainer> state = MakeOutcomeState(id, world))
+        return state;
+    if (ref_ptr<IGuiContainer> state = MakeSelectionState(id, world, SourcesOf(world)))
+        return state;
+    if (ref_ptr<IGuiContainer> state = CreateMapEventState(id, world))
+        return state;
+    if (ref_ptr<IGuiContainer> state = MakePanelState(id, world))
+        return state;
+    return CreateDemoOffState(id, world);
+}
+
+void CGameMapServices::CommitMapResult(CSlgWorld& world, int outcome)
+{
+    if (CProgressStore* store = ProgressStore())
+        VDR::CommitMapResult(world, *store, outcome);
+}
+
+CProgressStore* CGameMapServices::ProgressStore() { return m_root ? &m_root->Progress() : nullptr; }
+
+void CGameMapServices::MarkMoveArea(CSlgWorld& world, int cell, int movePoints)
+{
+    VDR::MarkMoveArea(world, cell, movePoints);
+}
+
+int CGameMapServices::GetMovePoints(CSlgWorld& world, CMapUnit* unit) { return VDR::GetMovePoints(world, unit); }
+
+bool CGameMapServices::CanShowBattleAnimation()
+{
+    CSceneStack* scenes = m_root ? m_root->GetSceneControl() : nullptr;
+    return scenes && scenes->GetFactory() && scenes->GetFactory()->CanCreate(kSceneBattleDemo);
+}
+
+bool CGameMapServices::IsBattleMusicChangeOn() { return m_root && m_root->Options().musicChange != 0; }
+
+IMapSettings* CGameMapServices::MapSettings() { return m_settings.get(); }
+
+bool CGameMapServices::IsScreenFadedOut()
+{
+    COverlayManager* overlay = m_root ? m_root->GetOverlay() : nullptr;
+    if (!overlay || !overlay->IsFadeIdle())
+        return false;
+    // Idle after a fade towards dark, still drawn: the screen is dark.
+    return overlay->Fade().GetDirection() == 0 && overlay->Fade().IsVisible();
+}
+
+void CGameMapServices::StartFade(bool out, int frames, std::function<void()> done)
+{
+    COverlayManager* overlay = m_root ? m_root->GetOverlay() : nullptr;
+    if (!overlay) {
+        if (done)
+            done();
+        return;
+    }
+    CFadeOverlay::Handler handler;
+    handler.Bind(ref_ptr<FadeDone>(new FadeDone{std::move(done)}, true));
+    overlay->SetFadeCallback(handler);
+    if (out)
+        overlay->FadeOut(frames);
+    else
+        overlay->FadeIn(frames);
+}
+
+void CGameMapServices::SetEndFlag()
+{
+    if (m_root)
+        m_root->SetEndFlag();
+}
+
+void CGameMapServices::HideTip()
+{
+    if (m_root)
+        m_root->HideTip();
+}
+
+void CGameMapServices::SetFrameSkip(int flag)
+{
+    if (!m_root)
+        return;
+    if (flag < 0)
+        m_root->ApplyFrameSkip();
+    else
+        m_root->SetFrameSkip(flag != 0);
+}
+
+} // namespace VDR

@@ -1,0 +1,75 @@
+// The map battle's services in the running game: the battle-list reader, the map screen's
+// parts, every state maker of the map's subsystems, the result commit, the move walk, the
+// options and the application's screen (fades, tip, frame skip, end flag).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "game/map/events/map_event_commands.h"
+#include "game/map/map_services.h"
+#include "game/map/slg_scene.h"
+
+namespace VDR {
+
+class CGameMain;
+class CMapSettingsOfOptions;
+
+// Every built-in map state id that one of the services' makers answers, ascending.
+const std::vector<int>& MapServiceStateIds();
+
+class CGameMapServices : public IMapServices {
+public:
+    // root: not owned, may be null (no progress store, settings or screen then); it outlives
+    // the services.
+    explicit CGameMapServices(CGameMain* root);
+    ~CGameMapServices() override;
+
+    // Binds the game's databases, the map's GUI definitions and effect symbols into a world
+    // that is about to start or resume (done by LoadBattleData; the definitions load once).
+    void PrepareWorld(CSlgWorld& world);
+
+    std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld& world) override;
+    void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) override;
+    void ShowPanelItem(CEffectLayer& layer, bool show, int index) override;
+    void FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode, int value, int hpDamage,
+                           int enDamage) override;
+    std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override;
+    orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override;
+    void CommitMapResult(CSlgWorld& world, int outcome) override;
+    CProgressStore* ProgressStore() override;
+    void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override;
+    int GetMovePoints(CSlgWorld& world, CMapUnit* unit) override;
+    bool CanShowBattleAnimation() override;
+    bool IsBattleMusicChangeOn() override;
+    IMapSettings* MapSettings() override;
+    bool IsScreenFadedOut() override;
+    void StartFade(bool out, int frames, std::function<void()> done) override;
+    void SetEndFlag() override;
+    void HideTip() override;
+    void SetFrameSkip(int flag) override;
+
+private:
+    CGameMain* m_root;
+    CMapEventCommands m_eventCommands;
+    std::unique_ptr<CMapSettingsOfOptions> m_settings;
+};
+
+// Holds the services ahead of the scene that keeps a pointer to them.
+struct CMapServicesHolder {
+    explicit CMapServicesHolder(CGameMain* root) : services(root) {}
+    CGameMapServices services;
+};
+
+// The map-battle scene of the game, with its own services.
+class CGameSlgScene : private CMapServicesHolder, public CSlgScene {
+public:
+    // The world has the game's databases before a resume reads the continue file into it.
+    explicit CGameSlgScene(CGameMain* root) : CMapServicesHolder(root), CSlgScene(&services)
+    {
+        services.PrepareWorld(World());
+    }
+    CGameMapServices& Services() { return services; }
+};
+
+} // namespace VDR

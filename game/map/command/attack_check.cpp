@@ -1,0 +1,1055 @@
+#include "game/map/command/attack_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
+#include "game/data/skill_effects.h"
+#include "game/data/status_rules.h"
+#include "game/data/weapon_fillers.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_base.h"
+#include "game/gui/text_object.h"
+#include "game/map/battle_figures.h"
+#include "game/map/command/weapon_select.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/flow_states.h"
+#include "game/map/map_services.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/reach.h"
+#include "game/map/status_panels.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kFocusPointer = 2;
+constexpr int kFocusActing = 3;
+constexpr int kChipWeaponSelect = 4;
+
+CMapCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
+
+template <class T>
+T* Part(CGuiObject* root, const std::string& path)
+{
+    auto* panel = dynamic_cast<IPanel*>(root);
+    return panel ? dynamic_cast<T*>(panel->FindByPath(path)) : nullptr;
+}
+
+void Show(CGuiObject* obj, bool shown)
+{
+    if (obj)
+        obj->SetVisible(shown);
+}
+
+void ShowAndActivate(CGuiObject* obj, bool on)
+{
+    if (!obj)
+        return;
+    obj->SetActive(on);
+    obj->SetVisible(on);
+}
+
+void SetText(CGuiObject* obj, const std::string& text)
+{
+    if (auto* t = dynamic_cast<CTextObject*>(obj)) {
+        t->SetLabelText(text);
+        t->RenderAntialias4x();
+    }
+}
+
+void SetNumber(CGuiObject* obj, int value)
+{
+    if (auto* n = dynamic_cast<CNumberBase*>(obj))
+        n->SetValue(value);
+}
+
+void ShowForecast(CSlgWorld& world, bool show, int side)
+{
+    if (world.services && world.effectLayer)
+        world.services->ShowPanelItem(*world.effectLayer, show, side);
+}
+
+int SkillLevelAtLeastZero(CMapUnit& unit, int skill)
+{
+    const int level = unit.status.GetSkillLevel(skill);
+    return level < 0 ? 0 : level;
+}
+
+constexpr int kBackupAttack = 5;
+constexpr int kBackupDefence = 6;
+
+} // namespace
+
+CAttackCheckState::CAttackCheckState() : m_handler(*this) { ClearParticipants(); }
+
+CAttackCheckState::~CAttackCheckState()
+{
+    // The support panel in use is a child; the container must not delete it a second time.
+    if (m_supportInUse)
+        DetachChild(2);
+    delete m_supportPlayer;
+    delete m_supportEnemy;
+}
+
+// --- building ---
+
+void CAttackCheckState::Reset(CSceneContext& ctx)
+{
+    DetachChild(2);
+    m_supportInUse = nullptr;
+    DeleteAllChildren();
+    delete m_supportPlayer;
+    delete m_supportEnemy;
+    m_supportPlayer = m_supportEnemy = nullptr;
+    m_main = nullptr;
+    m_ring = nullptr;
+    m_select = nullptr;
+    m_handler.ring = nullptr;
+    m_watcher = new CCancelWatcher(kCancelRequested);
+    AddChild(m_watcher, 0);
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
+    if (!defs)
+        return;
+    AttachMainPanel(defs->CreateObject("PANEL_BATTLEMAIN"));
+    CGuiObject* ring = defs->CreateObject("COUNTER_CIRCLE");
+    if (auto* r = dynamic_cast<CCircleMenu*>(ring))
+        AttachReactionRing(r);
+    else
+        delete ring;
+    AttachSupportPanels(defs->CreateObject("PANEL_SUPPORT_PLAYER"), defs->CreateObject("PANEL_SUPPORT_ENEMY"));
+    auto* select = new CWeaponSelectState(true);
+    select->SetParentPointer(this);
+    select->Reset(ctx);
+    AttachWeaponSelect(select);
+}
+
+void CAttackCheckState::AttachMainPanel(CGuiObject* panel)
+{
+    if (m_main)
+        DeleteChild(1);
+    m_main = panel;
+    if (!panel)
+        return;
+    AddChild(panel, 1);
+    panel->SetParentPointer(this);
+    GuiHandler select;
+    select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
+    if (auto* action = Part<CCtrlPanel>(panel, "PANEL_BATTLESTART/ACTION_BUTTON")) {
+        for (const char* page : {"ATK", "AVOID", "DEF", "DONT_ATK"}) {
+            action->SelectByName(page);
+            if (auto* b = dynamic_cast<CButton*>(action->GetCurrentPage()))
+                BindHandler(b, select, 0);
+        }
+    }
+    GuiHandler buttons;
+    buttons.BindMember(this, &CAttackCheckState::OnBattleButtons);
+    if (auto* demo = Part<CCtrlPanel>(panel, "PANEL_BATTLESTART/DEMO_ONOFF")) {
+        demo->SelectByName("OFF_BUTTON");
+        if (auto* b = dynamic_cast<CButton*>(demo->GetCurrentPage()))
+            BindHandler(b, buttons, 1);
+        demo->SelectByName("ON_BUTTON");
+        if (auto* b = dynamic_cast<CButton*>(demo->GetCurrentPage()))
+            BindHandler(b, buttons, 0);
+    }
+    if (auto* start = Part<CButton>(panel, "PANEL_BATTLESTART/BATTLESTART"))
+        BindHandler(start, buttons, 2);
+}
+
+void CAttackCheckState::AttachReactionRing(CCircleMenu* ring)
+{
+    if (m_ring)
+        DeleteChild(3);
+    m_ring = ring;
+    m_handler.ring = ring;
+    if (!ring)
+        return;
+    AddChild(ring, 3);
+    ring->SetParentPointer(this);
+    CCircleMenu::CompletionHandler done;
+    done.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnRingDone);
+    ring->SetCompletionHandler(done);
+    GuiHandler select;
+    select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
+    ring->BindHandler("COUNTER", select, 1);
+    ring->BindHandler("AVOID", select, 2);
+    ring->BindHandler("DEF", select, 3);
+    ring->SetActive(false);
+    ring->SetVisible(false);
+}
+
+void CAttackCheckState::AttachSupportPanels(CGuiObject* player, CGuiObject* enemy)
+{
+    if (m_supportInUse) {
+        DetachChild(2);
+        m_supportInUse = nullptr;
+    }
+    delete m_supportPlayer;
+    delete m_supportEnemy;
+    m_supportPlayer = player;
+    m_supportEnemy = enemy;
+    auto bindChips = [this](CGuiObject* panel, void (CAttackCheckState::*member)(const orvascoEngine::ref_ptr<CGuiEvent>&,
+                                                                                  CSceneContext&),
+                            bool withSelect) {
+        if (!panel)
+            return;
+        panel->SetParentPointer(this);
+        GuiHandler handler;
+        handler.BindMember(this, member);
+        for (int n = 1; n <= kCandidates; ++n) {
+            if (auto* chip = Part<CButton>(panel, "PANEL_SUPPORT_R/CHARA" + std::to_string(n) + "/CHIP"))
+                BindHandler(chip, handler, n - 1);
+        }
+        if (withSelect) {
+            if (auto* b = Part<CButton>(panel, "PANEL_SUPPORT_R/WEAPON_SELECT"))
+                BindHandler(b, handler, kChipWeaponSelect);
+        }
+    };
+    bindChips(player, &CAttackCheckState::OnAttackChip, true);
+    bindChips(enemy, &CAttackCheckState::OnDefenceChip, false);
+}
+
+void CAttackCheckState::AttachWeaponSelect(CWeaponSelectState* select)
+{
+    if (m_select)
+        DeleteChild(4);
+    m_select = select;
+    if (!select)
+        return;
+    AddChild(select, 4);
+    select->SetParentPointer(this);
+    select->SetActive(false);
+    select->SetVisible(false);
+}
+
+// --- entry ---
+
+void CAttackCheckState::ClearParticipants()
+{
+    for (BattleParticipant& p : m_exchange.entries)
+        p = BattleParticipant{nullptr, -1, 0, 0};
+    m_counterDistance = -1;
+    m_cannotCounter = 0;
+    m_computer = 0;
+    m_selectedChip = -1;
+}
+
+void CAttackCheckState::ClearCandidates()
+{
+    for (Candidate& c : m_candidates)
+        c = Candidate{};
+}
+
+bool CAttackCheckState::ComputerPhase(CSlgWorld& world) { return world.GetVariable(world_var::kPhaseSide) != 0; }
+
+void CAttackCheckState::OnInit(CSceneContext& ctx)
+{
+    SetState(kIdle);
+    CSlgWorld* world = AsWorld(ctx);
+    ClearParticipants();
+    ClearCandidates();
+    CMapUnit* attacker = world ? GetActingUnit(*world) : nullptr;
+    CMapUnit* defender = world ? GetTargetUnit(*world) : nullptr;
+    CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
+    CMapCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
+    CMapCell* attackerCell = world ? CellOf(*world, attacker) : nullptr;
+    if (!attacker || !defender || !weapon || !defenderCell || !defenderCell->overlay) {
+        orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: attacker, defender or weapon missing");
+        ctx.PushValue(-1);
+        ReturnState();
+        return;
+    }
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetCursorVisible(true);
+    }
+    // The geometry of the attacker's weapon range, marked before this state.
+    const CRangeOverlayCell& marks = *defenderCell->overlay;
+    m_distance = marks.cost;
+    m_secondCount = marks.steps;
+    m_attackerHeight = marks.heightDiff;
+    if (attackerCell && attackerCell->terrain.height < defenderCell->terrain.height)
+        m_attackerHeight = -m_attackerHeight;
+    m_defenderHeight = -m_attackerHeight;
+    // How far the defender's counter has to go: a route search from the defender.
+    {
+        CRouteCalc route(world);
+        route.Start(defender);
+        world->ClearRouteMarks();
+        route.Walk();
+        m_counterDistance = attackerCell && attackerCell->overlay ? attackerCell->overlay->routeCost : -1;
+        world->ClearRouteMarks();
+    }
+    const bool statusAttack = weapon->definition.kind == weapon_kind::STATUS;
+    m_exchange.entries[kAttacker].unit = attacker;
+    m_exchange.entries[kAttacker].weapon = GetWeaponId(*world);
+    CalcParticipantHit(kAttacker, kDefender, *world, statusAttack);
+    m_exchange.entries[kDefender].unit = defender;
+    m_exchange.entries[kDefender].weapon =
+        statusAttack ? reaction::kNone
+                     : defender->ChooseCounterWeapon(m_counterDistance, std::abs(m_defenderHeight), world,
+                                                     attacker->status.GetHp(), 0);
+    CalcParticipantHit(kDefender, kAttacker, *world, false);
+    m_cannotCounter = m_exchange.entries[kDefender].weapon == reaction::kNone ? 1 : 0;
+
+    const bool computerPhase = ComputerPhase(*world);
+    CGuiObject* wanted = computerPhase ? m_supportEnemy : m_supportPlayer;
+    if (computerPhase) {
+        m_computer = defender->ai && defender->ai->IsComputer() ? 1 : 0;
+        if (m_watcher)
+            m_watcher->SetActive(false);
+        if (!statusAttack) {
+            ClearCandidates();
+            CollectAttackSupporters(*attacker, *world, defender->status.GetHp());
+            const int chosen = ChooseAttackSupporter(*world);
+            if (chosen >= 0) {
+                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(m_candidates[chosen].unitId);
+                m_exchange.entries[kAttackSupporter].weapon = m_candidates[chosen].weaponId;
+            }
+            ClearCandidates();
+            CollectDefenceSupporters(*defender, *world);
+            m_selectedChip = ChooseDefenceSupporter(*world);
+            if (m_selectedChip >= 0)
+                m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
+        }
+    } else {
+        m_computer = attacker->ai && attacker->ai->IsComputer() ? 1 : 0;
+        if (m_watcher) {
+            m_watcher->SetValue(kCancelRequested);
+            m_watcher->SetActive(!m_computer);
+        }
+        if (!statusAttack) {
+            ClearCandidates();
+            CollectDefenceSupporters(*defender, *world);
+            const int chosen = ChooseDefenceSupporter(*world);
+            if (chosen >= 0)
+                m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[chosen].unitId);
+            ClearCandidates();
+            CollectAttackSupporters(*attacker, *world, defender->status.GetHp());
+            m_selectedChip = ChooseAttackSupporter(*world);
+            if (m_selectedChip >= 0)
+                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
+        }
+    }
+    if (wanted != m_supportInUse) {
+        if (m_supportInUse)
+            DetachChild(2);
+        m_supportInUse = wanted;
+        if (wanted)
+            AddChild(wanted, 2);
+    }
+    SetPanelsActive(true);
+    SetUpPanels(*world);
+    // The player's chosen supporter takes its weapon as if its chip had been decided.
+    if (m_selectedChip >= 0 && !computerPhase && m_exchange.entries[kAttackSupporter].unit) {
+        Candidate& c = m_candidates[m_selectedChip];
+        if (CMapUnit* unit = world->FindUnit(c.unitId))
+            c.weaponId = unit->ChooseCounterWeapon(m_distance, std::abs(m_attackerHeight), world,
+                                                   defender->status.GetHp(), 1);
+        ApplyAttackSupporter(*world);
+        FillSupportAttackRow(*world);
+    }
+    if (m_selectedChip >= 0 && computerPhase)
+        FillDefenceSupporterHp(*world);
+    if (!m_main) {
+        // Nothing to press: the player's attack is taken back; a computer's attack, which
+        // cannot be, goes ahead as set up.
+        orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: no panel \"PANEL_BATTLEMAIN\"");
+        if (computerPhase) {
+            StartBattle(*world, ctx);
+        } else {
+            ctx.PushValue(-1);
+            Finish(ctx);
+        }
+        return;
+    }
+    ShowHelpOnce(kHelpTopic, *world);
+}
+
+void CAttackCheckState::CalcParticipantHit(int i, int j, CSlgWorld& world, bool statusAttack)
+{
+    BattleParticipant& p = m_exchange.entries[i];
+    p.hitRate = 0;
+    p.hitModifier = 0;
+    if (statusAttack) {
+        p.hitRate = 100;
+        return;
+    }
+    CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
+    CMapUnit* opponent = m_exchange.entries[j].unit;
+    if (!weapon || !p.unit || !opponent)
+        return;
+    const bool attackSide = i == kAttacker || i == kAttackSupporter;
+    const int distance = attackSide ? m_distance : m_counterDistance;
+    const int height = attackSide ? m_attackerHeight : m_defenderHeight;
+    const bool support = i == kAttackSupporter;
+    const int h = CalcHitRate(p.unit, *weapon, opponent, distance, height, &world, support);
+    if (h == kSureMiss)
+        return;
+    if (h == kSureHit) {
+        p.hitRate = 200;
+        return;
+    }
+    p.hitRate = h;
+    p.hitModifier = CalcHitModifier(p.unit, opponent, &world, support);
+}
+
+int CAttackCheckState::ShownHit(int i) const
+{
+    const BattleParticipant& p = m_exchange.entries[i];
+    if (p.weapon < 0)
+        return 0;
+    const int opponent = i == kAttacker || i == kAttackSupporter ? kDefender : kAttacker;
+    std::int64_t rate = p.hitRate;
+    if (m_exchange.entries[opponent].weapon == reaction::kEvade)
+        rate /= 2;
+    rate += p.hitModifier;
+    return static_cast<int>(std::clamp<std::int64_t>(rate, 0, 200));
+}
+
+// --- supporters ---
+
+bool CAttackCheckState::CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world)
+{
+    CMapCell* from = world.GetCell(unitCell);
+    CMapCell* to = world.GetCell(supportedCell);
+    if (!from || !to)
+        return false;
+    CMapUnitStatus& s = unit.status;
+    if (s.HasSkill(skill::FLY)) {
+        const SkillUnitView view = MakeSkillUnitView(s, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);
+        if (SkillCanActivate(skill::FLY, view, 0))
+            return true;
+    }
+    const std::int64_t gap = std::llabs(static_cast<std::int64_t>(from->terrain.height) - to->terrain.height);
+    return static_cast<std::int64_t>(s.GetJump()) >= gap;
+}
+
+void CAttackCheckState::CollectAttackSupporters(CMapUnit& attacker, CSlgWorld& world, int defenderHp)
+{
+    CMapCell* cell = CellOf(world, &attacker);
+    if (!cell)
+        return;
+    auto* collab = dynamic_cast<CCollabWeapon*>(world.FindWeapon(m_exchange.entries[kAttacker].weapon));
+    int n = 0;
+    for (int link : cell->terrain.links) {
+        CMapCell* next = world.GetCell(link);
+        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
+        if (!unit || unit == &attacker || unit->side != attacker.side || !unit->IsActive())
+            continue;
+        if (collab && collab->partners.count(unit->id))
+            continue;
+        if (unit->status.counters[1] > 0 || unit->placement.actionState != unit_state::kBefore ||
+            unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
+            continue;
+        const int weapon = unit->ChooseCounterWeapon(m_distance, std::abs(m_attackerHeight), &world, defenderHp, 1);
+        if (weapon < 0 || n >= kCandidates)
+            continue;
+        m_candidates[n++] = {unit->id, weapon};
+    }
+}
+
+void CAttackCheckState::CollectDefenceSupporters(CMapUnit& defender, CSlgWorld& world)
+{
+    CWeapon* weapon = world.FindWeapon(m_exchange.entries[kAttacker].weapon);
+    if (weapon && (weapon->definition.kind == weapon_kind::FIGHT_COLLAB ||
+                   weapon->definition.kind == weapon_kind::MAGIC_COLLAB))
+        return;
+    CMapUnit* acting = m_exchange.entries[kAttacker].unit;
+    if (acting && acting->status.effectFlags[CMapUnitStatus::kFlagDirect])
+        return;
+    CMapCell* cell = CellOf(world, &defender);
+    if (!cell)
+        return;
+    int n = 0;
+    for (int link : cell->terrain.links) {
+        CMapCell* next = world.GetCell(link);
+        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
+        if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
+            continue;
+        if (unit->status.counters[1] > 0 || unit->status.supportDefencesLeft <= 0 ||
+            !CanSupportReach(*unit, link, defender.placement.cell, world))
+            continue;
+        if (n < kCandidates)
+            m_candidates[n++] = {unit->id, -1};
+    }
+}
+
+int CAttackCheckState::ChooseAttackSupporter(CSlgWorld& world) const
+{
+    int best = -1;
+    std::int64_t bestPower = 0;
+    for (int i = 0; i < kCandidates; ++i) {
+        if (m_candidates[i].unitId < 0)
+            continue;
+        CWeapon* w = world.FindWeapon(m_candidates[i].weaponId);
+        const std::int64_t power = w ? w->definition.power : 0;
+        if (best < 0 || power >= bestPower) {
+            best = i;
+            bestPower = power;
+        }
+    }
+    return best;
+}
+
+int CAttackCheckState::ChooseDefenceSupporter(CSlgWorld& world) const
+{
+    int best = -1;
+    std::int64_t bestHp = 0;
+    for (int i = 0; i < kCandidates; ++i) {
+        CMapUnit* unit = m_candidates[i].unitId >= 0 ? world.FindUnit(m_candidates[i].unitId) : nullptr;
+        if (!unit)
+            continue;
+        const std::int64_t hp = unit->status.GetHp();
+        if (best < 0 || hp >= bestHp) {
+            best = i;
+            bestHp = hp;
+        }
+    }
+    return best;
+}
+
+void CAttackCheckState::ApplyAttackSupporter(CSlgWorld& world)
+{
+    BattleParticipant& s = m_exchange.entries[kAttackSupporter];
+    if (m_selectedChip < 0) {
+        s = BattleParticipant{nullptr, -1, 0, 0};
+        return;
+    }
+    s.unit = world.FindUnit(m_candidates[m_selectedChip].unitId);
+    s.weapon = m_candidates[m_selectedChip].weaponId;
+    CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+}
+
+void CAttackCheckState::SelectChip(int index)
+{
+    if (m_selectedChip >= 0 && m_selectedChip != index) {
+        if (auto* chip = Part<CButton>(m_supportInUse, "PANEL_SUPPORT_R/CHARA" + std::to_string(m_selectedChip + 1) + "/CHIP"))
+            chip->SetState(kButtonNormal);
+    }
+    m_selectedChip = index;
+}
+
+IPanel* CAttackCheckState::SupportSide(const char* name) const { return Part<IPanel>(m_supportInUse, name); }
+
+// --- panels ---
+
+void CAttackCheckState::SetPanelsActive(bool active)
+{
+    if (m_main)
+        m_main->SetActive(active);
+    if (m_supportInUse)
+        m_supportInUse->SetActive(active);
+}
+
+void CAttackCheckState::ShowReactionButton()
+{
+    if (auto* action = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/ACTION_BUTTON"))
+        action->SelectByName(ReactionButtonName(Reaction()));
+}
+
+std::string CAttackCheckState::ReactionButtonName(int reaction)
+{
+    switch (reaction) {
+    case reaction::kNone: return "DONT_ATK";
+    case reaction::kDefend: return "DEF";
+    case reaction::kEvade: return "AVOID";
+    default: return "ATK";
+    }
+}
+
+std::string CAttackCheckState::ReactionText(int reaction, CSlgWorld& world)
+{
+    switch (reaction) {
+    case reaction::kNone: return SJIS("反撃不能");
+    case reaction::kDefend: return SJIS("防御");
+    case reaction::kEvade: return SJIS("回避");
+    default: {
+        CWeapon* w = world.FindWeapon(reaction);
+        return w ? w->definition.name : std::string();
+    }
+    }
+}
+
+void CAttackCheckState::SetUpPanels(CSlgWorld& world)
+{
+    const bool computerPhase = ComputerPhase(world);
+    // The player's unit is always on the right.
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
+    FillSupportAttackPanel(world);
+    FillSupportDefencePanel(world);
+    CMapUnit* defender = m_exchange.entries[kDefender].unit;
+    const bool playerDefends = computerPhase && !m_computer;
+    Show(Part<CGuiObject>(m_main, "PANEL_BATTLESTART/HEADER_ACTION"),
+         playerDefends && defender && defender->status.counters[0] <= 0);
+    if (auto* action = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/ACTION_BUTTON")) {
+        ShowAndActivate(action, playerDefends);
+        if (playerDefends)
+            action->SelectByName(Reaction() == reaction::kNone ? "DONT_ATK" : "ATK");
+    }
+    if (auto* demo = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/DEMO_ONOFF"))
+        demo->SelectByName(world.GetVariable(world_var::kPresentation) != 0 ? "ON_BUTTON" : "OFF_BUTTON");
+}
+
+void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
+{
+    CMapUnit* unit = m_exchange.entries[i].unit;
+    if (!unit)
+        return;
+    ShowForecast(world, true, side);
+    if (world.services && world.effectLayer)
+        world.services->FillForecastPanel(*world.effectLayer, side, unit, 1, unit->status.GetMorale(), 0, 0);
+    auto* panel = Part<IPanel>(m_main, side == 0 ? "PANEL_ACTION_L" : "PANEL_ACTION_R");
+    if (!panel)
+        return;
+    FillActionPanel(*panel, i, world);
+    if (auto* joutai = dynamic_cast<CPanel*>(panel->FindChild("JOUTAI")))
+        FillStatusBoostPanel(*joutai, unit->status.counters, true);
+    if (auto* spirits = dynamic_cast<CPanel*>(panel->FindChild("SPIRITS")))
+        FillStatusIcons(*spirits, unit->status.effectFlags, world.databases.spirits);
+}
+
+void CAttackCheckState::FillActionPanel(IPanel& panel, int i, CSlgWorld& world)
+{
+    const BattleParticipant& p = m_exchange.entries[i];
+    if (auto* name = dynamic_cast<CTextObject*>(panel.FindChild("WEAPON_NAME"))) {
+        const std::string text = ReactionText(p.weapon, world);
+        if (name->GetLabelText() != text)
+            SetText(name, text);
+    }
+    const bool attackSide = i == kAttacker || i == kAttackSupporter;
+    ShowRangeMark(p.weapon, panel.FindChild("MARK_RANGE"), attackSide ? m_distance : m_counterDistance, world);
+    SetNumber(panel.FindChild("HIT"), ShownHit(i));
+}
+
+void CAttackCheckState::ShowRangeMark(int weapon, CGuiObject* mark, int distance, CSlgWorld& world)
+{
+    if (!mark)
+        return;
+    CWeapon* w = weapon >= 0 ? world.FindWeapon(weapon) : nullptr;
+    if (!w) {
+        mark->SetVisible(false);
+        return;
+    }
+    mark->SetVisible(true);
+    if (auto* pages = dynamic_cast<CCtrlPanel*>(mark))
+        pages->SelectByName(w->IsInRange2(distance) ? "CORERANGE" : "ALLRANGE");
+}
+
+void CAttackCheckState::HideSupporterChips(IPanel& side)
+{
+    Show(side.FindChild("CHARA"), false);
+    for (int n = 1; n <= kCandidates; ++n)
+        ShowAndActivate(side.FindChild("CHARA" + std::to_string(n)), false);
+}
+
+void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world)
+{
+    const bool computerPhase = ComputerPhase(world);
+    IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_L" : "PANEL_SUPPORT_R");
+    if (!side)
+        return;
+    for (const char* name : {"HIT", "WEAPON_NAME", "MARK_RANGE"})
+        Show(side->FindChild(name), false);
+    if (!computerPhase)
+        ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
+    HideSupporterChips(*side);
+    if (!m_exchange.entries[kAttackSupporter].unit)
+        return;
+    if (!computerPhase)
+        ShowAndActivate(side->FindChild("WEAPON_SELECT"), true);
+    FillSupportChips(*side, computerPhase, true, world);
+    if (computerPhase) {
+        CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+        FillSupportAttackRow(world);
+    }
+}
+
+void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world)
+{
+    const bool computerPhase = ComputerPhase(world);
+    IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_R" : "PANEL_SUPPORT_L");
+    if (!side)
+        return;
+    Show(side->FindChild("HP"), false);
+    if (!computerPhase) {
+        Show(side->FindChild("HP_MAX"), false);
+        Show(side->FindChild("HP_NOW"), false);
+    }
+    HideSupporterChips(*side);
+    if (!m_exchange.entries[kDefenceSupporter].unit)
+        return;
+    FillSupportChips(*side, !computerPhase, false, world);
+    if (!computerPhase)
+        FillDefenceSupporterHp(world);
+}
+
+void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world)
+{
+    auto fillRemain = [&](IPanel* chip, CMapUnit* unit) {
+        if (!chip || !unit)
+            return;
+        CGuiObject* remain = chip->FindChild("REMAIN");
+        if (auto* gauge = dynamic_cast<CGauge*>(remain))
+            gauge->SetMaxAndValue(attackSide ? unit->status.supportAttacksLeft : unit->status.supportDefencesLeft,
+                                  SkillLevelAtLeastZero(*unit, attackSide ? kBackupAttack : kBackupDefence));
+        else
+            SetNumber(remain, attackSide ? unit->status.supportAttacksLeft : unit->status.supportDefencesLeft);
+    };
+    if (fixed) {
+        auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
+        Show(chip, true);
+        fillRemain(chip, m_exchange.entries[attackSide ? kAttackSupporter : kDefenceSupporter].unit);
+        return;
+    }
+    for (int i = 0; i < kCandidates; ++i) {
+        if (m_candidates[i].unitId < 0)
+            continue;
+        auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA" + std::to_string(i + 1)));
+        ShowAndActivate(chip, true);
+        fillRemain(chip, world.FindUnit(m_candidates[i].unitId));
+        if (auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr)
+            button->SetState(i == m_selectedChip ? kButtonKept : kButtonNormal);
+    }
+}
+
+void CAttackCheckState::FillSupportAttackRow(CSlgWorld& world)
+{
+    IPanel* side = SupportSide(ComputerPhase(world) ? "PANEL_SUPPORT_L" : "PANEL_SUPPORT_R");
+    if (!side)
+        return;
+    const BattleParticipant& s = m_exchange.entries[kAttackSupporter];
+    const bool shown = s.unit != nullptr;
+    for (const char* name : {"HIT", "WEAPON_NAME", "MARK_RANGE"})
+        Show(side->FindChild(name), shown);
+    if (!shown)
+        return;
+    SetNumber(side->FindChild("HIT"), ShownHit(kAttackSupporter));
+    SetText(side->FindChild("WEAPON_NAME"), ReactionText(s.weapon, world));
+    ShowRangeMark(s.weapon, side->FindChild("MARK_RANGE"), m_distance, world);
+}
+
+void CAttackCheckState::FillDefenceSupporterHp(CSlgWorld& world)
+{
+    IPanel* side = SupportSide(ComputerPhase(world) ? "PANEL_SUPPORT_R" : "PANEL_SUPPORT_L");
+    if (!side)
+        return;
+    CMapUnit* unit = m_exchange.entries[kDefenceSupporter].unit;
+    CGuiObject* hp = side->FindChild("HP");
+    Show(hp, unit != nullptr);
+    if (!unit) {
+        Show(side->FindChild("HP_MAX"), false);
+        Show(side->FindChild("HP_NOW"), false);
+        return;
+    }
+    const bool revealed = unit->placement.revealed != 0;
+    Show(side->FindChild("HP_MAX"), !revealed);
+    Show(side->FindChild("HP_NOW"), !revealed);
+    if (auto* gauge = dynamic_cast<CGauge*>(hp))
+        gauge->SetMaxAndValue(unit->status.GetHp(), unit->status.battle[CBattleValues::kHp]);
+}
+
+// --- input ---
+
+void CAttackCheckState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kCancelRequested:
+        // Only the player's own attack can be taken back.
+        if (CSlgWorld* world = AsWorld(ctx); world && (ComputerPhase(*world) || m_computer)) {
+            SetState(kIdle);
+            break;
+        }
+        ctx.PushValue(-1);
+        Finish(ctx);
+        break;
+    case kRingCancelRequested:
+        m_handler.PlayRing(kCircleExit, ctx);
+        SetState(kIdle);
+        break;
+    default: break;
+    }
+}
+
+void CAttackCheckState::Finish(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        ShowForecast(*world, false, 0);
+        ShowForecast(*world, false, 1);
+        world->FocusOn(kFocusActing);
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    SetState(kIdle);
+    ReturnState();
+}
+
+void CAttackCheckState::OnBattleButtons(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !IsDecideEvent(event))
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    auto* demo = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/DEMO_ONOFF");
+    switch (event->value) {
+    case 0:
+    case 1:
+        world->SetVariable(world_var::kPresentation, event->value);
+        if (demo) {
+            demo->SelectByName(event->value == 0 ? "OFF_BUTTON" : "ON_BUTTON");
+            if (CGuiObject* page = demo->GetCurrentPage())
+                page->Reset(ctx);
+        }
+        break;
+    case 2: StartBattle(*world, ctx); break;
+    default: break;
+    }
+}
+
+void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetCursorVisible(false);
+    m_exchange.attackDistance = m_distance;
+    m_exchange.counterDistance = m_counterDistance;
+    m_exchange.attackHeightDifference = m_attackerHeight;
+    m_exchange.counterHeightDifference = m_defenderHeight;
+    m_exchange.Run(&world);
+    ctx.PushValue(world.GetVariable(world_var::kPresentation));
+    Finish(ctx);
+}
+
+void CAttackCheckState::OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!event || !world)
+        return;
+    if (IsDecideEvent(event)) {
+        if (event->value == kChipWeaponSelect) {
+            if (m_selectedChip < 0)
+                return;
+            CMapUnit* unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
+            if (!unit || (unit->ai && unit->ai->IsComputer()))
+                return;
+            SetState(kSupportWeaponOpen);
+            OpenWeaponSelect(unit->id, false, false, ctx);
+            return;
+        }
+        if (event->value < 0 || event->value >= kCandidates || m_candidates[event->value].unitId < 0)
+            return;
+        SelectChip(event->value);
+        CMapUnit* defender = m_exchange.entries[kDefender].unit;
+        if (CMapUnit* unit = world->FindUnit(m_candidates[m_selectedChip].unitId))
+            m_candidates[m_selectedChip].weaponId = unit->ChooseCounterWeapon(
+                m_distance, std::abs(m_attackerHeight), world, defender ? defender->status.GetHp() : 0, 1);
+        ApplyAttackSupporter(*world);
+        FillSupportAttackRow(*world);
+    } else if (IsReleaseEvent(event)) {
+        m_selectedChip = -1;
+        m_exchange.entries[kAttackSupporter] = BattleParticipant{nullptr, -1, 0, 0};
+        FillSupportAttackRow(*world);
+    }
+}
+
+void CAttackCheckState::OnDefenceChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!event || !world)
+        return;
+    if (IsDecideEvent(event)) {
+        if (event->value < 0 || event->value >= kCandidates || m_candidates[event->value].unitId < 0)
+            return;
+        SelectChip(event->value);
+        m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[event->value].unitId);
+    } else if (IsReleaseEvent(event)) {
+        m_selectedChip = -1;
+        m_exchange.entries[kDefenceSupporter] = BattleParticipant{nullptr, -1, 0, 0};
+    } else {
+        return;
+    }
+    FillDefenceSupporterHp(*world);
+}
+
+void CAttackCheckState::OpenReactionRing(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!m_ring || !world)
+        return;
+    SetState(kRingOpen);
+    if (m_watcher) {
+        m_watcher->SetValue(kRingCancelRequested);
+        m_watcher->SetActive(true);
+    }
+    SetPanelsActive(false);
+    m_ring->SetActive(true);
+    m_ring->SetVisible(true);
+    world->FocusOn(kFocusPointer);
+    m_ring->SetX(world->focusX);
+    m_ring->SetY(world->focusY);
+    m_ring->HideAll();
+    const int r = Reaction();
+    const bool canCounter = !m_cannotCounter;
+    if (r == reaction::kNone) {
+        m_ring->ShowItem(true, "AVOID", ctx);
+        m_ring->ShowItem(true, "DEF", ctx);
+    } else {
+        if (canCounter)
+            m_ring->ShowItem(true, "COUNTER", ctx);
+        if (r != reaction::kEvade)
+            m_ring->ShowItem(true, "AVOID", ctx);
+        if (r != reaction::kDefend)
+            m_ring->ShowItem(true, "DEF", ctx);
+    }
+    m_handler.PlayRing(kCircleIntro, ctx);
+}
+
+void CAttackCheckState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !IsDecideEvent(event))
+        return;
+    if (m_owner.m_watcher)
+        m_owner.m_watcher->SetActive(false);
+    switch (event->value) {
+    case 1:
+        m_owner.SetState(kCounterChosen);
+        PlayRing(kCircleExit, ctx);
+        break;
+    case 2:
+    case 3:
+        m_owner.m_exchange.entries[kDefender].weapon = event->value == 2 ? reaction::kEvade : reaction::kDefend;
+        m_owner.SetState(kRingOpen);
+        PlayRing(kCircleExit, ctx);
+        break;
+    default: m_owner.OpenReactionRing(ctx); break;
+    }
+}
+
+void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (phase == kCircleIntro) {
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        return;
+    }
+    if (m_owner.m_ring) {
+        m_owner.m_ring->SetActive(false);
+        m_owner.m_ring->SetVisible(false);
+    }
+    if (!world)
+        return;
+    if (m_owner.GetState() == kCounterChosen) {
+        CMapUnit* defender = m_owner.m_exchange.entries[kDefender].unit;
+        m_owner.OpenWeaponSelect(defender ? defender->id : -1, true, true, ctx);
+        return;
+    }
+    if (m_owner.GetState() == kRingOpen) {
+        m_owner.RefillAfterReaction(*world);
+        m_owner.SetState(kIdle);
+    }
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+    m_owner.SetPanelsActive(true);
+    if (m_owner.m_watcher)
+        m_owner.m_watcher->SetActive(false);
+    m_owner.ShowReactionButton();
+}
+
+void CAttackCheckState::RefillAfterReaction(CSlgWorld& world)
+{
+    CalcParticipantHit(kAttacker, kDefender, world, false);
+    CalcParticipantHit(kDefender, kAttacker, world, false);
+    const bool computerPhase = ComputerPhase(world);
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
+    if (m_exchange.entries[kAttackSupporter].unit) {
+        CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+        FillSupportAttackRow(world);
+    }
+}
+
+void CAttackCheckState::OpenWeaponSelect(int unitId, bool forCounter, bool defenderView, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world || !m_select)
+        return;
+    SetPanelsActive(false);
+    if (m_watcher)
+        m_watcher->SetActive(false);
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    m_selectForCounter = forCounter;
+    m_savedActing = world->GetVariable(world_var::kActingUnit);
+    world->SetVariable(world_var::kActingUnit, unitId);
+    CWeaponSelectState::DoneCallback done;
+    done.BindMember(this, forCounter ? &CAttackCheckState::OnCounterWeaponChosen : &CAttackCheckState::OnSupportWeaponChosen);
+    m_select->SetDoneCallback(done);
+    ctx.PushValue(std::abs(defenderView ? m_defenderHeight : m_attackerHeight));
+    ctx.PushValue(m_secondCount);
+    ctx.PushValue(defenderView ? m_counterDistance : m_distance);
+    ctx.PushValue(1);
+    world->FocusOn(kFocusPointer);
+    m_select->OnInit(ctx);
+    m_select->SetActive(true);
+    m_select->SetVisible(true);
+}
+
+void CAttackCheckState::AfterWeaponSelect(CSceneContext& ctx)
+{
+    if (m_select) {
+        m_select->SetActive(false);
+        m_select->SetVisible(false);
+    }
+    SetState(kIdle);
+    SetPanelsActive(true);
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+    if (CSlgWorld* world = AsWorld(ctx))
+        world->SetVariable(world_var::kActingUnit, m_savedActing);
+}
+
+void CAttackCheckState::OnCounterWeaponChosen(int cancelled, CSceneContext& ctx)
+{
+    AfterWeaponSelect(ctx);
+    const int chosen = ctx.TopValue();
+    ctx.PopValue();
+    CSlgWorld* world = AsWorld(ctx);
+    if (cancelled || !world)
+        return;
+    m_exchange.entries[kDefender].weapon = chosen;
+    CalcParticipantHit(kDefender, kAttacker, *world, false);
+    CalcParticipantHit(kAttacker, kDefender, *world, false);
+    const bool computerPhase = ComputerPhase(*world);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, *world);
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, *world);
+    if (auto* action = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/ACTION_BUTTON"))
+        action->SelectByName("ATK");
+}
+
+void CAttackCheckState::OnSupportWeaponChosen(int cancelled, CSceneContext& ctx)
+{
+    AfterWeaponSelect(ctx);
+    if (m_watcher)
+        m_watcher->SetActive(!m_computer);
+    const int chosen = ctx.TopValue();
+    ctx.PopValue();
+    CSlgWorld* world = AsWorld(ctx);
+    if (cancelled || !world || m_selectedChip < 0)
+        return;
+    m_candidates[m_selectedChip].weaponId = chosen;
+    ApplyAttackSupporter(*world);
+    FillSupportAttackRow(*world);
+}
+
+} // namespace VDR

@@ -1,0 +1,162 @@
+// Map state 17: the screen between choosing a target and seeing the exchange. It sets up both
+// sides with their weapons, hit rates and range marks, picks the supporters, lets the player
+// change the supporter on their side and, when a computer unit attacks a unit the player
+// controls, the defender's reaction (counter with a chosen weapon, evade, defend). "BATTLESTART"
+// runs the exchange on these participants and leaves variable -12 (the animation switch) on the
+// value stack; a cancel (the player's own attack only) leaves -1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/gui/menu_handler.h"
+#include "game/map/battle_exchange.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CCircleMenu;
+class CCtrlPanel;
+class CMapUnit;
+class CPanel;
+class CWeapon;
+class CWeaponSelectState;
+class IPanel;
+
+class CAttackCheckState : public CStateBase {
+public:
+    // Participants.
+    enum : int { kAttacker = 0, kDefender = 1, kAttackSupporter = 2, kDefenceSupporter = 3 };
+    // Sub-states.
+    enum : int {
+        kIdle = 0,
+        kCancelRequested = 1,
+        kRingOpen = 2,
+        kRingCancelRequested = 3,
+        kCounterChosen = 4,
+        kSupportWeaponOpen = 5,
+    };
+    static constexpr int kCandidates = 4;
+    static constexpr int kHelpTopic = 9;
+
+    struct Candidate {
+        int unitId = -1;
+        int weaponId = -1;
+    };
+
+    CAttackCheckState();
+    ~CAttackCheckState() override;
+
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+
+    // Take the parts (owned) in place of what Reset makes from the definitions.
+    void AttachMainPanel(CGuiObject* panel);
+    void AttachReactionRing(CCircleMenu* ring);
+    void AttachSupportPanels(CGuiObject* player, CGuiObject* enemy);
+    void AttachWeaponSelect(CWeaponSelectState* select);
+
+    // Button handlers (decide events only): 0 animation on -> off, 1 off -> on, 2 start.
+    void OnBattleButtons(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    // Chips 0..3 of the player's side, and 4 its "WEAPON_SELECT".
+    void OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnDefenceChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    // The own weapon selection's end: cancelled 1, else the chosen id on the stack.
+    void OnCounterWeaponChosen(int cancelled, CSceneContext& ctx);
+    void OnSupportWeaponChosen(int cancelled, CSceneContext& ctx);
+
+    static std::string ReactionButtonName(int reaction);
+    // The reaction's text: the weapon's name for a weapon.
+    static std::string ReactionText(int reaction, CSlgWorld& world);
+    // Rate as shown: 0 without a weapon; halved when the opponent evades, plus the modifier,
+    // within 0..200.
+    int ShownHit(int participant) const;
+
+    const BattleParticipant& Participant(int i) const { return m_exchange.entries[i]; }
+    int Reaction() const { return m_exchange.entries[kDefender].weapon; }
+    int Distance() const { return m_distance; }
+    int SecondCount() const { return m_secondCount; }
+    int CounterDistance() const { return m_counterDistance; }
+    int AttackerHeight() const { return m_attackerHeight; }
+    int DefenderHeight() const { return m_defenderHeight; }
+    int SelectedChip() const { return m_selectedChip; }
+    const Candidate& CandidateAt(int i) const { return m_candidates[i]; }
+    bool IsComputerControlled() const { return m_computer != 0; }
+    bool CannotCounter() const { return m_cannotCounter != 0; }
+    CGuiObject* MainPanel() const { return m_main; }
+    CGuiObject* SupportPanelInUse() const { return m_supportInUse; }
+    CCircleMenu* ReactionRing() const { return m_ring; }
+    CWeaponSelectState* WeaponSelect() const { return m_select; }
+
+    // Supporter rules, for the state and its tests.
+    static bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world);
+    void CollectAttackSupporters(CMapUnit& attacker, CSlgWorld& world, int defenderHp);
+    void CollectDefenceSupporters(CMapUnit& defender, CSlgWorld& world);
+    // The greatest weapon power (attack) or current HP (defence); ties go to the later entry;
+    // -1 for an empty table.
+    int ChooseAttackSupporter(CSlgWorld& world) const;
+    int ChooseDefenceSupporter(CSlgWorld& world) const;
+
+private:
+    class CHandler : public IMenuHandler {
+    public:
+        explicit CHandler(CAttackCheckState& owner) : m_owner(owner) {}
+        void OnRingDone(int phase, CSceneContext& ctx) override;
+        void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx) override;
+
+    private:
+        CAttackCheckState& m_owner;
+    };
+
+    void ClearParticipants();
+    void ClearCandidates();
+    void CalcParticipantHit(int i, int j, CSlgWorld& world, bool statusAttack);
+    void SetUpPanels(CSlgWorld& world);
+    void FillParticipantPanel(int i, int side, CSlgWorld& world);
+    void FillActionPanel(IPanel& panel, int i, CSlgWorld& world);
+    void FillSupportAttackPanel(CSlgWorld& world);
+    void FillSupportDefencePanel(CSlgWorld& world);
+    void FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world);
+    void FillSupportAttackRow(CSlgWorld& world);
+    void FillDefenceSupporterHp(CSlgWorld& world);
+    void HideSupporterChips(IPanel& side);
+    void ShowRangeMark(int weapon, CGuiObject* mark, int distance, CSlgWorld& world);
+    void ApplyAttackSupporter(CSlgWorld& world);
+    void SelectChip(int index);
+    void OpenReactionRing(CSceneContext& ctx);
+    void OpenWeaponSelect(int unitId, bool forCounter, bool defenderView, CSceneContext& ctx);
+    void AfterWeaponSelect(CSceneContext& ctx);
+    void RefillAfterReaction(CSlgWorld& world);
+    void SetPanelsActive(bool active);
+    void ShowReactionButton();
+    void Finish(CSceneContext& ctx);
+    void StartBattle(CSlgWorld& world, CSceneContext& ctx);
+    bool ComputerPhase(CSlgWorld& world);
+    IPanel* SupportSide(const char* name) const;
+
+    CHandler m_handler;
+    CCircleMenu* m_ring = nullptr;
+    CBattleExchange m_exchange;
+    int m_distance = -1;
+    int m_secondCount = -1;
+    int m_counterDistance = -1;
+    int m_attackerHeight = 0;
+    int m_defenderHeight = 0;
+    int m_savedActing = -1;
+    std::uint8_t m_cannotCounter = 0;
+    std::uint8_t m_computer = 0;
+    int m_selectedChip = -1;
+    Candidate m_candidates[kCandidates];
+    CCancelWatcher* m_watcher = nullptr;
+    CGuiObject* m_main = nullptr;
+    CGuiObject* m_supportInUse = nullptr;
+    // Owned here; the one in use is also child 2.
+    CGuiObject* m_supportPlayer = nullptr;
+    CGuiObject* m_supportEnemy = nullptr;
+    CWeaponSelectState* m_select = nullptr;
+    // Which participant the own weapon selection chooses for.
+    bool m_selectForCounter = false;
+};
+
+} // namespace VDR

@@ -1,0 +1,265 @@
+#include "game/map/command/turn_menu.h"
+
+#include "engine/core/error_log.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/scene_base.h"
+#include "game/gui/scene_factory.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/effect_layer.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/state_table.h"
+#include "game/map/status_panels.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kUnitList = 45;
+constexpr int kQuestionKind = 2;
+
+CYesNoDialog* MapDialog(CSlgWorld& world)
+{
+    return world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+}
+
+void ShowDialog(CSlgWorld& world, bool show)
+{
+    if (world.effectLayer)
+        world.effectLayer->ShowYesNoDialog(show);
+}
+
+} // namespace
+
+const std::vector<std::string>& CTurnMenu::ItemNames()
+{
+    static const std::vector<std::string> names = {"PHASEEND", "VICTORY", "SEARCH", "SYSTEM", "SAVE", "EXIT"};
+    return names;
+}
+
+int CTurnMenu::StateOfItem(int value)
+{
+    static const int states[] = {-1, map_state::kMapResult, kUnitList, map_state::kOptions, map_state::kSaveLoad,
+                                 map_state::kSystemMenu};
+    return value >= 0 && value < 6 ? states[value] : -1;
+}
+
+CTurnMenu::CTurnMenu() : m_handler(*this) {}
+
+void CTurnMenu::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_ring = nullptr;
+    m_handler.ring = nullptr;
+    AddChild(new CCancelWatcher(kCancelRequested), 0);
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
+    CGuiObject* made = defs ? defs->CreateObject("TURN_CIRCLE") : nullptr;
+    if (auto* ring = dynamic_cast<CCircleMenu*>(made))
+        AttachRing(ring);
+    else
+        delete made;
+}
+
+void CTurnMenu::AttachRing(CCircleMenu* ring)
+{
+    if (m_ring)
+        DeleteChild(1);
+    m_ring = ring;
+    if (!ring) {
+        m_handler.ring = nullptr;
+        return;
+    }
+    AddChild(ring, 1);
+    ring->SetParentPointer(this);
+    m_handler.BindRing(ring, ItemNames());
+}
+
+bool CTurnMenu::CanCall(CSlgWorld& world, int id)
+{
+    if (!world.stateStack || !world.stateStack->GetFactory())
+        return true;
+    return world.stateStack->GetFactory()->CanCreate(id);
+}
+
+void CTurnMenu::OnInit(CSceneContext& ctx)
+{
+    if (CGuiObject* watcher = FindChild(0))
+        watcher->SetActive(true);
+    SetState(kOpen);
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world || !m_ring) {
+        orvascoEngine::CErrorLog::Instance().Out("CTurnMenu: no ring");
+        SetState(kClosing);
+        ReturnState();
+        return;
+    }
+    if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
+        cell->overlay->SetState(0);
+    m_ring->SetX(world->focusX);
+    m_ring->SetY(world->focusY);
+    m_ring->HideAll();
+    for (int value = 0; value < static_cast<int>(ItemNames().size()); ++value) {
+        const int target = StateOfItem(value);
+        if (target < 0 || CanCall(*world, target))
+            m_ring->ShowItem(true, ItemNames()[value], ctx);
+    }
+    m_ring->SetActive(true);
+    m_ring->SetVisible(true);
+    m_handler.PlayRing(kCircleIntro, ctx);
+}
+
+void CTurnMenu::CloseAndCall(int next, CSceneContext& ctx)
+{
+    m_handler.nextState = next;
+    m_handler.PlayRing(kCircleExit, ctx);
+    SetState(kClosing);
+}
+
+void CTurnMenu::EndPhase(CSlgWorld& world, CSceneContext& ctx)
+{
+    const int count = world.CountReadyUnits(world.playerIds);
+    if (count < 1) {
+        world.SetVariable(world_var::kEndPhase, 1);
+        CloseAndCall(map_state::kPhaseEndEvent, ctx);
+        return;
+    }
+    if (CGuiObject* watcher = FindChild(0))
+        watcher->SetActive(false);
+    SetState(kClosingToAsk);
+    if (CYesNoDialog* dialog = MapDialog(world)) {
+        CYesNoDialog::CancelHandler cancel;
+        cancel.BindMember(this, &CTurnMenu::OnDialogCancel);
+        dialog->SetCancelHandler(cancel);
+        GuiHandler answer;
+        answer.BindMember(this, &CTurnMenu::OnDialogAnswer);
+        dialog->BindButtons(answer, 0, 1);
+        dialog->SetX(world.focusX);
+        dialog->SetY(world.focusY);
+        dialog->Open(kQuestionKind, ctx, count);
+    } else {
+        // Nobody could answer: as if the player had said no.
+        orvascoEngine::CErrorLog::Instance().Out("CTurnMenu: no yes/no dialog");
+        SetState(kAnsweredNo);
+    }
+    m_handler.PlayRing(kCircleExit, ctx);
+}
+
+void CTurnMenu::OnDialogAnswer(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext&)
+{
+    if (!event || !IsDecideEvent(event))
+        return;
+    if (event->value == 0)
+        SetState(kAnsweredYes);
+    else if (event->value == 1)
+        SetState(kAnsweredNo);
+}
+
+void CTurnMenu::OnDialogCancel(CSceneContext&) { SetState(kAnsweredNo); }
+
+void CTurnMenu::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !IsDecideEvent(event) || m_owner.GetState() != kOpen)
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    const int value = event->value;
+    if (value == 0) {
+        m_owner.EndPhase(*world, ctx);
+        return;
+    }
+    const int target = StateOfItem(value);
+    if (target < 0)
+        return;
+    if (target == kUnitList)
+        ctx.PushValue(0);
+    m_owner.CloseAndCall(target, ctx);
+}
+
+void CTurnMenu::CHandler::OnRingDone(int phase, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (phase == kCircleIntro) {
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        if (world)
+            ShowHelpOnce(kHelpTopic, *world);
+        return;
+    }
+    switch (m_owner.GetState()) {
+    case kClosing:
+    case kAnsweredYes:
+        if (nextState < 0)
+            m_owner.ReturnState();
+        else
+            m_owner.CallState(nextState);
+        break;
+    case kClosingToAsk:
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        if (world)
+            ShowDialog(*world, true);
+        m_owner.SetState(kOpen);
+        break;
+    default: break;
+    }
+}
+
+void CTurnMenu::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kCancelRequested:
+        m_handler.nextState = -1;
+        m_handler.PlayRing(kCircleExit, ctx);
+        SetState(kClosing);
+        break;
+    case kAnsweredNo:
+        if (world)
+            ShowDialog(*world, false);
+        OnInit(ctx);
+        break;
+    case kAnsweredYes:
+        if (ctx.input)
+            ctx.input->SetLocked(true);
+        if (world) {
+            ShowDialog(*world, false);
+            world->SetVariable(world_var::kEndPhase, 1);
+        }
+        CallState(map_state::kPhaseEndEvent);
+        SetState(kOpen);
+        break;
+    default: break;
+    }
+}
+
+void CTurnMenu::OnMessage(int id, CSceneContext& ctx)
+{
+    switch (id) {
+    case kUnitList: {
+        const int top = ctx.TopValue();
+        ctx.PopValue();
+        if (top >= 0)
+            ReturnState();
+        else
+            OnInit(ctx);
+        break;
+    }
+    case map_state::kSaveLoad: {
+        const int top = ctx.TopValue();
+        if (top != 0)
+            ReturnState();
+        else
+            OnInit(ctx);
+        ctx.PopValue();
+        break;
+    }
+    case map_state::kPhaseEndEvent: ReturnState(); break;
+    default: OnInit(ctx); break;
+    }
+}
+
+} // namespace VDR

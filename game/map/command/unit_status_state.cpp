@@ -1,0 +1,255 @@
+#include "game/map/command/unit_status_state.h"
+
+#include <string>
+
+#include "engine/core/error_log.h"
+#include "game/data/weapon_fillers.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/panel_proxy.h"
+#include "game/gui/scene_base.h"
+#include "game/map/command/target_state.h"
+#include "game/map/unit_fillers.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+constexpr int kFocusDefault = 0;
+
+void ShowAndActivate(CGuiObject* obj, bool on)
+{
+    if (!obj)
+        return;
+    obj->SetActive(on);
+    obj->SetVisible(on);
+}
+
+void ShowMapView(CSlgWorld& world, bool shown)
+{
+    if (!world.map)
+        return;
+    world.map->SetActive(shown);
+    world.map->SetVisible(shown);
+}
+
+} // namespace
+
+CUnitStatusState::CUnitStatusState() = default;
+
+CUnitStatusState::~CUnitStatusState() { ForgetPanels(); }
+
+void CUnitStatusState::ForgetPanels()
+{
+    // The page shown sits in "WEAPON"; it must not be deleted twice.
+    if (m_weapon) {
+        CGuiObject* shown = m_weapon->DetachChild("PANEL");
+        if (shown != m_pages[0] && shown != m_pages[1])
+            delete shown;
+    }
+    delete m_pages[0];
+    delete m_pages[1];
+    m_pages[0] = m_pages[1] = nullptr;
+    m_weapon = nullptr;
+    m_charaPanel = nullptr;
+    m_status = nullptr;
+}
+
+void CUnitStatusState::Reset(CSceneContext& ctx)
+{
+    ForgetPanels();
+    DeleteAllChildren();
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
+    CGuiObject* made = defs ? defs->CreateObject("CHARA_STATUS") : nullptr;
+    m_status = dynamic_cast<IPanel*>(made);
+    if (!m_status) {
+        delete made;
+        orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no panel \"CHARA_STATUS\"");
+        return;
+    }
+    AddChild(m_status, 1);
+    m_status->SetParentPointer(this);
+    m_charaPanel = dynamic_cast<CCtrlPanel*>(m_status->FindChild("CHARAPANEL"));
+    m_weapon = m_charaPanel ? dynamic_cast<CPanel*>(m_charaPanel->FindChild("WEAPON")) : nullptr;
+    for (CPanelProxy*& page : m_pages) {
+        page = new CPanelProxy();
+        AttachWeaponList(*page, ctx, defs);
+    }
+    if (m_weapon) {
+        delete m_weapon->ReplaceChild(m_pages[0], "PANEL", true);
+        GuiHandler change;
+        change.BindMember(this, &CUnitStatusState::OnChangePage);
+        if (auto* b = dynamic_cast<CButton*>(m_weapon->FindByPath("CHANGE/BUTTON")))
+            BindHandler(b, change, 0);
+    }
+    GuiHandler menu;
+    menu.BindMember(this, &CUnitStatusState::OnMenuSelect);
+    if (auto* fund = dynamic_cast<CButton*>(m_status->FindByPath("MENU/FUND")))
+        BindHandler(fund, menu, 0);
+    if (auto* weapon = dynamic_cast<CButton*>(m_status->FindByPath("MENU/WEAPON")))
+        BindHandler(weapon, menu, 1);
+}
+
+void CUnitStatusState::OnInit(CSceneContext& ctx)
+{
+    SetState(kArriving);
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
+    if (!unit || !m_status) {
+        orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
+        ctx.PushValue(1);
+        ReturnState();
+        return;
+    }
+    ShowMapView(*world, false);
+    if (auto* totals = dynamic_cast<IPanel*>(m_status->FindChild("CLEARTITLE")))
+        FillMapResultTotals(*totals, *world);
+    if (auto* header = dynamic_cast<IPanel*>(m_status->FindChild("EASY_STATUS")))
+        FillMapUnitHeader(*header, *unit, ctx, true);
+    if (auto* battle = dynamic_cast<IPanel*>(m_status->FindChild("BATTLE_STATUS")))
+        FillUnitBattleStats(*battle, unit->status);
+    if (m_charaPanel) {
+        if (auto* basic = dynamic_cast<IPanel*>(m_charaPanel->FindChild("BASIC"))) {
+            CFillerRegistries regs;
+            regs.spirits = world->databases.spirits;
+            regs.items = world->databases.items;
+            FillMapUnitAbilityLists(*basic, *unit, regs);
+        }
+    }
+    FillWeaponPages(*unit, *world);
+    if (m_charaPanel)
+        m_charaPanel->SelectByName("BASIC");
+    if (ctx.input) {
+        orvascoEngine::function_callback<void()> arrived;
+        arrived.BindMember(this, &CUnitStatusState::OnPointerArrived);
+        ctx.input->MoveCursor(kScreenX, kScreenY, kGlideFrames, arrived);
+    } else {
+        SetState(kUnlock);
+    }
+}
+
+void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
+{
+    m_pageIndex = 0;
+    auto clear = [](CPanelProxy* page) {
+        if (auto* held = dynamic_cast<CPanel*>(page ? page->Held() : nullptr)) {
+            held->SetAllActive(false);
+            held->SetAllVisible(false);
+        }
+        if (page && page->Detail())
+            page->Detail()->SetVisible(true);
+    };
+    clear(m_pages[0]);
+    CGuiObject* change = m_weapon ? m_weapon->FindChild("CHANGE") : nullptr;
+    ShowAndActivate(change, false);
+    CPanelProxy* current = m_pages[0];
+    int n = 1;
+    for (std::int32_t id : unit.status.weaponIds) {
+        if (n > kLinesPerPage) {
+            if (current && current->Detail())
+                current->Detail()->SelectByName("DETAIL1");
+            current = m_pages[1];
+            clear(current);
+            ShowAndActivate(change, true);
+            if (auto* page = dynamic_cast<IPanel*>(change))
+                if (auto* number = dynamic_cast<CNumberBase*>(page->FindChild("PAGE")))
+                    number->SetValue(1);
+            n = 1;
+            m_pageIndex = 0;
+        }
+        CWeapon* weapon = world.FindWeapon(id);
+        if (!weapon)
+            continue;
+        const CWeaponInfo& d = weapon->definition;
+        if (auto* collab = dynamic_cast<CCollabWeapon*>(weapon);
+            collab && collab->partners.size() != d.partners.size())
+            continue;
+        IPanel* held = current ? current->Held() : nullptr;
+        if (auto* line = held ? dynamic_cast<IPanel*>(held->FindChild("LINE" + std::to_string(n))) : nullptr) {
+            FillWeaponSummary(*line, *weapon, true);
+            ShowAndActivate(line, true);
+        }
+        if (current && current->Detail()) {
+            if (auto* detail = dynamic_cast<IPanel*>(current->Detail()->FindChild("DETAIL" + std::to_string(n))))
+                FillWeaponDetail(*detail, *weapon, unit.status.GetEn(), unit.status.GetMorale());
+        }
+        ++n;
+    }
+    if (change && change->IsActive() && n == 1)
+        ShowAndActivate(change, false);
+    if (m_weapon && m_pages[0]) {
+        CGuiObject* old = m_weapon->ReplaceChild(m_pages[0], "PANEL", false);
+        (void)old; // one of the two pages, owned here
+    }
+    if (current && current->Detail())
+        current->Detail()->SelectByName("DETAIL1");
+}
+
+void CUnitStatusState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kUnlock:
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetState(kWaiting);
+        break;
+    case kWaiting: {
+        if (!ctx.input || ctx.input->GetButton(1) != 3)
+            break;
+        ctx.input->SetLocked(true);
+        ctx.PushValue(1);
+        SetState(kLeaving);
+        CSlgWorld* world = AsWorld(ctx);
+        int x = 0, y = 0;
+        if (world && !world->GetTargetScreenPos(kFocusDefault, &x, &y))
+            ctx.input->GetPointerPos(&x, &y);
+        orvascoEngine::function_callback<void()> arrived;
+        arrived.BindMember(this, &CUnitStatusState::OnPointerArrived);
+        ctx.input->MoveCursor(x, y, kGlideFrames, arrived);
+        if (world)
+            ShowMapView(*world, true);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CUnitStatusState::OnPointerArrived()
+{
+    if (GetState() == kLeaving) {
+        ReturnState();
+        SetState(kArriving);
+        return;
+    }
+    SetState(kUnlock);
+}
+
+void CUnitStatusState::OnMenuSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext&)
+{
+    if (!event || !IsDecideEvent(event) || !m_charaPanel)
+        return;
+    if (event->value == 0)
+        m_charaPanel->SelectByName("BASIC");
+    else if (event->value == 1)
+        m_charaPanel->SelectByName("WEAPON");
+}
+
+void CUnitStatusState::OnChangePage(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext&)
+{
+    if (!event || !IsDecideEvent(event) || !m_weapon)
+        return;
+    m_pageIndex = 1 - m_pageIndex;
+    if (auto* number = dynamic_cast<CNumberBase*>(m_weapon->FindByPath("CHANGE/PAGE")))
+        number->SetValue(m_pageIndex + 1);
+    if (m_pages[m_pageIndex]) {
+        CGuiObject* old = m_weapon->ReplaceChild(m_pages[m_pageIndex], "PANEL", false);
+        (void)old; // the other page, owned here
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,405 @@
+// Chapter 1 of the sample game played headless with the real scenes: from the title through the
+// watch-house adventure into the moor-road map, and the ways back to the title when a continue
+// file is cut short (from CONTINUE, and from the L key in the map).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/files/save_archive.h"
+#include "game/app/game_input_object.h"
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/map_services.h"
+#include "game/app/scene_stack.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/data/story_files.h"
+#include "game/map/battle_data.h"
+#include "game/map/map_view.h"
+#include "game/map/slg_scene.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/headless_player.h"
+
+namespace VDR {
+namespace {
+
+// Centres of the title's menu plates (demo/ layout).
+constexpr int kMenuX = 320;
+int MenuY(int row) { return 236 + 38 * row + 16; }
+constexpr int kNewGameRow = 0, kContinueRow = 2;
+// The L key's keyboard code.
+constexpr int kLKey = 0x26;
+
+std::filesystem::path DemoFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    std::filesystem::path root = source ? std::filesystem::path(source)
+                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+    return root / "demo";
+}
+
+int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
+
+template <class T>
+T* TopAs(CGameMain& root)
+{
+    return root.GetSceneControl() ? dynamic_cast<T*>(root.GetSceneControl()->TopScene().get()) : nullptr;
+}
+
+bool Ready(CGameMain& root, int scene)
+{
+    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
+           !root.GetInput()->IsLocked() && root.IsFadeIdle();
+}
+
+// A continue file whose progress record is whole and whose world record stops halfway.
+void WriteCutContinueFile(CProgressStore& store, CSlgWorld& world)
+{
+    orvascoEngine::CSaveArchive ar;
+    ar.SetStoring(true);
+    store.Serialize(&ar);
+    const std::size_t progressBytes = ar.GetBuffer()->size();
+    world.SaveWorld(&ar);
+    const std::size_t worldBytes = ar.GetBuffer()->size() - progressBytes;
+    ar.GetBuffer()->resize(progressBytes + worldBytes / 2);
+    std::filesystem::create_directories("savedata");
+    std::string path;
+    ContinueFilePath(&path);
+    ASSERT_EQ(ar.Save(path), 0);
+}
+
+int CountLines(const std::vector<std::string>& texts, const std::string& part)
+{
+    int n = 0;
+    for (const std::string& text : texts)
+        n += text.find(part) != std::string::npos;
+    return n;
+}
+
+// The presented frame's pixel as 0xRRGGBB (32-bit XRGB rows).
+std::uint32_t PixelAt(const platform::FakeWindowSystem::Frame& frame, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
+    if (frame.width <= x || frame.height <= y || at + 3 >= frame.bytes.size())
+        return 0xFFFFFFFF;
+    return frame.bytes[at] | frame.bytes[at + 1] << 8 | frame.bytes[at + 2] << 16;
+}
+
+bool Near(std::uint32_t colour, int r, int g, int b, int tolerance)
+{
+    return std::abs(static_cast<int>(colour >> 16 & 255) - r) <= tolerance &&
+           std::abs(static_cast<int>(colour >> 8 & 255) - g) <= tolerance &&
+           std::abs(static_cast<int>(colour & 255) - b) <= tolerance;
+}
+
+// Counts the calls of the map scene (a new map scene on top of the stack).
+struct MapCalls {
+    int count = 0;
+    const IGuiContainer* last = nullptr;
+    void Watch(CGameMain& root)
+    {
+        IGuiContainer* top = root.GetSceneControl() ? root.GetSceneControl()->TopScene().get() : nullptr;
+        if (Top(root) == kSceneMapBattle && top != last)
+            ++count;
+        last = Top(root) == kSceneMapBattle ? top : nullptr;
+    }
+};
+
+class ChapterOnePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(DemoFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game at " << DemoFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFileBackToTheTitle)
+{
+    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kWaitTitleAgain, kSettle, kDone };
+    Stage stage = kWaitTitle;
+    MapCalls maps;
+    int mapFrames = 0, settled = 0, cells = -1;
+    std::string mapFile;
+    std::int32_t bpBefore = -1, leadBefore = -1, scenarioBefore = -1;
+    std::int32_t bpAfter = -2, leadAfter = -2, scenarioAfter = -2;
+    std::uint32_t road = 0, corner = 0;
+    int checkAt = -1;
+    struct Token {
+        int id, side, chara, x, y;
+        std::uint32_t colour;
+    };
+    std::vector<Token> tokens;
+    bool endFlag = false;
+    const std::string picture = testing::TempDir() + "vdr_chapter1_map.png";
+    const std::string adventurePicture = testing::TempDir() + "vdr_chapter1_adventure.png";
+    int adventureFrames = 0;
+    std::filesystem::remove(picture);
+    player.maxFrames = 6000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        switch (stage) {
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+                stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (Ready(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                stage = kAdventure;
+            }
+            break;
+        case kAdventure:
+            // The adventure's first message as it waits for its click (the README's picture).
+            if (Top(root) == kSceneAdventure && ++adventureFrames == 90)
+                p.SaveFrame(frame + 1, adventurePicture);
+            // The adventure is read through by clicks.
+            if (Top(root) == kSceneAdventure && adventureFrames > 92 && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            if (Top(root) == kSceneMapBattle)
+                stage = kMap;
+            break;
+        case kMap:
+            if (Top(root) != kSceneMapBattle) {
+                stage = kWaitTitleAgain;
+                break;
+            }
+            if (frame == checkAt) {
+                // Each unit's token stands on the screen point of its cell (the map view's offset
+                // plus the cell's place), in its side's colour; an empty road cell shows road.
+                auto* scene = TopAs<CGameSlgScene>(root);
+                const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
+                if (scene && scene->World().map) {
+                    CSlgWorld& world = scene->World();
+                    const CSlgMap& map = *world.map;
+                    auto point = [&](int cell, int dx, int dy) {
+                        const CMapCell* c = map.GetCell(cell);
+                        return std::pair{map.X() + c->X() + dx, map.Y() + c->Y() + dy};
+                    };
+                    auto [rx, ry] = point(4 * 12 + 5, 32, 16);
+                    road = PixelAt(shown, rx, ry);
+                    corner = PixelAt(shown, 4, 4);
+                    for (const auto& [id, unit] : world.units) {
+                        auto [tx, ty] = point(unit->placement.cell, 32, 8);
+                        tokens.push_back({id, unit->side, unit->status.id, tx, ty, PixelAt(shown, tx, ty)});
+                    }
+                }
+            }
+            if (++mapFrames == 60) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (!scene)
+                    return true;
+                CSlgWorld& world = scene->World();
+                cells = world.map ? world.map->CellCount() : -1;
+                mapFile = world.BattleData() ? world.BattleData()->MapFile() : std::string();
+                p.SaveFrame(frame + 1, picture);
+                // Read from the frame after this one (the one saved): the view no longer moves.
+                checkAt = frame + 2;
+                const CProgressSummary& summary = root.Progress().Summary();
+                bpBefore = summary.ints[CProgressSummary::kBp];
+                leadBefore = summary.ints[CProgressSummary::kLead];
+                scenarioBefore = summary.ints[CProgressSummary::kScenario];
+                WriteCutContinueFile(root.Progress(), world);
+                p.PressKey(frame + 3, kLKey);
+            }
+            break;
+        case kWaitTitleAgain:
+            endFlag = endFlag || root.EndFlag() != 0;
+            if (Ready(root, kSceneTitle))
+                stage = kSettle;
+            break;
+        case kSettle:
+            // The title stays: the cut file is never retried.
+            if (Top(root) != kSceneTitle)
+                return true;
+            if (++settled == 60) {
+                const CProgressSummary& summary = root.Progress().Summary();
+                bpAfter = summary.ints[CProgressSummary::kBp];
+                leadAfter = summary.ints[CProgressSummary::kLead];
+                scenarioAfter = summary.ints[CProgressSummary::kScenario];
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(DemoFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_EQ(maps.count, 1) << "the cut file is not retried";
+    EXPECT_TRUE(endFlag) << "the map's end reached the game root";
+    EXPECT_EQ(cells, 120);
+    EXPECT_EQ(mapFile, "map/01_moor_road.map");
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_TRUE(std::filesystem::exists(adventurePicture));
+    EXPECT_TRUE(Near(road, 168, 148, 108, 24)) << std::hex << road;
+    EXPECT_TRUE(Near(corner, 37, 46, 39, 16)) << std::hex << corner;
+    // The leads, the two raiders and the automaton; the chief comes in turn 2.
+    EXPECT_EQ(tokens.size(), 5u);
+    const int automaton = GlobalTables().charaIds.Find("AUTOMATON");
+    for (const Token& t : tokens) {
+        SCOPED_TRACE("unit " + std::to_string(t.id));
+        if (t.side == 0)
+            EXPECT_TRUE(Near(t.colour, 70, 110, 200, 24)) << std::hex << t.colour;
+        else if (t.chara == automaton)
+            EXPECT_TRUE(Near(t.colour, 150, 90, 170, 24)) << std::hex << t.colour;
+        else
+            EXPECT_TRUE(Near(t.colour, 190, 70, 60, 24)) << std::hex << t.colour;
+    }
+    // The title read the cut file's progress record, which the live progress wrote: unchanged.
+    EXPECT_EQ(bpAfter, bpBefore);
+    EXPECT_EQ(leadAfter, leadBefore);
+    EXPECT_EQ(scenarioAfter, scenarioBefore);
+    EXPECT_EQ(leadAfter, 1);
+}
+
+TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnitsOnTheirCells)
+{
+    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kResumed, kDone };
+    Stage stage = kWaitTitle;
+    MapCalls maps;
+    int mapFrames = 0, resumedFrames = 0;
+    bool pressed = false;
+    std::map<int, int> cellsBefore, cellsAfter;
+    player.maxFrames = 2500;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        switch (stage) {
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+                stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (Ready(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                stage = kAdventure;
+            }
+            break;
+        case kAdventure:
+            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            if (Top(root) == kSceneMapBattle)
+                stage = kMap;
+            break;
+        case kMap:
+            // The retried map is the resumed one (a new scene may take the old one's address).
+            if (pressed) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (scene && scene->World().GetVariable(world_var::kFreshStart) == 0)
+                    stage = kResumed;
+                break;
+            }
+            if (++mapFrames == 60) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (!scene || scene->SaveInterruptedBattle() != 0)
+                    return true;
+                for (const auto& [id, unit] : scene->World().units)
+                    cellsBefore[id] = unit->placement.cell;
+                p.PressKey(frame + 3, kLKey);
+                pressed = true;
+            }
+            break;
+        case kResumed:
+            if (Top(root) != kSceneMapBattle)
+                return true;
+            if (++resumedFrames == 30) {
+                auto* scene = TopAs<CGameSlgScene>(root);
+                if (!scene)
+                    return true;
+                for (const auto& [id, unit] : scene->World().units)
+                    cellsAfter[id] = unit->placement.cell;
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(DemoFolder());
+    std::string all;
+    for (const std::string& text : log.Texts())
+        all += text + "\n";
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    EXPECT_EQ(cellsBefore.size(), 5u);
+    EXPECT_EQ(cellsAfter, cellsBefore);
+}
+
+TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWithTheProgressItHeld)
+{
+    enum Stage { kWaitLogo, kWaitTitle, kLeaving, kWaitTitleAgain, kSettle, kDone };
+    Stage stage = kWaitLogo;
+    int settled = 0;
+    std::int32_t bp = -1;
+    orvascoEngine::test::CScopedLogCapture log;
+    player.maxFrames = 3000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitLogo:
+            // The databases are loaded by now and the title has not looked for the file yet.
+            if (Top(root) == kSceneLogo) {
+                CProgressStore store;
+                store.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
+                store.Summary().ints[CProgressSummary::kBp] = 777;
+                store.Summary().ints[CProgressSummary::kLead] = 1;
+                CSlgWorld world;
+                WriteCutContinueFile(store, world);
+                stage = kWaitTitle;
+            }
+            break;
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kContinueRow));
+                stage = kLeaving;
+            }
+            break;
+        case kLeaving:
+            // The trip to the map and back can take less than a frame: the runner's refusal
+            // of the file marks it.
+            if (CountLines(log.Texts(), "does not load whole") > 0)
+                stage = kWaitTitleAgain;
+            break;
+        case kWaitTitleAgain:
+            if (Ready(root, kSceneTitle))
+                stage = kSettle;
+            break;
+        case kSettle:
+            if (Top(root) != kSceneTitle)
+                return true;
+            if (++settled == 90) {
+                bp = root.Progress().Summary().ints[CProgressSummary::kBp];
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(DemoFolder());
+    const std::vector<std::string> texts = log.Texts();
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    // One resume that the map refused, one whole-file check by the runner, then the title.
+    EXPECT_EQ(CountLines(texts, "continue file is missing or damaged"), 1);
+    EXPECT_EQ(CountLines(texts, "does not load whole"), 1);
+    EXPECT_EQ(bp, 777) << "the progress is the file's record, not a half-read one";
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,327 @@
+// The attack confirmation: participants and geometry, supporters on both sides, the animation
+// switch, the start of the exchange, the defender's reaction and who may cancel.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "game/data/skill_effects.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/panel.h"
+#include "game/map/ai_strategies.h"
+#include "game/map/command/attack_check.h"
+#include "game/map/command/weapon_select.h"
+#include "game/map/effect_layer.h"
+#include "game/map/range_overlay_cell.h"
+
+namespace VDR::test {
+namespace {
+
+// "PANEL_BATTLEMAIN" with its start panel: the reaction button and the animation switch.
+CPanel* MakeMainPanel()
+{
+    auto* main = new CPanel();
+    auto* start = new CPanel();
+    auto* action = new CCtrlPanel();
+    for (const char* page : {"ATK", "AVOID", "DEF", "DONT_ATK"})
+        action->AddChild(new CButton(), page);
+    start->AddChild(action, "ACTION_BUTTON");
+    auto* demo = new CCtrlPanel();
+    demo->AddChild(new CButton(), "ON_BUTTON");
+    demo->AddChild(new CButton(), "OFF_BUTTON");
+    start->AddChild(demo, "DEMO_ONOFF");
+    start->AddChild(new CButton(), "BATTLESTART");
+    start->AddChild(new CButton(), "HEADER_ACTION");
+    main->AddChild(start, "PANEL_BATTLESTART");
+    return main;
+}
+
+CCircleMenu* MakeReactionRing()
+{
+    auto* ring = new CCircleMenu();
+    for (const char* name : {"COUNTER", "AVOID", "DEF"}) {
+        auto* item = new CCircleItem();
+        auto* b = new CButton();
+        b->SetHitRect({-5, -5, 5, 5});
+        item->SetHeld(b);
+        ring->AddItem(item, name);
+    }
+    return ring;
+}
+
+class AttackCheckTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        attacker = Fighter(1, 0, 12);
+        defender = Fighter(2, 1, 13);
+        world.SetVariable(world_var::kActingUnit, 1);
+        world.SetVariable(world_var::kTargetUnit, 2);
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        world.SetVariable(world_var::kPhaseSide, 0);
+        world.SetVariable(world_var::kPresentation, 1);
+        Mark(13, 1, 1, 0);
+        world.effectLayer = &layer;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        world.effectLayer = nullptr;
+    }
+    // A unit with one FIGHT weapon (id 10 x unit id) of range 1..2 and the player's strategy.
+    CMapUnit* Fighter(int id, int side, int cell, int power = 100)
+    {
+        CMapUnit* u = Unit(id, side, cell);
+        auto w = CreateWeapon(weapon_kind::FIGHT);
+        w->definition.kind = weapon_kind::FIGHT;
+        w->definition.name = "W" + std::to_string(id);
+        w->definition.power = power;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 2;
+        w->definition.height = 9;
+        world.AddWeapon(id * 10, std::move(w));
+        u->status.weaponIds.push_back(id * 10);
+        u->hasWeapons = 1;
+        u->SetAi(std::make_unique<CPlayerAi>());
+        return u;
+    }
+    void Mark(int cell, int distance, int steps, int height)
+    {
+        CRangeOverlayCell* o = world.GetCell(cell)->overlay;
+        o->cost = distance;
+        o->steps = steps;
+        o->heightDiff = height;
+    }
+    CAttackCheckState* Open()
+    {
+        Start(17);
+        state = dynamic_cast<CAttackCheckState*>(host->table->Find(17));
+        state->AttachMainPanel(MakeMainPanel());
+        state->AttachReactionRing(MakeReactionRing());
+        host->Frame();
+        return state;
+    }
+    CButton* StartButton(const char* path)
+    {
+        return dynamic_cast<CButton*>(static_cast<IPanel*>(state->MainPanel())->FindByPath(path));
+    }
+    CCtrlPanel* Switch(const char* path)
+    {
+        return dynamic_cast<CCtrlPanel*>(static_cast<IPanel*>(state->MainPanel())->FindByPath(path));
+    }
+    void RightClick()
+    {
+        host->input.buttons[1] = 3;
+        host->Frame();
+        host->input.buttons[1] = 0;
+    }
+
+    CMapUnit* attacker = nullptr;
+    CMapUnit* defender = nullptr;
+    CAttackCheckState* state = nullptr;
+    CEffectLayer layer;
+};
+
+TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
+{
+    world.GetCell(13)->terrain.height = 3;
+    Mark(13, 1, 1, 3);
+    Open();
+    EXPECT_EQ(state->Distance(), 1);
+    EXPECT_EQ(state->SecondCount(), 1);
+    // The attacker stands lower: it sees the difference negative, the defender positive.
+    EXPECT_EQ(state->AttackerHeight(), -3);
+    EXPECT_EQ(state->DefenderHeight(), 3);
+    EXPECT_EQ(state->CounterDistance(), 1);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).unit, attacker);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).weapon, 10);
+    // The defender's strategy counters with its own weapon.
+    EXPECT_EQ(state->Reaction(), 20);
+    EXPECT_FALSE(state->CannotCounter());
+    // The route marks are cleared again.
+    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, -1);
+}
+
+TEST_F(AttackCheckTest, AStatusAttackSkipsSupportersAndCannotBeAnswered)
+{
+    world.weapons[10] = CreateWeapon(weapon_kind::STATUS);
+    world.weapons[10]->definition.kind = weapon_kind::STATUS;
+    Fighter(3, 0, 11);
+    attacker->status.supportAttacksLeft = 0;
+    world.FindUnit(3)->status.supportAttacksLeft = 2;
+    Open();
+    EXPECT_EQ(state->Reaction(), reaction::kNone);
+    EXPECT_TRUE(state->CannotCounter());
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).hitRate, 100);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).hitModifier, 0);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).unit, nullptr);
+    EXPECT_EQ(state->SelectedChip(), -1);
+}
+
+TEST_F(AttackCheckTest, SupportersQualifyByRulesAndTiesGoToTheLater)
+{
+    // Neighbours of the attacker's cell 12: 7, 11, 13, 17 on the grid.
+    CMapUnit* a = Fighter(3, 0, 7, 100);
+    CMapUnit* b = Fighter(4, 0, 11, 100);
+    CMapUnit* busy = Fighter(5, 0, 17, 300);
+    for (CMapUnit* u : {a, b, busy})
+        u->status.supportAttacksLeft = 1;
+    busy->placement.actionState = unit_state::kMoved1;
+    Open();
+    EXPECT_EQ(state->CandidateAt(0).unitId, 3);
+    EXPECT_EQ(state->CandidateAt(1).unitId, 4);
+    EXPECT_EQ(state->CandidateAt(2).unitId, -1);
+    // Equal power: the later candidate.
+    EXPECT_EQ(state->SelectedChip(), 1);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).unit, b);
+    EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).weapon, 40);
+}
+
+TEST_F(AttackCheckTest, ASupporterMustReachTheHeightUnlessItCanFly)
+{
+    CMapUnit* high = Fighter(3, 0, 7);
+    high->status.supportAttacksLeft = 1;
+    world.GetCell(7)->terrain.height = 5;
+    // FLY acts from morale 130; FLOAT does not help a supporter.
+    high->status.morale = 130;
+    struct Row {
+        const char* name;
+        int skill;
+        bool reaches;
+    } rows[] = {{"jump 2", -1, false}, {"FLOAT", skill::FLOAT, false}, {"FLY", skill::FLY, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        high->status.skills.clear();
+        if (r.skill >= 0)
+            high->status.skills.push_back({r.skill, 1});
+        EXPECT_EQ(CAttackCheckState::CanSupportReach(*high, 7, 12, world), r.reaches);
+    }
+}
+
+TEST_F(AttackCheckTest, DefenceSupportersAreTheDefendersNeighboursAndDirectStopsThem)
+{
+    CMapUnit* weak = Fighter(3, 1, 8);
+    CMapUnit* strong = Fighter(4, 1, 14);
+    weak->status.supportDefencesLeft = 1;
+    strong->status.supportDefencesLeft = 1;
+    weak->status.battle[CBattleValues::kHp] = 500;
+    Open();
+    EXPECT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, strong);
+
+    host.reset();
+    attacker->status.effectFlags[CMapUnitStatus::kFlagDirect] = 1;
+    Open();
+    EXPECT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, nullptr);
+}
+
+TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)
+{
+    Open();
+    CCtrlPanel* demo = Switch("PANEL_BATTLESTART/DEMO_ONOFF");
+    EXPECT_EQ(demo->GetSelected(), demo->FindChildKey("ON_BUTTON"));
+    static_cast<CButton*>(demo->GetCurrentPage())->OnDecide(world);
+    EXPECT_EQ(world.GetVariable(world_var::kPresentation), 0);
+    EXPECT_EQ(demo->GetSelected(), demo->FindChildKey("OFF_BUTTON"));
+    static_cast<CButton*>(demo->GetCurrentPage())->OnDecide(world);
+    EXPECT_EQ(world.GetVariable(world_var::kPresentation), 1);
+    static_cast<CButton*>(demo->GetCurrentPage())->OnDecide(world);
+
+    StartButton("PANEL_BATTLESTART/BATTLESTART")->OnDecide(world);
+    Run();
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{0});
+    EXPECT_TRUE(host->input.locked);
+    EXPECT_FALSE(host->input.cursorVisible);
+    // Both forecasts were shown and are hidden again.
+    ASSERT_GE(services.calls.size(), 2u);
+    EXPECT_EQ(services.calls[services.calls.size() - 2], "hide 0");
+    EXPECT_EQ(services.calls.back(), "hide 1");
+}
+
+TEST_F(AttackCheckTest, OnlyThePlayersOwnAttackCanBeCancelled)
+{
+    Open();
+    RightClick();
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+
+    // A computer unit attacks: the right button does nothing.
+    host.reset();
+    driver->returned.clear();
+    world.valueStack.clear();
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    Open();
+    RightClick();
+    Run(5);
+    EXPECT_TRUE(driver->returned.empty());
+}
+
+TEST_F(AttackCheckTest, AnEvadingDefenderHalvesTheShownRateBeforeTheModifier)
+{
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    Open();
+    CCtrlPanel* action = Switch("PANEL_BATTLESTART/ACTION_BUTTON");
+    ASSERT_TRUE(action->IsVisible());
+    EXPECT_EQ(action->GetSelected(), action->FindChildKey("ATK"));
+    static_cast<CButton*>(action->GetCurrentPage())->OnDecide(world);
+    for (int i = 0; i < 20; ++i)
+        host->Frame();
+    ASSERT_TRUE(state->ReactionRing()->IsItemShown("AVOID"));
+    EXPECT_FALSE(state->ReactionRing()->IsItemShown("DEF") && !state->ReactionRing()->IsItemShown("COUNTER"));
+    static_cast<CButton*>(state->ReactionRing()->FindItem("AVOID")->GetHeld())->OnDecide(world);
+    for (int i = 0; i < 20; ++i)
+        host->Frame();
+    EXPECT_EQ(state->Reaction(), reaction::kEvade);
+    EXPECT_EQ(action->GetSelected(), action->FindChildKey("AVOID"));
+    const BattleParticipant& a = state->Participant(CAttackCheckState::kAttacker);
+    const int expected = std::clamp(a.hitRate / 2 + a.hitModifier, 0, 200);
+    EXPECT_EQ(state->ShownHit(CAttackCheckState::kAttacker), expected);
+    // The evading defender shows no rate of its own.
+    EXPECT_EQ(state->ShownHit(CAttackCheckState::kDefender), 0);
+}
+
+TEST_F(AttackCheckTest, ReactionNamesAndTexts)
+{
+    EXPECT_EQ(CAttackCheckState::ReactionButtonName(-3), "DONT_ATK");
+    EXPECT_EQ(CAttackCheckState::ReactionButtonName(-2), "DEF");
+    EXPECT_EQ(CAttackCheckState::ReactionButtonName(-1), "AVOID");
+    EXPECT_EQ(CAttackCheckState::ReactionButtonName(20), "ATK");
+    EXPECT_EQ(CAttackCheckState::ReactionText(20, world), "W2");
+}
+
+TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputersGoesAhead)
+{
+    Start(17);
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+
+    host.reset();
+    driver->returned.clear();
+    world.valueStack.clear();
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    Start(17);
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{1});
+}
+
+TEST_F(AttackCheckTest, WithoutATargetItAnswersCancelledAtOnce)
+{
+    world.SetVariable(world_var::kTargetUnit, 77);
+    Open();
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{-1});
+}
+
+} // namespace
+} // namespace VDR::test

@@ -1,0 +1,215 @@
+// The turn menu: ending the phase with and without the question, the states it calls and
+// whether it reopens or returns after them.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/panel.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/command/turn_menu.h"
+#include "game/map/effect_layer.h"
+
+namespace VDR::test {
+namespace {
+
+CCircleMenu* MakeTurnRing()
+{
+    auto* ring = new CCircleMenu();
+    ring->SetRadius(40);
+    for (const std::string& name : CTurnMenu::ItemNames()) {
+        auto* item = new CCircleItem();
+        auto* button = new CButton();
+        button->SetHitRect({-5, -5, 5, 5});
+        item->SetHeld(button);
+        ring->AddItem(item, name);
+    }
+    return ring;
+}
+
+class TurnMenuTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        ASSERT_TRUE(defs.Parse("<interface><panel name=\"YESNO\">"
+                               "<widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+                               "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget>"
+                               "</panel></interface>"));
+        auto* dialog = new CYesNoDialog();
+        dialog->OnInit(defs);
+        layer.SetYesNoDialog(dialog);
+        world.effectLayer = &layer;
+        for (int id : {41, 45, 48, 49, 50, 76})
+            scripts[id] = Script(id);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        world.effectLayer = nullptr;
+    }
+    CTurnMenu* Open()
+    {
+        Start(39);
+        menu = dynamic_cast<CTurnMenu*>(host->table->Find(39));
+        // The phase-end event is the table's own state; a stand-in notes its call.
+        host->table->Insert(map_state::kPhaseEndEvent, services.makers[map_state::kPhaseEndEvent](world));
+        menu->AttachRing(MakeTurnRing());
+        Frames(20);
+        return menu;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n && driver->returned.empty(); ++i) {
+            host->Frame();
+            world.isUpdatePass = true;
+            layer.Process(world);
+        }
+    }
+    void Decide(const std::string& name) { static_cast<CButton*>(menu->Ring()->FindItem(name)->GetHeld())->OnDecide(world); }
+    CYesNoDialog* Dialog() { return static_cast<CYesNoDialog*>(layer.YesNoDialog()); }
+    bool DialogShown() const { return layer.FindChild(CEffectLayer::kDialogKey) != nullptr; }
+    void Answer(const char* button) { static_cast<CButton*>(Dialog()->Panel()->FindChild(button))->OnDecide(world); }
+    void RightClick()
+    {
+        host->input.buttons[1] = 3;
+        Frames(1);
+        host->input.buttons[1] = 0;
+    }
+    void Units(int ready, int acted)
+    {
+        int id = 1;
+        for (int i = 0; i < ready; ++i, ++id)
+            Unit(id, 0, id);
+        for (int i = 0; i < acted; ++i, ++id)
+            Unit(id, 0, id, unit_state::kAfter);
+    }
+
+    CGuiDef defs;
+    CEffectLayer layer;
+    CTurnMenu* menu = nullptr;
+    std::map<int, CScriptedState*> scripts;
+};
+
+TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
+{
+    Units(0, 2);
+    Open();
+    EXPECT_EQ(menu->Ring()->ShownCount(), 6);
+    Decide("PHASEEND");
+    Frames(20);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"76"});
+    EXPECT_EQ(driver->returned, std::vector<int>{39});
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(TurnMenuTest, UnitsLeftAskFirstAndEachAnswerDoesItsPart)
+{
+    Units(3, 1);
+    Open();
+    Decide("PHASEEND");
+    Frames(20);
+    ASSERT_TRUE(DialogShown());
+    EXPECT_TRUE(log.empty());
+
+    // NO: the dialog goes and the ring opens again.
+    Answer("NO");
+    Frames(1);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(menu->GetState(), CTurnMenu::kOpen);
+    EXPECT_EQ(menu->Ring()->GetState(), kCircleIntro);
+    Frames(20);
+
+    // A right click in the question counts as NO.
+    Decide("PHASEEND");
+    Frames(20);
+    ASSERT_TRUE(DialogShown());
+    RightClick();
+    Frames(2);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 0);
+    Frames(20);
+
+    Decide("PHASEEND");
+    Frames(20);
+    ASSERT_TRUE(DialogShown());
+    Answer("YES");
+    Frames(5);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(log, std::vector<std::string>{"76"});
+    EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 1);
+    EXPECT_EQ(driver->returned, std::vector<int>{39});
+}
+
+TEST_F(TurnMenuTest, ARightClickOnTheRingReturnsWithThePhaseUntouched)
+{
+    Units(1, 0);
+    Open();
+    RightClick();
+    Frames(20);
+    EXPECT_EQ(driver->returned, std::vector<int>{39});
+    EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TurnMenuTest, WhatTheCalledStatesAnswerDecidesReopenOrReturn)
+{
+    struct Row {
+        const char* item;
+        int state;
+        std::deque<int> result;
+        bool returns;
+    } rows[] = {
+        {"SEARCH", 45, {-1}, false}, {"SEARCH", 45, {3}, true},  {"SAVE", 49, {0}, false},
+        {"SAVE", 49, {1}, true},     {"SYSTEM", 48, {}, false},  {"EXIT", 50, {}, false},
+        {"VICTORY", 41, {}, false},
+    };
+    Units(1, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        scripts[r.state]->results = r.result;
+        // The unit list takes its argument 0.
+        scripts[45]->pops = 1;
+        scripts[45]->popped.clear();
+        host.reset();
+        log.clear();
+        driver->returned.clear();
+        world.valueStack.clear();
+        Open();
+        Decide(r.item);
+        Frames(12);
+        EXPECT_EQ(log, std::vector<std::string>{std::to_string(r.state)});
+        if (r.state == 45)
+            EXPECT_EQ(scripts[45]->popped, std::vector<int>{0});
+        EXPECT_EQ(driver->returned.empty(), !r.returns);
+        if (!r.returns)
+            EXPECT_EQ(menu->Ring()->GetState(), kCircleIntro);
+        EXPECT_TRUE(world.valueStack.empty());
+    }
+}
+
+TEST_F(TurnMenuTest, AnItemShowsOnlyWhenItsStateExists)
+{
+    services.makers.erase(41);
+    services.makers.erase(50);
+    Units(1, 0);
+    Open();
+    EXPECT_TRUE(menu->Ring()->IsItemShown("PHASEEND"));
+    EXPECT_TRUE(menu->Ring()->IsItemShown("SEARCH"));
+    EXPECT_FALSE(menu->Ring()->IsItemShown("VICTORY"));
+    EXPECT_FALSE(menu->Ring()->IsItemShown("EXIT"));
+}
+
+TEST_F(TurnMenuTest, WithoutARingItReturnsAtOnce)
+{
+    Start(39);
+    Frames(5);
+    EXPECT_EQ(driver->returned, std::vector<int>{39});
+}
+
+} // namespace
+} // namespace VDR::test
