@@ -894,4 +894,11 @@ void SetWorldFrameSkip(CSlgWorld* world, int flag)
         world->services->SetFrameSkip(flag);
 }
 
+CProgressStore* WorldProgress(CSlgWorld& world)
+{
+    if (world.databases.progress)
+        return world.databases.progress;
+    return world.services ? world.services->ProgressStore() : nullptr;
+}
+
 } // namespace VDR

@@ -232,5 +232,7 @@ public:
 // The game root's frame skipping through the world's services (-1 back to the player's option,
 // 0 off, 1 on); nothing without a world or services.
 void SetWorldFrameSkip(CSlgWorld* world, int flag);
+// The run's progress store: the world's own, else its services'; null when neither has one.
+CProgressStore* WorldProgress(CSlgWorld& world);
 
 } // namespace VDR

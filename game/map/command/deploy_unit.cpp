@@ -16,13 +16,6 @@ namespace VDR {
 
 namespace {
 
-CProgressStore* ProgressOf(CSlgWorld& world)
-{
-    if (world.databases.progress)
-        return world.databases.progress;
-    return world.services ? world.services->ProgressStore() : nullptr;
-}
-
 bool IsHandoverPlay(const CProgressStore& progress)
 {
     return progress.TestFlag("HANDOVER", 1) || progress.TestFlag("HANDOVER", 2);
@@ -71,7 +64,7 @@ int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side,
     }
     unit.id = unitId;
     unit.side = side;
-    CProgressStore* progress = ProgressOf(world);
+    CProgressStore* progress = WorldProgress(world);
 
     if (trainRecord < 0) {
         CRosterRecord fallback(characterId);

@@ -21,12 +21,6 @@ enum : int { kItemRing = 30, kItemUse = 31 };
 // The compact display's mode for an item.
 constexpr int kDisplayItem = 4;
 
-CProgressStore* ProgressOf(CSlgWorld& world)
-{
-    if (world.databases.progress)
-        return world.databases.progress;
-    return world.services ? world.services->ProgressStore() : nullptr;
-}
 } // namespace
 
 void CItemFlowState::Update(CSceneContext& ctx)
@@ -87,7 +81,7 @@ void CItemUseState::OnInit(CSceneContext& ctx)
     }
     const int id = it->id;
     items.erase(it);
-    if (CProgressStore* progress = ProgressOf(*world))
+    if (CProgressStore* progress = WorldProgress(*world))
         progress->RemoveItem(id);
     const CAbilityRegistry* registry = m_sources.items ? m_sources.items : world->databases.items;
     if (registry)

@@ -18,14 +18,7 @@ namespace VDR {
 
 namespace {
 
-constexpr int kRunning = 0, kEnding = 1, kDone = 2;
-
-int Pop(CSceneContext& ctx)
-{
-    const int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
+constexpr int kArrivalRunning = 0, kArrivalEnding = 1, kArrivalDone = 2;
 
 bool IsOccupied(const CMapCell& cell)
 {
@@ -49,7 +42,7 @@ void GiveUnitMapSymbols(CMapUnit& unit, CSlgWorld& world)
 
 void CCreateUnitState::OnInit(CSceneContext& ctx)
 {
-    const int count = Pop(ctx);
+    const int count = ctx.TakeValue();
     const size_t held = ctx.valueStack.size();
     // The parameters and the five values below them must all be there; a short stack is
     // consumed without creating anything.
@@ -59,12 +52,12 @@ void CCreateUnitState::OnInit(CSceneContext& ctx)
     }
     std::vector<std::int32_t> params(static_cast<size_t>(count));
     for (int i = count - 1; i >= 0; --i)
-        params[static_cast<size_t>(i)] = Pop(ctx);
-    const int aiType = Pop(ctx);
-    const int side = Pop(ctx);
-    const int chara = Pop(ctx);
-    const int train = Pop(ctx);
-    const int unitId = Pop(ctx);
+        params[static_cast<size_t>(i)] = ctx.TakeValue();
+    const int aiType = ctx.TakeValue();
+    const int side = ctx.TakeValue();
+    const int chara = ctx.TakeValue();
+    const int train = ctx.TakeValue();
+    const int unitId = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     if (!world || world->FindUnit(unitId))
         return;
@@ -143,7 +136,7 @@ CClipState* CArrivalCutIn::ClipOfKind(int kind, CSceneContext& ctx)
 
 void CArrivalCutIn::RunClip(CSceneContext& ctx)
 {
-    if (CClipState* clip = Clip(m_kind); clip && GetState() == kRunning)
+    if (CClipState* clip = Clip(m_kind); clip && GetState() == kArrivalRunning)
         clip->Process(ctx);
 }
 
@@ -161,15 +154,15 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     m_kind = -1;
     m_sprite = nullptr;
     m_cell = -1;
-    SetState(kEnding);
+    SetState(kArrivalEnding);
 
-    const int kind = Pop(ctx);
-    const int facing = Pop(ctx);
-    const int flag = Pop(ctx);
+    const int kind = ctx.TakeValue();
+    const int facing = ctx.TakeValue();
+    const int flag = ctx.TakeValue();
     int direction = -1, reference = -1;
     if (flag != 0) {
-        direction = Pop(ctx);
-        reference = Pop(ctx);
+        direction = ctx.TakeValue();
+        reference = ctx.TakeValue();
     }
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
@@ -217,7 +210,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
         clip->SetParentPointer(world->GetCell(cell));
         clip->Reset(ctx);
         clip->SetVisible(true);
-        SetState(kRunning);
+        SetState(kArrivalRunning);
     }
     if (world->map)
         world->map->CenterOnCell(cell);
@@ -230,7 +223,7 @@ void CArrivalState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case kRunning: {
+    case kArrivalRunning: {
         CClipState* clip = Clip(m_kind);
         CMovieLayer* first = clip && clip->LayerCount() > 0 ? clip->GetLayer(0) : nullptr;
         CGuiObject* sprite = LiveSprite(world);
@@ -241,11 +234,11 @@ void CArrivalState::Update(CSceneContext& ctx)
             // A reveal the clip never reached still shows the unit.
             if (sprite)
                 sprite->SetVisible(true);
-            SetState(kEnding);
+            SetState(kArrivalEnding);
         }
         break;
     }
-    case kEnding:
+    case kArrivalEnding:
         if (CClipState* clip = Clip(m_kind)) {
             clip->SetParentPointer(nullptr);
             clip->SetVisible(false);
@@ -256,7 +249,7 @@ void CArrivalState::Update(CSceneContext& ctx)
             world->SetVariable(world_var::kTargetUnit, -1);
             world->SetVariable(world_var::kCursorCell, -1);
         }
-        SetState(kDone);
+        SetState(kArrivalDone);
         ReturnState();
         if (world)
             SetWorldFrameSkip(world, -1);

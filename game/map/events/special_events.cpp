@@ -32,13 +32,6 @@ CSlgSymbolManager* EffectSymbolsOf(CSlgWorld* world)
     return data ? &data->effectSymbols : nullptr;
 }
 
-CProgressStore* ProgressOf(CSlgWorld& world)
-{
-    if (world.databases.progress)
-        return world.databases.progress;
-    return world.services ? world.services->ProgressStore() : nullptr;
-}
-
 void SlideTurnDisplay(CSlgWorld* world, bool in)
 {
     if (world && world->effectLayer && world->effectLayer->turnDisplay)
@@ -51,7 +44,7 @@ void CentreOnUnit(CSlgWorld& world, const CMapUnit* unit)
         world.map->CenterOnCell(unit->placement.cell);
 }
 
-constexpr int kPlaying = 0, kEnding = 1, kDone = 2;
+constexpr int kSpecialPlaying = 0, kSpecialEnding = 1, kSpecialDone = 2;
 
 } // namespace
 
@@ -101,7 +94,7 @@ void CTrapEventState::TakeBack()
 void CTrapEventState::OnInit(CSceneContext& ctx)
 {
     TakeBack();
-    SetState(kPlaying);
+    SetState(kSpecialPlaying);
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
@@ -123,7 +116,7 @@ void CTrapEventState::OnInit(CSceneContext& ctx)
         clip->Reset(ctx);
     }
     SetWorldFrameSkip(world, -1);
-    CProgressStore* progress = ProgressOf(*world);
+    CProgressStore* progress = WorldProgress(*world);
     const bool heroine = progress && progress->Summary().ints[CProgressSummary::kLead] != 0;
     const int hero = GlobalTables().charaIds.Find(heroine ? "PLAYER_MIRETH" : "PLAYER_DOVAN");
     CentreOnUnit(*world, world->FindUnit(hero));
@@ -132,16 +125,16 @@ void CTrapEventState::OnInit(CSceneContext& ctx)
 void CTrapEventState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case kPlaying:
+    case kSpecialPlaying:
         for (const Lent& lent : m_lent)
             if (!lent.clip->HasPlayedOut())
                 return;
         SetWorldFrameSkip(AsWorld(ctx), -1);
-        SetState(kEnding);
+        SetState(kSpecialEnding);
         break;
-    case kEnding:
+    case kSpecialEnding:
         TakeBack();
-        SetState(kDone);
+        SetState(kSpecialDone);
         ReturnState();
         break;
     default:
@@ -160,14 +153,14 @@ CBossCreateEventState::~CBossCreateEventState() = default;
 
 void CBossCreateEventState::OnInit(CSceneContext& ctx)
 {
-    SetState(kPlaying);
+    SetState(kSpecialPlaying);
     auto list = orvascoEngine::make_ref<CCommandList>();
     m_player->SetCommandList(list);
     const int r = static_cast<int>(CMtRandom::Shared().Get() & 3u);
     CSlgWorld* world = AsWorld(ctx);
     const int chara = GlobalTables().charaIds.Find("ENEMY_GRIMALD_SHIKA_2");
     if (r == 3 || !world || chara < 0) {
-        SetState(kEnding);
+        SetState(kSpecialEnding);
         return;
     }
     const int n = GetWorldVarByName("GRIMALD_BATTLE", *world);
@@ -178,19 +171,19 @@ void CBossCreateEventState::OnInit(CSceneContext& ctx)
     static constexpr int kStartCells[3] = {37, 45, 53};
     const int start = kStartCells[CMtRandom::Shared().Get() % 3u];
     AppendPlaceAtCellCommands(unitId, start, 1, 0, list.get());
-    list->Append(new CSetParentStateCommand(kEnding));
+    list->Append(new CSetParentStateCommand(kSpecialEnding));
     m_player->Reset(ctx);
 }
 
 void CBossCreateEventState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case kPlaying:
+    case kSpecialPlaying:
         m_player->SetSceneRequests(GetSceneRequests());
         m_player->Update(ctx);
         break;
-    case kEnding:
-        SetState(kDone);
+    case kSpecialEnding:
+        SetState(kSpecialDone);
         ReturnState();
         break;
     default:
@@ -216,7 +209,7 @@ void CSnipeEventState::Reset(CSceneContext& ctx)
 
 void CSnipeEventState::OnInit(CSceneContext& ctx)
 {
-    SetState(kPlaying);
+    SetState(kSpecialPlaying);
     m_target = -1;
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
@@ -228,7 +221,7 @@ void CSnipeEventState::OnInit(CSceneContext& ctx)
     });
     if (!anyAlive) {
         // Nobody to hit: the state ends as it does after its clip.
-        SetState(kEnding);
+        SetState(kSpecialEnding);
         return;
     }
     CMapUnit* unit = nullptr;
@@ -255,21 +248,21 @@ void CSnipeEventState::Process(CSceneContext& ctx)
     if (ctx.isUpdatePass) {
         if (!IsActive())
             return;
-        if (m_clip && GetState() == kPlaying)
+        if (m_clip && GetState() == kSpecialPlaying)
             m_clip->Process(ctx);
         Update(ctx);
-    } else if (IsVisible() && m_clip && GetState() == kPlaying) {
+    } else if (IsVisible() && m_clip && GetState() == kSpecialPlaying) {
         m_clip->Process(ctx);
     }
 }
 
 void CSnipeEventState::Update(CSceneContext& ctx)
 {
-    if (GetState() == kPlaying && m_clip && !m_clip->HasPlayedOut())
+    if (GetState() == kSpecialPlaying && m_clip && !m_clip->HasPlayedOut())
         return;
-    if (GetState() == kDone)
+    if (GetState() == kSpecialDone)
         return;
-    SetState(kDone);
+    SetState(kSpecialDone);
     CSlgWorld* world = AsWorld(ctx);
     ReturnState();
     SetWorldFrameSkip(world, -1);

@@ -52,20 +52,6 @@ SpriteSlot FindUnitSprite(CSlgWorld& world, const CMapUnit& unit, CMapCell* cell
     return sprite ? SpriteSlot{pictures, unit.id, sprite} : SpriteSlot{};
 }
 
-CProgressStore* ProgressOf(CSlgWorld& world)
-{
-    if (world.databases.progress)
-        return world.databases.progress;
-    return world.services ? world.services->ProgressStore() : nullptr;
-}
-
-int Pop(CSceneContext& ctx)
-{
-    const int v = ctx.TopValue();
-    ctx.PopValue();
-    return v;
-}
-
 // The new unit's picture where the old one stood: on the cell's unit layer, or through the map
 // scene when the scene keeps the picture apart.
 void RebuildUnitSprite(CMapUnit& unit, CSlgWorld& world)
@@ -124,11 +110,11 @@ int PlayerLevelFigure(CSlgWorld& world, int mode)
 
 void CChangeCharaState::OnInit(CSceneContext& ctx)
 {
-    const int unitId = Pop(ctx);
-    const int chara = Pop(ctx);
-    int train = Pop(ctx);
-    const int mode = Pop(ctx);
-    const int offset = Pop(ctx);
+    const int unitId = ctx.TakeValue();
+    const int chara = ctx.TakeValue();
+    int train = ctx.TakeValue();
+    const int mode = ctx.TakeValue();
+    const int offset = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* old = world ? world->FindUnit(unitId) : nullptr;
     if (!old || !world->databases.characters || !world->databases.characters->Find(chara))
@@ -142,7 +128,7 @@ void CChangeCharaState::OnInit(CSceneContext& ctx)
     world->DeleteUnit(unitId);
 
     if (train < 0) {
-        CProgressStore* progress = ProgressOf(*world);
+        CProgressStore* progress = WorldProgress(*world);
         if (snapshot.trainRecord < 0) {
             // The character's progress moves on to the new character when it has none of its own.
             if (progress && !progress->GetRoster(chara, false)) {

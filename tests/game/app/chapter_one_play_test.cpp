@@ -25,38 +25,13 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
 
 namespace VDR {
 namespace {
 
-// Centres of the title's menu plates (demo/ layout).
-constexpr int kMenuX = 320;
-int MenuY(int row) { return 236 + 38 * row + 16; }
-constexpr int kNewGameRow = 0, kContinueRow = 2;
 // The L key's keyboard code.
 constexpr int kLKey = 0x26;
-
-std::filesystem::path DemoFolder()
-{
-    const char* source = std::getenv("VDR_SOURCE_DIR");
-    std::filesystem::path root = source ? std::filesystem::path(source)
-                                        : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-    return root / "demo";
-}
-
-int Top(CGameMain& root) { return root.GetSceneControl() ? root.GetSceneControl()->TopSceneId() : -1; }
-
-template <class T>
-T* TopAs(CGameMain& root)
-{
-    return root.GetSceneControl() ? dynamic_cast<T*>(root.GetSceneControl()->TopScene().get()) : nullptr;
-}
-
-bool Ready(CGameMain& root, int scene)
-{
-    return Top(root) == scene && root.GetInput() && root.GetInput()->IsCursorVisible() &&
-           !root.GetInput()->IsLocked() && root.IsFadeIdle();
-}
 
 // A continue file whose progress record is whole and whose world record stops halfway.
 void WriteCutContinueFile(CProgressStore& store, CSlgWorld& world)
@@ -105,9 +80,9 @@ struct MapCalls {
     void Watch(CGameMain& root)
     {
         IGuiContainer* top = root.GetSceneControl() ? root.GetSceneControl()->TopScene().get() : nullptr;
-        if (Top(root) == kSceneMapBattle && top != last)
+        if (test::TopSceneId(root) == kSceneMapBattle && top != last)
             ++count;
-        last = Top(root) == kSceneMapBattle ? top : nullptr;
+        last = test::TopSceneId(root) == kSceneMapBattle ? top : nullptr;
     }
 };
 
@@ -115,8 +90,8 @@ class ChapterOnePlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(DemoFolder() / "map" / "01_moor_road.map"))
-            GTEST_SKIP() << "no chapter 1 in the sample game at " << DemoFolder();
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game at " << SampleGameFolder();
     }
     CHeadlessPlayer player;
 };
@@ -147,36 +122,36 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
         maps.Watch(root);
         switch (stage) {
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
                 stage = kWaitHero;
             }
             break;
         case kWaitHero:
-            if (Ready(root, kSceneHeroSelect)) {
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
                 p.Click(frame + 1, 400, 416);
                 stage = kAdventure;
             }
             break;
         case kAdventure:
             // The adventure's first message as it waits for its click (the README's picture).
-            if (Top(root) == kSceneAdventure && ++adventureFrames == 90)
+            if (test::TopSceneId(root) == kSceneAdventure && ++adventureFrames == 90)
                 p.SaveFrame(frame + 1, adventurePicture);
             // The adventure is read through by clicks.
-            if (Top(root) == kSceneAdventure && adventureFrames > 92 && frame % 8 == 0)
+            if (test::TopSceneId(root) == kSceneAdventure && adventureFrames > 92 && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
-            if (Top(root) == kSceneMapBattle)
+            if (test::TopSceneId(root) == kSceneMapBattle)
                 stage = kMap;
             break;
         case kMap:
-            if (Top(root) != kSceneMapBattle) {
+            if (test::TopSceneId(root) != kSceneMapBattle) {
                 stage = kWaitTitleAgain;
                 break;
             }
             if (frame == checkAt) {
                 // Each unit's token stands on the screen point of its cell (the map view's offset
                 // plus the cell's place), in its side's colour; an empty road cell shows road.
-                auto* scene = TopAs<CGameSlgScene>(root);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
                 if (scene && scene->World().map) {
                     CSlgWorld& world = scene->World();
@@ -195,7 +170,7 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
                 }
             }
             if (++mapFrames == 60) {
-                auto* scene = TopAs<CGameSlgScene>(root);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (!scene)
                     return true;
                 CSlgWorld& world = scene->World();
@@ -214,12 +189,12 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
             break;
         case kWaitTitleAgain:
             endFlag = endFlag || root.EndFlag() != 0;
-            if (Ready(root, kSceneTitle))
+            if (test::ReadyForPlayer(root, kSceneTitle))
                 stage = kSettle;
             break;
         case kSettle:
             // The title stays: the cut file is never retried.
-            if (Top(root) != kSceneTitle)
+            if (test::TopSceneId(root) != kSceneTitle)
                 return true;
             if (++settled == 60) {
                 const CProgressSummary& summary = root.Progress().Summary();
@@ -234,7 +209,7 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
         }
         return stage == kDone;
     };
-    const int frames = player.Run(DemoFolder());
+    const int frames = player.Run(SampleGameFolder());
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
     EXPECT_EQ(maps.count, 1) << "the cut file is not retried";
     EXPECT_TRUE(endFlag) << "the map's end reached the game root";
@@ -276,33 +251,33 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
         maps.Watch(root);
         switch (stage) {
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kNewGameRow));
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
                 stage = kWaitHero;
             }
             break;
         case kWaitHero:
-            if (Ready(root, kSceneHeroSelect)) {
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
                 p.Click(frame + 1, 400, 416);
                 stage = kAdventure;
             }
             break;
         case kAdventure:
-            if (Top(root) == kSceneAdventure && frame % 8 == 0)
+            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
-            if (Top(root) == kSceneMapBattle)
+            if (test::TopSceneId(root) == kSceneMapBattle)
                 stage = kMap;
             break;
         case kMap:
             // The retried map is the resumed one (a new scene may take the old one's address).
             if (pressed) {
-                auto* scene = TopAs<CGameSlgScene>(root);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (scene && scene->World().GetVariable(world_var::kFreshStart) == 0)
                     stage = kResumed;
                 break;
             }
             if (++mapFrames == 60) {
-                auto* scene = TopAs<CGameSlgScene>(root);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (!scene || scene->SaveInterruptedBattle() != 0)
                     return true;
                 for (const auto& [id, unit] : scene->World().units)
@@ -312,10 +287,10 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
             }
             break;
         case kResumed:
-            if (Top(root) != kSceneMapBattle)
+            if (test::TopSceneId(root) != kSceneMapBattle)
                 return true;
             if (++resumedFrames == 30) {
-                auto* scene = TopAs<CGameSlgScene>(root);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (!scene)
                     return true;
                 for (const auto& [id, unit] : scene->World().units)
@@ -329,7 +304,7 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
         return stage == kDone;
     };
     orvascoEngine::test::CScopedLogCapture log;
-    const int frames = player.Run(DemoFolder());
+    const int frames = player.Run(SampleGameFolder());
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
@@ -350,7 +325,7 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
         switch (stage) {
         case kWaitLogo:
             // The databases are loaded by now and the title has not looked for the file yet.
-            if (Top(root) == kSceneLogo) {
+            if (test::TopSceneId(root) == kSceneLogo) {
                 CProgressStore store;
                 store.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
                 store.Summary().ints[CProgressSummary::kBp] = 777;
@@ -361,8 +336,8 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
             }
             break;
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kContinueRow));
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
                 stage = kLeaving;
             }
             break;
@@ -373,11 +348,11 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
                 stage = kWaitTitleAgain;
             break;
         case kWaitTitleAgain:
-            if (Ready(root, kSceneTitle))
+            if (test::ReadyForPlayer(root, kSceneTitle))
                 stage = kSettle;
             break;
         case kSettle:
-            if (Top(root) != kSceneTitle)
+            if (test::TopSceneId(root) != kSceneTitle)
                 return true;
             if (++settled == 90) {
                 bp = root.Progress().Summary().ints[CProgressSummary::kBp];
@@ -389,7 +364,7 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
         }
         return stage == kDone;
     };
-    const int frames = player.Run(DemoFolder());
+    const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
     std::string all;
     for (const std::string& text : texts)

@@ -24,7 +24,6 @@
 namespace VDR {
 namespace {
 
-constexpr int kNewGameRow = 0, kContinueRow = 2, kExitRow = 5;
 
 class FrontEndPlayTest : public ::testing::Test {
 protected:
@@ -47,7 +46,7 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
         switch (stage) {
         case kWaitTitle:
             if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kNewGameRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
                 stage = kWaitHero;
             }
             break;
@@ -122,7 +121,7 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
         case kWaitTitle:
             if (test::ReadyForPlayer(root, kSceneTitle)) {
                 p.Window().TakeCalls();
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kExitRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
                 stage = kCancelled;
             }
             break;
@@ -137,7 +136,7 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
                 std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
                 optionsBeforeOk = std::filesystem::exists(p.RunFolder() + "/savedata/config.ini");
                 p.messageBoxAnswer = platform::kAnswerOk;
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kExitRow));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
                 stage = kWaitOk;
             }
             break;
@@ -169,7 +168,7 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
             clickedAt = frame;
             // The title as it first waits for the player (the README's picture).
             p.SaveFrame(frame + 1, picture);
-            p.Click(frame + 2, kTitleMenuX, TitleMenuY(kContinueRow));
+            p.Click(frame + 2, kTitleMenuX, TitleMenuY(kTitleContinueRow));
         }
         if (clickedAt >= 0 && frame == clickedAt + 60) {
             auto* title = test::TopSceneAs<CTitleScene>(root);

@@ -84,5 +84,6 @@ std::filesystem::path SampleGameFolder();
 // The centre of the new game's title menu plates (demo/ layout): x, and y of a row from the top.
 constexpr int kTitleMenuX = 320;
 constexpr int TitleMenuY(int row) { return 236 + 38 * row + 16; }
+constexpr int kTitleNewGameRow = 0, kTitleContinueRow = 2, kTitleExitRow = 5;
 
 } // namespace VDR

@@ -99,13 +99,12 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
             }
             break;
         case kRunner:
-            // The runner resumes at the intermission in the frame it starts; without an
-            // intermission in the game it goes on to the title.
+            // The runner resumes at the intermission in the frame it starts.
             if (auto* runner = dynamic_cast<CScenarioRunner*>(root.GetSceneControl()->TopScene().get())) {
                 runnerMode = runner->GetMode();
                 chapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
             }
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
+            if (test::TopSceneId(root) == kSceneIntermission && root.IsFadeIdle()) {
                 level = root.Progress().Summary().ints[CProgressSummary::kLeadLevel];
                 chapter = root.Progress().Summary().ints[CProgressSummary::kScenario];
                 stage = kDone;

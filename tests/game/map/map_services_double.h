@@ -113,6 +113,13 @@ public:
     IMapSettings* settings = nullptr;
 };
 
+// The recording services that also keep every frame-skip request in order.
+class CSkipRecordingServices : public CRecordingMapServices {
+public:
+    void SetFrameSkip(int flag) override { skips.push_back(flag); }
+    std::vector<int> skips;
+};
+
 // Runs a state stack as the map scene's child 2, on the world as context.
 class CStackHost {
 public:

@@ -28,8 +28,8 @@ std::string DictText(const std::string& name, const std::string& value = "")
 {
     return "<widget name=\"" + name + "\"><text>" + value + "</text></widget>";
 }
-std::string Button(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
-std::string Sub(const std::string& name, const std::string& panel)
+std::string DictButton(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
+std::string DictSub(const std::string& name, const std::string& panel)
 {
     return "<widget name=\"" + name + "\"><panel name=\"" + panel + "\"/></widget>";
 }
@@ -42,35 +42,35 @@ std::string Definitions()
 {
     std::string chips, rows, icon, icons;
     for (int c = 1; c <= 6; ++c)
-        chips += Sub("CHIP" + std::to_string(c), "DCHIP");
+        chips += DictSub("CHIP" + std::to_string(c), "DCHIP");
     for (int r = 1; r <= 6; ++r)
-        rows += Sub("ROW" + std::to_string(r), "DROW");
+        rows += DictSub("ROW" + std::to_string(r), "DROW");
     for (const char* page : kIconPages)
-        icon += Button(page);
+        icon += DictButton(page);
     for (int i = 1; i <= 4; ++i)
-        icons += Sub("WEAPON" + std::to_string(i), "DICON");
-    auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + DictText(label, label) + Button("BAR_CHARA") + "</panel>"; };
+        icons += DictSub("WEAPON" + std::to_string(i), "DICON");
+    auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + DictText(label, label) + DictButton("BAR_CHARA") + "</panel>"; };
     return "<interface>"
            "<panel name=\"DNUM\"><widget name=\"NUM\"><num name=\"DIGITS\"/></widget></panel>"
-           "<panel name=\"DSORT\">" + Sub("ID", "DNUM") + "</panel>"
-           "<panel name=\"DCHIP\">" + Button("CHIP") + Sub("SORT", "DSORT") + "</panel>"
+           "<panel name=\"DSORT\">" + DictSub("ID", "DNUM") + "</panel>"
+           "<panel name=\"DCHIP\">" + DictButton("CHIP") + DictSub("SORT", "DSORT") + "</panel>"
            "<panel name=\"DROW\">" + chips + "</panel>"
            "<panel name=\"PANEL_CHARA\">" + rows + "</panel>"
-           "<panel name=\"DPAGE\">" + Button("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
-           "<panel name=\"PANEL_CHARA_JITEN\">" + Sub("PANEL_CHARA", "PANEL_CHARA") + Sub("PAGECHANGE", "DPAGE") +
+           "<panel name=\"DPAGE\">" + DictButton("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
+           "<panel name=\"PANEL_CHARA_JITEN\">" + DictSub("PANEL_CHARA", "PANEL_CHARA") + DictSub("PAGECHANGE", "DPAGE") +
            "<widget name=\"FACE\"><obj type=\"GRAPHIC\"/></widget><widget name=\"NAME\"><obj type=\"GRAPHIC\"/></widget></panel>"
            "<panel name=\"DICON\" type=\"CTRL\">" + icon + "</panel>"
            "<panel name=\"DICONS\">" + icons + "</panel>"
            "<panel name=\"DDATA\">" + DictText("NCV", "NCV") + DictText("ORIGIN", "ORIGIN") + DictText("RUBY") + DictText("NCV_NAME") +
            DictText("GAME_NAME") + "</panel>"
-           "<panel name=\"DPAGES\">" + DictText("PAGE_SLASH", "/") + DictText("PAGE_NOW") + DictText("PAGE_MAX") + Button("CHARALEFT") +
-           Button("CHARARIGHT") + "</panel>" +
+           "<panel name=\"DPAGES\">" + DictText("PAGE_SLASH", "/") + DictText("PAGE_NOW") + DictText("PAGE_MAX") + DictButton("CHARALEFT") +
+           DictButton("CHARARIGHT") + "</panel>" +
            tab("ORIJINAL") + tab("VDR") + tab("COMMENT") +
-           "<panel name=\"DPLOT\">" + Sub("PLOT_ORIJINAL", "TAB_ORIJINAL") + Sub("PLOT_VDR", "TAB_VDR") +
-           Sub("PLOT_COMMENT", "TAB_COMMENT") + "</panel>"
+           "<panel name=\"DPLOT\">" + DictSub("PLOT_ORIJINAL", "TAB_ORIJINAL") + DictSub("PLOT_VDR", "TAB_VDR") +
+           DictSub("PLOT_COMMENT", "TAB_COMMENT") + "</panel>"
            "<panel name=\"CHARA_PAGE\"><widget name=\"CHARA_DEFAULT\"><obj type=\"GRAPHIC\"/></widget>" + DictText("CHARA_NAME") +
-           Sub("DATA_CHARA", "DDATA") + DictText("TEXT") + Sub("WEAPON_ICON", "DICONS") + Sub("PAGE_CHANGE_CHARA", "DPAGES") +
-           Sub("CHANGE_BUTTON", "DPAGE") + Sub("PANEL_PLOT", "DPLOT") + "</panel>"
+           DictSub("DATA_CHARA", "DDATA") + DictText("TEXT") + DictSub("WEAPON_ICON", "DICONS") + DictSub("PAGE_CHANGE_CHARA", "DPAGES") +
+           DictSub("CHANGE_BUTTON", "DPAGE") + DictSub("PANEL_PLOT", "DPLOT") + "</panel>"
            "</interface>";
 }
 

@@ -20,27 +20,27 @@ namespace {
 using orvascoEngine::ref_ptr;
 
 std::string RoomText(const char* name, const char* value = "") { return std::string("<widget name=\"") + name + "\"><text>" + value + "</text></widget>"; }
-std::string Button(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
-std::string Sub(const std::string& name, const std::string& panel) { return "<widget name=\"" + name + "\"><panel name=\"" + panel + "\"/></widget>"; }
+std::string RoomButton(const std::string& name) { return "<widget name=\"" + name + "\"><obj type=\"BUTTON\"/></widget>"; }
+std::string RoomSub(const std::string& name, const std::string& panel) { return "<widget name=\"" + name + "\"><panel name=\"" + panel + "\"/></widget>"; }
 
 std::string SoundDefinitions()
 {
     std::string rows, volume;
     for (int r = 1; r <= 12; ++r)
-        rows += Sub("PANEL_SOUND_ROW" + std::to_string(r), "SROW");
+        rows += RoomSub("PANEL_SOUND_ROW" + std::to_string(r), "SROW");
     for (int n = 0; n <= 10; ++n)
-        volume += Button("VOLUME_BUTTON_" + std::to_string(n));
+        volume += RoomButton("VOLUME_BUTTON_" + std::to_string(n));
     return "<interface>"
-           "<panel name=\"SROW\">" + Button("PLAY_BUTTON") + RoomText("TITLE_NUM") + RoomText("TITLE") + "</panel>"
+           "<panel name=\"SROW\">" + RoomButton("PLAY_BUTTON") + RoomText("TITLE_NUM") + RoomText("TITLE") + "</panel>"
            "<panel name=\"SCOL\">" + rows + "</panel>"
            "<panel name=\"SVOL\">" + volume + "</panel>"
            "<panel name=\"SDATA\">" + RoomText("COMPOSE", "C") + RoomText("NAME") + RoomText("USE") + "</panel>"
-           "<panel name=\"SCHANGE\">" + Button("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
-           "<panel name=\"SPAGE\">" + RoomText("PAGE_SLASH", "/") + RoomText("PAGE_NOW") + RoomText("PAGE_MAX") + Button("CHARALEFT") +
-           Button("CHARARIGHT") + "</panel>"
-           "<panel name=\"PANEL_SOUND_JITEN\">" + Sub("VOLUME", "SVOL") + Sub("PANEL_SOUND_COLOMN1", "SCOL") +
-           Sub("PANEL_SOUND_COLOMN2", "SCOL") + RoomText("TITLE_NUM") + RoomText("TITLE") + Sub("DATA_SOUND", "SDATA") +
-           RoomText("TEXT") + Sub("CHANGE_BUTTON", "SCHANGE") + Sub("PAGE_CHANGE_SOUND", "SPAGE") + "</panel>"
+           "<panel name=\"SCHANGE\">" + RoomButton("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
+           "<panel name=\"SPAGE\">" + RoomText("PAGE_SLASH", "/") + RoomText("PAGE_NOW") + RoomText("PAGE_MAX") + RoomButton("CHARALEFT") +
+           RoomButton("CHARARIGHT") + "</panel>"
+           "<panel name=\"PANEL_SOUND_JITEN\">" + RoomSub("VOLUME", "SVOL") + RoomSub("PANEL_SOUND_COLOMN1", "SCOL") +
+           RoomSub("PANEL_SOUND_COLOMN2", "SCOL") + RoomText("TITLE_NUM") + RoomText("TITLE") + RoomSub("DATA_SOUND", "SDATA") +
+           RoomText("TEXT") + RoomSub("CHANGE_BUTTON", "SCHANGE") + RoomSub("PAGE_CHANGE_SOUND", "SPAGE") + "</panel>"
            "</interface>";
 }
 

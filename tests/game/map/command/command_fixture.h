@@ -100,9 +100,13 @@ protected:
         host = std::make_unique<CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);
-        // A stand-in also takes the place of a state the core makes itself.
-        for (int id : scripted)
-            table->Insert(id, services.makers[id](world));
+        // A stand-in also takes the place of a state the core makes itself (unless a test took
+        // its maker away again).
+        for (int id : scripted) {
+            auto maker = services.makers.find(id);
+            if (maker != services.makers.end())
+                table->Insert(id, maker->second(world));
+        }
         host->UseTable(std::move(table));
         driver->target = target;
         host->stack->JumpScene(1);

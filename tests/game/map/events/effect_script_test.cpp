@@ -65,12 +65,6 @@ std::string Dump(const CCommandList& list)
     return out;
 }
 
-class SkipServices : public test::CRecordingMapServices {
-public:
-    void SetFrameSkip(int flag) override { skips.push_back(flag); }
-    std::vector<int> skips;
-};
-
 class EffectScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,7 +108,7 @@ protected:
     CSlgBattleData* data = nullptr;
     CSlgSymbolManager common;
     CEffectLayer layer;
-    SkipServices services;
+    test::CSkipRecordingServices services;
 };
 
 TEST_F(EffectScriptTest, ElementsCompileToTheirPushesAndCommand)

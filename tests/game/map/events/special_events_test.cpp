@@ -30,12 +30,6 @@ namespace {
 using orvascoEngine::CMtRandom;
 using test::Keyframe;
 
-class SkipServices : public test::CRecordingMapServices {
-public:
-    void SetFrameSkip(int flag) override { skips.push_back(flag); }
-    std::vector<int> skips;
-};
-
 std::string Clip(const std::string& name, int frames)
 {
     std::string layer;
@@ -82,7 +76,7 @@ protected:
     }
 
     CSlgBattleData* data = nullptr;
-    SkipServices services;
+    test::CSkipRecordingServices services;
     CProgressStore progress;
     CSlgWorld world;
 };
