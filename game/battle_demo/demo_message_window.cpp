@@ -5,11 +5,10 @@
 #include "game/battle_demo/demo_quotes.h"
 #include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
-#include "game/gui/face_source.h"
 #include "game/gui/gui_def.h"
-#include "game/gui/symbol_manager.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "game/map/unit_fillers.h"
 
 namespace VDR {
 
@@ -75,26 +74,7 @@ const CDemoQuote* CDemoMessageWindow::QuoteAt(int index) const
     return index >= 0 && index < QuoteCount() ? m_quotes[static_cast<size_t>(index)] : nullptr;
 }
 
-void CDemoMessageWindow::ShowNamePlate(int faceId, CSceneContext& ctx)
-{
-    if (auto* face = dynamic_cast<CFaceObject*>(m_name)) {
-        face->ShowFaceById(faceId, ctx, 0, 0);
-        return;
-    }
-    auto* graphic = dynamic_cast<CGraphicObject*>(m_name);
-    IGameRoot* root = ctx.gameRoot.get();
-    if (!graphic || !root)
-        return;
-    // No name: the overlays' unknown plate.
-    if (faceId < 0) {
-        if (CSymbolManager* symbols = root->GetOverlaySymbols())
-            symbols->SetGraphicByName(graphic, "UNKNOWN_G", 0, 0);
-    } else if (IFaceSource* faces = root->GetFaceTable()) {
-        CSpriteValue sprite;
-        if (faces->NameSprite(faceId, &sprite))
-            graphic->SetSprite(sprite);
-    }
-}
+void CDemoMessageWindow::ShowNamePlate(int faceId, CSceneContext& ctx) { ShowFaceName(m_name, faceId, ctx); }
 
 void CDemoMessageWindow::ShowQuote(int index, CSceneContext& ctx)
 {
