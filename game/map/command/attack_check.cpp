@@ -170,19 +170,12 @@ void CAttackCheckState::AttachReactionRing(CCircleMenu* ring)
     if (m_ring)
         DeleteChild(3);
     m_ring = ring;
-    m_handler.ring = ring;
+    // The reactions' values: 1 counter, 2 avoid, 3 defend.
+    m_handler.BindRing(ring, {"", "COUNTER", "AVOID", "DEF"});
     if (!ring)
         return;
     AddChild(ring, 3);
     ring->SetParentPointer(this);
-    CCircleMenu::CompletionHandler done;
-    done.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnRingDone);
-    ring->SetCompletionHandler(done);
-    GuiHandler select;
-    select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
-    ring->BindHandler("COUNTER", select, 1);
-    ring->BindHandler("AVOID", select, 2);
-    ring->BindHandler("DEF", select, 3);
     ring->SetActive(false);
     ring->SetVisible(false);
 }

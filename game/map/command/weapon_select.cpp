@@ -104,14 +104,13 @@ void CWeaponSelectState::AttachRing(CCircleMenu* ring)
     if (m_ring)
         DeleteChild(1);
     m_ring = ring;
-    m_handler.ring = ring;
+    // The weapons are icon switches rather than ring items: only the ring's completion is bound
+    // here.
+    m_handler.BindRing(ring, {});
     if (!ring)
         return;
     AddChild(ring, 1);
     ring->SetParentPointer(this);
-    CCircleMenu::CompletionHandler done;
-    done.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnRingDone);
-    ring->SetCompletionHandler(done);
     GuiHandler select;
     select.BindMember(static_cast<IMenuHandler*>(&m_handler), &IMenuHandler::OnSelect);
     for (int n = 1; n <= kItems; ++n) {
