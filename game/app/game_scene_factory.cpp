@@ -4,6 +4,7 @@
 #include "game/app/boot_scene.h"
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
+#include "game/app/game_main.h"
 #include "game/app/map_services.h"
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
@@ -53,8 +54,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
     case kSceneHandover: {
         HandoverSetup setup;
         setup.definitionFile = ConfigStore().Get("HANDOVER");
-        // No ending marks the game as cleared through a true or good ending yet.
-        setup.cleared = false;
+        // A good or true ending marks the game as cleared (the ending scene sets the root's flag).
+        setup.cleared = m_root && m_root->IsGameCleared();
         setup.canSaveLoad = CanCreate(kSceneSaveLoad);
         return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
     }
