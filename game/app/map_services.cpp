@@ -248,6 +248,12 @@ void CGameMapServices::HideTip()
         m_root->HideTip();
 }
 
+void CGameMapServices::NoteArrival(int characterId)
+{
+    if (m_root && characterId >= 0)
+        m_root->Options().keptNumbers.insert(characterId);
+}
+
 void CGameMapServices::SetFrameSkip(int flag)
 {
     if (!m_root)

@@ -48,6 +48,8 @@ public:
     void SetEndFlag() override;
     void HideTip() override;
     void SetFrameSkip(int flag) override;
+    // The options record keeps the character among the arrived ones (saved with the options).
+    void NoteArrival(int characterId) override;
 
 private:
     CGameMain* m_root;
