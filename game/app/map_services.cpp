@@ -20,7 +20,7 @@
 #include "game/map/effect_layer.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/events/map_screen.h"
-#include "game/map/events/special_events.h"
+#include "game/map/events/event_map_tables.h"
 #include "game/map/forecast_panel.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"

@@ -13,7 +13,7 @@
 #include "game/map/command/outcome_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/events/map_event_states.h"
-#include "game/map/events/special_events.h"
+#include "game/map/events/event_map_tables.h"
 #include "game/gui/se_helpers.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/slg_scene.h"

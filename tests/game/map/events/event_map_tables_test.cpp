@@ -1,5 +1,5 @@
 // The trap, boss and sniper maps: their tables, and the special states run on a state stack.
-#include "game/map/events/special_events.h"
+#include "game/map/events/event_map_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/map/events/special_events.h"
+#include "game/map/events/event_map_tables.h"
 
 #include <algorithm>
 
