@@ -234,4 +234,16 @@ private:
     std::vector<std::string> m_building;
 };
 
+// A new object of the definition name when it is a T, owned by the caller; otherwise null (an
+// object of another kind is deleted). Without definitions, null.
+template <class T>
+T* CreateObjectAs(CGuiDef* definitions, const std::string& name)
+{
+    CGuiObject* obj = definitions ? definitions->CreateObject(name) : nullptr;
+    T* typed = dynamic_cast<T*>(obj);
+    if (!typed)
+        delete obj;
+    return typed;
+}
+
 } // namespace VDR

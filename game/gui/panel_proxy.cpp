@@ -91,10 +91,8 @@ bool AttachWeaponList(CPanelProxy& page, CSceneContext& ctx, CGuiDef* defs)
 {
     if (!defs)
         defs = SceneGuiDef(ctx);
-    CGuiObject* made = defs ? defs->CreateObject("WEAPON_PANEL") : nullptr;
-    auto* panel = dynamic_cast<IPanel*>(made);
+    auto* panel = CreateObjectAs<IPanel>(defs, "WEAPON_PANEL");
     if (!panel) {
-        delete made;
         orvascoEngine::CErrorLog::Instance().Out("AttachWeaponList: no panel \"WEAPON_PANEL\"");
         page.Hold(nullptr);
         return false;

@@ -23,12 +23,9 @@ CSystemMenu::~CSystemMenu() = default;
 
 bool CSystemMenu::Build(CGuiDef* definitions)
 {
-    CGuiObject* obj = definitions ? definitions->CreateObject("EXIT") : nullptr;
-    auto* panel = dynamic_cast<IPanel*>(obj);
-    if (!panel) {
-        delete obj;
+    auto* panel = CreateObjectAs<IPanel>(definitions, "EXIT");
+    if (!panel)
         return false;
-    }
     m_panel.reset(panel);
     m_panel->SetParentPointer(this);
     GuiHandler handler;

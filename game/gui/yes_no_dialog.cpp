@@ -72,10 +72,8 @@ void CYesNoDialog::OnInit(CGuiDef& defs)
 {
     delete m_panel;
     m_panel = nullptr;
-    CGuiObject* obj = defs.CreateObject("YESNO");
-    m_panel = dynamic_cast<IPanel*>(obj);
+    m_panel = CreateObjectAs<IPanel>(&defs, "YESNO");
     if (!m_panel) {
-        delete obj;
         orvascoEngine::CErrorLog::Instance().Out("yes/no dialog: no panel \"YESNO\"");
         return;
     }

@@ -10,12 +10,9 @@ CPanel* MakeInterPanel(CGuiDef* defs, const char* name)
 {
     if (!defs)
         return nullptr;
-    CGuiObject* obj = defs->CreateObject(name);
-    auto* panel = dynamic_cast<CPanel*>(obj);
-    if (!panel) {
-        delete obj;
+    auto* panel = CreateObjectAs<CPanel>(defs, name);
+    if (!panel)
         orvascoEngine::CErrorLog::Instance().Out("intermission: no panel \"%s\"", name);
-    }
     return panel;
 }
 

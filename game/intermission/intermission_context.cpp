@@ -42,10 +42,8 @@ void CInterUnit::BuildChip(CGuiDef* definitions)
         symbols.LoadFile(status.mapFile);
     if (!definitions)
         return;
-    CGuiObject* obj = definitions->CreateObject("CHIP_SORT");
-    auto* chip = dynamic_cast<CPanel*>(obj);
+    auto* chip = CreateObjectAs<CPanel>(definitions, "CHIP_SORT");
     if (!chip) {
-        delete obj;
         CErrorLog::Instance().Out("intermission: no chip panel \"CHIP_SORT\" for character %d", status.id);
         return;
     }

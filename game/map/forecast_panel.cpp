@@ -40,10 +40,8 @@ void CForecastPanel::OnInit(CGuiDef& defs)
 {
     delete m_held;
     const char* name = m_side == 0 ? "EASY_STATUS2_L" : "EASY_STATUS2_R";
-    CGuiObject* obj = defs.CreateObject(name);
-    m_held = dynamic_cast<IPanel*>(obj);
+    m_held = CreateObjectAs<IPanel>(&defs, name);
     if (!m_held) {
-        delete obj;
         orvascoEngine::CErrorLog::Instance().Out("forecast panel: no panel \"%s\"", name);
         return;
     }

@@ -19,10 +19,8 @@ namespace {
 
 IPanel* MakePanel(CGuiDef& defs, const char* name)
 {
-    CGuiObject* obj = defs.CreateObject(name);
-    auto* panel = dynamic_cast<IPanel*>(obj);
+    auto* panel = CreateObjectAs<IPanel>(&defs, name);
     if (!panel) {
-        delete obj;
         orvascoEngine::CErrorLog::Instance().Out("status panel: no definition \"%s\"", name);
     }
     return panel;

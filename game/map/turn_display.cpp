@@ -53,10 +53,8 @@ void CTurnDisplay::Build(CGuiDef* definitions, CSymbolManager* symbols)
 {
     SetHitRect(orvascoEngine::Rect{-30, -30, 30, 30});
     if (definitions && !m_panel) {
-        CGuiObject* obj = definitions->CreateObject("TURNBALL");
-        m_panel = dynamic_cast<IPanel*>(obj);
+        m_panel = CreateObjectAs<IPanel>(definitions, "TURNBALL");
         if (!m_panel) {
-            delete obj;
         } else {
             m_panel->SetParentPointer(this);
             CDrawState state;

@@ -40,12 +40,9 @@ CContinuePanel::~CContinuePanel() = default;
 
 bool CContinuePanel::Build(CGuiDef* definitions)
 {
-    CGuiObject* obj = definitions ? definitions->CreateObject("PANEL_CONTINUE") : nullptr;
-    auto* panel = dynamic_cast<IPanel*>(obj);
-    if (!panel) {
-        delete obj;
+    auto* panel = CreateObjectAs<IPanel>(definitions, "PANEL_CONTINUE");
+    if (!panel)
         return false;
-    }
     m_panel.reset(panel);
     m_panel->SetParentPointer(this);
     m_backdrop.Build();

@@ -84,10 +84,8 @@ void CCharaMenu::Reset(CSceneContext& ctx)
     m_cross = nullptr;
     AddChild(new CCancelWatcher(kRingMenuCancelled), 0);
     CGuiDef* defs = SceneGuiDef(ctx);
-    CGuiObject* made = defs ? defs->CreateObject("CHARA_CIRCLE") : nullptr;
-    auto* ring = dynamic_cast<CCircleMenu*>(made);
+    auto* ring = CreateObjectAs<CCircleMenu>(defs, "CHARA_CIRCLE");
     if (!ring) {
-        delete made;
         return;
     }
     AttachRing(ring);

@@ -25,10 +25,8 @@ namespace {
 IPanel* AddPanel(CStateBase& state, CSceneContext& ctx, const char* name, int key)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject(name) : nullptr;
-    auto* panel = dynamic_cast<IPanel*>(obj);
+    auto* panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, name);
     if (!panel) {
-        delete obj;
         CErrorLog::Instance().Out("map: no panel \"%s\"; its state answers at once", name);
         return nullptr;
     }

@@ -94,10 +94,8 @@ void CItemCommandState::Reset(CSceneContext& ctx)
     m_ring = nullptr;
     AddChild(new CCancelWatcher(1), 0);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
-    CGuiObject* built = defs ? defs->CreateObject("ITEM_CIRCLE") : nullptr;
-    m_ring = dynamic_cast<CCircleMenu*>(built);
+    m_ring = CreateObjectAs<CCircleMenu>(defs, "ITEM_CIRCLE");
     if (!m_ring) {
-        delete built;
         orvascoEngine::CErrorLog::Instance().Out("item command: no ring \"ITEM_CIRCLE\"");
         return;
     }

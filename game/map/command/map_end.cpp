@@ -71,10 +71,8 @@ void CPenaltyState::Reset(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     AddChild(new CDecideWatcher(1), 0);
-    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject("PANEL_PENALTY") : nullptr;
-    m_panel = dynamic_cast<IPanel*>(obj);
+    m_panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, "PANEL_PENALTY");
     if (!m_panel) {
-        delete obj;
         CErrorLog::Instance().Out("map: no panel \"PANEL_PENALTY\"; the penalty is deducted without a screen");
         return;
     }

@@ -26,10 +26,8 @@ void COptionsState::Reset(CSceneContext& ctx)
 {
     AddChild(new CCancelWatcher(kCancelled), 0);
     CSlgWorld* world = AsWorld(ctx);
-    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject("SYSTEM") : nullptr;
-    m_panel = dynamic_cast<IPanel*>(obj);
+    m_panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, "SYSTEM");
     if (!m_panel) {
-        delete obj;
         orvascoEngine::CErrorLog::Instance().Out("map: no panel \"SYSTEM\"; the options answer at once");
         return;
     }

@@ -21,10 +21,8 @@ CSlgSaveLoadState::~CSlgSaveLoadState() = default;
 void CSlgSaveLoadState::Reset(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CGuiObject* obj = world && world->guiDef ? world->guiDef->CreateObject("SAVELOAD") : nullptr;
-    auto* panel = dynamic_cast<IPanel*>(obj);
+    auto* panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, "SAVELOAD");
     if (!panel) {
-        delete obj;
         CErrorLog::Instance().Out("map: no panel \"SAVELOAD\"; the in-map save answers at once");
         return;
     }

@@ -138,10 +138,8 @@ namespace {
 // (logged) when the definition makes no ring.
 CCircleMenu* BuildRing(IGuiContainer& state, IMenuHandler& handler, CGuiDef* defs, const char* name)
 {
-    CGuiObject* built = defs ? defs->CreateObject(name) : nullptr;
-    auto* ring = dynamic_cast<CCircleMenu*>(built);
+    auto* ring = CreateObjectAs<CCircleMenu>(defs, name);
     if (!ring) {
-        delete built;
         orvascoEngine::CErrorLog::Instance().Out("command ring: no ring \"%s\"", name);
         return nullptr;
     }

@@ -96,10 +96,8 @@ void CSpiritSearchState::Reset(CSceneContext& ctx)
     m_pageNumber = nullptr;
     m_pageCount = 0;
     m_definitions = CommandDefinitions(m_sources, ctx);
-    CGuiObject* built = m_definitions ? m_definitions->CreateObject(kPanelName) : nullptr;
-    m_panel = dynamic_cast<CPanel*>(built);
+    m_panel = CreateObjectAs<CPanel>(m_definitions, kPanelName);
     if (!m_panel) {
-        delete built;
         CErrorLog::Instance().Out("spirit search: no panel \"%s\"", kPanelName);
         return;
     }

@@ -111,10 +111,8 @@ void CUnitListState::Reset(CSceneContext& ctx)
     m_pageNumber = nullptr;
     m_search = nullptr;
     m_definitions = CommandDefinitions(m_sources, ctx);
-    CGuiObject* built = m_definitions ? m_definitions->CreateObject(kListName) : nullptr;
-    m_panel = dynamic_cast<CPanel*>(built);
+    m_panel = CreateObjectAs<CPanel>(m_definitions, kListName);
     if (!m_panel) {
-        delete built;
         orvascoEngine::CErrorLog::Instance().Out("unit list: no panel \"%s\"", kListName);
         return;
     }

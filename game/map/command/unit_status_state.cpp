@@ -65,10 +65,8 @@ void CUnitStatusState::Reset(CSceneContext& ctx)
     DeleteAllChildren();
     CSlgWorld* world = AsWorld(ctx);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
-    CGuiObject* made = defs ? defs->CreateObject("CHARA_STATUS") : nullptr;
-    m_status = dynamic_cast<IPanel*>(made);
+    m_status = CreateObjectAs<IPanel>(defs, "CHARA_STATUS");
     if (!m_status) {
-        delete made;
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no panel \"CHARA_STATUS\"");
         return;
     }
