@@ -940,6 +940,33 @@ def battle_animation():
                            '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
                            "</demodef>"])
 
+    # Chapter 1's enemies act with the same body and weapon clips as the leads, in their own words.
+    def actor_definition(token, face, quotes):
+        actor_symbols("demo/%s_symbols.xml" % token, "BODY", [])
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
+             ['<msglist name="%s" size="1"><msg side="LEFT" chara="%s" face="NORMAL" mask="false">%s</msg>'
+              "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
+        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % token,
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     "</demodef>"])
+
+    def weapon_definition(weapon, token):
+        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
+                                                ("avoid", "MISSED")]),
+                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                      '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/></msg_cond>',
+                                      "</demodef>"])
+
+    actor_definition("raider", "FACE_CHIEF", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
+                                              ("DODGE", "当たるかよ。")])
+    actor_definition("automaton", "FACE_CHIEF", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
+                                                 ("DODGE", "回避。")])
+    weapon_definition("w_raider_axe", "raider")
+    weapon_definition("w_automaton_arm", "automaton")
+
     # The moor road's background: sky behind, grass in front, each strip in two copies.
     vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
     strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'

@@ -542,7 +542,15 @@ private:
     std::string m_old;
 };
 
-TEST_F(BattleDemoSceneTest, TheSampleGamesExchangePlaysWithoutAMissingPart)
+// Each actor of chapter 1 with its weapon: the definition files the databases name.
+struct SampleActor {
+    const char* weapon;
+    const char* actor;
+};
+
+class SampleExchangeTest : public BattleDemoSceneTest, public ::testing::WithParamInterface<SampleActor> {};
+
+TEST_P(SampleExchangeTest, PlaysWithoutAMissingPart)
 {
     DemoFolder folder;
     if (!folder.ok)
@@ -554,9 +562,9 @@ TEST_F(BattleDemoSceneTest, TheSampleGamesExchangePlaysWithoutAMissingPart)
     record.sides[1].result.activatedSkills = {35};
     record.sides[0].action.critical = 1;
     for (auto& w : weapons)
-        w->definition.demoSource = "demo/spear.xml";
+        w->definition.demoSource = GetParam().weapon;
     for (auto& u : units)
-        u->status.demoFile = "demo/lead.dat";
+        u->status.demoFile = GetParam().actor;
     record.backgroundName = "demo/moor_back.xml";
     // The pictures load into planes of a display of the game's layout; the plane cache keeps
     // them to the end of the run, so the display stays too.
@@ -569,12 +577,17 @@ TEST_F(BattleDemoSceneTest, TheSampleGamesExchangePlaysWithoutAMissingPart)
     EXPECT_NE(s.MessageWindow()->Text(), nullptr);
     EXPECT_NE(s.Curtain(0), nullptr);
     EXPECT_NE(s.DamageDisplay()->Critical(), nullptr);
-    EXPECT_GT(s.MessageWindow()->QuoteCount(), 0) << "the spear's thrusts say the chosen quotes";
+    EXPECT_GT(s.MessageWindow()->QuoteCount(), 0) << "the weapon's thrusts say the chosen quotes";
     EXPECT_EQ(s.Background()->LayerSize(0), 1);
     RunToReturn();
     EXPECT_EQ(requests.returns, 1);
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(ChapterOne, SampleExchangeTest,
+                         ::testing::Values(SampleActor{"demo/spear.xml", "demo/lead.dat"},
+                                           SampleActor{"demo/w_raider_axe.xml", "demo/raider.dat"},
+                                           SampleActor{"demo/w_automaton_arm.xml", "demo/automaton.dat"}));
 
 } // namespace
 } // namespace VDR::test
