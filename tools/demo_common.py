@@ -1,0 +1,150 @@
+"""Helpers shared by the sample game's generators: where files go, text in CP932 with CR LF,
+BMP and oxa pictures, WAV tones, and the key table every section adds to."""
+import math
+import os
+import struct
+import sys
+import wave
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "demo")
+
+XML = '<?xml version="1.0" encoding="Shift_JIS"?>'
+# The game-data readers take the short declaration.
+DATA_XML = "<?xml?>"
+
+KEYS = [
+    ("BGM", "data1/list/bgm.txt"),
+    ("BGM_ID", "data1/list/bgm_id.txt"),
+    ("SE", "data1/list/se.txt"),
+    ("SE_ID", "data1/list/se_id.txt"),
+    ("FOWARD", "data1/overlay/symbol.xml"),
+    ("FACE_MAP", "data1/db/facemap.xml"),
+    ("CHARA_ID", "data1/db/chara_id.txt"),
+    ("WEAPON_ID", "data1/db/weapon_id.txt"),
+    ("FLAG_ID", "data1/db/flag_id.txt"),
+    ("SCENARIO", "data1/db/scenario.xml"),
+    ("CHARA_INIT", "data1/db/chara.xml"),
+    ("CHARA_GROWTH", "data1/db/status.xml"),
+    ("ITEM_NAME", "data1/db/item_name.txt"),
+]
+
+
+def put(path, data):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
+
+
+def text(path, lines):
+    """A CP932 text file, each line ended by CR LF."""
+    put(path, "".join(line + "\r\n" for line in lines).encode("cp932"))
+
+
+def bmp24(path, width, height, pixel):
+    """A bottom-up 24-bit BMP; pixel(x, y) gives (r, g, b)."""
+    row_size = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        rows.append(bytes(row))
+    image = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(image), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    put(path, header + info + image)
+
+
+def mix(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def tone_wav(path, freqs, seconds, volume=0.35):
+    """16-bit mono 22050 Hz: the tones one after another, each with a short fade."""
+    rate = 22050
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    frames = bytearray()
+    per = int(rate * seconds / len(freqs))
+    for f in freqs:
+        for i in range(per):
+            env = min(1.0, i / 200.0, (per - i) / 400.0)
+            frames += struct.pack("<h", int(32767 * volume * env * math.sin(2 * math.pi * f * i / rate)))
+    with wave.open(full, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def tune_wav(path, notes, beat, volume=0.25):
+    """A plucked melody over a drone fifth, 16-bit mono 22050 Hz; notes are (Hz, beats)."""
+    rate = 22050
+    frames = bytearray()
+    for freq, beats in notes:
+        n = int(rate * beat * beats)
+        for i in range(n):
+            t = i / rate
+            env = min(1.0, i / 300.0) * math.exp(-2.5 * t / (beat * beats))
+            v = env * (math.sin(2 * math.pi * freq * t) + 0.3 * math.sin(4 * math.pi * freq * t))
+            v += 0.25 * (math.sin(2 * math.pi * 131 * t) + 0.6 * math.sin(2 * math.pi * 196 * t))
+            frames += struct.pack("<h", max(-32767, min(32767, int(32767 * volume * v / 1.6))))
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with wave.open(full, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def find_ogg_encoder():
+    """tools/ogg_encode as built by CMake (VDR_OGG_ENCODE names it elsewhere)."""
+    named = os.environ.get("VDR_OGG_ENCODE")
+    if named:
+        return named
+    build = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
+    for kind in ("release", "dev", "asan"):
+        candidate = os.path.join(build, kind, "tools", "ogg_encode")
+        if os.path.exists(candidate):
+            return candidate
+    return None
+
+
+def oxa(path, width, height, pixel):
+    """The engine's own picture format: header, then ARGB8888 pixels from the top row, stored
+    plain; pixel(x, y) gives (r, g, b, a)."""
+    body = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            body += bytes((b, g, r, a))
+    header = b"oxa\0" + struct.pack("<iiIII", width, height, 0, len(body), len(body))
+    put(path, header + bytes(body))
+
+
+def plate(width, height, fill, edge):
+    """A rounded plate with a soft edge; outside the corners it is transparent."""
+    def pixel(x, y):
+        r = 8
+        dx = max(r - x, 0, x - (width - 1 - r))
+        dy = max(r - y, 0, y - (height - 1 - r))
+        d = math.hypot(dx, dy)
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 2 or x < 2 or y < 2 or x >= width - 2 or y >= height - 2:
+            return edge + (255,)
+        return mix(fill, (0, 0, 0), y / (height * 3)) + (200,)
+    return pixel
+
+
+def gui_file(path, symbol_file, body):
+    text(path, [XML, "<interface>", '<symboldef src="%s"/>' % symbol_file] + body + ["</interface>"])
+
+
+def label(name, words, x, y, size=18, color="#F0E0B0"):
+    return ('<widget name="%s"><text font="GOTHIC" size="%d" color="%s">%s</text><pos x="%d" y="%d"/></widget>'
+            % (name, size, color, words, x, y))
