@@ -18,6 +18,10 @@ from demo_common import *  # noqa: F401,F403 (the shared helpers and key table)
 # and writes its files from write(), called at the end of main().
 SECTIONS = []
 
+import demo_map_commands  # noqa: E402
+import demo_map_panels  # noqa: E402
+SECTIONS += [demo_map_commands, demo_map_panels]
+
 
 def loading_picture(x, y):
     """Night moor: a dusk gradient, a dark hill line and a row of lantern dots."""
@@ -1242,7 +1246,8 @@ def map_screen_definitions():
                 '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
                 '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
                 "</panel>" % (name, x, toward, toward))
-    text("data1/gui/slg.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
+    text("data1/gui/slg.xml", [XML, "<interface>", '<include src="data1/gui/slg_commands.xml"/>',
+                               '<include src="data1/gui/slg_panels.xml"/>', window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
                                "</interface>"])
     # The victory screen's definitions, which the battle list names; empty until it is drawn.
     text("data1/gui/slg_result.xml", [XML, "<interface>", "</interface>"])
