@@ -20,7 +20,8 @@ SECTIONS = []
 
 import demo_map_commands  # noqa: E402
 import demo_map_panels  # noqa: E402
-SECTIONS += [demo_map_commands, demo_map_panels]
+import demo_map_spirits  # noqa: E402
+SECTIONS += [demo_map_commands, demo_map_panels, demo_map_spirits]
 
 
 def loading_picture(x, y):
@@ -1247,7 +1248,8 @@ def map_screen_definitions():
                 '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
                 "</panel>" % (name, x, toward, toward))
     text("data1/gui/slg.xml", [XML, "<interface>", '<include src="data1/gui/slg_commands.xml"/>',
-                               '<include src="data1/gui/slg_panels.xml"/>', window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
+                               '<include src="data1/gui/slg_panels.xml"/>', '<include src="data1/gui/slg_spirits.xml"/>',
+                               window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
                                "</interface>"])
     # The victory screen's definitions, which the battle list names; empty until it is drawn.
     text("data1/gui/slg_result.xml", [XML, "<interface>", "</interface>"])
