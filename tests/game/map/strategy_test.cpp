@@ -4,6 +4,10 @@
 
 #include "battle_fixture.h"
 #include "engine/files/save_archive.h"
+#include "game/map/map_weapon.h"
+
+#include <cmath>
+#include <string>
 
 namespace VDR::test {
 namespace {
@@ -287,6 +291,145 @@ TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)
     ai->PhaseStartUpkeep(me, &world, false, true);
     EXPECT_EQ(me->status.GetHp(), 10);
     EXPECT_EQ(me->status.morale, 100);
+}
+
+
+// A fixed field and seed on which every strategy kind thinks for several phases, each decision
+// carried out (moves, a blow of 20, defeated units leave): the decisions must stay exactly
+// these however the thinking is made faster.
+class StrategyDecisionTraceTest : public ::testing::Test {
+protected:
+    static constexpr int kSide = 24;
+
+    void SetUp() override
+    {
+        world.services = &services;
+        world.InitVariables();
+        InstallBattleStates(services);
+        std::vector<oracle::Cell> cells = Grid(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                cells[static_cast<size_t>(y * kSide + x)].height =
+                    static_cast<int>(std::lround(1.5 * std::sin(x * 0.4) + 1.5 * std::cos(y * 0.3)));
+        BuildMap(&world, cells);
+        // Costlier ground in a band through the middle.
+        for (int y = 4; y < 20; ++y)
+            world.GetCell(y * kSide + 11)->terrain.moveCost = 2;
+        for (int i = 0; i < 6; ++i)
+            AddFighter(world, i + 1, 0, 2 + (i % 2) * 2 + (3 + i * 3) * kSide, 60 + i * 10, 30, ai_type::PLAYER);
+        struct Enemy {
+            int type;
+            std::vector<std::int32_t> params;
+            int rangeMax;
+            bool mapWeapon;
+        };
+        const Enemy enemies[] = {
+            {ai_type::NORMAL, {}, 1, false},
+            {ai_type::NORMAL_EVAL, {0, 0, -1, 1, 0, 1}, 2, false},
+            {ai_type::FIELD_PARAM, {0, 0, -1, 3}, 3, true},
+            {ai_type::NORMAL_EVAL, {0, 0, -1, 0, 1, 0}, 1, false},
+            {ai_type::NORMAL_PARAM, {1, ai_move::MOVE, 4}, 1, false},
+            {ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, 1, false},
+            {ai_type::SORVINE, {0, 0, -1}, 1, false},
+            {ai_type::FIELD_EVAL, {0, 0, -1, 0, 1, 1, 1}, 2, true},
+            {ai_type::NORMAL, {}, 2, false},
+        };
+        int i = 0;
+        for (const Enemy& e : enemies) {
+            const int cell = kSide - 3 - (i % 3) * 2 + (2 + i * 2) * kSide;
+            CMapUnit* unit = AddFighter(world, 100 + i, 1, cell, 80, 25, e.type, e.params, e.rangeMax);
+            if (e.mapWeapon) {
+                auto w = CreateWeapon(weapon_kind::MAGIC);
+                w->definition.kind = weapon_kind::MAGIC;
+                w->definition.f = 1;
+                w->definition.fieldShape = map_weapon_shape::LINE;
+                w->definition.allRangeMin = 1;
+                w->definition.allRangeMax = 5;
+                w->definition.coreRangeMax = 5;
+                w->definition.height = 3;
+                world.AddWeapon(5000 + i, std::move(w));
+                unit->status.weaponIds.push_back(5000 + i);
+            }
+            ++i;
+        }
+        world.SetVariable(world_var::kPhaseSide, 1);
+        orvascoEngine::CMtRandom::Shared().Seed(20261214);
+    }
+
+    void MoveUnit(CMapUnit* unit, int cell)
+    {
+        if (CMapCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
+            from->unitId = -1;
+        unit->placement.cell = cell;
+        world.GetCell(cell)->unitId = unit->id;
+    }
+
+    // One computer phase: every living enemy thinks and its decision is carried out. Returns
+    // "id:target,weapon,destination,direction" per decision.
+    std::string EnemyPhase()
+    {
+        std::string trace;
+        for (int id : world.enemyIds) {
+            CMapUnit* unit = world.FindUnit(id);
+            if (!unit || !unit->IsAlive())
+                continue;
+            auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
+            MapWeaponDirection = -1;
+            ai->Think(unit, world);
+            trace += std::to_string(id) + ":" + std::to_string(ai->target) + "," + std::to_string(ai->weapon) + "," +
+                     std::to_string(ai->destination) + "," + std::to_string(MapWeaponDirection) + " ";
+            if (ai->destination >= 0)
+                MoveUnit(unit, ai->destination);
+            world.ClearRouteMarks();
+            CMapUnit* target = world.FindUnit(ai->target);
+            const CWeapon* w = world.FindWeapon(ai->weapon);
+            if (target && w && !w->definition.f && target->IsAlive()) {
+                target->AddHpDamage(20);
+                if (target->status.GetHp() <= 0) {
+                    target->placement.actionState = unit_state::kDead;
+                    world.GetCell(target->placement.cell)->unitId = -1;
+                }
+            }
+        }
+        return trace;
+    }
+
+    // The player's units step one cell right where that cell is free.
+    void PlayerStep()
+    {
+        for (int id : world.playerIds) {
+            CMapUnit* unit = world.FindUnit(id);
+            if (!unit || !unit->IsAlive())
+                continue;
+            const int right = world.GetCell(unit->placement.cell)->terrain.links[3];
+            if (const CMapCell* cell = world.GetCell(right); cell && cell->unitId < 0)
+                MoveUnit(unit, right);
+        }
+    }
+
+    CSlgWorld world;
+    CRecordingMapServices services;
+};
+
+TEST_F(StrategyDecisionTraceTest, DecisionsOnAFixedFieldAndSeedStayTheSame)
+{
+    const char* const expected[] = {
+        "100:-1,-1,66,-1 101:-1,-1,89,-1 102:-1,-1,158,-1 103:-1,-1,164,-1 104:-1,-1,-1,-1 105:-1,-1,-1,-1 106:-1,-1,354,-1 107:-1,-1,400,-1 108:-1,-1,446,-1 ",
+        "100:-1,-1,63,-1 101:-1,-1,86,-1 102:-1,-1,132,-1 103:-1,-1,161,-1 104:-1,-1,256,-1 105:-1,-1,-1,-1 106:-1,-1,282,-1 107:-1,-1,397,-1 108:-1,-1,420,-1 ",
+        "100:-1,-1,60,-1 101:-1,-1,83,-1 102:-1,-1,130,-1 103:-1,-1,158,-1 104:-1,-1,253,-1 105:-1,-1,-1,-1 106:-1,-1,210,-1 107:-1,-1,395,-1 108:-1,-1,418,-1 ",
+        "100:-1,-1,57,-1 101:-1,-1,80,-1 102:2,1102,129,-1 103:-1,-1,132,-1 104:-1,-1,251,-1 105:-1,-1,-1,-1 106:-1,-1,138,-1 107:-1,-1,392,-1 108:6,1108,441,-1 ",
+        "100:1,1100,54,-1 101:1,1101,-1,-1 102:2,1102,-1,-1 103:-1,-1,130,-1 104:-1,-1,248,-1 105:-1,-1,-1,-1 106:-1,-1,135,-1 107:-1,5007,-1,2 108:6,1108,-1,-1 ",
+        "100:1,1100,78,-1 101:2,1101,152,-1 102:2,1102,-1,-1 103:-1,-1,127,-1 104:4,1104,273,-1 105:-1,-1,-1,-1 106:-1,-1,132,-1 107:-1,5007,-1,2 108:6,1108,-1,-1 ",
+        "100:1,-1,104,-1 101:3,1101,199,-1 102:3,1102,152,-1 103:-1,-1,176,-1 104:4,1104,274,-1 105:-1,-1,-1,-1 106:-1,-1,130,-1 107:-1,5007,-1,2 108:6,1108,-1,-1 ",
+        "100:1,-1,153,-1 101:3,1101,248,-1 102:3,1102,200,-1 103:-1,-1,202,-1 104:4,1104,275,-1 105:-1,-1,-1,-1 106:-1,-1,177,-1 107:-1,5007,-1,2 108:6,1108,-1,-1 ",
+    };
+    std::vector<std::string> got;
+    for (int phase = 0; phase < 8; ++phase) {
+        got.push_back(EnemyPhase());
+        PlayerStep();
+    }
+    const std::vector<std::string> want(std::begin(expected), std::end(expected));
+    EXPECT_EQ(got, want);
 }
 
 } // namespace
