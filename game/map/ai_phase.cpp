@@ -77,6 +77,83 @@ int CRouteProbe::Measure(int start)
     return bestCost;
 }
 
+void CRouteProbe::MeasureAll(std::vector<int>* costs) const
+{
+    MeasureAllToAny({targetCell}, costs);
+}
+
+void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    costs->assign(static_cast<size_t>(n), -1);
+    std::vector<char> isTarget(static_cast<size_t>(n), 0);
+    bool any = false;
+    for (int t : targets) {
+        if (world->GetCell(t)) {
+            isTarget[static_cast<size_t>(t)] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    // The links backwards, as one array of predecessors per cell.
+    std::vector<int> first(static_cast<size_t>(n) + 1, 0);
+    for (int a = 0; a < n; ++a) {
+        if (const CMapCell* cell = world->GetCell(a))
+            for (int link : cell->terrain.links)
+                if (world->GetCell(link))
+                    ++first[static_cast<size_t>(link) + 1];
+    }
+    for (int b = 0; b < n; ++b)
+        first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
+    std::vector<int> preds(static_cast<size_t>(first[static_cast<size_t>(n)]));
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (int a = 0; a < n; ++a) {
+            if (const CMapCell* cell = world->GetCell(a))
+                for (int link : cell->terrain.links)
+                    if (world->GetCell(link))
+                        preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
+        }
+    }
+    // A forward route enters every cell after its start, so a cell passes the search on only
+    // when it may be entered; the cost it passes on is its own entry cost.
+    using Entry = std::pair<std::int64_t, int>;  // cost to the target, cell
+    std::vector<Entry> heap;
+    heap.reserve(static_cast<size_t>(n) * 2);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open(std::greater<Entry>(), std::move(heap));
+    std::vector<char> settled(static_cast<size_t>(n), 0);
+    for (int t = 0; t < n; ++t)
+        if (isTarget[static_cast<size_t>(t)])
+            open.push({0, t});
+    while (!open.empty()) {
+        auto [cost, b] = open.top();
+        open.pop();
+        if (costLimit >= 0 && cost > costLimit)
+            break;
+        if (settled[static_cast<size_t>(b)])
+            continue;
+        settled[static_cast<size_t>(b)] = 1;
+        (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
+        const CMapCell* cell = world->GetCell(b);
+        if (!isTarget[static_cast<size_t>(b)]) {
+            if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
+                continue;
+        }
+        const std::int64_t through = cost + std::max(cell->terrain.moveCost, 0);
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            const int a = preds[static_cast<size_t>(i)];
+            if (settled[static_cast<size_t>(a)])
+                continue;
+            const std::int64_t diff =
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - world->GetCell(a)->terrain.height);
+            if (diff > heightLimit)
+                continue;
+            open.push({through, a});
+        }
+    }
+}
+
 // --- AI phase ---
 
 void CAiPhaseState::OnInit(CSceneContext& ctx)

@@ -30,6 +30,13 @@ public:
     void Walk(int cell, int cost);
     // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).
     int Measure(int start);
+    // Measure from every cell at once, by one search backwards from the target: costs gets the
+    // map's cell count of entries, each what Measure of that cell gives.
+    void MeasureAll(std::vector<int>* costs) const;
+    // The least of Measure over several targets (targetCell set to each in turn), from every
+    // cell, by one search backwards from all of them: a route through another target costs
+    // at least the route that stops there.
+    void MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const;
 
     CSlgWorld* world;
     int targetCell = -1;

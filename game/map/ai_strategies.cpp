@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <deque>
 
 #include "engine/core/mt_random.h"
 #include "game/data/ability_effect.h"
@@ -53,11 +52,13 @@ std::vector<int> StepDistances(const CSlgWorld& world, int from)
     std::vector<int> dist(static_cast<size_t>(n), -1);
     if (from < 0 || from >= n || !world.GetCell(from))
         return dist;
-    std::deque<int> open{from};
+    // Every cell enters the queue at most once, so a plain array serves as the queue.
+    std::vector<int> open;
+    open.reserve(static_cast<size_t>(n));
+    open.push_back(from);
     dist[static_cast<size_t>(from)] = 0;
-    while (!open.empty()) {
-        int c = open.front();
-        open.pop_front();
+    for (size_t head = 0; head < open.size(); ++head) {
+        const int c = open[head];
         const CMapCell* cell = world.GetCell(c);
         for (int slot = 0; slot < 4; ++slot) {
             int nb = cell->terrain.links[slot];
@@ -104,6 +105,17 @@ bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
         return false;
     const CMapUnit* other = world.FindUnit(cell->unitId);
     return !other || other == unit;
+}
+
+// The free cells of the movement area, in cell order.
+std::vector<int> FreeAreaCells(const CSlgWorld& world, const CMapUnit* unit)
+{
+    const int n = world.map ? world.map->CellCount() : 0;
+    std::vector<int> out;
+    for (int c = 0; c < n; ++c)
+        if (IsFreeAreaCell(world, unit, c))
+            out.push_back(c);
+    return out;
 }
 
 bool InCoreRange(const CWeapon* w, int distance)
@@ -286,6 +298,32 @@ int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heigh
 
 // --- standard ---
 
+// Keeps a strategy's step distances for the length of one decision.
+class CStepCacheScope {
+public:
+    explicit CStepCacheScope(const CStandardAi& ai) : m_ai(ai) { m_ai.m_keepSteps = true; }
+    ~CStepCacheScope()
+    {
+        m_ai.m_keepSteps = false;
+        m_ai.m_steps.clear();
+    }
+    CStepCacheScope(const CStepCacheScope&) = delete;
+    CStepCacheScope& operator=(const CStepCacheScope&) = delete;
+
+private:
+    const CStandardAi& m_ai;
+};
+
+const std::vector<int>& CStandardAi::StepsFrom(const CSlgWorld& world, int from) const
+{
+    if (!m_keepSteps)
+        m_steps.clear();
+    auto it = m_steps.find(from);
+    if (it == m_steps.end())
+        it = m_steps.emplace(from, StepDistances(world, from)).first;
+    return it->second;
+}
+
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
 {
     params->assign({wait, mode, fixedTarget});
@@ -335,7 +373,7 @@ int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUn
 {
     if (!targetUnit)
         return -1;
-    const std::vector<int> dist = StepDistances(world, targetUnit->placement.cell);
+    const std::vector<int>& dist = StepsFrom(world, targetUnit->placement.cell);
     if (fromCell < 0 || fromCell >= static_cast<int>(dist.size()) || dist[static_cast<size_t>(fromCell)] < 0)
         return -1;
     const int distance = dist[static_cast<size_t>(fromCell)];
@@ -406,16 +444,15 @@ bool CStandardAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
 
 bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
 {
-    const int n = world.map ? world.map->CellCount() : 0;
     auto canUseAfterMove = [&](int wid) {
         const CWeapon* w = world.FindWeapon(wid);
         return w && w->definition.p;
     };
+    const std::vector<int> area = FreeAreaCells(world, unit);
     if (fixedTarget >= 0) {
         CMapUnit* fixed = world.FindUnit(fixedTarget);
-        for (int c = 0; fixed && c < n; ++c) {
-            if (!IsFreeAreaCell(world, unit, c))
-                continue;
+        for (size_t i = 0; fixed && i < area.size(); ++i) {
+            const int c = area[i];
             int w = BestWeapon(unit, world, fixed, c, true);
             if (w < 0)
                 continue;
@@ -429,9 +466,9 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
     bool found = false;
     std::int64_t bestScore = 0;
     for (CMapUnit* other : Opponents(unit, world)) {
-        const std::vector<int> dist = StepDistances(world, other->placement.cell);
-        for (int c = 0; c < n; ++c) {
-            if (!IsFreeAreaCell(world, unit, c) || dist[static_cast<size_t>(c)] < 0)
+        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
+        for (int c : area) {
+            if (dist[static_cast<size_t>(c)] < 0)
                 continue;
             int w = BestWeapon(unit, world, other, c, true);
             if (w < 0)
@@ -453,12 +490,10 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
 
 bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 {
-    const int n = world.map ? world.map->CellCount() : 0;
+    const std::vector<int> area = FreeAreaCells(world, unit);
     int smallest = INT_MAX;
-    for (int c = 0; c < n; ++c) {
-        if (IsFreeAreaCell(world, unit, c))
-            smallest = std::min(smallest, world.GetCell(c)->overlay->routeCost);
-    }
+    for (int c : area)
+        smallest = std::min(smallest, world.GetCell(c)->overlay->routeCost);
     if (smallest == INT_MAX)
         return false;
     std::vector<CMapUnit*> goals;
@@ -468,22 +503,26 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
     } else {
         goals = Opponents(unit, world);
     }
+    // One backward search from all goals gives each cell's cheapest route to any of them;
+    // the first cell in order with the least cost wins, as when every goal is measured apart.
+    std::vector<int> goalCells;
+    for (const CMapUnit* goal : goals)
+        goalCells.push_back(goal->placement.cell);
+    CRouteProbe probe(&world);
+    probe.heightLimit = unit->status.GetJump();
+    probe.side = unit->side;
+    probe.costLimit = kRouteCostLimit;
+    std::vector<int> costs;
+    probe.MeasureAllToAny(goalCells, &costs);
     int bestCost = -1;
     int bestCell = -1;
-    for (int c = 0; c < n; ++c) {
-        if (!IsFreeAreaCell(world, unit, c) || world.GetCell(c)->overlay->routeCost != smallest)
+    for (int c : area) {
+        if (world.GetCell(c)->overlay->routeCost != smallest)
             continue;
-        for (CMapUnit* goal : goals) {
-            CRouteProbe probe(&world);
-            probe.targetCell = goal->placement.cell;
-            probe.heightLimit = unit->status.GetJump();
-            probe.side = unit->side;
-            probe.costLimit = kRouteCostLimit;
-            int cost = probe.Measure(c);
-            if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
-                bestCost = cost;
-                bestCell = c;
-            }
+        const int cost = costs[static_cast<size_t>(c)];
+        if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+            bestCost = cost;
+            bestCell = c;
         }
     }
     if (bestCell < 0)
@@ -494,6 +533,7 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 
 void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
 {
+    CStepCacheScope steps(*this);
     weapon = -1;
     destination = -1;
     if (unit->status.counters[1] > 0)
@@ -606,7 +646,7 @@ bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
         int w = BestWeapon(unit, world, other, here, false);
         if (w < 0)
             continue;
-        const std::vector<int> dist = StepDistances(world, other->placement.cell);
+        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
         std::int64_t score = ScoreAlt(other, dist[static_cast<size_t>(here)], world.FindWeapon(w));
         if (!best || score > bestScore) {
             best = other;

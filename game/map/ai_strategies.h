@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,14 @@ protected:
     // The decision after the PROVO swap and the fixed-target check.
     void Decide(CMapUnit* unit, CSlgWorld& world);
     std::vector<CMapUnit*> Opponents(CMapUnit* unit, CSlgWorld& world) const;
+    // Steps over the neighbour links from a cell to every cell (-1 unreached). Kept by start
+    // cell while Think runs (the links do not change within a decision), made afresh otherwise.
+    const std::vector<int>& StepsFrom(const CSlgWorld& world, int from) const;
+
+private:
+    friend class CStepCacheScope;
+    mutable std::map<int, std::vector<int>> m_steps;
+    mutable bool m_keepSteps = false;
 };
 
 // A random opponent becomes the fixed target before each decision.

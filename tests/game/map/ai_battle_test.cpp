@@ -1,6 +1,7 @@
 // The computer's phase and a whole battle played headless by two computer sides.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "battle_fixture.h"
@@ -404,6 +405,65 @@ TEST(RouteProbeTest, CostLimitAndSides)
     EXPECT_EQ(probe.Measure(0), 9);
     world.GetCell(4)->terrain.height = 3;  // too high a step
     EXPECT_EQ(probe.Measure(0), -1);
+}
+
+
+// The backward search gives, from every cell, what the forward probe measures from it: on
+// random fields with heights, entry costs (some below zero), one-way links and units of both
+// sides in the way, with and without a cost limit; and the least over several targets.
+TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 12; ++round) {
+        CSlgWorld world;
+        const int w = 9, h = 7;
+        std::vector<oracle::Cell> cells = Grid(w, h);
+        for (oracle::Cell& c : cells) {
+            c.height = static_cast<int>(rng() % 4);
+            if (rng() % 10 == 0)
+                c.links[rng() % 4] = -1;  // a one-way step
+        }
+        BuildMap(&world, cells);
+        for (int i = 0; i < w * h; ++i)
+            world.GetCell(i)->terrain.moveCost = static_cast<int>(rng() % 5) - 1;
+        for (int id = 1; id <= 10; ++id) {
+            const int cell = static_cast<int>(rng() % (w * h));
+            if (world.GetCell(cell)->unitId < 0)
+                PlaceUnit(&world, id, static_cast<int>(rng() % 2), cell);
+        }
+        CRouteProbe probe(&world);
+        probe.heightLimit = 1 + round % 2;
+        probe.side = 1;
+        probe.costLimit = round % 3 == 0 ? -1 : 4 + round;
+        std::vector<int> targets;
+        for (int t = 0; t < 3; ++t)
+            targets.push_back(static_cast<int>(rng() % (w * h)));
+        std::vector<int> least(static_cast<size_t>(w * h), -1);
+        for (int t : targets) {
+            probe.targetCell = t;
+            std::vector<int> all;
+            probe.MeasureAll(&all);
+            ASSERT_EQ(all.size(), static_cast<size_t>(w * h));
+            for (int c = 0; c < w * h; ++c) {
+                const int one = probe.Measure(c);
+                EXPECT_EQ(all[static_cast<size_t>(c)], one) << round << " " << t << " " << c;
+                int& l = least[static_cast<size_t>(c)];
+                if (one >= 0 && (l < 0 || one < l))
+                    l = one;
+            }
+        }
+        std::vector<int> any;
+        probe.MeasureAllToAny(targets, &any);
+        EXPECT_EQ(any, least) << round;
+    }
+    // No target on the map: nothing reaches it.
+    CSlgWorld world;
+    BuildMap(&world, Line(4));
+    CRouteProbe probe(&world);
+    probe.targetCell = 9;
+    std::vector<int> all;
+    probe.MeasureAll(&all);
+    EXPECT_EQ(all, std::vector<int>(4, -1));
 }
 
 } // namespace
