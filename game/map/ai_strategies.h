@@ -183,8 +183,8 @@ protected:
     int ExportType() const override { return ai_type::NORMAL_EVAL; }
 };
 
-// A standard strategy that knows its map weapon and the target count it fires at. The map
-// weapon is only chosen once the map-weapon flow exists to fire it (see Think).
+// A standard strategy that knows its map weapon and the target count it fires at: it fires
+// the map weapon when that pays off, else it decides as the standard strategy.
 class CFieldAi : public CStandardAi {
 public:
     CFieldAi(int wait, int mode, int fixedTarget, int threshold)

@@ -232,6 +232,58 @@ TEST_F(StrategyThinkTest, ARandomTargetFromAnEmptyListStaysNone)
     EXPECT_EQ(ai->weapon, 1011);
 }
 
+// A field unit fires its line weapon when the best line holds enough foes (its threshold, every
+// foe, or its fixed target) and otherwise fights as a standard unit.
+TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
+{
+    struct Row {
+        int threshold;
+        int fixedTarget;
+        bool fires;
+    };
+    const Row rows[] = {
+        {2, -1, true},   // two foes in the line above reach the threshold
+        {3, -1, false},  // two of three foes: too few, it strikes its neighbour instead
+        {3, 2, true},    // the fixed target stands in the line
+        {3, 3, false},   // the fixed target stands apart, in a line of fewer foes: it goes for it
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 27, 100, 30, ai_type::FIELD_PARAM, {0, 0, r.fixedTarget, r.threshold});
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::LINE;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 3;
+        w->definition.coreRangeMax = 3;
+        w->definition.height = 3;
+        world.AddWeapon(5000, std::move(w));
+        me->status.weaponIds.push_back(5000);
+        AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);  // one row up
+        AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);  // two rows up
+        AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
+        MapWeaponDirection = -1;
+        Think(me);
+        auto* field = static_cast<CFieldAi*>(Ai(me));
+        EXPECT_EQ(field->mapWeaponId, 5000) << r.threshold << " " << r.fixedTarget;
+        if (r.fires) {
+            EXPECT_EQ(field->weapon, 5000) << r.threshold << " " << r.fixedTarget;
+            EXPECT_EQ(field->target, -1);
+            EXPECT_EQ(field->destination, -1);
+            EXPECT_EQ(MapWeaponDirection, 0);  // toward the top link
+        } else {
+            EXPECT_EQ(field->weapon, 1011) << r.threshold << " " << r.fixedTarget;
+            EXPECT_EQ(field->target, r.fixedTarget >= 0 ? r.fixedTarget : 1);
+        }
+    }
+}
+
 TEST_F(StrategyThinkTest, CounterWeaponChoice)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
