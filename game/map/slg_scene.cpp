@@ -206,6 +206,8 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         return;
     }
     world.SetBattleData(std::move(data));
+    // The battle list was read anew above; the units get back what the file does not hold.
+    world.RestoreAfterLoad();
     if (!BuildScreen()) {
         Abort("the map file of the resumed map was refused");
         return;

@@ -788,6 +788,12 @@ bool CSlgWorld::LoadWorld(ISaveArchive* ar)
     weapons = std::move(newWeapons);
     gainedItems = std::move(items);
 
+    NameDeployedUnits();
+    return true;
+}
+
+void CSlgWorld::NameDeployedUnits()
+{
     // Units deployed during the map have no script name; they get running ones.
     const int deployed = GetVariable(world_var::kNextDeployId);
     int number = 1;
@@ -795,7 +801,6 @@ bool CSlgWorld::LoadWorld(ISaveArchive* ar)
         if (unit->side == unit_side::kPlayer && id > deployed && battleData)
             battleData->AddUnitName("_CHARA" + std::to_string(number++), id);
     }
-    return true;
 }
 
 // --- resume ---
@@ -804,6 +809,13 @@ void CSlgWorld::ReloadBattleData()
 {
     if (battleData)
         battleData->Reload(GetVariable(world_var::kBattleNumber), this);
+    RestoreAfterLoad();
+}
+
+void CSlgWorld::RestoreAfterLoad()
+{
+    // A battle list read again has forgotten the names the load gave.
+    NameDeployedUnits();
     for (auto it = units.begin(); it != units.end();) {
         CMapUnit* u = it->second.get();
         const int s = u->placement.actionState;

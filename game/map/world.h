@@ -175,9 +175,15 @@ public:
     void SaveWorld(orvascoEngine::ISaveArchive* archive);
     // True when the record was read whole; otherwise nothing of the world changed.
     bool LoadWorld(orvascoEngine::ISaveArchive* archive);
-    // After a load: the battle list again, units out of play of the computer dropped, every
-    // other unit's status, items and map symbols rebuilt, every weapon instance refreshed.
+    // After a load: the battle list again, then RestoreAfterLoad.
     void ReloadBattleData();
+    // What the continue file does not hold, for a battle data read anew: the names of units
+    // deployed during the map again, units out of play of the computer dropped, every other
+    // unit's status, items and map symbols rebuilt, every weapon instance refreshed.
+    void RestoreAfterLoad();
+    // The player units deployed during the map (ids above the next deployment id) get the
+    // names "_CHARA1", "_CHARA2", ... in id order in the battle data.
+    void NameDeployedUnits();
     // A unit's status from its character and a copy of its roster record.
     void RebuildUnitStatus(CMapUnit* unit);
     // The definition copied again from the weapon table and the battle modifiers applied.

@@ -212,6 +212,31 @@ TEST_F(SlgSceneTest, SaveThenResumeGivesTheSameBytes)
     EXPECT_EQ(ReadBytes(path), saved);
 }
 
+TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
+{
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    CSlgWorld& saved = s->World();
+    saved.SetVariable(world_var::kNextDeployId, 1);  // unit 2 came during the map
+    CMapUnit* fallen = saved.FindUnit(12);
+    fallen->placement.actionState = unit_state::kDead;
+    saved.GetCell(fallen->placement.cell)->unitId = -1;
+    ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+
+    services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CSimpleState>()); };
+    CSlgScene* r = MakeScene({-1});
+    CSlgWorld& w = r->World();
+    ASSERT_EQ(r->GetState(), slg_scene_state::kResumed);
+    // The defeated computer unit stays out; the others stand on their cells.
+    EXPECT_EQ(w.FindUnit(12), nullptr);
+    ASSERT_NE(w.FindUnit(11), nullptr);
+    EXPECT_EQ(w.GetCell(15)->unitId, 11);
+    // The battle data read anew knows the deployed unit by its running name.
+    ASSERT_NE(w.BattleData(), nullptr);
+    EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA1"), 2);
+    EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA2"), -1);
+}
+
 TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)
 {
     CSlgScene* s = MakeScene({0, 5});
