@@ -82,7 +82,6 @@ CSlgScene::~CSlgScene()
     DeleteChild(2);
     m_context.effectLayer = nullptr;
     DeleteChild(1);
-    DeleteChild(0);
     m_context.map.Release();
 }
 
@@ -233,22 +232,20 @@ CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
     CMapCell* cell = world.GetCell(unit->placement.cell);
     if (!cell)
         return nullptr;
-    if (!m_unitLayer) {
-        m_unitLayer = new CGuiContainer();
-        AddChild(m_unitLayer, 0);
+    // The picture stands on the cell's unit layer, where moves, arrivals and unit changes find
+    // it. One picture per unit: one left on another cell goes.
+    for (int i = 0; i < world.map->CellCount(); ++i) {
+        CMapCell* other = world.GetCell(i);
+        if (!other || other == cell || UnitIdOfLayerObject(other->FindChild(CMapCell::kUnitLayer)) != unitId)
+            continue;
+        other->DeleteChild(CMapCell::kUnitLayer);
+        if (other->unitId == unitId)
+            other->unitId = -1;
     }
-    // One picture per unit: a new one replaces the old.
-    for (CGuiObject* child : std::list<CGuiObject*>(m_unitLayer->Children())) {
-        auto* sprite = dynamic_cast<CUnitSprite*>(child);
-        if (sprite && sprite->unitId == unitId && m_unitLayer->RemoveObject(sprite))
-            delete sprite;
-    }
-    std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, world.symbols);
-    sprite->SetX(cell->X());
-    sprite->SetY(cell->Y());
+    CSymbolManager* symbols = unit->mapSymbols ? unit->mapSymbols.get() : world.symbols;
+    std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, symbols);
     auto* set = static_cast<CUnitSpriteAnimations*>(sprite->FindChild(0));
-    m_unitLayer->AddChild(sprite.release(), unitId);
-    cell->unitId = unitId;
+    cell->SetUnit(unitId, sprite.release());
     return set;
 }
 

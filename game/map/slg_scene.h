@@ -67,8 +67,9 @@ public:
 
     void OnFadeComplete();
 
-    // Puts a unit's picture on its cell and returns its animation set; null when the unit or
-    // its cell is missing. The pictures stand in the unit layer (child 0).
+    // Puts a unit's picture on its cell's unit layer (from the unit's map symbols, else the
+    // map's) and returns its animation set; null when the unit or its cell is missing. A
+    // picture of the unit on another cell is removed.
     CUnitSpriteAnimations* GetUnitSpriteAnimations(int unitId);
 
 private:
@@ -89,7 +90,6 @@ private:
     CSlgSymbolManager m_symbols;
     CEffectLayer* m_effectLayer = nullptr;  // child 1
     CSlgStateStack* m_stack = nullptr;      // child 2
-    CGuiContainer* m_unitLayer = nullptr;   // child 0: the units' pictures
     std::string m_continuePath;
 };
 

@@ -43,28 +43,19 @@ struct SpriteSlot {
     CGuiObject* sprite = nullptr;
 };
 
-SpriteSlot FindUnitSprite(CSlgWorld& world, const CMapUnit& unit, CMapCell* cell)
+SpriteSlot FindUnitSprite(CSlgWorld&, const CMapUnit&, CMapCell* cell)
 {
     if (CGuiObject* sprite = cell->FindChild(CMapCell::kUnitLayer))
         return {cell, CMapCell::kUnitLayer, sprite};
-    auto* pictures = world.ownScene ? dynamic_cast<IGuiContainer*>(world.ownScene->FindChild(0)) : nullptr;
-    CGuiObject* sprite = pictures ? pictures->FindChild(unit.id) : nullptr;
-    return sprite ? SpriteSlot{pictures, unit.id, sprite} : SpriteSlot{};
+    return {};
 }
 
-// The new unit's picture where the old one stood: on the cell's unit layer, or through the map
-// scene when the scene keeps the picture apart.
+// The new unit's picture where the old one stood, on the cell's unit layer.
 void RebuildUnitSprite(CMapUnit& unit, CSlgWorld& world)
 {
     CMapCell* cell = world.GetCell(unit.placement.cell);
     if (!cell)
         return;
-    auto* scene = dynamic_cast<CSlgScene*>(world.ownScene.get());
-    auto* pictures = scene ? dynamic_cast<IGuiContainer*>(scene->FindChild(0)) : nullptr;
-    if (!cell->FindChild(CMapCell::kUnitLayer) && pictures && pictures->FindChild(unit.id)) {
-        scene->GetUnitSpriteAnimations(unit.id);
-        return;
-    }
     CSymbolManager* symbols = unit.mapSymbols ? unit.mapSymbols.get() : world.symbols;
     cell->SetUnit(unit.id, BuildUnitSprite(unit, symbols).release());
 }

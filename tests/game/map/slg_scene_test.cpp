@@ -231,6 +231,8 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     EXPECT_EQ(w.FindUnit(12), nullptr);
     ASSERT_NE(w.FindUnit(11), nullptr);
     EXPECT_EQ(w.GetCell(15)->unitId, 11);
+    EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(15)->FindChild(CMapCell::kUnitLayer)), 11);
+    EXPECT_EQ(w.GetCell(23)->FindChild(CMapCell::kUnitLayer), nullptr);
     // The battle data read anew knows the deployed unit by its running name.
     ASSERT_NE(w.BattleData(), nullptr);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA1"), 2);
@@ -289,7 +291,19 @@ TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
     set->SetSlot(nullptr, 5);  // the old clip is deleted
     EXPECT_EQ(set->Slot(5), nullptr);
     Frame();
-    EXPECT_NE(s->GetUnitSpriteAnimations(1), nullptr);  // a second picture replaces the first
+    // The picture stands on the cell's unit layer, the scene keeps none of its own.
+    const CGuiObject* first = w.GetCell(9)->FindChild(CMapCell::kUnitLayer);
+    EXPECT_EQ(UnitIdOfLayerObject(first), 1);
+    EXPECT_EQ(s->FindChild(0), nullptr);
+    // A second picture replaces the first, on the unit's new cell.
+    unit->placement.cell = 10;
+    CUnitSpriteAnimations* again = s->GetUnitSpriteAnimations(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(w.GetCell(9)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(w.GetCell(9)->unitId, -1);
+    EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(10)->FindChild(CMapCell::kUnitLayer)), 1);
+    EXPECT_EQ(w.GetCell(10)->unitId, 1);
+    EXPECT_EQ(again->GetParent().get(), w.GetCell(10)->FindChild(CMapCell::kUnitLayer));
 }
 
 } // namespace

@@ -92,19 +92,13 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         bool leaves;   // the unit is off the map and its sprite gone at the end
         int frames;    // updates until the state is done
         bool hidden;   // the sprite was hidden on the way
-        bool apart = false;  // the picture stands in the scene's layer of unit pictures
     };
     const Row rows[] = {
         {"BOM clip: its five frames, then one to leave", 0, true, true, 7, true},
         {"EXIT clip missing: counts as played out", 1, true, true, 1, false},
         {"no exit kind", 5, true, true, 1, false},
         {"no unit graphic", 0, false, false, 1, false},
-        {"picture kept by the scene", 0, true, true, 7, true, true},
     };
-    auto scene = orvascoEngine::make_ref<CGuiContainer>();
-    auto* pictures = new CGuiContainer();
-    scene->AddChild(pictures, 0);
-    world.ownScene.Reset(scene.get());
     CUnitExitState state;
     state.Reset(world);
     ASSERT_NE(state.Clip(0), nullptr);
@@ -113,9 +107,7 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         SCOPED_TRACE(row.why);
         CMapUnit* unit = test::PlaceUnit(&world, 1, 0, 5);
         auto* sprite = new CGuiObject();
-        if (row.sprite && row.apart)
-            pictures->AddChild(sprite, 1);
-        else if (row.sprite)
+        if (row.sprite)
             world.GetCell(5)->SetUnit(1, sprite);
         else
             delete sprite;
@@ -131,22 +123,19 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
             state.Process(world);
             world.isUpdatePass = false;
             state.Process(world);
-            if (row.sprite && (world.GetCell(5)->FindChild(CMapCell::kUnitLayer) || pictures->FindChild(1)))
+            if (row.sprite && world.GetCell(5)->FindChild(CMapCell::kUnitLayer))
                 hidden = hidden || !sprite->IsVisible();
             ++frames;
         }
         EXPECT_EQ(frames, row.frames);
         EXPECT_EQ(hidden, row.hidden);
         if (row.sprite)
-            EXPECT_EQ(world.GetCell(5)->FindChild(CMapCell::kUnitLayer) == nullptr &&
-                          pictures->FindChild(1) == nullptr,
-                      row.leaves);
+            EXPECT_EQ(world.GetCell(5)->FindChild(CMapCell::kUnitLayer) == nullptr, row.leaves);
         EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), -1);
         EXPECT_EQ(state.Clip(0)->GetParent().get(), nullptr);
         world.GetCell(5)->ClearUnit();
         world.DeleteUnit(1);
     }
-    world.ownScene.Release();
 }
 
 TEST_F(UnitChangeTest, DeleteUnitStateDropsTheUnitOfTheVariable)
