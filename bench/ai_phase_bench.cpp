@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "tests/game/map/battle_fixture.h"
 
@@ -75,22 +76,34 @@ void BM_Think(benchmark::State& state)
 }
 BENCHMARK(BM_Think)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Every enemy thinks once, as in one phase; reports the slowest single Think.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Every enemy thinks once, as in one phase; reports the slowest single Think, in wall time and
+// in the thread's CPU time (which a busy machine's preemption does not inflate).
 void BM_PhaseThinks(benchmark::State& state)
 {
     Field field;
     double slowest = 0;
+    double slowestCpu = 0;
     for (auto _ : state) {
         for (int id : field.world.enemyIds) {
             CMapUnit* unit = field.world.FindUnit(id);
             auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuMs();
             ai->Think(unit, field.world);
             field.world.ClearRouteMarks();
+            slowestCpu = std::max(slowestCpu, ThreadCpuMs() - c0);
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
     }
     state.counters["slowest_think_ms"] = slowest;
+    state.counters["slowest_think_cpu_ms"] = slowestCpu;
 }
 BENCHMARK(BM_PhaseThinks)->Unit(benchmark::kMillisecond);
 

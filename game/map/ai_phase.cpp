@@ -84,12 +84,15 @@ void CRouteProbe::MeasureAll(std::vector<int>* costs) const
 
 void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const CSlgMap* map = world->map.get();
+    const int n = map ? map->CellCount() : 0;
     costs->assign(static_cast<size_t>(n), -1);
+    if (n == 0)
+        return;
     std::vector<char> isTarget(static_cast<size_t>(n), 0);
     bool any = false;
     for (int t : targets) {
-        if (world->GetCell(t)) {
+        if (map->GetCell(t)) {
             isTarget[static_cast<size_t>(t)] = 1;
             any = true;
         }
@@ -99,9 +102,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     // The links backwards, as one array of predecessors per cell.
     std::vector<int> first(static_cast<size_t>(n) + 1, 0);
     for (int a = 0; a < n; ++a) {
-        if (const CMapCell* cell = world->GetCell(a))
+        if (const CMapCell* cell = map->GetCell(a))
             for (int link : cell->terrain.links)
-                if (world->GetCell(link))
+                if (map->GetCell(link))
                     ++first[static_cast<size_t>(link) + 1];
     }
     for (int b = 0; b < n; ++b)
@@ -110,9 +113,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (int a = 0; a < n; ++a) {
-            if (const CMapCell* cell = world->GetCell(a))
+            if (const CMapCell* cell = map->GetCell(a))
                 for (int link : cell->terrain.links)
-                    if (world->GetCell(link))
+                    if (map->GetCell(link))
                         preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
         }
     }
@@ -135,7 +138,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             continue;
         settled[static_cast<size_t>(b)] = 1;
         (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-        const CMapCell* cell = world->GetCell(b);
+        const CMapCell* cell = map->GetCell(b);
         if (!isTarget[static_cast<size_t>(b)]) {
             if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
                 continue;
@@ -146,7 +149,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             if (settled[static_cast<size_t>(a)])
                 continue;
             const std::int64_t diff =
-                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - world->GetCell(a)->terrain.height);
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - map->GetCell(a)->terrain.height);
             if (diff > heightLimit)
                 continue;
             open.push({through, a});

@@ -45,30 +45,31 @@ bool CarriesItem(CMapUnit* unit, int index)
     return false;
 }
 
-// Steps from a cell to every cell over the neighbour links (-1 unreached).
-std::vector<int> StepDistances(const CSlgWorld& world, int from)
+// Steps from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
+// scratch space for the queue.
+void StepDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
 {
-    const int n = world.map ? world.map->CellCount() : 0;
-    std::vector<int> dist(static_cast<size_t>(n), -1);
-    if (from < 0 || from >= n || !world.GetCell(from))
-        return dist;
+    const CSlgMap* map = world.map.get();
+    const int n = map ? map->CellCount() : 0;
+    dist->assign(static_cast<size_t>(n), -1);
+    if (from < 0 || from >= n || !map->GetCell(from))
+        return;
     // Every cell enters the queue at most once, so a plain array serves as the queue.
-    std::vector<int> open;
-    open.reserve(static_cast<size_t>(n));
-    open.push_back(from);
-    dist[static_cast<size_t>(from)] = 0;
-    for (size_t head = 0; head < open.size(); ++head) {
-        const int c = open[head];
-        const CMapCell* cell = world.GetCell(c);
+    open->clear();
+    open->push_back(from);
+    (*dist)[static_cast<size_t>(from)] = 0;
+    for (size_t head = 0; head < open->size(); ++head) {
+        const int c = (*open)[head];
+        const CMapCell* cell = map->GetCell(c);
+        const int next = (*dist)[static_cast<size_t>(c)] + 1;
         for (int slot = 0; slot < 4; ++slot) {
-            int nb = cell->terrain.links[slot];
-            if (nb < 0 || nb >= n || !world.GetCell(nb) || dist[static_cast<size_t>(nb)] >= 0)
+            const int nb = cell->terrain.links[slot];
+            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !map->GetCell(nb))
                 continue;
-            dist[static_cast<size_t>(nb)] = dist[static_cast<size_t>(c)] + 1;
-            open.push_back(nb);
+            (*dist)[static_cast<size_t>(nb)] = next;
+            open->push_back(nb);
         }
     }
-    return dist;
 }
 
 int CellHeight(const CSlgWorld& world, int cell)
@@ -318,10 +319,15 @@ const std::vector<int>& CStandardAi::StepsFrom(const CSlgWorld& world, int from)
 {
     if (!m_keepSteps)
         m_steps.clear();
-    auto it = m_steps.find(from);
-    if (it == m_steps.end())
-        it = m_steps.emplace(from, StepDistances(world, from)).first;
-    return it->second;
+    if (auto it = m_steps.find(from); it != m_steps.end())
+        return *it->second;
+    // The buffers in use are the first m_steps.size() ones (a deque keeps them in place).
+    if (m_steps.size() == m_stepBuffers.size())
+        m_stepBuffers.emplace_back();
+    std::vector<int>* dist = &m_stepBuffers[m_steps.size()];
+    StepDistances(world, from, dist, &m_stepQueue);
+    m_steps.emplace(from, dist);
+    return *dist;
 }
 
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const

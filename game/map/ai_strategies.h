@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -152,7 +153,10 @@ protected:
 
 private:
     friend class CStepCacheScope;
-    mutable std::map<int, std::vector<int>> m_steps;
+    // Start cell -> its buffer; the buffers stay allocated from one decision to the next.
+    mutable std::map<int, std::vector<int>*> m_steps;
+    mutable std::deque<std::vector<int>> m_stepBuffers;
+    mutable std::vector<int> m_stepQueue;
     mutable bool m_keepSteps = false;
 };
 
