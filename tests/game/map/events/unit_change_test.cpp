@@ -129,8 +129,9 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         }
         EXPECT_EQ(frames, row.frames);
         EXPECT_EQ(hidden, row.hidden);
-        if (row.sprite)
+        if (row.sprite) {
             EXPECT_EQ(world.GetCell(5)->FindChild(CMapCell::kUnitLayer) == nullptr, row.leaves);
+        }
         EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), -1);
         EXPECT_EQ(state.Clip(0)->GetParent().get(), nullptr);
         world.GetCell(5)->ClearUnit();
