@@ -22,6 +22,8 @@ import demo_map_commands  # noqa: E402
 import demo_map_panels  # noqa: E402
 import demo_map_spirits  # noqa: E402
 SECTIONS += [demo_map_commands, demo_map_panels, demo_map_spirits]
+import demo_intermission_upgrades  # noqa: E402
+SECTIONS += [demo_intermission_upgrades]
 
 
 def loading_picture(x, y):
@@ -1142,6 +1144,7 @@ def intermission_screens():
     body.append('<panel name="PANEL_WEAPONSTATUS">' + label("CAPTION", "武器", 0, 0, 20) +
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
+    body.insert(0, '<include src="data1/gui/inter_upgrades.xml"/>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 

@@ -139,6 +139,8 @@ public:
         if (type == 9) {
             scene = new CIntermissionScene;
             scene->GetGuiDef().Parse(InterGui());
+            if (!extraGui.empty())
+                scene->GetGuiDef().Parse(extraGui);
             return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
         }
         return {};
@@ -149,6 +151,8 @@ public:
     }
 
     bool withSave = true;
+    // Further definitions (a whole "<interface>" text) read after the screens' own.
+    std::string extraGui;
     CCallerScene* caller = nullptr;
     CSaveDouble* save = nullptr;
     CIntermissionScene* scene = nullptr;

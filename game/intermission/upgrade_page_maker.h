@@ -1,0 +1,14 @@
+// The game's maker of the status menu's upgrade pages: the battle, fund and weapon training
+// pages, each only when the scene's definitions hold its screen.
+#pragma once
+
+#include "game/intermission/inter_status_menu.h"
+
+namespace VDR {
+
+class CInterUpgradePageMaker : public IInterPageMaker {
+public:
+    CGuiObject* MakePage(int key, const Notify& notify, CSceneContext& ctx) override;
+};
+
+} // namespace VDR

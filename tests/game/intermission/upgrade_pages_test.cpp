@@ -1,0 +1,325 @@
+// The battle, fund and weapon training pages through the real intermission scene: previews
+// move only the page's own numbers, OK pays from the progress store and writes the roster,
+// and the notifications go out in their order.
+#include <gtest/gtest.h>
+
+#include "game/data/weapon_info.h"
+#include "game/gui/gui_switch.h"
+#include "game/intermission/fairy_battle_panel.h"
+#include "game/intermission/fund_train_panel.h"
+#include "game/intermission/weapon_train_panel.h"
+#include "tests/game/intermission/upgrade_pages_fixture.h"
+
+namespace VDR::test {
+namespace {
+
+enum MenuValue : int { kMenuFund = 2, kMenuBattle = 4, kMenuWeapon = 5 };
+
+using BattlePageTest = UpgradePageFixture;
+
+TEST_F(BattlePageTest, PendingStepsPreviewAndArePaidOnlyOnOk)
+{
+    CCharaDefinition* d = Unit(100);
+    d->battle[CBattleValues::kEn] = 150;
+    Roster(100)->trainSteps[CBattleValues::kEn] = 2;
+    Roster(100)->trainSteps[CBattleValues::kHp] = 4;
+    Bp() = 5000;
+    Open(100, kMenuBattle);
+    ASSERT_EQ(Shown(), "TRAIN_BATTLE");
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Num(page, "EN/NOW"), 180);
+    EXPECT_EQ(Num(page, "REMAIN"), 5000);
+
+    Press(page, "EN/RIGHT_UP");
+    EXPECT_EQ(Num(page, "EN/UP"), 195);
+    EXPECT_EQ(Look(page, "EN/UP"), 1);
+    EXPECT_EQ(Num(page, "EN/BP"), 200);
+    // The marks: two bought steps, one pending, the rest hidden.
+    auto* marks = dynamic_cast<IPanel*>(page->Screen()->FindByPath("EN/YOUSEI_LEVEL"));
+    ASSERT_NE(marks, nullptr);
+    for (int key = 0; key < 10; ++key) {
+        auto* mark = dynamic_cast<CCtrlPanel*>(marks->FindChildByKey(key));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->IsVisible(), key < 3) << key;
+        if (key < 3)
+            EXPECT_EQ(mark->GetSelected(), key < 2 ? 1 : 0) << key;
+    }
+    Press(page, "HP/RIGHT_UP", 2);
+    EXPECT_EQ(Num(page, "HP/BP"), 2200);
+    EXPECT_EQ(Num(page, "SUM"), 2400);
+    EXPECT_EQ(Num(page, "REMAIN"), 2600);
+    EXPECT_TRUE(Offered(page, "HP/LEFT_DOWN"));
+    EXPECT_FALSE(Offered(page, "QUICK/LEFT_DOWN"));
+    // Nothing is stored before OK.
+    EXPECT_EQ(Roster(100)->trainSteps[CBattleValues::kHp], 4);
+    EXPECT_EQ(Bp(), 5000);
+
+    Press(page, "OK");
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 1, 2, 7}));
+    EXPECT_EQ(Roster(100)->trainSteps[CBattleValues::kHp], 6);
+    EXPECT_EQ(Roster(100)->trainSteps[CBattleValues::kEn], 3);
+    EXPECT_EQ(Bp(), 2600);
+    EXPECT_EQ(Num(page, "EN/NOW"), 195);
+    EXPECT_EQ(Num(page, "SUM"), 0);
+    EXPECT_EQ(Num(page, "REMAIN"), 2600);
+    EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowHp).pending, 0);
+}
+
+TEST_F(BattlePageTest, RowsAtTenOfferNoStepsAndOkStillStoresAndNotifies)
+{
+    Unit(100);
+    for (int i : {CBattleValues::kHp, CBattleValues::kEn, CBattleValues::kQuick, CBattleValues::kTough})
+        Roster(100)->trainSteps[i] = 14;  // a save may hold more than 10
+    Bp() = 300;
+    Open(100, kMenuBattle);
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    for (const char* row : {"HP", "EN", "QUICK", "TOUGH"}) {
+        EXPECT_FALSE(Offered(page, std::string(row) + "/RIGHT_UP")) << row;
+        EXPECT_EQ(Num(page, std::string(row) + "/BP"), 0) << row;
+    }
+    page->StepUp(CFairyBattlePanel::kRowHp);
+    EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowHp).pending, 0);
+    Press(page, "OK");
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 1, 2, 7}));
+    EXPECT_EQ(Bp(), 300);
+}
+
+TEST_F(BattlePageTest, ANegativeRemainBlocksOkUntilStepsAreTakenBack)
+{
+    Unit(100);
+    Bp() = 100;
+    Open(100, kMenuBattle);
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    Press(page, "HP/RIGHT_UP");
+    EXPECT_EQ(Num(page, "REMAIN"), -100);
+    EXPECT_EQ(Look(page, "REMAIN"), 1);
+    Press(page, "OK");
+    EXPECT_TRUE(notes.codes.empty());
+    EXPECT_EQ(Roster(100)->trainSteps[CBattleValues::kHp], 0);
+    EXPECT_EQ(Bp(), 100);
+    Press(page, "HP/LEFT_DOWN");
+    EXPECT_EQ(Num(page, "REMAIN"), 100);
+    EXPECT_EQ(Look(page, "REMAIN"), 0);
+    EXPECT_FALSE(Offered(page, "HP/LEFT_DOWN"));
+}
+
+TEST_F(BattlePageTest, PointsRefreshKeepsPendingStepsAPageSwitchKeepsThemAUnitChangeDropsThem)
+{
+    Unit(100);
+    Unit(101);
+    Bp() = 1000;
+    Open(100, kMenuBattle);
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    Press(page, "EN/RIGHT_UP");
+    // Another page paid 700 BP.
+    Bp() = 300;
+    h.Status()->OnPanelNotify(kNotifyBattlePoints, h.Own());
+    EXPECT_EQ(Num(page, "SUM"), 100);
+    EXPECT_EQ(Num(page, "REMAIN"), 200);
+    EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowEn).pending, 1);
+
+    h.Status()->OnPageButton(CInterHarness::Event(kEventDecide, kMenuFund), h.Own());
+    h.Status()->OnPageButton(CInterHarness::Event(kEventDecide, kMenuBattle), h.Own());
+    EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowEn).pending, 1);
+
+    h.Status()->OnArrowButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kRight), h.Own());
+    EXPECT_EQ(Shown(), "TRAIN_BATTLE");
+    EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowEn).pending, 0);
+    EXPECT_EQ(Num(page, "REMAIN"), 300);
+}
+
+using FundPageTest = UpgradePageFixture;
+
+TEST_F(FundPageTest, PointsStopAtFourHundredAndDownAtZero)
+{
+    CCharaDefinition* d = Unit(100);
+    d->fund[CFundValues::kStrength] = 395;
+    d->fund[CFundValues::kMagic] = 400;
+    Fp() = 500;
+    Open(100, kMenuFund);
+    auto* page = Page<CFundTrainPanel>("TRAIN_FND");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Offered(page, "MGC/UP"));
+    EXPECT_EQ(Num(page, "MGC/TRAIN"), 400);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Offered(page, "STR/UP")) << i;
+        Press(page, "STR/UP");
+    }
+    EXPECT_FALSE(Offered(page, "STR/UP"));
+    EXPECT_EQ(Num(page, "STR/PLUS"), 5);
+    EXPECT_EQ(Num(page, "STR/TRAIN"), 400);
+    EXPECT_EQ(Num(page, "STR/SPEND_FP"), 30);
+    EXPECT_EQ(Num(page, "FP_REMAIN"), 470);
+
+    Press(page, "HIT/UP");
+    EXPECT_TRUE(Offered(page, "HIT/DOWN"));
+    Press(page, "HIT/DOWN");
+    EXPECT_EQ(Num(page, "HIT/PLUS"), 0);
+    EXPECT_EQ(Num(page, "HIT/TRAIN"), Num(page, "HIT/NOW"));
+    EXPECT_EQ(Look(page, "HIT/TRAIN"), 0);
+    EXPECT_FALSE(Offered(page, "HIT/DOWN"));
+
+    Press(page, "OK");
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 3, 8}));
+    EXPECT_EQ(Roster(100)->trainFund[CFundValues::kStrength], 5);
+    EXPECT_EQ(Fp(), 470);
+    EXPECT_EQ(Num(page, "STR/NOW"), 400);
+    EXPECT_FALSE(Offered(page, "STR/UP"));
+}
+
+TEST_F(FundPageTest, OverspendingWarnsAndOkDoesNothingUntilReset)
+{
+    Unit(100);
+    Fp() = 90;
+    Open(100, kMenuFund);
+    auto* page = Page<CFundTrainPanel>("TRAIN_FND");
+    ASSERT_NE(page, nullptr);
+    Press(page, "STR/UP", 10);
+    Press(page, "DEF/UP", 5);
+    Press(page, "SKL/UP", 1);
+    EXPECT_EQ(Num(page, "FP_SUM"), 96);
+    EXPECT_EQ(Num(page, "FP_REMAIN"), -6);
+    EXPECT_EQ(Look(page, "FP_REMAIN"), 1);
+    Press(page, "OK");
+    EXPECT_TRUE(notes.codes.empty());
+    EXPECT_EQ(Roster(100)->trainFund[CFundValues::kStrength], 0);
+    EXPECT_EQ(Fp(), 90);
+
+    // Another page paid: the remainder follows, the points stay.
+    Fp() = 60;
+    h.Status()->OnPanelNotify(kNotifyFundPoints, h.Own());
+    EXPECT_EQ(Num(page, "FP_REMAIN"), -36);
+    EXPECT_EQ(Num(page, "STR/PLUS"), 10);
+
+    Press(page, "RESET");
+    for (const char* row : {"STR", "DEF", "SKL"}) {
+        EXPECT_EQ(Num(page, std::string(row) + "/PLUS"), 0) << row;
+        EXPECT_EQ(Num(page, std::string(row) + "/SPEND_FP"), 0) << row;
+    }
+    EXPECT_EQ(Num(page, "FP_REMAIN"), 60);
+    EXPECT_EQ(Look(page, "FP_REMAIN"), 0);
+}
+
+using WeaponPageTest = UpgradePageFixture;
+
+CWeaponInfo* AddWeapon(CInterHarness& h, CCharaDefinition* d, int id, int kind, int power, int rank)
+{
+    CWeaponInfo* info = h.root.weapons.Create(id);
+    info->kind = kind;
+    info->power = power;
+    info->upgradeRank = rank;
+    d->weapons.push_back(id);
+    return info;
+}
+
+TEST_F(WeaponPageTest, LevelsCostByCostRankAndPreviewEveryWeaponsAttack)
+{
+    CCharaDefinition* d = Unit(100);
+    d->weaponCostRank = 1;  // B
+    AddWeapon(h, d, 10, weapon_kind::FIGHT, 900, 0);  // rank A: 1200 at level 3
+    Roster(100)->weaponLevel = 3;
+    Bp() = 10000;
+    Open(100, kMenuWeapon);
+    auto* page = Page<CWeaponTrainPanel>("TRAIN_WEAPON");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Num(page, "YOUSEI_PERCENT"), 30);
+    ASSERT_NE(page->LineOf(0), nullptr);
+    EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK"), 1200);
+    Press(page, "UP", 2);
+    EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1600);
+    EXPECT_EQ(Look(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1);
+    EXPECT_EQ(Num(page, "BP_SPEND"), 5700);
+    EXPECT_EQ(Num(page, "BP_REMAINS"), 4300);
+    EXPECT_EQ(Num(page, "YOUSEI_PERCENT"), 30);
+    EXPECT_EQ(Roster(100)->weaponLevel, 3);
+
+    Press(page, "OK");
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 4, 7}));
+    EXPECT_EQ(Roster(100)->weaponLevel, 5);
+    EXPECT_EQ(Bp(), 4300);
+    EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK"), 1600);
+    EXPECT_EQ(Num(page, "YOUSEI_PERCENT"), 50);
+    EXPECT_EQ(page->Pending(), 0);
+}
+
+struct WeaponPagesRow {
+    std::vector<int> kinds;
+    int listed;
+    int pages;
+    bool change;
+};
+
+TEST_F(WeaponPageTest, WeaponsFillPagesOfThreeAndThePageTurnerWraps)
+{
+    for (const WeaponPagesRow& row :
+         {WeaponPagesRow{{weapon_kind::FIGHT, weapon_kind::MAGIC, weapon_kind::FIGHT, weapon_kind::FIGHT}, 4, 2, true},
+          WeaponPagesRow{{weapon_kind::CURE, weapon_kind::FIGHT_COLLAB, weapon_kind::FIGHT, weapon_kind::FIGHT}, 2, 1, false},
+          WeaponPagesRow{{}, 0, 0, true}}) {
+        CUpgradePageBed local;
+        SCOPED_TRACE(row.listed);
+        CCharaDefinition* d = local.Unit(100);
+        d->weaponCostRank = 0;
+        for (size_t i = 0; i < row.kinds.size(); ++i)
+            AddWeapon(local.h, d, 20 + static_cast<int>(i), row.kinds[i], 1000 + static_cast<int>(i), 2);
+        local.Open(100, kMenuWeapon);
+        auto* page = local.Page<CWeaponTrainPanel>("TRAIN_WEAPON");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Listed(), row.listed);
+        EXPECT_EQ(page->PageCount(), row.pages);
+        EXPECT_EQ(Offered(page, "CHANGE"), row.change);
+        for (int n = 0; n < row.listed; ++n)
+            EXPECT_TRUE(page->LineOf(n) && page->LineOf(n)->IsActive()) << n;
+        auto* pages = dynamic_cast<CCtrlPanel*>(page->WeaponPanel());
+        EXPECT_EQ(pages != nullptr, row.change);
+        if (row.pages == 2) {
+            EXPECT_EQ(Num(page, "CHANGE/PAGE"), 1);
+            local.Press(page, "CHANGE/BUTTON");
+            EXPECT_EQ(Num(page, "CHANGE/PAGE"), 2);
+            EXPECT_EQ(pages->GetSelected(), pages->FindChildKey("1"));
+            local.Press(page, "CHANGE/BUTTON");
+            EXPECT_EQ(Num(page, "CHANGE/PAGE"), 1);
+            EXPECT_EQ(pages->GetSelected(), pages->FindChildKey("0"));
+        }
+        if (row.listed == 0) {
+            // One empty page, and levels can still be bought.
+            ASSERT_NE(pages, nullptr);
+            EXPECT_NE(pages->GetCurrentPage(), nullptr);
+            local.Press(page, "UP");
+            EXPECT_EQ(Num(page, "BP_SPEND"), 800);
+        }
+    }
+}
+
+TEST_F(WeaponPageTest, AtLevelTenUpStaysButBuysNothingAndRankFBuysNothingAtAll)
+{
+    CCharaDefinition* d = Unit(100);
+    d->weaponCostRank = 2;
+    Roster(100)->weaponLevel = 10;
+    Unit(101)->weaponCostRank = 5;  // F: no price row
+    Bp() = 50000;
+    Open(100, kMenuWeapon);
+    auto* page = Page<CWeaponTrainPanel>("TRAIN_WEAPON");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Offered(page, "DOWN"));
+    EXPECT_TRUE(Offered(page, "UP"));
+    Press(page, "UP");
+    EXPECT_EQ(page->Pending(), 0);
+    EXPECT_EQ(Num(page, "BP_SPEND"), 0);
+
+    h.Status()->OnArrowButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kRight), h.Own());
+    ASSERT_EQ(h.Own().GetVariable(CIntermissionContext::kVarUnit), 101);
+    EXPECT_FALSE(Offered(page, "UP"));
+    page->OnButton(CInterHarness::Event(kEventDecide, CWeaponTrainPanel::kButtonUp), h.Own());
+    page->OnButton(CInterHarness::Event(kEventDecide, CWeaponTrainPanel::kButtonOk), h.Own());
+    EXPECT_EQ(page->Pending(), 0);
+    EXPECT_TRUE(notes.codes.empty());
+    EXPECT_EQ(Roster(101)->weaponLevel, 0);
+    EXPECT_EQ(Bp(), 50000);
+}
+
+} // namespace
+} // namespace VDR::test
