@@ -1,6 +1,7 @@
-"""The intermission's upgrade pages: battle training, fund training and weapon training, with
-numbers in three digit sets (normal, raised, lowered) and the level marks of a training row.
-Written to data1/gui/inter_upgrades.xml, which data1/gui/intermission.xml includes."""
+"""The intermission's upgrade pages: battle training, fund training, skills and weapon training,
+with numbers in three digit sets (normal, raised, lowered) and the level marks of a training row.
+Written to data1/gui/inter_upgrades.xml, which data1/gui/intermission.xml includes; the text looks
+of the skills ("_T") to data1/db/skill_icon.xml, the skill registry's definitions."""
 from demo_common import *  # noqa: F401,F403
 
 # Seven segments a b c d e f g of the digits 0..9 (top, upper left, upper right, middle,
@@ -43,7 +44,20 @@ def upgrade_mark(x, y):
     return (120, 220, 140, 255) if d <= 6 else (0, 0, 0, 0)
 
 
+# The skills' names, the key of each with "_T" (the trainable ones first, in list order).
+SKILL_NAMES = [
+    ("FUNDPOWER", "底力"), ("COUNTER", "反撃"), ("MOVE_UP", "健脚"), ("BACKUPATTACK", "援護攻撃"),
+    ("BACKUPDEFENCE", "援護防御"), ("LINKAGEATTACK", "連携攻撃"), ("HITAWAY", "一撃離脱"), ("SPUP", "精神強化"),
+    ("SPRECOVER", "精神回復"), ("CONCENT", "集中"), ("MAGICSAVE", "魔力節約"), ("BALLETSAVE", "弾数節約"),
+    ("ATTACKER", "強打"), ("REVENGE", "報復"), ("BATTLESPIRIT", "闘志"), ("FIGHTUP", "格闘強化"),
+    ("RITHM", "律動"), ("AGAINST", "逆境"), ("IKIYOYO", "意気揚々"), ("GUARD", "防御姿勢"), ("BREAKLINE", "突破"),
+    ("LUCKY", "幸運"),
+]
+
+
 def write():
+    text("data1/db/skill_icon.xml", [XML, "<interface>"] +
+         ['<text name="%s_T">%s</text>' % (key, words) for key, words in SKILL_NAMES] + ["</interface>"])
     oxa("data1/gui/inter_up_digits.oxa", 120, 48, upgrade_digit_strip)
     oxa("data1/gui/inter_up_mark.oxa", 28, 14, upgrade_mark)
     text("data1/gui/inter_up_plane.xml", [XML, "<planedef>",
@@ -116,5 +130,22 @@ def write():
                 label("BP_SPEND_T", "消費BP", 0, 184) + num("BP_SPEND", 160, 186) +
                 label("BP_REMAINS_T", "残りBP", 200, 184) + num("BP_REMAINS", 360, 186) +
                 button("OK", "決定", 420, 206) + "</panel>")
+    # Skills: the 21 to buy in three columns of seven, the six held below in two columns.
+    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="MENU_B" type="KEEP"/>'
+                '<pos x="0" y="-4"/></widget>'
+                '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
+                '<pos x="24" y="0"/></widget>' + num("SKILLPOINT", 124, 0) + "</panel>")
+    body.append('<panel name="UP_SKILL_HAVE">' +
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="%d" y="%d"/></widget>'
+                        % (i, 200 * ((i - 1) // 3), 18 * ((i - 1) % 3)) for i in range(1, 7)) + "</panel>")
+    body.append('<panel name="UP_SKILL_GET">' +
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 18 * (i - 1))
+                        for i in range(1, 8)) + "</panel>")
+    body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
+                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="26"/></widget>' % (g, 136 * (g - 1))
+                        for g in (1, 2, 3)) +
+                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="160"/></widget>' +
+                label("REMAIN_T", "残りFP", 0, 218) + num("REMAIN", 160, 220) +
+                button("OK", "決定", 300, 212) + "</panel>")
     text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>'] +
          body + ["</interface>"])

@@ -462,7 +462,8 @@ def front_end_databases():
           "</weaponinfo>" % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
          ["</weapon>"])
-    for name in ("skill", "spirit", "item"):
+    # The skills' looks come with the intermission's upgrade pages (demo_intermission_upgrades).
+    for name in ("spirit", "item"):
         text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
 
 

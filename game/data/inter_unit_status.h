@@ -80,6 +80,13 @@ public:
     void AddSkillTraining(std::int32_t n) { AddFund(CFundValues::kSkill, n); }
     void AddWeaponTraining(std::int32_t n);
 
+    // The roster's bought skills (skill id, level): the level of the first entry of id (-1
+    // when none); the level set, the pair appended when absent; the entry of oldId turned
+    // into (newId, level), nothing when oldId is absent.
+    std::int32_t GetTrainedSkillLevel(std::int32_t skillId) const;
+    void SetTrainedSkillLevel(std::int32_t skillId, std::int32_t level);
+    void ReplaceTrainedSkill(std::int32_t oldId, std::int32_t newId, std::int32_t level);
+
     orvascoEngine::ref_ptr<CRosterRecord> roster;
     orvascoEngine::ref_ptr<CStatusItemBonus> bonus;
 

@@ -6,6 +6,7 @@
 #include "game/gui/scene_base.h"
 #include "game/intermission/fairy_battle_panel.h"
 #include "game/intermission/fund_train_panel.h"
+#include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 
 namespace VDR {
@@ -19,6 +20,7 @@ struct CUpgradePageRow {
 // The pages by their key in the status menu's switch, with the screen each is made from.
 constexpr CUpgradePageRow kUpgradePages[] = {
     {2, "PANEL_YOUSEI_FND"},
+    {3, "PANEL_YOUSEI_SKILL"},
     {4, "PANEL_YOUSEI_BATTLE"},
     {5, "PANEL_YOUSEI_WEAPON"},
 };
@@ -28,6 +30,8 @@ std::unique_ptr<CInterSubPanel> NewUpgradePage(int key)
     switch (key) {
     case 2:
         return std::make_unique<CFundTrainPanel>();
+    case 3:
+        return std::make_unique<CSkillPanel>();
     case 4:
         return std::make_unique<CFairyBattlePanel>();
     case 5:

@@ -3,6 +3,7 @@
 // through the bound buttons themselves.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ inline std::string UpgradeGui()
            nums({"YOUSEI_PERCENT", "BP_SPEND", "BP_REMAINS"}) + buttons({"DOWN", "UP", "OK"}) +
            "<widget name=\"WEAPON_PANEL\"><obj/></widget><widget name=\"CHANGE\"><panel name=\"UP_TURNER\"/></widget>"
            "</panel>"
+           "<panel name=\"UP_SROW\"><widget name=\"SHORTBAR\"><obj type=\"KEEP\"/></widget>"
+           "<widget name=\"SKILLNAME\"><text type=\"POPUP\">x</text></widget>" + nums({"SKILLPOINT"}) + "</panel>"
+           "<panel name=\"UP_HAVE\">" + widgets("ROW", 1, 6, "<panel name=\"UP_SROW\"/>") + "</panel>"
+           "<panel name=\"UP_GET\">" + widgets("ROW", 1, 7, "<panel name=\"UP_SROW\"/>") + "</panel>"
+           "<panel name=\"PANEL_YOUSEI_SKILL\">" + rows({"HAVE"}, "UP_HAVE") + rows({"GET1", "GET2", "GET3"}, "UP_GET") +
+           nums({"REMAIN"}) + buttons({"OK"}) + "</panel>"
            "</interface>";
 }
 
@@ -86,8 +93,9 @@ struct CUpgradePageBed {
     std::vector<std::string> Logged()
     {
         std::vector<std::string> out;
-        for (const std::string& text : log.Texts())
-            if (text.find("\"SORT_CIRCLE\"") == std::string::npos && text.find("\"SORTUNIT\"") == std::string::npos)
+        const std::vector<std::string> texts = log.Texts();
+        for (size_t i = m_setupTexts; i < texts.size(); ++i)
+            if (const std::string& text = texts[i]; text.find("\"SORT_CIRCLE\"") == std::string::npos && text.find("\"SORTUNIT\"") == std::string::npos)
                 out.push_back(text);
         return out;
     }
@@ -98,15 +106,20 @@ struct CUpgradePageBed {
         h.party.Member(id);
         return d;
     }
+    // What the test's own set-up logged so far is not the pages'.
+    void SetupLogged() { m_setupTexts = log.Texts().size(); }
     CRosterRecord* Roster(int id) { return h.party.progress.GetRoster(id, false); }
     std::int32_t& Bp() { return h.party.progress.Summary().ints[CProgressSummary::kBp]; }
     std::int32_t& Fp() { return h.party.progress.Summary().ints[CProgressSummary::kFp]; }
 
-    // Opens the status menu for id and shows the page of the menu value.
-    void Open(int id, int menuValue)
+    // Opens the status menu for id and shows the page of the menu value; prepare runs on the
+    // built units first.
+    void Open(int id, int menuValue, const std::function<void()>& prepare = {})
     {
         h.Enter();
         h.EndFade();
+        if (prepare)
+            prepare();
         h.Top()->OnChipEvent(CInterHarness::Event(kEventDecide, id), h.Own());
         h.Frame();
         h.Status()->OnPageButton(CInterHarness::Event(kEventDecide, menuValue), h.Own());
@@ -157,6 +170,9 @@ struct CUpgradePageBed {
     orvascoEngine::test::CScopedLogCapture log;
     CInterHarness h;
     CNotifyLog notes;
+
+private:
+    size_t m_setupTexts = 0;
 };
 
 struct UpgradePageFixture : ::testing::Test, CUpgradePageBed {};

@@ -6,7 +6,10 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_switch.h"
 #include "game/intermission/fairy_battle_panel.h"
+#include "game/data/keyword_tables.h"
+#include "game/gui/text_object.h"
 #include "game/intermission/fund_train_panel.h"
+#include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 #include "tests/game/intermission/upgrade_pages_fixture.h"
 
@@ -319,6 +322,200 @@ TEST_F(WeaponPageTest, AtLevelTenUpStaysButBuysNothingAndRankFBuysNothingAtAll)
     EXPECT_TRUE(notes.codes.empty());
     EXPECT_EQ(Roster(101)->weaponLevel, 0);
     EXPECT_EQ(Bp(), 50000);
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+// Skill ids of the tests.
+enum : int {
+    kFundPower = 3, kCounter = 4, kAttacker = 8, kRevenge = 9, kGuard = 10, kBreakLine = 11, kHitAway = 12,
+    kSpUp = 18, kMoveUp = 50
+};
+// List indices of the trainable skills.
+enum : int { kListCounter = 1, kListHitAway = 6, kListSpUp = 7, kListGuard = 19, kListBreakLine = 20 };
+constexpr int kMenuSkill = 3;
+
+struct SkillPageTest : UpgradePageFixture {
+    CSkillPanel* OpenSkills(int id, std::vector<CIdValue> own, std::vector<CIdValue> trained, int fp)
+    {
+        // Prices from the effects; the names are the keys.
+        h.root.skills.Load("");
+        std::string names = "<interface>";
+        for (const char* key : SkillKeys)
+            names += std::string("<text name=\"") + key + "_T\" type=\"POPUP\">" + key + "</text>";
+        h.root.skills.Definitions().Parse(names + "</interface>");
+        SetupLogged();
+        Unit(id);
+        Roster(id)->skillLevels = std::move(trained);
+        Fp() = fp;
+        Open(id, kMenuSkill, [&] { h.Own().GetUnit(id)->status.skillLevels = own; });
+        return Page<CSkillPanel>("TRAIN_SKILL");
+    }
+    int Var(int v) { return h.Own().GetVariable(v); }
+    void Choose(CSkillPanel* page, int index) { Press(page, ListPath(index)); }
+    void Release(CSkillPanel* page, const std::string& path)
+    {
+        auto* bar = dynamic_cast<CKeepButton*>(page->Screen()->FindByPath(path));
+        ASSERT_NE(bar, nullptr);
+        bar->OnRelease(h.Own());
+    }
+    static std::string ListPath(int index)
+    {
+        return "GET" + std::to_string(index / 7 + 1) + "/ROW" + std::to_string(index % 7 + 1) + "/SHORTBAR";
+    }
+    static std::string HavePath(int place) { return "HAVE/ROW" + std::to_string(place + 1) + "/SHORTBAR"; }
+    std::string Name(CSkillPanel* page, int place)
+    {
+        auto* text = dynamic_cast<CHoverText*>(page->Screen()->FindByPath("HAVE/ROW" + std::to_string(place + 1) + "/SKILLNAME"));
+        return text ? text->GetLabelText() : "?";
+    }
+    std::vector<std::pair<int, int>> Trained(int id)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const CIdValue& e : Roster(id)->skillLevels)
+            out.emplace_back(e.id, e.value);
+        return out;
+    }
+};
+
+TEST(SkillListTest, TheTrainableKeysResolveToTheirSkillIds)
+{
+    const std::vector<int> ids = {3, 4, 50, 5, 6, 7, 12, 18, 19, 20, 13, 51, 8, 9, 14, 15, 16, 17, 52, 10, 11};
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(TrainableSkillId(i), ids[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(TrainableSkillId(21), -1);
+    EXPECT_EQ(SkillIdOfKey("NO_SUCH_SKILL"), -1);
+}
+
+TEST_F(SkillPageTest, FreePlacesTakeAnyChoiceAndOwnSkillsCannotBeReplaced)
+{
+    CSkillPanel* page = OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}, {kCounter, 1}}, {{kHitAway, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    for (int place = 0; place < 6; ++place)
+        EXPECT_FALSE(Offered(page, HavePath(place))) << place;
+    EXPECT_EQ(Name(page, 0), "*ATTACKER");
+    EXPECT_EQ(Name(page, 2), "*COUNTER1");
+    EXPECT_EQ(Name(page, 3), "HITAWAY");
+    EXPECT_EQ(Name(page, 4), "-------");
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), 4);
+    // Held skills that cannot be bought twice are closed; a levelled own skill is not.
+    EXPECT_FALSE(Offered(page, ListPath(12)));
+    EXPECT_FALSE(Offered(page, ListPath(kListHitAway)));
+    EXPECT_TRUE(Offered(page, ListPath(kListCounter)));
+    EXPECT_EQ(Num(page, "GET1/ROW2/SKILLPOINT"), 20);
+    EXPECT_FALSE(Offered(page, "OK"));
+
+    Choose(page, kListGuard);
+    EXPECT_TRUE(Offered(page, "OK"));
+    EXPECT_EQ(Num(page, "REMAIN"), 415);
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kHitAway, 0}, {kGuard, 0}}));
+    EXPECT_EQ(Fp(), 415);
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 3, 8}));
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), 5);
+}
+
+TEST_F(SkillPageTest, AFullUnitReplacesABoughtSkillOrRaisesALevelInPlace)
+{
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}}, {{kCounter, 2}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Offered(page, HavePath(0)));
+    EXPECT_TRUE(Offered(page, HavePath(3)));
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), -1);
+
+    Choose(page, kListHitAway);
+    EXPECT_FALSE(Offered(page, "OK"));
+    Press(page, HavePath(3));  // GUARD
+    EXPECT_TRUE(Offered(page, "OK"));
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kCounter, 2}, {kHitAway, 0}, {kFundPower, 1}, {kBreakLine, 0}}));
+    EXPECT_EQ(Fp(), 430);
+
+    // COUNTER at 2: the row offers level 3 for 30, and no place is needed.
+    EXPECT_EQ(Num(page, "GET1/ROW2/SKILLPOINT"), 30);
+    Choose(page, kListCounter);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), CSkillPanel::kNoPlaceNeeded);
+    EXPECT_TRUE(Offered(page, "OK"));
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kCounter, 3}, {kHitAway, 0}, {kFundPower, 1}, {kBreakLine, 0}}));
+    EXPECT_EQ(Fp(), 400);
+}
+
+TEST_F(SkillPageTest, SpUpMovesTheSpAtOnceBothWhenReplacedAndWhenBought)
+{
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}}, {{kSpUp, 4}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    CInterUnitStatus& status = h.Own().GetUnit(100)->status;
+    const int sp = status.GetSp();
+    Choose(page, kListHitAway);
+    Press(page, HavePath(2));  // SPUP 4
+    Press(page, "OK");
+    EXPECT_EQ(status.GetSp(), sp - 24);
+    EXPECT_EQ(notes.codes, (std::vector<int>{0, 3, 8, 1}));
+    // Level 1 of SPUP again, in the place of BREAKLINE.
+    Choose(page, kListSpUp);
+    Press(page, HavePath(5));
+    Press(page, "OK");
+    EXPECT_EQ(status.GetSp(), sp - 18);
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kHitAway, 0}, {kGuard, 0}, {kFundPower, 1}, {kSpUp, 1}}));
+}
+
+TEST_F(SkillPageTest, SixOwnSkillsLeaveNothingToBuy)
+{
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}, {kGuard, 0}, {kBreakLine, 0}, {kHitAway, 0}, {14, 0}}, {}, 500);
+    ASSERT_NE(page, nullptr);
+    for (int place = 0; place < 6; ++place)
+        EXPECT_FALSE(Offered(page, HavePath(place))) << place;
+    Choose(page, 15);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), -1);
+    EXPECT_FALSE(Offered(page, "OK"));
+    page->OnOk(CInterHarness::Event(kEventDecide, 0), h.Own());
+    EXPECT_TRUE(Roster(100)->skillLevels.empty());
+}
+
+TEST_F(SkillPageTest, ReleasingAChoiceRestoresTheRemainderAndANegativeOneBlocksOk)
+{
+    CSkillPanel* page = OpenSkills(100, {}, {}, 80);
+    ASSERT_NE(page, nullptr);
+    Choose(page, kListGuard);
+    EXPECT_EQ(Num(page, "REMAIN"), -5);
+    EXPECT_EQ(Look(page, "REMAIN"), 1);
+    Press(page, "OK");
+    EXPECT_TRUE(Roster(100)->skillLevels.empty());
+    EXPECT_EQ(Fp(), 80);
+    Release(page, ListPath(kListGuard));
+    EXPECT_EQ(Num(page, "REMAIN"), 80);
+    EXPECT_EQ(Look(page, "REMAIN"), 0);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillA), -1);
+    EXPECT_FALSE(Offered(page, "OK"));
+    // Notification 8 after another page paid keeps the choice's price out.
+    Choose(page, kListHitAway);
+    Fp() = 100;
+    h.Status()->OnPanelNotify(kNotifyFundPoints, h.Own());
+    EXPECT_EQ(Num(page, "REMAIN"), 30);
+}
+
+TEST_F(SkillPageTest, ABoughtSpUpReachesTheLinkedFormWhileTheSharedRosterHoldsItOnce)
+{
+    h.party.progress.AddId(kNoctis);
+    CSkillPanel* page = OpenSkills(kVesk, {}, {}, 500);
+    ASSERT_NE(page, nullptr);
+    CInterUnit* form = h.Own().GetUnit(kNoctis);
+    ASSERT_NE(form, nullptr);
+    const int sp = h.Own().GetUnit(kVesk)->status.GetSp();
+    const int formSp = form->status.GetSp();
+    Choose(page, kListSpUp);
+    Press(page, "OK");
+    EXPECT_EQ(h.Own().GetUnit(kVesk)->status.GetSp(), sp + 6);
+    EXPECT_EQ(form->status.GetSp(), formSp + 6);
+    EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kSpUp, 1}}));
 }
 
 } // namespace
