@@ -6,6 +6,7 @@
 #include "game/gui/scene_base.h"
 #include "game/intermission/fairy_battle_panel.h"
 #include "game/intermission/fund_train_panel.h"
+#include "game/intermission/item_equip_panel.h"
 #include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 
@@ -23,6 +24,7 @@ constexpr CUpgradePageRow kUpgradePages[] = {
     {3, "PANEL_YOUSEI_SKILL"},
     {4, "PANEL_YOUSEI_BATTLE"},
     {5, "PANEL_YOUSEI_WEAPON"},
+    {6, "PANEL_ITEM1"},
 };
 
 std::unique_ptr<CInterSubPanel> NewUpgradePage(int key)
@@ -36,6 +38,8 @@ std::unique_ptr<CInterSubPanel> NewUpgradePage(int key)
         return std::make_unique<CFairyBattlePanel>();
     case 5:
         return std::make_unique<CWeaponTrainPanel>();
+    case 6:
+        return std::make_unique<CItemEquipPanel>();
     default:
         return nullptr;
     }

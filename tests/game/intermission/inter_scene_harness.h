@@ -82,12 +82,15 @@ public:
     CAbilityRegistry& Skills() override { return skills; }
     CFaceTable& Faces() override { return faces; }
     CWeaponTable* Weapons() override { return &weapons; }
+    CAbilityRegistry* ItemRegistry() override { return itemRegistry; }
 
     std::vector<int> help;
     int hides = 0;
     CAbilityRegistry skills;
     CFaceTable faces;
     CWeaponTable weapons;
+    // The items' effects; none unless a test gives them.
+    CAbilityRegistry* itemRegistry = nullptr;
 
 private:
     InterParty& m_party;

@@ -68,6 +68,19 @@ inline std::string UpgradeGui()
            "<panel name=\"UP_GET\">" + widgets("ROW", 1, 7, "<panel name=\"UP_SROW\"/>") + "</panel>"
            "<panel name=\"PANEL_YOUSEI_SKILL\">" + rows({"HAVE"}, "UP_HAVE") + rows({"GET1", "GET2", "GET3"}, "UP_GET") +
            nums({"REMAIN"}) + buttons({"OK"}) + "</panel>"
+           "<button name=\"EMPTY_ITEM\"><symbol name=\"NONE\"/></button>"
+           "<panel name=\"UP_IROW\">" + widgets("ITEM", 1, 7, "<obj type=\"BUTTON\"/>") + "</panel>"
+           "<panel name=\"UP_VALUES\">" + nums({"HP", "EN", "QUICK", "TOUGH", "MOVE", "JUMP"}) + "</panel>"
+           "<panel name=\"UP_SET1\">" + widgets("ITEM", 1, 1, "<obj type=\"BUTTON\"/>") + "</panel>"
+           "<panel name=\"UP_SET2\">" + widgets("ITEM", 1, 2, "<obj type=\"BUTTON\"/>") + "</panel>"
+           "<panel name=\"UP_SET3\">" + widgets("ITEM", 1, 3, "<obj type=\"BUTTON\"/>") + "</panel>"
+           "<panel name=\"UP_SET4\">" + widgets("ITEM", 1, 4, "<obj type=\"BUTTON\"/>") + "</panel>"
+           "<panel name=\"UP_SETS\" type=\"CTRL\">" + widgets("SET", 1, 1, "<panel name=\"UP_SET1\"/>") +
+           widgets("SET", 2, 2, "<panel name=\"UP_SET2\"/>") + widgets("SET", 3, 3, "<panel name=\"UP_SET3\"/>") +
+           widgets("SET", 4, 4, "<panel name=\"UP_SET4\"/>") + "</panel>"
+           "<panel name=\"UP_VIEW\">" + rows({"ROW1", "ROW2", "ROW3", "ROW4"}, "UP_IROW") + "</panel>"
+           "<panel name=\"PANEL_ITEM1\">" + rows({"ITEM_VIEW"}, "UP_VIEW") + nums({"ITEM_NUMBER"}) +
+           rows({"SET_ITEMS"}, "UP_SETS") + rows({"CURRENT_STATUS", "CHANGE_STATUS"}, "UP_VALUES") + "</panel>"
            "</interface>";
 }
 

@@ -3,12 +3,18 @@
 // and the notifications go out in their order.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_switch.h"
 #include "game/intermission/fairy_battle_panel.h"
 #include "game/data/keyword_tables.h"
 #include "game/gui/text_object.h"
+#include "game/data/item_effects.h"
 #include "game/intermission/fund_train_panel.h"
+#include "game/intermission/item_equip_panel.h"
 #include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 #include "tests/game/intermission/upgrade_pages_fixture.h"
@@ -516,6 +522,193 @@ TEST_F(SkillPageTest, ABoughtSpUpReachesTheLinkedFormWhileTheSharedRosterHoldsIt
     EXPECT_EQ(h.Own().GetUnit(kVesk)->status.GetSp(), sp + 6);
     EXPECT_EQ(form->status.GetSp(), formSp + 6);
     EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kSpUp, 1}}));
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+enum : int { kOtsu = 5, kBoot = 9, kMegane = 12, kGem = 14 };
+constexpr int kMenuItem = 6;
+
+struct ItemPageTest : UpgradePageFixture {
+    ItemPageTest()
+    {
+        items.Load("");
+        std::string looks = "<interface>";
+        for (const char* key : ItemKeys)
+            looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/></button>";
+        items.Definitions().Parse(looks + "</interface>");
+        h.root.itemRegistry = &items;
+        SetupLogged();
+    }
+    // Unit id with slots, carrying (item, slot) pairs.
+    void Carry(int id, int slots, std::vector<std::pair<int, int>> carried)
+    {
+        Unit(id)->itemSlots = slots;
+        for (auto [item, slot] : carried)
+            Roster(id)->items.emplace_back(item, slot);
+    }
+    CItemEquipPanel* OpenItems(int id)
+    {
+        Open(id, kMenuItem);
+        return Page<CItemEquipPanel>("ITEM_EQUP");
+    }
+    int Var(int v) { return h.Own().GetVariable(v); }
+    void Event(CItemEquipPanel* page, int kind, int position)
+    {
+        page->OnButton(CInterHarness::Event(kind, position), h.Own());
+    }
+    void SlotEvent(CItemEquipPanel* page, int kind, int slot)
+    {
+        page->OnSlotButton(CInterHarness::Event(kind, slot), h.Own());
+    }
+    std::multiset<std::int32_t> Holders(int item) { return h.Own().HolderOf(item).holders; }
+    // Every holder multiset equals the rosters' carried items.
+    void ExpectHoldersMatchRosters()
+    {
+        std::map<int, std::multiset<std::int32_t>> carried;
+        for (const auto& [id, unit] : h.Own().unitTable)
+            if (unit->status.roster && unit->status.id == unit->status.roster->characterId)
+                for (const CIdValue& e : unit->status.roster->items)
+                    carried[e.id].insert(unit->status.roster->characterId);
+        for (const auto& [item, row] : h.Own().itemHolders) {
+            EXPECT_EQ(row->holders, carried[item]) << item;
+            EXPECT_GE(FreeItemCopies(h.Own(), item), 0) << item;
+        }
+    }
+    CItemRegistry items;
+};
+
+TEST_F(ItemPageTest, DecidingAnItemFillsTheTargetSlotAndASlotDecideRemovesIt)
+{
+    Carry(100, 2, {{kGem, 0}});
+    h.party.progress.AddItem(kGem);
+    h.party.progress.AddItem(kOtsu);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(h.Status()->PageSwitch()->FindChild("ITEM_EQUP"), page);
+    auto* sets = dynamic_cast<CCtrlPanel*>(page->Screen()->FindChild("SET_ITEMS"));
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(sets->GetSelected(), sets->FindChildKey("SET2"));
+    EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), 1);
+    // Listed by ascending index: OTSU, GEM.
+    EXPECT_EQ(page->ListedItem(0), kOtsu);
+    EXPECT_EQ(page->ListedItem(1), kGem);
+    EXPECT_FALSE(page->ItemButton(2)->IsVisible());
+    const int hp = h.Own().GetUnit(100)->status.GetHp();
+
+    // Pointing at OTSU previews 500 HP more in the raised look; leaving restores.
+    Event(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp + 500);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 1);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/EN"), 0);
+    EXPECT_EQ(Num(page, "ITEM_NUMBER"), 1);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetHp(), hp);
+    Event(page, kEventLeave, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
+
+    Event(page, kEventDecide, 0);
+    EXPECT_EQ(notes.codes, (std::vector<int>{1, 3, 2, 4}));
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(1), kOtsu);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetHp(), hp + 500);
+    EXPECT_EQ(Holders(kOtsu), (std::multiset<std::int32_t>{100}));
+    EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), -1);
+    // No target slot: deciding an item does nothing.
+    notes.codes.clear();
+    Event(page, kEventDecide, 1);
+    EXPECT_TRUE(notes.codes.empty());
+
+    // Pointing at the GEM slot previews it gone in the lowered look; deciding removes it.
+    SlotEvent(page, kEventFocus, 0);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/EN"), 2);
+    SlotEvent(page, kEventDecide, 0);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), -1);
+    EXPECT_TRUE(Holders(kGem).empty());
+    EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), 0);
+    ExpectHoldersMatchRosters();
+}
+
+TEST_F(ItemPageTest, AnItemWithoutAFreeCopyGoesToTheExchange)
+{
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    Carry(102, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    Event(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "ITEM_NUMBER"), 0);
+    Event(page, kEventDecide, 0);
+    EXPECT_EQ(notes.codes, (std::vector<int>{5}));
+    EXPECT_EQ(h.Own().exchangeSelection, (std::pair<std::int32_t, std::int32_t>{kBoot, 0}));
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), -1);
+    ExpectHoldersMatchRosters();
+}
+
+TEST_F(ItemPageTest, ASlotCountOutsideOneToFourShowsNoSlotsButItemsStillPreview)
+{
+    Carry(100, 5, {});
+    h.party.progress.AddItem(kOtsu);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Offered(page, "SET_ITEMS"));
+    EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), -1);
+    Event(page, kEventFocus, 0);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 1);
+    Event(page, kEventDecide, 0);
+    EXPECT_TRUE(notes.codes.empty());
+}
+
+TEST_F(ItemPageTest, TwentyNineItemsListTwentyEightAndLogTheRest)
+{
+    Carry(100, 1, {});
+    for (int item = 0; item < 30; ++item)
+        h.party.progress.AddItem(item);
+    h.party.progress.AddItem(40);  // an index without an effect still has a stock row
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ListedItem(27), 27);
+    const std::vector<std::string> logged = Logged();
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_NE(logged[0].find("item 28"), std::string::npos);
+    SetupLogged();
+}
+
+TEST_F(ItemPageTest, RandomFocusDecideAndSlotStepsKeepHoldersAndRostersInStep)
+{
+    for (int id = 100; id < 103; ++id)
+        Carry(id, 2, {});
+    for (int item : {kOtsu, kOtsu, kBoot, kMegane, kGem})
+        h.party.progress.AddItem(item);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    std::mt19937 random(36);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const int what = static_cast<int>(random() % 6);
+        const int kind = static_cast<int>(random() % 3) == 0 ? kEventFocus : kEventDecide;
+        CInterUnitStatus& status = h.Own().GetCurrentUnit()->status;
+        const int hp = status.GetHp();
+        const CStatusItemBonus bonus = *status.bonus.get();
+        if (what < 3) {
+            Event(page, kind, static_cast<int>(random() % 5));
+        } else if (what < 5) {
+            SlotEvent(page, kind, static_cast<int>(random() % 2));
+        } else {
+            h.Status()->OnArrowButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kRight), h.Own());
+        }
+        if (kind == kEventFocus && what < 5) {
+            EXPECT_EQ(status.GetHp(), hp);
+            for (int i = 0; i < CStatusItemBonus::kCount; ++i)
+                EXPECT_EQ((*status.bonus.get())[i], bonus[i]) << i;
+        }
+        // The exchange page is not there: its hand-over leaves this page shown.
+        ExpectHoldersMatchRosters();
+    }
 }
 
 } // namespace
