@@ -7,6 +7,7 @@
 #include "game/intermission/fairy_battle_panel.h"
 #include "game/intermission/fund_train_panel.h"
 #include "game/intermission/item_equip_panel.h"
+#include "game/intermission/item_exchange_panel.h"
 #include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 
@@ -25,6 +26,7 @@ constexpr CUpgradePageRow kUpgradePages[] = {
     {4, "PANEL_YOUSEI_BATTLE"},
     {5, "PANEL_YOUSEI_WEAPON"},
     {6, "PANEL_ITEM1"},
+    {7, "PANEL_ITEM2"},
 };
 
 std::unique_ptr<CInterSubPanel> NewUpgradePage(int key)
@@ -40,6 +42,8 @@ std::unique_ptr<CInterSubPanel> NewUpgradePage(int key)
         return std::make_unique<CWeaponTrainPanel>();
     case 6:
         return std::make_unique<CItemEquipPanel>();
+    case 7:
+        return std::make_unique<CItemExchangePanel>();
     default:
         return nullptr;
     }

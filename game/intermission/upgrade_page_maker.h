@@ -1,6 +1,6 @@
 // The game's maker of the status menu's upgrade pages: the fund training, skill, battle and
-// weapon training pages and the item page, each only when the scene's definitions hold its
-// screen.
+// weapon training pages, the item page and its exchange page, each only when the scene's
+// definitions hold its screen.
 #pragma once
 
 #include "game/intermission/inter_status_menu.h"

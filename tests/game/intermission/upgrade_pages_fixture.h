@@ -81,6 +81,11 @@ inline std::string UpgradeGui()
            "<panel name=\"UP_VIEW\">" + rows({"ROW1", "ROW2", "ROW3", "ROW4"}, "UP_IROW") + "</panel>"
            "<panel name=\"PANEL_ITEM1\">" + rows({"ITEM_VIEW"}, "UP_VIEW") + nums({"ITEM_NUMBER"}) +
            rows({"SET_ITEMS"}, "UP_SETS") + rows({"CURRENT_STATUS", "CHANGE_STATUS"}, "UP_VALUES") + "</panel>"
+           "<graphic name=\"PERGE_G\"><symbol name=\"NONE\"/></graphic>"
+           "<panel name=\"SET_CHARAS\">" + widgets("CHIP", 1, 9, "<obj/>") + "</panel>"
+           "<panel name=\"PANEL_ITEM2\"><widget name=\"SETITEM\"><obj type=\"GRAPHIC\"/></widget>"
+           "<widget name=\"CHANGEITEM\"><obj type=\"GRAPHIC\"/></widget><widget name=\"SET_CHARAS\"><obj/></widget>" +
+           rows({"CURRENT_STATUS", "CHANGE_STATUS"}, "UP_VALUES") + "</panel>"
            "</interface>";
 }
 

@@ -10,11 +10,13 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_switch.h"
 #include "game/intermission/fairy_battle_panel.h"
+#include "engine/core/sjis_text.h"
 #include "game/data/keyword_tables.h"
 #include "game/gui/text_object.h"
 #include "game/data/item_effects.h"
 #include "game/intermission/fund_train_panel.h"
 #include "game/intermission/item_equip_panel.h"
+#include "game/intermission/item_exchange_panel.h"
 #include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 #include "tests/game/intermission/upgrade_pages_fixture.h"
@@ -539,7 +541,8 @@ struct ItemPageTest : UpgradePageFixture {
         items.Load("");
         std::string looks = "<interface>";
         for (const char* key : ItemKeys)
-            looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/></button>";
+            looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/></button><graphic name=\"" + key +
+                     "_G\"><symbol name=\"NONE\"/></graphic>";
         items.Definitions().Parse(looks + "</interface>");
         h.root.itemRegistry = &items;
         SetupLogged();
@@ -706,9 +709,140 @@ TEST_F(ItemPageTest, RandomFocusDecideAndSlotStepsKeepHoldersAndRostersInStep)
             for (int i = 0; i < CStatusItemBonus::kCount; ++i)
                 EXPECT_EQ((*status.bonus.get())[i], bonus[i]) << i;
         }
-        // The exchange page is not there: its hand-over leaves this page shown.
         ExpectHoldersMatchRosters();
+        // An exchange hands back at once when cancelled.
+        if (Shown() == "ITEM_EXCHANGE") {
+            auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+            if (!exchange->Candidates().empty() && random() % 2 == 0) {
+                exchange->OnButton(CInterHarness::Event(kEventDecide, static_cast<int>(random() % exchange->Candidates().size())),
+                                   h.Own());
+                ExpectHoldersMatchRosters();
+            } else {
+                h.input.buttons[kButtonCancel] = kButtonReleased;
+            }
+            h.Frame();
+            h.input.buttons.clear();
+            h.Frame();
+            EXPECT_EQ(Shown(), "ITEM_EQUP");
+        }
     }
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+using ExchangePageTest = ItemPageTest;
+
+TEST_F(ExchangePageTest, EachOtherCarrierIsAChipAndDecidingOneMovesItsCopy)
+{
+    Carry(100, 1, {});
+    Carry(101, 2, {{kBoot, 0}, {kBoot, 1}});
+    Carry(102, 1, {{kBoot, 0}});
+    for (int i = 0; i < 3; ++i)
+        h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    EXPECT_FALSE(h.Status()->CancelWatcher()->IsActive());
+    EXPECT_EQ(exchange->Candidates(), (std::vector<std::int32_t>{101, 102}));
+    EXPECT_EQ(h.Own().GetVariable(CIntermissionContext::kVarUnitsChanged), 1);
+    // The chips are the units' own, in the first places; the rest are gone.
+    CPanel* charas = exchange->SetCharas();
+    ASSERT_NE(charas, nullptr);
+    EXPECT_EQ(charas->FindChild("CHIP1"), h.Own().GetUnit(101)->Chip());
+    EXPECT_EQ(charas->FindChild("CHIP2"), h.Own().GetUnit(102)->Chip());
+    EXPECT_EQ(charas->FindChild("CHIP3"), nullptr);
+    auto tip = [&](int id) {
+        auto* chip = dynamic_cast<CButton*>(h.Own().GetUnit(id)->Chip()->FindChild("CHIP"));
+        return chip ? chip->GetTooltipText() : std::string("?");
+    };
+    EXPECT_EQ(tip(101), orvascoEngine::Utf8ToSjis("所持数：2"));
+    EXPECT_EQ(tip(102), orvascoEngine::Utf8ToSjis("所持数：1"));
+
+    // Pointing at a carrier shows what it would lose.
+    exchange->OnButton(CInterHarness::Event(kEventFocus, 0), h.Own());
+    EXPECT_TRUE(Offered(exchange, "CHANGE_STATUS"));
+    EXPECT_EQ(Look(exchange, "CHANGE_STATUS/MOVE"), 2);
+    exchange->OnButton(CInterHarness::Event(kEventLeave, 0), h.Own());
+    EXPECT_FALSE(Offered(exchange, "CHANGE_STATUS"));
+
+    notes.codes.clear();
+    exchange->OnButton(CInterHarness::Event(kEventDecide, 0), h.Own());
+    EXPECT_EQ(notes.codes, (std::vector<int>{1, 3, 2, 4}));
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kBoot);
+    EXPECT_EQ(h.Own().GetUnit(101)->status.CountItem(kBoot), 1);
+    EXPECT_EQ(Holders(kBoot), (std::multiset<std::int32_t>{100, 101, 102}));
+    h.Frame();
+    EXPECT_EQ(Shown(), "ITEM_EQUP");
+    EXPECT_TRUE(h.Status()->CancelWatcher()->IsActive());
+    EXPECT_EQ(charas->FindChild("CHIP1"), nullptr);
+    ExpectHoldersMatchRosters();
+}
+
+TEST_F(ExchangePageTest, TheTargetSlotsOwnItemGoesBackToTheStock)
+{
+    Carry(100, 1, {{kGem, 0}});
+    Carry(101, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    h.party.progress.AddItem(kGem);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    // The item page's choice of BOOT for slot 0.
+    h.Own().exchangeSelection = {kBoot, 0};
+    h.Own().SetVariable(CIntermissionContext::kVarEquipA, 0);
+    h.Status()->OnPanelNotify(kNotifyExchange, h.Own());
+    ASSERT_EQ(exchange->Candidates(), (std::vector<std::int32_t>{101}));
+    exchange->OnButton(CInterHarness::Event(kEventDecide, 0), h.Own());
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kBoot);
+    EXPECT_EQ(FreeItemCopies(h.Own(), kGem), 1);
+    EXPECT_EQ(h.Own().GetUnit(101)->status.GetItemAtSlot(0), -1);
+    ExpectHoldersMatchRosters();
+}
+
+TEST_F(ExchangePageTest, CancelHandsBackWithoutChangeAndNoCarrierHandsBackAtOnce)
+{
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    h.input.buttons.clear();
+    h.Frame();
+    EXPECT_EQ(Shown(), "ITEM_EQUP");
+    EXPECT_EQ(h.Own().GetUnit(101)->status.GetItemAtSlot(0), kBoot);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), -1);
+    EXPECT_TRUE(h.Status()->CancelWatcher()->IsActive());
+
+    // Only the current unit carries it: straight back.
+    h.Own().exchangeSelection = {kGem, 0};
+    h.Own().SetVariable(CIntermissionContext::kVarEquipA, 0);
+    h.Status()->OnPanelNotify(kNotifyExchange, h.Own());
+    EXPECT_EQ(Shown(), "ITEM_EQUP");
+}
+
+TEST_F(ExchangePageTest, TheSceneMayEndWhileChipsAreBorrowed)
+{
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    // The harness ends the scene with the page shown: the chips go with their units only.
 }
 
 } // namespace
