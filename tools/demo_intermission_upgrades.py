@@ -1,7 +1,11 @@
-"""The intermission's upgrade pages: battle training, fund training, skills and weapon training,
-with numbers in three digit sets (normal, raised, lowered) and the level marks of a training row.
-Written to data1/gui/inter_upgrades.xml, which data1/gui/intermission.xml includes; the text looks
-of the skills ("_T") to data1/db/skill_icon.xml, the skill registry's definitions."""
+"""The intermission's upgrade pages: battle training, fund training, skills, weapon training, the
+item page and its exchange page, with numbers in three digit sets (normal, raised, lowered) and
+the level marks of a training row. Written to data1/gui/inter_upgrades.xml, which
+data1/gui/intermission.xml includes; the text looks of the skills ("_T") to data1/db/skill_icon.xml
+and the button and graphic looks of the items ("_B", "_G") to data1/db/item_icon.xml, the two
+registries' definitions."""
+import math
+
 from demo_common import *  # noqa: F401,F403
 
 # Seven segments a b c d e f g of the digits 0..9 (top, upper left, upper right, middle,
@@ -55,7 +59,63 @@ SKILL_NAMES = [
 ]
 
 
+# The items by index (the item table's keys), each drawn as a tile of its own colour.
+ITEM_KEYS = ["MEDI", "CURRY", "PALLEN", "MAGAZINE", "MABO", "OTSU", "WOTSU", "NEKO", "HOUI", "BOOT", "KYUDO",
+             "MAID", "MEGANE", "ROD", "GEM", "EARRING", "RIBBON", "KORVEL", "KESTREL", "PIKEWARD", "BOWMARK",
+             "STEEDRA", "RUNEHAND", "NIGHTBLADE", "RAGEBORN", "TRUE_NIGHTBLADE", "OSKRA", "VENDRIC", "BP", "PELTAN"]
+ITEM_TILE = 32
+
+
+def item_tiles(x, y):
+    """A strip of 32 x 32 tiles: the 30 items, an empty slot and the "nothing" cross; three rows
+    for the normal, pointed and pressed looks."""
+    cell, cx, state, cy = x // ITEM_TILE, x % ITEM_TILE, y // ITEM_TILE, y % ITEM_TILE
+    edge = cx < 2 or cy < 2 or cx >= ITEM_TILE - 2 or cy >= ITEM_TILE - 2
+    shade = (1.0, 1.3, 0.7)[state]
+    if cell == len(ITEM_KEYS):
+        return (120, 110, 90, 255) if edge else (30, 30, 36, 180)
+    if cell == len(ITEM_KEYS) + 1:
+        cross = abs(cx - cy) <= 1 or abs(cx + cy - ITEM_TILE + 1) <= 1
+        return (200, 80, 70, 255) if cross and 5 <= cx <= 26 else (0, 0, 0, 0)
+    hue = cell / len(ITEM_KEYS)
+    base = (int(120 + 100 * math.sin(6.28 * hue)), int(120 + 100 * math.sin(6.28 * hue + 2.1)),
+            int(120 + 100 * math.sin(6.28 * hue + 4.2)))
+    colour = tuple(max(0, min(255, int(c * shade))) for c in base)
+    if edge:
+        return (240, 226, 190, 255)
+    inner = abs(cx - 15.5) + abs(cy - 15.5) < 11
+    return colour + (255,) if inner else mix(colour, (20, 20, 24), 0.6) + (255,)
+
+
+def item_looks():
+    count = len(ITEM_KEYS) + 2
+    oxa("data1/gui/inter_up_items.oxa", ITEM_TILE * count, ITEM_TILE * 3, item_tiles)
+    text("data1/gui/inter_up_item_plane.xml", [XML, "<planedef>",
+                                               '<plane name="INTER_UP_ITEMS" src="data1/gui/inter_up_items.oxa"/>',
+                                               "</planedef>"])
+    names = ITEM_KEYS + ["UP_EMPTY_SLOT", "UP_PERGE"]
+    sprites = ['<sprite name="IT_%s_%s"><plane name="INTER_UP_ITEMS"/><rect left="%d" top="%d" right="%d" bottom="%d"/>'
+               "</sprite>" % (name, look, ITEM_TILE * i, ITEM_TILE * s, ITEM_TILE * (i + 1), ITEM_TILE * (s + 1))
+               for i, name in enumerate(names) for s, look in enumerate("NOP")]
+    text("data1/gui/inter_up_item_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_up_item_plane.xml"/>'] +
+         sprites + ["</spritedef>"])
+    symbols = []
+    for name in names:
+        symbols += ['<graphic name="IT_%s_%s_G"><sprite name="IT_%s_%s"/></graphic>' % (name, look, name, look)
+                    for look in "NOP"]
+        symbols.append('<button name="IT_%s_B"><range left="0" top="0" right="%d" bottom="%d"/>' % (name, ITEM_TILE, ITEM_TILE) +
+                       "".join('<symbol name="IT_%s_%s_G"/>' % (name, look) for look in "NOP") + "</button>")
+    text("data1/gui/inter_up_item_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/inter_up_item_sprite.xml"/>'] +
+         symbols + ["</symbol>"])
+    # The item registry's own definitions: each item's button and graphic look.
+    text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] +
+         ['<button name="%s_B"><symbol name="IT_%s_B"/></button>' % (key, key) for key in ITEM_KEYS] +
+         ['<graphic name="%s_G"><symbol name="IT_%s_N_G"/></graphic>' % (key, key) for key in ITEM_KEYS] +
+         ["</interface>"])
+
+
 def write():
+    item_looks()
     text("data1/db/skill_icon.xml", [XML, "<interface>"] +
          ['<text name="%s_T">%s</text>' % (key, words) for key, words in SKILL_NAMES] + ["</interface>"])
     oxa("data1/gui/inter_up_digits.oxa", 120, 48, upgrade_digit_strip)
@@ -147,5 +207,44 @@ def write():
                 '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="160"/></widget>' +
                 label("REMAIN_T", "残りFP", 0, 218) + num("REMAIN", 160, 220) +
                 button("OK", "決定", 300, 212) + "</panel>")
-    text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>'] +
-         body + ["</interface>"])
+    # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
+    # and with the change under the pointer.
+    body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')
+    body.append('<graphic name="PERGE_G"><symbol name="IT_UP_PERGE_N_G"/></graphic>')
+    body.append('<panel name="UP_ITEM_ROW">' +
+                "".join('<widget name="ITEM%d"><button symbol="IT_UP_EMPTY_SLOT_B"/><pos x="%d" y="0"/></widget>' % (i, 36 * (i - 1))
+                        for i in range(1, 8)) + "</panel>")
+    for n in range(1, 5):
+        body.append('<panel name="UP_ITEM_SET%d">' % n +
+                    "".join('<widget name="ITEM%d"><button symbol="IT_UP_EMPTY_SLOT_B"/><pos x="%d" y="0"/></widget>'
+                            % (i, 36 * (i - 1)) for i in range(1, n + 1)) + "</panel>")
+    body.append('<panel name="UP_ITEM_SETS" type="CTRL">' +
+                "".join('<widget name="SET%d"><panel name="UP_ITEM_SET%d"/></widget>' % (n, n) for n in range(1, 5)) +
+                "</panel>")
+    values = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("MOVE", "移動"), ("JUMP", "跳躍")]
+    body.append('<panel name="UP_ITEM_VALUES">' +
+                "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 110, 18 * i) for i, (name, words) in enumerate(values)) +
+                "</panel>")
+    body.append('<panel name="PANEL_ITEM1">' + label("CAPTION", "道具", 0, 0, 18) +
+                '<widget name="ITEM_VIEW"><panel name="UP_ITEM_VIEW"/><pos x="0" y="26"/></widget>' +
+                num("ITEM_NUMBER", 280, 30) +
+                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="0" y="180"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="260" y="60"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="340" y="60"/></widget></panel>')
+    body.append('<panel name="UP_ITEM_VIEW">' +
+                "".join('<widget name="ROW%d"><panel name="UP_ITEM_ROW"/><pos x="0" y="%d"/></widget>' % (r, 36 * (r - 1))
+                        for r in range(1, 5)) + "</panel>")
+    # The exchange: the slot's item and the item to receive, the carriers' chips in three rows.
+    body.append('<graphic name="UP_ITEM_SHOWN"><symbol name="IT_UP_PERGE_N_G"/></graphic>')
+    body.append('<panel name="SET_CHARAS">' +
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 130 * (i % 3), 60 * (i // 3))
+                        for i in range(9)) + "</panel>")
+    body.append('<panel name="PANEL_ITEM2">' + label("CAPTION", "道具の交換", 0, 0, 18) +
+                '<widget name="SETITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="0" y="30"/></widget>' +
+                label("ARROW_T", "←", 40, 36) +
+                '<widget name="CHANGEITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="70" y="30"/></widget>'
+                '<widget name="SET_CHARAS"><obj/><pos x="0" y="70"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="0"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="120"/></widget></panel>')
+    text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>',
+                                          '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] + body + ["</interface>"])

@@ -462,8 +462,9 @@ def front_end_databases():
           "</weaponinfo>" % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
          ["</weapon>"])
-    # The skills' looks come with the intermission's upgrade pages (demo_intermission_upgrades).
-    for name in ("spirit", "item"):
+    # The skills' and items' looks come with the intermission's upgrade pages
+    # (demo_intermission_upgrades).
+    for name in ("spirit",):
         text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
 
 

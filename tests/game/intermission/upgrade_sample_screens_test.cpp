@@ -46,9 +46,9 @@ TEST(UpgradeSampleScreensTest, EveryPageFindsItsNumbersAndButtons)
               std::string::npos);
     // The screens without their pictures: the symbols need the game's drawing.
     std::string screens = readText(folder / "data1" / "gui" / "inter_upgrades.xml");
-    const std::size_t symbols = screens.find("<symboldef");
-    ASSERT_NE(symbols, std::string::npos);
-    screens.erase(symbols, screens.find("/>", symbols) + 2 - symbols);
+    ASSERT_NE(screens.find("<symboldef"), std::string::npos);
+    for (std::size_t at; (at = screens.find("<symboldef")) != std::string::npos;)
+        screens.erase(at, screens.find("/>", at) + 2 - at);
     orvascoEngine::test::CScopedLogCapture log;
     {
         CGuiDef defs;
@@ -68,6 +68,11 @@ TEST(UpgradeSampleScreensTest, EveryPageFindsItsNumbersAndButtons)
             {"PANEL_YOUSEI_WEAPON", {"YOUSEI_PERCENT", "BP_SPEND", "BP_REMAINS", "CHANGE/PAGE"},
              {"DOWN", "UP", "OK", "CHANGE/BUTTON"}},
             {"WEAPON_PANEL_T", {"LINE1/ATK", "LINE3/ATK_UP"}, {}},
+            {"PANEL_ITEM1",
+             {"ITEM_NUMBER", "CURRENT_STATUS/HP", "CURRENT_STATUS/JUMP", "CHANGE_STATUS/MOVE", "CHANGE_STATUS/QUICK"},
+             {"ITEM_VIEW/ROW4/ITEM7", "SET_ITEMS/SET4/ITEM4"}},
+            {"PANEL_ITEM2", {"CURRENT_STATUS/TOUGH", "CHANGE_STATUS/EN"}, {}},
+            {"SET_CHARAS", {}, {}},
         };
         for (const ScreenRow& row : rows) {
             SCOPED_TRACE(row.screen);
@@ -86,6 +91,19 @@ TEST(UpgradeSampleScreensTest, EveryPageFindsItsNumbersAndButtons)
                 EXPECT_NE(screens.find("<widget name=\"" + name + "\"><button "), std::string::npos) << path;
             }
         }
+        // The item page's slot pages, and the exchange's places and item pictures.
+        std::unique_ptr<CPanel> items(CreateObjectAs<CPanel>(&defs, "PANEL_ITEM1"));
+        auto* sets = dynamic_cast<CCtrlPanel*>(items->FindChild("SET_ITEMS"));
+        ASSERT_NE(sets, nullptr);
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_GE(sets->FindChildKey("SET" + std::to_string(n)), 0) << n;
+        std::unique_ptr<CPanel> charas(CreateObjectAs<CPanel>(&defs, "SET_CHARAS"));
+        for (int n = 1; n <= 9; ++n)
+            EXPECT_GE(charas->FindChildKey("CHIP" + std::to_string(n)), 0) << n;
+        for (const char* name : {"EMPTY_ITEM", "PERGE_G"})
+            EXPECT_NE(defs.Find(name), nullptr) << name;
+        EXPECT_NE(screens.find("<widget name=\"SETITEM\"><graphic "), std::string::npos);
+        EXPECT_NE(screens.find("<widget name=\"CHANGEITEM\"><graphic "), std::string::npos);
         std::unique_ptr<CPanel> battle(CreateObjectAs<CPanel>(&defs, "PANEL_YOUSEI_BATTLE"));
         auto* marks = dynamic_cast<IPanel*>(battle->FindByPath("EN/YOUSEI_LEVEL"));
         ASSERT_NE(marks, nullptr);
