@@ -327,7 +327,7 @@ void CSkillPanel::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
     if (!ic || !m_status)
         return;
     const bool decide = IsDecideEvent(event);
-    if (!decide && !IsReleaseEvent(event))
+    if ((!decide && !IsReleaseEvent(event)) || TrainableSkillId(event->value) < 0)
         return;
     const int previous = ic->GetVariable(CIntermissionContext::kVarSkillA);
     if (IPanel* row = ListRow(previous)) {
@@ -360,6 +360,8 @@ void CSkillPanel::OnHaveButton(const ref_ptr<CGuiEvent>& event, CSceneContext& c
 {
     CIntermissionContext* ic = InterContextOf(ctx);
     if (!ic)
+        return;
+    if (!IsPlace(event->value))
         return;
     if (IsDecideEvent(event)) {
         const int place = ic->GetVariable(CIntermissionContext::kVarSkillB);
