@@ -833,13 +833,26 @@ TEST_F(ExchangePageTest, CancelHandsBackWithoutChangeAndNoCarrierHandsBackAtOnce
     EXPECT_EQ(Shown(), "ITEM_EQUP");
 }
 
-TEST_F(ExchangePageTest, TheSceneMayEndWhileChipsAreBorrowed)
+TEST_F(ExchangePageTest, BorrowedChipsGoBackWithTheirKeysAndTheSceneMayEndWhileTheyAreLent)
 {
     Carry(100, 1, {});
     Carry(101, 1, {{kBoot, 0}});
     h.party.progress.AddItem(kBoot);
     CItemEquipPanel* page = OpenItems(100);
     ASSERT_NE(page, nullptr);
+    CPanel* chip = h.Own().GetUnit(101)->Chip();
+    const int key = chip->GetKey();
+    CGuiObject* parent = chip->GetParent().get();
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    EXPECT_NE(chip->GetParent().get(), parent);
+    // Cancelled: the chip is the top menu's again, under its own key, and the top menu rebuilds.
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    h.input.buttons.clear();
+    h.Frame();
+    EXPECT_EQ(chip->GetKey(), key);
+    EXPECT_EQ(chip->GetParent().get(), parent);
     Event(page, kEventDecide, 0);
     ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
     // The harness ends the scene with the page shown: the chips go with their units only.
