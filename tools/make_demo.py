@@ -22,6 +22,8 @@ import demo_map_commands  # noqa: E402
 import demo_map_panels  # noqa: E402
 import demo_map_spirits  # noqa: E402
 SECTIONS += [demo_map_commands, demo_map_panels, demo_map_spirits]
+import demo_intermission_upgrades  # noqa: E402
+SECTIONS += [demo_intermission_upgrades]
 
 
 def loading_picture(x, y):
@@ -460,7 +462,9 @@ def front_end_databases():
           "</weaponinfo>" % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
          ["</weapon>"])
-    for name in ("skill", "spirit", "item"):
+    # The skills' and items' looks come with the intermission's upgrade pages
+    # (demo_intermission_upgrades).
+    for name in ("spirit",):
         text("data1/db/%s_icon.xml" % name, [XML, "<interface>", "</interface>"])
 
 
@@ -1142,6 +1146,7 @@ def intermission_screens():
     body.append('<panel name="PANEL_WEAPONSTATUS">' + label("CAPTION", "武器", 0, 0, 20) +
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
+    body.insert(0, '<include src="data1/gui/inter_upgrades.xml"/>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 

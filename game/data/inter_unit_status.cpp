@@ -33,6 +33,69 @@ std::int32_t CInterUnitStatus::WithSteps(int battleIndex, int trainKind, int bon
     return ClampToInt(std::int64_t{v} + Bonus(bonusIndex));
 }
 
+namespace {
+
+std::int32_t InterStatusAddLevel(std::int32_t level, std::int32_t n)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{level} + n, 0, 10));
+}
+
+} // namespace
+
+void CInterUnitStatus::AddSteps(int battleIndex, std::int32_t n)
+{
+    if (CRosterRecord* r = roster.get())
+        r->trainSteps[battleIndex] = InterStatusAddLevel(r->trainSteps[battleIndex], n);
+}
+
+void CInterUnitStatus::AddFund(int fundIndex, std::int32_t n)
+{
+    if (CRosterRecord* r = roster.get())
+        r->trainFund[fundIndex] = ClampToInt(std::int64_t{r->trainFund[fundIndex]} + n);
+}
+
+void CInterUnitStatus::AddWeaponTraining(std::int32_t n)
+{
+    if (CRosterRecord* r = roster.get())
+        r->weaponLevel = InterStatusAddLevel(r->weaponLevel, n);
+}
+
+std::int32_t CInterUnitStatus::GetTrainedSkillLevel(std::int32_t skillId) const
+{
+    if (const CRosterRecord* r = roster.get()) {
+        for (const CIdValue& e : r->skillLevels)
+            if (e.id == skillId)
+                return e.value;
+    }
+    return -1;
+}
+
+void CInterUnitStatus::SetTrainedSkillLevel(std::int32_t skillId, std::int32_t level)
+{
+    CRosterRecord* r = roster.get();
+    if (!r)
+        return;
+    for (CIdValue& e : r->skillLevels) {
+        if (e.id == skillId) {
+            e.value = level;
+            return;
+        }
+    }
+    r->skillLevels.emplace_back(skillId, level);
+}
+
+void CInterUnitStatus::ReplaceTrainedSkill(std::int32_t oldId, std::int32_t newId, std::int32_t level)
+{
+    if (CRosterRecord* r = roster.get()) {
+        for (CIdValue& e : r->skillLevels) {
+            if (e.id == oldId) {
+                e = CIdValue(newId, level);
+                return;
+            }
+        }
+    }
+}
+
 std::int32_t CInterUnitStatus::GetHp() { return WithSteps(CBattleValues::kHp, kTrainHp, CStatusItemBonus::kHp); }
 std::int32_t CInterUnitStatus::GetEn() { return WithSteps(CBattleValues::kEn, kTrainEn, CStatusItemBonus::kEn); }
 std::int32_t CInterUnitStatus::GetTough() { return WithSteps(CBattleValues::kTough, kTrainTough, CStatusItemBonus::kTough); }

@@ -66,6 +66,27 @@ public:
     bool UnequipItemAt(std::int32_t slot, const CAbilityRegistry& items);
     bool UnequipItem(std::int32_t itemIndex, const CAbilityRegistry& items);
 
+    // Training bought between chapters, added to the roster record (nothing without one).
+    // Battle steps and the weapon level stay within 0..10; fund increments within int range.
+    void AddHpTraining(std::int32_t n) { AddSteps(CBattleValues::kHp, n); }
+    void AddEnTraining(std::int32_t n) { AddSteps(CBattleValues::kEn, n); }
+    void AddQuickTraining(std::int32_t n) { AddSteps(CBattleValues::kQuick, n); }
+    void AddToughTraining(std::int32_t n) { AddSteps(CBattleValues::kTough, n); }
+    void AddStrengthTraining(std::int32_t n) { AddFund(CFundValues::kStrength, n); }
+    void AddMagicTraining(std::int32_t n) { AddFund(CFundValues::kMagic, n); }
+    void AddHitTraining(std::int32_t n) { AddFund(CFundValues::kHit, n); }
+    void AddAvoidTraining(std::int32_t n) { AddFund(CFundValues::kAvoid, n); }
+    void AddDefenceTraining(std::int32_t n) { AddFund(CFundValues::kDefence, n); }
+    void AddSkillTraining(std::int32_t n) { AddFund(CFundValues::kSkill, n); }
+    void AddWeaponTraining(std::int32_t n);
+
+    // The roster's bought skills (skill id, level): the level of the first entry of id (-1
+    // when none); the level set, the pair appended when absent; the entry of oldId turned
+    // into (newId, level), nothing when oldId is absent.
+    std::int32_t GetTrainedSkillLevel(std::int32_t skillId) const;
+    void SetTrainedSkillLevel(std::int32_t skillId, std::int32_t level);
+    void ReplaceTrainedSkill(std::int32_t oldId, std::int32_t newId, std::int32_t level);
+
     orvascoEngine::ref_ptr<CRosterRecord> roster;
     orvascoEngine::ref_ptr<CStatusItemBonus> bonus;
 
@@ -73,6 +94,8 @@ private:
     std::int32_t Trained(int index);
     std::int32_t Bonus(int index) const { return bonus ? (*bonus.get())[index] : 0; }
     std::int32_t WithSteps(int battleIndex, int trainKind, int bonusIndex);
+    void AddSteps(int battleIndex, std::int32_t n);
+    void AddFund(int fundIndex, std::int32_t n);
 };
 
 } // namespace VDR

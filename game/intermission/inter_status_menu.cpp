@@ -346,10 +346,12 @@ void CInterStatusMenu::OnPanelNotify(int code, CSceneContext& ctx)
         resetPage("TRAIN_WEAPON");
         break;
     case 5:
-        if (m_cancel)
-            m_cancel->SetActive(false);
-        if (ShowPage("ITEM_EXCHANGE"))
+        // Without an exchange page the menu stays as it is (the right button still closes it).
+        if (ShowPage("ITEM_EXCHANGE")) {
+            if (m_cancel)
+                m_cancel->SetActive(false);
             resetPage("ITEM_EXCHANGE");
+        }
         break;
     case 6:
         if (m_cancel)

@@ -12,6 +12,7 @@
 #include "game/gui/screen_fade.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
+#include "game/intermission/upgrade_page_maker.h"
 
 namespace VDR {
 
@@ -41,8 +42,11 @@ ref_ptr<IGuiContainer> CInterScreenFactory::CreateScene(int type)
     switch (type) {
     case kTopMenu:
         return ref_ptr<IGuiContainer>(new CInterTopMenu, true);
-    case kStatusMenu:
-        return ref_ptr<IGuiContainer>(new CInterStatusMenu, true);
+    case kStatusMenu: {
+        auto* menu = new CInterStatusMenu;
+        menu->pageMaker = std::make_shared<CInterUpgradePageMaker>();
+        return ref_ptr<IGuiContainer>(menu, true);
+    }
     default:
         return {};
     }

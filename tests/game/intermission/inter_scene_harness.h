@@ -82,12 +82,15 @@ public:
     CAbilityRegistry& Skills() override { return skills; }
     CFaceTable& Faces() override { return faces; }
     CWeaponTable* Weapons() override { return &weapons; }
+    CAbilityRegistry* ItemRegistry() override { return itemRegistry; }
 
     std::vector<int> help;
     int hides = 0;
     CAbilityRegistry skills;
     CFaceTable faces;
     CWeaponTable weapons;
+    // The items' effects; none unless a test gives them.
+    CAbilityRegistry* itemRegistry = nullptr;
 
 private:
     InterParty& m_party;
@@ -139,6 +142,8 @@ public:
         if (type == 9) {
             scene = new CIntermissionScene;
             scene->GetGuiDef().Parse(InterGui());
+            if (!extraGui.empty())
+                scene->GetGuiDef().Parse(extraGui);
             return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
         }
         return {};
@@ -149,6 +154,8 @@ public:
     }
 
     bool withSave = true;
+    // Further definitions (a whole "<interface>" text) read after the screens' own.
+    std::string extraGui;
     CCallerScene* caller = nullptr;
     CSaveDouble* save = nullptr;
     CIntermissionScene* scene = nullptr;

@@ -1,17 +1,25 @@
 // A progress store read from the bytes (only one its own loader accepts) runs the intermission:
 // the scene's entry, then 600 frames of pointer moves, clicks, chip choices, sorts, page and
-// arrow presses and cancels drawn from the same bytes. Afterwards the unit list, the unit table
-// and the chips must agree.
+// arrow presses, the upgrade and item pages' buttons and cancels drawn from the same bytes.
+// Afterwards the unit list, the unit table and the chips must agree, and every item's holders
+// must be the units that carry it.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "engine/files/save_archive.h"
+#include "game/data/item_effects.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/unit_order_screen.h"
+#include "game/intermission/item_equip_panel.h"
+#include "game/intermission/skill_panel.h"
+#include "game/intermission/sub_panel.h"
 #include "tests/game/intermission/inter_scene_harness.h"
+#include "tests/game/intermission/upgrade_gui.h"
 
 namespace {
 
@@ -49,6 +57,17 @@ void Check(CIntermissionContext& ctx)
         if (listed.count(id) == 0 && unit->index != 0)
             __builtin_trap();
     }
+    // Holders are counted by the base records: a linked form shares its base's record.
+    std::map<std::int32_t, std::multiset<std::int32_t>> carried;
+    for (auto& [id, unit] : ctx.unitTable) {
+        CRosterRecord* roster = unit->status.roster.get();
+        if (roster && roster->characterId == id)
+            for (const CIdValue& e : roster->items)
+                carried[e.id].insert(id);
+    }
+    for (auto& [item, row] : ctx.itemHolders)
+        if (row->holders != carried[item])
+            __builtin_trap();
 }
 
 } // namespace
@@ -56,6 +75,11 @@ void Check(CIntermissionContext& ctx)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     test::CInterHarness h;
+    h.factory->extraGui = test::UpgradeGui();
+    CItemRegistry items;
+    items.Load("");
+    h.root.itemRegistry = &items;
+    h.root.skills.Load("");
     // Every character id a store may name below 16 has a definition; linked forms included.
     for (int id = test::kUndefined; id < 16; ++id)
         h.party.Define(id);
@@ -105,6 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 status->OnPageButton(test::CInterHarness::Event(kEventDecide, choose.Next(9) - 1), ctx);
             else if (what == 5)
                 status->OnChangeButton(test::CInterHarness::Event(kEventDecide, 0), ctx);
+            else if (auto* page = dynamic_cast<CInterSubPanel*>(status->PageSwitch()->GetCurrentPage())) {
+                // A button of the page shown, with any value its buttons carry (and a few more).
+                const int kinds[] = {kEventFocus, kEventLeave, kEventDecide, kEventRelease};
+                auto event = test::CInterHarness::Event(kinds[choose.Next(4)], choose.Next(32) - 1);
+                const int which = choose.Next(3);
+                if (auto* skills = dynamic_cast<CSkillPanel*>(page); skills && which == 1)
+                    skills->OnHaveButton(event, ctx);
+                else if (skills && which == 2)
+                    skills->OnOk(event, ctx);
+                else if (auto* equip = dynamic_cast<CItemEquipPanel*>(page); equip && which == 1)
+                    equip->OnSlotButton(event, ctx);
+                else
+                    page->OnButton(event, ctx);
+            }
         }
         h.Frame();
         Check(h.Own());

@@ -1,0 +1,250 @@
+"""The intermission's upgrade pages: battle training, fund training, skills, weapon training, the
+item page and its exchange page, with numbers in three digit sets (normal, raised, lowered) and
+the level marks of a training row. Written to data1/gui/inter_upgrades.xml, which
+data1/gui/intermission.xml includes; the text looks of the skills ("_T") to data1/db/skill_icon.xml
+and the button and graphic looks of the items ("_B", "_G") to data1/db/item_icon.xml, the two
+registries' definitions."""
+import math
+
+from demo_common import *  # noqa: F401,F403
+
+# Seven segments a b c d e f g of the digits 0..9 (top, upper left, upper right, middle,
+# lower left, lower right, bottom).
+UPGRADE_SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
+                    "1111111", "1111011"]
+# Normal, raised (the warning set: also for points below zero) and lowered digits.
+UPGRADE_DIGIT_COLOURS = [(240, 226, 190), (250, 120, 90), (120, 170, 250)]
+
+
+def upgrade_digit_strip(x, y):
+    """Three rows of twelve cells of 10 x 16: the digits 0..9, a minus and a plus."""
+    cell, cx, row, cy = x // 10, x % 10, y // 16, y % 16
+    on = UPGRADE_DIGIT_COLOURS[row] + (255,)
+    if cell >= 10:
+        horizontal = cy == 8 and 2 <= cx <= 7
+        vertical = cell == 11 and cx == 5 and 5 <= cy <= 11
+        return on if horizontal or vertical else (0, 0, 0, 0)
+    seg = UPGRADE_SEGMENTS[cell]
+    lit = [
+        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
+        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
+        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
+        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
+        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+    ]
+    return on if any(lit) else (0, 0, 0, 0)
+
+
+def upgrade_mark(x, y):
+    """Two marks of 14 x 14: a pending step (hollow) and a bought step (filled)."""
+    cell, cx, cy = x // 14, x % 14, y
+    d = max(abs(cx - 6.5), abs(cy - 6.5))
+    if d > 6:
+        return (0, 0, 0, 0)
+    if cell == 0:
+        return (250, 200, 120, 255) if d > 4.5 else (0, 0, 0, 0)
+    return (120, 220, 140, 255) if d <= 6 else (0, 0, 0, 0)
+
+
+# The skills' names, the key of each with "_T" (the trainable ones first, in list order).
+SKILL_NAMES = [
+    ("FUNDPOWER", "底力"), ("COUNTER", "反撃"), ("MOVE_UP", "健脚"), ("BACKUPATTACK", "援護攻撃"),
+    ("BACKUPDEFENCE", "援護防御"), ("LINKAGEATTACK", "連携攻撃"), ("HITAWAY", "一撃離脱"), ("SPUP", "精神強化"),
+    ("SPRECOVER", "精神回復"), ("CONCENT", "集中"), ("MAGICSAVE", "魔力節約"), ("BALLETSAVE", "弾数節約"),
+    ("ATTACKER", "強打"), ("REVENGE", "報復"), ("BATTLESPIRIT", "闘志"), ("FIGHTUP", "格闘強化"),
+    ("RITHM", "律動"), ("AGAINST", "逆境"), ("IKIYOYO", "意気揚々"), ("GUARD", "防御姿勢"), ("BREAKLINE", "突破"),
+    ("LUCKY", "幸運"),
+]
+
+
+# The items by index (the item table's keys), each drawn as a tile of its own colour.
+ITEM_KEYS = ["MEDI", "CURRY", "PALLEN", "MAGAZINE", "MABO", "OTSU", "WOTSU", "NEKO", "HOUI", "BOOT", "KYUDO",
+             "MAID", "MEGANE", "ROD", "GEM", "EARRING", "RIBBON", "KORVEL", "KESTREL", "PIKEWARD", "BOWMARK",
+             "STEEDRA", "RUNEHAND", "NIGHTBLADE", "RAGEBORN", "TRUE_NIGHTBLADE", "OSKRA", "VENDRIC", "BP", "PELTAN"]
+ITEM_TILE = 32
+
+
+def item_tiles(x, y):
+    """A strip of 32 x 32 tiles: the 30 items, an empty slot and the "nothing" cross; three rows
+    for the normal, pointed and pressed looks."""
+    cell, cx, state, cy = x // ITEM_TILE, x % ITEM_TILE, y // ITEM_TILE, y % ITEM_TILE
+    edge = cx < 2 or cy < 2 or cx >= ITEM_TILE - 2 or cy >= ITEM_TILE - 2
+    shade = (1.0, 1.3, 0.7)[state]
+    if cell == len(ITEM_KEYS):
+        return (120, 110, 90, 255) if edge else (30, 30, 36, 180)
+    if cell == len(ITEM_KEYS) + 1:
+        cross = abs(cx - cy) <= 1 or abs(cx + cy - ITEM_TILE + 1) <= 1
+        return (200, 80, 70, 255) if cross and 5 <= cx <= 26 else (0, 0, 0, 0)
+    hue = cell / len(ITEM_KEYS)
+    base = (int(120 + 100 * math.sin(6.28 * hue)), int(120 + 100 * math.sin(6.28 * hue + 2.1)),
+            int(120 + 100 * math.sin(6.28 * hue + 4.2)))
+    colour = tuple(max(0, min(255, int(c * shade))) for c in base)
+    if edge:
+        return (240, 226, 190, 255)
+    inner = abs(cx - 15.5) + abs(cy - 15.5) < 11
+    return colour + (255,) if inner else mix(colour, (20, 20, 24), 0.6) + (255,)
+
+
+def item_looks():
+    count = len(ITEM_KEYS) + 2
+    oxa("data1/gui/inter_up_items.oxa", ITEM_TILE * count, ITEM_TILE * 3, item_tiles)
+    text("data1/gui/inter_up_item_plane.xml", [XML, "<planedef>",
+                                               '<plane name="INTER_UP_ITEMS" src="data1/gui/inter_up_items.oxa"/>',
+                                               "</planedef>"])
+    names = ITEM_KEYS + ["UP_EMPTY_SLOT", "UP_PERGE"]
+    sprites = ['<sprite name="IT_%s_%s"><plane name="INTER_UP_ITEMS"/><rect left="%d" top="%d" right="%d" bottom="%d"/>'
+               "</sprite>" % (name, look, ITEM_TILE * i, ITEM_TILE * s, ITEM_TILE * (i + 1), ITEM_TILE * (s + 1))
+               for i, name in enumerate(names) for s, look in enumerate("NOP")]
+    text("data1/gui/inter_up_item_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_up_item_plane.xml"/>'] +
+         sprites + ["</spritedef>"])
+    symbols = []
+    for name in names:
+        symbols += ['<graphic name="IT_%s_%s_G"><sprite name="IT_%s_%s"/></graphic>' % (name, look, name, look)
+                    for look in "NOP"]
+        symbols.append('<button name="IT_%s_B"><range left="0" top="0" right="%d" bottom="%d"/>' % (name, ITEM_TILE, ITEM_TILE) +
+                       "".join('<symbol name="IT_%s_%s_G"/>' % (name, look) for look in "NOP") + "</button>")
+    text("data1/gui/inter_up_item_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/inter_up_item_sprite.xml"/>'] +
+         symbols + ["</symbol>"])
+    # The item registry's own definitions: each item's button and graphic look.
+    text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] +
+         ['<button name="%s_B"><symbol name="IT_%s_B"/></button>' % (key, key) for key in ITEM_KEYS] +
+         ['<graphic name="%s_G"><symbol name="IT_%s_N_G"/></graphic>' % (key, key) for key in ITEM_KEYS] +
+         ["</interface>"])
+
+
+def write():
+    item_looks()
+    text("data1/db/skill_icon.xml", [XML, "<interface>"] +
+         ['<text name="%s_T">%s</text>' % (key, words) for key, words in SKILL_NAMES] + ["</interface>"])
+    oxa("data1/gui/inter_up_digits.oxa", 120, 48, upgrade_digit_strip)
+    oxa("data1/gui/inter_up_mark.oxa", 28, 14, upgrade_mark)
+    text("data1/gui/inter_up_plane.xml", [XML, "<planedef>",
+                                          '<plane name="INTER_UP_DIGITS" src="data1/gui/inter_up_digits.oxa"/>',
+                                          '<plane name="INTER_UP_MARK" src="data1/gui/inter_up_mark.oxa"/>',
+                                          "</planedef>"])
+    sprites = [("UP_D%d_%d" % (row, i), "INTER_UP_DIGITS", 10 * i, 16 * row, 10 * i + 10, 16 * row + 16)
+               for row in range(3) for i in range(12)]
+    sprites += [("UP_MARK_PENDING", "INTER_UP_MARK", 0, 0, 14, 14), ("UP_MARK_BOUGHT", "INTER_UP_MARK", 14, 0, 28, 14)]
+    text("data1/gui/inter_up_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_up_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
+          for s in sprites] + ["</spritedef>"])
+    text("data1/gui/inter_up_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/inter_up_sprite.xml"/>'] +
+         ['<num name="UP_DIGITS_%d">' % row + "".join('<sprite name="UP_D%d_%d"/>' % (row, i) for i in range(12)) + "</num>"
+          for row in range(3)] +
+         ['<graphic name="UP_MARK_PENDING_G"><sprite name="UP_MARK_PENDING"/></graphic>',
+          '<graphic name="UP_MARK_BOUGHT_G"><sprite name="UP_MARK_BOUGHT"/></graphic>', "</symbol>"])
+
+    def num(name, x, y):
+        return ('<widget name="%s"><num name="UP_DIGITS_0" name="UP_DIGITS_1" name="UP_DIGITS_2"/>'
+                '<pos x="%d" y="%d"/></widget>' % (name, x, y))
+
+    def button(name, words, x, y):
+        return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
+                label(name + "_T", words, x + 24, y + 7, 14))
+
+    body = []
+    # A level mark: page 0 a pending step, page 1 a bought one; ten of them in a row.
+    body.append('<panel name="UP_MARK" type="CTRL"><widget name="PENDING"><symbol name="UP_MARK_PENDING_G"/></widget>'
+                '<widget name="BOUGHT"><symbol name="UP_MARK_BOUGHT_G"/></widget></panel>')
+    body.append('<panel name="UP_MARKS">' +
+                "".join('<widget name="M%d"><panel name="UP_MARK"/><pos x="%d" y="0"/></widget>' % (i, 16 * i)
+                        for i in range(10)) + "</panel>")
+    # Battle training: one row per value.
+    body.append('<panel name="UP_BATTLE_ROW">' + num("NOW", 70, 0) + num("UP", 140, 0) + num("BP", 210, 0) +
+                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="230" y="0"/></widget>' +
+                button("LEFT_DOWN", "", 400, -6) + button("RIGHT_UP", "", 440, -6) + "</panel>")
+    rows = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲")]
+    body.append('<panel name="PANEL_YOUSEI_BATTLE">' + label("CAPTION", "戦闘訓練", 0, 0, 20) +
+                "".join(label(name + "_T", words, 0, 40 + 30 * i) +
+                        '<widget name="%s"><panel name="UP_BATTLE_ROW"/><pos x="0" y="%d"/></widget>' % (name, 40 + 30 * i)
+                        for i, (name, words) in enumerate(rows)) +
+                label("SUM_T", "消費BP", 0, 170) + num("SUM", 160, 172) +
+                label("REMAIN_T", "残りBP", 200, 170) + num("REMAIN", 360, 172) +
+                button("RESET", "戻す", 300, 200) + button("OK", "決定", 420, 200) + "</panel>")
+    # Fund training: six values bought point by point.
+    body.append('<panel name="UP_FUND_ROW">' + num("NOW", 70, 0) + num("TRAIN", 140, 0) + num("PLUS", 190, 0) +
+                num("SPEND_FP", 260, 0) + button("DOWN", "", 300, -6) + button("UP", "", 340, -6) + "</panel>")
+    values = [("STR", "筋力"), ("MGC", "魔力"), ("HIT", "命中"), ("AVO", "回避"), ("DEF", "防御"), ("SKL", "技量")]
+    body.append('<panel name="PANEL_YOUSEI_FND">' + label("CAPTION", "基礎鍛錬", 0, 0, 20) +
+                "".join(label(name + "_T", words, 0, 34 + 24 * i) +
+                        '<widget name="%s"><panel name="UP_FUND_ROW"/><pos x="0" y="%d"/></widget>' % (name, 34 + 24 * i)
+                        for i, (name, words) in enumerate(values)) +
+                label("FP_SUM_T", "消費FP", 0, 184) + num("FP_SUM", 160, 186) +
+                label("FP_REMAIN_T", "残りFP", 200, 184) + num("FP_REMAIN", 360, 186) +
+                button("RESET", "戻す", 300, 206) + button("OK", "決定", 420, 206) + "</panel>")
+    # Weapon training: three weapon lines a page, the level marks and the page turner.
+    body.append('<panel name="UP_WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0, 14) + num("ATK", 220, 2) +
+                num("ATK_UP", 290, 2) + "</panel>")
+    body.append('<panel name="WEAPON_PANEL_T">' +
+                "".join('<widget name="LINE%d"><panel name="UP_WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 24 * (i - 1))
+                        for i in (1, 2, 3)) + "</panel>")
+    body.append('<panel name="UP_PAGE_TURNER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 130, 8) + "</panel>")
+    body.append('<panel name="PANEL_YOUSEI_WEAPON">' + label("CAPTION", "武器鍛錬", 0, 0, 20) +
+                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="0" y="34"/></widget>' +
+                num("YOUSEI_PERCENT", 200, 34) + label("PERCENT_T", "%", 204, 30, 14) +
+                button("DOWN", "", 240, 26) + button("UP", "", 280, 26) +
+                '<widget name="WEAPON_PANEL"><obj/><pos x="0" y="64"/></widget>' +
+                '<widget name="CHANGE"><panel name="UP_PAGE_TURNER"/><pos x="0" y="140"/></widget>' +
+                label("BP_SPEND_T", "消費BP", 0, 184) + num("BP_SPEND", 160, 186) +
+                label("BP_REMAINS_T", "残りBP", 200, 184) + num("BP_REMAINS", 360, 186) +
+                button("OK", "決定", 420, 206) + "</panel>")
+    # Skills: the 21 to buy in three columns of seven, the six held below in two columns.
+    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="MENU_B" type="KEEP"/>'
+                '<pos x="0" y="-4"/></widget>'
+                '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
+                '<pos x="24" y="0"/></widget>' + num("SKILLPOINT", 124, 0) + "</panel>")
+    body.append('<panel name="UP_SKILL_HAVE">' +
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="%d" y="%d"/></widget>'
+                        % (i, 200 * ((i - 1) // 3), 18 * ((i - 1) % 3)) for i in range(1, 7)) + "</panel>")
+    body.append('<panel name="UP_SKILL_GET">' +
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 18 * (i - 1))
+                        for i in range(1, 8)) + "</panel>")
+    body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
+                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="26"/></widget>' % (g, 136 * (g - 1))
+                        for g in (1, 2, 3)) +
+                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="160"/></widget>' +
+                label("REMAIN_T", "残りFP", 0, 218) + num("REMAIN", 160, 220) +
+                button("OK", "決定", 300, 212) + "</panel>")
+    # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
+    # and with the change under the pointer.
+    body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')
+    body.append('<graphic name="PERGE_G"><symbol name="IT_UP_PERGE_N_G"/></graphic>')
+    body.append('<panel name="UP_ITEM_ROW">' +
+                "".join('<widget name="ITEM%d"><button symbol="IT_UP_EMPTY_SLOT_B"/><pos x="%d" y="0"/></widget>' % (i, 36 * (i - 1))
+                        for i in range(1, 8)) + "</panel>")
+    for n in range(1, 5):
+        body.append('<panel name="UP_ITEM_SET%d">' % n +
+                    "".join('<widget name="ITEM%d"><button symbol="IT_UP_EMPTY_SLOT_B"/><pos x="%d" y="0"/></widget>'
+                            % (i, 36 * (i - 1)) for i in range(1, n + 1)) + "</panel>")
+    body.append('<panel name="UP_ITEM_SETS" type="CTRL">' +
+                "".join('<widget name="SET%d"><panel name="UP_ITEM_SET%d"/></widget>' % (n, n) for n in range(1, 5)) +
+                "</panel>")
+    values = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("MOVE", "移動"), ("JUMP", "跳躍")]
+    body.append('<panel name="UP_ITEM_VALUES">' +
+                "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 110, 18 * i) for i, (name, words) in enumerate(values)) +
+                "</panel>")
+    body.append('<panel name="PANEL_ITEM1">' + label("CAPTION", "道具", 0, 0, 18) +
+                '<widget name="ITEM_VIEW"><panel name="UP_ITEM_VIEW"/><pos x="0" y="26"/></widget>' +
+                num("ITEM_NUMBER", 280, 30) +
+                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="0" y="180"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="260" y="60"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="340" y="60"/></widget></panel>')
+    body.append('<panel name="UP_ITEM_VIEW">' +
+                "".join('<widget name="ROW%d"><panel name="UP_ITEM_ROW"/><pos x="0" y="%d"/></widget>' % (r, 36 * (r - 1))
+                        for r in range(1, 5)) + "</panel>")
+    # The exchange: the slot's item and the item to receive, the carriers' chips in three rows.
+    body.append('<graphic name="UP_ITEM_SHOWN"><symbol name="IT_UP_PERGE_N_G"/></graphic>')
+    body.append('<panel name="SET_CHARAS">' +
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 130 * (i % 3), 60 * (i // 3))
+                        for i in range(9)) + "</panel>")
+    body.append('<panel name="PANEL_ITEM2">' + label("CAPTION", "道具の交換", 0, 0, 18) +
+                '<widget name="SETITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="0" y="30"/></widget>' +
+                label("ARROW_T", "←", 40, 36) +
+                '<widget name="CHANGEITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="70" y="30"/></widget>'
+                '<widget name="SET_CHARAS"><obj/><pos x="0" y="70"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="0"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="120"/></widget></panel>')
+    text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>',
+                                          '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] + body + ["</interface>"])
