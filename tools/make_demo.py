@@ -120,6 +120,8 @@ def main():
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
                                    "</scenario>", "</game>"])
+    # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
+    LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
@@ -129,7 +131,7 @@ def main():
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
-                      "</init><growth></growth></character>" % (key, name, face))
+                      "</init><growth>%s</growth></character>" % (key, name, face, LEAD_SPIRITS))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
