@@ -1289,6 +1289,12 @@ def token_sheet(colour):
     return pixel
 
 
+# The token's hop in the compact display of an item or spirit used on the unit.
+TOKEN_HOP = ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="BEFORE_BOTTOM"/><change value="16"/>'
+             '<draw x="0" y="0" alpha="255" width="100" height="100" angle="0"/>'
+             '<draw x="0" y="-12" alpha="255" width="100" height="100" angle="0"/></tween></layer></movieclip>')
+
+
 def unit_tokens():
     planes = [XML, "<planedef>"]
     sprites = [XML, "<spritedef>", '<planedef src="data1/map/token_plane.xml"/>']
@@ -1304,7 +1310,8 @@ def unit_tokens():
         text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") + ["</symbol>"])
+             LEAD_CHIP_BUTTON * (name == "lead") + [TOKEN_HOP % clip for clip in ("ITEM", "ITEM_COUNTER")] +
+             ["</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 

@@ -264,8 +264,11 @@ void CSortieState::Update(CSceneContext& ctx)
         if (m_clip && !m_clip->HasPlayedOut())
             return;
         SortieShow(m_clip, false);
-        if (ctx.input)
+        if (ctx.input) {
+            // The map's scripts may have hidden the pointer; the placing needs it.
             ctx.input->SetLocked(false);
+            ctx.input->SetCursorVisible(true);
+        }
         SetHighlight(world, true);
         SetState(kSelecting);
         CProgressStore* progress = WorldProgress(world);
