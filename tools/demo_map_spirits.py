@@ -7,8 +7,20 @@ from demo_common import *  # noqa: F401,F403
 GUI = "data1/gui/"
 SYMBOLS = GUI + "slg_spirits_symbol.xml"
 
-# The spirits and items that have icons, with their icon colours.
+# The spirits and items that have icons of their own, with their colours; every other spirit
+# shows the plain ring icon.
 SPIRIT_ICONS = [("CONCENT", (80, 160, 230)), ("TRUST", (90, 210, 120))]
+SPIRIT_KEYS = ["FIREBALL", "SPIRIT", "AVOID", "TOUGH", "DEFENCE", "CONCENT", "HIT", "SYNC", "ACC", "JUMP", "AWAKE",
+               "AGAIN", "GUTS", "VERYGUTS", "TRUST", "FRIEND", "SUPPLY", "HOPE", "POWER", "ENCOURAGE", "SNIPE",
+               "DIRECT", "CHARGE", "SPY", "WEAK", "EASYON", "MIRACLE", "FORTUNE", "BLESS", "EFFORT", "CHEER",
+               "FAITH", "PRAY", "PROVO"]
+# The search panel's buttons, in spirit order.
+SEARCH_BUTTONS = ["NEKKETSU", "TAMASHII", "HIRAMEKI", "FUKUTSU", "TEPPEKI", "SYUUTYUU", "HITTYUU", "KANNOU",
+                  "KASOKU", "CHOYAKU", "KAKUSEI", "SAIDOU", "KONJO", "DOKONJO", "SHINRAI", "YUJOU", "HOKYUU", "KITAI",
+                  "KIAI", "GEKIREI", "SOGEKI", "CHOKUGEKI", "TOTSUGEKI", "TEISATSU", "DATSURYOKU", "TEKAGEN",
+                  "KISEKI", "KOUUN", "SYUKUFUKU", "DORYOKU", "OUEN", "SHINNEN", "INORI", "CHOHATSU"]
+SORT_KEYS = ["ID", "LV", "HP", "EN", "SP", "KI", "NEXT"]
+ROW_PAGES = ["ID", "LV", "HP", "EN", "SP", "MENTAL", "NEXT"]
 ITEM_ICONS = [("MEDI", (230, 110, 110))]
 
 # The ring items of the sortie screen.
@@ -135,6 +147,12 @@ def pictures():
                    '<tween><symbol name="SPI_BANNER_G"/><change value="10"/>' + keyframe % 160 + keyframe % 640 +
                    '</tween>'
                    '<keyframe><end/></keyframe></layer></movieclip>')
+    # The order screen's arrow turning to descending (_R) and back.
+    for clip, (a, b) in (("SYOUKOU_ROTATE_R", (0, 180)), ("SYOUKOU_ROTATE", (180, 0))):
+        symbols.append('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="SPI_MARK_G"/>'
+                       '<change value="8"/><draw x="0" y="0" alpha="255" width="50" height="50" angle="%d"/>'
+                       '<draw x="0" y="0" alpha="255" width="50" height="50" angle="%d"/></tween></layer></movieclip>'
+                       % (clip, a, b))
     text(SYMBOLS, [XML, "<symbol>", '<spritedef src="%sslg_spirits_sprite.xml"/>' % GUI] + symbols + ["</symbol>"])
 
 
@@ -203,16 +221,64 @@ def spirit_rings():
 
 def icon_files():
     """The registries' buttons: "<key>_B" for each spirit and item with an icon."""
+    own = dict(SPIRIT_ICONS)
     text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n) for n, _ in SPIRIT_ICONS] +
-         ["</interface>"])
+         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n if n in own else "RING")
+          for n in SPIRIT_KEYS] + ["</interface>"])
     text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
          ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n) for n, _ in ITEM_ICONS] +
          ["</interface>"])
+
+
+def unit_list():
+    """The unit list: nine chips a page with the value of the chosen key, the page turner, the
+    spirit search button and the order screen (the key ring, the key buttons and the direction);
+    the spirit search: a button for each of the 34 spirits and five users a page."""
+    body = []
+    value = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("NUM", '<num name="SPI_NUM"/>'))
+    gauge = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("GAGE", '<gage name="SPI_GAGE"/>'))
+    for name in ROW_PAGES:
+        body.append(gauge(name) if name in ("HP", "EN", "SP") else value(name))
+    body.append('<panel name="SPI_ROW" type="CTRL">' +
+                "".join(widget(n, '<panel name="SPI_V_%s"/>' % n) for n in ROW_PAGES) + "</panel>")
+    body.append('<panel name="SPI_CHIP">' + widget("CHIP", '<button name="SPI_RING_B"/>') +
+                widget("SORT", '<panel name="SPI_ROW"/>', 40, 8) + "</panel>")
+    body.append('<panel name="CHARAS">' + "".join(
+        widget("CHARACHIP%d" % (i + 1), '<panel name="SPI_CHIP"/>', 20 + 160 * (i % 3), 60 + 48 * (i // 3))
+        for i in range(9)) + "</panel>")
+    body.append('<panel name="SPI_PAGES">' + widget("BUTTON", '<button name="SPI_BTN"/>') +
+                widget("PAGE", '<num name="SPI_NUM"/>', 104, 6) + "</panel>")
+    body.append('<panel name="KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_G"/>') +
+                widget("SORT", "<obj/>") + widget("CHARAS", "<obj/>") +
+                widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 360) +
+                widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 400, 360) + words("SP_KENSAKU_T", "精神検索", 410, 364) +
+                "</panel>")
+    # The order screen.
+    body.append('<circle name="SORT_CIRCLE"><r value="60"/><frame intro="8" exit="5"/>' +
+                "".join(widget(k, '<button name="SPI_RING_B"/>') for k in SORT_KEYS) + "</circle>")
+    body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
+                "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")
+    body.append('<panel name="SPI_DIRECTION" type="CTRL">' + words("SYOUJUN", "昇順", 0, 0) +
+                words("KOUJUN", "降順", 0, 0) + "</panel>")
+    body.append('<panel name="SORTUNIT"><pos x="300" y="20"/>' + widget("SORT", '<panel name="SPI_SORT_KEYS"/>') +
+                words("SORT_DISPLAY", "ID", 10, 4) + widget("ORDER_BUTTON", '<button name="SPI_BTN"/>', 110, 0) +
+                widget("ORDER_DISPLAY", '<panel name="SPI_DIRECTION"/>', 130, 4) + "</panel>")
+    # The search.
+    body.append('<panel name="SPI_COMMANDS">' + "".join(
+        widget(n, '<button name="SPI_RING_B"/>', 20 + 40 * (i % 12), 20 + 40 * (i // 12))
+        for i, n in enumerate(SEARCH_BUTTONS)) + "</panel>")
+    body.append('<panel name="SPI_USER">' + widget("CHIP", '<button name="SPI_RING_B"/>') +
+                widget("SP_CHARA", '<panel name="SPI_V_SP"/>', 40, 10) + "</panel>")
+    body.append('<panel name="CHARASP_5">' + "".join(
+        widget("CHARASP%d" % (i + 1), '<panel name="SPI_USER"/>', 20, 160 + 40 * i) for i in range(5)) + "</panel>")
+    body.append('<panel name="PANEL_KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_G"/>') +
+                widget("COMMAND", '<panel name="SPI_COMMANDS"/>') +
+                widget("CHANGE", '<panel name="SPI_PAGES"/>', 20, 360) + "</panel>")
+    return body
 
 
 def write():
     pictures()
     icon_files()
     text(GUI + "slg_spirits.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         shared_definitions() + sortie_screen() + spirit_rings() + ["</interface>"])
+         shared_definitions() + sortie_screen() + spirit_rings() + unit_list() + ["</interface>"])

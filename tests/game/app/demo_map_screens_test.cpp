@@ -10,7 +10,10 @@
 
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
+#include "game/data/keyword_tables.h"
 #include "game/gui/button.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/unit_order_screen.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/movie_clip.h"
@@ -19,6 +22,8 @@
 #include "game/map/clip_state.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
+#include "game/map/command/spirit_search.h"
+#include "game/map/command/unit_list.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -118,6 +123,32 @@ TEST_F(DemoMapScreensTest, TheSortieAndRingScreensHaveWhatTheStatesLookUp)
         ASSERT_NE(item, nullptr) << i;
         EXPECT_NE(dynamic_cast<CStateButton*>(item->GetHeld()), nullptr) << i;
     }
+    // The list's chips and rows, and the search's buttons and user rows.
+    auto chips = Make<IPanel>(slg, "CHARAS");
+    for (int i = 1; i <= 9; ++i) {
+        const std::string chip = "CHARACHIP" + std::to_string(i);
+        ChildAs<CStateButton>(chips.get(), chip + "/CHIP");
+        ChildAs<CCtrlPanel>(chips.get(), chip + "/SORT");
+        ChildAs<CNumberBase>(chips.get(), chip + "/SORT/ID/NUM");
+        ChildAs<CGauge>(chips.get(), chip + "/SORT/HP/GAGE");
+    }
+    auto order = Make<CCircleMenu>(slg, "SORT_CIRCLE");
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NE(order ? order->FindItem(CUnitOrderScreen::SortKeyName(k)) : nullptr, nullptr) << k;
+    auto sortUnit = Make<IPanel>(slg, "SORTUNIT");
+    ChildAs<CCtrlPanel>(sortUnit.get(), "SORT");
+    ChildAs<CButton>(sortUnit.get(), "ORDER_BUTTON");
+    ChildAs<CCtrlPanel>(sortUnit.get(), "ORDER_DISPLAY");
+    auto search = Make<IPanel>(slg, "PANEL_KENSAKU");
+    for (const char* button : kSpiritSearchButtons)
+        ChildAs<CStateButton>(search.get(), std::string("COMMAND/") + button);
+    ChildAs<CButton>(search.get(), "CHANGE/BUTTON");
+    ChildAs<CNumberObject>(search.get(), "CHANGE/PAGE");
+    auto users = Make<IPanel>(slg, "CHARASP_5");
+    for (int i = 1; i <= 5; ++i) {
+        ChildAs<CStateButton>(users.get(), "CHARASP" + std::to_string(i) + "/CHIP");
+        ChildAs<CGauge>(users.get(), "CHARASP" + std::to_string(i) + "/SP_CHARA/GAGE");
+    }
     auto question = Make<IPanel>(slg, "YESNO");
     ChildAs<CButton>(question.get(), "YES");
     ChildAs<CButton>(question.get(), "NO");
@@ -134,12 +165,18 @@ TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
     world.guiDef = &slg;
     CommandSources sources;
     sources.definitions = &slg;
-    for (int id : {25, 26, 27, 29, 30, 31, 54}) {
+    for (int id : {25, 26, 27, 29, 30, 31, 45, 46, 54}) {
         SCOPED_TRACE(id);
         orvascoEngine::ref_ptr<IGuiContainer> state = MakeSelectionState(id, world, sources);
         ASSERT_TRUE(state);
         state->Reset(world);
     }
+    auto list = orvascoEngine::make_ref<CUnitListState>(sources);
+    list->Reset(world);
+    EXPECT_NE(list->ListPanel(), nullptr);
+    EXPECT_NE(list->PageChange(), nullptr);
+    EXPECT_NE(list->PageNumber(), nullptr);
+    EXPECT_NE(list->SearchButton(), nullptr);
     auto sortie = orvascoEngine::make_ref<CSortieState>(sources);
     sortie->Reset(world);
     EXPECT_NE(sortie->SortiePanel(), nullptr);
@@ -157,7 +194,10 @@ TEST_F(DemoMapScreensTest, TheRegistriesHaveButtonsForTheLeadsSpiritsAndTheirIte
     struct Row {
         const char* key;
         std::vector<std::string> buttons;
-    } rows[] = {{"SPIRIT", {"CONCENT_B", "TRUST_B"}}, {"ITEM", {"MEDI_B"}}};
+    } rows[] = {{"SPIRIT", {}}, {"ITEM", {"MEDI_B"}}};
+    // Every spirit: the search shows them all.
+    for (const char* key : SpiritKeys)
+        rows[0].buttons.push_back(std::string(key) + "_B");
     for (const Row& r : rows) {
         CGuiDef defs;
         defs.LoadFile(ConfigStore().Get(r.key));
