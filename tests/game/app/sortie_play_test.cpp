@@ -31,21 +31,10 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/sortie_input.h"
 
 namespace VDR {
 namespace {
-
-// The screen point at (dx, dy) inside an object as it is drawn now.
-bool SortieScreenPoint(CGuiObject* obj, int dx, int dy, int* x, int* y)
-{
-    CDrawState at;
-    if (!obj || !obj->GetDrawState(at, true))
-        return false;
-    // The pointer's hot spot sits inside the object.
-    *x = at.x + dx;
-    *y = at.y + dy;
-    return true;
-}
 
 // The middle of a cell on the screen.
 void SortieCellPoint(CSlgWorld& world, int cell, int* x, int* y)
@@ -172,10 +161,6 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 break;
             int x = 0, y = 0;
             switch (sortie->GetState()) {
-            case CSortieState::kIntroHeld:
-                p.Click(frame + 1, 320, 20);
-                busyUntil = frame + 8;
-                break;
             case CSortieState::kSelecting:
                 if (movedTo < 0) {
                     // A right click on the lead picks it up for a move; the pointer comes onto
@@ -183,12 +168,10 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                     SortieCellPoint(world, lead->placement.cell, &x, &y);
                     p.MoveTo(frame + 1, 4, 4);
                     p.Click(frame + 3, x, y, true);
+                    busyUntil = frame + 10;
                 } else if (lead->placement.cell == movedTo) {
-                    auto* places = dynamic_cast<IPanel*>(sortie->SortiePanel()->FindChild("PANEL_SYUTSUGEKI"));
-                    if (SortieScreenPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y))
-                        p.Click(frame + 1, x, y);
+                    busyUntil = test::ConfirmSortieStep(p, root, frame);
                 }
-                busyUntil = frame + 10;
                 break;
             case CSortieState::kMoving:
                 movedTo = lead->placement.cell == 48 ? 50 : 48;
@@ -197,17 +180,12 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 p.Click(frame + 3, x, y);
                 busyUntil = frame + 10;
                 break;
-            case CSortieState::kAsking: {
-                auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
-                if (dialog && dialog->Panel() && dialog->GetState() == kDialogWaiting &&
-                    SortieScreenPoint(dialog->Panel()->FindChild("YES"), 48, 12, &x, &y)) {
-                    p.Click(frame + 1, x, y);
-                    askedYes = true;
-                    busyUntil = frame + 8;
-                }
+            case CSortieState::kAsking:
+                busyUntil = test::ConfirmSortieStep(p, root, frame);
+                askedYes = askedYes || busyUntil > frame;
                 break;
-            }
             default:
+                busyUntil = test::ConfirmSortieStep(p, root, frame);
                 break;
             }
             break;
@@ -286,7 +264,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 button = slot->FindChild("ICON");
             int x = 0, y = 0;
             if (item && ring->IsItemShown(stage == kSpirit ? "SPIRIT1" : "ITEM1") &&
-                SortieScreenPoint(button, 16, 16, &x, &y)) {
+                test::SortieObjectPoint(button, 16, 16, &x, &y)) {
                 p.Click(frame + 1, x, y);
                 busyUntil = frame + 10;
             }
