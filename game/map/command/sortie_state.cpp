@@ -89,8 +89,9 @@ CSortieState::CSortieState(const CommandSources& sources) : m_handler(*this), m_
 
 CSortieState::~CSortieState()
 {
-    DetachMarker();
-    delete m_marker;
+    // A marker on a cell is the cell's; the map may already be gone, so it is left alone.
+    if (!m_markerCell)
+        delete m_marker;
 }
 
 void CSortieState::Reset(CSceneContext& ctx)
@@ -238,7 +239,8 @@ bool CSortieState::IsPlacementCell(int cell, CSlgWorld& world) const
 
 void CSortieState::Update(CSceneContext& ctx)
 {
-    if (!m_world)
+    // Nothing runs between the finish and the next sortie.
+    if (!m_world || !m_roster)
         return;
     CSlgWorld& world = *m_world;
     switch (GetState()) {
