@@ -122,6 +122,8 @@ def main():
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
                                    "</scenario>", "</game>"])
+    # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
+    LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
@@ -131,7 +133,7 @@ def main():
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
-                      "</init><growth></growth></character>" % (key, name, face))
+                      "</init><growth>%s</growth></character>" % (key, name, face, LEAD_SPIRITS))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
@@ -1292,6 +1294,12 @@ def token_sheet(colour):
     return pixel
 
 
+# The token's hop in the compact display of an item or spirit used on the unit.
+TOKEN_HOP = ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="BEFORE_BOTTOM"/><change value="16"/>'
+             '<draw x="0" y="0" alpha="255" width="100" height="100" angle="0"/>'
+             '<draw x="0" y="-12" alpha="255" width="100" height="100" angle="0"/></tween></layer></movieclip>')
+
+
 def unit_tokens():
     planes = [XML, "<planedef>"]
     sprites = [XML, "<spritedef>", '<planedef src="data1/map/token_plane.xml"/>']
@@ -1307,7 +1315,8 @@ def unit_tokens():
         text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") + ["</symbol>"])
+             LEAD_CHIP_BUTTON * (name == "lead") + [TOKEN_HOP % clip for clip in ("ITEM", "ITEM_COUNTER")] +
+             ["</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 
