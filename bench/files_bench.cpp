@@ -1,6 +1,7 @@
 // The file layer: LZSS expansion and compression of definition-like text beside a plain copy,
 // and a data-file read from a folder archive of 2000 entries beside the same file on disk.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,11 @@ public:
             .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
         std::ofstream(root / "plain" / "panel.xml", std::ios::binary)
             .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        // An installed game's folders were written long before it runs: the platform trusts
+        // what it learnt of a folder only once its time has settled.
+        const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& folder : {root, root / "plain"})
+            std::filesystem::last_write_time(folder, settled);
         orvascoEngine::SetBaseFolder(root.string());
     }
     ~ArchiveFolder() { std::filesystem::remove_all(root); }

@@ -1,7 +1,8 @@
 // Files and folders: the one way the engine reaches the disk. Paths use '/' separators and
 // are in the program's text (CP932); names on disk are UTF-8 and are converted here.
 // Data authored on a case-insensitive file system names files in any case, so a path that is
-// not found as written is looked up again ignoring the case of ASCII letters.
+// not found as written is looked up again ignoring the case of ASCII letters; a path found
+// missing that way is remembered until its folder changes.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +86,11 @@ std::string ResolvePathCase(const std::string& path);
 // Bytes that name a file as they are (a folder whose name CP932 cannot hold) are kept; a new
 // name takes the UTF-8 form when its folder exists in that form.
 std::string SystemPath(const std::string& path);
+
+// How long ago (seconds, 3 unless changed) a folder must last have changed before the real
+// file system remembers that a path in it is missing; returns the previous value. For tests,
+// which change folders just before they look.
+int SetSettledFolderSeconds(int seconds);
 
 // The file system in use: the real one unless a test installed another (fake_file_system.h).
 IFileSystem& FileSystem();
