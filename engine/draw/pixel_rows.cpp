@@ -139,7 +139,9 @@ namespace {
 
 // A rectangle of 32-bit key rows. Drawn pixels are written with a masked store, so the
 // destination is never read; the end of a row is loaded and stored through the same kind of
-// mask, so nothing past the row is touched.
+// mask, so nothing past the row is touched. Every group takes the masked store, without a
+// test: on sprite rows the groups change between all key, all drawn and mixed too often for
+// the branches to be foreseen, and a missed branch costs more than the store.
 __attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
                                                         std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint32_t key,
                                                         std::uint32_t mask)
@@ -153,13 +155,7 @@ __attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const st
         for (int i = 0; i < whole; i += 8) {
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
             const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
-            const int bits = _mm256_movemask_epi8(skip);
-            if (bits == -1)
-                continue;
-            if (bits == 0)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
-            else
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
         }
         if (whole < count) {
             const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + 4 * whole), tail);
