@@ -95,7 +95,7 @@ MissingPathCache& MissingPaths()
 }
 
 constexpr std::size_t kMaxMissingPaths = 4096;
-std::atomic<int> g_settledFolderSeconds{3};
+std::atomic<int> g_settledSeconds{3};
 
 bool StampFolder(const std::string& folder, FolderStamp* stamp)
 {
@@ -141,7 +141,7 @@ void RememberMissing(const std::string& path, const std::string& folder, const F
 {
     timespec now;
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
-        static_cast<std::int64_t>(now.tv_sec) - stamp.seconds < g_settledFolderSeconds.load(std::memory_order_relaxed))
+        static_cast<std::int64_t>(now.tv_sec) - stamp.seconds < g_settledSeconds.load(std::memory_order_relaxed))
         return;
     MissingPathCache& cache = MissingPaths();
     std::lock_guard<std::mutex> hold(cache.lock);
@@ -162,7 +162,7 @@ void ForgetMissingPaths()
 // Opens path as written when it is a regular file: -1 otherwise. Opening first and asking
 // the open file what it is leaves no gap for the path to change in between; a pipe or device
 // is not waited on or read.
-int OpenRegularFile(const std::string& path, std::int64_t* size)
+int OpenRegularFile(const std::string& path, FileStamp* stamp)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -172,7 +172,15 @@ int OpenRegularFile(const std::string& path, std::int64_t* size)
         ::close(fd);
         return -1;
     }
-    *size = static_cast<std::int64_t>(st.st_size);
+    stamp->device = static_cast<std::uint64_t>(st.st_dev);
+    stamp->inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp->size = static_cast<std::int64_t>(st.st_size);
+    stamp->changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp->changedNanoseconds = st.st_ctim.tv_nsec;
+    timespec now;
+    stamp->settled = ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                     static_cast<std::int64_t>(now.tv_sec) - stamp->changedSeconds >=
+                         g_settledSeconds.load(std::memory_order_relaxed);
     return fd;
 }
 
@@ -180,10 +188,15 @@ int OpenRegularFile(const std::string& path, std::int64_t* size)
 // whole files or records at known offsets, so a buffer would only add copies and seeks).
 class PosixReadFile final : public IFile {
 public:
-    PosixReadFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+    PosixReadFile(int fd, const FileStamp& stamp) : m_fd(fd), m_stamp(stamp) {}
     ~PosixReadFile() override { Close(); }
 
-    std::int64_t Size() override { return m_fd >= 0 ? m_size : -1; }
+    bool Stamp(FileStamp* stamp) const override
+    {
+        *stamp = m_stamp;
+        return true;
+    }
+    std::int64_t Size() override { return m_fd >= 0 ? m_stamp.size : -1; }
     bool Seek(std::uint64_t offset) override
     {
         if (m_fd < 0 || offset > static_cast<std::uint64_t>(LLONG_MAX))
@@ -219,7 +232,7 @@ public:
 
 private:
     int m_fd;
-    std::int64_t m_size;
+    FileStamp m_stamp;
     std::uint64_t m_position = 0;
 };
 
@@ -406,17 +419,17 @@ std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
     if (path.empty() || KnownMissing(path))
         return nullptr;
     // The path as written first; the case-insensitive look-up only when that fails.
-    std::int64_t size = 0;
-    int fd = OpenRegularFile(path, &size);
+    FileStamp stamp;
+    int fd = OpenRegularFile(path, &stamp);
     if (fd < 0) {
         const std::string real = SystemPath(path);
         if (real == path)
             return nullptr;
-        fd = OpenRegularFile(real, &size);
+        fd = OpenRegularFile(real, &stamp);
         if (fd < 0)
             return nullptr;
     }
-    return std::make_unique<PosixReadFile>(fd, size);
+    return std::make_unique<PosixReadFile>(fd, stamp);
 }
 
 std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
@@ -528,10 +541,10 @@ std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode
     return std::fopen(SystemPath(path).c_str(), mode);
 }
 
-int SetSettledFolderSeconds(int seconds)
+int SetSettledSeconds(int seconds)
 {
     ForgetMissingPaths();
-    return g_settledFolderSeconds.exchange(seconds);
+    return g_settledSeconds.exchange(seconds);
 }
 
 IFileSystem& FileSystem()

@@ -128,7 +128,7 @@ TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
 // any letter case, or is renamed into place, is found at the next look.
 TEST_F(FileSystemTest, AMissingPathIsFoundOnceItAppears)
 {
-    const int settled = platform::SetSettledFolderSeconds(0);
+    const int settled = platform::SetSettledSeconds(0);
     platform::PosixFileSystem fs;
     const std::filesystem::path game = root / "game";
     std::filesystem::create_directories(game / "spare");
@@ -161,7 +161,7 @@ TEST_F(FileSystemTest, AMissingPathIsFoundOnceItAppears)
         std::filesystem::remove_all(game / "data1");
         std::filesystem::remove_all(game / "DATA1");
     }
-    platform::SetSettledFolderSeconds(settled);
+    platform::SetSettledSeconds(settled);
 }
 
 TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)
