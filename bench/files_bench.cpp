@@ -1,6 +1,8 @@
 // The file layer: LZSS expansion and compression of definition-like text beside a plain copy,
 // and a data-file read from a folder archive of 2000 entries beside the same file on disk.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +128,10 @@ public:
             .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
         std::ofstream(root / "plain" / "panel.xml", std::ios::binary)
             .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        // An installed game's files were written long before it runs: the platform trusts what
+        // it learnt of a folder or an archive only once its last change lies a few seconds
+        // back (a status-change time, which cannot be set back), so the set is left to settle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
         orvascoEngine::SetBaseFolder(root.string());
     }
     ~ArchiveFolder() { std::filesystem::remove_all(root); }

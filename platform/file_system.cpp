@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -38,10 +43,12 @@ bool SameIgnoringAsciiCase(const std::string& a, const char* b)
 }
 
 // The name in folder that equals name ignoring case; the smallest such name when there are
-// several, so that the choice does not depend on the listing order.
-bool FindCaseVariant(const std::string& folder, const std::string& name, std::string* found)
+// several, so that the choice does not depend on the listing order. listed tells whether the
+// folder could be read at all.
+bool FindCaseVariant(const std::string& folder, const std::string& name, std::string* found, bool* listed)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    *listed = dir != nullptr;
     if (!dir)
         return false;
     bool any = false;
@@ -54,6 +61,180 @@ bool FindCaseVariant(const std::string& folder, const std::string& name, std::st
     ::closedir(dir);
     return any;
 }
+
+// ---- paths known to be missing ----
+// A game asks for many paths that are not there (a loose file before the archive that holds
+// it), and the case-insensitive walk lists a folder for each. An absolute path found missing
+// is remembered with the folder where the walk stopped, when every component before that
+// folder exists exactly as written: making the path, in any letter case, must add an entry to
+// that folder, which changes its status-change time (which, unlike the modification time,
+// nobody can set back). So while the folder has the same identity and that time, the path is
+// still missing and one stat of the folder answers. A folder changed in the last few seconds
+// is not remembered, since a change in the same clock tick may leave its time as it was.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t seconds = 0;
+    long nanoseconds = 0;
+};
+
+struct MissingPath {
+    std::string folder;
+    FolderStamp stamp;
+};
+
+struct MissingPathCache {
+    std::mutex lock;
+    std::unordered_map<std::string, MissingPath> paths;
+};
+
+MissingPathCache& MissingPaths()
+{
+    static MissingPathCache cache;
+    return cache;
+}
+
+constexpr std::size_t kMaxMissingPaths = 4096;
+std::atomic<int> g_settledSeconds{3};
+
+bool StampFolder(const std::string& folder, FolderStamp* stamp)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    stamp->device = st.st_dev;
+    stamp->inode = st.st_ino;
+    stamp->seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp->nanoseconds = st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool SameStamp(const FolderStamp& a, const FolderStamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
+// True when path was found missing and its stopping folder has not changed since.
+bool KnownMissing(const std::string& path)
+{
+    MissingPathCache& cache = MissingPaths();
+    MissingPath entry;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.paths.empty())
+            return false;
+        auto it = cache.paths.find(path);
+        if (it == cache.paths.end())
+            return false;
+        entry = it->second;
+    }
+    FolderStamp now;
+    if (StampFolder(entry.folder, &now) && SameStamp(now, entry.stamp))
+        return true;
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.paths.erase(path);
+    return false;
+}
+
+// stamp was taken before the folder was listed.
+void RememberMissing(const std::string& path, const std::string& folder, const FolderStamp& stamp)
+{
+    timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        static_cast<std::int64_t>(now.tv_sec) - stamp.seconds < g_settledSeconds.load(std::memory_order_relaxed))
+        return;
+    MissingPathCache& cache = MissingPaths();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    if (cache.paths.size() >= kMaxMissingPaths)
+        cache.paths.clear();
+    cache.paths[path] = MissingPath{folder, stamp};
+}
+
+// The program's own changes to the disk drop what was remembered (the folders' times would
+// tell too; this keeps the rule simple to trust).
+void ForgetMissingPaths()
+{
+    MissingPathCache& cache = MissingPaths();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.paths.clear();
+}
+
+// Opens path as written when it is a regular file: -1 otherwise. Opening first and asking
+// the open file what it is leaves no gap for the path to change in between; a pipe or device
+// is not waited on or read.
+int OpenRegularFile(const std::string& path, FileStamp* stamp)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    stamp->device = static_cast<std::uint64_t>(st.st_dev);
+    stamp->inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp->size = static_cast<std::int64_t>(st.st_size);
+    stamp->changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp->changedNanoseconds = st.st_ctim.tv_nsec;
+    timespec now;
+    stamp->settled = ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                     static_cast<std::int64_t>(now.tv_sec) - stamp->changedSeconds >=
+                         g_settledSeconds.load(std::memory_order_relaxed);
+    return fd;
+}
+
+// A file open for reading: positioned reads on the descriptor, no stream buffer (callers read
+// whole files or records at known offsets, so a buffer would only add copies and seeks).
+class PosixReadFile final : public IFile {
+public:
+    PosixReadFile(int fd, const FileStamp& stamp) : m_fd(fd), m_stamp(stamp) {}
+    ~PosixReadFile() override { Close(); }
+
+    bool Stamp(FileStamp* stamp) const override
+    {
+        *stamp = m_stamp;
+        return true;
+    }
+    std::int64_t Size() override { return m_fd >= 0 ? m_stamp.size : -1; }
+    bool Seek(std::uint64_t offset) override
+    {
+        if (m_fd < 0 || offset > static_cast<std::uint64_t>(LLONG_MAX))
+            return false;
+        m_position = offset;
+        return true;
+    }
+    std::size_t Read(void* destination, std::size_t n) override
+    {
+        std::size_t done = 0;
+        while (m_fd >= 0 && done < n) {
+            const std::size_t want = std::min<std::size_t>(n - done, 1u << 30);
+            const ssize_t got = ::pread(m_fd, static_cast<std::uint8_t*>(destination) + done, want,
+                                        static_cast<off_t>(m_position));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+            m_position += static_cast<std::uint64_t>(got);
+        }
+        return done;
+    }
+    bool Write(const void*, std::size_t) override { return false; }
+    bool Close() override
+    {
+        if (m_fd < 0)
+            return true;
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 || errno == EINTR;
+    }
+
+private:
+    int m_fd;
+    FileStamp m_stamp;
+    std::uint64_t m_position = 0;
+};
 
 class PosixFile final : public IFile {
 public:
@@ -154,7 +335,7 @@ IFileSystem* g_current = nullptr;
 
 std::string ResolvePathCase(const std::string& path)
 {
-    if (path.empty() || Exists(path))
+    if (path.empty() || KnownMissing(path) || Exists(path))
         return path;
     std::string resolved;
     size_t pos = 0;
@@ -162,6 +343,9 @@ std::string ResolvePathCase(const std::string& path)
         resolved = "/";
         pos = 1;
     }
+    // Whether every component so far exists exactly as written (an absolute path only: a
+    // relative one depends on the current folder).
+    bool exact = path[0] == '/';
     bool missing = false;
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
@@ -170,11 +354,19 @@ std::string ResolvePathCase(const std::string& path)
         std::string part = path.substr(pos, next - pos);
         std::string candidate = resolved + part;
         if (!missing && !part.empty() && part != "." && part != ".." && !Exists(candidate)) {
+            const std::string folder = resolved.empty() ? "." : resolved;
+            FolderStamp stamp;
+            const bool stamped = exact && StampFolder(folder, &stamp);
             std::string found;
-            if (FindCaseVariant(resolved.empty() ? "." : resolved, part, &found))
+            bool listed = false;
+            if (FindCaseVariant(folder, part, &found, &listed)) {
                 candidate = resolved + found;
-            else
+                exact = false;
+            } else {
                 missing = true;
+                if (stamped && listed)
+                    RememberMissing(path, folder, stamp);
+            }
         }
         resolved = candidate;
         if (next < path.size())
@@ -224,19 +416,26 @@ std::string PosixFileSystem::TempFolder()
 
 std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
 {
-    std::string real = SystemPath(path);
-    struct stat st;
-    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty() || KnownMissing(path))
         return nullptr;
-    std::FILE* f = std::fopen(real.c_str(), "rb");
-    if (!f)
-        return nullptr;
-    return std::make_unique<PosixFile>(f);
+    // The path as written first; the case-insensitive look-up only when that fails.
+    FileStamp stamp;
+    int fd = OpenRegularFile(path, &stamp);
+    if (fd < 0) {
+        const std::string real = SystemPath(path);
+        if (real == path)
+            return nullptr;
+        fd = OpenRegularFile(real, &stamp);
+        if (fd < 0)
+            return nullptr;
+    }
+    return std::make_unique<PosixReadFile>(fd, stamp);
 }
 
 std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
                                                         bool privateFile, std::string* path, const std::string& replaces)
 {
+    ForgetMissingPaths();
     std::string pattern = SystemPath(folder);
     if (!pattern.empty() && pattern.back() != '/')
         pattern += '/';
@@ -277,6 +476,7 @@ std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folde
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to)
 {
+    ForgetMissingPaths();
     return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
 }
 
@@ -293,11 +493,13 @@ bool PosixFileSystem::SyncFolder(const std::string& path)
 
 bool PosixFileSystem::Remove(const std::string& path)
 {
+    ForgetMissingPaths();
     return ::unlink(SystemPath(path).c_str()) == 0;
 }
 
 bool PosixFileSystem::MakeFolder(const std::string& path)
 {
+    ForgetMissingPaths();
     struct stat st;
     if (::stat(SystemPath(path).c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
@@ -334,7 +536,15 @@ bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntr
 
 std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode)
 {
+    if (std::strpbrk(mode, "wa+"))
+        ForgetMissingPaths();
     return std::fopen(SystemPath(path).c_str(), mode);
+}
+
+int SetSettledSeconds(int seconds)
+{
+    ForgetMissingPaths();
+    return g_settledSeconds.exchange(seconds);
 }
 
 IFileSystem& FileSystem()

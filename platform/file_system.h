@@ -1,7 +1,8 @@
 // Files and folders: the one way the engine reaches the disk. Paths use '/' separators and
 // are in the program's text (CP932); names on disk are UTF-8 and are converted here.
 // Data authored on a case-insensitive file system names files in any case, so a path that is
-// not found as written is looked up again ignoring the case of ASCII letters.
+// not found as written is looked up again ignoring the case of ASCII letters; a path found
+// missing that way is remembered until its folder changes.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,34 @@ struct FolderEntry {
     bool isFolder = false;
 };
 
+// What identifies a file's content on disk without reading it: the file, its size and the
+// time of its last status change (which every write and every change of its times moves).
+// settled: that change lies far enough in the past that a later one cannot share its time.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t changedSeconds = 0;
+    long changedNanoseconds = 0;
+    bool settled = false;
+
+    bool SameFile(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && changedSeconds == o.changedSeconds &&
+               changedNanoseconds == o.changedNanoseconds;
+    }
+};
+
 // An open file. Reads and writes move one position; Close flushes.
 class IFile {
 public:
     virtual ~IFile() = default;
+    // The stamp of the file as it was opened; false when there is none (files not on a disk).
+    virtual bool Stamp(FileStamp* stamp) const
+    {
+        (void)stamp;
+        return false;
+    }
     // Size in bytes, -1 when it cannot be told.
     virtual std::int64_t Size() = 0;
     virtual bool Seek(std::uint64_t offset) = 0;
@@ -85,6 +110,11 @@ std::string ResolvePathCase(const std::string& path);
 // Bytes that name a file as they are (a folder whose name CP932 cannot hold) are kept; a new
 // name takes the UTF-8 form when its folder exists in that form.
 std::string SystemPath(const std::string& path);
+
+// How long ago (seconds, 3 unless changed) a folder must last have changed before the real
+// file system remembers that a path in it is missing, and a file before its stamp is settled;
+// returns the previous value. For tests, which change files just before they look.
+int SetSettledSeconds(int seconds);
 
 // The file system in use: the real one unless a test installed another (fake_file_system.h).
 IFileSystem& FileSystem();

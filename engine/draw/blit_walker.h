@@ -53,8 +53,9 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
     }
 
     // The x error restarts at every row, so each row reads the same source columns: work out
-    // their offsets once per chunk of columns, then walk the rows over that chunk.
-    constexpr int kChunk = 256;
+    // their offsets once per chunk of columns (a whole row of any usual plane, so that rows
+    // are walked in memory order), then walk the rows over that chunk.
+    constexpr int kChunk = 2048;
     int offsets[kChunk];
     int exStart = r.xError;
     int sxStart = r.srcRect.left;
@@ -84,9 +85,21 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
                 ey -= r.yExtent;
             }
             const std::uint8_t* sLine = src.pixels + static_cast<std::intptr_t>(sy) * src.pitch;
-            for (int i = 0; i < n; ++i)
-                op(d + static_cast<std::intptr_t>(i) * kD, sLine + offsets[i]);
             sy += r.yStep;
+            int i = 0;
+            if (y + 1 < rows) {
+                // A shrink skips source rows, which the processor does not fetch ahead by
+                // itself: ask for the next row's columns while this one is drawn.
+                const int nextSy = sy + (ey + r.yRemainder >= 0 ? 1 : 0);
+                const std::uint8_t* next = src.pixels + static_cast<std::intptr_t>(nextSy) * src.pitch;
+                for (; i + 8 <= n; i += 8) {
+                    __builtin_prefetch(next + offsets[i]);
+                    for (int k = i; k < i + 8; ++k)
+                        op(d + static_cast<std::intptr_t>(k) * kD, sLine + offsets[k]);
+                }
+            }
+            for (; i < n; ++i)
+                op(d + static_cast<std::intptr_t>(i) * kD, sLine + offsets[i]);
             d += dst.pitch;
         }
     }

@@ -139,7 +139,9 @@ namespace {
 
 // A rectangle of 32-bit key rows. Drawn pixels are written with a masked store, so the
 // destination is never read; the end of a row is loaded and stored through the same kind of
-// mask, so nothing past the row is touched.
+// mask, so nothing past the row is touched. Every group takes the masked store, without a
+// test: on sprite rows the groups change between all key, all drawn and mixed too often for
+// the branches to be foreseen, and a missed branch costs more than the store.
 __attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const std::uint8_t* s, int count, int rows,
                                                         std::ptrdiff_t dPitch, std::ptrdiff_t sPitch, std::uint32_t key,
                                                         std::uint32_t mask)
@@ -153,13 +155,7 @@ __attribute__((target("avx2"))) void KeyCopyRect32Avx2(std::uint8_t* d, const st
         for (int i = 0; i < whole; i += 8) {
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
             const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(sv, m), k);
-            const int bits = _mm256_movemask_epi8(skip);
-            if (bits == -1)
-                continue;
-            if (bits == 0)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
-            else
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 4 * i), _mm256_xor_si256(skip, _mm256_set1_epi32(-1)), sv);
         }
         if (whole < count) {
             const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + 4 * whole), tail);
@@ -245,6 +241,7 @@ __attribute__((target("avx2"))) int AlphaRow32Avx2(std::uint8_t* d, const std::u
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c255 = _mm256_set1_epi16(255);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i c255All = _mm256_set1_epi8(static_cast<char>(0xFF));
     // Broadcasts byte 3 (the alpha) of each pixel over its four 16-bit lanes.
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
                                             6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
@@ -254,6 +251,15 @@ __attribute__((target("avx2"))) int AlphaRow32Avx2(std::uint8_t* d, const std::u
         const __m256i same = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(sv, dv), colour), zero);
         if (_mm256_movemask_epi8(same) == -1)
             continue;
+        // Groups wholly opaque or wholly clear (most of a sprite) give the source's or the
+        // destination's colour exactly, without the sums.
+        const __m256i alpha = _mm256_andnot_si256(colour, sv);
+        const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_andnot_si256(colour, c255All)));
+        if (opaque == -1 || _mm256_testz_si256(alpha, alpha)) {
+            const __m256i plain = _mm256_and_si256(opaque == -1 ? sv : dv, colour);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_blendv_epi8(plain, dv, same));
+            continue;
+        }
         const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
         const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
         const __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
@@ -288,6 +294,14 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
         const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(sv, dv), colour), zero);
         if (_mm_movemask_epi8(same) == 0xFFFF)
             continue;
+        const __m128i alpha = _mm_andnot_si128(colour, sv);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_andnot_si128(colour, _mm_set1_epi8(static_cast<char>(0xFF)))));
+        if (opaque == 0xFFFF || _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+            const __m128i plain = _mm_and_si128(opaque == 0xFFFF ? sv : dv, colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
+                             _mm_or_si128(_mm_and_si128(same, dv), _mm_andnot_si128(same, plain)));
+            continue;
+        }
         __m128i result[2];
         for (int half = 0; half < 2; ++half) {
             const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);

@@ -115,6 +115,12 @@ bool CArchiveReader::Open(const std::string& path)
 {
     Close();
     std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    return file && Open(std::move(file));
+}
+
+bool CArchiveReader::Open(std::unique_ptr<platform::IFile> file)
+{
+    Close();
     if (!file)
         return false;
     std::uint8_t head[12];
@@ -129,6 +135,16 @@ bool CArchiveReader::Open(const std::string& path)
     m_entriesLeft = std::max<std::int64_t>(0, static_cast<std::int32_t>(ReadLe32(head + 8)));
     m_file = std::move(file);
     return true;
+}
+
+void CArchiveReader::Adopt(std::unique_ptr<platform::IFile> file, int format)
+{
+    Close();
+    m_file = std::move(file);
+    m_format = format;
+    std::memcpy(m_head, kArchiveMagics[format], 8);
+    std::memset(m_head + 8, 0, 4);
+    m_entriesLeft = 0;
 }
 
 bool CArchiveReader::NextEntry(ArchiveEntry* entry)
@@ -436,6 +452,10 @@ struct ArchiveIndex {
     std::int64_t size = 0;
     std::uint8_t head[12] = {};
     int format = 0;
+    // The archive's stamp when it was read, when that was settled: while the open archive
+    // has the same stamp its bytes are the ones read, and the index answers without reading.
+    bool stamped = false;
+    platform::FileStamp stamp;
     struct Slot {
         std::uint32_t position;  // the entry's number in the directory
         ArchiveEntry entry;      // its name as stored
@@ -465,6 +485,7 @@ std::shared_ptr<const ArchiveIndex> BuildArchiveIndex(platform::IFile& file, con
     auto index = std::make_shared<ArchiveIndex>();
     index->fileSystem = &platform::FileSystem();
     index->size = size;
+    index->stamped = file.Stamp(&index->stamp) && index->stamp.settled && index->stamp.size == size;
     std::memcpy(index->head, head, 12);
     index->format = format;
     const std::uint32_t entrySize = kArchiveEntrySizes[format];
@@ -551,6 +572,35 @@ bool FindArchiveEntry(const std::string& archivePath, platform::IFile& file, con
     return false;
 }
 
+enum class StampedLookup { Unknown, Found, Absent };
+
+// The entry named inner through an index whose archive has not changed since it was read
+// (the open file's stamp is the index's): no read at all. Unknown when that cannot be told.
+StampedLookup FindByStamp(const std::string& archivePath, const platform::IFile& file, const std::string& inner,
+                          int* format, ArchiveEntry* out)
+{
+    platform::FileStamp now;
+    if (!file.Stamp(&now))
+        return StampedLookup::Unknown;
+    ArchiveIndexCache& cache = ArchiveIndexes();
+    std::shared_ptr<const ArchiveIndex> index;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        auto it = cache.byPath.find(archivePath);
+        if (it == cache.byPath.end())
+            return StampedLookup::Unknown;
+        index = it->second;
+    }
+    if (!index->stamped || index->fileSystem != &platform::FileSystem() || !index->stamp.SameFile(now))
+        return StampedLookup::Unknown;
+    auto it = index->entries.find(inner);
+    if (it == index->entries.end())
+        return StampedLookup::Absent;
+    *format = index->format;
+    *out = it->second.entry;
+    return StampedLookup::Found;
+}
+
 } // namespace
 
 void ForgetArchiveIndex(const std::string& archivePath)
@@ -576,12 +626,23 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         folder = archivePath;
 
         CArchiveReader reader;
-        if (!reader.Open(archivePath))
-            continue;
-        const int format = reader.GetFormat();
+        int format = 0;
         ArchiveEntry entry;
-        if (!FindArchiveEntry(archivePath, *reader.GetFile(), reader.GetHead(), format, inner, &entry))
+        std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(archivePath);
+        if (!file)
             continue;
+        const StampedLookup known = FindByStamp(archivePath, *file, inner, &format, &entry);
+        if (known == StampedLookup::Absent)
+            continue;
+        if (known == StampedLookup::Found) {
+            reader.Adopt(std::move(file), format);
+        } else {
+            if (!reader.Open(std::move(file)))
+                continue;
+            format = reader.GetFormat();
+            if (!FindArchiveEntry(archivePath, *reader.GetFile(), reader.GetHead(), format, inner, &entry))
+                continue;
+        }
         platform::IFile* archive = reader.GetFile();
 
         // The entry is untrusted: its data must lie inside the archive, and a compressed entry

@@ -160,6 +160,11 @@ class CArchiveReader {
 public:
     // Opens the archive and reads its header: false when there is no file or no known magic.
     bool Open(const std::string& path);
+    // The same on a file already open at its start.
+    bool Open(std::unique_ptr<platform::IFile> file);
+    // Takes an archive already open whose format is known, for reading an entry's data only
+    // (no directory entries follow).
+    void Adopt(std::unique_ptr<platform::IFile> file, int format);
     // The next directory entry; false after the count the header gave, or when the
     // directory is cut short (the archive is then closed).
     bool NextEntry(ArchiveEntry* entry);

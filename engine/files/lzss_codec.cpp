@@ -50,6 +50,42 @@ inline std::uint32_t CopyReference(std::uint8_t* destination, std::uint32_t out,
     return out + count;
 }
 
+inline void Move8(std::uint8_t* to, const std::uint8_t* from)
+{
+    std::uint64_t v;
+    std::memcpy(&v, from, 8);
+    std::memcpy(to, &v, 8);
+}
+
+inline void Move4(std::uint8_t* to, const std::uint8_t* from)
+{
+    std::uint32_t v;
+    std::memcpy(&v, from, 4);
+    std::memcpy(to, &v, 4);
+}
+
+// Copies exactly count (3 to 18) bytes from back (at least 8) bytes before to, in a few
+// overlapping moves. Each move reads only bytes that earlier moves or earlier output already
+// made final, since back is at least the width of the moves before it; the last move may
+// write again bytes an earlier one wrote, with the same values.
+inline void CopyNear(std::uint8_t* to, std::uint32_t back, std::uint32_t count)
+{
+    const std::uint8_t* from = to - back;
+    if (count >= 8) {
+        Move8(to, from);
+        if (count > 16)
+            Move8(to + 8, from + 8);
+        Move8(to + count - 8, from + count - 8);
+    } else if (count >= 4) {
+        Move4(to, from);
+        Move4(to + count - 4, from + count - 4);
+    } else {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
+}
+
 } // namespace
 
 int CLzssCodec::Decode(const std::uint8_t* source, std::size_t sourceSize, std::uint8_t* destination,
@@ -64,6 +100,30 @@ int CLzssCodec::Decode(const std::uint8_t* source, std::size_t sourceSize, std::
         if (in >= sourceSize)
             return kTruncated;
         unsigned flags = source[in++];
+        // Away from both ends, and once no reference can reach before the start, a flag
+        // byte's eight items (at most 16 input bytes, 144 output bytes) need no checks.
+        if (out >= static_cast<std::uint32_t>(N) && sourceSize - in >= 16 && length - out >= 8 * (F + 1)) {
+            for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+                if (flags & 1) {
+                    destination[out++] = source[in++];
+                    continue;
+                }
+                const unsigned b0 = source[in], b1 = source[in + 1];
+                in += 2;
+                const unsigned p = b0 | ((b1 & 0xF0u) << 4);
+                const std::uint32_t count = (b1 & 0x0Fu) + kThreshold + 1;
+                std::uint32_t back = (static_cast<std::uint32_t>(kFirstWrite) + out - p) & (N - 1);
+                if (back == 0)
+                    back = N;
+                if (back >= 8) {
+                    CopyNear(destination + out, back, count);
+                    out += count;
+                } else {
+                    out = CopyReference(destination, out, length, back, count);
+                }
+            }
+            continue;
+        }
         for (int bit = 0; bit < 8 && out < length; ++bit, flags >>= 1) {
             if (flags & 1) {
                 if (in >= sourceSize)

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,74 @@ TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
     ASSERT_TRUE(fs.ListFolder(root.string(), &entries));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "jos\xC3\xA9");
+}
+
+// Missing paths are remembered until their folder changes: a file that appears afterwards in
+// any letter case, or is renamed into place, is found at the next look.
+TEST_F(FileSystemTest, AMissingPathIsFoundOnceItAppears)
+{
+    const int settled = platform::SetSettledSeconds(0);
+    platform::PosixFileSystem fs;
+    const std::filesystem::path game = root / "game";
+    std::filesystem::create_directories(game / "spare");
+    const std::string wanted = game.string() + "/data1/gui/x.txt";
+    struct Case {
+        const char* what;
+        std::filesystem::path made;  // written elsewhere, then moved here
+    };
+    const Case cases[] = {
+        {"exact", game / "data1" / "gui" / "x.txt"},
+        {"other case", game / "DATA1" / "Gui" / "X.TXT"},
+        {"deeper folder", game / "data1" / "gui" / "x.txt"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "deeper folder")
+            std::filesystem::create_directories(game / "data1" / "gui");
+        // Changes made right after the folder was read must not share its time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(fs.OpenRead(wanted), nullptr) << c.what;
+        EXPECT_EQ(fs.OpenRead(wanted), nullptr) << c.what;
+        EXPECT_EQ(platform::ResolvePathCase(wanted), wanted) << c.what;
+        vdr_test::WriteFileBytes(game / "spare" / "x.txt", vdr_test::Bytes("found"));
+        std::filesystem::create_directories(c.made.parent_path());
+        std::filesystem::rename(game / "spare" / "x.txt", c.made);
+        auto file = fs.OpenRead(wanted);
+        ASSERT_NE(file, nullptr) << c.what;
+        EXPECT_EQ(file->Size(), 5) << c.what;
+        EXPECT_EQ(platform::ResolvePathCase(wanted), c.made.string()) << c.what;
+        file.reset();
+        std::filesystem::remove_all(game / "data1");
+        std::filesystem::remove_all(game / "DATA1");
+    }
+    platform::SetSettledSeconds(settled);
+}
+
+TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)
+{
+    vdr_test::WriteFileBytes(root / "digits.txt", vdr_test::Bytes("0123456789"));
+    platform::PosixFileSystem fs;
+    auto file = fs.OpenRead(root.string() + "/digits.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), 10);
+    char buffer[8] = {};
+    EXPECT_EQ(file->Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    ASSERT_TRUE(file->Seek(8));
+    EXPECT_EQ(file->Read(buffer, 4), 2u); // fewer at the end
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    ASSERT_TRUE(file->Seek(2));
+    EXPECT_EQ(file->Read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "234");
+    EXPECT_EQ(file->Read(buffer, 0), 0u);
+    EXPECT_FALSE(file->Write("x", 1)); // opened for reading
+    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(file->Read(buffer, 1), 0u);
+
+    // A pipe is not a file: refused without waiting for a writer.
+    const std::string pipe = root.string() + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(fs.OpenRead(pipe), nullptr);
 }
 
 } // namespace

@@ -247,6 +247,60 @@ TEST_F(StretchWalk, PlainSequences)
         EXPECT_EQ(forty[i], i / 2 + 1);
 }
 
+// Planes wider than the walker's column chunk: every pixel is the source pixel the clipper's
+// stepping terms name, walked in one piece here.
+TEST_F(StretchWalk, WideStretchesFollowTheSteppingTermsAcrossChunks)
+{
+    struct Case {
+        int sw, sh, dw, dh, x;
+    };
+    const Case cases[] = {{2500, 3, 4100, 5, 0}, {4400, 6, 2150, 3, 0}, {2500, 3, 4100, 5, -700}, {3000, 2, 2999, 2, 0}};
+    for (const Case& c : cases) {
+        TestSurface src(XRGB8888, c.sw, c.sh);
+        for (int y = 0; y < c.sh; ++y)
+            for (int i = 0; i < c.sw; ++i) {
+                std::uint8_t* q = src.At(i, y);
+                q[0] = static_cast<std::uint8_t>(i);
+                q[1] = static_cast<std::uint8_t>(i >> 8);
+                q[2] = static_cast<std::uint8_t>(y);
+                q[3] = 0;
+            }
+        TestSurface dst(XRGB8888, c.dw + c.x, c.dh);
+        const Point at{c.x, 0};
+        const Size size{c.dw, c.dh};
+        BlitParams p;
+        p.dstPoint = &at;
+        p.dstSize = &size;
+        BlitClipResult r;
+        ASSERT_EQ(BlitClip(dst.info, src.info, &p, &r), 0);
+        ASSERT_FALSE(r.sameSize);
+        ASSERT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 0);
+        EXPECT_TRUE(dst.CanariesIntact());
+        int ey = r.yError, sy = r.srcRect.top, wrong = 0;
+        for (int y = r.dstRect.top; y < r.dstRect.bottom; ++y) {
+            ey += r.yRemainder;
+            if (ey >= 0) {
+                ++sy;
+                ey -= r.yExtent;
+            }
+            int ex = r.xError, sx = r.srcRect.left;
+            for (int x = r.dstRect.left; x < r.dstRect.right; ++x) {
+                ex += r.xRemainder;
+                if (ex >= 0) {
+                    ++sx;
+                    ex -= r.xExtent;
+                }
+                const std::uint8_t* q = dst.At(x, y);
+                if (q[0] + 256 * q[1] != sx || q[2] != sy)
+                    ++wrong;
+                sx += r.xStep;
+            }
+            sy += r.yStep;
+        }
+        EXPECT_EQ(wrong, 0) << c.sw << " -> " << c.dw << " at " << c.x;
+    }
+}
+
 TEST_F(StretchWalk, ClippedLeftEdgeKeepsTheStrictTest)
 {
     // 10 columns onto 10 (only the height stretches, as in the 10 x 2 case): at x = -1 the row

@@ -1,9 +1,11 @@
 #include "engine/files/data_file.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -97,13 +99,21 @@ TEST_F(DataFileTest, ArchiveFormatsPlainAndCompressedEntries)
 
 // The directory of an archive is read once and looked up by folded name afterwards; a rewritten
 // archive (even of the same size and entry count) is never answered from the old directory.
-TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
+// settled: the platform trusts an archive's stamp at once (a changed stamp is then all that
+// tells the index is old), so each write outside the file layer waits past the clock's tick.
+void FollowTheArchiveAsItIsNow(const std::filesystem::path& root, bool settled)
 {
+    const int before = platform::SetSettledSeconds(settled ? 0 : 3600);
+    const auto write = [&](const std::vector<std::uint8_t>& bytes) {
+        WriteFileBytes(root / "data1.dat", bytes);
+        if (settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
     std::vector<ArchiveItem> items;
     for (int i = 0; i < 300; ++i)
         items.push_back({"gui\\Panel" + std::to_string(i) + ".xml", Bytes("content " + std::to_string(1000 + i)), i % 2 == 0});
     items.push_back({"gui\\panel7.XML", Bytes("second of a name"), false});
-    WriteFileBytes(root / "data1.dat", BuildArchive(1, items));
+    write(BuildArchive(1, items));
     CDataFile f;
     for (int i : {0, 1, 150, 299, 7}) {
         ASSERT_EQ(f.Read("data1/GUI/panel" + std::to_string(i) + ".xml"), 0) << i;
@@ -116,7 +126,7 @@ TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
     items[30].name = "gui\\panelX0.xml";
     const auto rewritten = BuildArchive(1, items);
     ASSERT_EQ(rewritten.size(), std::filesystem::file_size(root / "data1.dat"));
-    WriteFileBytes(root / "data1.dat", rewritten);
+    write(rewritten);
     ASSERT_EQ(f.Read("data1/gui/panel10.xml"), 0);
     EXPECT_EQ(Content(f), "content 1020");
     ASSERT_EQ(f.Read("data1/gui/panel20.xml"), 0);
@@ -134,6 +144,18 @@ TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
     // Gone altogether.
     ASSERT_EQ(f.Delete("data1.dat"), 0);
     EXPECT_EQ(f.Read("data1/gui/panel1.xml"), CDataFile::kNotFound);
+    platform::SetSettledSeconds(before);
+}
+
+TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
+{
+    FollowTheArchiveAsItIsNow(root, false);
+}
+
+// The same through archives whose stamps are trusted: read by their index alone.
+TEST_F(DataFileTest, StampedArchiveLookUpsFollowTheArchiveAsItIsNow)
+{
+    FollowTheArchiveAsItIsNow(root, true);
 }
 
 TEST_F(DataFileTest, UnknownMagicIsSkippedAndTheSearchGoesUp)
