@@ -302,6 +302,13 @@ TEST_F(AttackCheckTest, AnEvadingDefenderHalvesTheShownRateBeforeTheModifier)
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kDefender), 0);
 }
 
+TEST_F(AttackCheckTest, ThePlayersCheckOffersItsHelpOnceItIsUp)
+{
+    services.store.SetFlag("SLG_ATK_CHECK", 0);
+    Open();
+    EXPECT_TRUE(services.store.TestFlag("SLG_ATK_CHECK", 1));
+}
+
 TEST_F(AttackCheckTest, ReactionNamesAndTexts)
 {
     EXPECT_EQ(CAttackCheckState::ReactionButtonName(-3), "DONT_ATK");
