@@ -1316,7 +1316,8 @@ def unit_tokens():
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
              LEAD_CHIP_BUTTON * (name == "lead") + [TOKEN_HOP % clip for clip in ("ITEM", "ITEM_COUNTER")] +
-             ["</symbol>"])
+             # The walk, jump and pinch clips (tools/demo_map_commands.py) name the graphics above.
+             ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 

@@ -92,6 +92,14 @@ protected:
     std::map<int, CScriptedState*> scripts;
 };
 
+TEST_F(TurnMenuTest, TheRingOffersItsHelpWhenItsOpeningEnds)
+{
+    Units(1, 0);
+    services.store.SetFlag("SLG_TURN_MENU", 0);
+    Open();
+    EXPECT_TRUE(services.store.TestFlag("SLG_TURN_MENU", 1));
+}
+
 TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
 {
     Units(0, 2);

@@ -122,6 +122,18 @@ protected:
     CMapUnit* unit = nullptr;
 };
 
+// The attacker's ring offers its help when its opening ends; the counter's ring, opened inside the
+// attack check, offers none.
+TEST_F(WeaponSelectTest, OnlyTheAttackersRingOffersItsHelp)
+{
+    AddWeapon(10, weapon_kind::FIGHT);
+    services.store.SetFlag("SLG_ATK", 0);
+    Open(1);
+    EXPECT_TRUE(services.store.TestFlag("SLG_ATK", 0));
+    Open(0);
+    EXPECT_TRUE(services.store.TestFlag("SLG_ATK", 1));
+}
+
 TEST_F(WeaponSelectTest, EachModeListsItsKindsInOrder)
 {
     AddWeapon(10, weapon_kind::FIGHT);
