@@ -24,6 +24,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/sortie_input.h"
 
 namespace VDR {
 namespace {
@@ -186,6 +187,11 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
         }
         if (frame < nextInput)
             return false;
+        // The sortie is confirmed as the map placed it.
+        if (const int until = test::ConfirmSortieStep(p, root, frame); until >= 0) {
+            nextInput = until;
+            return false;
+        }
         // Help windows are clicked away once they have slid in.
         if (test::HelpShown(root)) {
             if (++helpFrames > 30) {
