@@ -1,4 +1,5 @@
-// Repetitions of a case reported as their median with the fastest and the slowest beside it.
+// Repetitions of a case reported as their median with the fastest and the slowest beside it:
+// BENCHMARK(Case)->Apply(vdr_bench::Spread).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,9 +9,9 @@
 
 namespace vdr_bench {
 
-inline benchmark::internal::Benchmark* WithSpread(benchmark::internal::Benchmark* b, int repetitions = 9)
+inline void Spread(benchmark::internal::Benchmark* b)
 {
-    return b->Repetitions(repetitions)
+    b->Repetitions(9)
         ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
         ->DisplayAggregatesOnly(true);
