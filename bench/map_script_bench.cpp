@@ -30,7 +30,7 @@ std::filesystem::path SourceFolder()
 const std::string& GeneratedListPath()
 {
     static const std::string path = [] {
-        std::string text = vdr_bench::BattleList(150, 1900);
+        std::string text = vdr_bench::BattleList(150, 1800);
         std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("vdr_map_script_bench_" + std::to_string(::getpid()) + ".xml");
         std::ofstream(file, std::ios::binary) << text;
