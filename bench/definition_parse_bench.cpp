@@ -4,7 +4,18 @@
 
 #include <string>
 
+#include "bench/generated_scripts.h"
 #include "engine/files/data_file.h"
+#include "game/adventure/adv_context.h"
+#include "game/adventure/adv_script.h"
+#include "game/adventure/adv_states.h"
+#include "game/adventure/script_builders.h"
+#include "game/gui/definition_reader.h"
+#include "game/map/script/condition.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/story/chara_dict.h"
+#include "tests/game/map/script/script_fuzz_support.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_definition.h"
 #include "game/gui/scene_context.h"
@@ -323,6 +334,128 @@ void BM_DemoBackParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
 
+// --- script and dictionary grammars over generated texts of the sample game's shapes ---
+// Each text is checked once before timing: the grammar must match it to its end.
+
+void BM_AdventureParse(benchmark::State& state)
+{
+    VDR::GlobalTables() = VDR::CGlobalTables();
+    vdr_bench::FillScriptNames();
+    std::string joined = Joined(vdr_bench::AdventureScript(2000));
+    auto compile = [&joined](std::size_t* texts) {
+        CAdvContext ctx;
+        orvascoEngine::ref_ptr<CAdvStateTable> table(new CAdvStateTable, true);
+        RegisterAdvStates(*table, ctx);
+        CIncludeChain chain;
+        std::size_t stop = 0;
+        bool ok = CompileAdvScript(*table, joined, ctx, "generated", chain, &stop);
+        *texts = ctx.texts.size();
+        return ok && stop == joined.size();
+    };
+    std::size_t texts = 0;
+    if (!compile(&texts) || texts != 2000) {
+        state.SkipWithError("the generated adventure script did not compile to its end");
+        return;
+    }
+    for (auto _ : state) {
+        compile(&texts);
+        benchmark::DoNotOptimize(texts);
+    }
+    state.counters["messages"] = static_cast<double>(texts);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_BattleListParse(benchmark::State& state)
+{
+    fuzzsupport::FixtureWorld f(true);
+    vdr_bench::FillScriptNames();
+    std::string joined = Joined(vdr_bench::BattleList(150, 2000));
+    std::size_t stop = 0;
+    {
+        CSlgBattleData check;
+        if (!ParseSlgBattleText(check, joined, f.world, &stop) || check.functions.size() < 150) {
+            state.SkipWithError("the generated battle list did not parse to its end");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CSlgBattleData data;
+        ParseSlgBattleText(data, joined, f.world, &stop);
+        benchmark::DoNotOptimize(data.functions.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_ConditionParse(benchmark::State& state)
+{
+    fuzzsupport::FixtureWorld f(true);
+    vdr_bench::FillScriptNames();
+    std::string joined = Joined(vdr_bench::ConditionText(kTarget / 8));
+    std::size_t stop = 0;
+    if (!CondParse(*f.data, joined, &stop) || stop != joined.size()) {
+        state.SkipWithError("the generated condition did not compile to its end");
+        return;
+    }
+    for (auto _ : state) {
+        auto tree = CondParse(*f.data, joined, &stop);
+        benchmark::DoNotOptimize(tree.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_MapScriptParse(benchmark::State& state)
+{
+    fuzzsupport::FixtureWorld f(true);
+    vdr_bench::FillScriptNames();
+    std::string joined = Joined(vdr_bench::MapScriptBody(0, kTarget / 4));
+    std::size_t stop = 0;
+    if (!ScriptParse(f.world, *f.data, joined, &stop) || stop != joined.size()) {
+        state.SkipWithError("the generated map script did not compile to its end");
+        return;
+    }
+    for (auto _ : state) {
+        auto list = ScriptParse(f.world, *f.data, joined, &stop);
+        benchmark::DoNotOptimize(list->Size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_CharaDictParse(benchmark::State& state)
+{
+    std::string joined = Joined(vdr_bench::CharaDictionary(1000));
+    {
+        CCharaDictContext check;
+        if (!Dict::ParseCharaDict(joined, &check, "generated") || check.Count() != 1000) {
+            state.SkipWithError("the generated character dictionary did not parse to its end");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CCharaDictContext ctx;
+        Dict::ParseCharaDict(joined, &ctx, "generated");
+        benchmark::DoNotOptimize(ctx.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
+void BM_SoundDictParse(benchmark::State& state)
+{
+    std::string joined = Joined(vdr_bench::SoundDictionary(2000));
+    {
+        CSoundDictContext check;
+        if (!Dict::ParseSoundDict(joined, &check, "generated") || check.Count() != 2000) {
+            state.SkipWithError("the generated sound dictionary did not parse to its end");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CSoundDictContext ctx;
+        Dict::ParseSoundDict(joined, &ctx, "generated");
+        benchmark::DoNotOptimize(ctx.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+}
+
 BENCHMARK(BM_PlaneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteLoad)->Unit(benchmark::kMillisecond);
@@ -334,6 +467,12 @@ BENCHMARK(BM_SymbolParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoDefinitionParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoQuoteParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoBackParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdventureParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleListParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConditionParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapScriptParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharaDictParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundDictParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

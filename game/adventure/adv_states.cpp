@@ -115,6 +115,7 @@ void CItemGetState::Attach(CAdvContext& ctx)
 
 void CItemGetState::OnInit(CSceneContext& ctx)
 {
+    m_entering = true;
     auto* panel = dynamic_cast<CPanel*>(m_panel.get());
     if (panel) {
         panel->SetAllVisible(false);
@@ -159,10 +160,13 @@ void CItemGetState::OnInit(CSceneContext& ctx)
 
 void CItemGetState::Update(CSceneContext& ctx)
 {
+    const bool entering = m_entering;
+    m_entering = false;
     if (!ctx.input)
         return;
+    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != 0;
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased ||
-        ctx.input->GetButton(kButtonCancel) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
+        ctx.input->GetButton(kButtonCancel) == kButtonReleased || skip) {
         ctx.input->SetLocked(true);
         ReturnToCaller();
     }

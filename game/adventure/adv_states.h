@@ -81,6 +81,9 @@ public:
 
 private:
     std::unique_ptr<CGuiObject> m_panel;
+    // Set on entry: as with the input wait, a held Ctrl passes the panel from its next frame,
+    // so it is drawn at least once.
+    bool m_entering = false;
 };
 
 // <state>: pops the side; VALID makes the window speaking, INVALID not, VISIBLE sets its

@@ -7,15 +7,22 @@
 
 namespace VDR {
 
-void CWaitInputState::OnInit(CSceneContext& ctx) { ctx.LockInput(false); }
+void CWaitInputState::OnInit(CSceneContext& ctx)
+{
+    m_entering = true;
+    ctx.LockInput(false);
+}
 
 void CWaitInputState::OnMessage(int, CSceneContext& ctx) { ctx.LockInput(false); }
 
 void CWaitInputState::Update(CSceneContext& ctx)
 {
+    const bool entering = m_entering;
+    m_entering = false;
     if (!ctx.input)
         return;
-    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
+    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != 0;
+    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || skip) {
         ctx.LockInput(true);
         ReturnToCaller();
         return;

@@ -11,12 +11,18 @@ namespace VDR {
 // Waits for the decide button (released) or Ctrl (down), then locks the input and returns.
 // Its state is the cancel state: when 0 or more, the cancel button (released) calls that state
 // keeping this one, and waiting goes on after it returns. The input is unlocked while it waits.
+// Ctrl is not taken on the update of the frame the wait was entered in: the caller goes on in
+// the frame a wait passes, so a held Ctrl would otherwise pass every following wait at once
+// rather than one a frame.
 class CWaitInputState : public CGuiContainer {
 public:
     CWaitInputState() { SetState(-1); }
     void OnInit(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
+
+private:
+    bool m_entering = false;
 };
 
 // Waits for the end of the screen fade. When no fade runs on entry it returns at once. The

@@ -292,11 +292,12 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
     const CScenarioEntry* entry = data ? data->Scenarios().Find(chapter) : nullptr;
     SetText(m_detail->FindChild("CLEARCHAPTER"), entry ? std::to_string(data->Scenarios().GetNumberField(chapter)) : "");
     SetText(m_detail->FindChild("CLEARTITLE"), entry ? data->Scenarios().GetTitle(chapter) : "", 700);
-    // The ace's picture comes from the first definition on its chain that names a symbol file.
+    // The ace's picture comes from the first definition on its chain that names a map symbol
+    // file: that is the file that holds a character's "BEFORE_LEFT" clip.
     std::string symbolFile;
     const CCharaDefinition* def = data ? data->Characters().Find(summary->ints[9]) : nullptr;
     for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
-        symbolFile = def->demoSymbol;
+        symbolFile = def->mapFile;
         def = def->parent.get();
     }
     if (!symbolFile.empty())

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
@@ -29,20 +30,23 @@ protected:
                                             : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
         if (!std::filesystem::exists(root / "demo" / "adv" / "01_watchhouse.txt"))
             GTEST_SKIP() << "no sample game under " << root;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(root / "demo");
+        // Relative data paths resolve against the file layer's base folder, not the working
+        // folder: the base folder is process-wide and is fixed on first use, so whatever ran
+        // before in this program decided it unless it is set here.
+        savedBase = orvascoEngine::GetBaseFolder();
+        orvascoEngine::SetBaseFolder((root / "demo").string());
         GlobalTables() = CGlobalTables();
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
     }
     void TearDown() override
     {
-        if (!saved.empty())
-            std::filesystem::current_path(saved);
+        if (!savedBase.empty())
+            orvascoEngine::SetBaseFolder(savedBase);
         ConfigStore().Clear();
         GlobalTables() = CGlobalTables();
     }
-    std::filesystem::path saved;
+    std::string savedBase;
 };
 
 TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)

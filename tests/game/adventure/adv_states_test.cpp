@@ -76,15 +76,26 @@ TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept
     EXPECT_EQ(h.left.GetDrawState(s, true)->alpha, 127);
 }
 
-TEST_F(AdvStatesTest, CtrlPassesInputWaits)
+TEST_F(AdvStatesTest, HeldCtrlPassesOneInputWaitAFrame)
 {
-    Run("<wait kind=\"INPUT\"/><wait kind=\"INPUT\"/>" + Msg("LEFT", 0) + "<wait frame=\"2\"/>");
+    Run("<wait kind=\"INPUT\"/><wait kind=\"INPUT\"/>" + Msg("LEFT", 0) + "<wait kind=\"INPUT\"/>" + Msg("LEFT", 1) +
+        "<item_ctrl><item id=\"MEDI\" value=\"1\"/></item_ctrl>" + Msg("LEFT", 2) + "<wait frame=\"2\"/>");
     EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
     h.Frame();
     EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
     h.input.buttons[kButtonCtrl] = 1;
+    // Each frame passes one wait; each message between them is on screen for a frame.
     h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
+    EXPECT_TRUE(h.ctx.history.empty());
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
     EXPECT_EQ(h.ctx.history.size(), 1u);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), kAdvItemGet); // the panel is drawn once before Ctrl passes it
+    EXPECT_EQ(h.ctx.history.size(), 2u);
+    h.Frame();
+    EXPECT_EQ(h.ctx.history.size(), 3u);
     EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitFrames); // a frame wait is not passed
 }
 

@@ -71,6 +71,22 @@ TEST_F(WaitStateTest, InputWaitPassesOnDecideOrCtrlAndLocks)
     }
 }
 
+TEST_F(WaitStateTest, CtrlHeldOnEntryPassesTheWaitFromItsNextFrame)
+{
+    h.input.buttons[kButtonCtrl] = 1;
+    h.stack.CallScene(2, true);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), 2);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+    // A click is taken in the frame of entry.
+    h.input.buttons.clear();
+    h.input.buttons[kButtonDecide] = kButtonReleased;
+    h.stack.CallScene(2, true);
+    h.Frame();
+    EXPECT_EQ(h.stack.TopSceneId(), 1);
+}
+
 TEST_F(WaitStateTest, InputWaitCallsItsCancelStateAndWaitsOnAfterwards)
 {
     h.stack.CallScene(2, true);

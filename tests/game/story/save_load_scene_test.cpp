@@ -327,5 +327,24 @@ TEST_F(SaveLoadSceneTest, TheDetailShowsAtMostCycle99)
     EXPECT_FALSE(scene->Detail()->FindChild("SYUUME")->IsVisible());
 }
 
+TEST_F(SaveLoadSceneTest, TheDetailShowsTheAceFromItsMapSymbolFile)
+{
+    auto def = std::make_unique<CCharaDefinition>();
+    def->mapFile = "map/lead.xml";
+    def->demoSymbol = "LEAD"; // a symbol name of the battle animation, not a file
+    h.root.characters.Insert(7, std::move(def));
+    CProgressStore s;
+    s.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("02_C");
+    s.Summary().ints[9] = 7;
+    ASSERT_EQ(SaveToSlot(s, 0, saves.string()), 0);
+    WriteSave(1, 3); // its ace (0) has no definition
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 0), scene->GetContext());
+    EXPECT_TRUE(scene->Detail()->FindChild("ACEPILOT")->IsVisible());
+    scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 1), scene->GetContext());
+    EXPECT_FALSE(scene->Detail()->FindChild("ACEPILOT")->IsVisible());
+}
+
 } // namespace
 } // namespace VDR::test
