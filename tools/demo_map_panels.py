@@ -150,12 +150,25 @@ def worded(sheet, word):
     return pixel
 
 
+def turn_ball(x, y):
+    """Three discs of 56 x 56 one under another in the sides' colours: player, enemy, neutral."""
+    colours = [(60, 100, 200), (190, 60, 50), (70, 150, 80)]
+    cx, cy = x - 27.5, y % 56 - 27.5
+    d = math.hypot(cx, cy)
+    if d > 27:
+        return (0, 0, 0, 0)
+    if d > 24.5:
+        return (220, 200, 150, 255)
+    return mix(colours[y // 56], (255, 255, 255), max(0.0, 0.45 - d / 60)) + (235,)
+
+
 def panel_symbols():
     oxa("data1/gui/slg_plate.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110)))
     oxa("data1/gui/slg_strip.oxa", 300, 90, plate(300, 90, (20, 24, 40), (160, 140, 100)))
     oxa("data1/gui/slg_button.oxa", 160, 84, button_sheet)
     oxa("data1/gui/slg_step.oxa", 24, 72, small_button_sheet)
     oxa("data1/gui/slg_chip_frame.oxa", 40, 40, plate(40, 40, (40, 46, 40), (180, 160, 110)))
+    oxa("data1/gui/slg_turnball.oxa", 56, 168, turn_ball)
     # The map weapon's animation switch: plates with their word drawn on (a page of a control
     # panel shows one object, so the word cannot be a label beside it).
     for word in WORDED_BUTTONS:
@@ -163,7 +176,8 @@ def panel_symbols():
     for name, colour in DIGIT_SETS:
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
     planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
-              ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa")]
+              ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa"),
+              ("SLG_TURNBALL", "slg_turnball.oxa")]
     planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
     planes += [("SLG_DIGITS_%s" % n, "slg_digits_%s.oxa" % n.lower()) for n, _ in DIGIT_SETS]
     text("data1/gui/slg_panel_plane.xml", [XML, "<planedef>"] +
@@ -179,6 +193,8 @@ def panel_symbols():
         sprites.append(sprite("SLG_STEP_" + state, "SLG_STEP", 0, 24 * i, 24, 24 * i + 24))
         for w in WORDED_BUTTONS:
             sprites.append(sprite("SLG_%s_%s" % (w, state), "SLG_BUTTON_" + w, 0, 28 * i, 160, 28 * i + 28))
+    for i, side in enumerate(("PLAYER", "ENEMY", "NEUTRAL")):
+        sprites.append(sprite("SLG_BALL_" + side, "SLG_TURNBALL", 0, 56 * i, 56, 56 * i + 56))
     for name, _ in DIGIT_SETS:
         sprites += [sprite("SLG_%s_%d" % (name, d), "SLG_DIGITS_" + name, 12 * d, 0, 12 * d + 12, 18)
                     for d in range(12)]
@@ -191,6 +207,10 @@ def panel_symbols():
                    '<sprite name="SLG_BUTTON_N"/><sprite name="SLG_BUTTON_O"/><sprite name="SLG_BUTTON_P"/></button>')
     symbols.append('<button name="SLG_STEP_B"><range left="0" top="0" right="24" bottom="24"/>'
                    '<sprite name="SLG_STEP_N"/><sprite name="SLG_STEP_O"/><sprite name="SLG_STEP_P"/></button>')
+    # The turn ball's colour: the phase's side selects the picture (states 0-2).
+    symbols.append('<button name="SLG_BALL_B"><range left="0" top="0" right="56" bottom="56"/>'
+                   '<sprite name="SLG_BALL_PLAYER"/><sprite name="SLG_BALL_ENEMY"/><sprite name="SLG_BALL_NEUTRAL"/>'
+                   "</button>")
     for w in WORDED_BUTTONS:
         symbols.append('<button name="SLG_%s_B"><range left="0" top="0" right="160" bottom="28"/>' % w +
                        "".join('<sprite name="SLG_%s_%s"/>' % (w, state) for state in "NOP") + "</button>")
@@ -349,6 +369,14 @@ def map_effects():
     clips.append('<movieclip name="BOM" type="DEMO"><layer>' + tween("FX_BURST_G", 6, draw(0, -32, 255, 128), draw(0, -32, 255)) +
                  tween("FX_BURST_G", 14, draw(0, -32, 255), draw(0, -32, 0)) + END + "</layer>" +
                  sound_layer("KNOCK") + "</movieclip>")
+    # The turn display's flash as a phase begins.
+    clips.append('<movieclip name="PHOTON" type="DEMO"><layer>' +
+                 tween("FX_RING_G", 12, draw(0, 0, 255, 128), draw(-31, -31, 0, 512)) + END + "</layer></movieclip>")
+    # The opening's effect script marks the old automaton's cell with a beacon that pulses
+    # twice and goes out.
+    clips.append('<movieclip name="BEACON" type="DEMO"><layer>' +
+                 "".join(tween("FX_RING_G", 10, draw(0, -31, 255, 192), draw(-15, -46, 60, 384)) for _ in range(2)) +
+                 END + "</layer></movieclip>")
     clips.append('<movieclip name="EXIT" type="DEMO"><layer>' + tween("FX_SWIRL_G", 10, draw(0, -32, 0), draw(0, -32, 255)) +
                  tween("FX_SWIRL_G", 10, draw(0, -40, 255), draw(0, -56, 0)) + END + "</layer></movieclip>")
     for name, word, colour in EXCHANGE_WORDS:
@@ -511,6 +539,12 @@ def panels():
     # A widget places what it holds: the halves sit side by side at the foot of the screen.
     body.append('<panel name="PANEL_DEMOOFF"><widget name="PLAYER"><panel name="DEMOOFF_PLAYER"/><pos x="330" y="380"/>'
                 '</widget><widget name="ENEMY"><panel name="DEMOOFF_ENEMY"/><pos x="10" y="380"/></widget></panel>')
+    # The turn display's ball, centred on the display: the side's colour and the turn (one or
+    # two digits).
+    body.append('<panel name="TURN_NUMBERS">' + num("TURN1", -6, -9) + num("TURN2", -12, -9) + "</panel>")
+    # It sits in the top right corner and slides up out of the screen (to minus its own y).
+    body.append('<panel name="TURNBALL"><pos x="596" y="44"/><widget name="COLOR"><button symbol="SLG_BALL_B"/><pos x="-28" y="-28"/></widget>'
+                '<widget name="TURN"><panel name="TURN_NUMBERS"/></widget></panel>')
     # The map weapon's start: the animation switch and the start button.
     body.append('<panel name="MAPWEAPON_ONOFF" type="CTRL">' +
                 "".join('<widget name="%s_BUTTON"><button symbol="SLG_%s_B"/></widget>' % (w, w) for w in SWITCH_WORDS) +

@@ -58,7 +58,7 @@ def moor_road():
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [
-        '<bgm ctrl="PLAY" id="TITLE"/>',
+        '<bgm ctrl="PLAY" id="MOOR_ROAD"/>',
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
     lines += fun("OPENING", [
@@ -77,6 +77,9 @@ def moor_road():
         '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
+        # A beacon over the old automaton (the map's common clip), played through.
+        '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="94"/>'
+        '<wait no="1"/><del no="1"/></effect>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
         '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',

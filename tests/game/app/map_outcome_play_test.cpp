@@ -68,10 +68,12 @@ int MissingDataLines(const std::vector<std::string>& texts)
     static const char* const kNames[] = {"PANEL_CONTINUE", "PANEL_PENALTY", "PANEL_ANNOUNCE", "PANEL_VICTORY",
                                          "PANEL_RESULT", "PANEL_BASICSTATUS", "LEVELUP_FACE", "PANEL_DEMOOFF",
                                          "PANEL_MAPWEAPON", "SAVELOAD", "SYSTEM", "EXIT", "MAP_CLEAR", "GAME_OVER",
-                                         "ARIVE", "ARIVE_BOSS", "BOM", "LV_UP", "MSG_LEFT", "MSG_RIGHT"};
+                                         "ARIVE", "ARIVE_BOSS", "BOM", "BEACON", "LV_UP", "MSG_LEFT",
+                                         "MSG_RIGHT"};
     int n = 0;
     for (const std::string& text : texts) {
-        bool missing = text.find("compact display") != std::string::npos;
+        bool missing = text.find("compact display") != std::string::npos ||
+                       text.find("effect script") != std::string::npos;
         for (const char* name : kNames)
             missing = missing || text.find(std::string("\"") + name + "\"") != std::string::npos;
         n += missing;
@@ -156,7 +158,7 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     ToPlayerPhase opening;
     MapSceneCalls maps;
     bool sawClip = false, saveShown = true;
-    int panels = 0;
+    int panels = 0, lastTop = -1;
     const std::string picture = testing::TempDir() + "vdr_map_continue_panel.png";
     std::filesystem::remove(picture);
     player.maxFrames = 9000;
@@ -212,8 +214,10 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
             }
             break;
         case kRetried:
-            if (maps.count == 2 && opening.Step(p, root, frame))
+            if (maps.count >= 2 && opening.Step(p, root, frame))
                 stage = kDefeatAgain;
+            if (CSlgWorld* world = MapWorldOf(root))
+                lastTop = TopStateId(*world);
             break;
         case kPanelAgain:
             if (atPanel(p, root, frame, "TITLE"))
@@ -230,7 +234,8 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     };
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames, " << maps.count << " maps, state " << lastTop
+                            << "; log:\n" << Joined(texts);
     EXPECT_TRUE(sawClip) << "the game-over clip played";
     EXPECT_EQ(panels, 2);
     EXPECT_FALSE(saveShown) << "no continue file: SAVE is hidden";

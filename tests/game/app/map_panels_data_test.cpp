@@ -165,6 +165,8 @@ TEST_F(MapPanelsDataTest, EveryPanelTheMapStatesMakeHasTheChildrenTheyLookUpOfTh
         {"PANEL_VICTORY", Kind::kPanel,
          {{"TITLE/CAPTER", Kind::kNumber}, {"TITLE/STORYTITLE", Kind::kText}, {"VICTORY", Kind::kCtrl},
           {"LOSE", Kind::kCtrl}, {"EXPERT", Kind::kCtrl}}},
+        {"TURNBALL", Kind::kPanel,
+         {{"COLOR", Kind::kButton}, {"TURN", Kind::kPanel}, {"TURN/TURN1", Kind::kNumber}, {"TURN/TURN2", Kind::kNumber}}},
         {"MSG_LEFT", Kind::kPanel, {}},
         {"MSG_RIGHT", Kind::kPanel, {}},
     };
@@ -213,7 +215,7 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
     testfixture::ScopedLogCapture log;
     CSymbolManager effects;
     effects.LoadFile(ConfigStore().Get("MAP_EFFECT"));
-    std::vector<std::string> names = {"MAP_CLEAR", "GAME_OVER", "ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA", "BOM", "EXIT",
+    std::vector<std::string> names = {"MAP_CLEAR", "GAME_OVER", "ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA", "BOM", "EXIT", "BEACON", "PHOTON",
                                       "BASHI", "MISS_R", "MISS_L", "DEF", "CRITY", "ENGO_ATK", "ENGO_DEF", "BUNSHIN",
                                       "COUNTER", "BARRIER_L", "BARRIER_R", "STATUS_UP_L", "STATUS_UP_R",
                                       "CONDITION_L", "CONDITION_R"};
