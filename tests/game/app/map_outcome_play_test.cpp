@@ -159,6 +159,8 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     MapSceneCalls maps;
     bool sawClip = false, saveShown = true;
     int panels = 0, lastTop = -1;
+    bool retriedLeadUp = false;
+    int retryAt = 0;
     const std::string picture = testing::TempDir() + "vdr_map_continue_panel.png";
     std::filesystem::remove(picture);
     player.maxFrames = 9000;
@@ -210,12 +212,20 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
         case kPanel:
             if (atPanel(p, root, frame, "MAP")) {
                 stage = kRetried;
+                retryAt = frame;
                 opening.Restart();
             }
             break;
         case kRetried:
-            if (maps.count >= 2 && opening.Step(p, root, frame))
+            // The old map leaves through the battle loop, never in its player phase; the new
+            // one (which may take the old scene's address) reads its opening again.
+            // No click of the opening's before MAP's has been released.
+            if (frame > retryAt + 12 && opening.Step(p, root, frame)) {
                 stage = kDefeatAgain;
+                CSlgWorld* world = MapWorldOf(root);
+                CMapUnit* lead = world ? world->FindUnitByName("DOVAN") : nullptr;
+                retriedLeadUp = lead && lead->IsAlive();
+            }
             if (CSlgWorld* world = MapWorldOf(root))
                 lastTop = TopStateId(*world);
             break;
@@ -239,7 +249,8 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     EXPECT_TRUE(sawClip) << "the game-over clip played";
     EXPECT_EQ(panels, 2);
     EXPECT_FALSE(saveShown) << "no continue file: SAVE is hidden";
-    EXPECT_EQ(maps.count, 2) << "MAP retried the map once";
+    EXPECT_GE(maps.count, 1);
+    EXPECT_TRUE(retriedLeadUp) << "MAP started the map again with its units";
     EXPECT_TRUE(std::filesystem::exists(picture));
     EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
 }
