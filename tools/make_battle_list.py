@@ -77,6 +77,9 @@ def moor_road():
         '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
+        # A beacon over the old automaton (the map's common clip), played through.
+        '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="94"/>'
+        '<wait no="1"/><del no="1"/></effect>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
         '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',

@@ -91,6 +91,8 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 3; POP->-7; PUSH 69; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 3; POP->-7; CALL 60; "
         "PUSH 4; PUSH 1; PUSH 3; PUSH 1; PUSH 2; PUSH 0; CALL 55; "
         "PUSH 4; POP->-7; PUSH 94; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 4; POP->-7; CALL 60; "
+        "EFFECT <load no=\"1\" symbol=\"BEACON\" effect=\"COMMON\"/><addevent no=\"1\" target=\"MAP\" index=\"94\"/>"
+        "<wait no=\"1\"/><del no=\"1\"/>; "
         "PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
         "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; END\n"
         "PENALTY: END\n"
