@@ -7,6 +7,7 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include "engine/core/mt_random.h"
 #include "engine/files/data_file.h"
 #include "engine/runtime/worker_thread.h"
 #include "game/app/config_store.h"
@@ -90,6 +91,8 @@ void CHeadlessPlayer::Apply(int frame)
 void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 {
     m_framesRun = frame + 1;
+    if (frame == 0)
+        orvascoEngine::CMtRandom::Shared().Seed(seed);
     m_window.messageBoxAnswer = messageBoxAnswer;
     // Only the last presented frame is kept: a long run would otherwise hold every frame.
     if (!m_window.frames.empty()) {
@@ -196,6 +199,18 @@ std::filesystem::path SampleGameFolder()
     const std::filesystem::path root = source ? std::filesystem::path(source)
                                               : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
     return root / "demo";
+}
+
+std::string FramePath(const std::string& name)
+{
+#ifdef VDR_FRAME_FOLDER
+    const std::filesystem::path folder = VDR_FRAME_FOLDER;
+#else
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vdr_frames";
+#endif
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / name).string();
 }
 
 } // namespace VDR

@@ -1,0 +1,208 @@
+#include "tests/game/app/chapter_one_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <queue>
+#include <set>
+#include <utility>
+
+#include "game/app/game_scene_factory.h"
+#include "game/data/weapon.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/world.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR::test {
+
+namespace {
+
+// The unit standing on each cell (alive units only).
+std::map<int, const CMapUnit*> UnitsByCell(const CSlgWorld& world)
+{
+    std::map<int, const CMapUnit*> byCell;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive())
+            byCell[unit->placement.cell] = unit.get();
+    return byCell;
+}
+
+// The distances the unit's weapons strike at (map weapons left out).
+std::pair<int, int> StrikeRange(CSlgWorld& world, const CMapUnit& unit)
+{
+    int lo = INT_MAX, hi = 0;
+    for (std::int32_t wid : unit.status.weaponIds) {
+        const CWeapon* w = world.FindWeapon(wid);
+        if (!w || w->definition.f)
+            continue;
+        lo = std::min(lo, std::max(1, static_cast<int>(w->definition.allRangeMin)));
+        hi = std::max(hi, w->GetMaxRange());
+    }
+    return lo == INT_MAX ? std::pair{1, 1} : std::pair{lo, std::max(lo, hi)};
+}
+
+bool IsFoe(const CMapUnit& unit) { return unit.side == unit_side::kEnemy && unit.IsActive(); }
+
+} // namespace
+
+int CellSteps(CSlgWorld& world, int from, int to)
+{
+    if (!world.map || !world.map->GetCell(from) || !world.map->GetCell(to))
+        return -1;
+    std::vector<int> steps(static_cast<size_t>(world.map->CellCount()), -1);
+    std::deque<int> open{from};
+    steps[static_cast<size_t>(from)] = 0;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        if (cell == to)
+            return steps[static_cast<size_t>(cell)];
+        for (int link : world.map->GetCell(cell)->terrain.links) {
+            if (link >= 0 && link < world.map->CellCount() && steps[static_cast<size_t>(link)] < 0) {
+                steps[static_cast<size_t>(link)] = steps[static_cast<size_t>(cell)] + 1;
+                open.push_back(link);
+            }
+        }
+    }
+    return -1;
+}
+
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit)
+{
+    std::map<int, int> reach;
+    if (!world.map || !world.map->GetCell(unit.placement.cell))
+        return reach;
+    const int move = const_cast<CMapUnit&>(unit).status.GetMove();
+    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
+    std::vector<int> cost(static_cast<size_t>(world.map->CellCount()), INT_MAX);
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    cost[static_cast<size_t>(unit.placement.cell)] = 0;
+    open.emplace(0, unit.placement.cell);
+    while (!open.empty()) {
+        auto [spent, cell] = open.top();
+        open.pop();
+        if (spent != cost[static_cast<size_t>(cell)])
+            continue;
+        for (int link : world.map->GetCell(cell)->terrain.links) {
+            const CMapCell* next = world.map->GetCell(link);
+            if (!next || next->terrain.moveCost <= 0)
+                continue;
+            auto held = byCell.find(link);
+            if (held != byCell.end() && held->second->side != unit.side)
+                continue;
+            const int total = spent + next->terrain.moveCost;
+            if (total <= move && total < cost[static_cast<size_t>(link)]) {
+                cost[static_cast<size_t>(link)] = total;
+                open.emplace(total, link);
+            }
+        }
+    }
+    for (int cell = 0; cell < world.map->CellCount(); ++cell) {
+        auto held = byCell.find(cell);
+        const bool free = held == byCell.end() || held->second == &unit;
+        if (cost[static_cast<size_t>(cell)] != INT_MAX && free)
+            reach[cell] = cost[static_cast<size_t>(cell)];
+    }
+    return reach;
+}
+
+LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
+{
+    LeadOrder order;
+    if (m_play == Play::kEndPhases)
+        return order;
+    std::vector<const CMapUnit*> foes;
+    for (const auto& [id, unit] : world.units)
+        if (unit && IsFoe(*unit))
+            foes.push_back(unit.get());
+    for (std::int32_t id : world.playerIds) {
+        CMapUnit* lead = world.FindUnit(id);
+        if (!lead || !lead->IsActive() || !world.IsReadyUnit(id))
+            continue;
+        order.unit = id;
+        // A lead below half its HP drinks the MEDI (once) rather than risk the next blow.
+        if (!m_usedMedi && lead->status.GetItemCount() > 0 && lead->status.GetHp() * 2 < lead->status.battle[0]) {
+            order.medi = true;
+            return order;
+        }
+        const auto [lo, hi] = StrikeRange(world, *lead);
+        const std::map<int, int> reach = MoveCells(world, *lead);
+        // The weakest foe it can strike from a cell in reach, from the cheapest such cell.
+        int bestHp = INT_MAX, bestCost = INT_MAX;
+        for (const CMapUnit* foe : foes) {
+            const int hp = const_cast<CMapUnit*>(foe)->status.GetHp();
+            for (const auto& [cell, cost] : reach) {
+                const int d = CellSteps(world, cell, foe->placement.cell);
+                if (d < lo || d > hi)
+                    continue;
+                if (hp < bestHp || (hp == bestHp && cost < bestCost)) {
+                    bestHp = hp;
+                    bestCost = cost;
+                    order.target = foe->id;
+                    order.moveTo = cell == lead->placement.cell ? -1 : cell;
+                }
+            }
+        }
+        if (order.target >= 0) {
+            order.concent = !m_usedConcent;
+            return order;
+        }
+        // Nobody in reach: close in on the nearest foe (the cell that comes nearest it).
+        int bestSteps = INT_MAX;
+        for (const auto& [cell, cost] : reach)
+            for (const CMapUnit* foe : foes) {
+                const int d = CellSteps(world, cell, foe->placement.cell);
+                if (d >= 0 && d < bestSteps) {
+                    bestSteps = d;
+                    order.moveTo = cell == lead->placement.cell ? -1 : cell;
+                }
+            }
+        return order;
+    }
+    return LeadOrder{};
+}
+
+bool CChapterOneOpening::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    switch (m_stage) {
+    case 0:
+        if (ReadyForPlayer(root, kSceneTitle)) {
+            player.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            m_stage = 1;
+        }
+        break;
+    case 1:
+        if (ReadyForPlayer(root, kSceneHeroSelect)) {
+            player.Click(frame + 1, 400, 416);
+            m_stage = 2;
+        }
+        break;
+    default:
+        if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > 92 && frame % 8 == 0)
+            player.Click(frame + 1, 320, 400);
+        if (TopSceneId(root) == kSceneMapBattle)
+            return true;
+        break;
+    }
+    return false;
+}
+
+void CChapterOneDriver::Observe(CSlgWorld& world)
+{
+    const int turn = world.GetVariable(world_var::kTurn);
+    const int side = world.GetVariable(world_var::kPhaseSide);
+    if (!m_trace.empty() && m_trace.back().turn == turn && m_trace.back().side == side)
+        return;
+    TracePhase phase;
+    phase.turn = turn;
+    phase.side = side;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive())
+            phase.units.push_back({id, unit->placement.cell, unit->status.GetHp()});
+    m_trace.push_back(std::move(phase));
+}
+
+} // namespace VDR::test

@@ -1,0 +1,110 @@
+// The chapter-1 driver's reading of the moor road, on the map as the game starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "game/app/game_main.h"
+#include "game/app/map_services.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/slg_scene.h"
+#include "game/map/world.h"
+#include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+class ChapterOneDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game";
+    }
+
+    // Plays into the map and calls look with its world once the start event has placed the
+    // units; false when the map was not reached.
+    template <class Look>
+    bool OnTheMap(Look&& look)
+    {
+        test::CChapterOneOpening opening;
+        int mapFrames = 0;
+        bool looked = false;
+        player.maxFrames = 4000;
+        player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (!opening.Step(p, root, frame) || ++mapFrames < 60)
+                return false;
+            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
+                look(scene->World());
+                looked = true;
+            }
+            return true;
+        };
+        player.Run(SampleGameFolder());
+        return looked;
+    }
+
+    CHeadlessPlayer player;
+};
+
+TEST_F(ChapterOneDriverTest, MoveCellsFollowTheLinksAndTheMoveCostsAndKeepOffHeldCells)
+{
+    ASSERT_TRUE(OnTheMap([](CSlgWorld& world) {
+        std::set<int> held;
+        for (const auto& [id, unit] : world.units)
+            if (unit->IsActive())
+                held.insert(unit->placement.cell);
+        for (std::int32_t id : world.playerIds) {
+            CMapUnit& lead = *world.FindUnit(id);
+            SCOPED_TRACE("lead " + std::to_string(id));
+            const std::map<int, int> reach = test::MoveCells(world, lead);
+            ASSERT_TRUE(reach.count(lead.placement.cell));
+            EXPECT_EQ(reach.at(lead.placement.cell), 0);
+            for (const auto& [cell, cost] : reach) {
+                EXPECT_LE(cost, lead.status.GetMove());
+                // Never fewer cost than steps (every cell costs at least one to enter).
+                EXPECT_GE(cost, test::CellSteps(world, lead.placement.cell, cell));
+                if (cell != lead.placement.cell) {
+                    EXPECT_EQ(held.count(cell), 0u) << "cell " << cell;
+                }
+            }
+            // A neighbour on open ground is one step and one move away.
+            for (int link : world.map->GetCell(lead.placement.cell)->terrain.links)
+                if (link >= 0 && !held.count(link) && world.map->GetCell(link)->terrain.moveCost == 1) {
+                    EXPECT_EQ(reach.count(link) ? reach.at(link) : -1, 1) << "cell " << link;
+                }
+        }
+    }));
+}
+
+TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
+{
+    ASSERT_TRUE(OnTheMap([](CSlgWorld& world) {
+        test::CChapterOneDriver winner(test::CChapterOneDriver::Play::kToWin);
+        const test::LeadOrder order = winner.Plan(world);
+        ASSERT_GE(order.unit, 0);
+        EXPECT_EQ(world.FindUnit(order.unit)->side, unit_side::kPlayer);
+        EXPECT_FALSE(order.medi) << "nobody is hurt yet";
+        if (order.moveTo >= 0) {
+            EXPECT_TRUE(test::MoveCells(world, *world.FindUnit(order.unit)).count(order.moveTo));
+        }
+        if (order.target >= 0) {
+            EXPECT_EQ(world.FindUnit(order.target)->side, unit_side::kEnemy);
+            EXPECT_TRUE(order.concent) << "CONCENT goes with the first blow";
+        }
+        test::CChapterOneDriver idler(test::CChapterOneDriver::Play::kEndPhases);
+        EXPECT_EQ(idler.Plan(world).unit, -1);
+        // The trace holds the phase once, with every unit on the map.
+        idler.Observe(world);
+        idler.Observe(world);
+        ASSERT_EQ(idler.Trace().size(), 1u);
+        EXPECT_EQ(idler.Trace()[0].turn, world.GetVariable(world_var::kTurn));
+        EXPECT_EQ(idler.Trace()[0].units.size(), 5u);
+    }));
+}
+
+} // namespace
+} // namespace VDR
