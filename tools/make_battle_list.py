@@ -74,7 +74,7 @@ def moor_road():
         '<addchara slg="RAIDER_B" train="0" chara="RAIDER" phase="ENEMY" action="NORMAL"/>',
         '<addmap slg="RAIDER_B" index="69" way="LEFT" effect="NO"/>',
         '<setweapon slg="RAIDER_B"/>',
-        '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
+        '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT" wait="2"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',

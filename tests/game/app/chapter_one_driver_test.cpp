@@ -10,6 +10,7 @@
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
 #include "game/map/world.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
@@ -104,6 +105,19 @@ TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
         EXPECT_EQ(idler.Trace()[0].turn, world.GetVariable(world_var::kTurn));
         EXPECT_EQ(idler.Trace()[0].units.size(), 5u);
     }));
+}
+
+// Disabled until the sample data holds every screen of the map.
+TEST_F(ChapterOneDriverTest, DISABLED_TheChapterLoadsAndOpensTheMapWithoutAnError)
+{
+    // Every name of the chapter's files resolves and every screen the adventure and the map's
+    // opening make exists: the log stays empty from the title to the map waiting for orders.
+    orvascoEngine::test::CScopedLogCapture log;
+    ASSERT_TRUE(OnTheMap([](CSlgWorld&) {}));
+    std::string all;
+    for (const std::string& text : log.Texts())
+        all += text + "\n";
+    EXPECT_EQ(all, "");
 }
 
 } // namespace

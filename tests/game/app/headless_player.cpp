@@ -9,6 +9,7 @@
 
 #include "engine/core/mt_random.h"
 #include "engine/files/data_file.h"
+#include "engine/runtime/object_creater.h"
 #include "engine/runtime/worker_thread.h"
 #include "game/app/config_store.h"
 #include "game/app/game_app.h"
@@ -20,6 +21,8 @@
 namespace VDR {
 
 namespace {
+
+constexpr const char* kOggModule = "ogg.so";
 
 // The game's application with a root that reports each frame to the player.
 class CHeadlessApp : public CGameApp {
@@ -133,8 +136,16 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     platform::AudioBackend audio = platform::GetAudioBackend();
     platform::SetAudioBackend(platform::AudioBackend::Manual);
     Apply(0);
+    // The Ogg module, as the game's program loads it, when the build put it beside this program
+    // (only that folder is searched).
+    std::error_code noExe;
+    const bool ogg = std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe", noExe).parent_path() / kOggModule);
+    if (ogg)
+        orvascoEngine::CObjectCreater::GetInstance()->LoadPlugIn(kOggModule);
     orvascoEngine::RunAppThread(new CHeadlessApp(this));
     orvascoEngine::CThreadRegistry::GetInstance()->WaitAll();
+    if (ogg)
+        orvascoEngine::CObjectCreater::GetInstance()->ReleasePlugIn(kOggModule);
     platform::SetAudioBackend(audio);
     platform::SetClock(nullptr);
     platform::InstallWindowBackend(nullptr, nullptr);
