@@ -28,6 +28,13 @@ KEYS = [
     ("ITEM_NAME", "data1/db/item_name.txt"),
 ]
 
+# Sound effects sections add (name, list path with backslashes); make_demo.py numbers them after
+# its own in data1/list/se.txt and se_id.txt. Each section writes its own files.
+SOUND_EFFECTS = []
+# Music tracks sections add (name, file stem, (Hz, beats) notes, beat seconds); make_demo.py lists
+# them after its own and encodes each as Ogg Vorbis.
+MUSIC_TRACKS = []
+
 
 def put(path, data):
     full = os.path.join(ROOT, path)

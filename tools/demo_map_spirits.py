@@ -1,7 +1,218 @@
 """The map scene's screens: the sortie screen, the spirit and item rings, the spirit search and the
-unit list. Written to data1/gui/slg_spirits.xml, which data1/gui/slg.xml includes."""
+unit list. Written to data1/gui/slg_spirits.xml, which data1/gui/slg.xml includes; the pictures
+and symbols are the section's own (names start with SPI_). Also the registries' icon files: the
+spirit and item buttons that the rings, the search and the lists show."""
 from demo_common import *  # noqa: F401,F403
+
+GUI = "data1/gui/"
+SYMBOLS = GUI + "slg_spirits_symbol.xml"
+
+# The spirits and items that have icons, with their icon colours.
+SPIRIT_ICONS = [("CONCENT", (80, 160, 230)), ("TRUST", (90, 210, 120))]
+ITEM_ICONS = [("MEDI", (230, 110, 110))]
+
+# The ring items of the sortie screen.
+SORTIE_ITEMS = ["WAIT", "CHANGE", "SPEC", "VESK", "MORVANT", "NOCTIS", "TEVA", "LUMENTA", "TEMBRA", "QUELLA",
+                "KESTREL", "LOSSIA"]
+SORTIE_WORDS = {"WAIT": "待機", "CHANGE": "移動", "SPEC": "能力", "VESK": "変身", "MORVANT": "変身",
+                "NOCTIS": "変身", "TEVA": "交代", "LUMENTA": "交代", "TEMBRA": "交代", "QUELLA": "交代",
+                "KESTREL": "交代", "LOSSIA": "交代"}
+
+
+def disc(fill, edge, lit):
+    """A round button face of 32 x 32 with an edge; lit brightens it."""
+    def pixel(x, y):
+        d = math.hypot(x - 15.5, y - 15.5)
+        if d > 15.5:
+            return (0, 0, 0, 0)
+        if d > 13.5:
+            return edge + (255,)
+        c = mix(fill, (255, 255, 255), 0.35) if lit else fill
+        return mix(c, (0, 0, 0), y / 90.0) + (235,)
+    return pixel
+
+
+def strip(width, height, count, cell):
+    """count pictures side by side: cell(i, x, y) for picture i."""
+    def pixel(x, y):
+        return cell(x // width, x % width, y)
+    return pixel
+
+
+def digit_cell(i, x, y):
+    """Digits 0-9, then a minus and a blank, 10 x 14 each, drawn from seven bars."""
+    bars = {0: "abcdef", 1: "bc", 2: "abdeg", 3: "abcdg", 4: "bcfg", 5: "acdfg", 6: "acdefg", 7: "abc",
+            8: "abcdefg", 9: "abcdfg", 10: "g", 11: ""}[i]
+    on = ((("a" in bars) and y <= 1 and 1 <= x <= 8) or (("d" in bars) and y >= 12 and 1 <= x <= 8) or
+          (("g" in bars) and 6 <= y <= 7 and 1 <= x <= 8) or (("f" in bars) and x <= 1 and 1 <= y <= 6) or
+          (("b" in bars) and x >= 8 and 1 <= y <= 6) or (("e" in bars) and x <= 1 and 7 <= y <= 12) or
+          (("c" in bars) and x >= 8 and 7 <= y <= 12))
+    return (250, 240, 200, 255) if on else (0, 0, 0, 0)
+
+
+def button_cell(i, x, y):
+    """The text button's three states, 96 x 24."""
+    fill = [(60, 70, 110), (90, 110, 170), (40, 50, 80)][i]
+    if x < 1 or y < 1 or x > 94 or y > 22:
+        return (220, 200, 150, 255)
+    return mix(fill, (0, 0, 0), y / 40.0) + (230,)
+
+
+def marker(x, y):
+    """A downward arrow over a required unit."""
+    if y < 18 and 12 <= x <= 19:
+        return (250, 210, 60, 255)
+    if 18 <= y < 30 and abs(x - 15.5) <= (30 - y):
+        return (250, 170, 40, 255)
+    return (0, 0, 0, 0)
+
+
+def cross(x, y):
+    if abs(x - y) <= 2 or abs(x + y - 31) <= 2:
+        return (230, 40, 40, 220)
+    return (0, 0, 0, 0)
+
+
+def banner(x, y):
+    """The sortie's intro banner, 320 x 48: a band with a bright centre line."""
+    edge = min(x, 319 - x)
+    if edge < 4:
+        return (0, 0, 0, 0)
+    a = 220 if edge > 24 else int(220 * edge / 24)
+    if 22 <= y <= 25:
+        return (250, 230, 160, a)
+    return mix((30, 50, 100), (90, 60, 120), y / 48.0) + (a,)
+
+
+def pictures():
+    oxa(GUI + "slg_spirits_plate.oxa", 220, 64, plate(220, 64, (30, 44, 80), (200, 180, 120)))
+    oxa(GUI + "slg_spirits_list.oxa", 520, 400, plate(520, 400, (24, 34, 60), (200, 180, 120)))
+    oxa(GUI + "slg_spirits_button.oxa", 96 * 3, 24, strip(96, 24, 3, button_cell))
+    oxa(GUI + "slg_spirits_digits.oxa", 10 * 12, 14, strip(10, 14, 12, digit_cell))
+    oxa(GUI + "slg_spirits_mark.oxa", 32, 32, marker)
+    oxa(GUI + "slg_spirits_cross.oxa", 32, 32, cross)
+    oxa(GUI + "slg_spirits_banner.oxa", 320, 48, banner)
+    oxa(GUI + "slg_spirits_bar.oxa", 100, 6, lambda x, y: (90, 170, 240, 255) if 0 < y < 5 else (20, 30, 50, 255))
+    icons = SPIRIT_ICONS + ITEM_ICONS + [("RING", (170, 150, 100))]
+    for name, colour in icons:
+        oxa(GUI + "slg_spirits_%s.oxa" % name.lower(), 64, 32,
+            lambda x, y, c=colour: disc(c, (230, 220, 180), x >= 32)(x % 32, y))
+    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR"] + [n for n, _ in icons]
+    text(GUI + "slg_spirits_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="SPI_%s" src="%sslg_spirits_%s.oxa"/>' % (p, GUI, p.lower()) for p in planes] +
+         ["</planedef>"])
+
+    def sprite(name, plane, l, t, r, b):
+        return ('<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
+                % (name, plane, l, t, r, b))
+    sprites = [sprite("SPI_PLATE", "SPI_PLATE", 0, 0, 220, 64), sprite("SPI_LIST", "SPI_LIST", 0, 0, 520, 400),
+               sprite("SPI_MARK", "SPI_MARK", 0, 0, 32, 32), sprite("SPI_CROSS", "SPI_CROSS", 0, 0, 32, 32),
+               sprite("SPI_BANNER", "SPI_BANNER", 0, 0, 320, 48), sprite("SPI_BAR", "SPI_BAR", 0, 0, 100, 6)]
+    sprites += [sprite("SPI_BUTTON%d" % i, "SPI_BUTTON", 96 * i, 0, 96 * i + 96, 24) for i in range(3)]
+    sprites += [sprite("SPI_D%d" % i, "SPI_DIGITS", 10 * i, 0, 10 * i + 10, 14) for i in range(12)]
+    for name, _ in icons:
+        sprites += [sprite("SPI_%s%d" % (name, i), "SPI_%s" % name, 32 * i, 0, 32 * i + 32, 32) for i in range(2)]
+    text(GUI + "slg_spirits_sprite.xml", [XML, "<spritedef>", '<planedef src="%sslg_spirits_plane.xml"/>' % GUI] +
+         sprites + ["</spritedef>"])
+
+    graphics = ["PLATE", "LIST", "MARK", "CROSS", "BANNER", "BAR"] + ["BUTTON%d" % i for i in range(3)]
+    for name, _ in icons:
+        graphics += ["%s%d" % (name, i) for i in range(2)]
+    symbols = ['<graphic name="SPI_%s_G"><sprite name="SPI_%s"/></graphic>' % (g, g) for g in graphics]
+    symbols.append('<num name="SPI_NUM">%s</num>' % "".join('<sprite name="SPI_D%d"/>' % i for i in range(12)))
+    symbols.append('<button name="SPI_BUTTON_S"><range left="0" top="0" right="96" bottom="24"/>'
+                   '<symbol name="SPI_BUTTON0_G"/><symbol name="SPI_BUTTON1_G"/><symbol name="SPI_BUTTON2_G"/></button>')
+    for name, _ in icons:
+        symbols.append('<button name="SPI_%s_S"><range left="0" top="0" right="32" bottom="32"/>'
+                       '<symbol name="SPI_%s0_G"/><symbol name="SPI_%s1_G"/><symbol name="SPI_%s1_G"/></button>'
+                       % (name, name, name, name))
+    # The sortie's intro: the banner glides in, holds until a click, and glides out.
+    keyframe = '<draw x="%d" y="200" alpha="255" width="100" height="100" angle="0"/>'
+    symbols.append('<movieclip name="INTRO_SYUTSUGEKI" type="DEMO"><layer>'
+                   '<tween><symbol name="SPI_BANNER_G"/><change value="12"/>' + keyframe % -320 + keyframe % 160 +
+                   '</tween>'
+                   '<keyframe><symbol name="SPI_BANNER_G"/><change value="900"/>' + keyframe % 160 + '</keyframe>'
+                   '<tween><symbol name="SPI_BANNER_G"/><change value="10"/>' + keyframe % 160 + keyframe % 640 +
+                   '</tween>'
+                   '<keyframe><end/></keyframe></layer></movieclip>')
+    text(SYMBOLS, [XML, "<symbol>", '<spritedef src="%sslg_spirits_sprite.xml"/>' % GUI] + symbols + ["</symbol>"])
+
+
+def widget(name, body, x=0, y=0):
+    return '<widget name="%s">%s<pos x="%d" y="%d"/></widget>' % (name, body, x, y)
+
+
+def words(name, said, x, y, size=14, colour="#F0E0B0"):
+    return widget(name, '<text font="GOTHIC" size="%d" color="%s">%s</text>' % (size, colour, said), x, y)
+
+
+def shared_definitions():
+    """Buttons, counters and gauges the screens below share."""
+    return ['<button name="SPI_BTN"><symbol name="SPI_BUTTON_S"/></button>',
+            '<button name="SPI_RING_B"><symbol name="SPI_RING_S"/></button>',
+            '<graphic name="SPI_CROSS"><symbol name="SPI_CROSS_G"/></graphic>',
+            '<remain name="SPI_REMAIN"><current_num_n name="SPI_NUM"/><current_num_e name="SPI_NUM"/>'
+            '<max_num name="SPI_NUM" x="44" y="0"/></remain>',
+            '<gage name="SPI_GAGE"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN"/></gage>']
+
+
+def sortie_screen():
+    """The sortie: its panel with the places left and the sortie button, the short status of the
+    unit under the pointer, the placed unit's ring, the required unit's marker and the yes/no
+    question the button asks (the map's own question, when no other file defines one)."""
+    body = []
+    body.append('<panel name="SPI_PLACES">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>') +
+                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 110, 10) +
+                widget("SYUTSUGEKI_B", '<button name="SPI_BTN"/>', 110, 32) +
+                words("SYUTSUGEKI_T", "出撃", 140, 36) + "</panel>")
+    body.append('<panel name="PANEL_SALLY_SELECT"><pos x="410" y="8"/>' +
+                widget("PANEL_SYUTSUGEKI", '<panel name="SPI_PLACES"/>') + "</panel>")
+    status = ('<panel name="SPI_SHORT">' + widget("NAME", '<name toward="LEFT"/>', 64, 0) +
+              widget("HP", '<gage name="SPI_GAGE"/>', 64, 22) + words("HP_T", "HP", 40, 18, 12) +
+              widget("SP", '<gage name="SPI_GAGE"/>', 64, 40) + words("SP_T", "SP", 40, 36, 12) +
+              widget("LV", '<num name="SPI_NUM"/>', 190, 4) + words("LV_T", "LV", 170, 2, 12) +
+              widget("KIRYOKU", '<num name="SPI_NUM"/>', 190, 40) + "</panel>")
+    body.append(status)
+    body.append('<panel name="EASY_STATUS1_2">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', 0, -64) +
+                widget("STATUS", '<panel name="SPI_SHORT"/>', 4, -60) + "</panel>")
+    items = "".join(widget(n, '<button name="SPI_RING_B"/>') + "" for n in SORTIE_ITEMS)
+    body.append('<circle name="SYUTSUGEKI_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>")
+    body.append('<graphic name="EV_G"><symbol name="SPI_MARK_G"/></graphic>')
+    body.append('<panel name="YESNO">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, -40) +
+                words("ASK_T", "出撃しますか？", -90, -30) +
+                widget("CHARA_NUMBER", '<num name="SPI_NUM"/>', -29, -10) +
+                widget("YES", '<button name="SPI_BTN"/>', -104, 0) + words("YES_T", "はい", -76, 4) +
+                widget("NO", '<button name="SPI_BTN"/>', 4, 0) + words("NO_T", "いいえ", 28, 4) + "</panel>")
+    return body
+
+
+def spirit_rings():
+    """The spirit ring: six slots, each with its spirit's icon, the SP it costs and a cross when
+    it cannot be used; the SP gauge beside it; the item ring with up to six items."""
+    slot = ('<panel name="SPI_SLOT">' + widget("ICON", '<button name="SPI_RING_B"/>') +
+            widget("SP_SPEND", '<num name="SPI_NUM"/>', 8, 34) +
+            widget("PEKE", '<graphic name="SPI_CROSS"/>') + "</panel>")
+    spirits = "".join(widget("SPIRIT%d" % i, '<panel name="SPI_SLOT"/>') for i in range(1, 7))
+    items = "".join(widget("ITEM%d" % i, '<button name="SPI_RING_B"/>') for i in range(1, 7))
+    return [slot,
+            '<circle name="SPIRIT_CIRCLE"><r value="64"/><frame intro="8" exit="5"/>' + spirits + "</circle>",
+            '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 80) +
+            words("SP_T", "SP", -96, 98, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -70, 100) + "</panel>",
+            '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
+
+
+def icon_files():
+    """The registries' buttons: "<key>_B" for each spirit and item with an icon."""
+    text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
+         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n) for n, _ in SPIRIT_ICONS] +
+         ["</interface>"])
+    text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
+         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n) for n, _ in ITEM_ICONS] +
+         ["</interface>"])
 
 
 def write():
-    text("data1/gui/slg_spirits.xml", [XML, "<interface>", "</interface>"])
+    pictures()
+    icon_files()
+    text(GUI + "slg_spirits.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
+         shared_definitions() + sortie_screen() + spirit_rings() + ["</interface>"])

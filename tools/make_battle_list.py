@@ -81,6 +81,8 @@ def moor_road():
         '<wait kind="INPUT"/>',
         '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',
         '<wait kind="INPUT"/>',
+        # Both leads must go; they may change places over the road's west end before the first phase.
+        '<sally max="2" index="49"><chara slg="DOVAN"/><chara slg="MIRETH"/><map>48,49,50,60,61,62</map></sally>',
     ])
     lines += fun("PHASE_START_EVENT", [
         '<cond_call name="CHIEF_ARRIVES"><phase turn="2" phase="ENEMY"/><flag name="CHIEF_ARRIVED" value="0"/>'

@@ -65,9 +65,10 @@ def main():
 
     # Music (front_end_music); effects: a click and a decide chime.
     # List lines end a name at "/", so list paths use backslashes.
-    text("data1/list/se.txt", ["// effect files and their numbers", "sound\\se\\click.wav, 0",
-                               "sound\\se\\decide.wav, 1"])
-    text("data1/list/se_id.txt", ["SE_CLICK", "SE_DECIDE"])
+    effects = [("SE_CLICK", "sound\\se\\click.wav"), ("SE_DECIDE", "sound\\se\\decide.wav")] + SOUND_EFFECTS
+    text("data1/list/se.txt", ["// effect files and their numbers"] +
+         ["%s, %d" % (path, i) for i, (_, path) in enumerate(effects)])
+    text("data1/list/se_id.txt", [name for name, _ in effects])
     tone_wav("sound/se/click.wav", [880], 0.06)
     tone_wav("sound/se/decide.wav", [660, 990], 0.2)
 
@@ -120,6 +121,8 @@ def main():
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
                                    "</scenario>", "</game>"])
+    # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
+    LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
@@ -129,7 +132,7 @@ def main():
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
-                      "</init><growth></growth></character>" % (key, name, face))
+                      "</init><growth>%s</growth></character>" % (key, name, face, LEAD_SPIRITS))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
@@ -285,20 +288,27 @@ TITLE_TUNE = [(392, 1), (440, 1), (494, 2), (440, 1), (392, 1), (330, 2), (294, 
 
 
 def front_end_music():
-    """The title track as Ogg Vorbis (encoded by tools/ogg_encode), the hero selection's as WAV."""
+    """The title track as Ogg Vorbis (encoded by tools/ogg_encode), the hero selection's as WAV,
+    then the sections' tracks as Ogg Vorbis."""
     text("data1/list/bgm.txt", ["// music files, one a line; the line is the track number",
-                                "sound\\bgm\\title.ogg", "sound\\bgm\\status.wav"])
-    text("data1/list/bgm_id.txt", ["TITLE", "STATUS"])
+                                "sound\\bgm\\title.ogg", "sound\\bgm\\status.wav"] +
+         ["sound\\bgm\\%s.ogg" % stem for _, stem, _, _ in MUSIC_TRACKS])
+    text("data1/list/bgm_id.txt", ["TITLE", "STATUS"] + [name for name, _, _, _ in MUSIC_TRACKS])
     tune_wav("sound/bgm/status.wav", [(330, 1), (392, 1), (440, 2), (392, 1), (330, 3)], 0.4, 0.18)
+    for stem, tune, beat in [("title", TITLE_TUNE, 0.35)] + [(s, t, b) for _, s, t, b in MUSIC_TRACKS]:
+        ogg_track(stem, tune, beat)
+
+
+def ogg_track(stem, tune, beat):
     encoder = find_ogg_encoder()
-    source = os.path.join(ROOT, "sound", "bgm", "title_source.wav")
-    tune_wav("sound/bgm/title_source.wav", TITLE_TUNE, 0.35)
+    source = os.path.join(ROOT, "sound", "bgm", stem + "_source.wav")
+    tune_wav("sound/bgm/%s_source.wav" % stem, tune, beat)
     try:
         if encoder:
             import subprocess
-            subprocess.check_call([encoder, source, os.path.join(ROOT, "sound", "bgm", "title.ogg"), "0.2"])
+            subprocess.check_call([encoder, source, os.path.join(ROOT, "sound", "bgm", stem + ".ogg"), "0.2"])
         else:
-            print("make_demo: no tools/ogg_encode built; sound/bgm/title.ogg left as it is", file=sys.stderr)
+            print("make_demo: no tools/ogg_encode built; sound/bgm/%s.ogg left as it is" % stem, file=sys.stderr)
     finally:
         os.remove(source)
 
@@ -1251,8 +1261,6 @@ def map_screen_definitions():
                                '<include src="data1/gui/slg_panels.xml"/>', '<include src="data1/gui/slg_spirits.xml"/>',
                                window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
                                "</interface>"])
-    # The victory screen's definitions, which the battle list names; empty until it is drawn.
-    text("data1/gui/slg_result.xml", [XML, "<interface>", "</interface>"])
 
 
 # The map scene's definitions.
@@ -1302,7 +1310,8 @@ def unit_tokens():
         text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") + ["</symbol>"])
+             LEAD_CHIP_BUTTON * (name == "lead") +
+             ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] + ["</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 

@@ -1,6 +1,7 @@
 #include "game/map/command/selection_states.h"
 
 #include "game/map/command/item_command.h"
+#include "game/map/command/sortie.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/command/unit_list.h"
@@ -19,13 +20,14 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& worl
     case 31: return orvascoEngine::make_ref<CItemUseState>(sources);
     case 45: return orvascoEngine::make_ref<CUnitListState>(sources);
     case 46: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
+    case 54: return orvascoEngine::make_ref<CSortieState>(sources);
     default: return {};
     }
 }
 
 const std::vector<int>& SelectionStateIds()
 {
-    static const std::vector<int> ids = {25, 26, 27, 29, 30, 31, 45, 46};
+    static const std::vector<int> ids = {25, 26, 27, 29, 30, 31, 45, 46, 54};
     return ids;
 }
 

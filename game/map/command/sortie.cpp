@@ -332,6 +332,12 @@ bool CSortieRoster::SwitchForm(int unitId, int item)
 
 void CSortieRoster::Finish()
 {
+    Settle();
+    Conclude();
+}
+
+void CSortieRoster::Settle()
+{
     CSlgWorld& w = m_world;
     int number = 1;
     for (int id : m_candidates) {
@@ -346,6 +352,11 @@ void CSortieRoster::Finish()
     players.insert(players.end(), m_sortied.begin(), m_sortied.end());
     w.playerIds = std::move(players);
     DestroyStore();
+}
+
+void CSortieRoster::Conclude()
+{
+    CSlgWorld& w = m_world;
     PrepareSidePhase(w, unit_side::kPlayer);
     w.ResetRangeMarks();
     w.markedCells.clear();

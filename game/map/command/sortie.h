@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,8 +87,16 @@ public:
     // item does not apply.
     bool SwitchForm(int unitId, int item);
     // Deletes the reserve, names the sortied units "_CHARA1", "_CHARA2" ..., rebuilds the
-    // player side's list, destroys unchosen form units and prepares the player phase.
+    // player side's list, destroys unchosen form units and prepares the player phase: Settle,
+    // then Conclude.
     void Finish();
+    // The first part of the finish: the reserve deleted, the names given, the player side's
+    // list rebuilt and the unchosen form units destroyed. The sortied units' weapons come
+    // between the two parts.
+    void Settle();
+    // The second part: the player phase prepared, the marks cleared, variables -7, -6 and -10
+    // at -1.
+    void Conclude();
 
     int Maximum() const { return m_maximum; }
     int Counter() const { return m_counter; }
@@ -118,6 +127,124 @@ private:
     std::array<int, 4> m_chosenForms = {-1, -1, -1, -1};
     // Form units the world does not hold, by character.
     std::map<int, std::unique_ptr<CMapUnit>> m_formStore;
+};
+
+} // namespace VDR
+
+#include "engine/core/ref_ptr.h"
+#include "game/gui/button.h"
+#include "game/gui/menu_handler.h"
+#include "game/map/command/command_sources.h"
+#include "game/map/state_stack.h"
+
+namespace VDR {
+
+class CCircleMenu;
+class CClipState;
+class CGuiObject;
+class CMapCell;
+class CNumberBase;
+class IPanel;
+
+// Map state 54: the sortie screen before the first player phase. Over the placement cells the
+// player puts reserve units (chosen in the unit list, state 45, mode 1), opens a placed unit's
+// ring to withdraw, move or swap it, see its status pages (state 35) or switch it to another
+// form, and confirms with the sortie button. Without its panel or ring it finishes at once
+// with the units already placed.
+class CSortieState : public CStateBase {
+public:
+    enum Step : int {
+        kIntro = 0,        // the intro clip plays to its stop
+        kIntroHeld = 1,    // a decide lets it play on
+        kIntroEnding = 2,  // the clip plays out
+        kSelecting = 4,
+        kMoving = 5,
+        kFinishing = 6,
+        kRingOpen = 7,
+        kAsking = 8,       // the confirmation is open
+        kAnsweredNo = 9,
+    };
+    // The ring items by event value.
+    static const std::vector<std::string>& ItemNames();
+    enum ChildKey : int { kStatusKey = 0, kPanelKey = 1, kRingKey = 2, kClipKey = 3 };
+    // The sortie button's event value.
+    static constexpr int kSortieButton = -2;
+
+    explicit CSortieState(const CommandSources& sources);
+    ~CSortieState() override;
+
+    void Reset(CSceneContext& ctx) override;
+    void OnInit(CSceneContext& ctx) override;
+    void Update(CSceneContext& ctx) override;
+    void OnMessage(int id, CSceneContext& ctx) override;
+
+    void OnSortieButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnDialogAnswer(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    void OnDialogCancel(CSceneContext& ctx);
+
+    CSortieRoster* Roster() const { return m_roster.get(); }
+    IPanel* SortiePanel() const { return m_panel; }
+    CNumberBase* Counter() const { return m_counter; }
+    CGuiObject* StatusPanel() const { return m_status; }
+    CCircleMenu* Ring() const { return m_ring; }
+    CClipState* IntroClip() const { return m_clip; }
+    CGuiObject* Marker() const { return m_marker; }
+    int SelectedUnit() const { return m_selected; }
+    int SelectedCell() const { return m_selectedCell; }
+
+private:
+    class CHandler : public IMenuHandler {
+    public:
+        explicit CHandler(CSortieState& owner) : m_owner(owner) {}
+        void OnRingDone(int phase, CSceneContext& ctx) override;
+        void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx) override;
+
+    private:
+        CSortieState& m_owner;
+    };
+
+    void UpdateSelecting(CSlgWorld& world, CSceneContext& ctx);
+    void UpdateMoving(CSlgWorld& world, CSceneContext& ctx);
+    void UpdateFinishing(CSlgWorld& world);
+    void OpenRing(CSlgWorld& world, CSceneContext& ctx);
+    void CloseRing(CSceneContext& ctx);
+    void OnRingClosed(CSlgWorld& world, CSceneContext& ctx);
+    void Select(int unitId, int cell, CSlgWorld& world);
+    void ShowStatusOf(int unitId, CSlgWorld& world, CSceneContext& ctx);
+    void HideStatus();
+    void SetHighlight(CSlgWorld& world, bool on);
+    void SetPanelActive(bool active);
+    void PlaceChosen(int unitId, CSlgWorld& world);
+    void Withdraw(CSlgWorld& world);
+    void SwitchForm(int item, CSlgWorld& world);
+    void ShowSpec(CSlgWorld& world, CSceneContext& ctx);
+    void AttachMarker(CMapCell* cell);
+    void DetachMarker();
+    void Confirm(CSlgWorld& world, CSceneContext& ctx);
+    // The unit's sprite built anew on its cell.
+    void BuildSprite(int unitId, CSlgWorld& world);
+    bool IsPlacementCell(int cell, CSlgWorld& world) const;
+
+    CHandler m_handler;
+    CommandSources m_sources;
+    std::unique_ptr<CSortieRoster> m_roster;
+    CSlgWorld* m_world = nullptr;
+    IPanel* m_panel = nullptr;        // "PANEL_SALLY_SELECT"
+    CNumberBase* m_counter = nullptr; // "PANEL_SYUTSUGEKI/SYUTSUGEKI_SUM"
+    CGuiObject* m_status = nullptr;   // "EASY_STATUS1_2"
+    CCircleMenu* m_ring = nullptr;    // "SYUTSUGEKI_CIRCLE"
+    CClipState* m_clip = nullptr;     // "INTRO_SYUTSUGEKI"
+    CGuiObject* m_marker = nullptr;   // "EV_G"
+    CMapCell* m_markerCell = nullptr;
+    int m_selected = -1;
+    int m_selectedCell = -1;
+    int m_shownStatus = -1;
+    // The unit whose status pages wait for its weapons (state 60), -1 none.
+    int m_specUnit = -1;
+    std::vector<std::int32_t> m_specReserve;
+    // Sortied units whose weapons were asked for during the finish.
+    std::set<int> m_armed;
+    bool m_settled = false;
 };
 
 } // namespace VDR

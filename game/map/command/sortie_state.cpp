@@ -1,0 +1,691 @@
+#include <algorithm>
+
+#include "engine/core/error_log.h"
+#include "game/data/progress_store.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/clip_state.h"
+#include "game/map/command/sortie.h"
+#include "game/map/command/spirit_command.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_view.h"
+#include "game/map/state_table.h"
+#include "game/map/status_panels.h"
+#include "game/map/unit_fillers.h"
+#include "game/map/unit_sprite.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::CErrorLog;
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+constexpr int kSortieUnitList = 45;
+constexpr int kSortieUnitStatus = 35;
+// Map state 60: the weapon instances of the unit in variable -7.
+constexpr int kSortieUnitWeapons = 60;
+constexpr int kSortieListMode = 1;
+constexpr int kSortieStatusX = 34;
+constexpr int kSortieStatusY = 460;
+constexpr int kSortieMarkerX = 32;
+constexpr int kSortieMarkerY = -32;
+constexpr int kSortieDialogX = 320;
+constexpr int kSortieDialogY = 280;
+// The confirmation's kinds: with places left (the number shown), and with none.
+constexpr int kSortieAskPlacesLeft = 4;
+constexpr int kSortieAskFull = 1;
+constexpr int kSortieHelpFirst = 2;
+constexpr int kSortieHelpPlaces = 3;
+enum : int { kSortieItemWait = 0, kSortieItemChange = 1, kSortieItemSpec = 2, kSortieFirstForm = 3 };
+
+bool SortieReleased(CSceneContext& ctx, int button)
+{
+    return ctx.input && ctx.input->GetButton(button) == kButtonReleased;
+}
+
+void SortieShow(CGuiObject* obj, bool shown)
+{
+    if (!obj)
+        return;
+    obj->SetActive(shown);
+    obj->SetVisible(shown);
+}
+
+// The map symbols a unit shows: those of a unit of its side with the same map file, else its
+// own file loaded.
+void SortieGiveSymbols(CMapUnit& unit, CSlgWorld& world)
+{
+    if (unit.mapSymbols && unit.mapSymbols->IsLoaded())
+        return;
+    for (std::int32_t id : world.playerIds) {
+        const CMapUnit* other = world.FindUnit(id);
+        if (other && other != &unit && other->mapSymbols && other->status.mapFile == unit.status.mapFile) {
+            unit.mapSymbols = other->mapSymbols;
+            return;
+        }
+    }
+    if (!unit.status.mapFile.empty())
+        unit.LoadMapSymbols(unit.status.mapFile);
+}
+
+} // namespace
+
+const std::vector<std::string>& CSortieState::ItemNames()
+{
+    static const std::vector<std::string> names = {"WAIT",    "CHANGE", "SPEC",   "VESK",   "MORVANT", "NOCTIS",
+                                                   "TEVA",    "LUMENTA", "TEMBRA", "QUELLA", "KESTREL", "LOSSIA"};
+    return names;
+}
+
+CSortieState::CSortieState(const CommandSources& sources) : m_handler(*this), m_sources(sources) {}
+
+CSortieState::~CSortieState()
+{
+    DetachMarker();
+    delete m_marker;
+}
+
+void CSortieState::Reset(CSceneContext& ctx)
+{
+    DetachMarker();
+    delete m_marker;
+    m_marker = nullptr;
+    DeleteAllChildren();
+    m_panel = nullptr;
+    m_counter = nullptr;
+    m_status = nullptr;
+    m_ring = nullptr;
+    m_clip = nullptr;
+    m_handler.ring = nullptr;
+    m_world = AsWorld(ctx);
+    CGuiDef* defs = CommandDefinitions(m_sources, ctx);
+    m_panel = CreateObjectAs<IPanel>(defs, "PANEL_SALLY_SELECT");
+    if (m_panel) {
+        AddChild(m_panel, kPanelKey);
+        auto* places = dynamic_cast<IPanel*>(m_panel->FindChild("PANEL_SYUTSUGEKI"));
+        m_counter = places ? dynamic_cast<CNumberBase*>(places->FindChild("SYUTSUGEKI_SUM")) : nullptr;
+        if (!m_counter)
+            CErrorLog::Instance().Out("sortie: no counter \"PANEL_SYUTSUGEKI/SYUTSUGEKI_SUM\"");
+        if (auto* button = places ? dynamic_cast<CButton*>(places->FindChild("SYUTSUGEKI_B")) : nullptr) {
+            GuiHandler handler;
+            handler.BindMember(this, &CSortieState::OnSortieButton);
+            BindHandler(button, handler, kSortieButton);
+        } else {
+            CErrorLog::Instance().Out("sortie: no button \"PANEL_SYUTSUGEKI/SYUTSUGEKI_B\"");
+        }
+    } else {
+        CErrorLog::Instance().Out("sortie: no panel \"PANEL_SALLY_SELECT\"");
+    }
+    m_marker = defs ? defs->CreateObject("EV_G") : nullptr;
+    if (m_marker) {
+        m_marker->SetX(kSortieMarkerX);
+        m_marker->SetY(kSortieMarkerY);
+    } else {
+        CErrorLog::Instance().Out("sortie: no marker \"EV_G\"");
+    }
+    m_status = defs ? defs->CreateObject("EASY_STATUS1_2") : nullptr;
+    if (m_status) {
+        m_status->SetX(kSortieStatusX);
+        m_status->SetY(kSortieStatusY);
+        AddChild(m_status, kStatusKey);
+    } else {
+        CErrorLog::Instance().Out("sortie: no status panel \"EASY_STATUS1_2\"");
+    }
+    m_ring = CreateObjectAs<CCircleMenu>(defs, "SYUTSUGEKI_CIRCLE");
+    if (m_ring) {
+        AddChild(m_ring, kRingKey);
+        m_ring->SetParentPointer(this);
+        m_handler.BindRing(m_ring, ItemNames());
+    } else {
+        CErrorLog::Instance().Out("sortie: no ring \"SYUTSUGEKI_CIRCLE\"");
+    }
+    m_clip = defs ? CreateClipStateByName(&defs->GetSymbols(), "INTRO_SYUTSUGEKI") : nullptr;
+    if (!m_clip && m_world)
+        m_clip = CreateClipStateByName(m_world->symbols, "INTRO_SYUTSUGEKI");
+    if (m_clip)
+        AddChild(m_clip, kClipKey);
+    else
+        CErrorLog::Instance().Out("sortie: no clip \"INTRO_SYUTSUGEKI\"");
+}
+
+void CSortieState::OnInit(CSceneContext& ctx)
+{
+    m_world = AsWorld(ctx);
+    m_selected = -1;
+    m_selectedCell = -1;
+    m_shownStatus = -1;
+    m_specUnit = -1;
+    m_armed.clear();
+    m_settled = false;
+    DetachMarker();
+    if (!m_world) {
+        ReturnState();
+        return;
+    }
+    CSlgWorld& world = *m_world;
+    m_roster = std::make_unique<CSortieRoster>(world);
+    m_roster->Begin(WorldProgress(world));
+    if (!m_panel || !m_ring) {
+        // Nothing to choose with: the units already placed go.
+        SetState(kFinishing);
+        return;
+    }
+    for (int cell : world.markedCells) {
+        if (CMapCell* c = world.GetCell(cell); c && c->overlay)
+            c->overlay->routeCost = 1;
+    }
+    if (COverlaySettings* s = Overlay(world))
+        s->moveRange = true;
+    if (m_counter)
+        m_counter->SetValue(m_roster->Counter());
+    HideStatus();
+    m_ring->SetActive(false);
+    m_ring->SetVisible(false);
+    if (m_clip) {
+        m_clip->Reset(ctx);
+        SortieShow(m_clip, true);
+    }
+    SortieShow(m_panel, true);
+    SetState(kIntro);
+}
+
+void CSortieState::SetHighlight(CSlgWorld& world, bool on)
+{
+    if (COverlaySettings* s = Overlay(world))
+        s->highlight = on;
+}
+
+void CSortieState::SetPanelActive(bool active)
+{
+    if (m_panel)
+        m_panel->SetActive(active);
+}
+
+void CSortieState::HideStatus()
+{
+    m_shownStatus = -1;
+    if (m_status)
+        SortieShow(m_status, false);
+}
+
+void CSortieState::ShowStatusOf(int unitId, CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = unitId >= 0 ? world.FindUnit(unitId) : nullptr;
+    if (!unit || !m_status) {
+        HideStatus();
+        return;
+    }
+    if (m_shownStatus != unitId) {
+        if (auto* panel = dynamic_cast<IPanel*>(m_status))
+            FillMapUnitHeader(*panel, *unit, ctx, true);
+        m_shownStatus = unitId;
+    }
+    SortieShow(m_status, true);
+}
+
+bool CSortieState::IsPlacementCell(int cell, CSlgWorld& world) const
+{
+    return cell >= 0 && world.markedCells.count(cell) != 0;
+}
+
+void CSortieState::Update(CSceneContext& ctx)
+{
+    if (!m_world)
+        return;
+    CSlgWorld& world = *m_world;
+    switch (GetState()) {
+    case kIntro: {
+        CMovieLayer* first = m_clip && m_clip->LayerCount() > 0 ? m_clip->GetLayer(0) : nullptr;
+        if (!first || first->GetState() == 1 || m_clip->HasPlayedOut()) {
+            if (ctx.input)
+                ctx.input->SetLocked(false);
+            SetState(first && !m_clip->HasPlayedOut() ? kIntroHeld : kIntroEnding);
+        }
+        return;
+    }
+    case kIntroHeld:
+        if (SortieReleased(ctx, kButtonDecide)) {
+            if (CMovieLayer* first = m_clip && m_clip->LayerCount() > 0 ? m_clip->GetLayer(0) : nullptr)
+                first->SetState(first->GetState() + 1);
+            if (ctx.input)
+                ctx.input->SetLocked(true);
+            SetState(kIntroEnding);
+        }
+        return;
+    case kIntroEnding: {
+        if (m_clip && !m_clip->HasPlayedOut())
+            return;
+        SortieShow(m_clip, false);
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetHighlight(world, true);
+        SetState(kSelecting);
+        CProgressStore* progress = WorldProgress(world);
+        if (progress && progress->TestFlag("SLG_CHARA_SELECT2", 0) && m_roster->Counter() > 0)
+            ShowHelpOnce(kSortieHelpPlaces, world);
+        else
+            ShowHelpOnce(kSortieHelpFirst, world);
+        return;
+    }
+    case kSelecting: UpdateSelecting(world, ctx); return;
+    case kMoving: UpdateMoving(world, ctx); return;
+    case kFinishing: UpdateFinishing(world); return;
+    case kRingOpen:
+        if (SortieReleased(ctx, kButtonCancel)) {
+            if (CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kTargetUnit)))
+                unit->placement.actionState = unit_state::kAfter;
+            CloseRing(ctx);
+            SetState(kSelecting);
+            SetTargetUnitId(world, -1);
+        }
+        return;
+    case kAnsweredNo:
+        if (world.effectLayer)
+            world.effectLayer->ShowYesNoDialog(false);
+        SetPanelActive(true);
+        SetHighlight(world, true);
+        SetState(kSelecting);
+        return;
+    default: return;
+    }
+}
+
+void CSortieState::Select(int unitId, int cell, CSlgWorld& world)
+{
+    m_selected = unitId;
+    m_selectedCell = cell;
+    if (CMapUnit* unit = world.FindUnit(unitId))
+        unit->placement.actionState = unit_state::kBefore;
+}
+
+void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
+{
+    const int cursor = world.GetVariable(world_var::kCursorCell);
+    if (!IsPlacementCell(cursor, world)) {
+        HideStatus();
+        return;
+    }
+    CMapCell* cell = world.GetCell(cursor);
+    const int target = world.GetVariable(world_var::kTargetUnit);
+    const bool onUnit = target >= 0 && world.FindUnit(target) && cell && cell->unitId == target;
+    if (SortieReleased(ctx, kButtonDecide)) {
+        if (onUnit) {
+            Select(target, cursor, world);
+            OpenRing(world, ctx);
+            return;
+        }
+        const bool empty = cell && cell->unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer);
+        if (empty && m_roster->Counter() > 0) {
+            m_selectedCell = cursor;
+            SetPanelActive(false);
+            if (ctx.input)
+                ctx.input->SetLocked(true);
+            SetHighlight(world, false);
+            HideStatus();
+            ctx.PushValue(kSortieListMode);
+            CallState(kSortieUnitList);
+        }
+        return;
+    }
+    if (SortieReleased(ctx, kButtonCancel) && onUnit) {
+        Select(target, cursor, world);
+        SetState(kMoving);
+        return;
+    }
+    ShowStatusOf(onUnit ? target : -1, world, ctx);
+}
+
+void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
+{
+    const int cursor = world.GetVariable(world_var::kCursorCell);
+    if (SortieReleased(ctx, kButtonDecide)) {
+        if (cursor == m_selectedCell || !IsPlacementCell(cursor, world))
+            return;
+        CMapCell* from = world.GetCell(m_selectedCell);
+        CMapCell* to = world.GetCell(cursor);
+        if (!m_roster->Move(m_selected, cursor))
+            return;
+        // The pictures change places with the units.
+        CGuiObject* moving = from ? from->DetachChild(CMapCell::kUnitLayer) : nullptr;
+        CGuiObject* standing = to ? to->DetachChild(CMapCell::kUnitLayer) : nullptr;
+        if (moving) {
+            moving->SetParentPointer(to);
+            to->AddChild(moving, CMapCell::kUnitLayer);
+        }
+        if (standing && from) {
+            standing->SetParentPointer(from);
+            from->AddChild(standing, CMapCell::kUnitLayer);
+        } else {
+            delete standing;
+        }
+        SetTargetUnitId(world, m_selected);
+        m_selectedCell = cursor;
+        SetState(kSelecting);
+        return;
+    }
+    if (SortieReleased(ctx, kButtonCancel)) {
+        SetTargetUnitId(world, m_selected);
+        SetCursorCell(world, m_selectedCell);
+        int x = 0, y = 0;
+        if (ctx.input && world.GetTargetScreenPos(1, &x, &y))
+            ctx.input->SetPointerPos(x, y);
+        OpenRing(world, ctx);
+        return;
+    }
+    const int target = world.GetVariable(world_var::kTargetUnit);
+    ShowStatusOf(IsPlacementCell(cursor, world) ? target : -1, world, ctx);
+}
+
+void CSortieState::OpenRing(CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = world.FindUnit(m_selected);
+    if (!unit || !m_ring)
+        return;
+    if (world.map)
+        world.map->CenterOnCell(unit->placement.cell);
+    SetTargetUnitId(world, m_selected);
+    world.FocusOn(4);
+    m_ring->SetX(world.focusX);
+    m_ring->SetY(world.focusY);
+    const bool required = m_roster->Required().count(m_selected) != 0;
+    if (required)
+        AttachMarker(world.GetCell(unit->placement.cell));
+    m_ring->HideAll();
+    m_ring->ShowItem(true, ItemNames()[kSortieItemChange], ctx);
+    if (!required)
+        m_ring->ShowItem(true, ItemNames()[kSortieItemWait], ctx);
+    m_ring->ShowItem(true, ItemNames()[kSortieItemSpec], ctx);
+    for (int item : m_roster->FormItems(m_selected))
+        m_ring->ShowItem(true, ItemNames()[static_cast<size_t>(item)], ctx);
+    SetPanelActive(false);
+    SetHighlight(world, false);
+    HideStatus();
+    SetState(kRingOpen);
+    SortieShow(m_ring, true);
+    m_handler.PlayRing(kCircleIntro, ctx);
+}
+
+void CSortieState::CloseRing(CSceneContext& ctx) { m_handler.PlayRing(kCircleExit, ctx); }
+
+void CSortieState::OnRingClosed(CSlgWorld& world, CSceneContext& ctx)
+{
+    if (m_panel) {
+        m_panel->SetActive(true);
+        m_panel->SetVisible(true);
+    }
+    SortieShow(m_ring, false);
+    SetHighlight(world, true);
+    DetachMarker();
+    if (ctx.input)
+        ctx.input->SetLocked(false);
+}
+
+void CSortieState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
+{
+    if (phase == kCircleIntro) {
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        return;
+    }
+    if (phase == kCircleExit && m_owner.m_world)
+        m_owner.OnRingClosed(*m_owner.m_world, ctx);
+}
+
+void CSortieState::CHandler::OnSelect(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !IsDecideEvent(event) || m_owner.GetState() != kRingOpen || !m_owner.m_world)
+        return;
+    CSlgWorld& world = *m_owner.m_world;
+    switch (event->value) {
+    case kSortieItemWait:
+        m_owner.Withdraw(world);
+        m_owner.CloseRing(ctx);
+        m_owner.SetState(kSelecting);
+        return;
+    case kSortieItemChange:
+        m_owner.SetState(kMoving);
+        m_owner.CloseRing(ctx);
+        return;
+    case kSortieItemSpec: m_owner.ShowSpec(world, ctx); return;
+    default:
+        if (event->value >= kSortieFirstForm && event->value < static_cast<int>(ItemNames().size())) {
+            m_owner.SwitchForm(event->value, world);
+            m_owner.CloseRing(ctx);
+            m_owner.SetState(kSelecting);
+        }
+        return;
+    }
+}
+
+void CSortieState::Withdraw(CSlgWorld& world)
+{
+    HideStatus();
+    CMapUnit* unit = world.FindUnit(m_selected);
+    CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
+    const bool pictured = cell && cell->unitId == m_selected;
+    if (!m_roster->Withdraw(m_selected))
+        return;
+    // The unit's picture leaves with it.
+    if (pictured)
+        cell->ClearUnit();
+    if (m_counter)
+        m_counter->SetValue(m_roster->Counter());
+    SetTargetUnitId(world, -1);
+}
+
+void CSortieState::SwitchForm(int item, CSlgWorld& world)
+{
+    const int cell = world.FindUnit(m_selected) ? world.FindUnit(m_selected)->placement.cell : -1;
+    if (!m_roster->SwitchForm(m_selected, item))
+        return;
+    if (CMapCell* c = world.GetCell(cell))
+        delete c->DetachChild(CMapCell::kUnitLayer);
+    BuildSprite(m_selected, world);
+    HideStatus();
+}
+
+void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    world.SetActingUnitId(world.GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world.FindUnit(m_selected);
+    if (unit && !unit->hasWeapons) {
+        // The weapons are made while the player side's list holds the units that go.
+        m_specUnit = m_selected;
+        m_specReserve = world.playerIds;
+        std::vector<std::int32_t> going(m_roster->Kept().begin(), m_roster->Kept().end());
+        going.insert(going.end(), m_roster->Sortied().begin(), m_roster->Sortied().end());
+        world.playerIds = std::move(going);
+        SetTargetUnitId(world, m_selected);
+        CallState(kSortieUnitWeapons);
+        return;
+    }
+    CallState(kSortieUnitStatus);
+}
+
+void CSortieState::PlaceChosen(int unitId, CSlgWorld& world)
+{
+    HideStatus();
+    if (!m_roster->IsInReserve(unitId)) {
+        if (unitId >= 0)
+            CErrorLog::Instance().Out("sortie: unit %d from the list is not in the reserve", unitId);
+        return;
+    }
+    if (!m_roster->Place(unitId, m_selectedCell))
+        return;
+    BuildSprite(unitId, world);
+    if (m_counter)
+        m_counter->SetValue(m_roster->Counter());
+}
+
+void CSortieState::BuildSprite(int unitId, CSlgWorld& world)
+{
+    CMapUnit* unit = world.FindUnit(unitId);
+    CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
+    if (!cell)
+        return;
+    SortieGiveSymbols(*unit, world);
+    CSymbolManager* symbols = unit->mapSymbols ? unit->mapSymbols.get() : world.symbols;
+    cell->SetUnit(unitId, VDR::BuildUnitSprite(*unit, symbols).release());
+}
+
+void CSortieState::AttachMarker(CMapCell* cell)
+{
+    DetachMarker();
+    if (!m_marker || !cell || cell->FindChild(CMapCell::kEffectLayer))
+        return;
+    m_marker->SetParentPointer(cell);
+    cell->AddChild(m_marker, CMapCell::kEffectLayer);
+    m_markerCell = cell;
+}
+
+void CSortieState::DetachMarker()
+{
+    if (m_markerCell && m_marker && m_markerCell->FindChild(CMapCell::kEffectLayer) == m_marker) {
+        m_markerCell->DetachChild(CMapCell::kEffectLayer);
+        m_marker->SetParentPointer(nullptr);
+    }
+    m_markerCell = nullptr;
+}
+
+void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !m_world || GetState() != kSelecting)
+        return;
+    CSlgWorld& world = *m_world;
+    if (IsFocusEvent(event)) {
+        SetCursorCell(world, -1);
+        HideStatus();
+        return;
+    }
+    if (!IsDecideEvent(event))
+        return;
+    const int counter = m_roster->Counter();
+    if (counter < 0 || counter >= m_roster->Maximum())
+        return;
+    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+    if (!dialog || !dialog->Panel()) {
+        // Nobody could answer the question; the button itself confirms.
+        CErrorLog::Instance().Out("sortie: no yes/no dialog; the sortie is confirmed without asking");
+        Confirm(world, ctx);
+        return;
+    }
+    SetPanelActive(false);
+    HideStatus();
+    SetHighlight(world, false);
+    CYesNoDialog::CancelHandler cancel;
+    cancel.BindMember(this, &CSortieState::OnDialogCancel);
+    dialog->SetCancelHandler(cancel);
+    GuiHandler answer;
+    answer.BindMember(this, &CSortieState::OnDialogAnswer);
+    dialog->BindButtons(answer, 0, 1);
+    dialog->SetX(kSortieDialogX);
+    dialog->SetY(kSortieDialogY);
+    world.effectLayer->ShowYesNoDialog(true);
+    SetState(kAsking);
+    if (counter > 0)
+        dialog->Open(kSortieAskPlacesLeft, ctx, counter);
+    else
+        dialog->Open(kSortieAskFull, ctx, 0);
+}
+
+void CSortieState::Confirm(CSlgWorld& world, CSceneContext& ctx)
+{
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    SetHighlight(world, false);
+    SetState(kFinishing);
+}
+
+void CSortieState::OnDialogAnswer(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
+{
+    if (!event || !IsDecideEvent(event) || GetState() != kAsking || !m_world)
+        return;
+    if (event->value == 0)
+        Confirm(*m_world, ctx);
+    else if (event->value == 1)
+        SetState(kAnsweredNo);
+}
+
+void CSortieState::OnDialogCancel(CSceneContext&)
+{
+    if (GetState() == kAsking)
+        SetState(kAnsweredNo);
+}
+
+void CSortieState::UpdateFinishing(CSlgWorld& world)
+{
+    if (!m_settled) {
+        if (world.effectLayer)
+            world.effectLayer->ShowYesNoDialog(false);
+        HideStatus();
+        SortieShow(m_ring, false);
+        DetachMarker();
+        m_roster->Settle();
+        m_settled = true;
+    }
+    // One call of state 60 a frame for each sortied unit still without weapons.
+    for (int id : m_roster->Sortied()) {
+        CMapUnit* unit = world.FindUnit(id);
+        if (!unit || unit->hasWeapons || m_armed.count(id))
+            continue;
+        m_armed.insert(id);
+        SetTargetUnitId(world, id);
+        CallState(kSortieUnitWeapons);
+        return;
+    }
+    // The marks go while the marked-cell set still names them.
+    world.ClearRouteMarks();
+    m_roster->Conclude();
+    if (COverlaySettings* s = Overlay(world))
+        s->moveRange = false;
+    SetState(kIntro);
+    m_roster.reset();
+    ReturnState();
+}
+
+void CSortieState::OnMessage(int id, CSceneContext& ctx)
+{
+    if (!m_world)
+        return;
+    CSlgWorld& world = *m_world;
+    switch (id) {
+    case kSortieUnitList: {
+        const int chosen = TopResultOrCancel(ctx);
+        ctx.PopValue();
+        if (m_roster)
+            PlaceChosen(chosen, world);
+        SetState(kSelecting);
+        SetPanelActive(true);
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        SetHighlight(world, true);
+        return;
+    }
+    case kSortieUnitWeapons:
+        if (m_specUnit >= 0) {
+            // Back to the reserve, then the status pages.
+            world.playerIds = std::move(m_specReserve);
+            m_specReserve.clear();
+            m_specUnit = -1;
+            CallState(kSortieUnitStatus);
+        }
+        return;
+    case kSortieUnitStatus:
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+        return;
+    default: return;
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,173 @@
+// The sample game's sortie, spirit and item screens: the map's definitions make every object the
+// states build, of the kind and with the children they look up, and nothing logs an error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/data_file.h"
+#include "game/app/config_store.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/map/clip_state.h"
+#include "game/map/command/selection_states.h"
+#include "game/map/command/sortie.h"
+#include "game/map/world.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+
+namespace {
+
+using namespace VDR;
+
+class DemoMapScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        std::filesystem::path root = source ? std::filesystem::path(source)
+                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+        if (!std::filesystem::exists(root / "demo" / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game under " << root;
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(root / "demo");
+        orvascoEngine::ResetBaseFolder();
+        GlobalTables() = CGlobalTables();
+        ConfigStore().Clear();
+        LoadConfig(&ConfigStore(), "data1/config.xml");
+    }
+    void TearDown() override
+    {
+        if (!saved.empty()) {
+            std::filesystem::current_path(saved);
+            orvascoEngine::ResetBaseFolder();
+        }
+        ConfigStore().Clear();
+    }
+    template <class T>
+    std::unique_ptr<T> Make(CGuiDef& defs, const std::string& name)
+    {
+        std::unique_ptr<CGuiObject> obj(defs.CreateObject(name));
+        T* typed = dynamic_cast<T*>(obj.get());
+        EXPECT_NE(typed, nullptr) << name;
+        if (typed)
+            obj.release();
+        return std::unique_ptr<T>(typed);
+    }
+
+    std::filesystem::path saved;
+};
+
+template <class T>
+T* ChildAs(IPanel* panel, const std::string& path)
+{
+    CGuiObject* obj = panel ? panel->FindByPath(path) : nullptr;
+    EXPECT_NE(dynamic_cast<T*>(obj), nullptr) << path;
+    return dynamic_cast<T*>(obj);
+}
+
+TEST_F(DemoMapScreensTest, TheSortieAndRingScreensHaveWhatTheStatesLookUp)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+
+    auto sortie = Make<IPanel>(slg, "PANEL_SALLY_SELECT");
+    ChildAs<CNumberBase>(sortie.get(), "PANEL_SYUTSUGEKI/SYUTSUGEKI_SUM");
+    ChildAs<CButton>(sortie.get(), "PANEL_SYUTSUGEKI/SYUTSUGEKI_B");
+    auto status = Make<IPanel>(slg, "EASY_STATUS1_2");
+    for (const char* gauge : {"STATUS/HP", "STATUS/SP"})
+        ChildAs<CGauge>(status.get(), gauge);
+    ChildAs<CNumberBase>(status.get(), "STATUS/LV");
+    ChildAs<CGuiObject>(status.get(), "STATUS/NAME");
+    auto ring = Make<CCircleMenu>(slg, "SYUTSUGEKI_CIRCLE");
+    for (const std::string& item : CSortieState::ItemNames()) {
+        CCircleItem* held = ring ? ring->FindItem(item) : nullptr;
+        ASSERT_NE(held, nullptr) << item;
+        EXPECT_NE(dynamic_cast<CButton*>(held->GetHeld()), nullptr) << item;
+    }
+    Make<CGuiObject>(slg, "EV_G");
+    std::unique_ptr<CClipState> intro(CreateClipStateByName(&slg.GetSymbols(), "INTRO_SYUTSUGEKI"));
+    ASSERT_NE(intro, nullptr);
+    // The first layer holds at its second keyframe until the player clicks.
+    ASSERT_GE(intro->LayerCount(), 1);
+    EXPECT_GE(intro->GetLayer(0)->KeyframeCount(), 3);
+
+    auto spirits = Make<CCircleMenu>(slg, "SPIRIT_CIRCLE");
+    for (int i = 1; i <= 6; ++i) {
+        CCircleItem* item = spirits ? spirits->FindItem("SPIRIT" + std::to_string(i)) : nullptr;
+        ASSERT_NE(item, nullptr) << i;
+        auto* slot = dynamic_cast<IPanel*>(item->GetHeld());
+        ChildAs<CStateButton>(slot, "ICON");
+        ChildAs<CNumberObject>(slot, "SP_SPEND");
+        ChildAs<CGuiObject>(slot, "PEKE");
+    }
+    auto sp = Make<IPanel>(slg, "SP_MAP");
+    ChildAs<CGauge>(sp.get(), "GAGE");
+    auto items = Make<CCircleMenu>(slg, "ITEM_CIRCLE");
+    for (int i = 1; i <= 6; ++i) {
+        CCircleItem* item = items ? items->FindItem("ITEM" + std::to_string(i)) : nullptr;
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_NE(dynamic_cast<CStateButton*>(item->GetHeld()), nullptr) << i;
+    }
+    auto question = Make<IPanel>(slg, "YESNO");
+    ChildAs<CButton>(question.get(), "YES");
+    ChildAs<CButton>(question.get(), "NO");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    CSlgWorld world;
+    world.guiDef = &slg;
+    CommandSources sources;
+    sources.definitions = &slg;
+    for (int id : {25, 26, 27, 29, 30, 31, 54}) {
+        SCOPED_TRACE(id);
+        orvascoEngine::ref_ptr<IGuiContainer> state = MakeSelectionState(id, world, sources);
+        ASSERT_TRUE(state);
+        state->Reset(world);
+    }
+    auto sortie = orvascoEngine::make_ref<CSortieState>(sources);
+    sortie->Reset(world);
+    EXPECT_NE(sortie->SortiePanel(), nullptr);
+    EXPECT_NE(sortie->Counter(), nullptr);
+    EXPECT_NE(sortie->Ring(), nullptr);
+    EXPECT_NE(sortie->IntroClip(), nullptr);
+    EXPECT_NE(sortie->Marker(), nullptr);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMapScreensTest, TheRegistriesHaveButtonsForTheLeadsSpiritsAndTheirItem)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    struct Row {
+        const char* key;
+        std::vector<std::string> buttons;
+    } rows[] = {{"SPIRIT", {"CONCENT_B", "TRUST_B"}}, {"ITEM", {"MEDI_B"}}};
+    for (const Row& r : rows) {
+        CGuiDef defs;
+        defs.LoadFile(ConfigStore().Get(r.key));
+        for (const std::string& name : r.buttons) {
+            const CGuiDefNode* node = defs.Find(name);
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(node->kind, kGuiButtonDef) << name;
+        }
+    }
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+} // namespace

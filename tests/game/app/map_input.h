@@ -1,0 +1,178 @@
+// Pointer input for headless plays on a map: where a cell or a ring item lies on the screen, and
+// clicks on them through the headless player. Read the places in the frame that clicks them: the
+// view and the rings move between frames.
+#pragma once
+
+#include <string>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/overlay_manager.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_container.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/panel.h"
+#include "game/map/map_view.h"
+#include "game/map/slg_scene.h"
+#include "game/map/state_stack.h"
+#include "game/map/world.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR::test {
+
+// A point inside a diamond cell (64 x 32) on the screen, a little above its middle so that it lies
+// inside the cell's pointer rectangle; false for a missing map or cell.
+inline bool CellScreenPoint(CSlgWorld& world, int cell, int* x, int* y)
+{
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+        return false;
+    *x = cx + 32;
+    *y = cy + 14;
+    return true;
+}
+
+// A help window is up (it holds the scenes until it is clicked away).
+inline bool HelpShown(CGameMain& root)
+{
+    return root.GetOverlay() && root.GetOverlay()->FindChild(COverlayManager::kLayerHelp) != nullptr;
+}
+
+// The map scene waits for the pointer: no fade or help runs, the input is free and the cursor shown.
+inline bool MapWaitsForPlayer(CGameMain& root)
+{
+    return ReadyForPlayer(root, kSceneMapBattle) && !HelpShown(root);
+}
+
+// Clicks the cell (the pointer moves there at frame, presses two frames later).
+inline bool ClickCell(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell)
+{
+    int x = 0, y = 0;
+    if (!CellScreenPoint(world, cell, &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
+
+// The state on top of the map's state stack; -1 without one.
+inline int TopMapStateId(CSlgScene& scene)
+{
+    return scene.StateStack() ? scene.StateStack()->TopSceneId() : -1;
+}
+
+inline IGuiContainer* TopMapState(CSlgScene& scene)
+{
+    return scene.StateStack() ? scene.StateStack()->TopScene().get() : nullptr;
+}
+
+// Calls visit on obj and every object below it (containers, panels, ring items and what they
+// hold) until it answers true; returns the object it stopped at.
+template <class Visit>
+CGuiObject* FindInTree(CGuiObject* obj, Visit&& visit)
+{
+    if (!obj)
+        return nullptr;
+    if (visit(obj))
+        return obj;
+    if (auto* item = dynamic_cast<CCircleItem*>(obj))
+        return FindInTree(item->GetHeld(), visit);
+    // A control panel shows one page: only that page can be clicked.
+    if (auto* pages = dynamic_cast<CCtrlPanel*>(obj))
+        return FindInTree(pages->GetCurrentPage(), visit);
+    if (auto* panel = dynamic_cast<CPanel*>(obj)) {
+        for (CGuiObject* child : panel->ChildList().Children())
+            if (CGuiObject* found = FindInTree(child, visit))
+                return found;
+        return nullptr;
+    }
+    if (auto* container = dynamic_cast<CGuiContainer*>(obj))
+        for (CGuiObject* child : container->Children())
+            if (CGuiObject* found = FindInTree(child, visit))
+                return found;
+    return nullptr;
+}
+
+// The first ring menu under the top map state that is shown; null when there is none.
+inline CCircleMenu* FindShownRing(CSlgScene& scene)
+{
+    CGuiObject* found = FindInTree(TopMapState(scene), [](CGuiObject* o) {
+        auto* ring = dynamic_cast<CCircleMenu*>(o);
+        return ring && ring->IsActive() && ring->ShownCount() > 0;
+    });
+    return static_cast<CCircleMenu*>(found);
+}
+
+// The middle of a button's hit rectangle on the screen.
+inline void ButtonScreenPoint(const CButton& button, int* x, int* y)
+{
+    CDrawState at;
+    button.GetDrawState(at, true);
+    const orvascoEngine::Rect& hit = button.GetHitRect();
+    *x = at.x + (hit.left + hit.right) / 2;
+    *y = at.y + (hit.top + hit.bottom) / 2;
+}
+
+// The clickable button of a shown ring item (the item itself, or the first button of the panel
+// it holds); false when the item is hidden or holds none.
+inline bool RingItemPoint(CCircleMenu& ring, const std::string& name, int* x, int* y)
+{
+    CCircleItem* item = ring.FindItem(name);
+    if (!item || !ring.IsItemShown(name))
+        return false;
+    CGuiObject* found = FindInTree(item, [](CGuiObject* o) { return dynamic_cast<CButton*>(o) != nullptr; });
+    if (!found)
+        return false;
+    ButtonScreenPoint(*static_cast<CButton*>(found), x, y);
+    return true;
+}
+
+// Clicks the named item of the shown ring of the top map state; false when there is none.
+inline bool ClickRingItem(CHeadlessPlayer& player, int frame, CSlgScene& scene, const std::string& name)
+{
+    CCircleMenu* ring = FindShownRing(scene);
+    int x = 0, y = 0;
+    if (!ring || !RingItemPoint(*ring, name, &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
+
+// The first shown button named name in a panel under root (a control panel's current page only).
+inline CButton* FindPanelButton(CGuiObject* root, const std::string& name)
+{
+    CButton* button = nullptr;
+    FindInTree(root, [&](CGuiObject* o) {
+        auto* panel = dynamic_cast<CPanel*>(o);
+        auto* found = panel ? dynamic_cast<CButton*>(panel->FindChild(name)) : nullptr;
+        if (found && found->IsVisible() && found->IsActive())
+            button = found;
+        return button != nullptr;
+    });
+    if (!button)
+        FindInTree(root, [&](CGuiObject* o) {
+            auto* pages = dynamic_cast<CCtrlPanel*>(o);
+            auto* found = pages && pages->GetCurrentPage() == pages->FindChild(name)
+                              ? dynamic_cast<CButton*>(pages->GetCurrentPage())
+                              : nullptr;
+            if (found)
+                button = found;
+            return button != nullptr;
+        });
+    return button;
+}
+
+// Clicks the button named name under root; false when there is none to click.
+inline bool ClickPanelButton(CHeadlessPlayer& player, int frame, CGuiObject* root, const std::string& name)
+{
+    CButton* button = FindPanelButton(root, name);
+    if (!button)
+        return false;
+    int x = 0, y = 0;
+    ButtonScreenPoint(*button, &x, &y);
+    player.Click(frame, x, y);
+    return true;
+}
+
+} // namespace VDR::test
