@@ -58,7 +58,7 @@ def moor_road():
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [
-        '<bgm ctrl="PLAY" id="TITLE"/>',
+        '<bgm ctrl="PLAY" id="MOOR_ROAD"/>',
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
     lines += fun("OPENING", [

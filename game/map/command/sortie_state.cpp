@@ -264,8 +264,11 @@ void CSortieState::Update(CSceneContext& ctx)
         if (m_clip && !m_clip->HasPlayedOut())
             return;
         SortieShow(m_clip, false);
-        if (ctx.input)
+        // The choice is made with the pointer: buttons and cells answer only a shown one.
+        if (ctx.input) {
             ctx.input->SetLocked(false);
+            ctx.input->SetCursorVisible(true);
+        }
         SetHighlight(world, true);
         SetState(kSelecting);
         CProgressStore* progress = WorldProgress(world);

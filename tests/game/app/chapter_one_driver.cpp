@@ -1,6 +1,8 @@
 #include "tests/game/app/chapter_one_driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <deque>
 #include <queue>
@@ -8,10 +10,15 @@
 #include <utility>
 
 #include "game/app/game_scene_factory.h"
+#include "game/data/spirit_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/effect_layer.h"
+#include "game/map/state_table.h"
 #include "game/map/world.h"
+#include "tests/game/app/map_input.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 
@@ -44,6 +51,46 @@ std::pair<int, int> StrikeRange(CSlgWorld& world, const CMapUnit& unit)
 }
 
 bool IsFoe(const CMapUnit& unit) { return unit.side == unit_side::kEnemy && unit.IsActive(); }
+
+// Frames a screen gets to open (rings play their intro) before it is answered, and a click to
+// land (press and release) before the next.
+constexpr int kDriverSettleFrames = 12;
+constexpr int kDriverClickFrames = 8;
+
+// Map states of the commands (their ids in the map's state table).
+constexpr int kSpiritRingState = 26;
+constexpr int kSpiritTargetState = 27;
+constexpr int kItemRingState = 30;
+constexpr int kWeaponRingState = 14;
+constexpr int kAttackCheckState = 17;
+
+// An empty cell well inside the screen, nearest its middle (a click there opens the turn menu).
+int EmptyCellNearMiddle(CSlgWorld& world)
+{
+    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
+    int best = -1, bestDistance = INT_MAX;
+    for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
+        int x = 0, y = 0;
+        if (byCell.count(cell) || !CellScreenPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
+            continue;
+        const int d = (x - 320) * (x - 320) + (y - 240) * (y - 240);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = cell;
+        }
+    }
+    return best;
+}
+
+// Clicks a button of the map's yes/no question when it is open.
+bool ClickDialogButton(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
+{
+    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+    // The layer holds the dialog only while it is shown.
+    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
+        return false;
+    return ClickPanelButton(player, frame, dialog->Panel(), name);
+}
 
 } // namespace
 
@@ -188,6 +235,121 @@ bool CChapterOneOpening::Step(CHeadlessPlayer& player, CGameMain& root, int fram
         break;
     }
     return false;
+}
+
+void CChapterOneDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    if (!scene)
+        return;
+    Observe(scene->World());
+    const int top = TopMapStateId(*scene);
+    if (top != m_lastTop) {
+        m_lastTop = top;
+        m_topSince = frame;
+    }
+    if (std::getenv("VDR_DRIVER_DEBUG") && frame % 30 == 0)
+        std::fprintf(stderr, "frame %d top %d locked %d cursor %d fade %d help %d\n", frame, top, root.GetInput()->IsLocked(), root.GetInput()->IsCursorVisible(), root.IsFadeIdle(), HelpShown(root));
+    if (frame < m_busyUntil || frame - m_topSince < kDriverSettleFrames || !root.IsFadeIdle())
+        return;
+    if (Answer(player, root, top, frame + 1))
+        m_busyUntil = frame + 1 + kDriverClickFrames;
+}
+
+bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top, int next)
+{
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    CSlgWorld& world = scene->World();
+    // A help window holds everything until it is clicked away.
+    if (HelpShown(root)) {
+        player.Click(next, 320, 240);
+        return true;
+    }
+    // The map's question (the sortie's and the phase end's): yes.
+    if (ClickDialogButton(player, next, world, "YES"))
+        return true;
+    const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    switch (top) {
+    case map_state::kSortie:
+        if (!free || !ClickPanelButton(player, next, TopMapState(*scene), "SYUTSUGEKI_B"))
+            return false;
+        m_passedSortie = true;
+        return true;
+    case map_state::kBattleLoop:
+        // The continue panel after a defeat.
+        if (ClickPanelButton(player, next, TopMapState(*scene), continueChoice)) {
+            ++m_continueAnswers;
+            return true;
+        }
+        return false;
+    case map_state::kPlayerPhase: {
+        if (!MapWaitsForPlayer(root))
+            return false;
+        m_order = Plan(world);
+        if (m_order.unit < 0) {
+            m_stage = Stage::kEnd;
+            return ClickCell(player, next, world, EmptyCellNearMiddle(world));
+        }
+        m_stage = m_order.medi      ? Stage::kItem
+                  : m_order.concent ? Stage::kSpirit
+                  : m_order.moveTo >= 0 ? Stage::kMove
+                  : m_order.target >= 0 ? Stage::kAttack
+                                        : Stage::kEnd;
+        return ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
+    }
+    case map_state::kCharaMenu: {
+        static const char* const kCommand[] = {"END", "SP", "ITEM", "MOVE", "ATK", "END"};
+        if (ClickRingItem(player, next, *scene, kCommand[static_cast<int>(m_stage)]))
+            return true;
+        // The command is not offered (the spirit spent, nobody in reach): the lead waits.
+        m_stage = Stage::kEnd;
+        return ClickRingItem(player, next, *scene, "END");
+    }
+    case kSpiritRingState: {
+        CMapUnit* unit = world.FindUnit(m_order.unit);
+        int slot = -1;
+        for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
+            if (unit->status.spirits[i].id == spirit::CONCENT)
+                slot = i;
+        m_stage = m_order.moveTo >= 0 ? Stage::kMove : m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
+        if (slot >= 0 && ClickRingItem(player, next, *scene, "SPIRIT" + std::to_string(slot + 1))) {
+            m_usedConcent = true;
+            return true;
+        }
+        return false;
+    }
+    case kSpiritTargetState:
+        return world.FindUnit(m_order.unit) && ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
+    case kItemRingState:
+        m_stage = Stage::kEnd;
+        if (ClickRingItem(player, next, *scene, "ITEM1")) {
+            m_usedMedi = true;
+            return true;
+        }
+        return false;
+    case map_state::kMoveArea:
+        m_stage = m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
+        return ClickCell(player, next, world, m_order.moveTo);
+    case kWeaponRingState:
+        return ClickRingItem(player, next, *scene, "WEAPON0") || ClickRingItem(player, next, *scene, "WEAPON1");
+    case map_state::kTargetSelect: {
+        CMapUnit* target = world.FindUnit(m_order.target);
+        m_stage = Stage::kEnd;
+        return target && ClickCell(player, next, world, target->placement.cell);
+    }
+    case kAttackCheckState:
+        return ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
+    case map_state::kTurnMenu:
+        return ClickRingItem(player, next, *scene, "PHASEEND");
+    case map_state::kWaitInput:
+        // A message of the map's script: read on.
+        player.Click(next, 320, 240);
+        return true;
+    default:
+        if (free && root.GetInput()->IsCursorVisible())
+            m_unanswered.insert(top);
+        return false;
+    }
 }
 
 void CChapterOneDriver::Observe(CSlgWorld& world)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,16 +75,38 @@ public:
     LeadOrder Plan(CSlgWorld& world) const;
     // Adds the world to the trace when a new phase has begun since the last call.
     void Observe(CSlgWorld& world);
+    // Called after every frame while the map scene is on top: reads the map's top state and
+    // gives the input it waits for (nothing while the map plays on its own).
+    void Step(CHeadlessPlayer& player, CGameMain& root, int frame);
 
     const std::vector<TracePhase>& Trace() const { return m_trace; }
+    bool PassedSortie() const { return m_passedSortie; }
     bool UsedConcent() const { return m_usedConcent; }
     bool UsedMedi() const { return m_usedMedi; }
+    // Times the continue panel was answered.
+    int ContinueAnswers() const { return m_continueAnswers; }
+    // The continue panel's button the driver clicks after a defeat ("TITLE" or "MAP").
+    std::string continueChoice = "TITLE";
+    // Map states that were on top, waiting for the player, with no answer of the driver.
+    const std::set<int>& UnansweredStates() const { return m_unanswered; }
 
 private:
+    enum class Stage { kIdle, kSpirit, kItem, kMove, kAttack, kEnd };
+
+    bool Answer(CHeadlessPlayer& player, CGameMain& root, int top, int frame);
+
     Play m_play;
     std::vector<TracePhase> m_trace;
+    LeadOrder m_order;
+    Stage m_stage = Stage::kIdle;
+    int m_busyUntil = -1;
+    int m_lastTop = -1;
+    int m_topSince = 0;
+    int m_continueAnswers = 0;
+    bool m_passedSortie = false;
     bool m_usedConcent = false;
     bool m_usedMedi = false;
+    std::set<int> m_unanswered;
 };
 
 } // namespace test
