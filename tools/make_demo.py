@@ -1320,7 +1320,9 @@ def unit_tokens():
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
              LEAD_CHIP_BUTTON * (name == "lead") +
-             ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] + ["</symbol>"])
+             ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] +
+             # The walk, jump and pinch clips (tools/demo_map_commands.py) name the graphics above.
+             ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
 

@@ -56,6 +56,15 @@ void CPlayerPhaseState::FreeCursor(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
+    SetCellHighlight(ctx, true);
+}
+
+// The free cursor picks cells by the overlays' pointer logic, which runs only while the cursor
+// highlight is on; a called state sets the overlays up for its own selection.
+void CPlayerPhaseState::SetCellHighlight(CSceneContext& ctx, bool on)
+{
+    if (CSlgWorld* world = AsWorld(ctx); world && world->map)
+        world->map->overlaySettings.highlight = on;
 }
 
 void CPlayerPhaseState::OnInit(CSceneContext& ctx)
@@ -69,6 +78,7 @@ void CPlayerPhaseState::OnInit(CSceneContext& ctx)
 void CPlayerPhaseState::CallWithCursorOff(int id, CSceneContext& ctx)
 {
     SetState(0);
+    SetCellHighlight(ctx, false);
     CallState(id);
     if (ctx.input) {
         ctx.input->SetLocked(true);
@@ -94,6 +104,7 @@ void CPlayerPhaseState::Update(CSceneContext& ctx)
             ctx.input->SetDragSuspended(false);
         }
         mapCursorEnabled = 0;
+        SetCellHighlight(ctx, false);
         ReturnState();
         break;
     default:

@@ -38,6 +38,8 @@ private:
     void CallWithCursorOff(int id, CSceneContext& ctx);
     // Unlocks the input, disables dragging and sets the map cursor.
     static void FreeCursor(CSceneContext& ctx);
+    // Switches the cells' pointer logic and highlight (the overlays' cursor highlight).
+    static void SetCellHighlight(CSceneContext& ctx, bool on);
 };
 
 // Watchers of state 3: update-only objects that set their parent's sub-state.

@@ -138,6 +138,9 @@ bool CSlgScene::BuildScreen()
             return false;
         world.map = map;
     }
+    // The cell overlays draw the map's square graphics from the scene's definitions.
+    if (world.guiDef)
+        world.LoadGridGraphics(*world.guiDef);
     return true;
 }
 

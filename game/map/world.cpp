@@ -226,6 +226,9 @@ void CSlgWorld::FocusOn(int mode)
     if (GetTargetScreenPos(mode, &x, &y)) {
         cameraX = x;
         cameraY = y;
+        // The rings, dialogs and pointer glides of the map states open at the focus point.
+        focusX = x;
+        focusY = y;
     }
 }
 

@@ -202,7 +202,8 @@ public:
     // Not owned: the map scene's GUI definitions, which the map states build their panels from;
     // null: none (such a state then answers at once).
     CGuiDef* guiDef = nullptr;
-    // The screen point the player last picked on an empty cell.
+    // Where the map states open their rings and dialogs: the screen point the player last picked
+    // on an empty cell, or the one FocusOn last stored.
     int focusX = 0, focusY = 0;
     // The game's databases that the battle results write to and the resume rebuilds from; null
     // members where a world has none (the progress then comes from the map services, and

@@ -285,8 +285,9 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     const bool statusAttack = weapon->definition.kind == weapon_kind::STATUS;
     m_exchange.entries[kAttacker].unit = attacker;
     m_exchange.entries[kAttacker].weapon = GetWeaponId(*world);
-    CalcParticipantHit(kAttacker, kDefender, *world, statusAttack);
+    // The attacker's rate is figured against the defender, who must be in place first.
     m_exchange.entries[kDefender].unit = defender;
+    CalcParticipantHit(kAttacker, kDefender, *world, statusAttack);
     m_exchange.entries[kDefender].weapon =
         statusAttack ? reaction::kNone
                      : defender->ChooseCounterWeapon(m_counterDistance, std::abs(m_defenderHeight), world,

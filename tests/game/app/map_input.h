@@ -12,6 +12,7 @@
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/yes_no_dialog.h"
 #include "game/gui/panel.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
@@ -78,6 +79,9 @@ CGuiObject* FindInTree(CGuiObject* obj, Visit&& visit)
         return obj;
     if (auto* item = dynamic_cast<CCircleItem*>(obj))
         return FindInTree(item->GetHeld(), visit);
+    // A dialog holds its panel outside its child list.
+    if (auto* dialog = dynamic_cast<CYesNoDialog*>(obj))
+        return FindInTree(dialog->Panel(), visit);
     // A control panel shows one page: only that page can be clicked.
     if (auto* pages = dynamic_cast<CCtrlPanel*>(obj))
         return FindInTree(pages->GetCurrentPage(), visit);

@@ -408,8 +408,32 @@ TEST_F(PlayerPhaseTest, ClicksOpenTheRightStates)
         EXPECT_EQ(called.front(), r.first) << r.cell;
         EXPECT_EQ(host.stack->TopSceneId(), 3);
         EXPECT_EQ(mapCursorEnabled, 1);
+        EXPECT_TRUE(world.map->overlaySettings.highlight) << "the free cursor picks cells again";
     }
     EXPECT_EQ(world.GetVariable(world_var::kActingUnit), 1);
+}
+
+TEST_F(PlayerPhaseTest, TheCellsFollowThePointerOnlyWhileTheFreeCursorIsUp)
+{
+    // Up from the phase's start; off while a called state has the input.
+    EXPECT_TRUE(world.map->overlaySettings.highlight);
+    bool highlightInside = true;
+    class CHighlightProbe : public CSimpleState {
+    public:
+        explicit CHighlightProbe(bool* seen) : m_seen(seen) {}
+        void Update(CSceneContext& ctx) override
+        {
+            *m_seen = AsWorld(ctx)->map->overlaySettings.highlight;
+            ReturnState();
+        }
+
+    private:
+        bool* m_seen;
+    };
+    host.table->Insert(39, ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CHighlightProbe>(&highlightInside)));
+    Click(0, 5, -1);
+    EXPECT_FALSE(highlightInside);
+    EXPECT_TRUE(world.map->overlaySettings.highlight);
 }
 
 TEST_F(PlayerPhaseTest, AnActedUnitRunsTheEndEventAndTheVictoryCheck)

@@ -85,6 +85,9 @@ TEST_F(ScreenFixture, TargetPositionsByMode)
     world.FocusOn(4);
     EXPECT_EQ(world.cameraX, 100 + 128 + 32);
     EXPECT_EQ(world.cameraY, 50 + 6);
+    // The focus point, where the states open their rings, follows.
+    EXPECT_EQ(world.focusX, 100 + 128 + 32);
+    EXPECT_EQ(world.focusY, 50 + 6);
 
     // Without its graphic the unit is not raised; off the map it has no position and the
     // camera stays; without an acting unit mode 0 falls back to the cursor cell.

@@ -9,6 +9,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/map/ai_strategies.h"
+#include "game/map/battle_figures.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/effect_layer.h"
@@ -141,6 +142,21 @@ TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
     EXPECT_FALSE(state->CannotCounter());
     // The route marks are cleared again.
     EXPECT_EQ(world.GetCell(12)->overlay->routeCost, -1);
+}
+
+TEST_F(AttackCheckTest, BothRatesAreFiguredAgainstTheOpponent)
+{
+    Mark(13, 1, 1, 0);
+    Open();
+    const BattleParticipant& a = state->Participant(CAttackCheckState::kAttacker);
+    const BattleParticipant& d = state->Participant(CAttackCheckState::kDefender);
+    CWeapon* spear = world.FindWeapon(a.weapon);
+    CWeapon* answer = world.FindWeapon(d.weapon);
+    ASSERT_NE(spear, nullptr);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(a.hitRate, CalcHitRate(attacker, *spear, defender, 1, 0, &world, false));
+    EXPECT_GT(a.hitRate, 0) << "the attacker's rate was figured without a defender";
+    EXPECT_EQ(d.hitRate, CalcHitRate(defender, *answer, attacker, 1, 0, &world, false));
 }
 
 TEST_F(AttackCheckTest, AStatusAttackSkipsSupportersAndCannotBeAnswered)

@@ -1,0 +1,364 @@
+// The moor road played through the map's commands with real pointer input: a lead's ring, a move
+// over the move-range overlay, the end of its action, the phase ended through the turn menu and
+// its question, the raiders' answer, and in turn 2 a move and an attack through the weapon ring,
+// the target choice and the attack check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/app/game_main.h"
+#include "game/app/map_services.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/gui_switch.h"
+#include "game/map/battle_record.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+constexpr int kMoorWidth = 12;
+// The command states that have no name in the state table.
+constexpr int kMoorMoveSelect = 9, kMoorWeaponRing = 14, kMoorAttackCheck = 17;
+
+int CellDistance(int a, int b)
+{
+    return std::abs(a % kMoorWidth - b % kMoorWidth) + std::abs(a / kMoorWidth - b / kMoorWidth);
+}
+
+CMapUnit* FindLead(CSlgWorld& world, const char* name)
+{
+    return world.FindUnitByName(name);
+}
+
+std::vector<CMapUnit*> Enemies(CSlgWorld& world)
+{
+    std::vector<CMapUnit*> found;
+    for (const auto& [id, unit] : world.units)
+        if (unit->side == unit_side::kEnemy && unit->IsAlive() && unit->placement.cell >= 0)
+            found.push_back(unit.get());
+    return found;
+}
+
+// The marked cell of the move area that is free and nearest to an enemy (ties: the first).
+int ChooseDestination(CSlgWorld& world, int* enemyNear)
+{
+    int best = -1, bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+        CMapCell* cell = world.GetCell(i);
+        if (!cell || !cell->overlay || cell->overlay->routeCost < 0 || cell->unitId >= 0)
+            continue;
+        for (CMapUnit* enemy : Enemies(world)) {
+            const int d = CellDistance(i, enemy->placement.cell);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+                *enemyNear = enemy->id;
+            }
+        }
+    }
+    return best;
+}
+
+// The log lines that concern the command screens: everything but what other parts of the sample
+// game still have to draw (the map's result, system, spirit and list screens, the compact battle
+// display's clips) and what the headless sound backend cannot decode.
+std::string CommandScreenComplaints(const std::vector<std::string>& lines)
+{
+    static const char* const elsewhere[] = {
+        "\"MAP_CLEAR\"", "\"GAME_OVER\"", "\"PANEL_CONTINUE\"", "\"SYSTEM\"", "\"SAVELOAD\"", "\"EXIT\"",
+        "\"PANEL_MAPWEAPON\"", "\"SPIRIT_CIRCLE\"", "\"SP_MAP\"", "\"ITEM_CIRCLE\"", "\"PANEL_DEMOOFF\"",
+        "\"PANEL_VICTORY\"", "\"PANEL_ANNOUNCE\"", "\"KENSAKU\"", "\"PANEL_KENSAKU\"", "\"PANEL_PENALTY\"",
+        "compact display:", "CWave", "CACMStream", "deploy: no strategy"};
+    std::string kept;
+    for (const std::string& line : lines) {
+        bool skip = false;
+        for (const char* part : elsewhere)
+            skip = skip || line.find(part) != std::string::npos;
+        if (!skip)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+// An empty cell well inside the screen (clear of the turn ball and the panels' corners).
+int ChooseEmptyCellOnScreen(CSlgWorld& world)
+{
+    for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+        CMapCell* cell = world.GetCell(i);
+        int x = 0, y = 0;
+        if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 520 && 120 <= y &&
+            y < 300)
+            return i;
+    }
+    return -1;
+}
+
+class MoorRoadCommandsPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game at " << SampleGameFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
+{
+    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kDone };
+    Stage stage = kWaitTitle;
+    int nextInput = 0, helpFrames = 0;
+    // What the play did and saw.
+    int dovan = -1, firstDestination = -1, cellAfterFirstMove = -1;
+    int secondDestination = -1, target = -1, targetHpBefore = -1, targetHpAfter = -1;
+    int recordAttacker = -1, recordDefender = -1, resultCode = battle_result::kNothing;
+    bool leadActed = false, resultShown = false;
+    bool ringShown = false, moveRangeShown = false, weaponRingShown = false, forecastFilled = false;
+    bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
+    int phaseEnds = 0, lastSide = -1;
+    std::vector<std::string> ringItems;
+    const std::string picture = testing::TempDir() + "vdr_moor_road_attack_check.png";
+    std::filesystem::remove(picture);
+
+    player.maxFrames = 12000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+                stage = kWaitHero;
+            }
+            return false;
+        case kWaitHero:
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                stage = kAdventure;
+            }
+            return false;
+        case kAdventure:
+            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            if (test::TopSceneId(root) == kSceneMapBattle)
+                stage = kMap;
+            return false;
+        default:
+            break;
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        if (dovan < 0) {
+            if (CMapUnit* unit = FindLead(world, "DOVAN"))
+                dovan = unit->id;
+            if (world.map) {
+                gridLinked = true;
+                for (CGraphicObject* g : world.map->overlaySettings.graphics)
+                    gridLinked = gridLinked && g != nullptr;
+            }
+        }
+        const int turn = world.GetVariable(world_var::kTurn);
+        const int side = world.GetVariable(world_var::kPhaseSide);
+        // The player's phases that ended.
+        if (side != 0 && lastSide == 0)
+            ++phaseEnds;
+        lastSide = side;
+        enemyPhaseSeen = enemyPhaseSeen || (side != 0 && phaseEnds >= 1);
+        if (phaseEnds >= 2 && side != 0) {
+            if (CMapUnit* t = world.FindUnit(target))
+                targetHpAfter = t->status.GetHp();
+            else
+                targetHpAfter = 0;
+            stage = kDone;
+            return true;
+        }
+        if (frame < nextInput)
+            return false;
+        // Help windows are clicked away once they have slid in.
+        if (test::HelpShown(root)) {
+            if (++helpFrames > 30) {
+                p.Click(frame + 1, 320, 240);
+                helpFrames = 0;
+                nextInput = frame + 20;
+            }
+            return false;
+        }
+        helpFrames = 0;
+        const int state = test::TopMapStateId(*scene);
+        // Message windows wait for a click.
+        if (state == map_state::kWaitInput) {
+            p.Click(frame + 1, 320, 300);
+            nextInput = frame + 16;
+            return false;
+        }
+        if (!test::MapWaitsForPlayer(root))
+            return false;
+        CMapUnit* lead = world.FindUnit(dovan);
+        auto act = [&] { nextInput = frame + 12; };
+        switch (state) {
+        case map_state::kPlayerPhase: {
+            const bool commandLead = lead && lead->placement.actionState == unit_state::kBefore &&
+                                     ((turn == 1 && firstDestination < 0) || (turn == 2 && !attacked));
+            if (commandLead) {
+                test::ClickCell(p, frame + 1, world, lead->placement.cell);
+            } else if (turn == 1 && firstDestination >= 0 && cellAfterFirstMove < 0) {
+                cellAfterFirstMove = lead ? lead->placement.cell : -1;
+                return false;
+            } else {
+                // An empty cell opens the turn menu.
+                const int empty = ChooseEmptyCellOnScreen(world);
+                if (empty < 0)
+                    return true;
+                test::ClickCell(p, frame + 1, world, empty);
+            }
+            act();
+            break;
+        }
+        case map_state::kCharaMenu: {
+            CCircleMenu* ring = test::FindShownRing(*scene);
+            if (!ring || !lead)
+                return false;
+            ringShown = true;
+            if (ringItems.empty())
+                for (const char* name : {"MOVE", "ATK", "CURE", "PIT", "SP", "ITEM", "SPEC", "LOVE", "END"})
+                    if (ring->IsItemShown(name))
+                        ringItems.push_back(name);
+            const char* item = "END";
+            if (lead->placement.actionState == unit_state::kBefore)
+                item = "MOVE";
+            else if (turn == 2 && !attacked && ring->IsItemShown("ATK"))
+                item = "ATK";
+            EXPECT_TRUE(test::ClickRingItem(p, frame + 1, *scene, item)) << item;
+            act();
+            break;
+        }
+        case kMoorMoveSelect: {
+            moveRangeShown = world.map && world.map->overlaySettings.moveRange;
+            int enemy = -1;
+            const int cell = ChooseDestination(world, &enemy);
+            if (cell < 0)
+                return true;
+            (turn == 1 ? firstDestination : secondDestination) = cell;
+            if (turn == 2)
+                target = enemy;
+            test::ClickCell(p, frame + 1, world, cell);
+            act();
+            break;
+        }
+        case kMoorWeaponRing: {
+            weaponRingShown = test::FindShownRing(*scene) != nullptr;
+            EXPECT_TRUE(test::ClickRingItem(p, frame + 1, *scene, "WEAPON1"));
+            act();
+            break;
+        }
+        case map_state::kTargetSelect: {
+            CMapUnit* t = world.FindUnit(target);
+            if (!t)
+                return true;
+            targetHpBefore = t->status.GetHp();
+            test::ClickCell(p, frame + 1, world, t->placement.cell);
+            act();
+            break;
+        }
+        case kMoorAttackCheck: {
+            IGuiContainer* check = test::TopMapState(*scene);
+            // The animation off first, then the start.
+            if (test::ClickPanelButton(p, frame + 1, check, "ON_BUTTON")) {
+                act();
+                break;
+            }
+            if (side == 0 && !forecastFilled) {
+                forecastFilled = true;
+                p.SaveFrame(frame + 1, picture);
+            }
+            if (test::ClickPanelButton(p, frame + 1, check, "BATTLESTART")) {
+                if (side == 0)
+                    attacked = true;
+                act();
+            }
+            break;
+        }
+        case map_state::kBattleResult:
+            // The gains (and a level rise) are read and clicked away.
+            resultShown = true;
+            p.Click(frame + 1, 320, 240);
+            nextInput = frame + 20;
+            break;
+        case map_state::kTurnMenu: {
+            // The question while units are left: yes.
+            if (world.effectLayer && test::ClickPanelButton(p, frame + 1, world.effectLayer, "YES")) {
+                askedAtPhaseEnd = true;
+                nextInput = frame + 30;
+                break;
+            }
+            if (test::ClickRingItem(p, frame + 1, *scene, "PHASEEND"))
+                act();
+            break;
+        }
+        default:
+            break;
+        }
+        // The exchange's record, read when the player's phase is back after the attack.
+        if (lead && attacked && resultCode == battle_result::kNothing && state == map_state::kPlayerPhase &&
+            world.battleRecord.get()) {
+            const CBattleRecord& r = *world.battleRecord.get();
+            recordAttacker = r.sides[CBattleRecord::kAttacker].unit ? r.sides[CBattleRecord::kAttacker].unit->id : -1;
+            recordDefender = r.sides[CBattleRecord::kDefender].unit ? r.sides[CBattleRecord::kDefender].unit->id : -1;
+            resultCode = r.sides[CBattleRecord::kDefender].result.code;
+            leadActed = lead->placement.actionState != unit_state::kBefore;
+        }
+        return false;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(SampleGameFolder());
+    std::string all;
+    for (const std::string& text : log.Texts())
+        all += text + "\n";
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    EXPECT_EQ(CommandScreenComplaints(log.Texts()), "") << "nothing of the commands is missing or refused";
+    EXPECT_TRUE(gridLinked) << "the cell overlays have their five squares";
+    EXPECT_TRUE(ringShown);
+    // A lead that has not moved: move, attack (crossed: no raider in reach), spirit, status.
+    EXPECT_EQ(ringItems, (std::vector<std::string>{"MOVE", "ATK", "SP", "SPEC"}));
+    EXPECT_TRUE(moveRangeShown);
+    // Turn 1: the move ends where the player clicked.
+    ASSERT_GE(firstDestination, 0);
+    EXPECT_EQ(cellAfterFirstMove, firstDestination);
+    // Turn 2: a move next to a raider, then the attack through the weapon ring.
+    EXPECT_GE(secondDestination, 0);
+    EXPECT_TRUE(weaponRingShown);
+    EXPECT_TRUE(attacked);
+    EXPECT_TRUE(forecastFilled);
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    ASSERT_GE(target, 0);
+    EXPECT_GT(targetHpBefore, 0);
+    // The exchange ran between the lead and the raider: a hit costs the raider HP, a miss none.
+    EXPECT_EQ(recordAttacker, dovan);
+    EXPECT_EQ(recordDefender, target);
+    EXPECT_TRUE(leadActed);
+    ASSERT_TRUE(resultCode == battle_result::kHit || resultCode == battle_result::kMissed ||
+                resultCode == battle_result::kGuarded)
+        << resultCode;
+    if (resultCode == battle_result::kMissed)
+        EXPECT_EQ(targetHpAfter, targetHpBefore);
+    else
+        EXPECT_LT(targetHpAfter, targetHpBefore);
+    EXPECT_TRUE(resultShown) << "the exchange's gains were shown";
+    EXPECT_TRUE(askedAtPhaseEnd) << "Mireth had not acted: the turn menu asked";
+    EXPECT_TRUE(enemyPhaseSeen);
+}
+
+} // namespace
+} // namespace VDR
