@@ -130,6 +130,10 @@ def small_button_sheet(x, y):
 
 
 SWITCH_WORDS = ["ON", "OFF"]
+# The continue panel's buttons carry their words: "SAVE" is hidden without a continue file, and
+# a label beside it would stay.
+CONTINUE_WORDS = [("SAVE", "RESUME"), ("MAP", "RETRY"), ("TITLE", "TITLE")]
+WORDED_BUTTONS = SWITCH_WORDS + [word for _, word in CONTINUE_WORDS]
 
 
 def worded(sheet, word):
@@ -154,13 +158,13 @@ def panel_symbols():
     oxa("data1/gui/slg_chip_frame.oxa", 40, 40, plate(40, 40, (40, 46, 40), (180, 160, 110)))
     # The map weapon's animation switch: plates with their word drawn on (a page of a control
     # panel shows one object, so the word cannot be a label beside it).
-    for word in SWITCH_WORDS:
+    for word in WORDED_BUTTONS:
         oxa("data1/gui/slg_button_%s.oxa" % word.lower(), 160, 84, worded(button_sheet, word))
     for name, colour in DIGIT_SETS:
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
     planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
               ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa")]
-    planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in SWITCH_WORDS]
+    planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
     planes += [("SLG_DIGITS_%s" % n, "slg_digits_%s.oxa" % n.lower()) for n, _ in DIGIT_SETS]
     text("data1/gui/slg_panel_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
@@ -173,7 +177,7 @@ def panel_symbols():
     for i, state in enumerate("NOP"):
         sprites.append(sprite("SLG_BUTTON_" + state, "SLG_BUTTON", 0, 28 * i, 160, 28 * i + 28))
         sprites.append(sprite("SLG_STEP_" + state, "SLG_STEP", 0, 24 * i, 24, 24 * i + 24))
-        for w in SWITCH_WORDS:
+        for w in WORDED_BUTTONS:
             sprites.append(sprite("SLG_%s_%s" % (w, state), "SLG_BUTTON_" + w, 0, 28 * i, 160, 28 * i + 28))
     for name, _ in DIGIT_SETS:
         sprites += [sprite("SLG_%s_%d" % (name, d), "SLG_DIGITS_" + name, 12 * d, 0, 12 * d + 12, 18)
@@ -187,7 +191,7 @@ def panel_symbols():
                    '<sprite name="SLG_BUTTON_N"/><sprite name="SLG_BUTTON_O"/><sprite name="SLG_BUTTON_P"/></button>')
     symbols.append('<button name="SLG_STEP_B"><range left="0" top="0" right="24" bottom="24"/>'
                    '<sprite name="SLG_STEP_N"/><sprite name="SLG_STEP_O"/><sprite name="SLG_STEP_P"/></button>')
-    for w in SWITCH_WORDS:
+    for w in WORDED_BUTTONS:
         symbols.append('<button name="SLG_%s_B"><range left="0" top="0" right="160" bottom="28"/>' % w +
                        "".join('<sprite name="SLG_%s_%s"/>' % (w, state) for state in "NOP") + "</button>")
     for name, _ in DIGIT_SETS:
@@ -242,11 +246,12 @@ def sound_layer(name):
 
 
 def word_clip(name, graphic, width, height, sound=None):
-    """A word that pops up over its place, stays, and fades; then the clip ends."""
+    """A word that pops up over its place, stays, and fades; then the clip ends (a clip of kind
+    DEMO stays finished; another kind starts again)."""
     x, y = -width // 2, -height
     body = ('<layer>' + tween(graphic, 5, draw(x, y + 10, 0), draw(x, y, 255)) + hold(graphic, 12, draw(x, y)) +
             tween(graphic, 8, draw(x, y), draw(x, y - 6, 0)) + END + "</layer>")
-    return '<movieclip name="%s">' % name + body + (sound_layer(sound) if sound else "") + "</movieclip>"
+    return '<movieclip name="%s" type="DEMO">' % name + body + (sound_layer(sound) if sound else "") + "</movieclip>"
 
 
 def ring(colour, radius, width):
@@ -332,19 +337,19 @@ def map_effects():
         w, h = sizes[name]
         x, y = 320 - w // 2, 200 - h // 2
         g = "FX_%s_G" % name
-        clips.append('<movieclip name="%s"><layer>' % name + tween(g, 20, draw(x, y - 30, 0), draw(x, y, 255)) +
+        clips.append('<movieclip name="%s" type="DEMO"><layer>' % name + tween(g, 20, draw(x, y - 30, 0), draw(x, y, 255)) +
                      hold(g, 50, draw(x, y)) + tween(g, 20, draw(x, y), draw(x, y, 0)) + END + "</layer>" +
                      sound_layer("KNOCK" if name == "GAME_OVER" else "LV_UP") + "</movieclip>")
     # Arrivals: a ring that closes over the cell and fades; the boss's is red, the third violet.
     for name, picture in (("ARIVE", "RING"), ("ARIVE_BOSS", "RING_RED"), ("ARIVE_DUSKMARA", "RING_VIOLET")):
         g = "FX_%s_G" % picture
-        clips.append('<movieclip name="%s"><layer>' % name +
+        clips.append('<movieclip name="%s" type="DEMO"><layer>' % name +
                      tween(g, 12, draw(-31, -47, 0, 512), draw(0, -31, 255, 256)) +
                      tween(g, 8, draw(0, -31, 255), draw(0, -31, 0)) + END + "</layer></movieclip>")
-    clips.append('<movieclip name="BOM"><layer>' + tween("FX_BURST_G", 6, draw(0, -32, 255, 128), draw(0, -32, 255)) +
+    clips.append('<movieclip name="BOM" type="DEMO"><layer>' + tween("FX_BURST_G", 6, draw(0, -32, 255, 128), draw(0, -32, 255)) +
                  tween("FX_BURST_G", 14, draw(0, -32, 255), draw(0, -32, 0)) + END + "</layer>" +
                  sound_layer("KNOCK") + "</movieclip>")
-    clips.append('<movieclip name="EXIT"><layer>' + tween("FX_SWIRL_G", 10, draw(0, -32, 0), draw(0, -32, 255)) +
+    clips.append('<movieclip name="EXIT" type="DEMO"><layer>' + tween("FX_SWIRL_G", 10, draw(0, -32, 0), draw(0, -32, 255)) +
                  tween("FX_SWIRL_G", 10, draw(0, -40, 255), draw(0, -56, 0)) + END + "</layer></movieclip>")
     for name, word, colour in EXCHANGE_WORDS:
         key = word_key(word, colour)
@@ -377,7 +382,7 @@ def unit_clips():
         for frames, nx, ny in steps:
             items += tween(stand, frames, draw(x, y), draw(nx, ny))
             x, y = nx, ny
-        return '<movieclip name="%s"><layer>%s%s</layer></movieclip>' % (name, items, END)
+        return '<movieclip name="%s" type="DEMO"><layer>%s%s</layer></movieclip>' % (name, items, END)
     for token in UNIT_CLIP_TOKENS:
         clips = [moves("ATK", "BEFORE_LEFT", [(4, -6, -2), (3, 4, 0), (5, 0, 0)]),
                  moves("DEFENCE", "BEFORE_LEFT", [(3, 2, 0), (3, 0, 0), (4, 0, 0)]),
@@ -416,8 +421,8 @@ def panels():
     body.append('<panel name="PANEL_CONTINUE"><pos x="140" y="120"/>' + back() +
                 label("CAPTION", "部隊は敗れた……", 24, 20, 24, "#FFB0A0") +
                 label("ASK", "どうしますか？", 24, 60) +
-                button("SAVE", "中断から再開", 100, 100) + button("MAP", "この地図をやり直す", 100, 140) +
-                button("TITLE", "タイトルへ戻る", 100, 180) + "</panel>")
+                "".join('<widget name="%s"><button symbol="SLG_%s_B"/><pos x="100" y="%d"/></widget>'
+                        % (name, word, 100 + 40 * i) for i, (name, word) in enumerate(CONTINUE_WORDS)) + "</panel>")
     # The fallen units' BP cost: up to nine rows of token and cost, and the sum.
     body.append('<panel name="PENALTY_ROW"><widget name="FRAME"><symbol name="SLG_CHIP_FRAME_G"/></widget>'
                 '<widget name="CHARA"><obj type="GRAPHIC"/><pos x="20" y="32"/></widget>' +
@@ -494,17 +499,18 @@ def panels():
     body.append('<panel name="DEMOOFF_HEADER" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="DEMOOFF_%s"/></widget>' % (n, n) for n, _ in headers) +
                 "</panel>")
-    for half, x in (("PLAYER", 330), ("ENEMY", 10)):
-        body.append('<panel name="DEMOOFF_%s"><pos x="%d" y="330"/>' % (half, x) +
+    for half in ("PLAYER", "ENEMY"):
+        body.append('<panel name="DEMOOFF_%s">' % half +
                     back(0, 0, "SLG_STRIP_G") +
                     '<widget name="HEADER"><panel name="DEMOOFF_HEADER"/><pos x="14" y="8"/></widget>'
                     '<widget name="FRAME"><symbol name="SLG_CHIP_FRAME_G"/><pos x="40" y="36"/></widget>'
-                    '<widget name="CHIP"><obj/><pos x="44" y="68"/></widget>'
-                    '<widget name="SERIF"><obj/><pos x="150" y="40"/></widget>'
+                    '<widget name="CHIP"><obj/><pos x="60" y="64"/></widget>'
+                    '<widget name="SERIF"><obj/><pos x="160" y="60"/></widget>'
                     '<widget name="DAMAGE"><num name="SLG_WHITE_N" name="SLG_LOSS_N" name="SLG_GAIN_N"/>'
                     '<pos x="200" y="60"/></widget></panel>')
-    body.append('<panel name="PANEL_DEMOOFF"><widget name="PLAYER"><panel name="DEMOOFF_PLAYER"/></widget>'
-                '<widget name="ENEMY"><panel name="DEMOOFF_ENEMY"/></widget></panel>')
+    # A widget places what it holds: the halves sit side by side at the foot of the screen.
+    body.append('<panel name="PANEL_DEMOOFF"><widget name="PLAYER"><panel name="DEMOOFF_PLAYER"/><pos x="330" y="380"/>'
+                '</widget><widget name="ENEMY"><panel name="DEMOOFF_ENEMY"/><pos x="10" y="380"/></widget></panel>')
     # The map weapon's start: the animation switch and the start button.
     body.append('<panel name="MAPWEAPON_ONOFF" type="CTRL">' +
                 "".join('<widget name="%s_BUTTON"><button symbol="SLG_%s_B"/></widget>' % (w, w) for w in SWITCH_WORDS) +
@@ -533,8 +539,8 @@ def condition_view():
                 '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
                 "</panel>")
     heads = [("VICTORY", "勝利条件", "#FFE8A0"), ("LOSE", "敗北条件", "#FFB0A0"), ("EXPERT", "熟練条件", "#B0E0FF")]
-    rows = "".join(label(n + "_T", w, 24, 56 + 60 * i, 18, c) +
-                   '<widget name="%s"><panel name="COND_%s"/><pos x="40" y="%d"/></widget>' % (n, n, 80 + 60 * i)
+    rows = "".join(label(n + "_T", w, 24, 50 + 66 * i, 18, c) +
+                   '<widget name="%s"><panel name="COND_%s"/><pos x="40" y="%d"/></widget>' % (n, n, 72 + 66 * i)
                    for i, (n, w, c) in enumerate(heads))
     body.append('<panel name="PANEL_VICTORY"><pos x="140" y="100"/>' + back() +
                 '<widget name="TITLE"><panel name="COND_TITLE"/><pos x="24" y="16"/></widget>' + rows + "</panel>")

@@ -1,6 +1,7 @@
 #include "game/map/clip_state.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
@@ -56,6 +57,28 @@ CClipState* CreateClipState(CSymbolManager* symbols, int symbolId)
 CClipState* CreateClipStateByName(CSymbolManager* symbols, const std::string& name)
 {
     return symbols ? CreateClipState(symbols, symbols->FindSymbolId(name)) : nullptr;
+}
+
+CClipState* CreateStillClipStateByName(CSymbolManager* symbols, const std::string& name)
+{
+    if (!symbols)
+        return nullptr;
+    const std::int32_t id = symbols->FindSymbolId(name);
+    const CSymbolDef* def = symbols->FindDef(id);
+    if (!def || def->kind != SymbolGraphic)
+        return nullptr;
+    CMovieClipDef still;
+    still.clipKind = ClipDemo;
+    auto keyframe = std::make_unique<CKeyframeDef>();
+    keyframe->scriptFlag = 0;
+    keyframe->content = id;
+    keyframe->length = -1;
+    auto layer = std::make_unique<CLayerDef>();
+    layer->items.push_back(std::move(keyframe));
+    still.layers.push_back(std::move(layer));
+    auto* clip = new CClipState(ClipDemo, 1);
+    symbols->AttachLayers(clip, still);
+    return clip;
 }
 
 } // namespace VDR

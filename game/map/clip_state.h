@@ -40,6 +40,9 @@ int ClipLengthInFrames(const CMovieClipDef& def);
 // without symbol, or no manager.
 CClipState* CreateClipState(CSymbolManager* symbols, int symbolId);
 CClipState* CreateClipStateByName(CSymbolManager* symbols, const std::string& name);
+// A clip that holds a graphic symbol still (a unit's standing picture, which its map sprite and
+// the result panels read as a graphic); null for any other symbol or no manager. It never ends.
+CClipState* CreateStillClipStateByName(CSymbolManager* symbols, const std::string& name);
 
 // The map's symbol managers (the map screen's and the effect symbols of a battle list).
 class CSlgSymbolManager : public CSymbolManager {

@@ -12,6 +12,7 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/clip_state.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
@@ -117,13 +118,12 @@ void CBattleLoopState::Reset(CSceneContext& ctx)
     m_clips->SetParentPointer(this);
     static const char* const kClips[] = {"MAP_CLEAR", "GAME_OVER"};
     for (int key = 0; key < 2; ++key) {
-        CGuiObject* obj = world && world->symbols ? world->symbols->CreateInstanceByName(kClips[key]) : nullptr;
-        if (!dynamic_cast<CMovieClip*>(obj)) {
-            delete obj;
+        CClipState* clip = world ? CreateClipStateByName(world->symbols, kClips[key]) : nullptr;
+        if (!clip) {
             CErrorLog::Instance().Out("map: no clip \"%s\"; the result shows without it", kClips[key]);
             continue;
         }
-        delete m_clips->AddChild(obj, key);
+        delete m_clips->AddChild(clip, key);
     }
     m_clips->SetActive(false);
     m_clips->SetVisible(false);

@@ -226,6 +226,8 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
         std::unique_ptr<CGuiObject> obj(effects.CreateInstanceByName(name));
         auto* clip = dynamic_cast<CMovieClip*>(obj.get());
         ASSERT_NE(clip, nullptr) << name;
+        // A clip of another kind starts again when it ends: every wait on it would time out.
+        EXPECT_EQ(clip->GetKind(), ClipDemo) << name;
         EXPECT_GT(ClipLength(*clip), 5) << name;
         EXPECT_LT(ClipLength(*clip), 120) << name;
     }
@@ -237,6 +239,7 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
             std::unique_ptr<CGuiObject> obj(unit.CreateInstanceByName(name));
             auto* clip = dynamic_cast<CMovieClip*>(obj.get());
             ASSERT_NE(clip, nullptr) << file << " " << name;
+            EXPECT_EQ(clip->GetKind(), ClipDemo) << file << " " << name;
             EXPECT_GT(ClipLength(*clip), 5) << file << " " << name;
         }
     }

@@ -108,5 +108,24 @@ TEST_F(ClipStateTest, LoopingAndHeldClipsPlayOutAfterTheirLength)
     }
 }
 
+TEST_F(ClipStateTest, AStillClipHoldsAGraphicSymbolAndIsMadeOfNothingElse)
+{
+    std::unique_ptr<CClipState> still(CreateStillClipStateByName(&symbols, "G2"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->GetKind(), ClipDemo);
+    EXPECT_EQ(still->Length(), 1);
+    still->Reset(ctx);
+    const std::vector<int> first = Step(*still);
+    EXPECT_FALSE(first.empty());
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(Step(*still), first) << frame;
+    EXPECT_FALSE(still->IsFinished());
+    EXPECT_TRUE(still->HasPlayedOut());
+
+    EXPECT_EQ(CreateStillClipStateByName(&symbols, "ONCE"), nullptr);
+    EXPECT_EQ(CreateStillClipStateByName(&symbols, "MISSING"), nullptr);
+    EXPECT_EQ(CreateStillClipStateByName(nullptr, "G2"), nullptr);
+}
+
 } // namespace
 } // namespace VDR

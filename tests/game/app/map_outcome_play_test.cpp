@@ -1,0 +1,423 @@
+// Chapter 1's moor road decided in the real game, headless: the opening is read through, then
+// the world is brought to its outcome directly (a lead or every enemy down) and the player
+// phase's victory check runs. A defeat plays "GAME_OVER" and offers the continue panel, whose
+// TITLE and MAP choices are taken; a victory shows the conditions, plays "MAP_CLEAR" and
+// commits the results to the progress store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/map_services.h"
+#include "game/data/progress_store.h"
+#include "game/gui/button.h"
+#include "game/gui/panel.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/command/condition_states.h"
+#include "game/map/command/world_vars.h"
+#include "game/map/map_unit.h"
+#include "game/map/slg_scene.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+CSlgWorld* MapWorldOf(CGameMain& root)
+{
+    auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+    return scene ? &scene->World() : nullptr;
+}
+
+int TopStateId(CSlgWorld& world) { return world.stateStack ? world.stateStack->TopSceneId() : -1; }
+
+IGuiContainer* TopState(CSlgWorld& world) { return world.stateStack ? world.stateStack->TopScene().get() : nullptr; }
+
+// The screen point at the middle of a button of the map's panels (160 x 28).
+bool ButtonPoint(IPanel* panel, const char* name, int* x, int* y)
+{
+    CGuiObject* button = panel ? panel->FindChild(name) : nullptr;
+    if (!dynamic_cast<CButton*>(button))
+        return false;
+    CDrawState at;
+    button->GetDrawState(at, true);
+    *x = at.x + 80;
+    *y = at.y + 14;
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
+
+// Lines the map's states write when the sample game lacks a panel, clip or sound of the map's
+// outcome and events, or when the compact display cannot show something.
+int MissingDataLines(const std::vector<std::string>& texts)
+{
+    static const char* const kNames[] = {"PANEL_CONTINUE", "PANEL_PENALTY", "PANEL_ANNOUNCE", "PANEL_VICTORY",
+                                         "PANEL_RESULT", "PANEL_BASICSTATUS", "LEVELUP_FACE", "PANEL_DEMOOFF",
+                                         "PANEL_MAPWEAPON", "SAVELOAD", "SYSTEM", "EXIT", "MAP_CLEAR", "GAME_OVER",
+                                         "ARIVE", "ARIVE_BOSS", "BOM", "LV_UP", "MSG_LEFT", "MSG_RIGHT"};
+    int n = 0;
+    for (const std::string& text : texts) {
+        bool missing = text.find("compact display") != std::string::npos;
+        for (const char* name : kNames)
+            missing = missing || text.find(std::string("\"") + name + "\"") != std::string::npos;
+        n += missing;
+    }
+    return n;
+}
+
+// From the title into the moor road until its player phase waits for the player: new game,
+// the hero, the adventure and the map's opening messages read by clicks.
+class ToPlayerPhase {
+public:
+    // True once the map's player phase has waited for 20 frames with no click pending.
+    bool Step(CHeadlessPlayer& p, CGameMain& root, int frame)
+    {
+        switch (m_stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+                m_stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                m_stage = kReading;
+            }
+            break;
+        case kReading: {
+            CSlgWorld* world = MapWorldOf(root);
+            if (world && TopStateId(*world) == map_state::kPlayerPhase) {
+                if (frame - m_lastClick > 20)
+                    return true;
+                break;
+            }
+            if (frame % 8 == 0 && frame - m_lastClick >= 8) {
+                p.Click(frame + 1, 320, 400);
+                m_lastClick = frame;
+            }
+            break;
+        }
+        }
+        return false;
+    }
+    void Restart() { m_stage = kReading; }
+
+private:
+    enum Stage { kWaitTitle, kWaitHero, kReading };
+    Stage m_stage = kWaitTitle;
+    int m_lastClick = -100;
+};
+
+// Counts the map scenes called (a new map scene on top of the stack).
+struct MapSceneCalls {
+    int count = 0;
+    const IGuiContainer* last = nullptr;
+    void Watch(CGameMain& root)
+    {
+        IGuiContainer* top = root.GetSceneControl() ? root.GetSceneControl()->TopScene().get() : nullptr;
+        const bool map = test::TopSceneId(root) == kSceneMapBattle;
+        if (map && top != last)
+            ++count;
+        last = map ? top : nullptr;
+    }
+};
+
+class MapOutcomePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game at " << SampleGameFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+// A lead falls: the victory check decides a defeat, the game-over clip plays and the continue
+// panel waits; MAP starts the map again, and from the second defeat TITLE leaves for the title.
+TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseTitleLeaves)
+{
+    enum Stage { kToMap, kDefeat, kPanel, kRetried, kDefeatAgain, kPanelAgain, kWaitTitle, kDone };
+    Stage stage = kToMap;
+    ToPlayerPhase opening;
+    MapSceneCalls maps;
+    bool sawClip = false, saveShown = true;
+    int panels = 0;
+    const std::string picture = testing::TempDir() + "vdr_map_continue_panel.png";
+    std::filesystem::remove(picture);
+    player.maxFrames = 9000;
+    auto defeat = [](CSlgWorld& world) {
+        CMapUnit* lead = world.FindUnitByName("DOVAN");
+        if (!lead)
+            return false;
+        lead->placement.actionState = unit_state::kDead;
+        TopState(world)->SetState(5);  // the player phase's victory check
+        return true;
+    };
+    // Waits for the continue panel; then clicks choice.
+    auto atPanel = [&](CHeadlessPlayer& p, CGameMain& root, int frame, const char* choice) {
+        CSlgWorld* world = MapWorldOf(root);
+        auto* loop = world ? dynamic_cast<CBattleLoopState*>(TopState(*world)) : nullptr;
+        if (!loop)
+            return false;
+        if (loop->GetState() == CBattleLoopState::kClip && loop->ResultClip(1))
+            sawClip = true;
+        CContinuePanel* panel = loop->ContinuePanel();
+        if (loop->GetState() != CBattleLoopState::kContinue || !panel || panel->GetState() != CContinuePanel::kWaiting ||
+            root.GetInput()->IsLocked())
+            return false;
+        ++panels;
+        if (CGuiObject* save = panel->Panel()->FindChild("SAVE"))
+            saveShown = save->IsVisible();
+        if (panels == 1)
+            p.SaveFrame(frame + 1, picture);
+        int x = 0, y = 0;
+        if (!ButtonPoint(panel->Panel(), choice, &x, &y))
+            return false;
+        p.Click(frame + 3, x, y);
+        return true;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        switch (stage) {
+        case kToMap:
+            if (opening.Step(p, root, frame))
+                stage = kDefeat;
+            break;
+        case kDefeat:
+        case kDefeatAgain:
+            if (CSlgWorld* world = MapWorldOf(root); !world || !defeat(*world))
+                return true;
+            stage = stage == kDefeat ? kPanel : kPanelAgain;
+            break;
+        case kPanel:
+            if (atPanel(p, root, frame, "MAP")) {
+                stage = kRetried;
+                opening.Restart();
+            }
+            break;
+        case kRetried:
+            if (maps.count == 2 && opening.Step(p, root, frame))
+                stage = kDefeatAgain;
+            break;
+        case kPanelAgain:
+            if (atPanel(p, root, frame, "TITLE"))
+                stage = kWaitTitle;
+            break;
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle))
+                stage = kDone;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    EXPECT_TRUE(sawClip) << "the game-over clip played";
+    EXPECT_EQ(panels, 2);
+    EXPECT_FALSE(saveShown) << "no continue file: SAVE is hidden";
+    EXPECT_EQ(maps.count, 2) << "MAP retried the map once";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+}
+
+// Every enemy down once the chief has come: before that the conditions are announced and
+// viewed; the victory check decides, the clear clip plays and the results reach the store.
+TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommitsTheResults)
+{
+    enum Stage { kToMap, kAnnounce, kAnnounced, kViewed, kBackInPhase, kVictory, kClearing, kLeaving, kDone };
+    Stage stage = kToMap;
+    ToPlayerPhase opening;
+    bool sawAnnounce = false, sawView = false, sawClip = false;
+    std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
+    int waited = 0;
+    const std::string picture = testing::TempDir() + "vdr_map_conditions.png";
+    std::filesystem::remove(picture);
+    player.maxFrames = 6000;
+    orvascoEngine::test::CScopedLogCapture log;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CSlgWorld* world = MapWorldOf(root);
+        switch (stage) {
+        case kToMap:
+            if (opening.Step(p, root, frame))
+                stage = kAnnounce;
+            break;
+        case kAnnounce:
+            // The conditions changed (victory, defeat and expert index 0), shown: what the
+            // chapter's "vic" command hands the announcement.
+            if (!world)
+                return true;
+            for (int value : {1, 0, 0, 0, 0})
+                world->PushValue(value);
+            TopState(*world)->SetState(6);
+            stage = kAnnounced;
+            break;
+        case kAnnounced:
+            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
+                ++waited == 10) {
+                sawAnnounce = true;
+                p.Click(frame + 1, 320, 240);
+                stage = kViewed;
+                waited = 0;
+            }
+            break;
+        case kViewed:
+            if (world && TopStateId(*world) == map_state::kMapResult && !root.GetInput()->IsLocked() &&
+                ++waited == 10) {
+                auto* view = dynamic_cast<CConditionViewState*>(TopState(*world));
+                sawView = view && view->Panel() && view->Panel()->IsVisible();
+                p.SaveFrame(frame + 1, picture);
+                p.Click(frame + 3, 320, 240);
+                stage = kBackInPhase;
+                waited = 0;
+            }
+            break;
+        case kBackInPhase:
+            // The chapter's expert condition may be met at once: its notice waits for a click.
+            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
+                ++waited == 10) {
+                p.Click(frame + 1, 320, 240);
+                waited = 0;
+            }
+            if (world && TopStateId(*world) == map_state::kPlayerPhase && ++waited == 20)
+                stage = kVictory;
+            break;
+        case kVictory: {
+            if (!world)
+                return true;
+            SetWorldVarByName(1, "CHIEF_ARRIVED", *world);
+            for (const auto& [id, unit] : world->units) {
+                if (unit->side != unit_side::kPlayer)
+                    unit->placement.actionState = unit_state::kDead;
+            }
+            turnsBefore = root.Progress().Summary().ints[CProgressSummary::kTurns];
+            turn = world->GetVariable(world_var::kTurn);
+            TopState(*world)->SetState(5);
+            stage = kClearing;
+            break;
+        }
+        case kClearing:
+            if (world) {
+                auto* loop = dynamic_cast<CBattleLoopState*>(TopState(*world));
+                if (loop && loop->GetState() == CBattleLoopState::kClip && loop->ResultClip(0))
+                    sawClip = true;
+            }
+            if (test::TopSceneId(root) != kSceneMapBattle)
+                stage = kLeaving;
+            break;
+        case kLeaving:
+            turnsAfter = root.Progress().Summary().ints[CProgressSummary::kTurns];
+            stage = kDone;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    EXPECT_TRUE(sawAnnounce);
+    EXPECT_TRUE(sawView);
+    EXPECT_TRUE(sawClip) << "the clear clip played";
+    EXPECT_GE(turn, 1);
+    EXPECT_EQ(turnsAfter, turnsBefore + turn) << "the map's turns were committed";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+}
+
+
+// Player phases ended at once with the battle animation off: the raiders close in, and their
+// attacks are shown in the compact display (state 38) over the map, each display ending on its own, with
+// nothing missing from the sample game's data.
+TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
+{
+    enum Stage { kToMap, kEndPhase, kEnemyPhase, kDone };
+    Stage stage = kToMap;
+    ToPlayerPhase opening;
+    int phasesEnded = 0, displays = 0, inDisplay = 0, longestDisplay = 0, sinceClick = 0;
+    bool wasInDisplay = false, savedFrame = false;
+    const std::string picture = testing::TempDir() + "vdr_map_compact_display.png";
+    std::filesystem::remove(picture);
+    player.maxFrames = 12000;
+    orvascoEngine::test::CScopedLogCapture log;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CSlgWorld* world = MapWorldOf(root);
+        const int top = world ? TopStateId(*world) : -1;
+        const bool display = top == map_state::kDemoOff;
+        if (display) {
+            ++inDisplay;
+            longestDisplay = std::max(longestDisplay, inDisplay);
+            if (inDisplay == 12 && !savedFrame) {
+                p.SaveFrame(frame + 1, picture);
+                savedFrame = true;
+            }
+        } else {
+            inDisplay = 0;
+        }
+        if (display && !wasInDisplay)
+            ++displays;
+        wasInDisplay = display;
+        switch (stage) {
+        case kToMap:
+            if (opening.Step(p, root, frame))
+                stage = kEndPhase;
+            break;
+        case kEndPhase:
+            if (!world || top != map_state::kPlayerPhase)
+                return true;
+            if (phasesEnded == 3)
+                return true;
+            ++phasesEnded;
+            // The battle animation off (the player's choice on the attack panel).
+            world->SetVariable(world_var::kPresentation, 0);
+            world->PushValue(-1);
+            TopState(*world)->SetState(7);
+            stage = kEnemyPhase;
+            break;
+        case kEnemyPhase:
+            if (!world)
+                return true;
+            if (top == map_state::kPlayerPhase && ++sinceClick > 20) {
+                sinceClick = 0;
+                stage = displays > 0 && phasesEnded >= 2 ? kDone : kEndPhase;
+                break;
+            }
+            // Messages of the enemy phase (the chief's arrival) are read by a click.
+            if (top != map_state::kPlayerPhase && !display && frame % 40 == 0)
+                p.Click(frame + 1, 600, 60);
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    EXPECT_GT(displays, 0);
+    EXPECT_LT(longestDisplay, 300) << "every display ends";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+}
+
+} // namespace
+} // namespace VDR
