@@ -1,8 +1,6 @@
 #include "tests/game/app/chapter_one_driver.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <climits>
 #include <deque>
 #include <queue>
@@ -17,6 +15,8 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/effect_layer.h"
 #include "game/map/state_table.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/headless_player.h"
@@ -62,24 +62,26 @@ constexpr int kSpiritRingState = 26;
 constexpr int kSpiritTargetState = 27;
 constexpr int kItemRingState = 30;
 constexpr int kWeaponRingState = 14;
+constexpr int kMoveSelectState = 9;
 constexpr int kAttackCheckState = 17;
 
-// An empty cell well inside the screen, nearest its middle (a click there opens the turn menu).
-int EmptyCellNearMiddle(CSlgWorld& world)
+// The empty cells well inside the screen, nearest its middle first (a click there opens the turn
+// menu; should one not answer, the next is tried).
+std::vector<int> EmptyCellsNearMiddle(CSlgWorld& world)
 {
     const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
-    int best = -1, bestDistance = INT_MAX;
+    std::vector<std::pair<int, int>> found;
     for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
         int x = 0, y = 0;
         if (byCell.count(cell) || !CellScreenPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
             continue;
-        const int d = (x - 320) * (x - 320) + (y - 240) * (y - 240);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = cell;
-        }
+        found.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), cell);
     }
-    return best;
+    std::sort(found.begin(), found.end());
+    std::vector<int> cells;
+    for (const auto& [d, cell] : found)
+        cells.push_back(cell);
+    return cells;
 }
 
 // Clicks a button of the map's yes/no question when it is open.
@@ -245,11 +247,11 @@ void CChapterOneDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame
     Observe(scene->World());
     const int top = TopMapStateId(*scene);
     if (top != m_lastTop) {
+        if (top == map_state::kTurnMenu)
+            m_emptyTries = 0;
         m_lastTop = top;
         m_topSince = frame;
     }
-    if (std::getenv("VDR_DRIVER_DEBUG") && frame % 30 == 0)
-        std::fprintf(stderr, "frame %d top %d locked %d cursor %d fade %d help %d\n", frame, top, root.GetInput()->IsLocked(), root.GetInput()->IsCursorVisible(), root.IsFadeIdle(), HelpShown(root));
     if (frame < m_busyUntil || frame - m_topSince < kDriverSettleFrames || !root.IsFadeIdle())
         return;
     if (Answer(player, root, top, frame + 1))
@@ -275,20 +277,28 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
             return false;
         m_passedSortie = true;
         return true;
-    case map_state::kBattleLoop:
+    case map_state::kBattleLoop: {
         // The continue panel after a defeat.
-        if (ClickPanelButton(player, next, TopMapState(*scene), continueChoice)) {
-            ++m_continueAnswers;
-            return true;
-        }
-        return false;
+        auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(*scene));
+        CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
+        if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
+            panel->GetState() != CContinuePanel::kWaiting || !free || !panel->Panel())
+            return false;
+        if (!ClickPanelButton(player, next, panel->Panel(), continueChoice))
+            return false;
+        ++m_continueAnswers;
+        return true;
+    }
     case map_state::kPlayerPhase: {
         if (!MapWaitsForPlayer(root))
             return false;
         m_order = Plan(world);
         if (m_order.unit < 0) {
             m_stage = Stage::kEnd;
-            return ClickCell(player, next, world, EmptyCellNearMiddle(world));
+            const std::vector<int> empty = EmptyCellsNearMiddle(world);
+            if (empty.empty())
+                return false;
+            return ClickCell(player, next, world, empty[static_cast<size_t>(m_emptyTries++) % empty.size()]);
         }
         m_stage = m_order.medi      ? Stage::kItem
                   : m_order.concent ? Stage::kSpirit
@@ -327,18 +337,43 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
             return true;
         }
         return false;
-    case map_state::kMoveArea:
+    case kMoveSelectState: {
         m_stage = m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
-        return ClickCell(player, next, world, m_order.moveTo);
+        // The planned cell when the game marks it; else the marked cell nearest it.
+        int cell = -1, best = INT_MAX;
+        for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+            CMapCell* c = world.GetCell(i);
+            if (!c || !c->overlay || c->overlay->routeCost < 0 || c->unitId >= 0)
+                continue;
+            const int d = m_order.moveTo >= 0 ? CellSteps(world, i, m_order.moveTo) : 0;
+            if (d >= 0 && d < best) {
+                best = d;
+                cell = i;
+            }
+        }
+        return cell >= 0 && ClickCell(player, next, world, cell);
+    }
     case kWeaponRingState:
-        return ClickRingItem(player, next, *scene, "WEAPON0") || ClickRingItem(player, next, *scene, "WEAPON1");
+        return ClickRingItem(player, next, *scene, "WEAPON1") || ClickRingItem(player, next, *scene, "WEAPON0");
     case map_state::kTargetSelect: {
         CMapUnit* target = world.FindUnit(m_order.target);
         m_stage = Stage::kEnd;
         return target && ClickCell(player, next, world, target->placement.cell);
     }
     case kAttackCheckState:
-        return ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
+        // The battle animation off (the exchange shows in the compact display), then the start.
+        if (!free)
+            return false;
+        return ClickPanelButton(player, next, TopMapState(*scene), "ON_BUTTON") ||
+               ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
+    case map_state::kBattleResult:
+    case map_state::kAnnounce:
+    case map_state::kMapResult:
+        // The gains, the conditions' notice and their view are read and clicked away.
+        if (!free)
+            return false;
+        player.Click(next, 320, 240);
+        return true;
     case map_state::kTurnMenu:
         return ClickRingItem(player, next, *scene, "PHASEEND");
     case map_state::kWaitInput:

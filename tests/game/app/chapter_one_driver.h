@@ -103,6 +103,7 @@ private:
     int m_lastTop = -1;
     int m_topSince = 0;
     int m_continueAnswers = 0;
+    int m_emptyTries = 0;
     bool m_passedSortie = false;
     bool m_usedConcent = false;
     bool m_usedMedi = false;
