@@ -116,8 +116,8 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     };
     std::vector<Token> tokens;
     bool endFlag = false;
-    const std::string picture = testing::TempDir() + "vdr_chapter1_map.png";
-    const std::string adventurePicture = testing::TempDir() + "vdr_chapter1_adventure.png";
+    const std::string picture = FramePath("chapter1_map.png");
+    const std::string adventurePicture = FramePath("chapter1_adventure.png");
     int adventureFrames = 0;
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     bool sortied = false;
