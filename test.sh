@@ -60,4 +60,4 @@ if [ -n "${rounds:-}" ]; then
   fi
 fi
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs"

@@ -58,7 +58,7 @@ def moor_road():
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [
-        '<bgm ctrl="PLAY" id="TITLE"/>',
+        '<bgm ctrl="PLAY" id="MOOR_ROAD"/>',
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
     lines += fun("OPENING", [
@@ -74,7 +74,7 @@ def moor_road():
         '<addchara slg="RAIDER_B" train="0" chara="RAIDER" phase="ENEMY" action="NORMAL"/>',
         '<addmap slg="RAIDER_B" index="69" way="LEFT" effect="NO"/>',
         '<setweapon slg="RAIDER_B"/>',
-        '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT"/>',
+        '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT" wait="2"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
         # A beacon over the old automaton (the map's common clip), played through.

@@ -78,6 +78,7 @@ CGameMain::~CGameMain()
 int CGameMain::Main()
 {
     CSceneContext ctx;
+    m_frameContext = &ctx;
     auto stack = std::make_unique<CSceneStack>();
     bool ready = SetUp(ctx);
     if (ready) {
@@ -94,6 +95,7 @@ int CGameMain::Main()
     // The scenes go first: they hold the overlay's fade handler, the input and the music.
     m_scenes = nullptr;
     stack.reset();
+    m_frameContext = nullptr;
     Shutdown(ready);
     m_timer.Release();
     return 0;

@@ -116,6 +116,8 @@ public:
     CGameInput* GetInput() { return m_input.get(); }
     CBgmPlayer* GetMusicPlayer() { return m_musicPlayer.get(); }
     CSceneStack* GetSceneControl() { return m_scenes; }
+    // The context the frames run with (null outside Main): tests read its value stack.
+    const CSceneContext* FrameContext() const { return m_frameContext; }
     CGameOptions& Options() { return m_options; }
     CProgressStore& Progress() override { return m_progress; }
     CScenarioTable& Scenarios() override { return m_scenarios; }
@@ -151,6 +153,7 @@ private:
     // Set after a good or true ending; the hand-over into a new cycle reads it.
     bool m_cleared = false;
     CSceneStack* m_scenes = nullptr;
+    const CSceneContext* m_frameContext = nullptr;
     orvascoEngine::CBgmCache m_bgmCache;
     orvascoEngine::CSoundCache m_seCache;
     CFaceTable m_faces;

@@ -266,8 +266,8 @@ void CSortieState::Update(CSceneContext& ctx)
         if (m_clip && !m_clip->HasPlayedOut())
             return;
         SortieShow(m_clip, false);
+        // The choice is made with the pointer: buttons and cells answer only a shown one.
         if (ctx.input) {
-            // The map's scripts may have hidden the pointer; the placing needs it.
             ctx.input->SetLocked(false);
             ctx.input->SetCursorVisible(true);
         }

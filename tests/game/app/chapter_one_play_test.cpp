@@ -22,9 +22,12 @@
 #include "game/map/battle_data.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
+#include "game/map/state_table.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 
 namespace VDR {
@@ -113,9 +116,11 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     };
     std::vector<Token> tokens;
     bool endFlag = false;
-    const std::string picture = testing::TempDir() + "vdr_chapter1_map.png";
-    const std::string adventurePicture = testing::TempDir() + "vdr_chapter1_adventure.png";
+    const std::string picture = FramePath("chapter1_map.png");
+    const std::string adventurePicture = FramePath("chapter1_adventure.png");
     int adventureFrames = 0;
+    test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
+    bool sortied = false;
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -146,6 +151,14 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
         case kMap:
             if (test::TopSceneId(root) != kSceneMapBattle) {
                 stage = kWaitTitleAgain;
+                break;
+            }
+            // The sortie first: the picture shows the leads where it put them.
+            if (!sortied) {
+                driver.Step(p, root, frame);
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+                sortied = driver.PassedSortie() && scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase &&
+                          test::MapWaitsForPlayer(root);
                 break;
             }
             if (frame == checkAt) {

@@ -7,7 +7,9 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include "engine/core/mt_random.h"
 #include "engine/files/data_file.h"
+#include "engine/runtime/object_creater.h"
 #include "engine/runtime/worker_thread.h"
 #include "game/app/config_store.h"
 #include "game/app/game_app.h"
@@ -19,6 +21,8 @@
 namespace VDR {
 
 namespace {
+
+constexpr const char* kOggModule = "ogg.so";
 
 // The game's application with a root that reports each frame to the player.
 class CHeadlessApp : public CGameApp {
@@ -90,6 +94,8 @@ void CHeadlessPlayer::Apply(int frame)
 void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 {
     m_framesRun = frame + 1;
+    if (frame == 0)
+        orvascoEngine::CMtRandom::Shared().Seed(seed);
     m_window.messageBoxAnswer = messageBoxAnswer;
     // Only the last presented frame is kept: a long run would otherwise hold every frame.
     if (!m_window.frames.empty()) {
@@ -130,8 +136,16 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     platform::AudioBackend audio = platform::GetAudioBackend();
     platform::SetAudioBackend(platform::AudioBackend::Manual);
     Apply(0);
+    // The Ogg module, as the game's program loads it, when the build put it beside this program
+    // (only that folder is searched).
+    std::error_code noExe;
+    const bool ogg = std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe", noExe).parent_path() / kOggModule);
+    if (ogg)
+        orvascoEngine::CObjectCreater::GetInstance()->LoadPlugIn(kOggModule);
     orvascoEngine::RunAppThread(new CHeadlessApp(this));
     orvascoEngine::CThreadRegistry::GetInstance()->WaitAll();
+    if (ogg)
+        orvascoEngine::CObjectCreater::GetInstance()->ReleasePlugIn(kOggModule);
     platform::SetAudioBackend(audio);
     platform::SetClock(nullptr);
     platform::InstallWindowBackend(nullptr, nullptr);
@@ -196,6 +210,18 @@ std::filesystem::path SampleGameFolder()
     const std::filesystem::path root = source ? std::filesystem::path(source)
                                               : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
     return root / "demo";
+}
+
+std::string FramePath(const std::string& name)
+{
+#ifdef VDR_FRAME_FOLDER
+    const std::filesystem::path folder = VDR_FRAME_FOLDER;
+#else
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vdr_frames";
+#endif
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / name).string();
 }
 
 } // namespace VDR

@@ -54,6 +54,9 @@ public:
     int maxFrames = 1000;
     // The answer of every message box (OK or cancel).
     int messageBoxAnswer = platform::kAnswerOk;
+    // The shared generator is seeded with this after the game's own set-up, so that a run
+    // does not depend on the clock.
+    std::uint32_t seed = 1;
 
     // Called by the game root after each frame (on the application thread).
     void AfterFrame(CGameMain& root, int frame);
@@ -80,6 +83,10 @@ int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platf
 
 // The sample game's folder: VDR_SOURCE_DIR/demo, or the one of this source tree.
 std::filesystem::path SampleGameFolder();
+
+// A file of the build folder's "frames" folder (made when missing), where the plays leave the
+// pictures of their key moments for a person to see.
+std::string FramePath(const std::string& name);
 
 // The centre of the new game's title menu plates (demo/ layout): x, and y of a row from the top.
 constexpr int kTitleMenuX = 320;

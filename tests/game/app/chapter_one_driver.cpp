@@ -1,0 +1,405 @@
+#include "tests/game/app/chapter_one_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <queue>
+#include <set>
+#include <utility>
+
+#include "game/app/game_scene_factory.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/weapon.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/effect_layer.h"
+#include "game/map/state_table.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/world.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR::test {
+
+namespace {
+
+// The unit standing on each cell (alive units only).
+std::map<int, const CMapUnit*> UnitsByCell(const CSlgWorld& world)
+{
+    std::map<int, const CMapUnit*> byCell;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive())
+            byCell[unit->placement.cell] = unit.get();
+    return byCell;
+}
+
+// The distances the unit's weapons strike at (map weapons left out).
+std::pair<int, int> StrikeRange(CSlgWorld& world, const CMapUnit& unit)
+{
+    int lo = INT_MAX, hi = 0;
+    for (std::int32_t wid : unit.status.weaponIds) {
+        const CWeapon* w = world.FindWeapon(wid);
+        if (!w || w->definition.f)
+            continue;
+        lo = std::min(lo, std::max(1, static_cast<int>(w->definition.allRangeMin)));
+        hi = std::max(hi, w->GetMaxRange());
+    }
+    return lo == INT_MAX ? std::pair{1, 1} : std::pair{lo, std::max(lo, hi)};
+}
+
+bool IsFoe(const CMapUnit& unit) { return unit.side == unit_side::kEnemy && unit.IsActive(); }
+
+// Frames a screen gets to open (rings play their intro) before it is answered, and a click to
+// land (press and release) before the next.
+constexpr int kDriverSettleFrames = 12;
+constexpr int kDriverClickFrames = 8;
+
+// Map states of the commands (their ids in the map's state table).
+constexpr int kSpiritRingState = 26;
+constexpr int kSpiritTargetState = 27;
+constexpr int kItemRingState = 30;
+constexpr int kWeaponRingState = 14;
+constexpr int kMoveSelectState = 9;
+constexpr int kAttackCheckState = 17;
+
+// The empty cells well inside the screen, nearest its middle first (a click there opens the turn
+// menu; should one not answer, the next is tried).
+std::vector<int> EmptyCellsNearMiddle(CSlgWorld& world)
+{
+    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
+    std::vector<std::pair<int, int>> found;
+    for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
+        int x = 0, y = 0;
+        if (byCell.count(cell) || !CellScreenPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
+            continue;
+        found.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), cell);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> cells;
+    for (const auto& [d, cell] : found)
+        cells.push_back(cell);
+    return cells;
+}
+
+// Clicks a button of the map's yes/no question when it is open.
+bool ClickDialogButton(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
+{
+    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+    // The layer holds the dialog only while it is shown.
+    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
+        return false;
+    return ClickPanelButton(player, frame, dialog->Panel(), name);
+}
+
+} // namespace
+
+int CellSteps(CSlgWorld& world, int from, int to)
+{
+    if (!world.map || !world.map->GetCell(from) || !world.map->GetCell(to))
+        return -1;
+    std::vector<int> steps(static_cast<size_t>(world.map->CellCount()), -1);
+    std::deque<int> open{from};
+    steps[static_cast<size_t>(from)] = 0;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        if (cell == to)
+            return steps[static_cast<size_t>(cell)];
+        for (int link : world.map->GetCell(cell)->terrain.links) {
+            if (link >= 0 && link < world.map->CellCount() && steps[static_cast<size_t>(link)] < 0) {
+                steps[static_cast<size_t>(link)] = steps[static_cast<size_t>(cell)] + 1;
+                open.push_back(link);
+            }
+        }
+    }
+    return -1;
+}
+
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit)
+{
+    std::map<int, int> reach;
+    if (!world.map || !world.map->GetCell(unit.placement.cell))
+        return reach;
+    const int move = const_cast<CMapUnit&>(unit).status.GetMove();
+    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
+    std::vector<int> cost(static_cast<size_t>(world.map->CellCount()), INT_MAX);
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    cost[static_cast<size_t>(unit.placement.cell)] = 0;
+    open.emplace(0, unit.placement.cell);
+    while (!open.empty()) {
+        auto [spent, cell] = open.top();
+        open.pop();
+        if (spent != cost[static_cast<size_t>(cell)])
+            continue;
+        for (int link : world.map->GetCell(cell)->terrain.links) {
+            const CMapCell* next = world.map->GetCell(link);
+            if (!next || next->terrain.moveCost <= 0)
+                continue;
+            auto held = byCell.find(link);
+            if (held != byCell.end() && held->second->side != unit.side)
+                continue;
+            const int total = spent + next->terrain.moveCost;
+            if (total <= move && total < cost[static_cast<size_t>(link)]) {
+                cost[static_cast<size_t>(link)] = total;
+                open.emplace(total, link);
+            }
+        }
+    }
+    for (int cell = 0; cell < world.map->CellCount(); ++cell) {
+        auto held = byCell.find(cell);
+        const bool free = held == byCell.end() || held->second == &unit;
+        if (cost[static_cast<size_t>(cell)] != INT_MAX && free)
+            reach[cell] = cost[static_cast<size_t>(cell)];
+    }
+    return reach;
+}
+
+LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
+{
+    LeadOrder order;
+    if (m_play == Play::kEndPhases)
+        return order;
+    std::vector<const CMapUnit*> foes;
+    for (const auto& [id, unit] : world.units)
+        if (unit && IsFoe(*unit))
+            foes.push_back(unit.get());
+    for (std::int32_t id : world.playerIds) {
+        CMapUnit* lead = world.FindUnit(id);
+        if (!lead || !lead->IsActive() || !world.IsReadyUnit(id))
+            continue;
+        order.unit = id;
+        // A lead below half its HP drinks the MEDI (once) rather than risk the next blow.
+        if (!m_usedMedi && lead->status.GetItemCount() > 0 && lead->status.GetHp() * 2 < lead->status.battle[0]) {
+            order.medi = true;
+            return order;
+        }
+        const auto [lo, hi] = StrikeRange(world, *lead);
+        const std::map<int, int> reach = MoveCells(world, *lead);
+        // The weakest foe it can strike from a cell in reach, from the cheapest such cell.
+        int bestHp = INT_MAX, bestCost = INT_MAX;
+        for (const CMapUnit* foe : foes) {
+            const int hp = const_cast<CMapUnit*>(foe)->status.GetHp();
+            for (const auto& [cell, cost] : reach) {
+                const int d = CellSteps(world, cell, foe->placement.cell);
+                if (d < lo || d > hi)
+                    continue;
+                if (hp < bestHp || (hp == bestHp && cost < bestCost)) {
+                    bestHp = hp;
+                    bestCost = cost;
+                    order.target = foe->id;
+                    order.moveTo = cell == lead->placement.cell ? -1 : cell;
+                }
+            }
+        }
+        if (order.target >= 0) {
+            order.concent = !m_usedConcent;
+            return order;
+        }
+        // Nobody in reach: close in on the nearest foe (the cell that comes nearest it).
+        int bestSteps = INT_MAX;
+        for (const auto& [cell, cost] : reach)
+            for (const CMapUnit* foe : foes) {
+                const int d = CellSteps(world, cell, foe->placement.cell);
+                if (d >= 0 && d < bestSteps) {
+                    bestSteps = d;
+                    order.moveTo = cell == lead->placement.cell ? -1 : cell;
+                }
+            }
+        return order;
+    }
+    return LeadOrder{};
+}
+
+bool CChapterOneOpening::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    switch (m_stage) {
+    case 0:
+        if (ReadyForPlayer(root, kSceneTitle)) {
+            player.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            m_stage = 1;
+        }
+        break;
+    case 1:
+        if (ReadyForPlayer(root, kSceneHeroSelect)) {
+            player.Click(frame + 1, 400, 416);
+            m_stage = 2;
+        }
+        break;
+    default:
+        if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > 92 && frame % 8 == 0)
+            player.Click(frame + 1, 320, 400);
+        if (TopSceneId(root) == kSceneMapBattle)
+            return true;
+        break;
+    }
+    return false;
+}
+
+void CChapterOneDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    if (!scene)
+        return;
+    Observe(scene->World());
+    const int top = TopMapStateId(*scene);
+    if (top != m_lastTop) {
+        if (top == map_state::kTurnMenu)
+            m_emptyTries = 0;
+        m_lastTop = top;
+        m_topSince = frame;
+    }
+    if (frame < m_busyUntil || frame - m_topSince < kDriverSettleFrames || !root.IsFadeIdle())
+        return;
+    if (Answer(player, root, top, frame + 1))
+        m_busyUntil = frame + 1 + kDriverClickFrames;
+}
+
+bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top, int next)
+{
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    CSlgWorld& world = scene->World();
+    // A help window holds everything until it is clicked away.
+    if (HelpShown(root)) {
+        player.Click(next, 320, 240);
+        return true;
+    }
+    // The map's question (the sortie's and the phase end's): yes.
+    if (ClickDialogButton(player, next, world, "YES"))
+        return true;
+    const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    switch (top) {
+    case map_state::kSortie:
+        if (!free || !ClickPanelButton(player, next, TopMapState(*scene), "SYUTSUGEKI_B"))
+            return false;
+        m_passedSortie = true;
+        return true;
+    case map_state::kBattleLoop: {
+        // The continue panel after a defeat.
+        auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(*scene));
+        CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
+        if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
+            panel->GetState() != CContinuePanel::kWaiting || !free || !panel->Panel())
+            return false;
+        if (!ClickPanelButton(player, next, panel->Panel(), continueChoice))
+            return false;
+        ++m_continueAnswers;
+        return true;
+    }
+    case map_state::kPlayerPhase: {
+        if (!MapWaitsForPlayer(root))
+            return false;
+        m_order = Plan(world);
+        if (m_order.unit < 0) {
+            m_stage = Stage::kEnd;
+            const std::vector<int> empty = EmptyCellsNearMiddle(world);
+            if (empty.empty())
+                return false;
+            return ClickCell(player, next, world, empty[static_cast<size_t>(m_emptyTries++) % empty.size()]);
+        }
+        m_stage = m_order.medi      ? Stage::kItem
+                  : m_order.concent ? Stage::kSpirit
+                  : m_order.moveTo >= 0 ? Stage::kMove
+                  : m_order.target >= 0 ? Stage::kAttack
+                                        : Stage::kEnd;
+        return ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
+    }
+    case map_state::kCharaMenu: {
+        static const char* const kCommand[] = {"END", "SP", "ITEM", "MOVE", "ATK", "END"};
+        if (ClickRingItem(player, next, *scene, kCommand[static_cast<int>(m_stage)]))
+            return true;
+        // The command is not offered (the spirit spent, nobody in reach): the lead waits.
+        m_stage = Stage::kEnd;
+        return ClickRingItem(player, next, *scene, "END");
+    }
+    case kSpiritRingState: {
+        CMapUnit* unit = world.FindUnit(m_order.unit);
+        int slot = -1;
+        for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
+            if (unit->status.spirits[i].id == spirit::CONCENT)
+                slot = i;
+        m_stage = m_order.moveTo >= 0 ? Stage::kMove : m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
+        if (slot >= 0 && ClickRingItem(player, next, *scene, "SPIRIT" + std::to_string(slot + 1))) {
+            m_usedConcent = true;
+            return true;
+        }
+        return false;
+    }
+    case kSpiritTargetState:
+        return world.FindUnit(m_order.unit) && ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
+    case kItemRingState:
+        m_stage = Stage::kEnd;
+        if (ClickRingItem(player, next, *scene, "ITEM1")) {
+            m_usedMedi = true;
+            return true;
+        }
+        return false;
+    case kMoveSelectState: {
+        m_stage = m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
+        // The planned cell when the game marks it; else the marked cell nearest it.
+        int cell = -1, best = INT_MAX;
+        for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+            CMapCell* c = world.GetCell(i);
+            if (!c || !c->overlay || c->overlay->routeCost < 0 || c->unitId >= 0)
+                continue;
+            const int d = m_order.moveTo >= 0 ? CellSteps(world, i, m_order.moveTo) : 0;
+            if (d >= 0 && d < best) {
+                best = d;
+                cell = i;
+            }
+        }
+        return cell >= 0 && ClickCell(player, next, world, cell);
+    }
+    case kWeaponRingState:
+        return ClickRingItem(player, next, *scene, "WEAPON1") || ClickRingItem(player, next, *scene, "WEAPON0");
+    case map_state::kTargetSelect: {
+        CMapUnit* target = world.FindUnit(m_order.target);
+        m_stage = Stage::kEnd;
+        return target && ClickCell(player, next, world, target->placement.cell);
+    }
+    case kAttackCheckState:
+        // The battle animation off (the exchange shows in the compact display), then the start.
+        if (!free)
+            return false;
+        return ClickPanelButton(player, next, TopMapState(*scene), "ON_BUTTON") ||
+               ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
+    case map_state::kBattleResult:
+    case map_state::kAnnounce:
+    case map_state::kMapResult:
+        // The gains, the conditions' notice and their view are read and clicked away.
+        if (!free)
+            return false;
+        player.Click(next, 320, 240);
+        return true;
+    case map_state::kTurnMenu:
+        return ClickRingItem(player, next, *scene, "PHASEEND");
+    case map_state::kWaitInput:
+        // A message of the map's script: read on.
+        player.Click(next, 320, 240);
+        return true;
+    default:
+        if (free && root.GetInput()->IsCursorVisible())
+            m_unanswered.insert(top);
+        return false;
+    }
+}
+
+void CChapterOneDriver::Observe(CSlgWorld& world)
+{
+    const int turn = world.GetVariable(world_var::kTurn);
+    const int side = world.GetVariable(world_var::kPhaseSide);
+    if (!m_trace.empty() && m_trace.back().turn == turn && m_trace.back().side == side)
+        return;
+    TracePhase phase;
+    phase.turn = turn;
+    phase.side = side;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive())
+            phase.units.push_back({id, unit->placement.cell, unit->status.GetHp()});
+    m_trace.push_back(std::move(phase));
+}
+
+} // namespace VDR::test

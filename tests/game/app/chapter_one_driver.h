@@ -1,0 +1,114 @@
+// A player for the moor-road map of chapter 1 in headless plays: it reads the world to choose
+// (which lead acts, where it moves, whom it strikes, when CONCENT and the MEDI are worth it)
+// and carries the choice out with real input only: pointer moves and clicks on cells, on ring
+// items found by name and on panel buttons. It also keeps the trace of the battle: every
+// unit's cell and HP at the start of each phase.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace VDR {
+
+class CGameMain;
+class CHeadlessPlayer;
+class CMapUnit;
+class CSlgWorld;
+
+namespace test {
+
+// One unit at the start of a phase.
+struct TraceUnit {
+    int id = -1;
+    int cell = -1;
+    int hp = 0;
+    bool operator==(const TraceUnit&) const = default;
+};
+
+// The world at the start of a phase (turn, side 0 player / 1 enemy).
+struct TracePhase {
+    int turn = 0;
+    int side = 0;
+    std::vector<TraceUnit> units;
+    bool operator==(const TracePhase&) const = default;
+};
+
+// What one lead does next; unit -1: nobody is left to act, the phase is ended.
+struct LeadOrder {
+    int unit = -1;
+    int moveTo = -1;      // -1: stays
+    int target = -1;      // the foe struck after the move; -1: none
+    bool concent = false; // CONCENT before the move
+    bool medi = false;    // the MEDI instead of moving
+};
+
+// Cells a unit can end its move on (empty, or its own), with the move cost of each: a walk over
+// the cell links by the entered cells' move costs within the unit's move, never through a
+// foe's cell.
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit);
+
+// Steps between two cells over the links (-1 when unlinked).
+int CellSteps(CSlgWorld& world, int from, int to);
+
+// The way from the title into the map: NEW GAME, the hero selection's OK, the adventure read on
+// by clicks. Step answers true once the map scene is on top.
+class CChapterOneOpening {
+public:
+    bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
+    // Frames the adventure was on top.
+    int AdventureFrames() const { return m_adventureFrames; }
+
+private:
+    int m_stage = 0;
+    int m_adventureFrames = 0;
+};
+
+class CChapterOneDriver {
+public:
+    enum class Play { kToWin, kEndPhases };
+
+    explicit CChapterOneDriver(Play play) : m_play(play) {}
+
+    // The next order for the player's side, read from the world.
+    LeadOrder Plan(CSlgWorld& world) const;
+    // Adds the world to the trace when a new phase has begun since the last call.
+    void Observe(CSlgWorld& world);
+    // Called after every frame while the map scene is on top: reads the map's top state and
+    // gives the input it waits for (nothing while the map plays on its own).
+    void Step(CHeadlessPlayer& player, CGameMain& root, int frame);
+
+    const std::vector<TracePhase>& Trace() const { return m_trace; }
+    bool PassedSortie() const { return m_passedSortie; }
+    bool UsedConcent() const { return m_usedConcent; }
+    bool UsedMedi() const { return m_usedMedi; }
+    // Times the continue panel was answered.
+    int ContinueAnswers() const { return m_continueAnswers; }
+    // The continue panel's button the driver clicks after a defeat ("TITLE" or "MAP").
+    std::string continueChoice = "TITLE";
+    // Map states that were on top, waiting for the player, with no answer of the driver.
+    const std::set<int>& UnansweredStates() const { return m_unanswered; }
+
+private:
+    enum class Stage { kIdle, kSpirit, kItem, kMove, kAttack, kEnd };
+
+    bool Answer(CHeadlessPlayer& player, CGameMain& root, int top, int frame);
+
+    Play m_play;
+    std::vector<TracePhase> m_trace;
+    LeadOrder m_order;
+    Stage m_stage = Stage::kIdle;
+    int m_busyUntil = -1;
+    int m_lastTop = -1;
+    int m_topSince = 0;
+    int m_continueAnswers = 0;
+    int m_emptyTries = 0;
+    bool m_passedSortie = false;
+    bool m_usedConcent = false;
+    bool m_usedMedi = false;
+    std::set<int> m_unanswered;
+};
+
+} // namespace test
+} // namespace VDR

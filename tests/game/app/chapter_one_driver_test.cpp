@@ -1,0 +1,254 @@
+// The chapter-1 driver's reading of the moor road, on the map as the game starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "game/app/game_main.h"
+#include "game/app/map_services.h"
+#include "game/app/game_scene_factory.h"
+#include "game/data/progress_store.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/slg_scene.h"
+#include "game/map/world.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+class ChapterOneDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game";
+    }
+
+    // Plays into the map and calls look with its world once the start event has placed the
+    // units; false when the map was not reached.
+    template <class Look>
+    bool OnTheMap(Look&& look)
+    {
+        test::CChapterOneOpening opening;
+        int mapFrames = 0;
+        bool looked = false;
+        player.maxFrames = 4000;
+        player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (!opening.Step(p, root, frame) || ++mapFrames < 60)
+                return false;
+            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
+                look(scene->World());
+                looked = true;
+            }
+            return true;
+        };
+        player.Run(SampleGameFolder());
+        return looked;
+    }
+
+    CHeadlessPlayer player;
+};
+
+TEST_F(ChapterOneDriverTest, MoveCellsFollowTheLinksAndTheMoveCostsAndKeepOffHeldCells)
+{
+    ASSERT_TRUE(OnTheMap([](CSlgWorld& world) {
+        std::set<int> held;
+        for (const auto& [id, unit] : world.units)
+            if (unit->IsActive())
+                held.insert(unit->placement.cell);
+        for (std::int32_t id : world.playerIds) {
+            CMapUnit& lead = *world.FindUnit(id);
+            SCOPED_TRACE("lead " + std::to_string(id));
+            const std::map<int, int> reach = test::MoveCells(world, lead);
+            ASSERT_TRUE(reach.count(lead.placement.cell));
+            EXPECT_EQ(reach.at(lead.placement.cell), 0);
+            for (const auto& [cell, cost] : reach) {
+                EXPECT_LE(cost, lead.status.GetMove());
+                // Never fewer cost than steps (every cell costs at least one to enter).
+                EXPECT_GE(cost, test::CellSteps(world, lead.placement.cell, cell));
+                if (cell != lead.placement.cell) {
+                    EXPECT_EQ(held.count(cell), 0u) << "cell " << cell;
+                }
+            }
+            // A neighbour on open ground is one step and one move away.
+            for (int link : world.map->GetCell(lead.placement.cell)->terrain.links)
+                if (link >= 0 && !held.count(link) && world.map->GetCell(link)->terrain.moveCost == 1) {
+                    EXPECT_EQ(reach.count(link) ? reach.at(link) : -1, 1) << "cell " << link;
+                }
+        }
+    }));
+}
+
+TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
+{
+    ASSERT_TRUE(OnTheMap([](CSlgWorld& world) {
+        test::CChapterOneDriver winner(test::CChapterOneDriver::Play::kToWin);
+        const test::LeadOrder order = winner.Plan(world);
+        ASSERT_GE(order.unit, 0);
+        EXPECT_EQ(world.FindUnit(order.unit)->side, unit_side::kPlayer);
+        EXPECT_FALSE(order.medi) << "nobody is hurt yet";
+        if (order.moveTo >= 0) {
+            EXPECT_TRUE(test::MoveCells(world, *world.FindUnit(order.unit)).count(order.moveTo));
+        }
+        if (order.target >= 0) {
+            EXPECT_EQ(world.FindUnit(order.target)->side, unit_side::kEnemy);
+            EXPECT_TRUE(order.concent) << "CONCENT goes with the first blow";
+        }
+        test::CChapterOneDriver idler(test::CChapterOneDriver::Play::kEndPhases);
+        EXPECT_EQ(idler.Plan(world).unit, -1);
+        // The trace holds the phase once, with every unit on the map.
+        idler.Observe(world);
+        idler.Observe(world);
+        ASSERT_EQ(idler.Trace().size(), 1u);
+        EXPECT_EQ(idler.Trace()[0].turn, world.GetVariable(world_var::kTurn));
+        EXPECT_EQ(idler.Trace()[0].units.size(), 5u);
+    }));
+}
+
+// Disabled until the sample data holds every screen of the map.
+TEST_F(ChapterOneDriverTest, DISABLED_TheChapterLoadsAndOpensTheMapWithoutAnError)
+{
+    // Every name of the chapter's files resolves and every screen the adventure and the map's
+    // opening make exists: the log stays empty from the title to the map waiting for orders.
+    orvascoEngine::test::CScopedLogCapture log;
+    ASSERT_TRUE(OnTheMap([](CSlgWorld&) {}));
+    std::string all;
+    for (const std::string& text : log.Texts())
+        all += text + "\n";
+    EXPECT_EQ(all, "");
+}
+
+} // namespace
+} // namespace VDR
+
+namespace VDR {
+namespace {
+
+// A whole play of the moor road by the driver from the title, with a fixed seed.
+struct ChapterOneRun {
+    explicit ChapterOneRun(test::CChapterOneDriver::Play play) : driver(play) {}
+
+    test::CChapterOneDriver driver;
+    test::CChapterOneOpening opening;
+    int mapStarts = 0, titleAfterMap = 0;
+    bool inMap = false, mapEnded = false, reachedIntermission = false;
+    std::int32_t bpAtMap = -1, bpAfter = -1, turnsAfter = -1, retries = -1;
+    int retriesAtRestart = -1;
+
+    // True once the play is over: back at the title after the map, or at the chapter's end (the
+    // intermission).
+    bool Watch(CHeadlessPlayer& p, CGameMain& root, int frame)
+    {
+        const int top = test::TopSceneId(root);
+        if (top == kSceneMapBattle) {
+            if (!inMap) {
+                ++mapStarts;
+                if (mapStarts == 1)
+                    bpAtMap = root.Progress().Summary().ints[CProgressSummary::kBp];
+                else
+                    retriesAtRestart = root.Progress().Summary().ints[1];  // the retry count
+            }
+            inMap = true;
+            driver.Step(p, root, frame);
+            return false;
+        }
+        if (inMap) {
+            inMap = false;
+            mapEnded = true;
+            bpAfter = root.Progress().Summary().ints[CProgressSummary::kBp];
+            turnsAfter = root.Progress().Summary().ints[CProgressSummary::kTurns];
+        }
+        if (!mapEnded) {
+            opening.Step(p, root, frame);
+            return false;
+        }
+        if (top == kSceneIntermission)
+            reachedIntermission = true;
+        return reachedIntermission || (test::ReadyForPlayer(root, kSceneTitle) && ++titleAfterMap > 10);
+    }
+};
+
+std::string TraceText(const std::vector<test::TracePhase>& trace)
+{
+    std::string text;
+    for (const test::TracePhase& phase : trace) {
+        text += "turn " + std::to_string(phase.turn) + " side " + std::to_string(phase.side) + ":";
+        for (const test::TraceUnit& u : phase.units)
+            text += " " + std::to_string(u.id) + "@" + std::to_string(u.cell) + "/" + std::to_string(u.hp);
+        text += "\n";
+    }
+    return text;
+}
+
+// The whole battle under the driver's hand. Disabled for now: a play runs over 20,000 frames and,
+// from the fixed seed, still stops at a battle result that a click does not close (the lose path)
+// and at a player phase whose empty-cell clicks do not open the turn menu (the win path).
+class ChapterOneBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game";
+    }
+    // Plays until the title follows the map; the frames run.
+    int Play(ChapterOneRun& run, CHeadlessPlayer& player)
+    {
+        player.seed = 20261214;
+        player.maxFrames = 40000;
+        player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return run.Watch(p, root, frame); };
+        return player.Run(SampleGameFolder());
+    }
+};
+
+TEST_F(ChapterOneBattleTest, DISABLED_EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTitle)
+{
+    ChapterOneRun run(test::CChapterOneDriver::Play::kEndPhases);
+    run.driver.continueChoice = "TITLE";
+    CHeadlessPlayer player;
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = Play(run, player);
+    ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver.Trace());
+    EXPECT_TRUE(run.driver.PassedSortie());
+    EXPECT_EQ(run.driver.ContinueAnswers(), 1) << "the continue panel came once";
+    EXPECT_EQ(run.mapStarts, 1);
+    EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver.Trace());
+}
+
+TEST_F(ChapterOneBattleTest, DISABLED_MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
+{
+    ChapterOneRun run(test::CChapterOneDriver::Play::kEndPhases);
+    run.driver.continueChoice = "MAP";
+    CHeadlessPlayer player;
+    player.seed = 20261214;
+    player.maxFrames = 40000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        run.Watch(p, root, frame);
+        return run.mapStarts == 2 && test::TopSceneId(root) == kSceneMapBattle;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_EQ(run.mapStarts, 2) << "stopped after " << frames << " frames\n" << TraceText(run.driver.Trace());
+    EXPECT_EQ(run.retriesAtRestart, 1);
+}
+
+TEST_F(ChapterOneBattleTest, DISABLED_TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
+{
+    ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
+    CHeadlessPlayer player;
+    const int frames = Play(run, player);
+    const std::string trace = TraceText(run.driver.Trace());
+    ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << trace;
+    EXPECT_EQ(run.driver.ContinueAnswers(), 0) << trace;
+    EXPECT_TRUE(run.driver.PassedSortie());
+    EXPECT_TRUE(run.driver.UsedConcent());
+    EXPECT_TRUE(run.driver.UsedMedi());
+    EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
+    EXPECT_GT(run.turnsAfter, 0);
+    EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";
+}
+
+} // namespace
+} // namespace VDR

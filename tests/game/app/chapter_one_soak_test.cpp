@@ -1,0 +1,164 @@
+// The chapter-1 map under random input for a long run: moves, clicks, right clicks, Ctrl and
+// the L key from a printed seed, the map started again from the title whenever it ends. Every
+// frame the units stay in range (HP, morale, one unit per cell), the map's state stack stays
+// within its depth, and the frame context's value stack is back at its depth whenever the game
+// is back at the title. Labelled "soak": the ordinary test run leaves it out.
+//   VDR_SOAK_FRAMES (default 100000) and VDR_SOAK_SEED (default: the clock) set the run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/scene_stack.h"
+#include "game/gui/scene_context.h"
+#include "game/map/map_unit.h"
+#include "game/map/slg_scene.h"
+#include "game/map/state_stack.h"
+#include "game/map/world.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+constexpr int kSoakLKey = 0x26;
+constexpr int kSoakCtrlKey = 0x1D;
+
+int SoakEnvInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+// The first broken rule of the map's world, or empty.
+std::string CheckWorld(CSlgScene& scene)
+{
+    CSlgWorld& world = scene.World();
+    std::map<int, int> onCell;
+    for (const auto& [id, unit] : world.units) {
+        if (!unit)
+            continue;
+        CMapUnitStatus& s = unit->status;
+        const int hp = s.GetHp();
+        if (hp < 0 || hp > s.battle[0])
+            return "unit " + std::to_string(id) + " has HP " + std::to_string(hp) + " of " +
+                   std::to_string(s.battle[0]);
+        if (s.morale < 50 || s.morale > 150)
+            return "unit " + std::to_string(id) + " has morale " + std::to_string(s.morale);
+        const int state = unit->placement.actionState;
+        const int cell = unit->placement.cell;
+        if (cell >= 0 && state != unit_state::kDead && state != unit_state::kDeadEvent &&
+            state != unit_state::kRemoved && world.IsInSideList(unit.get(), unit->side)) {
+            auto [it, added] = onCell.emplace(cell, id);
+            if (!added)
+                return "units " + std::to_string(it->second) + " and " + std::to_string(id) + " share cell " +
+                       std::to_string(cell);
+        }
+    }
+    if (scene.StateStack() && scene.StateStack()->Depth() > CSlgStateStack::kMaxDepth)
+        return "state stack " + std::to_string(scene.StateStack()->Depth()) + " deep";
+    return {};
+}
+
+TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
+{
+    if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+        GTEST_SKIP() << "no chapter 1 in the sample game";
+    const int frames = SoakEnvInt("VDR_SOAK_FRAMES", 100000);
+    const auto clockSeed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned seed = static_cast<unsigned>(SoakEnvInt("VDR_SOAK_SEED", static_cast<int>(clockSeed & 0x7FFFFFFF)));
+    std::printf("soak seed %u, %d map frames (VDR_SOAK_SEED=%u repeats it)\n", seed, frames, seed);
+    std::fflush(stdout);
+    RecordProperty("seed", static_cast<int>(seed));
+
+    std::mt19937 rng(seed);
+    CHeadlessPlayer player;
+    player.seed = seed;
+    // The quit box answers no.
+    player.messageBoxAnswer = platform::kAnswerCancel;
+    player.maxFrames = frames * 3 + 20000;
+    int mapFrames = 0, mapStarts = 0, titleDepth = -1, busyUntil = -1;
+    bool inMap = false;
+    std::string fault;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int top = test::TopSceneId(root);
+        const CSceneContext* ctx = root.FrameContext();
+        if (top == kSceneMapBattle) {
+            if (!inMap)
+                ++mapStarts;
+            inMap = true;
+            if (auto* scene = test::TopSceneAs<CSlgScene>(root)) {
+                fault = CheckWorld(*scene);
+                if (!fault.empty())
+                    return true;
+            }
+            if (frame >= busyUntil) {
+                const int x = static_cast<int>(rng() % 640), y = static_cast<int>(rng() % 480);
+                switch (rng() % 16) {
+                case 0: case 1: case 2: case 3: case 4:
+                    p.MoveTo(frame + 1, x, y);
+                    busyUntil = frame + 1;
+                    break;
+                case 5: case 6: case 7: case 8: case 9: case 10:
+                    p.Click(frame + 1, x, y);
+                    busyUntil = frame + 5;
+                    break;
+                case 11: case 12:
+                    p.Click(frame + 1, x, y, true);
+                    busyUntil = frame + 5;
+                    break;
+                case 13:
+                    p.PressKey(frame + 1, kSoakCtrlKey);
+                    busyUntil = frame + 3;
+                    break;
+                case 14:
+                    // The L key now and then: it leaves (or retries) the map.
+                    if (rng() % 8 == 0)
+                        p.PressKey(frame + 1, kSoakLKey);
+                    busyUntil = frame + 3;
+                    break;
+                default:
+                    busyUntil = frame + 1 + static_cast<int>(rng() % 30);
+                    break;
+                }
+            }
+            return ++mapFrames >= frames;
+        }
+        inMap = false;
+        if (frame < busyUntil)
+            return false;
+        // Away from the map: the way back into it.
+        if (test::ReadyForPlayer(root, kSceneTitle)) {
+            const int depth = ctx ? static_cast<int>(ctx->valueStack.size()) : -1;
+            if (titleDepth < 0)
+                titleDepth = depth;
+            else if (depth != titleDepth) {
+                fault = "value stack " + std::to_string(depth) + " deep at the title, " + std::to_string(titleDepth) +
+                        " at first";
+                return true;
+            }
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            busyUntil = frame + 30;
+        } else if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
+            p.Click(frame + 1, 400, 416);
+            busyUntil = frame + 30;
+        } else if (top >= 0 && frame % 8 == 0) {
+            // The adventure, the map's panels after it, or any other scene: read on.
+            p.Click(frame + 1, 320, 400);
+        }
+        return false;
+    };
+    const int ran = player.Run(SampleGameFolder());
+    EXPECT_EQ(fault, "") << "seed " << seed << ", frame " << ran;
+    EXPECT_GE(mapFrames, frames) << "seed " << seed << ": the map ran " << mapFrames << " frames in " << ran;
+    std::printf("soak: %d map frames, %d map starts, %d frames in all\n", mapFrames, mapStarts, ran);
+}
+
+} // namespace
+} // namespace VDR
