@@ -219,16 +219,6 @@ def bar_sheet(x, y):
     return mix(colour, (255, 255, 255), 0.3 if y % BAR_H < 2 else 0.0) + (255,)
 
 
-def ball_picture(x, y):
-    """The turn ball: a lantern-lit disc."""
-    d = math.hypot(x - 35.5, y - 35.5)
-    if d > 35:
-        return (0, 0, 0, 0)
-    if d > 32:
-        return (230, 200, 120, 255)
-    return mix((250, 210, 120), (90, 50, 20), d / 32) + (230,)
-
-
 def pictures():
     oxa("data1/gui/slg_cmd_buttons.oxa", BUTTON_W * 3, BUTTON_H * len(BUTTON_LABELS), button_sheet)
     oxa("data1/gui/slg_cmd_weapons.oxa", ICON * 3, ICON * len(WEAPON_ICON_PAGES), weapon_icon_sheet)
@@ -236,12 +226,11 @@ def pictures():
     oxa("data1/gui/slg_cmd_squares.oxa", 64 * len(SQUARES), 32, square_sheet)
     oxa("data1/gui/slg_cmd_digits.oxa", DIGIT_W * 12, DIGIT_H, digit_sheet)
     oxa("data1/gui/slg_cmd_bars.oxa", BAR_W, BAR_H * len(BARS), bar_sheet)
-    oxa("data1/gui/slg_cmd_ball.oxa", 72, 72, ball_picture)
     for name, w, h, fill, edge in PLATES:
         oxa("data1/gui/slg_cmd_%s.oxa" % name.lower(), w, h, plate(w, h, fill, edge))
     planes = [("CMD_BUTTONS", "slg_cmd_buttons.oxa"), ("CMD_WEAPONS", "slg_cmd_weapons.oxa"),
               ("CMD_MARKS", "slg_cmd_marks.oxa"), ("CMD_SQUARES", "slg_cmd_squares.oxa"),
-              ("CMD_DIGITS", "slg_cmd_digits.oxa"), ("CMD_BARS", "slg_cmd_bars.oxa"), ("CMD_BALL", "slg_cmd_ball.oxa")]
+              ("CMD_DIGITS", "slg_cmd_digits.oxa"), ("CMD_BARS", "slg_cmd_bars.oxa")]
     planes += [("CMD_" + name, "slg_cmd_%s.oxa" % name.lower()) for name, _, _, _, _ in PLATES]
     text("data1/gui/slg_cmd_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
@@ -269,7 +258,6 @@ def pictures():
         sprite("CMD_DIGIT%d" % i, "CMD_DIGITS", i * DIGIT_W, 0, DIGIT_W, DIGIT_H)
     for i, (name, _) in enumerate(BARS):
         sprite("CMD_" + name, "CMD_BARS", 0, i * BAR_H, BAR_W, BAR_H)
-    sprite("CMD_BALL", "CMD_BALL", 0, 0, 72, 72, 36, 36)
     for name, w, h, _, _ in PLATES:
         sprite("CMD_" + name, "CMD_" + name, 0, 0, w, h)
     text("data1/gui/slg_cmd_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/slg_cmd_plane.xml"/>'] +
@@ -297,7 +285,6 @@ def pictures():
         graphic("CMD_%s_G" % name, name)
     for name, _ in BARS:
         graphic("CMD_%s_G" % name, "CMD_" + name)
-    graphic("CMD_BALL_G", "CMD_BALL")
     for name, _, _, _, _ in PLATES:
         graphic("CMD_%s_G" % name, "CMD_" + name)
     symbols.append('<num name="CMD_DIGITS_N">' + "".join('<sprite name="CMD_DIGIT%d"/>' % i for i in range(12)) +
@@ -486,10 +473,7 @@ def definitions():
     # The turn menu.
     d.append(circle("TURN_CIRCLE", 50, [w(name, btn(name)) for name in
                                         ("PHASEEND", "VICTORY", "SEARCH", "SYSTEM", "SAVE", "EXIT")]))
-    # The turn ball in the top right corner: turn number, phase colour.
-    d.append(panel("CMD_TURN_NUMBER", [w("TURN1", num(), 40, 44), w("TURN2", num(), 44, 44)]))
-    d.append(panel("TURNBALL", [w("BALL", sym("CMD_BALL_G"), 36, 36), w("COLOR", mark("SPIRIT"), 36, 20),
-                                w("TURN", sub("CMD_TURN_NUMBER"))], 560, 396))
+    # The turn ball (TURNBALL) is the outcome panels' (demo_map_panels.py).
 
     # The map's yes/no dialog.
     d.append(panel("YESNO", [w("PLATE", sym("CMD_PLATE_S_G"), -100, -32), w("CAUTION", mark("UNKNOWN"), -84, -16),
@@ -554,18 +538,8 @@ def definitions():
                                          w("SKILL", sub("CMD_TEXT_ROWS"), 12, 60), w("TALENT", sub("CMD_TEXT_ROWS"), 150, 60),
                                          w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 180, 60),
                                          w("ITEM", sub("CMD_ITEM_ROWS"), 12, 170)]))
-    d.append(panel("CMD_RESULT_TITLE", [w("CHARA", graphic_obj(), 24, 30), w("CHARANAME", '<name toward="LEFT"/>', 60, 4),
-                                        w("LV_T", txt("LV", 12), 200, 4), w("CHARALEVEL", num(), 250, 18)]))
-    d.append(panel("CMD_RESULT_GAINS", [w(n + "_T", txt(n, 12), 0, 18 * i) for i, n in enumerate(("EXP", "BP", "FP"))] +
-                   [w(n, num(), 120, 18 * i + 14) for i, n in enumerate(("EXP", "BP", "FP"))]))
-    d.append(panel("CMD_RESULT_ITEMS", [w("ITEM%d" % n, '<text font="GOTHIC" size="12" color="%s" type="POPUP"></text>'
-                                          % TEXT_COLOUR, 0, 16 * (n - 1)) for n in range(1, 5)]))
-    d.append(panel("PANEL_RESULT", [w("BACK", sym("CMD_PLATE_M_G")), w("TITLE_CHARA", sub("CMD_RESULT_TITLE"), 8, 8),
-                                    w("GET_EXPBPFP", sub("CMD_RESULT_GAINS"), 16, 56),
-                                    w("GET_ITEM", sub("CMD_RESULT_ITEMS"), 160, 56)], 180, 40))
-    d.append(panel("LEVELUP_FACE", [w("BACK", sym("CMD_PLATE_S_G")), w("FACE", '<face toward="RIGHT" battle="false"/>', 130, -96),
-                                    w("CAPTION", txt("LEVEL UP", 16), 12, 8), w("PRELEVEL", num(), 80, 46),
-                                    w("ARROW", txt("+", 16), 96, 30), w("UPLEVEL", num(), 150, 46)], 340, 190))
+    # The battle result (PANEL_RESULT) and the level rise (LEVELUP_FACE) are the outcome
+    # panels' (demo_map_panels.py).
     d.append(panel("CMD_PAGE_CHANGE", [w("BUTTON", btn("PAGE")), w("PAGE", num(), 60, 6)]))
     d.append(panel("CMD_WEAPON_PAGE", [w("BACK", sym("CMD_PLATE_L_G")), w("PANEL", "<obj/>", 0, 0),
                                        w("CHANGE", sub("CMD_PAGE_CHANGE"), 240, 190)]))

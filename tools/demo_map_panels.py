@@ -511,8 +511,8 @@ def panels():
                 '<widget name="TITLE_CHARA"><panel name="RESULT_TITLE"/><pos x="20" y="16"/></widget>'
                 '<widget name="GET_EXPBPFP"><panel name="RESULT_GAINS"/><pos x="40" y="80"/></widget>'
                 '<widget name="GET_ITEM"><panel name="RESULT_ITEMS"/><pos x="200" y="80"/></widget></panel>')
-    body.append('<panel name="PANEL_BASICSTATUS">' + back(0, 0, "SLG_STRIP_G") +
-                label("CAPTION", "能力が上がった", 20, 10, 18, "#FFE8A0") + "</panel>")
+    # PANEL_BASICSTATUS, the unit's lists beside the result, is the command screens'
+    # (demo_map_commands.py).
     body.append('<panel name="LEVELUP_FACE"><pos x="340" y="60"/>' + back(0, 0, "SLG_STRIP_G") +
                 '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="0" y="-100"/></widget>' +
                 label("CAPTION", "レベルアップ！", 130, 10, 20, "#FFE8A0") + num("PRELEVEL", 140, 50) +

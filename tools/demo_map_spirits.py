@@ -196,11 +196,6 @@ def sortie_screen():
     items = "".join(widget(n, '<button name="SPI_RING_B"/>') + "" for n in SORTIE_ITEMS)
     body.append('<circle name="SYUTSUGEKI_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>")
     body.append('<graphic name="EV_G"><symbol name="SPI_MARK_G"/></graphic>')
-    body.append('<panel name="YESNO">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, -40) +
-                words("ASK_T", "出撃しますか？", -90, -30) +
-                widget("CHARA_NUMBER", '<num name="SPI_NUM"/>', -29, -10) +
-                widget("YES", '<button name="SPI_BTN"/>', -104, 0) + words("YES_T", "はい", -76, 4) +
-                widget("NO", '<button name="SPI_BTN"/>', 4, 0) + words("NO_T", "いいえ", 28, 4) + "</panel>")
     return body
 
 

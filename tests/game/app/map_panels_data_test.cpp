@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,61 @@ std::vector<ChildRow> Join(std::vector<ChildRow> a, const std::vector<ChildRow>&
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The definitions one file of the interface holds (its top-level elements' names) and the files
+// it includes, in order. Tags are scanned as text: comments and the declaration are skipped.
+struct MapDefinitionFile {
+    std::vector<std::string> names;
+    std::vector<std::string> includes;
+};
+
+std::string MapDefinitionAttribute(const std::string& tag, const std::string& attribute)
+{
+    const std::string key = " " + attribute + "=\"";
+    std::size_t at = tag.find(key);
+    if (at == std::string::npos)
+        return {};
+    at += key.size();
+    std::size_t end = tag.find('"', at);
+    return end == std::string::npos ? std::string() : tag.substr(at, end - at);
+}
+
+MapDefinitionFile ScanMapDefinitionFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    MapDefinitionFile file;
+    int depth = 0;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            std::size_t end = text.find("-->", at);
+            at = end == std::string::npos ? text.size() : end + 3;
+            continue;
+        }
+        std::size_t end = text.find('>', at);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = text.substr(at, end + 1 - at);
+        at = end + 1;
+        if (tag[1] == '?' || tag[1] == '!')
+            continue;
+        if (tag[1] == '/') {
+            --depth;
+            continue;
+        }
+        if (depth == 1) {
+            if (tag.compare(0, 9, "<include ") == 0)
+                file.includes.push_back(MapDefinitionAttribute(tag, "src"));
+            else if (std::string name = MapDefinitionAttribute(tag, "name"); !name.empty())
+                file.names.push_back(name);
+        }
+        if (tag[tag.size() - 2] != '/')
+            ++depth;
+    }
+    return file;
 }
 
 // Runs in demo/ with the key table and the sound names read, as the game has them at start.
@@ -179,6 +238,33 @@ TEST_F(MapPanelsDataTest, EveryPanelTheMapStatesMakeHasTheChildrenTheyLookUpOfTh
             EXPECT_TRUE(IsKind(panel->FindByPath(child.path), child.kind)) << child.path;
     }
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+// The definitions load first come, first kept: a name written by two of the map's files would let
+// one silently hide the other, so each name has one file.
+TEST_F(MapPanelsDataTest, NoDefinitionNameIsWrittenTwiceAcrossTheMapsFiles)
+{
+    std::map<std::string, std::string> owner;
+    std::vector<std::string> pending{ConfigStore().Get("SLG")};
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        std::string path = pending.front();
+        pending.erase(pending.begin());
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        if (!seen.insert(path).second)
+            continue;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        MapDefinitionFile file = ScanMapDefinitionFile(path);
+        EXPECT_FALSE(file.names.empty()) << path;
+        for (const std::string& name : file.names) {
+            auto [it, fresh] = owner.emplace(name, path);
+            EXPECT_TRUE(fresh) << name << " is written by " << it->second << " and by " << path;
+        }
+        pending.insert(pending.end(), file.includes.begin(), file.includes.end());
+    }
+    EXPECT_GE(seen.size(), 4u);
 }
 
 TEST_F(MapPanelsDataTest, TheAnnounceRowsAndTheCompactHeaderPagesSitUnderTheKeysTheStatesSelect)
