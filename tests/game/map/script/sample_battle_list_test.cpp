@@ -29,6 +29,7 @@ struct SampleRun {
         CGlobalTables& t = GlobalTables();
         t = CGlobalTables();
         t.musicNames.Add("TITLE", 0);
+        t.musicNames.Add("MOOR_ROAD", 2);
         t.soundEffectNames.Add("SE_CLICK", 0);
         t.faceNames.Add("FACE_DOVAN", 0);
         t.faceNames.Add("FACE_MIRETH", 1);
@@ -72,7 +73,9 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
     EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
     // Units 0..5: DOVAN, MIRETH, RAIDER_A, RAIDER_B, AUTOMATON, CHIEF; characters 0..4 as the
-    // tables above; functions 86 and 87 are the opening and the chief's arrival.
+    // tables above; functions 86 and 87 are the opening and the chief's arrival. The opening
+    // places the automaton waiting two phases, marks it with the beacon and ends in the leads'
+    // sortie (CALL 54); the map's theme is track 2, as in the game's music list.
     const std::string golden =
         "ATTACK_DEL: END\n"
         "CHIEF_ARRIVES: PUSH 5; PUSH 2; PUSH 4; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
@@ -89,15 +92,17 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 2; POP->-7; PUSH 57; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 2; POP->-7; CALL 60; "
         "PUSH 3; PUSH 0; PUSH 2; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
         "PUSH 3; POP->-7; PUSH 69; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 3; POP->-7; CALL 60; "
-        "PUSH 4; PUSH 1; PUSH 3; PUSH 1; PUSH 2; PUSH 0; CALL 55; "
+        "PUSH 4; PUSH 1; PUSH 3; PUSH 1; PUSH 2; PUSH 2; PUSH 1; CALL 55; "
         "PUSH 4; POP->-7; PUSH 94; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 4; POP->-7; CALL 60; "
         "EFFECT <load no=\"1\" symbol=\"BEACON\" effect=\"COMMON\"/><addevent no=\"1\" target=\"MAP\" index=\"94\"/>"
         "<wait no=\"1\"/><del no=\"1\"/>; "
         "PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
-        "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; END\n"
+        "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; "
+        "PUSH -1; PUSH 0; PUSH 1; PUSH -1; PUSH -1; PUSH 48; PUSH 49; PUSH 50; PUSH 60; PUSH 61; PUSH 62; "
+        "PUSH 49; PUSH 2; CALL 54; END\n"
         "PENALTY: END\n"
         "PHASE_START_EVENT: CONDCALL 87; END\n"
-        "SLG_START_EVENT: PUSH 0; BGM 1; CONDCALL 86; END\n"
+        "SLG_START_EVENT: PUSH 2; BGM 1; CONDCALL 86; END\n"
         "VICTORY_VIEW: END\n";
     EXPECT_EQ(fresh.Dump(), golden);
     // The texts keep their double-byte characters whole (a 0x5C trail byte is no backslash).
