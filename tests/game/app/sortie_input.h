@@ -4,6 +4,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/map_services.h"
+#include "game/gui/button.h"
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/sortie.h"
@@ -33,6 +34,20 @@ inline bool SortieObjectPoint(CGuiObject* obj, int dx, int dy, int* x, int* y)
     return true;
 }
 
+// The middle of a button's hit rectangle on the screen (its files place the rectangle around or
+// beside the button's point as they like); other objects use (dx, dy) inside them.
+inline bool SortieClickPoint(CGuiObject* obj, int dx, int dy, int* x, int* y)
+{
+    if (auto* area = dynamic_cast<CTooltipArea*>(obj)) {
+        const orvascoEngine::Rect& hit = area->GetHitRect();
+        if (hit.right > hit.left && hit.bottom > hit.top) {
+            dx = (hit.left + hit.right) / 2;
+            dy = (hit.top + hit.bottom) / 2;
+        }
+    }
+    return SortieObjectPoint(obj, dx, dy, x, y);
+}
+
 // One step of confirming the sortie as it stands, for a play's watch: clicks the intro away,
 // the sortie button and the question's YES, each once the screen waits for it. Returns the
 // frame before which the play should leave the input alone (frame itself when it clicked
@@ -52,7 +67,7 @@ inline int ConfirmSortieStep(CHeadlessPlayer& player, CGameMain& root, int frame
     case CSortieState::kSelecting: {
         auto* places = sortie->SortiePanel() ? dynamic_cast<IPanel*>(sortie->SortiePanel()->FindChild("PANEL_SYUTSUGEKI"))
                                              : nullptr;
-        if (!SortieObjectPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y))
+        if (!SortieClickPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y))
             return frame;
         player.Click(frame + 1, x, y);
         return frame + 10;
@@ -62,7 +77,7 @@ inline int ConfirmSortieStep(CHeadlessPlayer& player, CGameMain& root, int frame
         CEffectLayer* layer = scene ? scene->World().effectLayer : nullptr;
         auto* dialog = layer ? dynamic_cast<CYesNoDialog*>(layer->YesNoDialog()) : nullptr;
         if (!dialog || !dialog->Panel() || dialog->GetState() != kDialogWaiting ||
-            !SortieObjectPoint(dialog->Panel()->FindChild("YES"), 48, 12, &x, &y))
+            !SortieClickPoint(dialog->Panel()->FindChild("YES"), 48, 12, &x, &y))
             return frame;
         player.Click(frame + 1, x, y);
         return frame + 10;
