@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
+#include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
 #include "game/map/ai_strategies.h"
 #include "game/map/command/battle_loop.h"
@@ -41,11 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!probe.units.empty())
         std::abort();  // the check loads into scratch objects only
 
+    // The resume reads the file as the file layer hands it over (scrambled content, which starts
+    // with "OPK1", descrambled), so the record is read from those bytes, not from the raw input.
     CSlgWorld world;
     world.aiFactory = &factory;
     CProgressStore store;
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    const bool loaded = ReadContinueRecord(bytes, &store, world);
+    orvascoEngine::CSaveArchive file;
+    file.SetStoring(false);
+    const bool loaded = file.Load(path) == 0 && ReadContinueRecord(*file.GetBuffer(), &store, world);
     if (accepted != loaded)
         std::abort();
     if (!loaded && !world.units.empty())
