@@ -246,6 +246,8 @@ TEST_F(ChapterOneBattleTest, MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
     EXPECT_EQ(run.retriesAtRestart, 1);
 }
 
+// Disabled for now: from the fixed seed the driver wins (the intermission follows), but nobody
+// falls below half HP, so the MEDI is never drunk, and the foes' kills bring no BP to the store.
 TEST_F(ChapterOneBattleTest, DISABLED_TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
