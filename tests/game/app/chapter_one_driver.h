@@ -89,6 +89,9 @@ public:
     std::string continueChoice = "TITLE";
     // Map states that were on top, waiting for the player, with no answer of the driver.
     const std::set<int>& UnansweredStates() const { return m_unanswered; }
+    // The map state on top at the last step and the frame it came on top (for failure reports).
+    int LastTop() const { return m_lastTop; }
+    int LastTopSince() const { return m_topSince; }
 
 private:
     enum class Stage { kIdle, kSpirit, kItem, kMove, kAttack, kEnd };

@@ -16,6 +16,7 @@
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/map_input.h"
 
 namespace VDR {
 namespace {
@@ -172,9 +173,11 @@ struct ChapterOneRun {
     }
 };
 
-std::string TraceText(const std::vector<test::TracePhase>& trace)
+std::string TraceText(const test::CChapterOneDriver& driver)
 {
-    std::string text;
+    const std::vector<test::TracePhase>& trace = driver.Trace();
+    std::string text = "map state " + std::to_string(driver.LastTop()) + " on top since frame " +
+                       std::to_string(driver.LastTopSince()) + "\n";
     for (const test::TracePhase& phase : trace) {
         text += "turn " + std::to_string(phase.turn) + " side " + std::to_string(phase.side) + ":";
         for (const test::TraceUnit& u : phase.units)
@@ -184,9 +187,8 @@ std::string TraceText(const std::vector<test::TracePhase>& trace)
     return text;
 }
 
-// The whole battle under the driver's hand. Disabled for now: a play runs over 20,000 frames and,
-// from the fixed seed, still stops at a battle result that a click does not close (the lose path)
-// and at a player phase whose empty-cell clicks do not open the turn menu (the win path).
+// The whole battle under the driver's hand. Sound is mixed: the gains' level-up page waits for its
+// sound to end.
 class ChapterOneBattleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -199,47 +201,59 @@ protected:
     {
         player.seed = 20261214;
         player.maxFrames = 40000;
+        player.mixSound = true;
         player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return run.Watch(p, root, frame); };
         return player.Run(SampleGameFolder());
     }
 };
 
-TEST_F(ChapterOneBattleTest, DISABLED_EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTitle)
+TEST_F(ChapterOneBattleTest, EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTitle)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kEndPhases);
     run.driver.continueChoice = "TITLE";
     CHeadlessPlayer player;
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = Play(run, player);
-    ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver.Trace());
+    ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver);
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_EQ(run.driver.ContinueAnswers(), 1) << "the continue panel came once";
     EXPECT_EQ(run.mapStarts, 1);
-    EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver.Trace());
+    EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver);
 }
 
-TEST_F(ChapterOneBattleTest, DISABLED_MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
+TEST_F(ChapterOneBattleTest, MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kEndPhases);
     run.driver.continueChoice = "MAP";
     CHeadlessPlayer player;
     player.seed = 20261214;
     player.maxFrames = 40000;
+    player.mixSound = true;
+    // The map starts again in the same scene: the sortie comes back after the answer.
+    bool restarted = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         run.Watch(p, root, frame);
-        return run.mapStarts == 2 && test::TopSceneId(root) == kSceneMapBattle;
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (run.driver.ContinueAnswers() == 1 && scene && test::TopMapStateId(*scene) == map_state::kSortie) {
+            restarted = true;
+            run.retriesAtRestart = root.Progress().Summary().ints[1];  // the retry count
+        }
+        return restarted;
     };
     const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(run.mapStarts, 2) << "stopped after " << frames << " frames\n" << TraceText(run.driver.Trace());
+    ASSERT_TRUE(restarted) << "stopped after " << frames << " frames\n" << TraceText(run.driver);
+    EXPECT_EQ(run.mapStarts, 1) << "the map scene stays";
     EXPECT_EQ(run.retriesAtRestart, 1);
 }
 
+// Disabled for now: from the fixed seed the driver wins (the intermission follows), but nobody
+// falls below half HP, so the MEDI is never drunk, and the foes' kills bring no BP to the store.
 TEST_F(ChapterOneBattleTest, DISABLED_TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
     CHeadlessPlayer player;
     const int frames = Play(run, player);
-    const std::string trace = TraceText(run.driver.Trace());
+    const std::string trace = TraceText(run.driver);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << trace;
     EXPECT_EQ(run.driver.ContinueAnswers(), 0) << trace;
     EXPECT_TRUE(run.driver.PassedSortie());

@@ -16,6 +16,8 @@
 #include "game/app/game_main.h"
 #include "game/tables/global_tables.h"
 #include "platform/audio_output.h"
+
+#include <vector>
 #include "platform/window_system.h"
 
 namespace VDR {
@@ -94,6 +96,13 @@ void CHeadlessPlayer::Apply(int frame)
 void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 {
     m_framesRun = frame + 1;
+    if (mixSound) {
+        if (platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active()) {
+            constexpr int kFrameSamples = platform::kAudioRate / 60;
+            static thread_local std::vector<float> mixed(kFrameSamples * platform::kAudioChannels);
+            output->Render(mixed.data(), kFrameSamples);
+        }
+    }
     if (frame == 0)
         orvascoEngine::CMtRandom::Shared().Seed(seed);
     m_window.messageBoxAnswer = messageBoxAnswer;

@@ -52,6 +52,9 @@ public:
 
     Watch watch;
     int maxFrames = 1000;
+    // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
+    // device (states that wait for a sound go on); off, nothing ever plays out.
+    bool mixSound = false;
     // The answer of every message box (OK or cancel).
     int messageBoxAnswer = platform::kAnswerOk;
     // The shared generator is seeded with this after the game's own set-up, so that a run

@@ -27,6 +27,7 @@
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/map_input.h"
 
 namespace VDR {
 namespace {
@@ -376,8 +377,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
 // Player phases ended at once with the battle animation off: the raiders close in, and their
 // attacks are shown in the compact display (state 38) over the map, each display ending on its own, with
 // nothing missing from the sample game's data.
-// Disabled while the sortie opens the chapter: with it this play does not reach its end yet.
-TEST_F(MapOutcomePlayTest, DISABLED_TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
+TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
 {
     enum Stage { kToMap, kEndPhase, kEnemyPhase, kDone };
     Stage stage = kToMap;
@@ -387,6 +387,7 @@ TEST_F(MapOutcomePlayTest, DISABLED_TheEnemyPhasesShowTheirExchangesInTheCompact
     const std::string picture = testing::TempDir() + "vdr_map_compact_display.png";
     std::filesystem::remove(picture);
     player.maxFrames = 12000;
+    player.mixSound = true;
     orvascoEngine::test::CScopedLogCapture log;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CSlgWorld* world = MapWorldOf(root);
@@ -430,7 +431,12 @@ TEST_F(MapOutcomePlayTest, DISABLED_TheEnemyPhasesShowTheirExchangesInTheCompact
                 stage = displays > 0 && phasesEnded >= 2 ? kDone : kEndPhase;
                 break;
             }
-            // Messages of the enemy phase (the chief's arrival) are read by a click.
+            // The attack panel of a foe's strike waits for the start; messages of the enemy
+            // phase (the chief's arrival) are read by a click.
+            if (top == 17 && frame % 40 == 0 && !root.GetInput()->IsLocked()) {
+                test::ClickPanelButton(p, frame + 1, TopState(*world), "BATTLESTART");
+                break;
+            }
             if (top != map_state::kPlayerPhase && !display && frame % 40 == 0)
                 p.Click(frame + 1, 600, 60);
             break;

@@ -116,8 +116,7 @@ protected:
     CHeadlessPlayer player;
 };
 
-// Disabled while the sortie opens the chapter: with it this play does not reach its end yet.
-TEST_F(MoorRoadCommandsPlayTest, DISABLED_ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
+TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
 {
     enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kDone };
     Stage stage = kWaitTitle;
@@ -135,6 +134,7 @@ TEST_F(MoorRoadCommandsPlayTest, DISABLED_ALeadMovesAndAttacksThroughItsRingAndT
     std::filesystem::remove(picture);
 
     player.maxFrames = 12000;
+    player.mixSound = true;
     test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
@@ -298,6 +298,11 @@ TEST_F(MoorRoadCommandsPlayTest, DISABLED_ALeadMovesAndAttacksThroughItsRingAndT
             }
             break;
         }
+        case map_state::kAnnounce:
+            // A condition's notice (the expert one met) is read and clicked away.
+            p.Click(frame + 1, 320, 240);
+            nextInput = frame + 20;
+            break;
         case map_state::kBattleResult:
             // The gains (and a level rise) are read and clicked away.
             resultShown = true;
