@@ -138,10 +138,12 @@ def main():
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
-                      '<growth type="FIGHT_STANDART"/><fund strength="100" magic="40" hit="110" defence="80" '
+                      '<growth type="FIGHT_STANDART"/><penalty value="%d"/>'
+                      '<fund strength="100" magic="40" hit="110" defence="80" '
                       'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
                       'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
-                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(), hp,
+                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
+                                                                 ENEMY_BOUNTY[key], hp,
                                                                  move, weapon))
     text("data1/db/chara.xml", charas + ["</chara>"])
     fund = ('<fund strength="3" magic="2" hit="3" defence="2" avoid="3" skill="2" sp="4"/>')
@@ -154,6 +156,8 @@ def main():
     map_screen_definitions()
 
 
+# The BP a side earns for bringing each enemy of chapter 1 down.
+ENEMY_BOUNTY = {"RAIDER": 150, "AUTOMATON": 250, "RAIDER_CHIEF": 400}
 # The enemies of chapter 1: key, shown name, face, map token, weapon, (HP, move).
 ENEMIES = [
     ("RAIDER", "荒れ野の盗賊", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (1800, 4)),

@@ -172,8 +172,8 @@ LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
         if (!lead || !lead->IsActive() || !world.IsReadyUnit(id))
             continue;
         order.unit = id;
-        // A lead below half its HP drinks the MEDI (once) rather than risk the next blow.
-        if (!m_usedMedi && lead->status.GetItemCount() > 0 && lead->status.GetHp() * 2 < lead->status.battle[0]) {
+        // A wounded lead drinks the MEDI (once) before it strikes again.
+        if (!m_usedMedi && lead->status.GetItemCount() > 0 && lead->status.GetHp() < lead->status.battle[0]) {
             order.medi = true;
             return order;
         }

@@ -7,7 +7,9 @@
 #include "game/app/game_main.h"
 #include "game/app/map_services.h"
 #include "game/app/game_scene_factory.h"
+#include "game/data/items.h"
 #include "game/data/progress_store.h"
+#include "game/tables/global_tables.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
@@ -246,13 +248,27 @@ TEST_F(ChapterOneBattleTest, MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
     EXPECT_EQ(run.retriesAtRestart, 1);
 }
 
-// Disabled for now: from the fixed seed the driver wins (the intermission follows), but nobody
-// falls below half HP, so the MEDI is never drunk, and the foes' kills bring no BP to the store.
-TEST_F(ChapterOneBattleTest, DISABLED_TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
+TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
     CHeadlessPlayer player;
-    const int frames = Play(run, player);
+    player.seed = 20261214;
+    player.maxFrames = 40000;
+    player.mixSound = true;
+    // Nothing but the intermission's equipment puts an item in a slot, and chapter 1 comes before
+    // it: DOVAN carries one of the adventure's MEDI as that equipment would put it.
+    bool equipped = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+        if (!equipped && dovan >= 0) {
+            if (CRosterRecord* roster = root.Progress().GetRoster(dovan, false)) {
+                roster->items.emplace_back(kItemMedi, 0);
+                equipped = true;
+            }
+        }
+        return run.Watch(p, root, frame);
+    };
+    const int frames = player.Run(SampleGameFolder());
     const std::string trace = TraceText(run.driver);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << trace;
     EXPECT_EQ(run.driver.ContinueAnswers(), 0) << trace;
