@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "game/app/game_main.h"
 #include "game/app/map_services.h"
@@ -221,6 +222,23 @@ TEST_F(ChapterOneBattleTest, EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTi
     EXPECT_EQ(run.driver.ContinueAnswers(), 1) << "the continue panel came once";
     EXPECT_EQ(run.mapStarts, 1);
     EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver);
+}
+
+// One seed, one battle: the cells and HP at every phase's start repeat exactly (the computer's
+// choices and the exchanges' rolls read the seeded generator, never the clock).
+TEST_F(ChapterOneBattleTest, TheSameSeedPlaysTheSameBattleTwice)
+{
+    std::vector<test::TracePhase> traces[2];
+    for (auto& trace : traces) {
+        ChapterOneRun run(test::CChapterOneDriver::Play::kEndPhases);
+        run.driver.continueChoice = "TITLE";
+        CHeadlessPlayer player;
+        const int frames = Play(run, player);
+        ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver);
+        trace = run.driver.Trace();
+    }
+    ASSERT_GE(traces[0].size(), 8u) << "a phase for each side of the lost turns";
+    EXPECT_TRUE(traces[0] == traces[1]);
 }
 
 TEST_F(ChapterOneBattleTest, MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
