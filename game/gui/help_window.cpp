@@ -213,4 +213,14 @@ void CHelpCommand::Update(CSceneContext& ctx)
         ctx.currentContainer->RequestErase();
 }
 
+void CHelpScriptCommand::Execute(CSceneContext& ctx)
+{
+    int topic = ctx.TopValue();
+    ctx.PopValue();
+    if (ctx.gameRoot)
+        ctx.gameRoot->OpenHelp(topic, ctx);
+    if (CScriptPlayer* player = RunningPlayer(ctx))
+        player->Yield();
+}
+
 } // namespace VDR

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/gui/gui_container.h"
+#include "game/gui/script_player.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/tween.h"
 
@@ -80,6 +81,13 @@ class CHelpCommand : public CGuiObject {
 public:
     void Process(CSceneContext& ctx) override { ProcessUpdateOnly(*this, ctx); }
     void Update(CSceneContext& ctx) override;
+};
+
+// The same step inside a script player's command list (a map effect script's help element):
+// pops the topic, asks the game root for the help window and yields for the frame.
+class CHelpScriptCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override;
 };
 
 } // namespace VDR

@@ -4,6 +4,7 @@
 #include "game/adventure/message_window.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/help_window.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
@@ -74,6 +75,11 @@ void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
     auto* world = dynamic_cast<CSlgWorld*>(&ctx);
     if (world && world->effectLayer && world->effectLayer->turnDisplay)
         world->effectLayer->turnDisplay->Slide(in);
+}
+
+CMapEventCommands::CMapEventCommands()
+    : helpCommand([]() -> CScriptCommand* { return new CHelpScriptCommand(); })
+{
 }
 
 void CMapEventCommands::CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text)

@@ -39,12 +39,14 @@ public:
 // What the map scene binds into its battle data for the map-script compiler.
 class CMapEventCommands : public IMapEventCommands {
 public:
+    CMapEventCommands();
     CScriptCommand* NewMessageCommand() override { return new CMapMessageCommand(); }
     CScriptCommand* NewShowWindowsCommand(bool visible) override { return new CShowMessageWindowsCommand(visible); }
     CScriptCommand* NewTurnDisplaySlideCommand() override { return new CTurnDisplaySlideCommand(); }
     void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) override;
 
-    // Bound by the map's panel code: the help command of "<help" (unbound: help is skipped).
+    // The help command of "<help": the help window's script step unless a caller binds another
+    // (left empty, help elements are skipped with a log line).
     HelpCommandMaker helpCommand;
 };
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "game/data/help_once.h"
 #include "game/data/progress_store.h"
 #include "game/gui/panel.h"
+#include "game/gui/script_commands.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
@@ -215,6 +217,25 @@ TEST_F(HelpWindowTest, TheHelpCommandOpensItsTopicOnceAndLeavesItsList)
     list.UpdateChildren(t.Update());
     EXPECT_EQ(list.ChildCount(), 0);
     EXPECT_EQ(root.layer.ChildCount(), 1);
+}
+
+// An effect script's help element runs inside a script player: the topic comes off the value
+// stack, the window opens and the player stops for the frame before the next command.
+TEST_F(HelpWindowTest, TheScriptFormOpensItsTopicAndYields)
+{
+    orvascoEngine::ref_ptr<CCommandList> list(new CCommandList(), true);
+    list->Append(new CPushCommand(9));
+    list->Append(new CHelpScriptCommand());
+    list->Append(new CPushCommand(4));
+    CScriptPlayer player;
+    player.SetCommandList(list);
+
+    player.Process(t.Update());
+    EXPECT_EQ(root.opened, std::vector<int>{9});
+    EXPECT_TRUE(t.ctx.valueStack.empty()); // the next command waits for the next frame
+    EXPECT_NE(Window(), nullptr);
+    player.Process(t.Update());
+    EXPECT_EQ(t.ctx.valueStack, (std::deque<int>{4}));
 }
 
 class HelpOnceTest : public HelpWindowTest {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/gui/graphic_object.h"
+#include "game/gui/help_window.h"
 #include "game/gui/script_commands.h"
 #include "game/map/clip_state.h"
 #include "game/map/core_commands.h"
 #include "game/map/effect_layer.h"
 #include "game/map/events/effect_commands.h"
+#include "game/map/events/map_event_commands.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
@@ -158,6 +162,12 @@ TEST_F(EffectScriptTest, ElementsCompileToTheirPushesAndCommand)
     }
     // Without a help command the element is read and compiles to nothing.
     EXPECT_EQ(Compile("<help type=\"SLG_START\"/><del no=\"1\"/>"), "PUSH 1; DEL");
+
+    // The game's event commands make the help window's script step.
+    CMapEventCommands game;
+    ASSERT_TRUE(game.helpCommand);
+    std::unique_ptr<CScriptCommand> step(game.helpCommand());
+    EXPECT_NE(dynamic_cast<CHelpScriptCommand*>(step.get()), nullptr);
 }
 
 TEST_F(EffectScriptTest, EventEffectsTakeTheFirstFreeKeyAndFollowTheirCell)
