@@ -2,8 +2,12 @@
 // CP932 texts. "Load" is read-and-join plus parse; "Parse" is the grammar over the joined text.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench/bench_spread.h"
 #include "bench/generated_scripts.h"
 #include "engine/files/data_file.h"
 #include "game/adventure/adv_context.h"
@@ -11,6 +15,10 @@
 #include "game/adventure/adv_states.h"
 #include "game/adventure/script_builders.h"
 #include "game/gui/definition_reader.h"
+#include "game/data/keyword_tables.h"
+#include "game/gui/script_commands.h"
+#include "game/map/events/effect_script.h"
+#include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
@@ -22,6 +30,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/sprite_db.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/world.h"
 
 namespace {
 
@@ -456,6 +465,214 @@ void BM_SoundDictParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
 }
 
+// --- the battle-event and effect-script grammars of the map scripts ---
+// Each text is checked before timing: the grammar matches it to its end and fills what it names.
+
+// The sample game's chapter file, for the texts that its battle list really holds.
+std::string SampleChapterFile()
+{
+    std::ifstream in(std::string(VDR_DEMO_DIR) + "/map/01_moor_road.xml", std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The names a battle-event set resolves: units of the battle list and weapons of the weapon table.
+struct BattleEventNames {
+    BattleEventNames()
+    {
+        GlobalTables() = CGlobalTables();
+        for (int w = 0; w < 40; ++w)
+            GlobalTables().weaponIds.Add("EV_WEAPON" + std::to_string(w), 100 + w);
+        for (int u = 0; u < 40; ++u)
+            data.AddUnitName("EV_UNIT" + std::to_string(u), u);
+    }
+    CSlgBattleData data;
+};
+
+// One scripted exchange of the shape a chapter writes: attacker and defender with weapons, fixed
+// or ratio damage, skills, messages and their stand-ins; the two supporters, one of them absent.
+std::string BattleEventSetText(int n, int extraSkills)
+{
+    auto unit = [n](int k) { return "EV_UNIT" + std::to_string((n * 3 + k) % 40); };
+    auto weapon = [n](int k) { return "EV_WEAPON" + std::to_string((n * 7 + k) % 40); };
+    auto skills = [n, extraSkills](int k) {
+        std::string t;
+        for (int s = 0; s < 2 + extraSkills; ++s)
+            t += "<ability id=\"" + std::string(SkillKeys[static_cast<size_t>((n + k + s * 5) % SkillKeys.size())]) +
+                 "\" en=\"" + std::to_string(5 + s) + "\"/>\r\n    ";
+        return t;
+    };
+    std::string t = "\r\n  <!-- " + kSjis + " " + std::to_string(n) + " -->\r\n";
+    t += "  <attack><chara id=\"" + unit(0) + "\"/>\r\n  <atk><weapon id=\"" + weapon(0) +
+         "\" en=\"10\" ct=\"true\" death=\"false\"/>\r\n    <damage type=\"RATIO\" value=\"" +
+         std::to_string(20 + n % 60) + "\"/>\r\n    " + skills(0) + "<msg id=\"EV_MSG_" + std::to_string(n) +
+         "_A\"/><msg_backup id=\"EV_MSG_" + std::to_string(n) + "_B\"/></atk>\r\n";
+    t += "  <def><action id=\"AVOID\"/><msg id=\"EV_MSG_" + std::to_string(n) + "_C\"/></def></attack>\r\n";
+    t += "  <counter><chara id=\"" + unit(1) + "\"/>\r\n  <atk><weapon id=\"" + weapon(1) +
+         "\"/><damage value=\"" + std::to_string(100 + n) + "\"/>\r\n    " + skills(1) + "</atk>\r\n";
+    t += "  <def><action id=\"HIT\"/>" + skills(2) + "</def></counter>\r\n";
+    t += "  <attack_back><chara id=\"NOBODY\"/></attack_back>\r\n";
+    t += "  <counter_back><chara id=\"" + unit(2) + "\"/><atk><weapon id=\"" + weapon(2) +
+         "\" death=\"true\"/><damage type=\"ABS\" value=\"9999\"/></atk>\r\n  <def><action id=\"DEF\"/></def>"
+         "</counter_back>\r\n";
+    return t;
+}
+
+// Parses every text once; false unless each matched to its end with its attacker and weapon found.
+bool ParseBattleEventSets(const CSlgBattleData& data, const std::vector<std::string>& texts, std::size_t* filled)
+{
+    bool whole = true;
+    *filled = 0;
+    for (const std::string& text : texts) {
+        std::size_t stop = 0;
+        auto set = BattleEventParse(data, text, &stop);
+        whole = whole && stop == text.size();
+        if (set->records[0].unitId >= 0 && set->records[0].action.weaponId >= 100 && set->records[2].unitId == -1)
+            ++*filled;
+    }
+    return whole && *filled == texts.size();
+}
+
+void BattleEventRun(benchmark::State& state, const std::vector<std::string>& texts)
+{
+    BattleEventNames names;
+    std::size_t bytes = 0;
+    for (const std::string& t : texts)
+        bytes += t.size();
+    std::size_t filled = 0;
+    if (!ParseBattleEventSets(names.data, texts, &filled)) {
+        state.SkipWithError("a battle-event set did not parse to its end");
+        return;
+    }
+    for (auto _ : state) {
+        ParseBattleEventSets(names.data, texts, &filled);
+        benchmark::DoNotOptimize(filled);
+    }
+    state.counters["sets"] = static_cast<double>(texts.size());
+    state.counters["bytes_per_set"] = static_cast<double>(bytes) / static_cast<double>(texts.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// One set of the size a chapter writes, as the battle list hands it over (its body, joined).
+void BM_BattleEventParseOneSet(benchmark::State& state) { BattleEventRun(state, {Joined(BattleEventSetText(0, 0))}); }
+
+// A battle list's worth: 1000 different sets, each parsed on its own as the list does.
+void BM_BattleEventParseThousandSets(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (int n = 0; n < 1000; ++n)
+        texts.push_back(Joined(BattleEventSetText(n, n % 4)));
+    BattleEventRun(state, texts);
+}
+
+// One large set (a long run of skills on every side), the grammar without the per-set start-up.
+void BM_BattleEventParseLongSet(benchmark::State& state) { BattleEventRun(state, {Joined(BattleEventSetText(1, 3000))}); }
+
+// The help topic's command as the map's panel code binds it: a step that takes its topic.
+class BenchHelpCommand : public CScriptCommand {
+public:
+    void Execute(CSceneContext& ctx) override { ctx.PopValue(); }
+};
+
+struct EffectScriptWorld {
+    EffectScriptWorld()
+    {
+        GlobalTables() = CGlobalTables();
+        auto owned = std::make_unique<CSlgBattleData>();
+        data = owned.get();
+        world.SetBattleData(std::move(owned));
+        for (int u = 0; u < 8; ++u)
+            data->AddUnitName("FX_UNIT" + std::to_string(u), u);
+        std::string symbols = "<symbol>";
+        for (const char* name : {"BEACON", "SPARK", "SMOKE", "FX_BACK", "FX_CHIP", "FLARE"})
+            symbols += std::string("<graphic name=\"") + name + "\"><sprite name=\"none\"/></graphic>";
+        symbols += "</symbol>";
+        data->effectSymbols.ParseText(symbols, "");
+        common.ParseText(symbols, "");
+        world.symbols = &common;
+    }
+    // Compiles text into a fresh list; the number of commands, or -1 unless it matched to its end.
+    int Compile(const std::string& text)
+    {
+        CCommandList list;
+        std::size_t stop = 0;
+        EffectScriptParse(world, &list, text, help, &stop);
+        return stop == text.size() ? list.Size() : -1;
+    }
+    CSlgWorld world;
+    CSlgBattleData* data = nullptr;
+    CSlgSymbolManager common;
+    HelpCommandMaker help = [] { return new BenchHelpCommand(); };
+};
+
+// Every element of the language once per round (70 commands), CP932 comments between them.
+std::string EffectScriptText(std::size_t bytes, int* commands)
+{
+    std::string t = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<effect>\r\n";
+    *commands = 0;
+    for (int k = 0; t.size() < bytes; ++k) {
+        const std::string no = std::to_string(k % 90 + 1);
+        const std::string unit = "FX_UNIT" + std::to_string(k % 8);
+        const std::string cell = std::to_string((k * 13) % 900);
+        t += "  <!-- " + kSjis + " " + std::to_string(k) + " -->\r\n";
+        t += "  <load no=\"" + no + "\" symbol=\"SPARK\" effect=\"NORMAL\"/>\r\n";                      // 4
+        t += "  <load no=\"" + no + "\" symbol=\"BEACON\" effect=\"COMMON\"/>\r\n";                     // 4
+        t += "  <addevent no=\"" + no + "\" target=\"EVENT\" x=\"320\" y=\"-8\"/>\r\n";                 // 5
+        t += "  <addevent no=\"" + no + "\" target=\"CHARA\" chara=\"" + unit + "\" y=\"-24\"/>\r\n";   // 6
+        t += "  <addmap no=\"" + no + "\" target=\"MAP\" index=\"" + cell + "\" x=\"0\" y=\"-8\"/>\r\n"; // 6
+        t += "  <ctrl no=\"" + no + "\" type=\"VISIBLE\" value=\"true\"/>\r\n";                        // 4
+        t += "  <wait no=\"" + no + "\"/>\r\n  <nop/>\r\n  <del no=\"" + no + "\"/>\r\n";                 // 2 + 1 + 2
+        t += "  <scroll type=\"MAP\" index=\"" + cell + "\"/>\r\n";                                      // 3
+        t += "  <scroll type=\"CHARA\" chara=\"" + unit + "\"/>\r\n";                                    // 3
+        t += "  <scroll type=\"TWEEN\" x=\"100\" y=\"-40\" frame=\"30\" edging=\"50\"/>\r\n";           // 5
+        t += "  <back symbol=\"FX_BACK\"/>\r\n";                                                         // 2
+        t += "  <mapchip type=\"CHARA\" chara=\"" + unit + "\" visible=\"false\"/>\r\n";                 // 4
+        t += "  <mapchip type=\"MAP\" ctrl=\"VISIBLE\" symbol=\"FX_CHIP\" index=\"" + cell +
+             "\" priority=\"2\" visible=\"true\"/>\r\n";                                                 // 7
+        t += "  <mapchip type=\"MAP\" ctrl=\"SWAP\" symbol=\"FLARE\" index=\"" + cell + "\" priority=\"1\"/>\r\n"; // 6
+        t += "  <skip flag=\"true\"/><skip flag=\"reset\"/>\r\n";                                        // 2 + 2
+        t += "  <help type=\"SLG_START\"/>\r\n";                                                         // 2
+        *commands += 70;
+    }
+    return t + "</effect>\r\n";
+}
+
+void EffectScriptRun(benchmark::State& state, const std::string& text, int commands)
+{
+    EffectScriptWorld fx;
+    if (fx.Compile(text) != commands) {
+        state.SkipWithError("the effect script did not compile to its end into its commands");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fx.Compile(text));
+    state.counters["commands"] = commands;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The sample game's own effect script: the beacon of chapter 1's opening (load, place, wait, delete).
+void BM_EffectScriptParseSample(benchmark::State& state)
+{
+    const std::string chapter = SampleChapterFile();
+    const std::size_t from = chapter.find("<effect>");
+    const std::size_t to = chapter.find("</effect>", from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos) {
+        state.SkipWithError("no effect script in the sample game's chapter 1");
+        return;
+    }
+    // What the map-script compiler hands over: the element's body.
+    const std::string body = chapter.substr(from + 8, to - from - 8);
+    EffectScriptRun(state, body, 14);
+}
+
+void BM_EffectScriptParseGenerated(benchmark::State& state)
+{
+    int commands = 0;
+    const std::string text = Joined(EffectScriptText(kTarget, &commands));
+    EffectScriptRun(state, text, commands);
+}
+
 BENCHMARK(BM_PlaneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteLoad)->Unit(benchmark::kMillisecond);
@@ -473,6 +690,11 @@ BENCHMARK(BM_ConditionParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapScriptParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CharaDictParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundDictParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleEventParseOneSet)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_BattleEventParseThousandSets)->Unit(benchmark::kMillisecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_BattleEventParseLongSet)->Unit(benchmark::kMillisecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_EffectScriptParseSample)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_EffectScriptParseGenerated)->Unit(benchmark::kMillisecond)->Apply(vdr_bench::Spread);
 
 } // namespace
 

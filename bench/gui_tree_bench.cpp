@@ -3,13 +3,35 @@
 // Two figures: the tree alone (a destination that draws nothing) and the whole frame on a
 // 640 x 480 XRGB8888 back plane. The counter allocs_per_frame reports heap allocations made
 // while frames run, which should be none in steady state.
+//
+// Beside it, the map screen's effect layer on the sample game's data: the two message windows
+// with a three-line message, the turn display sliding in and flashing at each phase change, the
+// two forecast panels filled, and 20 (or 60) map effect clips running, restarted as each plays
+// out. Update plus draw should stay within 3 % of the 33 ms frame (about 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
+
+#include "bench/bench_spread.h"
+#include "bench/generated_scripts.h"
+#include "engine/files/data_file.h"
+#include "game/adventure/message_window.h"
+#include "game/data/face_table.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/clip_state.h"
+#include "game/map/effect_layer.h"
+#include "game/map/events/map_screen.h"
+#include "game/map/forecast_panel.h"
+#include "game/map/map_unit.h"
+#include "game/map/turn_display.h"
+#include "game/map/world.h"
 
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"
@@ -303,8 +325,211 @@ void RunFrames(benchmark::State& state, bool draw)
 void BM_TreeOnly(benchmark::State& state) { RunFrames(state, false); }
 void BM_WholeFrame(benchmark::State& state) { RunFrames(state, true); }
 
+// --- the map screen's effect layer on the sample game ---
+
+std::filesystem::path LayerDemoFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    return (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..") / "demo";
+}
+
+class LayerRoot : public IGameRoot {
+public:
+    explicit LayerRoot(IFaceSource* faces) : m_faces(faces) {}
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return m_faces; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+
+private:
+    IFaceSource* m_faces;
+};
+
+// The sample game's map-effect clips that scripts, arrivals, exits and exchanges play.
+const char* const kLayerClipNames[] = {"ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA", "BOM", "BEACON", "EXIT", "BASHI",
+                                       "MISS_R", "MISS_L", "DEF", "CRITY", "ENGO_ATK", "ENGO_DEF"};
+
+// The display and the sample game's folder, set before the screen's members are made and
+// cleared after they are gone (a base is destroyed after the members).
+struct LayerDisplay {
+    LayerDisplay() : display(XRGB8888, 640, 480)
+    {
+        CFastDrawRegistry::SetCurrent(&display);
+        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>(new CFastPlaneFactory(&display), true));
+        SetBaseFolder(LayerDemoFolder().string());
+    }
+    ~LayerDisplay()
+    {
+        CFastDrawRegistry::SetCurrent(nullptr);
+        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+        ResetBaseFolder();
+    }
+    CFixedPlaneDisplay display;
+};
+
+struct MapLayerScreen : LayerDisplay {
+    explicit MapLayerScreen(int clipCount) : root(&faces)
+    {
+        back = std::make_unique<CFastPlane>();
+        back->CreateSurface(640, 480, false);
+
+        LoadFaceMap(&faces, "data1/db/facemap.xml");
+        definitions.LoadFile("data1/gui/slg.xml");
+        symbols.LoadFile("data1/map/effect.xml");
+        world.guiDef = &definitions;
+        world.symbols = &symbols;
+        world.gameRoot = ref_ptr<IGameRoot>(&root, false);
+        world.input = &input;
+        world.effectLayer = &layer;
+
+        // The parts as the game's services make them.
+        MapScreenParts parts;
+        parts.forecastPanel = [](int side, CSlgWorld& w) -> CGuiObject* {
+            auto* panel = new CForecastPanel(side);
+            panel->OnInit(*w.guiDef);
+            return panel;
+        };
+        parts.yesNoDialog = [](CSlgWorld& w) -> CGuiObject* {
+            auto* dialog = new CYesNoDialog();
+            dialog->OnInit(*w.guiDef);
+            return dialog;
+        };
+        SetUpMapScreen(layer, world, &definitions, parts);
+
+        layer.ShowMessageWindows(true);
+        for (int side : {0, 1}) {
+            if (auto* window = dynamic_cast<CMessageWindow*>(layer.MessageSwitch().GetChild(side))) {
+                window->SetMessage(side, 0, vdr_bench::ThreeLineMessage(side), false, world);
+                window->SetSpeaking(side == 0);
+                windows.push_back(window);
+            }
+        }
+        for (int side : {0, 1}) {
+            units[side].id = side;
+            units[side].side = side;
+            units[side].status.faceNumber = side;
+            units[side].status.level = 20 + side;
+            units[side].status.battle[CBattleValues::kHp] = 3200;
+            units[side].status.battle[CBattleValues::kEn] = 180;
+            FillForecastPanel(layer, side, &units[side], kForecastHitRate, 75, 1400, 20);
+            ShowPanelItem(layer, true, side);
+        }
+        if (layer.turnDisplay)
+            layer.turnDisplay->Slide(true);
+
+        for (int i = 0; i < clipCount; ++i) {
+            CClipState* clip = symbols.CreateClipByName(kLayerClipNames[i % std::size(kLayerClipNames)]);
+            if (!clip)
+                continue;
+            layer.InsertEffect(i, clip);
+            layer.AttachEffect(*layer.FindEffect(i), &layer, i);
+            clip->SetX(40 + (i % 10) * 60);
+            clip->SetY(80 + (i / 10) * 90 % 300);
+            clip->Reset(world);
+            // Staggered, so clips end and restart on different frames.
+            for (int f = 0; f < i % 7; ++f) {
+                world.isUpdatePass = true;
+                clip->Process(world);
+            }
+            clips.push_back(clip);
+        }
+    }
+    ~MapLayerScreen()
+    {
+        world.effectLayer = nullptr;
+        world.gameRoot = ref_ptr<IGameRoot>();
+    }
+
+    // What was checked before timing: every part in place, every clip made.
+    bool Complete(int clipCount) const
+    {
+        return windows.size() == 2 && windows[0]->Text() && !windows[0]->Text()->GetLabelText().empty() &&
+               layer.turnDisplay && layer.turnDisplay->Panel() && layer.ForecastPanel(0) && layer.ForecastPanel(1) &&
+               layer.FindChild(CEffectLayer::kLeftForecastKey) && layer.FindChild(CEffectLayer::kMessageKey) &&
+               static_cast<int>(clips.size()) == clipCount && static_cast<int>(layer.Effects().size()) == clipCount;
+    }
+
+    void Frame(IPlaneSurface* destination)
+    {
+        ++frame;
+        // A phase change every two seconds flashes the turn display.
+        if (frame % 60 == 0 && layer.turnDisplay)
+            layer.turnDisplay->Reset(world);
+        world.destination = destination;
+        world.isUpdatePass = true;
+        layer.Process(world);
+        world.isUpdatePass = false;
+        layer.Process(world);
+        for (CClipState* clip : clips)
+            if (clip->HasPlayedOut())
+                clip->Reset(world);
+    }
+
+    std::unique_ptr<CFastPlane> back;
+    CFaceTable faces;
+    LayerRoot root;
+    SweepInput input;
+    CGuiDef definitions;
+    CSlgSymbolManager symbols;
+    CSlgWorld world;
+    CEffectLayer layer;
+    CMapUnit units[2];
+    std::vector<CMessageWindow*> windows;
+    std::vector<CClipState*> clips;
+    int frame = 0;
+};
+
+// Takes every blit, draws nothing and counts them.
+class CountingPlane : public NoDrawPlane {
+public:
+    int Blt(int, CSurfaceInfo*, const BlitParams*, const void*) override { return ++blits, 0; }
+    int MorphBlt(int, CSurfaceInfo*, const MorphParams*, const void*) override { return ++blits, 0; }
+    int blits = 0;
+};
+
+void RunLayerFrames(benchmark::State& state, bool draw)
+{
+    const int clipCount = static_cast<int>(state.range(0));
+    if (!std::filesystem::exists(LayerDemoFolder() / "data1" / "gui" / "slg.xml")) {
+        state.SkipWithError("no sample game");
+        return;
+    }
+    MapLayerScreen screen(clipCount);
+    if (!screen.Complete(clipCount)) {
+        state.SkipWithError("the map screen's parts or clips were not all made from the sample game");
+        return;
+    }
+    NoDrawPlane nothing;
+    IPlaneSurface* destination = draw ? static_cast<IPlaneSurface*>(screen.back.get()) : &nothing;
+    for (int i = 0; i < 60; ++i)
+        screen.Frame(destination);
+    // Every part and clip draws: the windows, both panels and the turn display at least once each.
+    CountingPlane counter;
+    screen.Frame(&counter);
+    if (counter.blits < clipCount + 4) {
+        state.SkipWithError("the layer drew fewer pictures than it has parts and clips");
+        return;
+    }
+    long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        screen.Frame(destination);
+        ++frames;
+    }
+    state.counters["blits_per_frame"] = counter.blits;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(frames ? static_cast<double>(g_allocations.load() - before) / frames : 0.0);
+    state.counters["clips"] = clipCount;
+}
+
+void BM_MapEffectLayerTreeOnly(benchmark::State& state) { RunLayerFrames(state, false); }
+void BM_MapEffectLayerFrame(benchmark::State& state) { RunLayerFrames(state, true); }
+
 BENCHMARK(BM_TreeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapEffectLayerTreeOnly)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_MapEffectLayerFrame)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
+#include <vector>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
@@ -78,6 +80,30 @@ private:
     FcConfig* m_config;
 };
 
+// A glyph as one face rendered it at one size and style, before a vertical font turns it.
+struct CachedGlyph {
+    int advance = 0;         // the pen's step (0 when the glyph did not load)
+    int uprightAdvance = 0;  // the unemboldened advance, the square a turned glyph is centred in
+    bool drawn = false;      // false: nothing to draw
+    int left = 0;            // bitmap left and top, as FreeType places them
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+// Which rendering a cached glyph is: the face, the font's em size, its style bits and the glyph.
+struct GlyphKey {
+    FT_Face face;
+    double em;
+    int style;
+    FT_UInt index;
+    friend bool operator<(const GlyphKey& a, const GlyphKey& b)
+    {
+        return std::tie(a.face, a.em, a.style, a.index) < std::tie(b.face, b.em, b.style, b.index);
+    }
+};
+
 // The faces that fontconfig found, each opened once and kept for the rasterizer's life.
 class FaceCache {
 public:
@@ -122,7 +148,39 @@ public:
 
     std::mutex& Lock() { return m_mutex; }
 
+    // The character size last set on a face (under the lock), 0 before the first. Fonts of
+    // several sizes share a face; setting a size makes a hinted face run its set-up program
+    // again, so a font sets it only when another size was set since.
+    FT_F26Dot6 AppliedSize(FT_Face face) const
+    {
+        auto found = m_appliedSizes.find(face);
+        return found == m_appliedSizes.end() ? 0 : found->second;
+    }
+    void SetAppliedSize(FT_Face face, FT_F26Dot6 size) { m_appliedSizes[face] = size; }
+
+    // Rendered glyphs (under the lock): texts repeat their characters, and screens build the
+    // same labels again and again, so a glyph is loaded, hinted and rasterised once. The store
+    // starts afresh past a bound; a found glyph stays valid until the next store.
+    const CachedGlyph* FindGlyph(const GlyphKey& key) const
+    {
+        auto found = m_glyphs.find(key);
+        return found == m_glyphs.end() ? nullptr : &found->second;
+    }
+    const CachedGlyph& StoreGlyph(const GlyphKey& key, CachedGlyph glyph)
+    {
+        if (m_glyphs.size() >= kMaxCachedGlyphs || m_glyphBytes >= kMaxCachedGlyphBytes) {
+            m_glyphs.clear();
+            m_glyphBytes = 0;
+        }
+        m_glyphBytes += glyph.coverage.size();
+        return m_glyphs.insert_or_assign(key, std::move(glyph)).first->second;
+    }
+
 private:
+    // A page of text at the largest sizes stays within these.
+    static constexpr std::size_t kMaxCachedGlyphs = 4096;
+    static constexpr std::size_t kMaxCachedGlyphBytes = 8u << 20;
+
     static bool Match(const std::string& family, std::string* path, int* index)
     {
         FcConfig* config = FontConfig::Get();
@@ -155,6 +213,9 @@ private:
     FT_Library m_library = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> m_faces;
     std::map<std::string, FT_Face> m_byFamily;
+    std::map<FT_Face, FT_F26Dot6> m_appliedSizes;
+    std::map<GlyphKey, CachedGlyph> m_glyphs;
+    std::size_t m_glyphBytes = 0;
     std::mutex m_mutex;
 };
 
@@ -220,9 +281,10 @@ public:
         int pen = 0;
         for (const TextChar& c : SplitText(cp932)) {
             PlacedGlyph g;
-            if (RenderChar(c, pen, &g))
+            int advance = 0;
+            if (RenderChar(c, pen, &g, &advance))
                 glyphs.push_back(std::move(g));
-            pen += Advance(c);
+            pen += advance;
         }
         // The mask spans the cell box and whatever the glyphs draw outside it (italic, bold).
         int left = 0, top = 0, right = pen, bottom = m_cell;
@@ -256,7 +318,14 @@ public:
 private:
     int Px(int units) const { return static_cast<int>(std::lround(units * m_scale)); }
 
-    void Apply() { FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(std::lround(m_em * 64)), 72, 72); }
+    void Apply()
+    {
+        const auto size = static_cast<FT_F26Dot6>(std::lround(m_em * 64));
+        if (m_cache->AppliedSize(m_face) == size)
+            return;
+        if (FT_Set_Char_Size(m_face, 0, size, 72, 72) == 0)
+            m_cache->SetAppliedSize(m_face, size);
+    }
 
     // Wide characters of a vertical face are turned; they keep their advance.
     bool Upright(const TextChar& c) const { return m_vertical && c.wide; }
@@ -266,29 +335,33 @@ private:
         return FT_LOAD_NO_BITMAP | (m_mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     }
 
-    int HorizontalAdvance(const TextChar& c)
+    // The advance of the glyph just loaded (a vertical face's characters keep theirs).
+    int LoadedAdvance() const
     {
-        FT_UInt index = FT_Get_Char_Index(m_face, c.code);
-        if (FT_Load_Glyph(m_face, index, LoadFlags()) != 0)
-            return 0;
         int advance = static_cast<int>((m_face->glyph->advance.x + 32) >> 6);
         if (m_bold)
             advance += BoldStrength() >> 6;
         return advance;
     }
 
-    int Advance(const TextChar& c) { return HorizontalAdvance(c); }
+    int Advance(const TextChar& c) { return Glyph(c).advance; }
 
     FT_Pos BoldStrength() const { return std::max<FT_Pos>(64, static_cast<FT_Pos>(m_em * 64 / 24)); }
 
-    // Renders one character at the pen position; false when it draws nothing.
-    bool RenderChar(const TextChar& c, int pen, PlacedGlyph* out)
+    // The glyph of c rendered at this font's size and style, from the face's store or made now.
+    const CachedGlyph& Glyph(const TextChar& c)
     {
-        FT_UInt index = FT_Get_Char_Index(m_face, c.code);
+        const FT_UInt index = FT_Get_Char_Index(m_face, c.code);
+        const GlyphKey key{m_face, m_em, (m_mono ? 1 : 0) | (m_bold ? 2 : 0) | (m_desc.italic ? 4 : 0), index};
+        if (const CachedGlyph* found = m_cache->FindGlyph(key))
+            return *found;
+        CachedGlyph glyph;
+        Apply();
         if (FT_Load_Glyph(m_face, index, LoadFlags()) != 0)
-            return false;
+            return m_cache->StoreGlyph(key, std::move(glyph));
+        glyph.advance = LoadedAdvance();
         FT_GlyphSlot slot = m_face->glyph;
-        int uprightAdvance = static_cast<int>((slot->advance.x + 32) >> 6);
+        glyph.uprightAdvance = static_cast<int>((slot->advance.x + 32) >> 6);
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (m_bold)
                 FT_Outline_EmboldenXY(&slot->outline, BoldStrength(), 0);
@@ -298,13 +371,13 @@ private:
             }
         }
         if (FT_Render_Glyph(slot, m_mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
-            return false;
+            return m_cache->StoreGlyph(key, std::move(glyph));
         const FT_Bitmap& bm = slot->bitmap;
-        int w = static_cast<int>(bm.width);
-        int h = static_cast<int>(bm.rows);
+        const int w = static_cast<int>(bm.width);
+        const int h = static_cast<int>(bm.rows);
         if (w <= 0 || h <= 0)
-            return false;
-        std::vector<std::uint8_t> cov(static_cast<size_t>(w) * h);
+            return m_cache->StoreGlyph(key, std::move(glyph));
+        glyph.coverage.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
             const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
             for (int x = 0; x < w; ++x) {
@@ -313,17 +386,37 @@ private:
                     v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
                 else
                     v = row[x];
-                cov[static_cast<size_t>(y) * w + x] = v;
+                glyph.coverage[static_cast<size_t>(y) * w + x] = v;
             }
         }
-        int gx = slot->bitmap_left;
-        int gy = m_ascent - slot->bitmap_top;
+        glyph.drawn = true;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = w;
+        glyph.height = h;
+        return m_cache->StoreGlyph(key, std::move(glyph));
+    }
+
+    // Renders one character at the pen position; false when it draws nothing. *advance: the
+    // pen's step after it (0 when the glyph does not load).
+    bool RenderChar(const TextChar& c, int pen, PlacedGlyph* out, int* advance)
+    {
+        const CachedGlyph& glyph = Glyph(c);
+        *advance = glyph.advance;
+        if (!glyph.drawn)
+            return false;
+        const int w = glyph.width;
+        const int h = glyph.height;
+        const std::vector<std::uint8_t>& cov = glyph.coverage;
+        const int uprightAdvance = glyph.uprightAdvance;
+        int gx = glyph.left;
+        int gy = m_ascent - glyph.top;
         if (!Upright(c)) {
             out->x = pen + gx;
             out->y = gy;
             out->width = w;
             out->height = h;
-            out->coverage = std::move(cov);
+            out->coverage = cov;
             return true;
         }
         // Turn the glyph a quarter counter-clockwise about the square of its advance, centred

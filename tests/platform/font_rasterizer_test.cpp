@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -156,6 +161,69 @@ TEST(RealFonts, CellHeightAndCharacterHeightFollowTheSign)
     desc.height = -20;
     rasterizer->CreateFont(desc)->MeasureText("A", &w, &h);
     EXPECT_GE(h, 20);
+}
+
+// Fonts of several sizes and styles share a face and its rendered glyphs: drawing with them in
+// turn (each twice, so the second draw comes from the shared glyphs) gives what each draws on
+// a rasterizer of its own.
+TEST(RealFonts, FontsSharingAFaceDrawAsEachDrawsAlone)
+{
+    struct Row {
+        const char* face;
+        int height;
+        int weight;
+        bool italic;
+        int quality;
+    } rows[] = {
+        {"ＭＳ ゴシック", 16, 400, false, kQualityProof},
+        {"ＭＳ ゴシック", 56, 400, false, kQualityProof},
+        {"ＭＳ ゴシック", 16, 700, false, kQualityProof},
+        {"ＭＳ ゴシック", 16, 400, true, kQualityProof},
+        {"ＭＳ ゴシック", 16, 400, false, kQualityNonAntialiased},
+        {"@ＭＳ ゴシック", 16, 400, false, kQualityProof},
+        {"ＭＳ ゴシック", -20, 400, false, kQualityProof},
+    };
+    const std::string text = Utf8ToCp932("見張り番 AB1");
+    auto describe = [](const Row& r) {
+        FontDesc desc;
+        desc.faceName = Utf8ToCp932(r.face);
+        desc.height = r.height;
+        desc.weight = r.weight;
+        desc.italic = r.italic;
+        desc.quality = r.quality;
+        return desc;
+    };
+    std::vector<TextMask> alone;
+    std::vector<std::pair<int, int>> aloneSizes;
+    for (const Row& r : rows) {
+        auto font = CreateFreeTypeRasterizer()->CreateFont(describe(r));
+        ASSERT_NE(font, nullptr);
+        TextMask mask;
+        font->RenderText(text, &mask);
+        int w = 0, h = 0;
+        font->MeasureText(text, &w, &h);
+        alone.push_back(mask);
+        aloneSizes.emplace_back(w, h);
+    }
+    auto shared = CreateFreeTypeRasterizer();
+    std::vector<std::unique_ptr<IFont>> fonts;
+    for (const Row& r : rows)
+        fonts.push_back(shared->CreateFont(describe(r)));
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << i << " round " << round);
+            TextMask mask;
+            fonts[i]->RenderText(text, &mask);
+            EXPECT_EQ(mask.left, alone[i].left);
+            EXPECT_EQ(mask.top, alone[i].top);
+            EXPECT_EQ(mask.width, alone[i].width);
+            EXPECT_EQ(mask.height, alone[i].height);
+            EXPECT_TRUE(mask.coverage == alone[i].coverage);
+            int w = 0, h = 0;
+            fonts[i]->MeasureText(text, &w, &h);
+            EXPECT_EQ(std::make_pair(w, h), aloneSizes[i]);
+        }
+    }
 }
 
 } // namespace
