@@ -130,8 +130,8 @@ void CCharaDictPage::ShowEntry(CSceneContext& ctx)
         dict::SetPointer(ctx, true);
         return;
     }
-    if (m_entry->pictureSymbols && m_picture)
-        m_entry->pictureSymbols->SetSpriteByName(m_picture, "DEFO");
+    if (m_entry->mapSymbols && m_picture)
+        m_entry->mapSymbols->SetSpriteByName(m_picture, "DEFO");
     dict::Set4x4(m_name, m_entry->name);
     dict::SetPlain(m_ruby, m_entry->ruby);
     dict::SetPlain(m_ncv, m_entry->ncv);

@@ -248,10 +248,10 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
         }
         // The unit takes part in the battle animation.
         entry->unit.hasWeapons = 1;
+        // The character's map symbol file holds its chip, its picture and its map clips. (The
+        // status's third name is a symbol of the battle animation's files, not a file.)
         entry->mapSymbols = std::make_unique<CSymbolManager>();
         entry->mapSymbols->LoadFile(entry->unit.status.mapFile);
-        entry->pictureSymbols = std::make_unique<CSymbolManager>();
-        entry->pictureSymbols->LoadFile(entry->unit.status.demoSymbol);
         // The battle animation finds the unit's map clips through the unit; it does not own them.
         entry->unit.mapSymbols = ref_ptr<CSymbolManager>(entry->mapSymbols.get(), false);
     }

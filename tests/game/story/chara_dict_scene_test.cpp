@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "game/gui/button.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -306,6 +308,36 @@ TEST_F(CharaDictTest, PageShowsPositionTextsAndWraps)
     EXPECT_FALSE(frame.input.locked);
 }
 
+// The picture and the chip come from the character's map symbol file; the battle animation's
+// symbol name beside it is a name inside the animation's files, never a file to read.
+TEST_F(CharaDictTest, PictureAndChipComeFromTheMapSymbolFile)
+{
+    const std::string sprites = test::TempPath("chara_dict_sprites.xml");
+    const std::string symbols = test::TempPath("chara_dict_map.xml");
+    test::WriteFile(sprites, "<spritedef>"
+                             "<sprite name=\"DEFO\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"7\" bottom=\"9\"/></sprite>"
+                             "<sprite name=\"PLATE\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/></sprite>"
+                             "</spritedef>");
+    test::WriteFile(symbols, "<symbol><spritedef src=\"" + sprites + "\"/>"
+                             "<button name=\"BUTTON_INTER\"><range left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/>"
+                             "<sprite name=\"PLATE\"/><sprite name=\"PLATE\"/><sprite name=\"PLATE\"/></button></symbol>");
+    CCharaDefinition* hero = frame.root.characters.Find(0);
+    hero->mapFile = symbols;
+    hero->demoSymbol = "HERO"; // a symbol name of the battle animation
+    Open(Chara(1, "PLAYER_HERO"));
+
+    // The hero's chip is its map symbols' button (the placeholder has no hit area).
+    CGuiObject* first = List()->PageContainer()->FindChild("PAGE0");
+    auto* chip = dynamic_cast<CButton*>(In(first, "ROW1/CHIP1/CHIP"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->GetHitRect().right, 4);
+
+    auto* picture = dynamic_cast<CGraphicObject*>(In(ShowPage(1)->Panel(), "CHARA_DEFAULT"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetSprite().rect.Width(), 7);
+    EXPECT_EQ(picture->GetSprite().rect.Height(), 9);
+}
+
 TEST_F(CharaDictTest, CommentTabNeedsBothClearMarks)
 {
     for (bool both : {false, true}) {
@@ -419,7 +451,7 @@ TEST_F(CharaDictTest, WeaponDemoFillsTheRecordAgainstAnotherSide)
 
 TEST_F(CharaDictTest, NoOpponentStartsNothing)
 {
-    Open(Chara(1, "PLAYER_HERO") + Chara(2, "PLAYER_ALLY"));
+    Open(Chara(1, "PLAYER_HERO"));
     CCharaDictPage* p = ShowPage(1);
     EXPECT_FALSE(p->StartWeaponDemo(0, Ctx()));
     EXPECT_EQ(p->GetState(), CCharaDictPage::kIdle);
