@@ -163,10 +163,14 @@ public:
                     shot->changedAgainstMap =
                         ChangedShare(shot->frame, m_afterDisplay, shot->left, shot->top, shot->right, shot->bottom);
         }
-        // The display's effect is applied once the map waits for the player again.
-        if (test::MapWaitsForPlayer(root))
+        // The display's effect is applied once the exchange goes on to its removals or gains, a
+        // new display begins, or the map waits for the player again.
+        const int mapTop = test::TopMapStateId(*scene);
+        const bool applied = test::MapWaitsForPlayer(root) || mapTop == map_state::kAttackDel ||
+                             mapTop == map_state::kBattleResult || display;
+        if (applied)
             for (CompactShot* shot : {&hit, &miss, &spirit, &item})
-                if (shot->taken && !shot->checked) {
+                if (shot->taken && !shot->checked && !(display && displays == m_shotDisplay[shot])) {
                     shot->checked = true;
                     if (CMapUnit* unit = world.FindUnit(shot->unit)) {
                         shot->hpAfter = unit->status.GetHp();
@@ -331,6 +335,7 @@ private:
               const char* name)
     {
         shot.taken = true;
+        m_shotDisplay[&shot] = displays;
         shot.unit = unit;
         shot.number = number;
         shot.frame = frame;
@@ -365,6 +370,8 @@ private:
     int m_missFrames = 0;
     int m_numberFrames = 0;
     std::map<int, std::pair<std::int32_t, std::int32_t>> m_hpAtStart;
+    // The display (by count) each shot was taken in.
+    std::map<const CompactShot*, int> m_shotDisplay;
     ShowFrame m_afterDisplay;
 };
 
