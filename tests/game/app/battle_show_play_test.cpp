@@ -3,14 +3,14 @@
 // background the map file names; then the driver switches the animation off, and the later
 // exchanges, CONCENT and the MEDI show in the compact display over the map. The play stops once
 // the compact panel has shown a hit, a miss, a spirit and an item. The frames of each go to the
-// build folder's frames.
+// build folder's frames. MIRETH, who carries a MEDI, leaves the sortie with a scratch, so the MEDI
+// comes in the first player phase and CONCENT with the first blow of the second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +146,8 @@ public:
         if (!scene)
             return false;
         CSlgWorld& world = scene->World();
+        m_scene = scene;
+        Scratch(world);
         if (m_inAnimation) {
             // Back from an animation: once one has shown a blow, the driver switches it off.
             m_inAnimation = false;
@@ -197,19 +199,28 @@ public:
     int displays = 0;
 
 private:
-    // Each lead carries one of the adventure's MEDI, as the intermission's equipment would put
-    // it: the first one hurt drinks it.
+    // MIRETH carries one of the adventure's MEDI, as the intermission's equipment would put it.
     void EquipMedi(CGameMain& root)
     {
-        for (const char* name : {"PLAYER_DOVAN", "PLAYER_MIRETH"}) {
-            const int id = GlobalTables().charaIds.Find(name);
-            if (m_equipped.count(name) || id < 0)
-                continue;
-            if (CRosterRecord* roster = root.Progress().GetRoster(id, false)) {
-                roster->items.emplace_back(kItemMedi, 0);
-                m_equipped.insert(name);
-            }
+        const int id = GlobalTables().charaIds.Find("PLAYER_MIRETH");
+        if (m_equipped || id < 0)
+            return;
+        if (CRosterRecord* roster = root.Progress().GetRoster(id, false)) {
+            roster->items.emplace_back(kItemMedi, 0);
+            m_equipped = true;
         }
+    }
+
+    // MIRETH comes out of the sortie with a scratch, so the driver has her drink the MEDI in the
+    // first player phase rather than after the raiders' second charge (half the play's frames).
+    void Scratch(CSlgWorld& world)
+    {
+        CMapUnit* mireth = world.FindUnitByName("MIRETH");
+        if (m_scratched || !mireth || world.GetVariable(world_var::kPhaseSide) != 0 ||
+            test::TopMapStateId(*m_scene) != map_state::kPlayerPhase)
+            return;
+        mireth->status.used[CBattleValues::kHp] = 200;
+        m_scratched = true;
     }
 
     void WatchAnimation(CHeadlessPlayer& p, CGameMain& root)
@@ -361,7 +372,9 @@ private:
 
     test::CChapterOneDriver m_driver;
     test::CChapterOneOpening m_opening;
-    std::set<std::string> m_equipped;
+    bool m_equipped = false;
+    bool m_scratched = false;
+    CGameSlgScene* m_scene = nullptr;
     bool m_inMap = false;
     bool m_inAnimation = false;
     std::size_t m_logLines = 0;
