@@ -759,8 +759,8 @@ def battle_animation():
           clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
 
     panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
-             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="18"/></widget>'
-             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="38"/></widget></panel>')
+             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="12"/></widget>'
+             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="44"/></widget></panel>')
     text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
                                 '<remain name="BAR_NUM"><current_num_n name="LR_N"/><current_num_e name="LR_N"/>'
                                 '</remain>',
