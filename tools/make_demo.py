@@ -24,6 +24,8 @@ import demo_map_spirits  # noqa: E402
 SECTIONS += [demo_map_commands, demo_map_panels, demo_map_spirits]
 import demo_intermission_upgrades  # noqa: E402
 SECTIONS += [demo_intermission_upgrades]
+import demo_battle_backs  # noqa: E402
+SECTIONS += [demo_battle_backs]
 
 
 def loading_picture(x, y):
@@ -665,7 +667,7 @@ def pack_face_archive():
 # ---------------------------------------------------------------------------------------------
 # Battle animation: the DEMO screen (gauge panels, quote window, damage digits, critical mark,
 # curtains and every skill cut-in), the leads' and the spear's definitions with their symbols
-# and quotes, and the moor road's scrolling background.
+# and quotes. The scrolling backgrounds are tools/demo_battle_backs.py's.
 
 BATTLE_ANIMATION_KEYS = [("DEMO", "data1/demo/gui.xml")]
 KEYS.extend(BATTLE_ANIMATION_KEYS)
@@ -679,15 +681,16 @@ CUT_IN_WORDS_RIGHT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDV
 NAMED_CUT_INS = ["ENGO_DEF", "ENGO_ATK", "COUNTER"]
 
 # Seven segments of a digit cell (a top, b upper right, c lower right, d bottom, e lower left,
-# f upper left, g middle); 10 is the minus, 11 the plus.
-SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
+# f upper left, g middle); 10 is the minus, 11 the plus. (The intermission's digits have a table
+# of their own further down, so this one has a name of its own.)
+DEMO_SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
 
 
 def digit_strip(x, y):
     cell, cx, cy = x // 16, x % 16, y
-    if cell >= len(SEGMENTS):
+    if cell >= len(DEMO_SEGMENTS):
         return (0, 0, 0)
-    on = SEGMENTS[cell]
+    on = DEMO_SEGMENTS[cell]
     hit = (("a" in on and cy < 3 and 3 <= cx < 13) or ("d" in on and cy >= 21 and 3 <= cx < 13)
            or ("g" in on and 10 <= cy < 13 and 3 <= cx < 13)
            or ("f" in on and cx < 3 and cy < 12) or ("b" in on and cx >= 13 and cy < 12)
@@ -702,20 +705,25 @@ def cut_in_bar(x, y):
 
 
 def battle_animation():
-    planes = [("DIGITS", "digits.bmp"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
+    # The digits and the body are drawn over the background: clear where they are black.
+    planes = [("DIGITS", "digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("BODY", "body.bmp"), ("SPEAR", "spear.bmp"), ("SKY", "sky.bmp"), ("GRASS", "grass.bmp")]
-    bmp24("data1/demo/digits.bmp", 16 * 12, 24, digit_strip)
+              ("BODY", "body.oxa"), ("SPEAR", "spear.bmp")]
+
+    def keyed(pixel):
+        def rgba(x, y):
+            colour = pixel(x, y)
+            return colour + ((0,) if colour == (0, 0, 0) else (255,))
+        return rgba
+    oxa("data1/demo/digits.oxa", 16 * 12, 24, keyed(digit_strip))
     bmp24("data1/demo/cutin.bmp", 200, 32, cut_in_bar)
     bmp24("data1/demo/curtain.bmp", 640, 480, lambda x, y: mix((10, 10, 30), (40, 20, 60), y / 480.0))
     bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
     bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
     bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
     bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
-    bmp24("data1/demo/body.bmp", 64, 96, lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0))
+    oxa("data1/demo/body.oxa", 64, 96, keyed(lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0)))
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
-    bmp24("data1/demo/sky.bmp", 640, 300, lambda x, y: mix((40, 60, 120), (200, 150, 110), y / 300.0))
-    bmp24("data1/demo/grass.bmp", 640, 180, lambda x, y: mix((60, 90, 40), (30, 50, 20), ((x * 7 + y * 3) % 23) / 23.0))
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -724,18 +732,20 @@ def battle_animation():
     sprites = ['<sprite name="D%d"><plane name="DIGITS"/>%s</sprite>' % (i, rect(16 * i, 0, 16 * i + 16, 24))
                for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8), "SKY": (640, 300), "GRASS": (640, 180)}
+             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8)}
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
     text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
          ["</spritedef>"])
 
-    def clip(name, body, frames, x0, x1, y=0):
-        """A DEMO clip: the body slides from x0 to x1 over frames."""
+    def clip(name, body, frames, x0, x1, y=0, script=""):
+        """A DEMO clip: the body slides from x0 to x1 over frames; script (frame-script commands)
+        runs on the first frame in a layer of its own."""
+        own = '<layer><keyframe>%s<change value="1"/></keyframe></layer>' % script if script else ""
         return ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="%s"/><change value="%d"/>'
                 '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
-                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer></movieclip>'
-                % (name, body, frames, x0, y, x1, y))
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer>%s</movieclip>'
+                % (name, body, frames, x0, y, x1, y, own))
     graphics = ['<graphic name="%s"><sprite name="%s"/></graphic>' % g for g in
                 [("CRITICAL_G", "CRITICAL"), ("CURTAIN_BODY_G", "CURTAIN"), ("BAR_G", "BAR"),
                  ("PANEL_G", "PANEL"), ("WINDOW_G", "WINDOW")]]
@@ -749,8 +759,8 @@ def battle_animation():
           clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
 
     panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
-             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="18"/></widget>'
-             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="38"/></widget></panel>')
+             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="12"/></widget>'
+             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="44"/></widget></panel>')
     text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
                                 '<remain name="BAR_NUM"><current_num_n name="LR_N"/><current_num_e name="LR_N"/>'
                                 '</remain>',
@@ -760,7 +770,7 @@ def battle_animation():
                                 '<widget name="BACK"><symbol name="WINDOW_G"/></widget>'
                                 '<widget name="FACE"><face toward="RIGHT" battle="true"/><pos x="8" y="96"/></widget>'
                                 '<widget name="NAME"><name toward="RIGHT"/><pos x="120" y="8"/></widget>'
-                                '<widget name="MSG"><text size="16"/><pos x="120" y="32"/></widget></panel>',
+                                '<widget name="MSG"><text size="16" color="#FFF4D8"/><pos x="120" y="32"/></widget></panel>',
                                 "</interface>"])
 
     # Step symbols of an actor: each step a short slide of the body; the gauge, quote and
@@ -777,31 +787,43 @@ def battle_animation():
                         for n in ("HIT", "AVOID", "DEFENCE", "DEFAULT", "HIT_SIZE", "AVOID_SIZE", "DEFENCE_SIZE",
                                   "DEFAULT_SIZE", "HIT_ROTATE", "AVOID_ROTATE", "DEFENCE_ROTATE", "DEFAULT_ROTATE",
                                   "HIT_MORPH", "AVOID_MORPH", "DEFENCE_MORPH", "DEFAULT_MORPH")]
-        clips = [clip(n, "DEFAULT", 12, a, b, 200) for n, (a, b) in steps.items()]
-        clips += [clip(n, "DEFAULT", 20, 0, 0, 200) for n in waits]
+        # The gauges follow the steps the exchange's flows give them: EN as a weapon is readied,
+        # HP once the blow has landed (its step lasts while the number counts), and a panel is
+        # refilled as a supporter or the defender comes in. The steps are the same whether the
+        # actor attacks or counters, so the weapons' clips carry none.
+        gauges = {"WAIT_ATTACK_WEAPON": "ATTACK_WEAPON_EN", "WAIT_COUNTER_WEAPON": "COUNTER_WEAPON_EN",
+                  "WAIT_ATTACK_BACK_WEAPON": "ATTACK_BACK_WEAPON_EN", "WAIT_ATTACK_HP": "ATTACK_HP",
+                  "WAIT_COUNTER_HP": "COUNTER_HP", "WAIT_ATTACK_BACK_HP": "ATTACK_BACK_HP",
+                  "INTRO_REVENGE": "COUNTER_CHANGE", "INTRO_BACK_ATTACK": "ATTACK_BACK_CHANGE",
+                  "INTRO_BACK_DEF": "COUNTER_BACK_CHANGE"}
+
+        def gauge(n):
+            return '<gage type="%s"/>' % gauges[n] if n in gauges else ""
+        clips = [clip(n, "DEFAULT", 12, a, b, 200, gauge(n)) for n, (a, b) in steps.items()]
+        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, 0, 0, 200, gauge(n)) for n in waits]
         text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
              ["</symbol>"])
 
     def keyframe(script, frames=1):
         return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
 
-    def weapon_clip(name, opponent, gauge):
-        """The spear's thrust against the opponent's body (reserved names), with its quote and gauge."""
-        return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s%s</layer>'
+    def weapon_clip(name, opponent):
+        """The spear's thrust against the opponent's body (reserved names), with its quote."""
+        return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s</layer>'
                 '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
                 '<draw x="200" y="240" alpha="100" width="100" height="100" angle="0"/>'
                 '<draw x="380" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
                 '<layer><keyframe><symbol name="%s"/><change value="24"/>'
                 '<draw x="420" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
-                % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>'),
-                   keyframe('<gage type="%s"/>' % gauge, 14), keyframe('<back type="ALL" visible="true"/>'),
+                % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>', 15),
+                   keyframe('<back type="ALL" visible="true"/>'),
                    opponent))
     spear = ['<graphic name="SPEAR_G"><sprite name="SPEAR"/></graphic>']
     for variant in ("1", "2"):
-        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", "ATTACK_WEAPON_EN"))
-        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", "ATTACK_HP"))
-        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", "ATTACK_HP"))
-        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", "ATTACK_HP"))
+        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT"))
+        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT"))
+        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE"))
+        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID"))
     text("demo/spear_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear +
          ["</symbol>"])
 
@@ -863,18 +885,6 @@ def battle_animation():
                                                  ("DODGE", "回避。")])
     weapon_definition("w_raider_axe", "raider")
     weapon_definition("w_automaton_arm", "automaton")
-
-    # The moor road's background: sky behind, grass in front, each strip in two copies.
-    vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
-    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'
-             '<symbol name="%s" x="640" left="-640" right="640" move="1280"/>%s</line>')
-    text("demo/moor_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
-                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
-                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
-    text("demo/moor_back.xml", [XML, '<demo_back forward="1" back="1">',
-                                '<symboldef src="demo/moor_back_symbols.xml"/>',
-                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
-                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1046,7 +1056,7 @@ def dictionaries():
         blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
                       "<comment>%s</comment></sound>" % (no, key, title, composer, use, comment))
     text("data1/db/dict_sound.xml", blocks + ["</dictionary>"])
-    text("data1/list/battle_back.txt", ["back/moor_night.xml", "back/moor_dawn.xml"])
+    text("data1/list/battle_back.txt", demo_battle_backs.DICTIONARY_BACKS)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1244,7 +1254,7 @@ def moor_road_map():
     # The view's centre stays over the cells, where the picture covers the whole screen.
     left, top = MAP_MARGIN + 100, MAP_MARGIN + 120
     lines = [XML, '<map size="%d">' % (MAP_W * MAP_H), '<spritedef src="data1/map/sprite.xml"/>',
-             '<back><demo src="MOOR_ROAD"/>' + "".join(tiles) + "</back>",
+             '<back><demo src="%s"/>' % demo_battle_backs.MOOR_ROAD_BACK + "".join(tiles) + "</back>",
              '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (left, top, top + 160, left + 520),
              '<start index="%d"/>' % (4 * MAP_W + 2)]
     for y in range(MAP_H):

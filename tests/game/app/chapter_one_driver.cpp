@@ -361,10 +361,11 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         return target && ClickCell(player, next, world, target->placement.cell);
     }
     case kAttackCheckState:
-        // The battle animation off (the exchange shows in the compact display), then the start.
+        // The battle animation off (the exchange shows in the compact display) unless it is kept,
+        // then the start.
         if (!free)
             return false;
-        return ClickPanelButton(player, next, TopMapState(*scene), "ON_BUTTON") ||
+        return (!keepAnimation && ClickPanelButton(player, next, TopMapState(*scene), "ON_BUTTON")) ||
                ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
     case map_state::kBattleResult:
     case map_state::kAnnounce:

@@ -87,6 +87,10 @@ public:
     int ContinueAnswers() const { return m_continueAnswers; }
     // The continue panel's button the driver clicks after a defeat ("TITLE" or "MAP").
     std::string continueChoice = "TITLE";
+    // True: the attack check's start is clicked with the animation switch as it stands (the
+    // exchange plays as the battle animation while the switch is on); false: the switch is
+    // turned off first.
+    bool keepAnimation = false;
     // Map states that were on top, waiting for the player, with no answer of the driver.
     const std::set<int>& UnansweredStates() const { return m_unanswered; }
     // The map state on top at the last step and the frame it came on top (for failure reports).

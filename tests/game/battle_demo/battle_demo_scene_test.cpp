@@ -3,8 +3,11 @@
 // what it does when its definitions lack objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -542,6 +545,28 @@ private:
     std::string m_old;
 };
 
+// The pictures load into planes of a display of the game's layout; the plane cache keeps them to
+// the end of the run, so the display stays too.
+void KeepSampleDisplay()
+{
+    static auto* display = new testfixture::ScopedDisplay(orvascoEngine::XRGB8888);
+    (void)display;
+}
+
+// The demo background chapter 1's map file names (the "src" of its demo element).
+std::string MoorRoadBackground()
+{
+    std::ifstream in(std::filesystem::path(std::getenv("VDR_SOURCE_DIR")) / "demo" / "map" / "01_moor_road.map",
+                     std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<demo src=\"";
+    const std::size_t at = text.find(open);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + open.size();
+    return text.substr(from, text.find('"', from) - from);
+}
+
 // Each actor of chapter 1 with its weapon: the definition files the databases name.
 struct SampleActor {
     const char* weapon;
@@ -565,11 +590,8 @@ TEST_P(SampleExchangeTest, PlaysWithoutAMissingPart)
         w->definition.demoSource = GetParam().weapon;
     for (auto& u : units)
         u->status.demoFile = GetParam().actor;
-    record.backgroundName = "demo/moor_back.xml";
-    // The pictures load into planes of a display of the game's layout; the plane cache keeps
-    // them to the end of the run, so the display stays too.
-    static auto* display = new testfixture::ScopedDisplay(orvascoEngine::XRGB8888);
-    (void)display;
+    record.backgroundName = MoorRoadBackground();
+    KeepSampleDisplay();
     orvascoEngine::test::CScopedLogCapture log;
     CBattleDemoScene& s = Start("data1/demo/gui.xml");
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
@@ -578,7 +600,7 @@ TEST_P(SampleExchangeTest, PlaysWithoutAMissingPart)
     EXPECT_NE(s.Curtain(0), nullptr);
     EXPECT_NE(s.DamageDisplay()->Critical(), nullptr);
     EXPECT_GT(s.MessageWindow()->QuoteCount(), 0) << "the weapon's thrusts say the chosen quotes";
-    EXPECT_EQ(s.Background()->LayerSize(0), 1);
+    EXPECT_EQ(s.Background()->LayerSize(kDemoBackLayerBack), 3) << record.backgroundName;
     RunToReturn();
     EXPECT_EQ(requests.returns, 1);
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
@@ -588,6 +610,64 @@ INSTANTIATE_TEST_SUITE_P(ChapterOne, SampleExchangeTest,
                          ::testing::Values(SampleActor{"demo/spear.xml", "demo/lead.dat"},
                                            SampleActor{"demo/w_raider_axe.xml", "demo/raider.dat"},
                                            SampleActor{"demo/w_automaton_arm.xml", "demo/automaton.dat"}));
+
+// Every background the sample game names (the moor road's by its map file, the weapon demo's by
+// the list of the key "BATTLE_BACK") reads without a complaint, fills each slot of its layers with
+// both copies, and scrolls at every speed with its copies one screen apart, together covering the
+// screen from its left edge: no seam, whichever way or however fast it runs.
+TEST(SampleBackgrounds, EveryNamedBackgroundFillsItsStripsAndScrollsWithoutASeam)
+{
+    DemoFolder folder;
+    if (!folder.ok)
+        GTEST_SKIP() << "no demo folder";
+    KeepSampleDisplay();
+    std::vector<std::string> names = {MoorRoadBackground()};
+    ASSERT_EQ(names[0].rfind("back/", 0), 0u) << "the map names a background file: \"" << names[0] << '"';
+    std::ifstream list(std::filesystem::path(std::getenv("VDR_SOURCE_DIR")) / "demo" / "data1" / "list" /
+                       "battle_back.txt");
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            names.push_back(line);
+    }
+    ASSERT_GE(names.size(), 2u) << "the weapon demo's list names its backgrounds";
+
+    constexpr std::int32_t kScreen = 640 * 65536;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        orvascoEngine::test::CScopedLogCapture log;
+        CDemoBackSymbolManager symbols;
+        CDemoSettings settings;
+        std::unique_ptr<CDemoBack> back(LoadDemoBackFile(symbols, name, &settings));
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+        std::vector<CDemoBackElement*> strips;
+        for (int layer : {kDemoBackLayerBack, kDemoBackLayerForward}) {
+            EXPECT_GT(back->LayerSize(layer), 0);
+            for (int slot = 0; slot < back->LayerSize(layer); ++slot) {
+                CDemoBackElement* strip = back->Element(layer, slot);
+                ASSERT_NE(strip, nullptr) << "layer " << layer << " slot " << slot;
+                EXPECT_NE(strip->CopyAt(0).object, nullptr);
+                EXPECT_NE(strip->CopyAt(1).object, nullptr);
+                strips.push_back(strip);
+            }
+        }
+        CSceneContext ctx;
+        ctx.isUpdatePass = true;
+        for (int index : {kDemoSpeedStill, kDemoSpeedStill - 10, kDemoSpeedStill + 10, kDemoSpeedStill - 3}) {
+            settings.speedIndex = index;
+            for (int frame = 0; frame < 1500; ++frame) {
+                back->Process(ctx);
+                for (size_t i = 0; i < strips.size(); ++i) {
+                    const std::int32_t a = strips[i]->CopyAt(0).position, b = strips[i]->CopyAt(1).position;
+                    ASSERT_EQ(std::abs(a - b), kScreen) << "strip " << i << " speed " << index << " frame " << frame;
+                    ASSERT_TRUE(std::min(a, b) <= 0 && std::min(a, b) >= -kScreen)
+                        << "strip " << i << " speed " << index << " frame " << frame << ": " << a << ", " << b;
+                }
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace VDR::test
