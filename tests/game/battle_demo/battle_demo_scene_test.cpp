@@ -588,6 +588,10 @@ INSTANTIATE_TEST_SUITE_P(ChapterOne, SampleExchangeTest,
                          ::testing::Values(SampleActor{"demo/spear.xml", "demo/lead.dat"},
                                            SampleActor{"demo/w_raider_axe.xml", "demo/raider.dat"},
                                            SampleActor{"demo/w_automaton_arm.xml", "demo/automaton.dat"}));
+INSTANTIATE_TEST_SUITE_P(ChapterTwo, SampleExchangeTest,
+                         ::testing::Values(SampleActor{"demo/w_mill_hammer.xml", "demo/hesk.dat"},
+                                           SampleActor{"demo/w_varga_blade.xml", "demo/varga.dat"},
+                                           SampleActor{"demo/w_automaton_arm.xml", "demo/mill_automaton.dat"}));
 
 } // namespace
 } // namespace VDR::test
