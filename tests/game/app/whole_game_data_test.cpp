@@ -192,17 +192,17 @@ public:
             *problems += "unreadable " + path + "\n";
             return "";
         }
-        delete m_h.table;
-        m_h.table = new CAdvStateTable;
-        RegisterAdvStates(*m_h.table, m_h.ctx);
+        // A table of its own for each step (the harness's belongs to its state stack).
+        m_table = std::make_unique<CAdvStateTable>();
+        RegisterAdvStates(*m_table, m_h.ctx);
         m_h.ctx.sharedEntry.Reset(const_cast<CScenarioEntry*>(&entry));
         CIncludeChain chain;
         std::size_t stop = 0;
-        if (!CompileAdvScript(*m_h.table, text, m_h.ctx, path, chain, &stop))
+        if (!CompileAdvScript(*m_table, text, m_h.ctx, path, chain, &stop))
             *problems += path + " stopped at " + std::to_string(stop) + "\n";
         // A name that compiles to -1 is logged by the compiler (the caller reads the log).
         std::string next;
-        for (const std::string& line : test::Describe(m_h.table->FindFunction(kAdvMain)))
+        for (const std::string& line : test::Describe(m_table->FindFunction(kAdvMain)))
             if (line.rfind("NEXT ", 0) == 0)
                 next = NameOf(m_h.root.scenarios.Names(), std::stoi(line.substr(5)));
         m_h.ctx.sharedEntry.Release();
@@ -211,6 +211,7 @@ public:
 
 private:
     test::CAdvHarness& m_h;
+    std::unique_ptr<CAdvStateTable> m_table;
 };
 
 TEST_F(WholeGameDataTest, EveryAdventureCompilesWithEveryNameResolvedAndNamesTheChapterToCome)
