@@ -34,6 +34,17 @@ SOUND_EFFECTS = []
 # Music tracks sections add (name, file stem, (Hz, beats) notes, beat seconds); make_demo.py lists
 # them after its own and encodes each as Ogg Vorbis.
 MUSIC_TRACKS = []
+# Story sections add to the boot databases: names appended to the id lists (so the ids that
+# come before keep their numbers), whole entries appended to the character, weapon and scenario
+# files, and rows of the two dictionaries ((no, key, ...) as make_demo.py writes them).
+CHARA_IDS = []
+WEAPON_IDS = []
+FLAG_IDS = []
+CHARA_ENTRIES = []
+WEAPON_ENTRIES = []
+SCENARIO_ENTRIES = []
+DICT_CHARA_ENTRIES = []
+DICT_SOUND_ENTRIES = []
 
 
 def put(path, data):

@@ -26,6 +26,8 @@ import demo_intermission_upgrades  # noqa: E402
 SECTIONS += [demo_intermission_upgrades]
 import demo_battle_backs  # noqa: E402
 SECTIONS += [demo_battle_backs]
+import demo_story  # noqa: E402
+SECTIONS += [demo_story]
 
 
 def loading_picture(x, y):
@@ -116,15 +118,15 @@ def main():
 
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
-         [key for key, _, _, _, _, _ in ENEMIES])
-    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + [weapon for _, _, _, _, weapon, _ in ENEMIES])
-    text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS)
+         [key for key, _, _, _, _, _ in ENEMIES] + CHARA_IDS)
+    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + [weapon for _, _, _, _, weapon, _ in ENEMIES] + WEAPON_IDS)
+    text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS + FLAG_IDS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
                                    '<scenario id="01_C"><title no="1">見張り小屋</title>'
                                    '<expert normal="100" hard="200"/>'
                                    '<adv src="adv/01_watchhouse.txt"/><slg src="map/01_moor_road.xml"/>'
-                                   "</scenario>", "</game>"])
+                                   "</scenario>"] + SCENARIO_ENTRIES + ["</game>"])
     # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
     LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
@@ -147,7 +149,7 @@ def main():
                       "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
                                                                  ENEMY_BOUNTY[key], hp,
                                                                  move, weapon))
-    text("data1/db/chara.xml", charas + ["</chara>"])
+    text("data1/db/chara.xml", charas + CHARA_ENTRIES + ["</chara>"])
     fund = ('<fund strength="3" magic="2" hit="3" defence="2" avoid="3" skill="2" sp="4"/>')
     text("data1/db/status.xml", ['<?xml version="1.0"?>', "<status>", '<growth type="FIGHT_STANDART">'] +
          ['<growthinfo lv="%d">%s</growthinfo>' % (lv, fund) for lv in range(2, 11)] +
@@ -255,6 +257,10 @@ def write_adventure():
         '  <wait kind="FADE"/>',
         '  <msg side="LEFT" chara="FACE_DOVAN" face="NORMAL">夜明けまでに街道へ出よう。</msg>',
         '  <wait kind="INPUT"/>',
+        # The route of chapter 2 follows the chosen lead; named before the map, so a save in the
+        # intermission after it lists the chapter to come.
+        '  <cond hero="DOVAN"><next id="02_T"/></cond>',
+        '  <cond hero="MIRETH"><next id="02_H"/></cond>',
         '  <bgm ctrl="FADE_OUT" fade="30"/>',
         '  <wait kind="BGM"/>',
         "</main>", "</adv>"])
@@ -486,7 +492,7 @@ def front_end_databases():
           '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
           "</weaponinfo>" % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
-         ["</weapon>"])
+         WEAPON_ENTRIES + ["</weapon>"])
     # The skills' and items' looks come with the intermission's upgrade pages
     # (demo_intermission_upgrades).
     for name in ("spirit",):
@@ -1041,7 +1047,7 @@ def dictionaries():
         (2, "PLAYER_MIRETH", "ミレス", "みれす", "WATCH", "旅の技師", "古いからくりの声を聞く。",
          "使いとして街道を急ぐ。", "迷っても引き返さない。"),
         (3, "ENEMY_FEN_SCOUT", "斥候", "せっこう", "FEN", "荒れ野の斥候", "霧にまぎれて動く。", "街道を探る。", "名は知られていない。"),
-    ]
+    ] + DICT_CHARA_ENTRIES
     blocks = [XML, "<dictionary>"]
     for no, key, name, ruby, origin, ncv, profile, intro, comment in entries:
         blocks.append("<chara><no>%d</no><id>%s</id><name>%s</name><ruby>%s</ruby><origin>%s</origin><ncv>%s</ncv>"
@@ -1050,13 +1056,15 @@ def dictionaries():
     text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
     tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル", "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。"),
               (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。"),
-              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")]
+              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")] + DICT_SOUND_ENTRIES
     blocks = [XML, "<dictionary>"]
     for no, key, title, composer, use, comment in tracks:
         blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
                       "<comment>%s</comment></sound>" % (no, key, title, composer, use, comment))
     text("data1/db/dict_sound.xml", blocks + ["</dictionary>"])
-    text("data1/list/battle_back.txt", demo_battle_backs.DICTIONARY_BACKS)
+    # The battle backgrounds the dictionary's weapon demos cycle through: the moor's two lights and
+    # the mill's.
+    text("data1/list/battle_back.txt", demo_battle_backs.DICTIONARY_BACKS + ["demo/mill_back.xml"])
 
 
 # ---------------------------------------------------------------------------------------------

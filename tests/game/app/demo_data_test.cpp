@@ -101,9 +101,10 @@ TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
         ASSERT_GE(id, 0) << lead;
         EXPECT_EQ(characters.Definitions().count(id), 1u) << lead;
     }
-    // The leads and the raiders' chief; the leads' spear and the enemies' two weapons.
+    // The leads and the raiders' chief; the leads' spear and the enemies' two weapons, and the
+    // mill's four (the ally's two, the automaton's burst and the leader's blade).
     EXPECT_EQ(faces.Faces().size(), 3u);
-    EXPECT_EQ(weapons.Size(), 3u);
+    EXPECT_EQ(weapons.Size(), 7u);
     // The faces come out of the folder archive data1/face.dat.
     EXPECT_FALSE(std::filesystem::exists("data1/face"));
     orvascoEngine::CDataFile picture;

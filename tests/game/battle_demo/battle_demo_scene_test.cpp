@@ -610,6 +610,10 @@ INSTANTIATE_TEST_SUITE_P(ChapterOne, SampleExchangeTest,
                          ::testing::Values(SampleActor{"demo/spear.xml", "demo/lead.dat"},
                                            SampleActor{"demo/w_raider_axe.xml", "demo/raider.dat"},
                                            SampleActor{"demo/w_automaton_arm.xml", "demo/automaton.dat"}));
+INSTANTIATE_TEST_SUITE_P(ChapterTwo, SampleExchangeTest,
+                         ::testing::Values(SampleActor{"demo/w_mill_hammer.xml", "demo/hesk.dat"},
+                                           SampleActor{"demo/w_varga_blade.xml", "demo/varga.dat"},
+                                           SampleActor{"demo/w_automaton_arm.xml", "demo/mill_automaton.dat"}));
 
 // Every background the sample game names (the moor road's by its map file, the weapon demo's by
 // the list of the key "BATTLE_BACK") reads without a complaint, fills each slot of its layers with

@@ -159,7 +159,7 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
                 // The caution stays at least 2.5 s: 75 frames at 30 frames a second.
                 EXPECT_GE(frame - entered, 75);
                 if (scene)
-                    EXPECT_EQ(scene->GetContext().Count(), 3);
+                    EXPECT_EQ(scene->GetContext().Count(), 9);  // the sample game's rows
                 p.Click(frame + 1, 44, 80);  // the first chip
                 stage = kPage;
                 at = frame;

@@ -1,0 +1,499 @@
+// The whole sample game's data, read as the scenes read it: every chapter's steps compile with
+// every name resolved on both routes and in a handed-over game, every map, battle list and
+// victory file loads, every character has its face, token and battle animation, every weapon its
+// animation (a map weapon its cut-in), every track and effect its file, both dictionaries their
+// rows; nothing is logged.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/files/data_file.h"
+#include "game/gui/definition_reader.h"
+#include "game/adventure/adv_script.h"
+#include "game/app/config_store.h"
+#include "game/battle_demo/demo_back.h"
+#include "game/battle_demo/demo_definition.h"
+#include "game/data/boot_load.h"
+#include "game/data/chara_database.h"
+#include "game/data/item_effects.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/story_files.h"
+#include "game/data/weapon_info.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/se_helpers.h"
+#include "game/gui/sound_globals.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/map_view.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
+#include "game/story/chara_dict.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/adventure/adv_fixture.h"
+
+namespace VDR {
+namespace {
+
+// A log capture that reads as one text, so a failure shows every line.
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+// The name a table gives a number ("" when none).
+std::string NameOf(const orvascoEngine::CNameTable& table, std::int32_t number)
+{
+    for (const auto& [name, n] : table.Entries())
+        if (n == number)
+            return name;
+    return "";
+}
+
+class WholeGameDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = std::getenv("VDR_SOURCE_DIR");
+        std::filesystem::path root = source ? std::filesystem::path(source)
+                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+        if (!std::filesystem::exists(root / "demo" / "map" / "02_mill.xml"))
+            GTEST_SKIP() << "no chapter 2 in the sample game under " << root;
+        demo = root / "demo";
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(demo);
+        orvascoEngine::ResetBaseFolder();
+        GlobalTables() = CGlobalTables();
+        ConfigStore().Clear();
+        LoadConfig(&ConfigStore(), "data1/config.xml");
+    }
+    void TearDown() override
+    {
+        if (!saved.empty()) {
+            std::filesystem::current_path(saved);
+            orvascoEngine::ResetBaseFolder();
+        }
+        ConfigStore().Clear();
+        GlobalTables() = CGlobalTables();
+    }
+
+    // The boot scene's load into the harness's data root, with the sound names.
+    void Boot(test::CAdvHarness& h)
+    {
+        GlobalTables() = CGlobalTables();  // only the sample game's names
+        CBootReaders readers;
+        readers.nameList = LoadSeNames;
+        readers.lineTable = LoadLineTable;
+        readers.weapons = [this](const std::string& path) {
+            LoadWeaponFile(&weapons, path, GlobalWeaponFileNames());
+            return 0;
+        };
+        readers.skills = [&h](const std::string& path) {
+            h.root.skills.Load(path);
+            return 0;
+        };
+        readers.spirits = [this](const std::string& path) {
+            spirits.Load(path);
+            return 0;
+        };
+        readers.items = [this](const std::string& path) {
+            items.Load(path);
+            return 0;
+        };
+        LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
+                     {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);
+        LoadSeNames(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
+        LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
+    }
+
+    bool Exists(const std::string& path) const
+    {
+        std::string p = path;
+        for (char& c : p)
+            if (c == '\\')
+                c = '/';
+        return std::filesystem::exists(demo / p);
+    }
+
+    std::filesystem::path demo;
+    std::filesystem::path saved;
+    CWeaponTable weapons;
+    CSpiritRegistry spirits;
+    CItemRegistry items;
+};
+
+TEST_F(WholeGameDataTest, TheStoryHasEveryChapterTheProgramNamesWithTheStepsOfItsKind)
+{
+    test::CAdvHarness h;
+    testfixture::ScopedLogCapture log;
+    Boot(h);
+    EXPECT_EQ(Joined(log.Texts()), "");
+    const CScenarioTable& s = h.root.scenarios;
+    struct Row {
+        const char* name;
+        std::vector<std::int32_t> kinds;
+    };
+    const Row rows[] = {
+        {"01_C", {kStepAdventure, kStepMap}},
+        {"02_H", {kStepAdventure, kStepMap, kStepAdventure, kStepEndingReturn, kStepEnd}},
+        {"02_T", {kStepAdventure, kStepMap, kStepAdventure, kStepEndingReturn, kStepEnd}},
+        {"HANDOVER", {kStepAdventure}},
+        {"CLEAR_NORMAL", {kStepAdventure}},
+        {"CLEAR_GOOD", {kStepAdventure}},
+        {"CLEAR_TRUE", {kStepAdventure}},
+        {"52_C", {kStepAdventure}},
+        {"53_C", {kStepAdventure}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CScenarioEntry* entry = s.FindByName(row.name);
+        ASSERT_NE(entry, nullptr);
+        std::vector<std::int32_t> kinds;
+        for (const CScenarioStep& step : entry->steps) {
+            kinds.push_back(step.kind);
+            if (step.kind != kStepEnd) {
+                EXPECT_TRUE(Exists(entry->GetStepFile(step.number))) << entry->GetStepFile(step.number);
+            }
+        }
+        EXPECT_EQ(kinds, row.kinds);
+    }
+    // The routes share the mill and differ in the ending only.
+    const CScenarioEntry* heroine = s.FindByName("02_H");
+    const CScenarioEntry* hero = s.FindByName("02_T");
+    for (std::int32_t step : {0, 1, 2})
+        EXPECT_EQ(heroine->GetStepFile(step), hero->GetStepFile(step)) << step;
+    EXPECT_NE(heroine->GetStepFile(3), hero->GetStepFile(3));
+    // The good ending is in reach: the mill's expert value is one proficiency point.
+    EXPECT_EQ(heroine->normal, 1);
+}
+
+// Compiles every adventure step of every chapter the way the adventure scene does, for each
+// game the script's conditions tell apart, and reads the chapters its <next> names.
+class AdventureCompile {
+public:
+    explicit AdventureCompile(test::CAdvHarness& h) : m_h(h) {}
+
+    // The chapter names the main function's NEXT commands leave (the last one counts), or "" when
+    // it names none; every command's operands are checked for -1.
+    std::string CompileStep(const CScenarioEntry& entry, std::int32_t step, std::string* problems)
+    {
+        const std::string path = entry.GetStepFile(step);
+        std::string text;
+        if (ReadDefinitionText(path, &text) != 0) {
+            *problems += "unreadable " + path + "\n";
+            return "";
+        }
+        // A table of its own for each step (the harness's belongs to its state stack).
+        m_table = std::make_unique<CAdvStateTable>();
+        RegisterAdvStates(*m_table, m_h.ctx);
+        m_h.ctx.sharedEntry.Reset(const_cast<CScenarioEntry*>(&entry));
+        CIncludeChain chain;
+        std::size_t stop = 0;
+        if (!CompileAdvScript(*m_table, text, m_h.ctx, path, chain, &stop))
+            *problems += path + " stopped at " + std::to_string(stop) + "\n";
+        // A name that compiles to -1 is logged by the compiler (the caller reads the log).
+        std::string next;
+        for (const std::string& line : test::Describe(m_table->FindFunction(kAdvMain)))
+            if (line.rfind("NEXT ", 0) == 0)
+                next = NameOf(m_h.root.scenarios.Names(), std::stoi(line.substr(5)));
+        m_h.ctx.sharedEntry.Release();
+        return next;
+    }
+
+private:
+    test::CAdvHarness& m_h;
+    std::unique_ptr<CAdvStateTable> m_table;
+};
+
+TEST_F(WholeGameDataTest, EveryAdventureCompilesWithEveryNameResolvedAndNamesTheChapterToCome)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    CProgressSummary& summary = h.root.progress.Summary();
+    AdventureCompile compile(h);
+    std::string problems;
+    testfixture::ScopedLogCapture log;
+    // Every adventure of every chapter, for each lead.
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (int lead : {0, 1}) {
+            summary.ints[CProgressSummary::kLead] = lead;
+            for (const CScenarioStep& step : entry->steps)
+                if (step.kind == kStepAdventure)
+                    compile.CompileStep(*entry, step.number, &problems);
+        }
+    }
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(Joined(log.Texts()), "");
+
+    // Chapter 1 names the route of the chosen lead before its map.
+    const CScenarioEntry& first = *h.root.scenarios.FindByName("01_C");
+    summary.ints[CProgressSummary::kLead] = 0;
+    EXPECT_EQ(compile.CompileStep(first, 0, &problems), "02_T");
+    summary.ints[CProgressSummary::kLead] = 1;
+    EXPECT_EQ(compile.CompileStep(first, 0, &problems), "02_H");
+
+    // The mill's closing names the clear chapter: the proficiency against the expert value, and
+    // a handed-over game that reaches it has the true end.
+    struct Closing {
+        std::int32_t proficiency;
+        std::int32_t handover;  // -1: never handed over
+        const char* chapter;
+    };
+    const Closing closings[] = {{0, -1, "CLEAR_NORMAL"}, {1, -1, "CLEAR_GOOD"}, {50, -1, "CLEAR_GOOD"},
+                                {0, 1, "CLEAR_NORMAL"},  {1, 1, "CLEAR_TRUE"},  {2, 2, "CLEAR_TRUE"}};
+    for (const char* route : {"02_H", "02_T"}) {
+        const CScenarioEntry& mill = *h.root.scenarios.FindByName(route);
+        for (const Closing& c : closings) {
+            SCOPED_TRACE(std::string(route) + " proficiency " + std::to_string(c.proficiency) + " handover " +
+                         std::to_string(c.handover));
+            h.root.progress.Reset();
+            summary.ints[CProgressSummary::kProficiency] = c.proficiency;
+            if (c.handover >= 0)
+                h.root.progress.SetFlag("HANDOVER", c.handover);
+            EXPECT_EQ(compile.CompileStep(mill, 2, &problems), c.chapter);
+        }
+    }
+    // After the good ending with 50 the continuation walks 52_C, then 53_C.
+    EXPECT_EQ(compile.CompileStep(*h.root.scenarios.FindByName("52_C"), 0, &problems), "53_C");
+    EXPECT_NE(compile.CompileStep(*h.root.scenarios.FindByName("53_C"), 0, &problems), "");
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, TheHandOverFlagsHaveNamesOfTheirOwn)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    std::set<std::int32_t> ids;
+    for (const char* flag : {"HANDOVER", "ENEMY_TRAIN", "VICTORY"}) {
+        const std::int32_t id = GlobalTables().flagIds.Find(flag);
+        EXPECT_GE(id, 0) << flag;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 3u) << "the three flags must not share one number";
+}
+
+TEST_F(WholeGameDataTest, EveryMapStepLoadsItsCellsBattleListAndConditions)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepMap)
+                continue;
+            const std::string list = entry->GetStepFile(step.number);
+            SCOPED_TRACE(list);
+            CSlgWorld world;
+            world.InitVariables();
+            world.SetVariable(world_var::kFreshStart, 1);
+            CMapEventCommands events;
+            CSlgBattleData data;
+            data.eventCommands = &events;
+            // The victory file is read into the map screen's definitions, whose symbols it uses.
+            CGuiDef victory;
+            victory.LoadFile(ConfigStore().Get("SLG"));
+            data.guiDefinitions = &victory;
+            ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
+            CSlgMap map;
+            ASSERT_TRUE(map.Load(data.MapFile()));
+            EXPECT_GT(map.CellCount(), 0);
+            for (const char* panel : {"PANEL_VICTORY", "COND_VICTORY", "COND_LOSE", "COND_EXPERT"}) {
+                std::unique_ptr<CGuiObject> object(victory.CreateObject(panel));
+                EXPECT_NE(object, nullptr) << panel;
+            }
+        }
+    }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CSlgMap map;
+    ASSERT_TRUE(map.Load("map/02_mill.map"));
+    constexpr int kWidth = 16, kHeight = 12;
+    ASSERT_EQ(map.CellCount(), kWidth * kHeight);
+    auto at = [&](int x, int y) { return map.GetCell(y * kWidth + x)->terrain; };
+    // The stream (column 6) is slow; its east bank is out of a lead's jump (2) above it except
+    // at the ford; the mill's hill is climbed over its slope.
+    EXPECT_EQ(at(6, 3).moveCost, 2);
+    EXPECT_EQ(at(7, 3).height - at(6, 3).height, 3);
+    EXPECT_LE(at(7, 9).height - at(6, 9).height, 1);
+    EXPECT_EQ(at(12, 4).height, 4);
+    EXPECT_EQ(at(10, 4).height, 2);
+    EXPECT_EQ(at(9, 4).height, 0);
+    // The exchanges on the mill show its own battle background.
+    EXPECT_EQ(map.demoBackground, "demo/mill_back.xml");
+    EXPECT_TRUE(Exists(map.demoBackground));
+
+    CSlgWorld world;
+    world.InitVariables();
+    world.SetVariable(world_var::kFreshStart, 1);
+    CMapEventCommands events;
+    CSlgBattleData data;
+    data.eventCommands = &events;
+    ASSERT_TRUE(LoadSlgBattleFile(data, "map/02_mill.xml", world));
+    for (const char* unit : {"DOVAN", "MIRETH", "HESK", "RAIDER_A", "RAIDER_B", "STEAM", "VARGA"})
+        EXPECT_GE(data.FindUnitId(unit), 0) << unit;
+    for (const char* function : {"SLG_START_EVENT", "PHASE_START_EVENT", "OPENING", "BOSS_ARRIVES"}) {
+        const int id = data.FindFunction(function);
+        ASSERT_GE(id, 0) << function;
+        EXPECT_NE(data.GetFunction(id), nullptr) << function;
+    }
+    // Map weapons on the ally and on the enemy automaton.
+    for (const char* key : {"MILLER_HESK", "MILL_AUTOMATON"}) {
+        auto found = h.root.characters.Definitions().find(GlobalTables().charaIds.Find(key));
+        ASSERT_NE(found, h.root.characters.Definitions().end()) << key;
+        bool mapWeapon = false;
+        for (std::int32_t weapon : found->second->weapons)
+            if (const CWeaponInfo* w = weapons.Find(weapon))
+                mapWeapon = mapWeapon || w->f;
+        EXPECT_TRUE(mapWeapon) << key;
+    }
+}
+
+TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEveryWeaponItsOwn)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CSceneContext ctx;
+    std::set<std::int32_t> used;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        SCOPED_TRACE(NameOf(GlobalTables().charaIds, id));
+        EXPECT_TRUE(Exists(def->mapFile)) << def->mapFile;
+        CSymbolManager tokens;
+        tokens.LoadFile(def->mapFile);
+        EXPECT_GE(tokens.FindSymbolId("BEFORE_LEFT"), 0);
+        EXPECT_TRUE(Exists(def->demoFile)) << def->demoFile;
+        CDemoDefinition demoDef;
+        LoadDemoDefinition(demoDef, def->demoFile, ctx);
+        for (std::int32_t weapon : def->weapons) {
+            EXPECT_GE(weapon, 0);
+            used.insert(weapon);
+        }
+    }
+    for (std::int32_t weapon : used) {
+        const CWeaponInfo* w = weapons.Find(weapon);
+        ASSERT_NE(w, nullptr) << weapon;
+        SCOPED_TRACE(w->demoSource);
+        ASSERT_TRUE(Exists(w->demoSource));
+        if (w->f) {
+            // The map weapon's start plays the cut-in of the weapon's file.
+            CSymbolManager cut;
+            cut.LoadFile(w->demoSource);
+            EXPECT_GE(cut.FindSymbolId("CUTIN"), 0);
+        } else {
+            CDemoDefinition demoDef;
+            LoadDemoDefinition(demoDef, w->demoSource, ctx);
+        }
+    }
+    // The battle backgrounds of the maps and of the dictionary's list.
+    std::map<int, std::string> backs;
+    ASSERT_EQ(LoadLineTable(&backs, ConfigStore().Get("BATTLE_BACK")), 0);
+    EXPECT_EQ(backs.size(), 2u);
+    for (const auto& [line, back] : backs) {
+        CDemoBackSymbolManager symbols;
+        std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));
+        EXPECT_NE(loaded, nullptr) << back;
+    }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, EveryTrackAndEffectHasItsFileAndBothDictionariesTheirRows)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedLogCapture log;
+    // The list files as the game reads them: a line per track, "file, number" per effect.
+    std::map<int, std::string> music, effects;
+    ASSERT_EQ(LoadLineTable(&music, ConfigStore().Get("BGM")), 0);
+    ASSERT_EQ(LoadLineTable(&effects, ConfigStore().Get("SE")), 0);
+    const orvascoEngine::CNameTable& musicIds = SoundGlobals().musicNames;
+    for (const auto& [track, id] : musicIds.Entries()) {
+        ASSERT_EQ(music.count(id + 1), 1u) << track;  // line 0 is the list's comment
+        EXPECT_TRUE(Exists(music[id + 1])) << track << " " << music[id + 1];
+    }
+    for (const auto& [line, row] : effects) {
+        if (row.rfind("//", 0) == 0 || row.empty())
+            continue;
+        const std::string file = row.substr(0, row.find(','));
+        EXPECT_TRUE(Exists(file)) << file;
+    }
+    for (const char* track : {"MILL", "BOSS", "ENDING"})
+        EXPECT_GE(SoundGlobals().musicNames.Find(track), 0) << track;
+
+    CCharaDictContext charaDict;
+    ASSERT_TRUE(Dict::ParseCharaDict(ReadJoinedLines(ConfigStore().Get("DICT_CHARA_QUELLA")), &charaDict, "chara"));
+    std::set<std::string> described;
+    bool trailByte = false;
+    for (const auto& [no, entry] : charaDict.Entries()) {
+        described.insert(entry->id);
+        // Walk the text a character at a time: a 0x5C after a lead byte is that character's.
+        const std::string& t = entry->profile;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const auto c = static_cast<unsigned char>(t[i]);
+            if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+                trailByte = trailByte || (i + 1 < t.size() && t[i + 1] == '\\');
+                ++i;
+            }
+        }
+    }
+    for (const auto& [id, def] : h.root.characters.Definitions())
+        EXPECT_EQ(described.count(NameOf(GlobalTables().charaIds, id)), 1u) << NameOf(GlobalTables().charaIds, id);
+    EXPECT_TRUE(trailByte) << "a profile with a 0x5C trail byte";
+
+    CSoundDictContext soundDict;
+    ASSERT_TRUE(Dict::ParseSoundDict(ReadJoinedLines(ConfigStore().Get("DICT_SOUND")), &soundDict, "sound"));
+    std::set<std::string> listed;
+    for (const auto& [no, entry] : soundDict.Entries())
+        listed.insert(entry->id);
+    for (const auto& [track, id] : musicIds.Entries())
+        EXPECT_EQ(listed.count(track), 1u) << track;
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, EveryEndingStepHasItsClip)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    int endings = 0;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepEnding && step.kind != kStepEndingReturn)
+                continue;
+            ++endings;
+            CGuiDef ed;
+            ed.LoadFile(ConfigStore().Get("ED"));
+            ed.GetSymbols().LoadFile(entry->GetStepFile(step.number));
+            EXPECT_GE(ed.GetSymbols().FindSymbolId("ED"), 0) << entry->GetStepFile(step.number);
+            std::unique_ptr<CGuiObject> back(ed.CreateObject("BACK_ED"));
+            EXPECT_NE(back, nullptr);
+        }
+    }
+    EXPECT_EQ(endings, 2);
+    CGuiDef end;
+    end.LoadFile(ConfigStore().Get("END"));
+    for (const char* notice : {"KOKUCHI1_G", "KOKUCHI2_G", "KOKUCHI3_G"})
+        EXPECT_GE(end.GetSymbols().FindSymbolId(notice), 0) << notice;
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+} // namespace
+} // namespace VDR

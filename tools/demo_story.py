@@ -1,0 +1,508 @@
+"""The story after chapter 1: chapter 2 at the ruined mill on both routes ("02_H" for the heroine,
+"02_T" for the hero), the hand-over chapter, the three clear chapters with an epilogue each and
+the two continuation chapters after the good ending ("52_C", "53_C").
+
+Chapter 2: an adventure at the mill (the miller's son joins, is trained and brings a MEDI), the
+mill map (16 x 12 cells with a hill and a stream bank that limit moves and jumps, map weapons on
+an enemy automaton and on the new ally, an expert condition, the raiders' leader arriving in turn
+3), a closing adventure that names the clear chapter, the route's ending clip and the notices.
+
+Also: the new characters' and weapons' database entries, battle animation and map tokens, the
+map's battle background, the dictionaries' rows, the map, boss and ending themes."""
+import math
+
+from demo_common import *  # noqa: F401,F403
+import demo_map_panels
+
+# ---------------------------------------------------------------------------------------------
+# Names registered at import, before make_demo.py writes the boot databases.
+
+ALLY = "MILLER_HESK"
+MILL_AUTOMATON = "MILL_AUTOMATON"
+BOSS = "RAIDER_LORD_VARGA"
+CHARA_IDS.extend([ALLY, MILL_AUTOMATON, BOSS])
+# The ally's hammer and mortar (a thrown map weapon), the automaton's steam burst (a map weapon
+# round itself) and the leader's blade.
+WEAPONS = [
+    # key, shown name, power, (all min, max), (core min, max), height, map weapon field or None, EN
+    ("W_MILL_HAMMER", "粉ひき槌", 1000, (1, 1), (1, 1), 1, None, 0),
+    ("W_MILL_MORTAR", "石臼砲", 1300, (2, 4), (1, 1), 3, ("THROW", 1), 30),
+    ("W_STEAM_BURST", "蒸気噴射", 1000, (1, 1), (1, 1), 1, ("CENTER", 1), 20),
+    ("W_VARGA_BLADE", "首領の大刀", 1500, (1, 1), (1, 1), 2, None, 0),
+]
+WEAPON_IDS.extend(w[0] for w in WEAPONS)
+# Flags the hand-over and the intermission write (the program's own names).
+FLAG_IDS.extend(["HANDOVER", "ENEMY_TRAIN", "VICTORY"])
+
+# Theme of the mill map, the leader's theme and the ending's.
+MILL_THEME = [(196, 1), (247, 1), (294, 2), (330, 1), (294, 1), (247, 2), (220, 1), (247, 1), (196, 3), (0, 1)]
+BOSS_THEME = [(147, 1), (175, 1), (147, 1), (208, 1), (196, 2), (175, 1), (147, 1), (131, 2), (147, 4)]
+ENDING_THEME = [(262, 2), (330, 2), (392, 2), (523, 3), (494, 1), (440, 2), (392, 2), (330, 2), (392, 4)]
+MUSIC_TRACKS.extend([("MILL", "mill", MILL_THEME, 0.32), ("BOSS", "boss", BOSS_THEME, 0.28),
+                     ("ENDING", "ending", ENDING_THEME, 0.4)])
+
+# The chapters. 02_H and 02_T share the mill's adventures and map; only the ending clip differs.
+# The expert values: a proficiency of 1 (the mill's expert condition met, or chapter 1's)
+# opens the good ending.
+MILL_STEPS = ('<adv src="adv/02_mill.txt"/><slg src="map/02_mill.xml"/><adv src="adv/02_mill_end.txt"/>'
+              '<edr src="%s"/><end src="data1/gui/end.xml"/>')
+SCENARIO_ENTRIES.extend([
+    '<scenario id="02_H"><title no="2">水車小屋の跡</title><expert normal="1" hard="2"/>' +
+    MILL_STEPS % "data1/gui/ed_mill_heroine.xml" + "</scenario>",
+    '<scenario id="02_T"><title no="2">水車小屋の跡</title><expert normal="1" hard="2"/>' +
+    MILL_STEPS % "data1/gui/ed_mill_hero.xml" + "</scenario>",
+    '<scenario id="HANDOVER"><title no="0">引き継ぎ</title><adv src="adv/00_handover.txt"/></scenario>',
+    '<scenario id="CLEAR_NORMAL"><title no="3">後日談</title><adv src="adv/clear_normal.txt"/></scenario>',
+    '<scenario id="CLEAR_GOOD"><title no="3">後日談</title><adv src="adv/clear_good.txt"/></scenario>',
+    '<scenario id="CLEAR_TRUE"><title no="3">後日談</title><adv src="adv/clear_true.txt"/></scenario>',
+    '<scenario id="52_C"><title no="52">霧の向こう</title><adv src="adv/52_beyond.txt"/></scenario>',
+    '<scenario id="53_C"><title no="53">灯りの帰る道</title><adv src="adv/53_return.txt"/></scenario>',
+])
+
+LEAD_INIT = ('<character id="%s"><init name="%s"><face id="FACE_CHIEF"/><map src="map/%s.xml"/>'
+             '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/><growth type="FIGHT_STANDART"/>%s'
+             '<fund strength="%d" magic="60" hit="%d" defence="%d" avoid="%d" skill="80" sp="%d"/>'
+             '<battle hp="%d" en="%d" tough="%d" quick="110" move="%d" jump="%d"/>%s%s'
+             '<weaponcost type="%s"/><item num="%d"/></init><growth>%s</growth></character>')
+
+
+def chara_entry(key, name, token, actor, penalty, fund, battle, weapons, rank, items, growth="", talent=""):
+    """token: the map token file (map/<token>.xml); actor: the battle animation (demo/<actor>.dat)."""
+    strength, hit, defence, avoid, sp = fund
+    hp, en, tough, move, jump = battle
+    return LEAD_INIT % (key, name, token, actor, token.upper(), penalty, strength, hit, defence, avoid, sp,
+                        hp, en, tough, move, jump, talent, "".join('<weapon id="%s"/>' % w for w in weapons),
+                        rank, items, growth)
+
+
+CHARA_ENTRIES.extend([
+    # The miller's son: slow and sure-footed, the mortar reaches over the bank.
+    chara_entry(ALLY, "粉屋のヘスク", "lead", "hesk", "", (110, 120, 100, 90, 50), (3000, 160, 850, 4, 2),
+                ["W_MILL_HAMMER", "W_MILL_MORTAR"], "B", 2,
+                '<spirit lv="1" id="CONCENT" attr="10"/>', '<talent id="COUNTER" attr="1"/>'),
+    chara_entry(MILL_AUTOMATON, "水車の機械兵", "automaton", "mill_automaton", '<penalty value="300"/>', (100, 100, 90, 60, 20),
+                (2800, 120, 800, 3, 1), ["W_AUTOMATON_ARM", "W_STEAM_BURST"], "C", 0),
+    chara_entry(BOSS, "盗賊団の首領ヴァルガ", "raider", "varga", '<penalty value="800"/>', (130, 130, 100, 90, 40),
+                (4200, 150, 950, 4, 2), ["W_VARGA_BLADE"], "C", 0),
+])
+
+for key, name, power, (amin, amax), (cmin, cmax), height, field, en in WEAPONS:
+    aid = ""
+    if field:
+        # A map weapon: its demo file holds the cut-in the map weapon's start plays.
+        aid = '<aid><field type="%s" friend="false" size="%d" src="demo/%s_field.xml"/></aid>' % (
+            field[0], field[1], key.lower())
+    # A map weapon's demo file is the symbol file whose "CUTIN" the map weapon's start plays.
+    demo = "demo/%s_field.xml" % key.lower() if field else "demo/%s.xml" % key.lower()
+    WEAPON_ENTRIES.append(
+        '<weaponinfo id="%s" name="%s"><demo src="%s"/><kind type="FIGHT"/>'
+        '<attr p="true" m="false" t="false" f="%s"/><attack><power value="%d"/><all min="%d" max="%d"/>'
+        '<core min="%d" max="%d"/><height value="%d"/></attack><corect hit="5" ct="0"/>%s<train type="C"/>%s'
+        "</weaponinfo>" % (key, name, demo, "true" if field else "false", power, amin, amax, cmin, cmax,
+                           height, '<need mental="0" ballet="0" en="%d"/>' % en if en else "", aid))
+
+# Dictionary rows: (no, key, name, ruby, origin, ncv, profile, intro, comment). The automaton's
+# profile holds "ソ" and "表", whose second byte in CP932 is a backslash.
+DICT_CHARA_ENTRIES.extend([
+    (4, "RAIDER", "荒れ野の盗賊", "あれののとうぞく", "FEN", "街道の盗賊", "霧の荒れ野を渡り歩く。\\n荷車を狙う。",
+     "見張り小屋の近くに現れる。", "名は名乗らない。"),
+    (5, "AUTOMATON", "古い機械兵", "ふるいきかいへい", "FEN", "古いからくり", "盗賊に起こされた番兵。",
+     "街道の奥で目を覚ます。", "ソルムと呼ばれる型。"),
+    (6, "RAIDER_CHIEF", "盗賊の頭ガルム", "とうぞくのかしらがるむ", "FEN", "盗賊の頭", "荒れ野の盗賊を束ねる。",
+     "二つ目の番に駆けつける。", "声だけは大きい。"),
+    (7, ALLY, "粉屋のヘスク", "こなやのへすく", "MOOR", "粉屋の息子", "水車小屋で育つ。\\n石臼を砲に変えた。",
+     "水車小屋の跡で仲間に加わる。", "力持ちで口数は少ない。"),
+    (8, MILL_AUTOMATON, "水車の機械兵", "すいしゃのきかいへい", "FEN", "水車のからくり",
+     "ソルム型の改造機。\\n表の板に蒸気の管。", "水車小屋を守らされている。", "周りを蒸気で焼く。"),
+    (9, BOSS, "盗賊団の首領ヴァルガ", "とうぞくだんのしゅりょうう゛ぁるが", "FEN", "盗賊団の首領",
+     "荒れ野の盗賊団をまとめる。\\n大刀を振るう。", "三つ目の番に丘へ現れる。", "灯りを憎む。"),
+])
+DICT_SOUND_ENTRIES.extend([
+    (3, "MOOR_ROAD", "荒れ野の道", "ランタン・ワークス", "第1章の地図", "夜の街道を進む曲。"),
+    (4, "MILL", "水車小屋の跡", "ランタン・ワークス", "第2章の地図", "止まった水車。\\n流れだけが続く。"),
+    (5, "BOSS", "首領ヴァルガ", "ランタン・ワークス", "首領の登場", "低い太鼓の曲。"),
+    (6, "ENDING", "灯りの帰る道", "ランタン・ワークス", "エンディング", "夜明けの荒れ野。\\n灯りが村へ戻る。"),
+])
+
+
+# ---------------------------------------------------------------------------------------------
+# Adventures.
+
+def backdrop(top, bottom, ground, wheel):
+    """640 x 480: a sky gradient over the ground; with wheel, a broken mill wheel on the right."""
+    def pixel(x, y):
+        if wheel:
+            d = math.hypot(x - 470, y - 250)
+            if 70 <= d <= 80 or (d < 76 and (abs(x - 470) < 5 or abs(y - 250) < 5)) and y < 300:
+                return (60, 46, 34)
+            if 380 <= x <= 430 and 170 <= y <= 300:
+                return (88, 74, 60)
+        if y < 300:
+            return mix(top, bottom, y / 300.0)
+        shade = 0.85 + 0.15 * math.sin(x / 19.0 + y / 13.0)
+        return tuple(int(c * shade) for c in ground)
+    return pixel
+
+
+STORY_BACKS = [("MILL", "mill.bmp", "水車小屋の跡", ((90, 120, 160), (200, 180, 140), (70, 90, 50), True)),
+               ("MILL_DAWN", "mill_dawn.bmp", "夜明けの水車小屋", ((200, 150, 120), (250, 220, 170), (80, 100, 60), True)),
+               ("VILLAGE", "village.bmp", "荒れ野の村", ((50, 60, 110), (170, 130, 100), (90, 80, 60), False))]
+
+
+def adventure_backs():
+    for name, picture, _, (top, bottom, ground, wheel) in STORY_BACKS:
+        bmp24("data1/adv/" + picture, 640, 480, backdrop(top, bottom, ground, wheel))
+    text("data1/adv/story_plane.xml", [XML, "<planedef>"] +
+         ['<plane name="%s" src="data1/adv/%s"/>' % (n, p) for n, p, _, _ in STORY_BACKS] + ["</planedef>"])
+    text("data1/adv/story_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/story_plane.xml"/>'] +
+         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
+          % (n, n) for n, _, _, _ in STORY_BACKS] + ["</spritedef>"])
+    text("data1/adv/story_back.xml", [XML, "<back>", '<spritedef src="data1/adv/story_sprite.xml"/>'] +
+         ['<backinfo id="%s" name="%s"><sprite name="%s"/></backinfo>' % (n, words, n)
+          for n, _, words, _ in STORY_BACKS] + ["</back>"])
+
+
+def msg(side, face, words):
+    return ['  <msg side="%s" chara="%s" face="NORMAL">%s</msg>' % (side, face, words), '  <wait kind="INPUT"/>']
+
+
+def scene(path, back, music, body, fade_music=True):
+    """An adventure: fade in on the background with its music and both windows, the body, and the
+    music faded out (unless the next step goes on with it)."""
+    lines = [XML, "<adv>", '<backdef src="data1/adv/story_back.xml"/>', "<main>",
+             '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>', '  <back id="%s"/>' % back,
+             '  <bgm ctrl="PLAY" id="%s"/>' % music,
+             '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>', '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
+             '  <fade ctrl="FADE_OUT" frame="30"/>', '  <wait kind="FADE"/>'] + body
+    if fade_music:
+        lines += ['  <bgm ctrl="FADE_OUT" fade="30"/>', '  <wait kind="BGM"/>']
+    text(path, lines + ["</main>", "</adv>"])
+
+
+def adventures():
+    # Chapter 2's opening: the mill, the miller's son joins the party.
+    scene("adv/02_mill.txt", "MILL", "MILL", [
+        *msg("LEFT", "FACE_DOVAN", "水車が止まっている。\\n粉屋はどこへ行った？"),
+        '  <cond hero="DOVAN">', *msg("RIGHT", "FACE_MIRETH", "隊長、丘の上に煙が見えるわ。"), "  </cond>",
+        '  <cond hero="MIRETH">', *msg("LEFT", "FACE_DOVAN", "ミレス、あの機械兵の声は聞こえるか？"),
+        *msg("RIGHT", "FACE_MIRETH", "ええ。水車を回せと命じられているみたい。"), "  </cond>",
+        *msg("RIGHT", "FACE_CHIEF", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
+        *msg("RIGHT", "FACE_CHIEF", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
+        '  <valid ctrl="ADD"><chara id="%s"/></valid>' % ALLY,
+        '  <train id="%s" kind="EXP" type="ADD" value="300"/>' % ALLY,
+        '  <item_ctrl ctrl="ADD"><item id="MEDI" value="1"/></item_ctrl>',
+        *msg("LEFT", "FACE_DOVAN", "丘と土手に気をつけろ。\\n登れる所は限られている。"),
+    ])
+    # The closing: the clear chapter follows the proficiency; a handed-over game that reaches it
+    # has the true end.
+    scene("adv/02_mill_end.txt", "MILL_DAWN", "ENDING", [
+        *msg("RIGHT", "FACE_CHIEF", "水車がまた回り出した。\\nありがとう。"),
+        '  <cond hero="DOVAN">', *msg("LEFT", "FACE_DOVAN", "見張り小屋へ戻ろう。\\n灯りを絶やすな。"), "  </cond>",
+        '  <cond hero="MIRETH">', *msg("LEFT", "FACE_MIRETH", "からくりの声が静かになったわ。"), "  </cond>",
+        # The last <next> that holds counts; the blocks stay flat (a skipped block ends at the
+        # first "</cond>" after it).
+        '  <cond expert="HARD"><next id="CLEAR_GOOD"/></cond>',
+        '  <cond flag="HANDOVER" value="1"><next id="CLEAR_TRUE"/></cond>',
+        '  <cond flag="HANDOVER" value="2"><next id="CLEAR_TRUE"/></cond>',
+        '  <cond expert="NORMAL"><next id="CLEAR_NORMAL"/></cond>',
+    ], fade_music=False)
+    scene("adv/00_handover.txt", "VILLAGE", "STATUS", [
+        *msg("LEFT", "FACE_DOVAN", "また荒れ野に霧が出た。\\n盗賊どもも強くなっている。"),
+        *msg("RIGHT", "FACE_MIRETH", "前の旅のことは覚えているわ。\\nもう一度行きましょう。"),
+    ])
+    epilogues = [("clear_normal", "VILLAGE", "村に灯りが戻った。\\n見張りの夜は続く。"),
+                 ("clear_good", "MILL_DAWN", "水車が粉をひく音がする。\\n荒れ野は少しだけ明るい。"),
+                 ("clear_true", "MILL_DAWN", "霧が晴れた。\\n古いからくりはもう眠っている。")]
+    for stem, back, words in epilogues:
+        scene("adv/%s.txt" % stem, back, "ENDING", [*msg("LEFT", "FACE_DOVAN", words)])
+    scene("adv/52_beyond.txt", "MILL_DAWN", "MILL", [
+        *msg("RIGHT", "FACE_MIRETH", "霧の向こうに、まだ灯りがある。"), '  <next id="53_C"/>'])
+    scene("adv/53_return.txt", "VILLAGE", "ENDING", [
+        *msg("LEFT", "FACE_DOVAN", "灯りを持って帰ろう。\\n村が待っている。"), '  <next id="CLEAR_GOOD"/>'])
+
+
+# ---------------------------------------------------------------------------------------------
+# The mill map: 16 x 12 cells. A stream runs down column 6 with a steep bank (height 3) on its
+# east side, crossed only at the ford of the bottom rows; the mill stands on a hill (height 4)
+# ringed by a slope (height 2) in the east. The leads jump 2, the raiders and the automaton 1.
+
+MILL_W, MILL_H = 16, 12
+MILL_MARGIN = 300
+MILL_ORIGIN = (MILL_MARGIN + 16 + (MILL_H - 1) * 32, MILL_MARGIN + 24)
+MILL_SIZE = ((MILL_W + MILL_H) * 32 + 16 + 2 * MILL_MARGIN, (MILL_W + MILL_H) * 16 + 48 + 2 * MILL_MARGIN)
+MILL_TILE = (240, 200)
+# Terrain: colour, move cost, height, (hp, en, hit, defence) corrections.
+MILL_TERRAIN = {
+    "meadow": ((96, 124, 70), 1, 0, (0, 0, 0, 0)),
+    "stream": ((60, 100, 150), 2, 0, (0, 0, -10, -10)),
+    "bank": ((120, 100, 70), 1, 3, (0, 0, 10, 10)),
+    "ford": ((110, 130, 140), 1, 1, (0, 0, 0, 0)),
+    "slope": ((130, 120, 80), 1, 2, (0, 0, 5, 10)),
+    "hill": ((160, 140, 100), 1, 4, (0, 0, 10, 20)),
+}
+
+
+def mill_terrain(x, y):
+    if x == 6:
+        return "stream"
+    if x == 7:
+        return "ford" if y >= 8 else "bank"
+    if 11 <= x <= 13 and 3 <= y <= 5:
+        return "hill"
+    if 10 <= x <= 14 and 2 <= y <= 6:
+        return "slope"
+    return "meadow"
+
+
+def mill_cell_origin(x, y):
+    return MILL_ORIGIN[0] + 32 * (x - y), MILL_ORIGIN[1] + 16 * (x + y)
+
+
+def diamond(colour):
+    def pixel(x, y):
+        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
+        if edge > 1.0:
+            return (0, 0, 0, 0)
+        if edge > 0.9:
+            return mix(colour, (20, 24, 20), 0.6) + (255,)
+        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
+    return pixel
+
+
+def mill_map():
+    bmp24("data1/map/mill_tile.bmp", MILL_TILE[0], MILL_TILE[1],
+          lambda px, py: mix((34, 44, 30), (52, 64, 40), 0.5 + 0.5 * math.sin((2 * px + py) / 27.0)))
+    planes = [XML, "<planedef>", '<plane name="MILL_TILE" src="data1/map/mill_tile.bmp"/>']
+    sprites = [XML, "<spritedef>", '<planedef src="data1/map/mill_plane.xml"/>',
+               '<sprite name="MILL_TILE"><plane name="MILL_TILE"/>'
+               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % MILL_TILE]
+    for name, (colour, _, _, _) in sorted(MILL_TERRAIN.items()):
+        oxa("data1/map/mill_%s.oxa" % name, 64, 32, diamond(colour))
+        planes.append('<plane name="MILL_%s" src="data1/map/mill_%s.oxa"/>' % (name.upper(), name))
+        sprites.append('<sprite name="MILL_%s"><plane name="MILL_%s"/>'
+                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (name.upper(), name.upper()))
+    text("data1/map/mill_plane.xml", planes + ["</planedef>"])
+    text("data1/map/mill_sprite.xml", sprites + ["</spritedef>"])
+    tiles = ['<graphic><sprite name="MILL_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
+             for ty in range(0, MILL_SIZE[1], MILL_TILE[1]) for tx in range(0, MILL_SIZE[0], MILL_TILE[0])]
+    left, top = MILL_MARGIN + 100, MILL_MARGIN + 120
+    lines = [XML, '<map size="%d">' % (MILL_W * MILL_H), '<spritedef src="data1/map/mill_sprite.xml"/>',
+             '<back><demo src="demo/mill_back.xml"/>' + "".join(tiles) + "</back>",
+             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (
+                 left, top, top + MILL_SIZE[1] - 2 * MILL_MARGIN - 240, left + MILL_SIZE[0] - 2 * MILL_MARGIN - 200),
+             '<start index="%d"/>' % (6 * MILL_W + 2)]
+
+    def link(cx, cy):
+        return cy * MILL_W + cx if 0 <= cx < MILL_W and 0 <= cy < MILL_H else -1
+    for y in range(MILL_H):
+        for x in range(MILL_W):
+            terrain = mill_terrain(x, y)
+            _, cost, height, (hp, en, hit, defence) = MILL_TERRAIN[terrain]
+            px, py = mill_cell_origin(x, y)
+            # Raised cells are drawn higher by 8 pixels a step.
+            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
+                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
+                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
+                         '<range left="16" top="8" bottom="24" right="48"/></info>'
+                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="MILL_%s"/><pos x="0" y="0"/></graphic>'
+                         '</obj></chip>'
+                         % (y * MILL_W + x, cost, height, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
+                            link(x + 1, y), link(x, y + 1), px, py - 8 * height, terrain.upper()))
+    text("map/02_mill.map", lines + ["</map>"])
+
+
+def cell(x, y):
+    return y * MILL_W + x
+
+
+def battle_list():
+    """Units, conditions and events of the mill. Victory: the leader falls (after arriving);
+    defeat: a lead falls; expert: won within turn 6 with nobody down."""
+    lines = [XML, "<slg>", "<!-- Chapter 2: the ruined mill -->", '<map src="map/02_mill.map"/>',
+             '<victory src="data1/gui/slg_result_mill.xml"/>']
+
+    def train(name, level, exp):
+        return ['<train name="%s">' % name, '  <lv value="%d"/>' % level, '  <exp value="%d"/>' % exp, "</train>"]
+    lines += train("RAIDER", 3, 150) + train(MILL_AUTOMATON, 4, 250) + train(BOSS, 5, 400)
+    lines += ["<flag>", '  <id name="BOSS_ARRIVED" init="0"/>', '  <id name="OPENED" init="0"/>', "</flag>"]
+    units = ["DOVAN", "MIRETH", "HESK", "RAIDER_A", "RAIDER_B", "STEAM", "VARGA"]
+    lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in units] + ["</id>"]
+    lines += ["<def>", '  <fun name="OPENING"/>', '  <fun name="BOSS_ARRIVES"/>', "</def>"]
+    lines += ['<vic init="0">',
+              '  <check><flag name="BOSS_ARRIVED" value="1"/><not><chara id="VARGA" type="EXIST" value="0"/></not></check>',
+              "</vic>", "<lose>",
+              '  <check><or><not><chara id="DOVAN" type="EXIST" value="0"/></not>'
+              '<not><chara id="MIRETH" type="EXIST" value="0"/></not></or></check>',
+              "</lose>", '<expert init="0">',
+              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/></check>', "</expert>"]
+
+    def fun(name, body):
+        return ['<fun name="%s">' % name] + ["  " + line for line in body] + ["</fun>"]
+
+    def unit(slg, chara, phase, action, at, way, train_no, effect="NO"):
+        return ['<addchara slg="%s" train="%d" chara="%s" phase="%s" action="%s"/>' % (slg, train_no, chara, phase, action),
+                '<addmap slg="%s" index="%d" way="%s" effect="%s"/>' % (slg, at, way, effect),
+                '<setweapon slg="%s"/>' % slg]
+    lines += fun("SLG_START_EVENT", [
+        '<bgm ctrl="PLAY" id="MILL"/>',
+        '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
+    ])
+    lines += fun("OPENING",
+                 unit("DOVAN", "PLAYER_DOVAN", "PLAYER", "PLAYER", cell(2, 6), "RIGHT", -1) +
+                 unit("MIRETH", "PLAYER_MIRETH", "PLAYER", "PLAYER", cell(2, 7), "RIGHT", -1) +
+                 unit("HESK", ALLY, "PLAYER", "PLAYER", cell(1, 8), "RIGHT", -1) +
+                 unit("RAIDER_A", "RAIDER", "ENEMY", "NORMAL", cell(9, 8), "LEFT", 0) +
+                 unit("RAIDER_B", "RAIDER", "ENEMY", "NORMAL", cell(9, 10), "LEFT", 0) +
+                 unit("STEAM", MILL_AUTOMATON, "ENEMY", "NORMAL", cell(12, 8), "LEFT", 1) + [
+                     '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="%d"/>'
+                     '<wait no="1"/><del no="1"/></effect>' % cell(12, 4),
+                     '<msg side="LEFT" slg="DOVAN" face="NORMAL">土手は高い。\\n浅瀬を渡るしかない。</msg>',
+                     '<wait kind="INPUT"/>',
+                     '<msg side="RIGHT" slg="HESK" face="NORMAL">石臼砲なら土手越しに届く。</msg>',
+                     '<wait kind="INPUT"/>',
+                     '<sally max="3" index="%d"><chara slg="DOVAN"/><chara slg="MIRETH"/><chara slg="HESK"/>'
+                     '<map>%s</map></sally>' % (cell(2, 6), ",".join(str(cell(x, y)) for x in (1, 2, 3) for y in (6, 7, 8))),
+                 ])
+    lines += fun("PHASE_START_EVENT", [
+        '<cond_call name="BOSS_ARRIVES"><phase turn="3" phase="PLAYER"/><flag name="BOSS_ARRIVED" value="0"/>'
+        '<flag type="SET" name="BOSS_ARRIVED" value="1"/></cond_call>',
+    ])
+    lines += fun("BOSS_ARRIVES", [
+        '<bgm ctrl="PLAY" id="BOSS"/>'] + unit("VARGA", BOSS, "ENEMY", "NORMAL", cell(12, 4), "LEFT", 2, "BOSS") + [
+        '<msg side="RIGHT" slg="VARGA" face="NORMAL">水車小屋はおれたちの砦だ。\\n灯りなど消してやる！</msg>',
+        '<wait kind="INPUT"/>',
+        '<msg side="LEFT" slg="DOVAN" face="NORMAL">あれが首領か。丘を登るぞ。</msg>',
+        '<wait kind="INPUT"/>',
+        '<vic vic="0" lose="0" expert="0" apper="1"/>',
+    ])
+    text("map/02_mill.xml", lines + ["</slg>"])
+
+
+def condition_view():
+    """The mill's conditions, read into the map's definitions (its symbols come from them)."""
+    label_ = label
+    conditions = [("VICTORY", ["・盗賊団の首領ヴァルガを倒す"]),
+                  ("LOSE", ["・ドヴァンかミレスが倒れる"]),
+                  ("EXPERT", ["・6ターン以内に、誰も倒れずに勝つ"])]
+    body = []
+    for name, lines in conditions:
+        body.append('<panel name="COND_%s_0">' % name +
+                    "".join(label_("LINE%d" % i, words, 0, 22 * i, 16) for i, words in enumerate(lines)) + "</panel>")
+        body.append('<panel name="COND_%s" type="CTRL"><widget name="PAGE0"><panel name="COND_%s_0"/></widget></panel>'
+                    % (name, name))
+    body.append('<panel name="COND_TITLE">' + label_("CHAPTER_T", "第", 0, 0, 20) + demo_map_panels.num("CAPTER", 26, 2) +
+                label_("CHAPTER2_T", "章", 54, 0, 20) +
+                '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
+                "</panel>")
+    heads = [("VICTORY", "勝利条件", "#FFE8A0"), ("LOSE", "敗北条件", "#FFB0A0"), ("EXPERT", "熟練条件", "#B0E0FF")]
+    rows = "".join(label_(n + "_T", w, 24, 50 + 66 * i, 18, c) +
+                   '<widget name="%s"><panel name="COND_%s"/><pos x="40" y="%d"/></widget>' % (n, n, 72 + 66 * i)
+                   for i, (n, w, c) in enumerate(heads))
+    body.append('<panel name="PANEL_VICTORY"><pos x="140" y="100"/>' + demo_map_panels.back() +
+                '<widget name="TITLE"><panel name="COND_TITLE"/><pos x="24" y="16"/></widget>' + rows + "</panel>")
+    text("data1/gui/slg_result_mill.xml", [XML, "<interface>"] + body + ["</interface>"])
+
+
+# ---------------------------------------------------------------------------------------------
+# Battle animation: the new actors act with chapter 1's body symbols in words of their own; the
+# new weapons thrust with the spear's clips; the map weapons' files hold their cut-ins.
+
+def sections():
+    return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
+                                                   for v, r in (("1", 50), ("2", 100))), tag)
+                   for tag, sym in (("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"), ("avoid", "MISSED")))
+
+
+def battle_animation():
+    actors = [("hesk", "FACE_CHIEF", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
+                                                      ("DODGE", "おっと。")]),
+              ("mill_automaton", "FACE_CHIEF", "LEFT", "automaton", [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"),
+                                                                    ("DODGE", "回避行動。")]),
+              ("varga", "FACE_CHIEF", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
+                                                        ("DODGE", "遅いわ。")])]
+    for token, face, side, body, quotes in actors:
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
+             ['<msglist name="%s" size="1"><msg side="%s" chara="%s" face="NORMAL" mask="false">%s</msg>'
+              "</msglist>" % (name, side, face, line) for name, line in quotes] + ["</demo_msg>"])
+        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % body,
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     "</demodef>"])
+    owners = {"W_MILL_HAMMER": "hesk", "W_MILL_MORTAR": "hesk", "W_STEAM_BURST": "mill_automaton",
+              "W_VARGA_BLADE": "varga"}
+    for key, _, _, _, _, _, field, _ in WEAPONS:
+        if not field:
+                text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                                               sections(), '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],
+                                               '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/>'
+                                               "</msg_cond>", "</demodef>"])
+        if field:
+            # The map weapon's cut-in: a bar sweeps across the screen with the weapon's sound.
+            text("demo/%s_field.xml" % key.lower(), [
+                XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
+                '<graphic name="CUTIN_BAR_G"><sprite name="CUTIN"/></graphic>',
+                '<movieclip name="CUTIN" type="DEMO"><layer><tween><symbol name="CUTIN_BAR_G"/><change value="16"/>'
+                '<draw x="-200" y="220" alpha="100" width="300" height="100" angle="0"/>'
+                '<draw x="640" y="220" alpha="100" width="300" height="100" angle="0"/></tween>'
+                "<keyframe><end/></keyframe></layer><layer><keyframe><se id=\"HIT\"/></keyframe></layer></movieclip>",
+                "</symbol>"])
+
+    # The mill's battle background: a dawn sky behind, the meadow in front.
+    vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
+    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'
+             '<symbol name="%s" x="640" left="-640" right="640" move="1280"/>%s</line>')
+    text("demo/mill_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
+                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
+                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
+    text("demo/mill_back.xml", [XML, '<demo_back forward="1" back="1">', '<symboldef src="demo/mill_back_symbols.xml"/>',
+                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
+                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
+
+
+# ---------------------------------------------------------------------------------------------
+# The endings: one clip "ED" a route, drawn over the ending screen's black back.
+
+def ending_picture(hero):
+    top, bottom = ((60, 90, 150), (250, 200, 140)) if hero else ((120, 70, 110), (250, 180, 150))
+
+    def pixel(x, y):
+        d = math.hypot(x - 160, y - 150)
+        if d < 28:
+            return (255, 230, 150)
+        if y > 180 + int(10 * math.sin(x / 30.0)):
+            return mix((40, 60, 30), (20, 30, 16), (y - 180) / 60.0)
+        return mix(top, bottom, y / 240.0)
+    return pixel
+
+
+def endings():
+    for stem, hero in (("hero", True), ("heroine", False)):
+        bmp24("data1/gui/ed_mill_%s.bmp" % stem, 320, 240, ending_picture(hero))
+        name = "ED_MILL_%s" % stem.upper()
+        text("data1/gui/ed_mill_%s_plane.xml" % stem, [XML, "<planedef>",
+                                                       '<plane name="%s" src="data1/gui/ed_mill_%s.bmp"/>' % (name, stem),
+                                                       "</planedef>"])
+        text("data1/gui/ed_mill_%s_sprite.xml" % stem, [
+            XML, "<spritedef>", '<planedef src="data1/gui/ed_mill_%s_plane.xml"/>' % stem,
+            '<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="320" bottom="240"/></sprite>' % (name, name),
+            "</spritedef>"])
+        draw = '<draw x="160" y="120" alpha="%d" width="256" height="256" angle="0"/>'
+        text("data1/gui/ed_mill_%s.xml" % stem, [
+            XML, "<symbol>", '<spritedef src="data1/gui/ed_mill_%s_sprite.xml"/>' % stem,
+            '<graphic name="%s_G"><sprite name="%s"/></graphic>' % (name, name),
+            '<movieclip name="ED" type="DEMO"><layer>'
+            '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 255) +
+            '<keyframe><symbol name="%s_G"/><change value="90"/>%s</keyframe>' % (name, draw % 255) +
+            '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 255, draw % 0) +
+            "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
+
+
+def write():
+    adventure_backs()
+    adventures()
+    mill_map()
+    battle_list()
+    condition_view()
+    battle_animation()
+    endings()
