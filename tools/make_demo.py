@@ -1120,8 +1120,8 @@ def intermission_screens():
     # The row pages are named as the row filler reads them, in the order of the sort keys.
     keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
             ("NEXT", "Next")]
-    body = ['<graphic name="EV_G"><symbol name="INTER_MARK_G"/></graphic>',
-            '<panel name="EMPTY"></panel>']
+    # The event mark "EV_G" is the map's (its definitions come in with the order screen's).
+    body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
     for key, words in keys:
         body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
