@@ -2,8 +2,8 @@
 item page and its exchange page, with numbers in three digit sets (normal, raised, lowered) and
 the level marks of a training row. Written to data1/gui/inter_upgrades.xml, which
 data1/gui/intermission.xml includes; the text looks of the skills ("_T") to data1/db/skill_icon.xml
-and the button and graphic looks of the items ("_B", "_G") to data1/db/item_icon.xml, the two
-registries' definitions."""
+and the button, graphic and text looks of the items ("_B", "_G", "_T") to data1/db/item_icon.xml, the
+two registries' definitions."""
 import math
 
 from demo_common import *  # noqa: F401,F403
@@ -38,14 +38,50 @@ def upgrade_digit_strip(x, y):
 
 
 def upgrade_mark(x, y):
-    """Two marks of 14 x 14: a pending step (hollow) and a bought step (filled)."""
-    cell, cx, cy = x // 14, x % 14, y
-    d = max(abs(cx - 6.5), abs(cy - 6.5))
-    if d > 6:
+    """Two marks of 12 x 12: a pending step (hollow) and a bought step (filled)."""
+    cell, cx, cy = x // UP_MARK, x % UP_MARK, y
+    d = max(abs(cx - 5.5), abs(cy - 5.5))
+    if d > 5:
         return (0, 0, 0, 0)
     if cell == 0:
-        return (250, 200, 120, 255) if d > 4.5 else (0, 0, 0, 0)
-    return (120, 220, 140, 255) if d <= 6 else (0, 0, 0, 0)
+        return (250, 200, 120, 255) if d > 3.5 else (0, 0, 0, 0)
+    return (120, 220, 140, 255)
+
+
+UP_MARK = 12
+# The pages' own buttons (the menu's plates are 200 wide, too wide for a row): a step down and a
+# step up, a command plate and a skill row's bar, each with the normal, pointed and pressed looks
+# one under another.
+UP_BUTTONS = [("UP_MINUS", 28, 22), ("UP_PLUS", 28, 22), ("UP_WIDE", 84, 26), ("UP_BAR", 128, 20)]
+UP_BUTTON_FILLS = [(60, 50, 70), (120, 90, 60), (170, 120, 60)]
+
+
+def upgrade_button(kind, width, height):
+    def pixel(x, y):
+        look, cy = y // height, y % height
+        colour = plate(width, height, UP_BUTTON_FILLS[look], (210, 180, 120))(x, cy)
+        cx, my = x - width // 2, cy - height // 2
+        bar = abs(my) <= 1 and abs(cx) <= 6
+        if (kind == "UP_MINUS" and bar) or (kind == "UP_PLUS" and (bar or (abs(cx) <= 1 and abs(my) <= 6))):
+            return (250, 236, 200, 255)
+        return colour
+    return pixel
+
+
+def upgrade_buttons():
+    """The buttons' pictures and symbols (UP_MINUS_B, UP_PLUS_B, UP_WIDE_B, UP_BAR_B)."""
+    planes, sprites, symbols = [], [], []
+    for kind, width, height in UP_BUTTONS:
+        path = "data1/gui/inter_%s.oxa" % kind.lower()
+        oxa(path, width, height * 3, upgrade_button(kind, width, height))
+        planes.append('<plane name="%s" src="%s"/>' % (kind, path))
+        for look, state in enumerate("NOP"):
+            sprites.append('<sprite name="%s_%s"><plane name="%s"/><rect left="0" top="%d" right="%d" bottom="%d"/>'
+                           "</sprite>" % (kind, state, kind, height * look, width, height * (look + 1)))
+            symbols.append('<graphic name="%s_%s_G"><sprite name="%s_%s"/></graphic>' % (kind, state, kind, state))
+        symbols.append('<button name="%s_B"><range left="0" top="0" right="%d" bottom="%d"/>' % (kind, width, height) +
+                       "".join('<symbol name="%s_%s_G"/>' % (kind, state) for state in "NOP") + "</button>")
+    return planes, sprites, symbols
 
 
 # The skills' names, the key of each with "_T" (the trainable ones first, in list order).
@@ -57,6 +93,11 @@ SKILL_NAMES = [
     ("RITHM", "律動"), ("AGAINST", "逆境"), ("IKIYOYO", "意気揚々"), ("GUARD", "防御姿勢"), ("BREAKLINE", "突破"),
     ("LUCKY", "幸運"),
 ]
+
+
+# The leads' weapon cost rank and item slots (the weapon page prices by the rank; the item page
+# shows as many slots): DOVAN rank A with two slots, MIRETH rank C with one.
+LEAD_UPGRADES = {"PLAYER_DOVAN": ("A", 2), "PLAYER_MIRETH": ("C", 1)}
 
 
 # The items by index (the item table's keys), each drawn as a tile of its own colour.
@@ -111,102 +152,126 @@ def item_looks():
     text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] +
          ['<button name="%s_B"><symbol name="IT_%s_B"/></button>' % (key, key) for key in ITEM_KEYS] +
          ['<graphic name="%s_G"><symbol name="IT_%s_N_G"/></graphic>' % (key, key) for key in ITEM_KEYS] +
+         ['<text name="%s_T">%s</text>' % (key, words) for key, words in zip(ITEM_KEYS, ITEM_NAMES)] +
          ["</interface>"])
+
+
+# The items' names, their "_T" looks (the battle result's gains and the pages' tips read them).
+ITEM_NAMES = ["薬草", "香辛粥", "花粉袋", "予備弾倉", "辛味煮", "御守り", "二重の御守り", "猫の鈴", "方位盤", "革の長靴",
+              "弓懸", "給仕の前掛け", "眼鏡", "細杖", "宝玉", "耳飾り", "髪紐", "コーヴェルの印", "ケストレルの羽", "槍守り",
+              "弓の刻印", "駿馬の蹄鉄", "刻文の手袋", "夜刃", "憤怒の牙", "真・夜刃", "オスクラの鏡", "ヴェンドリクの杯", "戦功",
+              "ペルタンの毛皮"]
+
+# Where the pages sit: the status menu puts them at (16, 236), left of its buttons (x 424 on), so
+# a page keeps within 400 x 240.
+PAGE_WIDTH, PAGE_HEIGHT = 400, 240
 
 
 def write():
     item_looks()
+    # The skills' and items' "_T" looks: only the words; the pages' text widgets keep their own
+    # font, size and colour (a look sets the label alone).
     text("data1/db/skill_icon.xml", [XML, "<interface>"] +
          ['<text name="%s_T">%s</text>' % (key, words) for key, words in SKILL_NAMES] + ["</interface>"])
     oxa("data1/gui/inter_up_digits.oxa", 120, 48, upgrade_digit_strip)
-    oxa("data1/gui/inter_up_mark.oxa", 28, 14, upgrade_mark)
+    oxa("data1/gui/inter_up_mark.oxa", 2 * UP_MARK, UP_MARK, upgrade_mark)
+    button_planes, button_sprites, button_symbols = upgrade_buttons()
     text("data1/gui/inter_up_plane.xml", [XML, "<planedef>",
                                           '<plane name="INTER_UP_DIGITS" src="data1/gui/inter_up_digits.oxa"/>',
-                                          '<plane name="INTER_UP_MARK" src="data1/gui/inter_up_mark.oxa"/>',
-                                          "</planedef>"])
+                                          '<plane name="INTER_UP_MARK" src="data1/gui/inter_up_mark.oxa"/>'] +
+         button_planes + ["</planedef>"])
     sprites = [("UP_D%d_%d" % (row, i), "INTER_UP_DIGITS", 10 * i, 16 * row, 10 * i + 10, 16 * row + 16)
                for row in range(3) for i in range(12)]
-    sprites += [("UP_MARK_PENDING", "INTER_UP_MARK", 0, 0, 14, 14), ("UP_MARK_BOUGHT", "INTER_UP_MARK", 14, 0, 28, 14)]
+    sprites += [("UP_MARK_PENDING", "INTER_UP_MARK", 0, 0, UP_MARK, UP_MARK),
+                ("UP_MARK_BOUGHT", "INTER_UP_MARK", UP_MARK, 0, 2 * UP_MARK, UP_MARK)]
     text("data1/gui/inter_up_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_up_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
-          for s in sprites] + ["</spritedef>"])
+          for s in sprites] + button_sprites + ["</spritedef>"])
     text("data1/gui/inter_up_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/inter_up_sprite.xml"/>'] +
          ['<num name="UP_DIGITS_%d">' % row + "".join('<sprite name="UP_D%d_%d"/>' % (row, i) for i in range(12)) + "</num>"
           for row in range(3)] +
          ['<graphic name="UP_MARK_PENDING_G"><sprite name="UP_MARK_PENDING"/></graphic>',
-          '<graphic name="UP_MARK_BOUGHT_G"><sprite name="UP_MARK_BOUGHT"/></graphic>', "</symbol>"])
+          '<graphic name="UP_MARK_BOUGHT_G"><sprite name="UP_MARK_BOUGHT"/></graphic>'] + button_symbols + ["</symbol>"])
 
-    def num(name, x, y):
+    def num(name, x, y, digits=4):
+        """A number in the box of digits cells from (x, y): a number's position is its right and
+        bottom edge."""
         return ('<widget name="%s"><num name="UP_DIGITS_0" name="UP_DIGITS_1" name="UP_DIGITS_2"/>'
-                '<pos x="%d" y="%d"/></widget>' % (name, x, y))
+                '<pos x="%d" y="%d"/></widget>' % (name, x + 10 * digits, y + 16))
+
+    def step(name, symbol, x, y):
+        return '<widget name="%s"><button symbol="%s"/><pos x="%d" y="%d"/></widget>' % (name, symbol, x, y)
 
     def button(name, words, x, y):
-        return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
-                label(name + "_T", words, x + 24, y + 7, 14))
+        return step(name, "UP_WIDE_B", x, y) + label(name + "_T", words, x + 14, y + 5, 14)
 
     body = []
     # A level mark: page 0 a pending step, page 1 a bought one; ten of them in a row.
     body.append('<panel name="UP_MARK" type="CTRL"><widget name="PENDING"><symbol name="UP_MARK_PENDING_G"/></widget>'
                 '<widget name="BOUGHT"><symbol name="UP_MARK_BOUGHT_G"/></widget></panel>')
     body.append('<panel name="UP_MARKS">' +
-                "".join('<widget name="M%d"><panel name="UP_MARK"/><pos x="%d" y="0"/></widget>' % (i, 16 * i)
+                "".join('<widget name="M%d"><panel name="UP_MARK"/><pos x="%d" y="0"/></widget>' % (i, 12 * i)
                         for i in range(10)) + "</panel>")
-    # Battle training: one row per value.
-    body.append('<panel name="UP_BATTLE_ROW">' + num("NOW", 70, 0) + num("UP", 140, 0) + num("BP", 210, 0) +
-                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="230" y="0"/></widget>' +
-                button("LEFT_DOWN", "", 400, -6) + button("RIGHT_UP", "", 440, -6) + "</panel>")
+    # Battle training: one row per value (now, with the steps, their BP, the marks, down and up).
+    body.append('<panel name="UP_BATTLE_ROW">' + num("NOW", 40, 0) + num("UP", 100, 0) + num("BP", 160, 0) +
+                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="212" y="2"/></widget>' +
+                step("LEFT_DOWN", "UP_MINUS_B", 336, -3) + step("RIGHT_UP", "UP_PLUS_B", 368, -3) + "</panel>")
     rows = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲")]
-    body.append('<panel name="PANEL_YOUSEI_BATTLE">' + label("CAPTION", "戦闘訓練", 0, 0, 20) +
-                "".join(label(name + "_T", words, 0, 40 + 30 * i) +
-                        '<widget name="%s"><panel name="UP_BATTLE_ROW"/><pos x="0" y="%d"/></widget>' % (name, 40 + 30 * i)
+    body.append('<panel name="PANEL_YOUSEI_BATTLE">' + label("CAPTION", "戦闘訓練", 0, 0, 18) +
+                "".join(label(name + "_T", words, 0, 28 + 28 * i, 14) +
+                        '<widget name="%s"><panel name="UP_BATTLE_ROW"/><pos x="0" y="%d"/></widget>' % (name, 28 + 28 * i)
                         for i, (name, words) in enumerate(rows)) +
-                label("SUM_T", "消費BP", 0, 170) + num("SUM", 160, 172) +
-                label("REMAIN_T", "残りBP", 200, 170) + num("REMAIN", 360, 172) +
-                button("RESET", "戻す", 300, 200) + button("OK", "決定", 420, 200) + "</panel>")
+                label("SUM_T", "消費BP", 0, 146, 14) + num("SUM", 80, 146, 5) +
+                label("REMAIN_T", "残りBP", 150, 146, 14) + num("REMAIN", 230, 146, 5) +
+                button("RESET", "戻す", 220, 182) + button("OK", "決定", 312, 182) + "</panel>")
     # Fund training: six values bought point by point.
-    body.append('<panel name="UP_FUND_ROW">' + num("NOW", 70, 0) + num("TRAIN", 140, 0) + num("PLUS", 190, 0) +
-                num("SPEND_FP", 260, 0) + button("DOWN", "", 300, -6) + button("UP", "", 340, -6) + "</panel>")
+    body.append('<panel name="UP_FUND_ROW">' + num("NOW", 50, 0, 3) + num("TRAIN", 110, 0, 3) + num("PLUS", 160, 0, 3) +
+                num("SPEND_FP", 220, 0) + step("DOWN", "UP_MINUS_B", 336, -3) + step("UP", "UP_PLUS_B", 368, -3) +
+                "</panel>")
     values = [("STR", "筋力"), ("MGC", "魔力"), ("HIT", "命中"), ("AVO", "回避"), ("DEF", "防御"), ("SKL", "技量")]
-    body.append('<panel name="PANEL_YOUSEI_FND">' + label("CAPTION", "基礎鍛錬", 0, 0, 20) +
-                "".join(label(name + "_T", words, 0, 34 + 24 * i) +
-                        '<widget name="%s"><panel name="UP_FUND_ROW"/><pos x="0" y="%d"/></widget>' % (name, 34 + 24 * i)
+    body.append('<panel name="PANEL_YOUSEI_FND">' + label("CAPTION", "基礎鍛錬", 0, 0, 18) +
+                "".join(label(name + "_T", words, 0, 26 + 24 * i, 14) +
+                        '<widget name="%s"><panel name="UP_FUND_ROW"/><pos x="0" y="%d"/></widget>' % (name, 26 + 24 * i)
                         for i, (name, words) in enumerate(values)) +
-                label("FP_SUM_T", "消費FP", 0, 184) + num("FP_SUM", 160, 186) +
-                label("FP_REMAIN_T", "残りFP", 200, 184) + num("FP_REMAIN", 360, 186) +
-                button("RESET", "戻す", 300, 206) + button("OK", "決定", 420, 206) + "</panel>")
+                label("FP_SUM_T", "消費FP", 0, 176, 14) + num("FP_SUM", 80, 176, 5) +
+                label("FP_REMAIN_T", "残りFP", 150, 176, 14) + num("FP_REMAIN", 230, 176, 5) +
+                button("RESET", "戻す", 220, 206) + button("OK", "決定", 312, 206) + "</panel>")
     # Weapon training: three weapon lines a page, the level marks and the page turner.
-    body.append('<panel name="UP_WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0, 14) + num("ATK", 220, 2) +
-                num("ATK_UP", 290, 2) + "</panel>")
+    body.append('<panel name="UP_WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0, 14) + num("ATK", 200, 0) +
+                num("ATK_UP", 260, 0) + "</panel>")
     body.append('<panel name="WEAPON_PANEL_T">' +
-                "".join('<widget name="LINE%d"><panel name="UP_WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 24 * (i - 1))
+                "".join('<widget name="LINE%d"><panel name="UP_WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 22 * (i - 1))
                         for i in (1, 2, 3)) + "</panel>")
-    body.append('<panel name="UP_PAGE_TURNER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 130, 8) + "</panel>")
-    body.append('<panel name="PANEL_YOUSEI_WEAPON">' + label("CAPTION", "武器鍛錬", 0, 0, 20) +
-                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="0" y="34"/></widget>' +
-                num("YOUSEI_PERCENT", 200, 34) + label("PERCENT_T", "%", 204, 30, 14) +
-                button("DOWN", "", 240, 26) + button("UP", "", 280, 26) +
-                '<widget name="WEAPON_PANEL"><obj/><pos x="0" y="64"/></widget>' +
-                '<widget name="CHANGE"><panel name="UP_PAGE_TURNER"/><pos x="0" y="140"/></widget>' +
-                label("BP_SPEND_T", "消費BP", 0, 184) + num("BP_SPEND", 160, 186) +
-                label("BP_REMAINS_T", "残りBP", 200, 184) + num("BP_REMAINS", 360, 186) +
-                button("OK", "決定", 420, 206) + "</panel>")
-    # Skills: the 21 to buy in three columns of seven, the six held below in two columns.
-    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="MENU_B" type="KEEP"/>'
-                '<pos x="0" y="-4"/></widget>'
+    body.append('<panel name="UP_PAGE_TURNER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 96, 5, 2) + "</panel>")
+    body.append('<panel name="PANEL_YOUSEI_WEAPON">' + label("CAPTION", "武器鍛錬", 0, 0, 18) +
+                '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="0" y="30"/></widget>' +
+                num("YOUSEI_PERCENT", 130, 28, 3) + label("PERCENT_T", "%", 164, 28, 14) +
+                step("DOWN", "UP_MINUS_B", 336, 25) + step("UP", "UP_PLUS_B", 368, 25) +
+                '<widget name="WEAPON_PANEL"><obj/><pos x="0" y="56"/></widget>' +
+                '<widget name="CHANGE"><panel name="UP_PAGE_TURNER"/><pos x="0" y="126"/></widget>' +
+                label("BP_SPEND_T", "消費BP", 0, 170, 14) + num("BP_SPEND", 80, 170, 5) +
+                label("BP_REMAINS_T", "残りBP", 150, 170, 14) + num("BP_REMAINS", 230, 170, 5) +
+                button("OK", "決定", 312, 200) + "</panel>")
+    # Skills: the 21 to buy in three columns of seven, the six held below in three columns of two.
+    # A row is its bar, the name the skill's "_T" look writes (with its level and a held mark) and
+    # the price.
+    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="UP_BAR_B" type="KEEP"/>'
+                '<pos x="0" y="0"/></widget>'
                 '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
-                '<pos x="24" y="0"/></widget>' + num("SKILLPOINT", 124, 0) + "</panel>")
+                '<pos x="4" y="2"/></widget>' + num("SKILLPOINT", 82, 2) + "</panel>")
     body.append('<panel name="UP_SKILL_HAVE">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="%d" y="%d"/></widget>'
-                        % (i, 200 * ((i - 1) // 3), 18 * ((i - 1) % 3)) for i in range(1, 7)) + "</panel>")
+                        % (i, 132 * ((i - 1) % 3), 20 * ((i - 1) // 3)) for i in range(1, 7)) + "</panel>")
     body.append('<panel name="UP_SKILL_GET">' +
-                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 18 * (i - 1))
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
                         for i in range(1, 8)) + "</panel>")
     body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
-                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="26"/></widget>' % (g, 136 * (g - 1))
+                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="24"/></widget>' % (g, 132 * (g - 1))
                         for g in (1, 2, 3)) +
-                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="160"/></widget>' +
-                label("REMAIN_T", "残りFP", 0, 218) + num("REMAIN", 160, 220) +
-                button("OK", "決定", 300, 212) + "</panel>")
+                label("HAVE_T", "習得済み", 0, 165, 12) +
+                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="180"/></widget>' +
+                label("REMAIN_T", "残りFP", 0, 224, 14) + num("REMAIN", 80, 222, 5) +
+                button("OK", "決定", 312, 214) + "</panel>")
     # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
     # and with the change under the pointer.
     body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')
@@ -223,28 +288,29 @@ def write():
                 "</panel>")
     values = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("MOVE", "移動"), ("JUMP", "跳躍")]
     body.append('<panel name="UP_ITEM_VALUES">' +
-                "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 110, 18 * i) for i, (name, words) in enumerate(values)) +
+                "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 28, 18 * i) for i, (name, words) in enumerate(values)) +
                 "</panel>")
     body.append('<panel name="PANEL_ITEM1">' + label("CAPTION", "道具", 0, 0, 18) +
-                '<widget name="ITEM_VIEW"><panel name="UP_ITEM_VIEW"/><pos x="0" y="26"/></widget>' +
-                num("ITEM_NUMBER", 280, 30) +
-                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="0" y="180"/></widget>'
-                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="260" y="60"/></widget>'
-                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="340" y="60"/></widget></panel>')
+                '<widget name="ITEM_VIEW"><panel name="UP_ITEM_VIEW"/><pos x="0" y="24"/></widget>' +
+                num("ITEM_NUMBER", 180, 2, 2) +
+                label("SLOTS_T", "装備", 0, 176, 14) +
+                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="40" y="170"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="262" y="30"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="334" y="30"/></widget></panel>')
     body.append('<panel name="UP_ITEM_VIEW">' +
                 "".join('<widget name="ROW%d"><panel name="UP_ITEM_ROW"/><pos x="0" y="%d"/></widget>' % (r, 36 * (r - 1))
                         for r in range(1, 5)) + "</panel>")
     # The exchange: the slot's item and the item to receive, the carriers' chips in three rows.
     body.append('<graphic name="UP_ITEM_SHOWN"><symbol name="IT_UP_PERGE_N_G"/></graphic>')
     body.append('<panel name="SET_CHARAS">' +
-                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 130 * (i % 3), 60 * (i // 3))
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 86 * (i % 3), 60 * (i // 3))
                         for i in range(9)) + "</panel>")
     body.append('<panel name="PANEL_ITEM2">' + label("CAPTION", "道具の交換", 0, 0, 18) +
-                '<widget name="SETITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="0" y="30"/></widget>' +
-                label("ARROW_T", "←", 40, 36) +
-                '<widget name="CHANGEITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="70" y="30"/></widget>'
-                '<widget name="SET_CHARAS"><obj/><pos x="0" y="70"/></widget>'
-                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="0"/></widget>'
-                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="420" y="120"/></widget></panel>')
+                '<widget name="SETITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="120" y="0"/></widget>' +
+                label("ARROW_T", "←", 160, 6) +
+                '<widget name="CHANGEITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="190" y="0"/></widget>'
+                '<widget name="SET_CHARAS"><obj/><pos x="0" y="44"/></widget>'
+                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="262" y="30"/></widget>'
+                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="334" y="30"/></widget></panel>')
     text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>',
                                           '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] + body + ["</interface>"])

@@ -137,17 +137,18 @@ def main():
                       '<demo src="demo/lead.dat" symbol="LEAD"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
-                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
-                      "</init><growth>%s</growth></character>" % (key, name, face, LEAD_SPIRITS))
+                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="%s"/><item num="%d"/>'
+                      "</init><growth>%s</growth></character>"
+                      % ((key, name, face) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) + (LEAD_SPIRITS,)))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
-                      '<growth type="FIGHT_STANDART"/><penalty value="%d"/>'
+                      '<growth type="FIGHT_STANDART"/><penalty value="%d"/><fp value="%d"/>'
                       '<fund strength="100" magic="40" hit="110" defence="80" '
                       'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
                       'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
                       "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
-                                                                 ENEMY_BOUNTY[key], hp,
+                                                                 ENEMY_BOUNTY[key], ENEMY_FUND[key], hp,
                                                                  move, weapon))
     text("data1/db/chara.xml", charas + CHARA_ENTRIES + ["</chara>"])
     fund = ('<fund strength="3" magic="2" hit="3" defence="2" avoid="3" skill="2" sp="4"/>')
@@ -162,6 +163,8 @@ def main():
 
 # The BP a side earns for bringing each enemy of chapter 1 down.
 ENEMY_BOUNTY = {"RAIDER": 150, "AUTOMATON": 250, "RAIDER_CHIEF": 400}
+# And the FP (the intermission's fundamental training and skills spend them).
+ENEMY_FUND = {"RAIDER": 40, "AUTOMATON": 60, "RAIDER_CHIEF": 100}
 # The enemies of chapter 1: key, shown name, face, map token, weapon, (HP, move).
 ENEMIES = [
     ("RAIDER", "荒れ野の盗賊", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (1800, 4)),
@@ -249,7 +252,8 @@ def write_adventure():
         '  <se ctrl="PLAY" id="KNOCK"/>',
         '  <wait frame="20"/>',
         '  <call name="MESSENGER"/>',
-        '  <item_ctrl ctrl="ADD"><item id="MEDI" value="2"/><item id="BP" value="500"/></item_ctrl>',
+        '  <item_ctrl ctrl="ADD"><item id="MEDI" value="2"/><item id="OTSU" value="1"/><item id="MEGANE" value="1"/>'
+        '<item id="BP" value="500"/></item_ctrl>',
         '  <fade ctrl="FADE_IN" frame="20" color="BLACK"/>',
         '  <wait kind="FADE"/>',
         '  <back id="MOOR_ROAD"/>',
@@ -1134,8 +1138,8 @@ def intermission_screens():
     # The row pages are named as the row filler reads them, in the order of the sort keys.
     keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
             ("NEXT", "Next")]
-    body = ['<graphic name="EV_G"><symbol name="INTER_MARK_G"/></graphic>',
-            '<panel name="EMPTY"></panel>']
+    # The event mark "EV_G" is the map's (its definitions come in with the order screen's).
+    body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
     for key, words in keys:
         body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
@@ -1149,9 +1153,31 @@ def intermission_screens():
                 "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
                         for i in range(9)) + "</panel>")
     body.append('<panel name="PAGE_CHANGER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 210, 8) + "</panel>")
-    body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>' +
-                label("NAME", "", 16, 12) + num("LV", 200, 16) + num("HP", 60, 60) + num("EN", 60, 90) +
-                num("SP", 60, 120) + "</panel>")
+    # A unit's header as the status fillers read it: the name, level, next and morale in "STATUS"
+    # (a number's position is its right and bottom edge).
+    body.append('<panel name="INTER_UNIT_STATUS"><widget name="NAME"><name toward="LEFT"/><pos x="0" y="0"/></widget>' +
+                "".join(label(n + "_T", words, 0, 40 + 22 * i, 14) + num(n, 120, 56 + 22 * i)
+                        for i, (n, words) in enumerate((("LV", "レベル"), ("NEXT", "次まで"), ("KIRYOKU", "気力")))) +
+                "</panel>")
+    body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
+                '<widget name="STATUS"><panel name="INTER_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
+    # The battle values beside the header, and the basic page's values, skills, talents and items.
+    battle_values = (("MOVE", "移動"), ("JUMP", "跳躍"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("PENALTY", "ペナルティ"),
+                     ("GEKITSUI", "撃墜"))
+    body.append('<panel name="INTER_BATTLE_VALUES">' +
+                "".join(label(n + "_T", words, 0, 22 * i, 14) + num(n, 120, 16 + 22 * i)
+                        for i, (n, words) in enumerate(battle_values)) + "</panel>")
+    basic_values = (("STR", "筋力"), ("MGC", "魔力"), ("HIT", "命中"), ("AVD", "回避"), ("DEF", "防御"), ("SKL", "技量"))
+    body.append('<panel name="INTER_BASIC_VALUES">' +
+                "".join(label(n + "_T", words, 130 * (i % 3), 22 * (i // 3), 14) +
+                        num(n, 130 * (i % 3) + 100, 22 * (i // 3) + 16) for i, (n, words) in enumerate(basic_values)) +
+                "</panel>")
+    body.append('<panel name="INTER_TEXT_ROWS">' +
+                "".join('<widget name="ROW%d"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
+                        '<pos x="0" y="%d"/></widget>' % (i, 18 * i) for i in range(6)) + "</panel>")
+    body.append('<panel name="INTER_ITEM_ROWS">' +
+                "".join('<widget name="ROW%d"><obj type="GRAPHIC"/><pos x="%d" y="%d"/></widget>'
+                        % (i, 36 * (i % 2), 36 * (i // 2)) for i in range(4)) + "</panel>")
     body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 16, 28) +
                 '<widget name="CHIPS_SORT"><obj/><pos x="40" y="64"/></widget>'
@@ -1170,12 +1196,15 @@ def intermission_screens():
     body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
                 '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
-                '<widget name="BATTLE_STATUS"><panel name="EMPTY"/></widget>'
+                '<widget name="BATTLE_STATUS"><panel name="INTER_BATTLE_VALUES"/><pos x="170" y="52"/></widget>'
                 '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
                 '<widget name="CHARAPANEL"><obj/><pos x="16" y="236"/></widget></panel>')
     body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
-                "".join(label(k + "_T", k, 20 * 0 + 140 * (i % 3), 36 + 30 * (i // 3)) + num(k, 140 * (i % 3) + 60, 40 + 30 * (i // 3))
-                        for i, k in enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))) + "</panel>")
+                '<widget name="BASIC"><panel name="INTER_BASIC_VALUES"/><pos x="0" y="30"/></widget>' +
+                label("SKILL_T", "技能", 0, 82, 14) + label("TALENT_T", "特性", 130, 82, 14) + label("ITEM_T", "道具", 260, 82, 14) +
+                '<widget name="SKILL"><panel name="INTER_TEXT_ROWS"/><pos x="0" y="104"/></widget>'
+                '<widget name="TALENT"><panel name="INTER_TEXT_ROWS"/><pos x="130" y="104"/></widget>'
+                '<widget name="ITEM"><panel name="INTER_ITEM_ROWS"/><pos x="260" y="104"/></widget></panel>')
     body.append('<panel name="WEAPON_LINE">' + label("WEAPONNAME", "", 0, 0) + num("ATK", 240, 4) + "</panel>")
     body.append('<panel name="WEAPON_LINES">' +
                 "".join('<widget name="LINE%d"><panel name="WEAPON_LINE"/><pos x="0" y="%d"/></widget>' % (i, 30 * (i - 1))
@@ -1188,6 +1217,8 @@ def intermission_screens():
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
     body.insert(0, '<include src="data1/gui/inter_upgrades.xml"/>')
+    # The order screen ("SORTUNIT", "SORT_CIRCLE") is the map's own.
+    body.insert(1, '<include src="data1/gui/slg_spirits.xml"/>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 

@@ -10,6 +10,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
+#include "game/story/save_files.h"
 #include "game/tables/global_tables.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -18,6 +19,7 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/map_input.h"
 
@@ -190,6 +192,75 @@ std::string TraceText(const test::CChapterOneDriver& driver)
     return text;
 }
 
+// After the win the intermission is played on by clicks: for DOVAN an HP step, a strength
+// point, COUNTER and a weapon level, the OTSU equipped, then SAVE to the first slot.
+test::CIntermissionUpgradeDriver IntermissionUpgradePlan()
+{
+    return test::CIntermissionUpgradeDriver("PLAYER_DOVAN", "COUNTER", "OTSU");
+}
+
+// Each page's OK changed the store as the page says, and nothing else; the save holds it all.
+void ExpectIntermissionUpgrades(const test::CIntermissionUpgradeDriver& upgrades, CHeadlessPlayer& player,
+                                const std::vector<std::string>& logged)
+{
+    ASSERT_TRUE(upgrades.Done()) << "stuck at " << upgrades.Stuck() << ": " << upgrades.StepNames();
+    for (const auto& [from, to] : {std::pair{"battle OK", "fund page"}, {"fund OK", "skill page"},
+                                   {"skill OK", "weapon page"}, {"weapon OK", "item page"},
+                                   {"item equip", "cancel"}}) {
+        SCOPED_TRACE(from);
+        const test::UpgradeView before = upgrades.Before(from), after = upgrades.Before(to);
+        test::UpgradeView expected = before;
+        if (std::string(from) == "battle OK") {
+            expected.hpSteps = before.hpSteps + 1;
+            expected.bp = after.bp;
+            EXPECT_LT(after.bp, before.bp) << "the HP step costs BP";
+        } else if (std::string(from) == "fund OK") {
+            expected.strengthTrained = before.strengthTrained + 1;
+            expected.fp = after.fp;
+            EXPECT_LT(after.fp, before.fp) << "the strength point costs FP";
+        } else if (std::string(from) == "skill OK") {
+            expected.skillLevel = std::max(before.skillLevel, 0) + 1;
+            expected.fp = after.fp;
+            EXPECT_LT(after.fp, before.fp) << "the skill costs FP";
+        } else if (std::string(from) == "weapon OK") {
+            expected.weaponLevel = before.weaponLevel + 1;
+            expected.bp = after.bp;
+            EXPECT_LT(after.bp, before.bp) << "the weapon level costs BP";
+        } else {
+            // Equipping costs nothing: the roster carries the item and the holder table says so.
+            expected.itemCarried = before.itemCarried + 1;
+            expected.itemHolders = before.itemHolders + 1;
+        }
+        EXPECT_TRUE(after == expected) << "BP " << after.bp << " FP " << after.fp << " HP steps " << after.hpSteps
+                                       << " STR " << after.strengthTrained << " skill " << after.skillLevel
+                                       << " weapon " << after.weaponLevel << " item " << after.itemCarried << "/"
+                                       << after.itemHolders;
+        EXPECT_GE(after.bp, 0);
+        EXPECT_GE(after.fp, 0);
+    }
+    // Choosing on a page and leaving it changes nothing by itself.
+    EXPECT_TRUE(upgrades.Before("battle HP up") == upgrades.Before("battle OK"));
+    EXPECT_TRUE(upgrades.Before("fund STR up") == upgrades.Before("fund OK"));
+    EXPECT_TRUE(upgrades.Before("cancel") == upgrades.Before("end"));
+    // The game makes the save scene, so the top menu's SAVE is there.
+    EXPECT_TRUE(upgrades.SaveOffered());
+    if (upgrades.SaveOffered()) {
+        CProgressStore saved;
+        ASSERT_EQ(LoadFromSlot(saved, 0, (std::filesystem::path(player.RunFolder()) / "savedata").string()), 1);
+        const test::UpgradeView end = upgrades.Before("end");
+        EXPECT_EQ(saved.Summary().ints[CProgressSummary::kBp], end.bp);
+        EXPECT_EQ(saved.Summary().ints[CProgressSummary::kFp], end.fp);
+        const CRosterRecord* dovan = saved.GetRoster(GlobalTables().charaIds.Find("PLAYER_DOVAN"), false);
+        ASSERT_NE(dovan, nullptr);
+        EXPECT_EQ(dovan->trainSteps[CBattleValues::kHp], end.hpSteps);
+        EXPECT_EQ(dovan->weaponLevel, end.weaponLevel);
+    }
+    std::string all;
+    for (const std::string& text : logged)
+        all += text + "\n";
+    EXPECT_EQ(all, "") << "the intermission logs nothing";
+}
+
 // The whole battle under the driver's hand. Sound is mixed: the gains' level-up page waits for its
 // sound to end.
 class ChapterOneBattleTest : public ::testing::Test {
@@ -276,6 +347,10 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     // Nothing but the intermission's equipment puts an item in a slot, and chapter 1 comes before
     // it: DOVAN carries one of the adventure's MEDI as that equipment would put it.
     bool equipped = false;
+    // The intermission that follows is played on from the same state.
+    test::CIntermissionUpgradeDriver upgrades = IntermissionUpgradePlan();
+    orvascoEngine::test::CScopedLogCapture log;
+    size_t logAtIntermission = 0;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
         if (!equipped && dovan >= 0) {
@@ -284,7 +359,12 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
                 equipped = true;
             }
         }
-        return run.Watch(p, root, frame);
+        if (run.reachedIntermission)
+            return upgrades.Step(p, root, frame);
+        // What the intermission logs comes after the map's last frame.
+        if (test::TopSceneId(root) == kSceneMapBattle)
+            logAtIntermission = log.Texts().size();
+        return run.Watch(p, root, frame) && !run.reachedIntermission;
     };
     const int frames = player.Run(SampleGameFolder());
     const std::string trace = TraceText(run.driver);
@@ -296,6 +376,9 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";
+    const std::vector<std::string> texts = log.Texts();
+    ExpectIntermissionUpgrades(upgrades, player,
+                               std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(logAtIntermission), texts.end()));
 }
 
 } // namespace

@@ -1,0 +1,267 @@
+#include "tests/game/app/intermission_driver.h"
+
+#include <algorithm>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/data/keyword_tables.h"
+#include "game/data/progress_store.h"
+#include "game/gui/button.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/panel.h"
+#include "game/intermission/inter_status_menu.h"
+#include "game/intermission/inter_top_menu.h"
+#include "game/intermission/intermission_context.h"
+#include "game/intermission/intermission_scene.h"
+#include "game/intermission/item_equip_panel.h"
+#include "game/intermission/skill_panel.h"
+#include "game/intermission/sub_panel.h"
+#include "game/story/save_load_scene.h"
+#include "game/tables/global_tables.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR::test {
+
+namespace {
+
+// The intermission's screen shown now (0 the top menu, 1 the status menu) and the scene; null
+// while the intermission is not on top or waits for nothing.
+CIntermissionScene* ReadyIntermission(CGameMain& root)
+{
+    if (!ReadyForPlayer(root, kSceneIntermission) || HelpShown(root))
+        return nullptr;
+    return TopSceneAs<CIntermissionScene>(root);
+}
+
+CInterTopMenu* ShownTopMenu(CGameMain& root)
+{
+    CIntermissionScene* scene = ReadyIntermission(root);
+    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kTopMenu)
+        return nullptr;
+    return dynamic_cast<CInterTopMenu*>(scene->Screens()->TopScene().get());
+}
+
+CInterStatusMenu* ShownStatusMenu(CGameMain& root)
+{
+    CIntermissionScene* scene = ReadyIntermission(root);
+    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kStatusMenu)
+        return nullptr;
+    return dynamic_cast<CInterStatusMenu*>(scene->Screens()->TopScene().get());
+}
+
+// The shown page of the status menu's switch when it is the page named page.
+CInterSubPanel* ShownPage(CGameMain& root, const char* page)
+{
+    CInterStatusMenu* menu = ShownStatusMenu(root);
+    CCtrlPanel* pages = menu ? menu->PageSwitch() : nullptr;
+    if (!pages || !pages->GetCurrentPage() || pages->GetCurrentPage() != pages->FindChild(page))
+        return nullptr;
+    return dynamic_cast<CInterSubPanel*>(pages->GetCurrentPage());
+}
+
+// Clicks the shown, active button at path below from; false when there is none.
+bool ClickButtonAt(CHeadlessPlayer& player, int frame, IPanel* from, const std::string& path)
+{
+    auto* button = from ? dynamic_cast<CButton*>(from->FindByPath(path)) : nullptr;
+    if (!button || !button->IsVisible() || !button->IsActive())
+        return false;
+    int x = 0, y = 0;
+    ButtonScreenPoint(*button, &x, &y);
+    player.Click(frame, x, y);
+    return true;
+}
+
+std::int32_t ItemIndexOfKey(const std::string& key)
+{
+    return KeywordValue(ItemKeys, key);
+}
+
+} // namespace
+
+CIntermissionUpgradeDriver::CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item)
+    : m_chara(std::move(chara)), m_skill(std::move(skill)), m_item(std::move(item))
+{
+    Build();
+}
+
+void CIntermissionUpgradeDriver::Build()
+{
+    auto onTop = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CInterTopMenu* top = ShownTopMenu(root);
+        CIntermissionScene* scene = ReadyIntermission(root);
+        if (!top || !scene)
+            return false;
+        CInterUnit* unit = scene->GetContext().GetUnit(GlobalTables().charaIds.Find(m_chara));
+        return unit && unit->Chip() && ClickButtonAt(p, frame, unit->Chip(), "CHIP");
+    };
+    auto page = [](const char* menuButton) {
+        return [menuButton](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            CInterStatusMenu* menu = ShownStatusMenu(root);
+            return menu && menu->StatusPanel() && ClickButtonAt(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
+        };
+    };
+    auto onPage = [](const char* pageName, std::string path) {
+        return [pageName, path](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            CInterSubPanel* shown = ShownPage(root, pageName);
+            return shown && ClickButtonAt(p, frame, shown->Screen(), path);
+        };
+    };
+    // The skill's row on the list: three columns of seven rows.
+    std::string skillRow;
+    for (size_t i = 0; i < kTrainableSkillList.size(); ++i)
+        if (m_skill == kTrainableSkillList[i].key)
+            skillRow = "GET" + std::to_string(i / CSkillPanel::kListRows + 1) + "/ROW" +
+                       std::to_string(i % CSkillPanel::kListRows + 1) + "/SHORTBAR";
+    auto itemButton = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* shown = dynamic_cast<CItemEquipPanel*>(ShownPage(root, "ITEM_EQUP"));
+        if (!shown)
+            return false;
+        for (int place = 0; place < CItemEquipPanel::kItemPlaces; ++place)
+            if (shown->ListedItem(place) == ItemIndexOfKey(m_item))
+                if (auto* button = dynamic_cast<CButton*>(shown->ItemButton(place));
+                    button && button->IsVisible() && button->IsActive()) {
+                    int x = 0, y = 0;
+                    ButtonScreenPoint(*button, &x, &y);
+                    p.Click(frame, x, y);
+                    return true;
+                }
+        return false;
+    };
+    // Out of the status menu with the right button.
+    auto cancel = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!ShownStatusMenu(root))
+            return false;
+        p.Click(frame, 320, 240, true);
+        return true;
+    };
+    auto save = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CInterTopMenu* top = ShownTopMenu(root);
+        if (!top || !top->MainPanel())
+            return false;
+        m_saveOffered = ClickButtonAt(p, frame, top->MainPanel(), "SAVE");
+        // Without SAVE the plan ends here.
+        return true;
+    };
+    auto saveSlot = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!m_saveOffered)
+            return true;
+        if (!ReadyForPlayer(root, kSceneSaveLoad))
+            return false;
+        auto* scene = TopSceneAs<CSaveLoadScene>(root);
+        IPanel* row = scene ? scene->Row(0) : nullptr;
+        return ClickButtonAt(p, frame, row, "DATA_BAR");
+    };
+    auto leaveSave = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!m_saveOffered)
+            return true;
+        if (!ReadyForPlayer(root, kSceneSaveLoad))
+            return false;
+        p.Click(frame, 320, 240, true);
+        return true;
+    };
+    auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };
+
+    m_steps = {
+        {"chip", onTop},
+        {"battle page", page("YOUSEI_BATTLE")},
+        {"battle HP up", onPage("TRAIN_BATTLE", "HP/RIGHT_UP")},
+        {"battle OK", onPage("TRAIN_BATTLE", "OK")},
+        {"fund page", page("YOUSEI_FND")},
+        {"fund STR up", onPage("TRAIN_FND", "STR/UP")},
+        {"fund OK", onPage("TRAIN_FND", "OK")},
+        {"skill page", page("YOUSEI_SKILL")},
+        {"skill choice", onPage("TRAIN_SKILL", skillRow)},
+        {"skill OK", onPage("TRAIN_SKILL", "OK")},
+        {"weapon page", page("YOUSEI_WEAPON")},
+        {"weapon up", onPage("TRAIN_WEAPON", "UP")},
+        {"weapon OK", onPage("TRAIN_WEAPON", "OK")},
+        {"item page", page("ITEM")},
+        {"item equip", itemButton},
+        {"cancel", cancel},
+        {"save", save},
+        {"save slot", saveSlot},
+        {"leave save", leaveSave},
+        {"top menu", backOnTop},
+    };
+}
+
+UpgradeView CIntermissionUpgradeDriver::View(CGameMain& root) const
+{
+    UpgradeView view;
+    CProgressStore& store = root.Progress();
+    view.bp = store.Summary().ints[CProgressSummary::kBp];
+    view.fp = store.Summary().ints[CProgressSummary::kFp];
+    const std::int32_t chara = GlobalTables().charaIds.Find(m_chara);
+    const std::int32_t item = ItemIndexOfKey(m_item);
+    const std::int32_t skill = SkillIdOfKey(m_skill.c_str());
+    if (CRosterRecord* roster = chara >= 0 ? store.GetRoster(chara, false) : nullptr) {
+        view.hpSteps = roster->trainSteps[CBattleValues::kHp];
+        view.strengthTrained = roster->trainFund[CFundValues::kStrength];
+        view.weaponLevel = roster->weaponLevel;
+        for (const CIdValue& entry : roster->skillLevels)
+            if (entry.id == skill)
+                view.skillLevel = entry.value;
+        view.itemCarried = static_cast<int>(
+            std::count_if(roster->items.begin(), roster->items.end(), [&](const CIdValue& e) { return e.id == item; }));
+    }
+    if (auto* scene = TopSceneAs<CIntermissionScene>(root)) {
+        const auto& holders = scene->GetContext().itemHolders;
+        if (auto row = holders.find(item); row != holders.end())
+            view.itemHolders = static_cast<int>(row->second->holders.count(chara));
+    }
+    return view;
+}
+
+bool CIntermissionUpgradeDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    if (Done() || !m_stuck.empty())
+        return true;
+    if (frame < m_busyUntil)
+        return false;
+    // A help page offered on a page's first showing is clicked away.
+    if (TopSceneId(root) == kSceneIntermission && HelpShown(root)) {
+        player.Click(frame + 1, 320, 240);
+        m_busyUntil = frame + settleFrames;
+        return false;
+    }
+    Plan& step = m_steps[m_next];
+    if (m_waiting == 0) {
+        m_views.emplace_back(step.name, View(root));
+        // The screen each step starts from, kept with the plays' other pictures.
+        std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '_');
+        player.SaveFrame(frame + 1, FramePath(picture));
+    }
+    if (!step.act(player, root, frame + 1)) {
+        if (++m_waiting > patience)
+            m_stuck = step.name;
+        return !m_stuck.empty();
+    }
+    m_waiting = 0;
+    m_busyUntil = frame + settleFrames;
+    if (++m_next == m_steps.size()) {
+        m_views.emplace_back("end", View(root));
+        return true;
+    }
+    return false;
+}
+
+UpgradeView CIntermissionUpgradeDriver::Before(const std::string& step) const
+{
+    for (const auto& [name, view] : m_views)
+        if (name == step)
+            return view;
+    return {};
+}
+
+std::string CIntermissionUpgradeDriver::StepNames() const
+{
+    std::string names;
+    for (size_t i = 0; i < m_steps.size(); ++i)
+        names += (i == m_next ? "[" : "") + m_steps[i].name + (i == m_next ? "] " : " ");
+    return names;
+}
+
+} // namespace VDR::test

@@ -1,0 +1,83 @@
+// A player for the intermission after chapter 1 in headless plays: with real input only
+// (pointer moves and clicks on buttons found by name) it buys for one lead on each training page
+// (a battle step, a fundamental point, a skill, a weapon level), equips an item, leaves the
+// status menu and saves to the first slot when the top menu offers SAVE. It notes the store's
+// figures before every step, so that a play can check what each page changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VDR {
+
+class CGameMain;
+class CHeadlessPlayer;
+class CIntermissionScene;
+
+namespace test {
+
+// The store's figures an upgrade page changes, for one character.
+struct UpgradeView {
+    std::int32_t bp = -1;
+    std::int32_t fp = -1;
+    std::int32_t hpSteps = -1;
+    std::int32_t strengthTrained = -1;
+    std::int32_t weaponLevel = -1;
+    // The trained level of the skill the play buys; -1 while not trained.
+    std::int32_t skillLevel = -1;
+    // Copies of the item the play equips that the character carries (roster) and that the
+    // intermission's holder table gives it.
+    int itemCarried = 0;
+    int itemHolders = 0;
+    bool operator==(const UpgradeView&) const = default;
+};
+
+class CIntermissionUpgradeDriver {
+public:
+    // The lead who buys, the skill key bought on the skill page and the item key equipped.
+    CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item);
+
+    // Called after every frame while the intermission (or the save scene it called) is on top;
+    // true once the plan is carried out (or stuck: see Stuck()).
+    bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
+
+    bool Done() const { return m_next >= m_steps.size(); }
+    // The step that found nothing to click for too long; empty when none.
+    const std::string& Stuck() const { return m_stuck; }
+    // The figures before the named step (and "end" after the last); a default view when the
+    // step never started.
+    UpgradeView Before(const std::string& step) const;
+    // Whether SAVE was reachable and clicked, and the slot row then showed a saved game.
+    bool SaveOffered() const { return m_saveOffered; }
+    // The steps' names in order (for failure reports).
+    std::string StepNames() const;
+
+    // Frames after a click before the next step looks at the screens.
+    int settleFrames = 12;
+    // Frames a step may find nothing to click before the play counts as stuck.
+    int patience = 400;
+
+private:
+    struct Plan {
+        std::string name;
+        // Clicks (or answers false while there is nothing to click yet).
+        std::function<bool(CHeadlessPlayer&, CGameMain&, int)> act;
+    };
+
+    UpgradeView View(CGameMain& root) const;
+    void Build();
+
+    std::string m_chara, m_skill, m_item;
+    std::vector<Plan> m_steps;
+    std::vector<std::pair<std::string, UpgradeView>> m_views;
+    size_t m_next = 0;
+    int m_busyUntil = -1;
+    int m_waiting = 0;
+    bool m_saveOffered = false;
+    std::string m_stuck;
+};
+
+} // namespace test
+} // namespace VDR
