@@ -610,7 +610,7 @@ void CSlgWorld::CollectUnitsInReach(int side, bool same, std::vector<std::int32_
 
 bool CSlgWorld::HasUnitOnMarkedCells(int side) const
 {
-    for (std::int32_t ci : markedCells) {
+    for (std::int32_t ci : markedCells.Unordered()) {
         const CMapCell* c = GetCell(ci);
         const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
         if (u && u->IsActive() && (side < 0 || u->side != side))
@@ -625,7 +625,7 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
     if (mode == 2) {
         auto acting = variables.find(world_var::kActingUnit);
         const int actingId = acting == variables.end() ? 0 : acting->second;
-        for (std::int32_t ci : markedCells) {
+        for (std::int32_t ci : markedCells.Unordered()) {
             const CMapCell* c = GetCell(ci);
             const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
             if (!u || !u->IsActive())
@@ -653,7 +653,7 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
 
 void CSlgWorld::ClearRouteMarks()
 {
-    for (std::int32_t ci : markedCells) {
+    for (std::int32_t ci : markedCells.Unordered()) {
         if (CMapCell* c = GetCell(ci); c && c->overlay)
             c->overlay->routeCost = -1;
     }
@@ -662,7 +662,7 @@ void CSlgWorld::ClearRouteMarks()
 
 void CSlgWorld::ClearRouteMarks2()
 {
-    for (std::int32_t ci : markedCells) {
+    for (std::int32_t ci : markedCells.Unordered()) {
         if (CMapCell* c = GetCell(ci); c && c->overlay)
             c->overlay->routeCost2 = -1;
     }
@@ -671,7 +671,7 @@ void CSlgWorld::ClearRouteMarks2()
 
 void CSlgWorld::ClearMarkedMoves()
 {
-    for (std::int32_t ci : markedCells) {
+    for (std::int32_t ci : markedCells.Unordered()) {
         if (CMapCell* c = GetCell(ci); c && c->overlay) {
             c->overlay->cost = -1;
             c->overlay->steps = -1;

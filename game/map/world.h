@@ -17,6 +17,7 @@
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
 #include "game/map/battle_record.h"
+#include "game/map/cell_set.h"
 #include "game/map/exchange_view.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -217,7 +218,8 @@ public:
     CMapDatabases databases;
 
     std::unique_ptr<IBattleData> battleData;
-    std::set<std::int32_t> markedCells;
+    // The cells the last marking walk reached (move area, route, range, placements).
+    CCellSet markedCells;
     int cameraX = 0, cameraY = 0;
     std::vector<std::int32_t> playerIds, enemyIds, neutralIds, computerPlayerIds;
     std::set<std::int32_t> fallenPlayers;

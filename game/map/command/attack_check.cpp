@@ -355,10 +355,10 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     if (m_selectedChip >= 0 && computerPhase)
         FillDefenceSupporterHp(*world);
     if (!m_main) {
-        // Nothing to press: the player's attack is taken back; a computer's attack, which
-        // cannot be, goes ahead as set up.
+        // Nothing to press: the player's attack is taken back; an attack that cannot be taken
+        // back (a computer's, or a computer-controlled player unit's) goes ahead as set up.
         orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: no panel \"PANEL_BATTLEMAIN\"");
-        if (computerPhase) {
+        if (computerPhase || m_computer) {
             StartBattle(*world, ctx);
         } else {
             ctx.PushValue(-1);

@@ -252,11 +252,15 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
         m_frames = 0;
         SetState(1);
         break;
-    case kConfirm:
+    case kConfirm: {
+        // Below 0 only when the confirmation could not be set up: no exchange ran, and the
+        // record still holds the last one, whose units may be gone.
+        const bool none = !ctx.valueStack.empty() && ctx.TopValue() < 0;
         ctx.PopValue();
         HideCursor(ctx);
-        SetState(4);
+        SetState(none ? 10 : 4);
         break;
+    }
     case map_state::kBattleStartEvent: SetState(5); break;
     case map_state::kBattleShow: SetState(6); break;
     case map_state::kBattleApply: SetState(7); break;

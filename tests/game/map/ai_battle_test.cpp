@@ -6,6 +6,7 @@
 
 #include "battle_fixture.h"
 #include "game/data/skill_effects.h"
+#include "game/gui/gui_def.h"
 #include "game/map/ai_phase.h"
 #include "game/map/event_states.h"
 #include "game/map/script/slg_battle_data.h"
@@ -38,6 +39,10 @@ public:
         world.SetVariable(world_var::kFreshStart, 1);
         EXPECT_TRUE(ParseSlgBattleText(*battle, kBattleList, world));
         InstallBattleStates(services);
+        EXPECT_TRUE(definitions.Parse(kTurnRingDefinitions));
+        world.guiDef = &definitions;
+        // The game's record of the exchange, which the map scene's caller lends it.
+        world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
     }
     void Start(CStackHost& host, int first)
     {
@@ -71,6 +76,7 @@ public:
         AddFighter(world, 13, 1, 31, 130, 20, ai_type::SORVINE, {0, ai_move::MOVE, -1});
         AddFighter(world, 14, 1, 39, 80, 45, ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1});
         world.computerPlayerIds = world.playerIds;
+        PlaceUnitSprites(world);
     }
     // Plays to a result; the trace holds cells and HP at every phase start.
     std::string Play(std::uint32_t seed)
@@ -81,7 +87,7 @@ public:
         std::ostringstream trace;
         int lastSide = -1, lastTurn = -1;
         for (frames = 0; frames < 50000 && host.SceneState() != CSlgStateStack::kMapEndState; ++frames) {
-            host.Frame();
+            phaseEnder.Frame(host);
             if (!CheckInvariants(host.stack->TopSceneId() == 11))
                 break;
             const int side = world.GetVariable(world_var::kPhaseSide);
@@ -119,9 +125,11 @@ public:
         return !::testing::Test::HasFailure();
     }
 
+    CGuiDef definitions;
     CSlgWorld world;
     CSlgBattleData* battle = nullptr;
     CRecordingMapServices services;
+    CPlayerPhaseEnder phaseEnder;
     int frames = 0;
     int result = -99;
     bool ended = false;
@@ -142,6 +150,8 @@ TEST(BattleTest, TwoComputerSidesPlayToAResultTheSamePerSeed)
         EXPECT_TRUE(a.result == 0 || a.result == 1) << "seed " << seed << " result " << a.result;
         EXPECT_EQ(first, second) << "seed " << seed;
         EXPECT_EQ(a.result, b.result);
+        // The player's phases came and the player ended each through the turn menu.
+        EXPECT_GT(a.phaseEnder.phaseEnds, 0) << seed;
         // Several phases were played and someone was hurt.
         EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 2) << first;
         // The result was committed before the end event.

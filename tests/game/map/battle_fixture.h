@@ -1,7 +1,6 @@
 // A small battle for the flow and AI tests: an original 8 x 6 field, two sides of four units,
-// battle data whose conditions are "one side has no unit left", and map-service states that
-// stand in for the states still to come (battle loop, computer attack, continue start) as their
-// contracts describe them; the computer's move and the end of an action are the real ones.
+// battle data whose conditions are "one side has no unit left", map services that make the
+// game's own states, and the player's hand that ends the player phases.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +10,15 @@
 #include "engine/core/mt_random.h"
 #include "game/gui/script_player.h"
 #include "game/map/ai_strategies.h"
+#include "game/battle_demo/demo_off_state.h"
+#include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
 #include "game/map/command/command_states.h"
+#include "game/map/command/outcome_states.h"
+#include "game/map/command/turn_menu.h"
+#include "game/map/events/map_event_states.h"
+#include "game/map/status_panel_state.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/phase_change.h"
 #include "game/map/weapon_hooks.h"
 #include "map_doubles.h"
@@ -57,118 +64,89 @@ public:
     int expert = 0;
 };
 
-// State 13: one blow with the chosen weapon; a 70 % hit of the weapon's power; a defeated
-// target leaves its cell.
-class CTestAttackState : public CSimpleState {
-public:
-    void Update(CSceneContext& ctx) override
-    {
-        CSlgWorld& world = *AsWorld(ctx);
-        CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kActingUnit));
-        CMapUnit* target = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
-        CWeapon* weapon = world.FindWeapon(world.GetVariable(world_var::kWeaponInUse));
-        ++attacks;
-        if (unit && target && weapon && target->IsAlive()) {
-            WeaponConsume(*weapon, unit);
-            const bool hit = orvascoEngine::CMtRandom::Shared().Get() % 100 + 1 <= 70;
-            if (hit) {
-                target->AddHpDamage(weapon->definition.power);
-                unit->ChangeMoraleByPersonality(1);
-                target->ChangeMoraleByPersonality(4);
-            } else {
-                unit->ChangeMoraleByPersonality(2);
-                target->ChangeMoraleByPersonality(3);
-            }
-            if (target->status.GetHp() <= 0) {
-                target->placement.actionState = unit_state::kDead;
-                if (CMapCell* cell = world.GetCell(target->placement.cell); cell && cell->unitId == target->id)
-                    cell->unitId = -1;
-                unit->ChangeMoraleByPersonality(5);
-            }
-        }
-        ReturnState();
-    }
-    int attacks = 0;
-};
-
-// State 2: phases until a result. The player's own phase (3) is skipped when no player unit is
-// ready to act after the computer-controlled ones.
-class CTestBattleLoopState : public CSimpleState {
-public:
-    void OnInit(CSceneContext& ctx) override { StartPhase(ctx); }
-    void Update(CSceneContext& ctx) override
-    {
-        if (m_next >= 0) {
-            int id = m_next;
-            m_next = -1;
-            if (id == kReturn)
-                ReturnState();
-            else
-                CallState(id);
-        }
-    }
-    void OnMessage(int id, CSceneContext& ctx) override
-    {
-        CSlgWorld& world = *AsWorld(ctx);
-        const int top = ctx.TopValue();
-        if (!ctx.valueStack.empty() && (top == 0 || top == 1)) {
-            m_next = kReturn;
-            return;
-        }
-        if (id == 40) {
-            ctx.PopValue();
-            StartPhase(ctx);
-            return;
-        }
-        ctx.PopValue();
-        ++phases;
-        if (id == 4 && world.GetVariable(world_var::kPhaseSide) == 0) {
-            world.computerPlayerIds.clear();
-            if (world.CountReadyUnits(world.playerIds) > 0) {
-                m_next = 3;
-                return;
-            }
-        }
-        m_next = 40;
-    }
-    int phases = 0;
-
-private:
-    static constexpr int kReturn = 1000;
-    void StartPhase(CSceneContext& ctx)
-    {
-        CSlgWorld& world = *AsWorld(ctx);
-        world.SetVariable(world_var::kTargetUnit, -1);
-        world.SetVariable(world_var::kCursorCell, -1);
-        const bool computer = world.GetVariable(world_var::kPhaseSide) != 0 || !world.computerPlayerIds.empty();
-        if (ctx.input)
-            ctx.input->SetCursorVisible(!computer);
-        m_next = computer ? 4 : 3;
-    }
-    int m_next = -1;
-};
-
-// Map state 1: the continue start replaces itself with state 0.
-class CTestContinueStartState : public CSimpleState {
-public:
-    void Update(CSceneContext& ctx) override
-    {
-        if (ctx.ownScene)
-            ctx.ownScene->SetState(0);
-        JumpState(0);
-    }
-};
-
-// Services with the test states above.
+// The game's own map states for a battle, made by the makers the game's services use: the
+// battle loop and continue start with the other outcome states, the commands (the computer's
+// move and attack, the confirmation, END, the turn menu), the map's event states (a defeated
+// unit's exit among them), the status panels and the compact display. Without GUI
+// definitions the states that build panels find none and go the way they document for that:
+// the confirmation of a computer's attack starts the exchange at once, the compact display and
+// the result panel end at once.
 inline void InstallBattleStates(CRecordingMapServices& services)
 {
-    services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestContinueStartState>()); };
-    services.makers[2] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestBattleLoopState>()); };
-    // The computer's move (7 with its route and walk 10, 11) and the end of an action (37) are
-    // the command library's; the attack stays the blow above.
-    for (int id : {7, 10, 11, 37})
+    for (int id : OutcomeStateIds())
+        services.makers[id] = [id](CSlgWorld& world) { return MakeOutcomeState(id, world); };
+    for (int id : CommandStateIds())
         services.makers[id] = [id](CSlgWorld& world) { return MakeCommandState(id, world); };
-    services.makers[13] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CTestAttackState>()); };
+    for (int id : MapEventStateIds())
+        services.makers[id] = [id](CSlgWorld& world) { return CreateMapEventState(id, world); };
+    for (int id : PanelStateIds())
+        services.makers[id] = [id](CSlgWorld& world) { return MakePanelState(id, world); };
+    for (int id : DemoOffStateIds())
+        services.makers[id] = [id](CSlgWorld& world) { return CreateDemoOffState(id, world); };
+}
+
+// The turn menu's ring, for a world whose player phases the player ends (CPlayerPhaseEnder).
+inline const char* const kTurnRingDefinitions =
+    "<interface><circle name=\"TURN_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"PHASEEND\"><obj type=\"BUTTON\"/></widget><widget name=\"VICTORY\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"SEARCH\"><obj type=\"BUTTON\"/></widget><widget name=\"SYSTEM\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"SAVE\"><obj type=\"BUTTON\"/></widget><widget name=\"EXIT\"><obj type=\"BUTTON\"/></widget>"
+    "</circle></interface>";
+
+// Plays the player's side of a battle whose units all act under computer control: when the
+// player phase (state 3) waits, the pointer rests on an empty cell and a click opens the turn
+// menu; once its ring has opened, "PHASEEND" is decided. The world's definitions must hold
+// kTurnRingDefinitions when the states register.
+class CPlayerPhaseEnder {
+public:
+    // One frame of host with the player's input for it.
+    void Frame(CStackHost& host)
+    {
+        CSlgWorld& world = host.world;
+        const int top = host.stack->TopSceneId();
+        const bool click = top == map_state::kPlayerPhase && host.table && host.table->Find(top) &&
+                           host.table->Find(top)->GetState() == 0 && !host.input.locked;
+        if (click) {
+            world.SetVariable(world_var::kCursorCell, EmptyCell(world));
+            world.SetVariable(world_var::kTargetUnit, -1);
+            host.input.buttons[0] = kButtonReleased;
+            ++clicks;
+        }
+        host.Frame();
+        host.input.buttons[0] = 0;
+        if (top == map_state::kTurnMenu) {
+            auto* menu = dynamic_cast<CTurnMenu*>(host.table->Find(top));
+            CCircleMenu* ring = menu ? menu->Ring() : nullptr;
+            CCircleItem* item = ring ? ring->FindItem("PHASEEND") : nullptr;
+            auto* button = item ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr;
+            if (button && menu->GetState() == CTurnMenu::kOpen && !host.input.locked) {
+                button->OnDecide(world);
+                ++phaseEnds;
+            }
+        }
+    }
+    int clicks = 0;
+    int phaseEnds = 0;
+
+private:
+    static int EmptyCell(CSlgWorld& world)
+    {
+        const int n = world.map ? world.map->CellCount() : 0;
+        for (int i = 0; i < n; ++i)
+            if (world.GetCell(i)->unitId < 0)
+                return i;
+        return -1;
+    }
+};
+
+// Every unit's map picture on its cell's unit layer, as the map scene puts them: the walk moves
+// it and a defeated unit's exit takes it, and the unit, off the map.
+inline void PlaceUnitSprites(CSlgWorld& world)
+{
+    for (const auto& [id, unit] : world.units) {
+        if (CMapCell* cell = world.GetCell(unit->placement.cell))
+            cell->SetUnit(id, BuildUnitSprite(*unit, world.symbols).release());
+    }
 }
 
 // A melee weapon (range 1, usable after moving) of power.

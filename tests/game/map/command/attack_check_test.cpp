@@ -335,6 +335,23 @@ TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputer
     Run(5);
     ASSERT_EQ(driver->returned, std::vector<int>{17});
     EXPECT_EQ(Stack(), std::vector<int>{1});
+
+    // A computer-controlled unit of the player's attacks in the player's phase: it cannot be
+    // taken back either, so the exchange runs.
+    host.reset();
+    driver->returned.clear();
+    world.valueStack.clear();
+    world.SetVariable(world_var::kPhaseSide, 0);
+    attacker->side = 0;
+    defender->side = 1;
+    attacker->SetAi(CreateAiForSide(ai_type::NORMAL, {}, 0));
+    ASSERT_TRUE(attacker->ai->IsComputer());
+    world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
+    Start(17);
+    Run(5);
+    ASSERT_EQ(driver->returned, std::vector<int>{17});
+    EXPECT_EQ(Stack(), std::vector<int>{1});
+    EXPECT_EQ(world.battleRecord.get()->sides[0].unit, attacker);
 }
 
 TEST_F(AttackCheckTest, WithoutATargetItAnswersCancelledAtOnce)

@@ -182,25 +182,29 @@ TEST_F(ContinuePanelTest, AVictoryShowsNoPanel)
     EXPECT_FALSE(Loop(run)->ContinuePanel()->IsVisible());
 }
 
-// Whole battles of two computer sides with the real phases, phase change and victory check.
+// Whole battles of two computer sides with the game's own states: the phases, the phase change,
+// the victory check, the computer's attacks and the player's phase ends.
 TEST(BattleLoopTest, ComputerSidesPlayToAResultThatIsCommitted)
 {
     for (std::uint32_t seed : {3u, 91u}) {
         orvascoEngine::CMtRandom::Shared().Seed(seed);
         CCommandRun run;
         InstallBattleStates(run.services);
-        run.services.makers[2] = [](CSlgWorld& w) { return MakeOutcomeState(2, w); };
-        run.services.makers[69] = [](CSlgWorld& w) { return MakeOutcomeState(69, w); };
-        run.services.makers[1] = [](CSlgWorld& w) { return MakeOutcomeState(1, w); };
+        run.world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
         AddFighter(run.world, 1, 0, 8, 120, 30, ai_type::NORMAL);
         AddFighter(run.world, 2, 0, 16, 100, 35, ai_type::NORMAL);
         AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
         AddFighter(run.world, 12, 1, 23, 100, 30, ai_type::NORMAL);
         run.world.computerPlayerIds = run.world.playerIds;
+        PlaceUnitSprites(run.world);
+        ASSERT_TRUE(run.definitions.Parse(kTurnRingDefinitions));
         run.Start(map_state::kTop);
-        // The player's own phase ends at once, as the turn menu's phase end does.
-        run.host.table->Insert(3, orvascoEngine::make_ref<CScriptedPhase>(3, &run.script, &run.log, -1));
-        ASSERT_TRUE(run.RunToEnd(50000)) << seed;
+        // The player ends each of the player's own phases through the turn menu.
+        CPlayerPhaseEnder player;
+        for (int f = 0; f < 50000 && run.host.SceneState() != CSlgStateStack::kMapEndState; ++f)
+            player.Frame(run.host);
+        ASSERT_EQ(run.host.SceneState(), CSlgStateStack::kMapEndState) << seed;
+        EXPECT_GT(player.phaseEnds, 0) << seed;
         const int result = run.world.TopValue();
         EXPECT_TRUE(result == 0 || result == 1) << seed;
         EXPECT_TRUE(run.Committed(result)) << seed;

@@ -315,16 +315,28 @@ TEST_F(AttackTest, FollowUpRingAndWhatItReturns)
 
 TEST_F(AttackTest, TheComputersAttackShowsTheRangeThenRunsTheChain)
 {
-    SetUpChain({}, {}, {1});
-    world.SetVariable(world_var::kWeaponInUse, 10);
-    world.SetVariable(world_var::kTargetUnit, 2);
-    world.SetVariable(world_var::kPhaseSide, 1);
-    Start(13);
-    const int frames = Run();
-    EXPECT_EQ(log, (std::vector<std::string>{"17", "38"}));
-    EXPECT_GE(frames, 15);
-    EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 1);
-    EXPECT_TRUE(world.valueStack.empty());
+    // The confirmation's answer: the animation switch after the exchange, or -1 when it could
+    // not be set up; then nothing is shown or applied (the record holds an older exchange).
+    struct Row {
+        int confirm;
+        std::vector<std::string> calls;
+    };
+    for (const Row& r : {Row{1, {"17", "38"}}, Row{-1, {"17"}}}) {
+        log.clear();
+        SetUpChain({}, {}, {r.confirm});
+        world.SetVariable(world_var::kWeaponInUse, 10);
+        world.SetVariable(world_var::kTargetUnit, 2);
+        world.SetVariable(world_var::kPhaseSide, 1);
+        Start(13);
+        const int frames = Run();
+        EXPECT_EQ(log, r.calls) << r.confirm;
+        EXPECT_GE(frames, 15);
+        EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 1);
+        EXPECT_TRUE(world.valueStack.empty()) << r.confirm;
+        EXPECT_EQ(driver->returned, std::vector<int>{13}) << r.confirm;
+        host.reset();
+        driver->returned.clear();
+    }
 }
 
 TEST_F(AttackTest, TheComputersAttackWithoutATargetEndsAtOnce)
