@@ -196,7 +196,9 @@ int FakeWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int
     if (!pixels || width <= 0 || height <= 0)
         return 1;
     int rowBytes = width * ((displayFormat.bitsPerPixel + 7) / 8);
-    Frame frame;
+    if (!keepLastFrameOnly || frames.empty())
+        frames.emplace_back();
+    Frame& frame = frames.back();
     frame.width = width;
     frame.height = height;
     frame.bytes.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
@@ -204,7 +206,6 @@ int FakeWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int
     for (int y = 0; y < height; ++y)
         std::memcpy(frame.bytes.data() + static_cast<size_t>(y) * rowBytes, src + static_cast<std::ptrdiff_t>(y) * pitch,
                     static_cast<size_t>(rowBytes));
-    frames.push_back(std::move(frame));
     return 0;
 }
 

@@ -72,6 +72,8 @@ public:
     int desktopHeight = 1080;
     int messageBoxAnswer = kAnswerOk;
     DisplayFormat displayFormat;
+    // Set, a present overwrites the last recorded frame in place (a long run keeps one buffer).
+    bool keepLastFrameOnly = false;
 
     // Recorded state.
     std::vector<Frame> frames;

@@ -106,14 +106,9 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
     if (frame == 0)
         orvascoEngine::CMtRandom::Shared().Seed(seed);
     m_window.messageBoxAnswer = messageBoxAnswer;
-    // Only the last presented frame is kept: a long run would otherwise hold every frame.
-    if (!m_window.frames.empty()) {
-        m_lastFrame = std::move(m_window.frames.back());
-        m_window.frames.clear();
-    }
     auto save = m_saves.find(frame);
     if (save != m_saves.end()) {
-        WriteFramePng(m_lastFrame, save->second);
+        WriteFramePng(LastFrame(), save->second);
         m_saves.erase(save);
     }
     if (!m_stopAsked && ((watch && watch(*this, root, frame)) || frame + 1 >= maxFrames)) {
@@ -139,6 +134,8 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
 
     m_framesRun = 0;
     m_stopAsked = false;
+    // Only the last presented frame is kept: a long run would otherwise hold every frame.
+    m_window.keepLastFrameOnly = true;
     platform::InstallWindowBackend(&m_window, &m_window);
     platform::SetClock(&m_clock);
     // Sound is mixed only when asked: nothing plays, and no audio device is needed.

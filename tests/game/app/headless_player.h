@@ -48,7 +48,10 @@ public:
     platform::FakeWindowSystem& Window() { return m_window; }
     platform::FakeClock& Clock() { return m_clock; }
     // The last frame presented (empty before the first).
-    const platform::FakeWindowSystem::Frame& LastFrame() const { return m_lastFrame; }
+    const platform::FakeWindowSystem::Frame& LastFrame() const
+    {
+        return m_window.frames.empty() ? m_noFrame : m_window.frames.back();
+    }
 
     Watch watch;
     int maxFrames = 1000;
@@ -71,7 +74,7 @@ private:
     platform::FakeClock m_clock;
     std::map<int, std::vector<Action>> m_actions;
     std::map<int, std::string> m_saves;
-    platform::FakeWindowSystem::Frame m_lastFrame;
+    platform::FakeWindowSystem::Frame m_noFrame;
     std::string m_runFolder;
     int m_framesRun = 0;
     bool m_stopAsked = false;

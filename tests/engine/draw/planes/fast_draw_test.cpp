@@ -212,6 +212,24 @@ TEST_F(FastDrawTest, BackPlanePixelsSurviveAModeChange)
     EXPECT_EQ(v, To565(Pattern(333, 17)));
 }
 
+// Long headless runs keep one frame buffer: every present lands in it, the newest picture wins.
+TEST_F(FastDrawTest, AFakeKeepingOnlyTheLastFrameOverwritesItInPlace)
+{
+    fake.keepLastFrameOnly = true;
+    draw->SetDisplay(false, 0, 0, 0);
+    DrawPattern();
+    draw->Present(nullptr, true);
+    ASSERT_EQ(fake.frames.size(), 1u);
+    const std::uint8_t* buffer = fake.frames[0].bytes.data();
+    EXPECT_EQ(Pixel32(fake.frames[0], 300, 200), Pattern(300, 200));
+
+    draw->SetBrightness(0);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(fake.frames.size(), 1u);
+    EXPECT_EQ(fake.frames[0].bytes.data(), buffer);
+    EXPECT_EQ(Pixel32(fake.frames[0], 300, 200), 0u);
+}
+
 TEST_F(FastDrawTest, HooksRunInOrderAndBrightnessFadesTheBackPlane)
 {
     draw->SetDisplay(false, 0, 0, 0);
