@@ -39,6 +39,10 @@ def moor_road():
     lines += train("RAIDER", 2, 120)
     lines += train("AUTOMATON", 3, 200)
     lines += train("RAIDER_CHIEF", 4, 300)
+    # DOVAN's start (record 3): a new recruit's level with a MEDI in his first item slot. A lead
+    # deployed from a training record takes it as his roster record, so he carries the MEDI into
+    # the battle before any intermission has equipped him.
+    lines += train("DOVAN", 1, 500)[:-1] + ['  <item id="MEDI" attr="0"/>', "</train>"]
     # On the hard course the chief comes trained further (read only when it applies).
     lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
     # OPENED keeps a resumed map (which runs the start event again) from placing the units twice.
@@ -62,7 +66,7 @@ def moor_road():
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
     lines += fun("OPENING", [
-        '<addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
+        '<addchara slg="DOVAN" train="3" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
         '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
         '<setweapon slg="DOVAN"/>',
         '<addchara slg="MIRETH" train="-1" chara="PLAYER_MIRETH" phase="PLAYER" action="PLAYER"/>',

@@ -113,13 +113,23 @@ TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
     }));
 }
 
-// Disabled until the sample data holds every screen of the map.
-TEST_F(ChapterOneDriverTest, DISABLED_TheChapterLoadsAndOpensTheMapWithoutAnError)
+TEST_F(ChapterOneDriverTest, TheChapterLoadsAndOpensTheMapWithoutAnError)
 {
     // Every name of the chapter's files resolves and every screen the adventure and the map's
     // opening make exists: the log stays empty from the title to the map waiting for orders.
+    // DOVAN comes with the MEDI of his start record in his first slot; MIRETH carries nothing.
     orvascoEngine::test::CScopedLogCapture log;
-    ASSERT_TRUE(OnTheMap([](CSlgWorld&) {}));
+    std::map<std::string, std::vector<CIdValue>> carried;
+    ASSERT_TRUE(OnTheMap([&](CSlgWorld& world) {
+        for (std::int32_t id : world.playerIds)
+            if (CMapUnit* lead = world.FindUnit(id))
+                carried[lead->status.id == GlobalTables().charaIds.Find("PLAYER_DOVAN") ? "DOVAN" : "MIRETH"] =
+                    lead->status.items;
+    }));
+    ASSERT_EQ(carried["DOVAN"].size(), 1u);
+    EXPECT_EQ(carried["DOVAN"][0].id, kItemMedi);
+    EXPECT_EQ(carried["DOVAN"][0].value, 0);
+    EXPECT_TRUE(carried["MIRETH"].empty());
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
@@ -142,6 +152,10 @@ struct ChapterOneRun {
     bool inMap = false, mapEnded = false, reachedIntermission = false;
     std::int32_t bpAtMap = -1, bpAfter = -1, turnsAfter = -1, retries = -1;
     int retriesAtRestart = -1;
+    // When set, what it had recorded by the map's last frame (the screens after it are not the
+    // map's).
+    orvascoEngine::test::CScopedLogCapture* log = nullptr;
+    std::vector<std::string> logAtMapEnd;
 
     // True once the play is over: back at the title after the map, or at the chapter's end (the
     // intermission).
@@ -157,6 +171,8 @@ struct ChapterOneRun {
                     retriesAtRestart = root.Progress().Summary().ints[1];  // the retry count
             }
             inMap = true;
+            if (log)
+                logAtMapEnd = log->Texts();
             driver.Step(p, root, frame);
             return false;
         }
@@ -175,6 +191,14 @@ struct ChapterOneRun {
         return reachedIntermission || (test::ReadyForPlayer(root, kSceneTitle) && ++titleAfterMap > 10);
     }
 };
+
+std::string LogText(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
 
 std::string TraceText(const test::CChapterOneDriver& driver)
 {
@@ -222,6 +246,7 @@ TEST_F(ChapterOneBattleTest, EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTi
     EXPECT_EQ(run.driver.ContinueAnswers(), 1) << "the continue panel came once";
     EXPECT_EQ(run.mapStarts, 1);
     EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver);
+    EXPECT_EQ(LogText(log.Texts()), "");
 }
 
 // One seed, one battle: the cells and HP at every phase's start repeat exactly (the computer's
@@ -270,22 +295,13 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
     CHeadlessPlayer player;
+    orvascoEngine::test::CScopedLogCapture log;
+    run.log = &log;
     player.seed = 20261214;
     player.maxFrames = 40000;
     player.mixSound = true;
-    // Nothing but the intermission's equipment puts an item in a slot, and chapter 1 comes before
-    // it: DOVAN carries one of the adventure's MEDI as that equipment would put it.
-    bool equipped = false;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        const int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-        if (!equipped && dovan >= 0) {
-            if (CRosterRecord* roster = root.Progress().GetRoster(dovan, false)) {
-                roster->items.emplace_back(kItemMedi, 0);
-                equipped = true;
-            }
-        }
-        return run.Watch(p, root, frame);
-    };
+    // DOVAN's MEDI is the battle list's: his start record carries it in his first slot.
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return run.Watch(p, root, frame); };
     const int frames = player.Run(SampleGameFolder());
     const std::string trace = TraceText(run.driver);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << trace;
@@ -296,6 +312,8 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";
+    // Every screen, clip and symbol the battle's states made exists: nothing was logged.
+    EXPECT_EQ(LogText(run.logAtMapEnd), "");
 }
 
 } // namespace

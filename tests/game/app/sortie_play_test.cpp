@@ -79,13 +79,6 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     player.maxFrames = 9000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int charaDovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-        // MEDI in the lead's first item slot, as the intermission's equipment would put it.
-        if (!equipped && charaDovan >= 0) {
-            if (CRosterRecord* roster = root.Progress().GetRoster(charaDovan, false)) {
-                roster->items.emplace_back(kItemMedi, 0);
-                equipped = true;
-            }
-        }
         if (frame < busyUntil)
             return false;
         // A help window is closed by a click wherever it stands.
@@ -203,6 +196,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             if (!lead)
                 return true;
             if (spBefore < 0) {
+                // The MEDI in his first slot is the battle list's start record's.
+                equipped = lead->status.items.size() == 1 && lead->status.items[0].id == kItemMedi;
                 spBefore = lead->status.GetSp();
                 world.SetActingUnitId(dovan);
                 // The ring opens where the player clicked the lead.
