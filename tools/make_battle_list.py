@@ -84,10 +84,13 @@ def moor_road():
         # A beacon over the old automaton (the map's common clip), played through.
         '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="94"/>'
         '<wait no="1"/><del no="1"/></effect>',
+        # The leads speak in the map's message windows, shown for their words only.
+        '<state visible="true"/>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
         '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',
         '<wait kind="INPUT"/>',
+        '<state visible="false"/>',
         # Both leads must go; they may change places over the road's west end before the first phase.
         '<sally max="2" index="49"><chara slg="DOVAN"/><chara slg="MIRETH"/><map>48,49,50,60,61,62</map></sally>',
     ])
@@ -99,8 +102,10 @@ def moor_road():
         '<addchara slg="CHIEF" train="2" chara="RAIDER_CHIEF" phase="ENEMY" action="NORMAL"/>',
         '<addmap slg="CHIEF" index="59" way="LEFT" effect="NORMAL"/>',
         '<setweapon slg="CHIEF"/>',
+        '<state visible="true"/>',
         '<msg side="RIGHT" slg="CHIEF" face="NORMAL">見張りどもめ、道は渡さん！</msg>',
         '<wait kind="INPUT"/>',
+        '<state visible="false"/>',
         '<vic vic="0" lose="0" expert="0" apper="1"/>',
     ])
     lines.append("</slg>")
