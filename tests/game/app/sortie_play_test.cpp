@@ -61,8 +61,9 @@ protected:
 
 TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
 {
-    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMapOpening, kSortie, kPhase, kSpirit, kItem, kDone };
-    Stage stage = kWaitTitle;
+    enum Stage { kOpening, kMapOpening, kSortie, kPhase, kSpirit, kItem, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
     int dovan = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
     bool equipped = false, askedYes = false;
@@ -91,22 +92,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
         switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kAdventure;
-            }
-            break;
-        case kAdventure:
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (scene)
+        case kOpening:
+            if (opening.Step(p, root, frame))
                 stage = kMapOpening;
             break;
         case kMapOpening: {
