@@ -215,11 +215,14 @@ def spirit_rings():
 
 
 def icon_files():
-    """The spirit registry's buttons: "<key>_B" for each spirit."""
+    """The spirit registry's buttons "<key>_B" (the spirit ring) and graphics "<key>_G" (the
+    status windows' spirit lists and effect marks) for each spirit."""
     own = dict(SPIRIT_ICONS)
+    look = lambda n: n if n in own else "RING"
     text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, n if n in own else "RING")
-          for n in SPIRIT_KEYS] + ["</interface>"])
+         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, look(n)) for n in SPIRIT_KEYS] +
+         ['<graphic name="%s_G"><symbol name="SPI_%s0_G"/></graphic>' % (n, look(n)) for n in SPIRIT_KEYS] +
+         ["</interface>"])
     # The items' buttons are written with the intermission's item looks (demo_intermission_upgrades).
 
 

@@ -39,6 +39,10 @@ def moor_road():
     lines += train("RAIDER", 2, 120)
     lines += train("AUTOMATON", 3, 200)
     lines += train("RAIDER_CHIEF", 4, 300)
+    # DOVAN's start (record 3): a new recruit's level with a MEDI in his first item slot. A lead
+    # deployed from a training record takes it as his roster record, so he carries the MEDI into
+    # the battle before any intermission has equipped him.
+    lines += train("DOVAN", 1, 500)[:-1] + ['  <item id="MEDI" attr="0"/>', "</train>"]
     # On the hard course the chief comes trained further (read only when it applies).
     lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
     # OPENED keeps a resumed map (which runs the start event again) from placing the units twice.
@@ -62,7 +66,7 @@ def moor_road():
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
     lines += fun("OPENING", [
-        '<addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
+        '<addchara slg="DOVAN" train="3" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
         '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
         '<setweapon slg="DOVAN"/>',
         '<addchara slg="MIRETH" train="-1" chara="PLAYER_MIRETH" phase="PLAYER" action="PLAYER"/>',
@@ -80,10 +84,13 @@ def moor_road():
         # A beacon over the old automaton (the map's common clip), played through.
         '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="94"/>'
         '<wait no="1"/><del no="1"/></effect>',
+        # The leads speak in the map's message windows, shown for their words only.
+        '<state visible="true"/>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">街道の表に人影がある。\\n構えろ。</msg>',
         '<wait kind="INPUT"/>',
         '<msg side="RIGHT" slg="MIRETH" face="NORMAL">後ろの影……古い機械兵ソルムだ。</msg>',
         '<wait kind="INPUT"/>',
+        '<state visible="false"/>',
         # Both leads must go; they may change places over the road's west end before the first phase.
         '<sally max="2" index="49"><chara slg="DOVAN"/><chara slg="MIRETH"/><map>48,49,50,60,61,62</map></sally>',
     ])
@@ -95,8 +102,10 @@ def moor_road():
         '<addchara slg="CHIEF" train="2" chara="RAIDER_CHIEF" phase="ENEMY" action="NORMAL"/>',
         '<addmap slg="CHIEF" index="59" way="LEFT" effect="NORMAL"/>',
         '<setweapon slg="CHIEF"/>',
+        '<state visible="true"/>',
         '<msg side="RIGHT" slg="CHIEF" face="NORMAL">見張りどもめ、道は渡さん！</msg>',
         '<wait kind="INPUT"/>',
+        '<state visible="false"/>',
         '<vic vic="0" lose="0" expert="0" apper="1"/>',
     ])
     lines.append("</slg>")

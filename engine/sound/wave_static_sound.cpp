@@ -205,11 +205,28 @@ CSwitchableWaveSound::CSwitchableWaveSound(ISoundOutput* output)
 
 CSwitchableWaveSound::~CSwitchableWaveSound() = default;
 
+int CSwitchableWaveSound::CarriedVolume()
+{
+    // An empty static sound (nothing opened, or the file could not be read) has no buffer
+    // whose volume could be read: asking would log a failure for every new music sound,
+    // though nothing failed. It carries full volume, what the failed read would answer.
+    if (IsEmptyStatic())
+        return 0;
+    return m_inner->GetVolume();
+}
+
+bool CSwitchableWaveSound::IsEmptyStatic()
+{
+    return !m_streamMode && m_inner->GetFileName().empty();
+}
+
 int CSwitchableWaveSound::Stop()
 {
-    int volume = m_inner->GetVolume();
+    const bool empty = IsEmptyStatic();
+    const int volume = CarriedVolume();
     m_inner->Stop();
-    m_inner->SetVolume(volume);
+    if (!empty)
+        m_inner->SetVolume(volume);
     return 0;
 }
 
@@ -219,7 +236,7 @@ void CSwitchableWaveSound::SetStreamMode(bool stream)
         return;
     std::string name = m_inner->GetFileName();
     bool loop = m_inner->IsLoopPlay();
-    int volume = m_inner->GetVolume();
+    const int volume = CarriedVolume();
     bool playing = m_inner->IsPlay();
     m_inner->Close();
     // The old sound goes first: its destructor takes it off the output's list.

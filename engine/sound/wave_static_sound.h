@@ -78,6 +78,9 @@ public:
     IWaveSound* GetInner() { return m_inner.get(); }
 
 private:
+    // The inner sound's volume to keep over a stop or a switch.
+    int CarriedVolume();
+    bool IsEmptyStatic();
     ref_ptr<IWaveSound> m_inner;
     ISoundOutput* m_output;
     bool m_streamMode = false;

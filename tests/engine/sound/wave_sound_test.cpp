@@ -8,6 +8,7 @@
 #include "engine/sound/sound_object_factory.h"
 #include "engine/sound/wave_static_sound.h"
 #include "engine/sound/wave_stream.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -231,6 +232,32 @@ TEST_F(WaveSoundTest, SwitchingToStreamKeepsFileLoopAndVolume)
     sound.SetStreamMode(false);
     EXPECT_EQ(output.GetSoundList().size(), 1u);
     EXPECT_TRUE(sound.IsPlay());
+}
+
+// A new music sound is an empty switchable sound put into stream mode: nothing failed, so
+// nothing is logged, and the streamed sound starts at full volume. Stopping an empty sound
+// logs nothing either; a direct volume query of an empty static sound still reports.
+TEST_F(WaveSoundTest, SwitchingOrStoppingAnEmptySoundLogsNothing)
+{
+    CDirectSound device;
+    CWaveOutputDirectSound output(&device);
+    {
+        test::CScopedLogCapture log;
+        CSwitchableWaveSound fresh(&output);
+        fresh.SetStreamMode(true);
+        EXPECT_EQ(fresh.GetInner()->GetType(), kSoundWaveStream);
+        EXPECT_EQ(fresh.GetVolume(), 0);
+        CSwitchableWaveSound unopened(&output);
+        EXPECT_EQ(unopened.Stop(), 0);
+        unopened.SetStreamMode(true);
+        unopened.SetStreamMode(false);
+        EXPECT_EQ(unopened.Stop(), 0);
+        EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
+    }
+    test::CScopedLogCapture log;
+    CWaveStaticSound empty(&output);
+    EXPECT_EQ(empty.GetVolume(), 0);
+    EXPECT_EQ(log.Texts().size(), 1u);
 }
 
 TEST_F(WaveSoundTest, FactoryChoosesByExtensionAndCountsDevices)

@@ -230,7 +230,7 @@ bool CChapterOneOpening::Step(CHeadlessPlayer& player, CGameMain& root, int fram
         }
         break;
     default:
-        if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > 92 && frame % 8 == 0)
+        if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > m_readFrom && frame % 8 == 0)
             player.Click(frame + 1, 320, 400);
         if (TopSceneId(root) == kSceneMapBattle)
             return true;

@@ -56,11 +56,16 @@ int CellSteps(CSlgWorld& world, int from, int to);
 // by clicks. Step answers true once the map scene is on top.
 class CChapterOneOpening {
 public:
+    // readFrom: the adventure frames shown before the clicks begin (the first message is read
+    // as it waits, for its picture); 0 reads on at once.
+    explicit CChapterOneOpening(int readFrom = 92) : m_readFrom(readFrom) {}
+
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
     // Frames the adventure was on top.
     int AdventureFrames() const { return m_adventureFrames; }
 
 private:
+    int m_readFrom;
     int m_stage = 0;
     int m_adventureFrames = 0;
 };

@@ -1,7 +1,9 @@
 // The chapter-1 driver's reading of the moor road, on the map as the game starts it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
 #include "game/map/world.h"
+#include "game/map/effect_layer.h"
+#include "game/battle_demo/demo_off_state.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/state_table.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
@@ -115,13 +121,23 @@ TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
     }));
 }
 
-// Disabled until the sample data holds every screen of the map.
-TEST_F(ChapterOneDriverTest, DISABLED_TheChapterLoadsAndOpensTheMapWithoutAnError)
+TEST_F(ChapterOneDriverTest, TheChapterLoadsAndOpensTheMapWithoutAnError)
 {
     // Every name of the chapter's files resolves and every screen the adventure and the map's
     // opening make exists: the log stays empty from the title to the map waiting for orders.
+    // DOVAN comes with the MEDI of his start record in his first slot; MIRETH carries nothing.
     orvascoEngine::test::CScopedLogCapture log;
-    ASSERT_TRUE(OnTheMap([](CSlgWorld&) {}));
+    std::map<std::string, std::vector<CIdValue>> carried;
+    ASSERT_TRUE(OnTheMap([&](CSlgWorld& world) {
+        for (std::int32_t id : world.playerIds)
+            if (CMapUnit* lead = world.FindUnit(id))
+                carried[lead->status.id == GlobalTables().charaIds.Find("PLAYER_DOVAN") ? "DOVAN" : "MIRETH"] =
+                    lead->status.items;
+    }));
+    ASSERT_EQ(carried["DOVAN"].size(), 1u);
+    EXPECT_EQ(carried["DOVAN"][0].id, kItemMedi);
+    EXPECT_EQ(carried["DOVAN"][0].value, 0);
+    EXPECT_TRUE(carried["MIRETH"].empty());
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
@@ -134,6 +150,182 @@ TEST_F(ChapterOneDriverTest, DISABLED_TheChapterLoadsAndOpensTheMapWithoutAnErro
 namespace VDR {
 namespace {
 
+using ShotFrame = platform::FakeWindowSystem::Frame;
+
+struct ShotColour {
+    int r, g, b;
+};
+
+// The share (0..1) of the pixels of a row from x0 to x1 (excluded) within tolerance of colour;
+// 0 for a row off the frame.
+double ShotRowShare(const ShotFrame& frame, int x0, int x1, int y, ShotColour colour, int tolerance)
+{
+    if (y < 0 || y >= frame.height || x0 < 0 || x1 > frame.width || x1 <= x0)
+        return 0;
+    int near = 0;
+    for (int x = x0; x < x1; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
+        near += std::abs(frame.bytes[at + 2] - colour.r) <= tolerance &&
+                std::abs(frame.bytes[at + 1] - colour.g) <= tolerance && std::abs(frame.bytes[at] - colour.b) <= tolerance;
+    }
+    return static_cast<double>(near) / (x1 - x0);
+}
+
+// Pixels of the whole frame within tolerance of colour.
+int ShotColourCount(const ShotFrame& frame, ShotColour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < frame.height; ++y)
+        count += static_cast<int>(ShotRowShare(frame, 0, frame.width, y, colour, tolerance) * frame.width + 0.5);
+    return count;
+}
+
+// The sample data's looks the pictures are checked against: the solid two-pixel edge of the
+// strip (the compact display's halves), of the plate (the continue panel) and of the title's
+// menu plates; the word of the victory clip; the raiders' map token.
+constexpr ShotColour kStripEdge{160, 140, 100}, kPlateEdge{200, 170, 110}, kMenuEdge{210, 180, 120};
+constexpr ShotColour kVictoryWord{255, 220, 120}, kRaiderToken{190, 70, 60};
+
+// The top-left corner of an object on the screen as it was drawn.
+std::pair<int, int> ShotPlace(const CGuiObject& obj)
+{
+    CDrawState at;
+    obj.GetDrawState(at, true);
+    return {at.x, at.y};
+}
+
+// Pictures of the key moments of a chapter-1 play, written into the build folder's frames/ and
+// checked against the data where they are taken (the frame just presented and the scene it
+// shows are read in the same call). Each check keeps a figure: 1 means all as the data says.
+struct ChapterOneShots {
+    // The checked figures by picture: the share of an edge row in the data's colour, or a
+    // token's match (1 or 0).
+    std::map<std::string, std::vector<double>> figures;
+    // Victory: the pixels in the clip word's colour before the clip and at its hold.
+    int victoryWordBefore = -1, victoryWordShown = -1;
+
+    void Look(CHeadlessPlayer& p, CGameMain& root, int frame, bool mapEnded)
+    {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene) {
+            LookAtTitle(p, root, mapEnded);
+            return;
+        }
+        CSlgWorld& world = scene->World();
+        const int top = test::TopMapStateId(*scene);
+        if (top != m_top) {
+            m_top = top;
+            m_topSince = frame;
+        }
+        const int onTop = frame - m_topSince;
+        if (auto* display = dynamic_cast<CDemoOffState*>(test::TopMapState(*scene)))
+            LookAtDisplay(p, *display, onTop);
+        if (top == map_state::kWaitInput && onTop == 11)
+            LookAtArrival(p, world);
+        if (auto* loop = dynamic_cast<CBattleLoopState*>(test::TopMapState(*scene)))
+            LookAtOutcome(p, *loop, world, frame);
+    }
+
+private:
+    void Write(CHeadlessPlayer& p, const std::string& name) { WriteFramePng(p.LastFrame(), FramePath(name)); }
+
+    // The compact display of an exchange, of CONCENT and of the MEDI, once each, a few frames in:
+    // the strip's top edge where each half (player's, enemy's) stands, or the map there when the
+    // display does not show the half.
+    void LookAtDisplay(CHeadlessPlayer& p, CDemoOffState& display, int onTop)
+    {
+        if (onTop == 0) {
+            const int effect = display.CommandPart() ? display.CommandPart()->Shown().effect : -1;
+            m_display = display.ExchangePart() && display.ExchangePart()->GetState() != 0 ? "exchange"
+                        : effect == 5                                                     ? "concent"
+                        : effect == demo_command::kTrust                                  ? "medi"
+                                                                                          : "";
+        }
+        const std::string name = "chapter1_display_" + m_display + ".png";
+        if (onTop != 12 || m_display.empty() || figures.count(name))
+            return;
+        Write(p, name);
+        std::vector<double>& shares = figures[name];
+        for (bool enemy : {false, true}) {
+            CDemoOffHalf& half = display.Half(enemy);
+            CGuiObject* back = half.panel ? half.panel->FindChild("BACK") : nullptr;
+            if (!back) {
+                shares.push_back(-1);
+                continue;
+            }
+            const auto [x, y] = ShotPlace(*back);
+            shares.push_back(ShotRowShare(p.LastFrame(), x + 12, x + 288, y, kStripEdge, 6));
+        }
+    }
+
+    // The chief's words when he arrives in the enemy phase of turn 2 (a frame before the driver
+    // reads on): his token on his cell, the message windows shown.
+    void LookAtArrival(CHeadlessPlayer& p, CSlgWorld& world)
+    {
+        const std::string name = "chapter1_arrival.png";
+        if (figures.count(name) || world.GetVariable(world_var::kTurn) != 2 ||
+            world.GetVariable(world_var::kPhaseSide) != unit_side::kEnemy || !world.map)
+            return;
+        const int chief = GlobalTables().charaIds.Find("RAIDER_CHIEF");
+        for (const auto& [id, unit] : world.units) {
+            if (!unit || !unit->IsActive() || unit->status.id != chief)
+                continue;
+            Write(p, name);
+            const CMapCell* cell = world.map->GetCell(unit->placement.cell);
+            const int x = world.map->X() + cell->X() + 32, y = world.map->Y() + cell->Y() + 8;
+            figures[name].push_back(ShotRowShare(p.LastFrame(), x - 1, x + 2, y, kRaiderToken, 24));
+            // His words stand in the map's message windows, which the script shows for them.
+            figures[name].push_back(world.effectLayer && world.effectLayer->AreMessageWindowsShown() ? 1 : 0);
+        }
+    }
+
+    // Victory: the clear clip's word at its hold, against the frame its clip began on. Defeat:
+    // the continue panel's plate edge where the panel stands, once it waits.
+    void LookAtOutcome(CHeadlessPlayer& p, CBattleLoopState& loop, CSlgWorld& world, int frame)
+    {
+        bool foesLeft = false;
+        for (const auto& [id, unit] : world.units)
+            foesLeft = foesLeft || (unit && unit->IsActive() && unit->side == unit_side::kEnemy);
+        if (loop.GetState() == CBattleLoopState::kClip && !foesLeft) {
+            if (m_clipSince < 0) {
+                m_clipSince = frame;
+                victoryWordBefore = ShotColourCount(p.LastFrame(), kVictoryWord, 30);
+            } else if (frame == m_clipSince + 40) {
+                Write(p, "chapter1_victory.png");
+                victoryWordShown = ShotColourCount(p.LastFrame(), kVictoryWord, 30);
+            }
+        }
+        CContinuePanel* panel = loop.ContinuePanel();
+        const std::string name = "chapter1_defeat.png";
+        if (loop.GetState() != CBattleLoopState::kContinue || !panel || !panel->Panel() ||
+            panel->GetState() != CContinuePanel::kWaiting || figures.count(name))
+            return;
+        if (CGuiObject* back = panel->Panel()->FindChild("BACK")) {
+            Write(p, name);
+            const auto [x, y] = ShotPlace(*back);
+            figures[name].push_back(ShotRowShare(p.LastFrame(), x + 12, x + 348, y, kPlateEdge, 6));
+        }
+    }
+
+    // The title after the map: the menu plates' top edges, each row where the title's menu puts
+    // it (shown rows 1, hidden ones 0).
+    void LookAtTitle(CHeadlessPlayer& p, CGameMain& root, bool mapEnded)
+    {
+        const std::string name = "chapter1_title.png";
+        if (!mapEnded || !test::ReadyForPlayer(root, kSceneTitle) || ++m_titleFrames != 5)
+            return;
+        Write(p, name);
+        for (int row = 0; row < 6; ++row) {
+            const int y = TitleMenuY(row) - 16;
+            // The left part of the plate: the pointer and the popup of the plate under it lie right.
+            figures[name].push_back(ShotRowShare(p.LastFrame(), kTitleMenuX - 90, kTitleMenuX - 10, y, kMenuEdge, 6));
+        }
+    }
+
+    int m_top = -1, m_topSince = 0, m_clipSince = -1, m_titleFrames = 0;
+    std::string m_display;
+};
+
 // A whole play of the moor road by the driver from the title, with a fixed seed.
 struct ChapterOneRun {
     explicit ChapterOneRun(test::CChapterOneDriver::Play play) : driver(play) {}
@@ -144,11 +336,19 @@ struct ChapterOneRun {
     bool inMap = false, mapEnded = false, reachedIntermission = false;
     std::int32_t bpAtMap = -1, bpAfter = -1, turnsAfter = -1, retries = -1;
     int retriesAtRestart = -1;
+    // When set, what it had recorded by the map's last frame (the screens after it are not the
+    // map's).
+    orvascoEngine::test::CScopedLogCapture* log = nullptr;
+    std::vector<std::string> logAtMapEnd;
+    // When set, takes the pictures of the key moments.
+    ChapterOneShots* shots = nullptr;
 
     // True once the play is over: back at the title after the map, or at the chapter's end (the
     // intermission).
     bool Watch(CHeadlessPlayer& p, CGameMain& root, int frame)
     {
+        if (shots)
+            shots->Look(p, root, frame, mapEnded);
         const int top = test::TopSceneId(root);
         if (top == kSceneMapBattle) {
             if (!inMap) {
@@ -159,6 +359,8 @@ struct ChapterOneRun {
                     retriesAtRestart = root.Progress().Summary().ints[1];  // the retry count
             }
             inMap = true;
+            if (log)
+                logAtMapEnd = log->Texts();
             driver.Step(p, root, frame);
             return false;
         }
@@ -177,6 +379,14 @@ struct ChapterOneRun {
         return reachedIntermission || (test::ReadyForPlayer(root, kSceneTitle) && ++titleAfterMap > 10);
     }
 };
+
+std::string LogText(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
 
 std::string TraceText(const test::CChapterOneDriver& driver)
 {
@@ -261,6 +471,21 @@ void ExpectIntermissionUpgrades(const test::CIntermissionUpgradeDriver& upgrades
     EXPECT_EQ(all, "") << "the intermission logs nothing";
 }
 
+// Each picture was written, and each of its figures is near the expected one (1: as the data
+// says, 0: nothing of it).
+void ExpectPictures(const ChapterOneShots& shots, const std::map<std::string, std::vector<double>>& expected)
+{
+    for (const auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::filesystem::exists(FramePath(name)));
+        auto got = shots.figures.find(name);
+        ASSERT_NE(got, shots.figures.end());
+        ASSERT_EQ(got->second.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got->second[i], want[i], 0.1) << "figure " << i;
+    }
+}
+
 // The whole battle under the driver's hand. Sound is mixed: the gains' level-up page waits for its
 // sound to end.
 class ChapterOneBattleTest : public ::testing::Test {
@@ -287,12 +512,16 @@ TEST_F(ChapterOneBattleTest, EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTi
     run.driver.continueChoice = "TITLE";
     CHeadlessPlayer player;
     orvascoEngine::test::CScopedLogCapture log;
+    ChapterOneShots shots;
+    run.shots = &shots;
     const int frames = Play(run, player);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver);
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_EQ(run.driver.ContinueAnswers(), 1) << "the continue panel came once";
     EXPECT_EQ(run.mapStarts, 1);
     EXPECT_GE(run.titleAfterMap, 10) << TraceText(run.driver);
+    EXPECT_EQ(LogText(log.Texts()), "");
+    ExpectPictures(shots, {{"chapter1_defeat.png", {1}}, {"chapter1_title.png", {1, 1, 1, 0, 0, 1}}});
 }
 
 // One seed, one battle: the cells and HP at every phase's start repeat exactly (the computer's
@@ -341,24 +570,18 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
     CHeadlessPlayer player;
+    orvascoEngine::test::CScopedLogCapture log;
+    run.log = &log;
+    ChapterOneShots shots;
+    run.shots = &shots;
     player.seed = 20261214;
     player.maxFrames = 40000;
     player.mixSound = true;
-    // Nothing but the intermission's equipment puts an item in a slot, and chapter 1 comes before
-    // it: DOVAN carries one of the adventure's MEDI as that equipment would put it.
-    bool equipped = false;
+    // DOVAN's MEDI is the battle list's: his start record carries it in his first slot.
     // The intermission that follows is played on from the same state.
     test::CIntermissionUpgradeDriver upgrades = IntermissionUpgradePlan();
-    orvascoEngine::test::CScopedLogCapture log;
     size_t logAtIntermission = 0;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        const int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-        if (!equipped && dovan >= 0) {
-            if (CRosterRecord* roster = root.Progress().GetRoster(dovan, false)) {
-                roster->items.emplace_back(kItemMedi, 0);
-                equipped = true;
-            }
-        }
         if (run.reachedIntermission)
             return upgrades.Step(p, root, frame);
         // What the intermission logs comes after the map's last frame.
@@ -376,6 +599,16 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";
+    // Every screen, clip and symbol the battle's states made exists: nothing was logged.
+    EXPECT_EQ(LogText(run.logAtMapEnd), "");
+    // The compact displays show both halves for the exchange, the player's half alone for CONCENT
+    // and the MEDI; the chief's token stands on his cell as he speaks.
+    ExpectPictures(shots, {{"chapter1_display_exchange.png", {1, 1}},
+                           {"chapter1_display_concent.png", {1, 0}},
+                           {"chapter1_display_medi.png", {1, 0}},
+                           {"chapter1_arrival.png", {1, 1}}});
+    EXPECT_TRUE(std::filesystem::exists(FramePath("chapter1_victory.png")));
+    EXPECT_GT(shots.victoryWordShown, shots.victoryWordBefore + 400) << "the clear clip's word";
     const std::vector<std::string> texts = log.Texts();
     ExpectIntermissionUpgrades(upgrades, player,
                                std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(logAtIntermission), texts.end()));

@@ -101,8 +101,8 @@ protected:
 
 TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFileBackToTheTitle)
 {
-    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kWaitTitleAgain, kSettle, kDone };
-    Stage stage = kWaitTitle;
+    enum Stage { kOpening, kMap, kWaitTitleAgain, kSettle, kDone };
+    Stage stage = kOpening;
     MapCalls maps;
     int mapFrames = 0, settled = 0, cells = -1;
     std::string mapFile;
@@ -118,7 +118,7 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     bool endFlag = false;
     const std::string picture = FramePath("chapter1_map.png");
     const std::string adventurePicture = FramePath("chapter1_adventure.png");
-    int adventureFrames = 0;
+    test::CChapterOneOpening opening;
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     bool sortied = false;
     std::filesystem::remove(picture);
@@ -126,28 +126,15 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
         switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kAdventure;
-            }
-            break;
-        case kAdventure:
-            // The adventure's first message as it waits for its click (the README's picture).
-            if (test::TopSceneId(root) == kSceneAdventure && ++adventureFrames == 90)
-                p.SaveFrame(frame + 1, adventurePicture);
-            // The adventure is read through by clicks.
-            if (test::TopSceneId(root) == kSceneAdventure && adventureFrames > 92 && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (test::TopSceneId(root) == kSceneMapBattle)
+        case kOpening: {
+            const int shownBefore = opening.AdventureFrames();
+            if (opening.Step(p, root, frame))
                 stage = kMap;
+            // The adventure's first message as it waits for its click (the README's picture).
+            if (opening.AdventureFrames() == 90 && shownBefore == 89)
+                p.SaveFrame(frame + 1, adventurePicture);
             break;
+        }
         case kMap:
             if (test::TopSceneId(root) != kSceneMapBattle) {
                 stage = kWaitTitleAgain;
@@ -253,8 +240,9 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
 
 TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnitsOnTheirCells)
 {
-    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kResumed, kDone };
-    Stage stage = kWaitTitle;
+    enum Stage { kOpening, kMap, kResumed, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
     MapCalls maps;
     int mapFrames = 0, resumedFrames = 0;
     bool pressed = false;
@@ -263,22 +251,8 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
         switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kAdventure;
-            }
-            break;
-        case kAdventure:
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (test::TopSceneId(root) == kSceneMapBattle)
+        case kOpening:
+            if (opening.Step(p, root, frame))
                 stage = kMap;
             break;
         case kMap:

@@ -90,51 +90,31 @@ public:
     // True once the map's player phase has waited for 20 frames with no click pending.
     bool Step(CHeadlessPlayer& p, CGameMain& root, int frame)
     {
-        switch (m_stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                m_stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                m_stage = kReading;
-            }
-            break;
-        case kReading: {
-            CSlgWorld* world = MapWorldOf(root);
-            // The sortie before the first phase: its button and question.
-            if (world && TopStateId(*world) == map_state::kSortie) {
-                m_sortie.Step(p, root, frame);
-                m_lastClick = frame;
-                break;
-            }
-            if (world && TopStateId(*world) == map_state::kPlayerPhase) {
-                if (frame - m_lastClick > 20)
-                    return true;
-                break;
-            }
-            if (frame % 8 == 0 && frame - m_lastClick >= 8) {
-                p.Click(frame + 1, 320, 400);
-                m_lastClick = frame;
-            }
-            break;
+        // Title, hero and the adventure, read on at once.
+        if (!m_opening.Step(p, root, frame))
+            return false;
+        CSlgWorld* world = MapWorldOf(root);
+        // The sortie before the first phase: its button and question.
+        if (world && TopStateId(*world) == map_state::kSortie) {
+            m_sortie.Step(p, root, frame);
+            m_lastClick = frame;
+            return false;
         }
+        if (world && TopStateId(*world) == map_state::kPlayerPhase)
+            return frame - m_lastClick > 20;
+        // The map's opening messages.
+        if (frame % 8 == 0 && frame - m_lastClick >= 8) {
+            p.Click(frame + 1, 320, 400);
+            m_lastClick = frame;
         }
         return false;
     }
-    void Restart()
-    {
-        m_stage = kReading;
-        m_sortie = test::CChapterOneDriver(test::CChapterOneDriver::Play::kEndPhases);
-    }
+    // The map started again in its scene: its opening is read as before.
+    void Restart() { m_sortie = test::CChapterOneDriver(test::CChapterOneDriver::Play::kEndPhases); }
 
 private:
+    test::CChapterOneOpening m_opening{0};
     test::CChapterOneDriver m_sortie{test::CChapterOneDriver::Play::kEndPhases};
-    enum Stage { kWaitTitle, kWaitHero, kReading };
-    Stage m_stage = kWaitTitle;
     int m_lastClick = -100;
 };
 

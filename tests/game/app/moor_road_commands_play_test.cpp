@@ -118,8 +118,9 @@ protected:
 
 TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
 {
-    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMap, kDone };
-    Stage stage = kWaitTitle;
+    enum Stage { kOpening, kMap, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
     int nextInput = 0, helpFrames = 0;
     // What the play did and saw.
     int dovan = -1, firstDestination = -1, cellAfterFirstMove = -1;
@@ -137,27 +138,10 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     player.mixSound = true;
     test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            return false;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kAdventure;
-            }
-            return false;
-        case kAdventure:
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (test::TopSceneId(root) == kSceneMapBattle)
+        if (stage == kOpening) {
+            if (opening.Step(p, root, frame))
                 stage = kMap;
             return false;
-        default:
-            break;
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
         if (!scene)

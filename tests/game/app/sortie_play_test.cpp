@@ -61,8 +61,9 @@ protected:
 
 TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
 {
-    enum Stage { kWaitTitle, kWaitHero, kAdventure, kMapOpening, kSortie, kPhase, kSpirit, kItem, kDone };
-    Stage stage = kWaitTitle;
+    enum Stage { kOpening, kMapOpening, kSortie, kPhase, kSpirit, kItem, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
     int dovan = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
     bool equipped = false, askedYes = false;
@@ -79,13 +80,6 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     player.maxFrames = 9000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int charaDovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-        // MEDI in the lead's first item slot, as the intermission's equipment would put it.
-        if (!equipped && charaDovan >= 0) {
-            if (CRosterRecord* roster = root.Progress().GetRoster(charaDovan, false)) {
-                roster->items.emplace_back(kItemMedi, 0);
-                equipped = true;
-            }
-        }
         if (frame < busyUntil)
             return false;
         // A help window is closed by a click wherever it stands.
@@ -98,22 +92,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
         switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kAdventure;
-            }
-            break;
-        case kAdventure:
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (scene)
+        case kOpening:
+            if (opening.Step(p, root, frame))
                 stage = kMapOpening;
             break;
         case kMapOpening: {
@@ -203,6 +183,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             if (!lead)
                 return true;
             if (spBefore < 0) {
+                // The MEDI in his first slot is the battle list's start record's.
+                equipped = lead->status.items.size() == 1 && lead->status.items[0].id == kItemMedi;
                 spBefore = lead->status.GetSp();
                 world.SetActingUnitId(dovan);
                 // The ring opens where the player clicked the lead.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_root.h"
+#include "game/data/items.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
@@ -71,20 +72,27 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(fresh.data->loseList.size(), 1u);
     EXPECT_EQ(fresh.data->expertList.size(), 1u);
     // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
-    EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
+    EXPECT_EQ(fresh.data->trainRecords.size(), 5u);
+    // Record 3, DOVAN's start, carries a MEDI in his first slot; the foes' records carry nothing.
+    ASSERT_NE(fresh.data->FindRoster(3), nullptr);
+    EXPECT_EQ(fresh.data->FindRoster(3)->level, 1);
+    ASSERT_EQ(fresh.data->FindRoster(3)->items.size(), 1u);
+    EXPECT_EQ(fresh.data->FindRoster(3)->items[0].id, kItemMedi);
+    EXPECT_TRUE(fresh.data->FindRoster(2)->items.empty());
     // Units 0..5: DOVAN, MIRETH, RAIDER_A, RAIDER_B, AUTOMATON, CHIEF; characters 0..4 as the
     // tables above; functions 86 and 87 are the opening and the chief's arrival. The opening
     // places the automaton waiting two phases, marks it with the beacon and ends in the leads'
-    // sortie (CALL 54); the map's theme is track 2, as in the game's music list.
+    // sortie (CALL 54); the map's theme is track 2, as in the game's music list. The words are
+    // spoken in the map's message windows, shown for them (WINDOWS 1) and hidden after.
     const std::string golden =
         "ATTACK_DEL: END\n"
         "CHIEF_ARRIVES: PUSH 5; PUSH 2; PUSH 4; PUSH 1; PUSH 1; PUSH 0; CALL 55; "
         "PUSH 5; POP->-7; PUSH 59; POP->-10; PUSH 0; PUSH 1; PUSH 0; CALL 58; PUSH 5; POP->-7; CALL 60; "
-        "PUSH 1; PUSH 5; PUSH -1; PUSH -1; PUSH 2; PUSH 0; MSG; CALL 61; "
+        "WINDOWS 1; PUSH 1; PUSH 5; PUSH -1; PUSH -1; PUSH 2; PUSH 0; MSG; CALL 61; WINDOWS 0; "
         "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n"
         "MENU_SELECT: END\n"
         "NONE: END\n"
-        "OPENING: PUSH 0; PUSH -1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
+        "OPENING: PUSH 0; PUSH 3; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
         "PUSH 0; POP->-7; PUSH 49; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 0; POP->-7; CALL 60; "
         "PUSH 1; PUSH -1; PUSH 1; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
         "PUSH 1; POP->-7; PUSH 61; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 1; POP->-7; CALL 60; "
@@ -96,8 +104,8 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 4; POP->-7; PUSH 94; POP->-10; PUSH 0; PUSH 1; PUSH -1; CALL 58; PUSH 4; POP->-7; CALL 60; "
         "EFFECT <load no=\"1\" symbol=\"BEACON\" effect=\"COMMON\"/><addevent no=\"1\" target=\"MAP\" index=\"94\"/>"
         "<wait no=\"1\"/><del no=\"1\"/>; "
-        "PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
-        "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; "
+        "WINDOWS 1; PUSH 0; PUSH 0; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG; CALL 61; "
+        "PUSH 1; PUSH 1; PUSH -1; PUSH -1; PUSH 1; PUSH 0; MSG; CALL 61; WINDOWS 0; "
         "PUSH -1; PUSH 0; PUSH 1; PUSH -1; PUSH -1; PUSH 48; PUSH 49; PUSH 50; PUSH 60; PUSH 61; PUSH 62; "
         "PUSH 49; PUSH 2; CALL 54; END\n"
         "PENALTY: END\n"

@@ -1,0 +1,157 @@
+// Chapter 1's moor road won by the test driver from the fixed seed, every map frame timed:
+// update, draw and present into the headless player's memory presenter. Reported per play:
+// the busiest frame (and the map state on top when it ran), the median frame and the map's
+// set-up frame (the first, which loads the map) apart; over the repetitions the median and the
+// slowest of each. The goal: the busiest frame under 10 % of the 33 ms frame (3.3 ms), on one
+// core (run under taskset -c 0). Frames are timed twice: by the game thread's CPU time (what
+// the goal is read against: a shared machine's other work does not count) and by the wall
+// clock (which also holds the time the thread waited for the core).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/map/slg_scene.h"
+#include "platform/audio_output.h"
+#include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path ChapterOneDemoFolder()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    return (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..") / "demo";
+}
+
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct MapFrameTimes {
+    std::vector<double> ms;     // every map frame after the set-up frame (thread CPU time)
+    double setUpMs = -1;        // the first frame with the map on top
+    double busiestMs = 0;
+    int busiestState = -1;      // the map state on top after the busiest frame
+    double busiestWallMs = 0;   // the same frames by the wall clock
+    int busiestWallState = -1;
+    double medianWallMs = 0;
+    bool won = false;
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// One play from the title to the chapter's end. The time of a frame runs from the end of the
+// watch after the frame before to the start of the watch after it: the game's own frame with
+// its input, without the driver's thinking or the sound mixing (an audio thread's work in the
+// game), which run inside the watch.
+MapFrameTimes PlayChapterOne()
+{
+    MapFrameTimes times;
+    VDR::CHeadlessPlayer player;
+    VDR::test::CChapterOneOpening opening(0);
+    VDR::test::CChapterOneDriver driver(VDR::test::CChapterOneDriver::Play::kToWin);
+    bool inMap = false;
+    Clock::time_point frameStart = Clock::now();
+    double cpuStart = ThreadCpuMs();
+    std::vector<double> wall;
+    player.seed = 20261214;
+    player.maxFrames = 40000;
+    player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
+        const double ms = ThreadCpuMs() - cpuStart;
+        const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+        const int top = VDR::test::TopSceneId(root);
+        bool done = false;
+        if (top == VDR::kSceneMapBattle) {
+            auto* scene = VDR::test::TopSceneAs<VDR::CSlgScene>(root);
+            const int state = scene ? VDR::test::TopMapStateId(*scene) : -1;
+            if (!inMap) {
+                times.setUpMs = ms;
+            } else {
+                times.ms.push_back(ms);
+                wall.push_back(wallMs);
+                if (ms > times.busiestMs) {
+                    times.busiestMs = ms;
+                    times.busiestState = state;
+                }
+                if (wallMs > times.busiestWallMs) {
+                    times.busiestWallMs = wallMs;
+                    times.busiestWallState = state;
+                }
+            }
+            inMap = true;
+            driver.Step(p, root, frame);
+        } else if (inMap) {
+            // The map has ended; a defeat would have shown the continue panel in the map.
+            times.won = driver.ContinueAnswers() == 0;
+            done = true;
+        } else {
+            opening.Step(p, root, frame);
+        }
+        // The sound plays out as on a device (the gains' page waits for its sound).
+        if (platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active()) {
+            constexpr int kFrameSamples = platform::kAudioRate / 60;
+            static std::vector<float> mixed(kFrameSamples * platform::kAudioChannels);
+            output->Render(mixed.data(), kFrameSamples);
+        }
+        frameStart = Clock::now();
+        cpuStart = ThreadCpuMs();
+        return done;
+    };
+    player.Run(ChapterOneDemoFolder().string());
+    times.medianWallMs = Median(wall);
+    return times;
+}
+
+void BM_ChapterOneMapFrames(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const MapFrameTimes times = PlayChapterOne();
+        if (!times.won) {
+            state.SkipWithError("the driver did not win the moor road");
+            return;
+        }
+        state.SetIterationTime(times.busiestMs / 1000.0);
+        state.counters["busiest_ms"] = times.busiestMs;
+        state.counters["busiest_state"] = times.busiestState;
+        state.counters["median_ms"] = Median(times.ms);
+        state.counters["setup_ms"] = times.setUpMs;
+        state.counters["map_frames"] = static_cast<double>(times.ms.size());
+        state.counters["frames_over_3.3ms"] = static_cast<double>(
+            std::count_if(times.ms.begin(), times.ms.end(), [](double ms) { return ms > 1000.0 / 30.0 / 10.0; }));
+        state.counters["wall_busiest_ms"] = times.busiestWallMs;
+        state.counters["wall_busiest_state"] = times.busiestWallState;
+        state.counters["wall_median_ms"] = times.medianWallMs;
+        state.counters["busiest_share_of_33ms_percent"] = times.busiestMs / (1000.0 / 30.0) * 100.0;
+    }
+}
+BENCHMARK(BM_ChapterOneMapFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+
+} // namespace
+
+BENCHMARK_MAIN();
