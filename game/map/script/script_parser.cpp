@@ -2,6 +2,8 @@
 // names become ids against the battle data and the world as they stand while compiling.
 #include "game/map/script/script_parser.h"
 
+#include <vector>
+
 #include <boost/spirit/include/classic_functor_parser.hpp>
 
 #include "engine/core/error_log.h"
@@ -376,8 +378,10 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                         })];
 
             UnitParamRecord& up = c.param;
-            auto kindIs = [&up](std::initializer_list<int> kinds) {
-                return [&up, kinds] {
+            // The kinds are copied: an initializer list's array ends with the statement that
+            // wrote it, and the test runs at every compile.
+            auto kindIs = [&up](std::initializer_list<int> list) {
+                return [&up, kinds = std::vector<int>(list)] {
                     for (int k : kinds)
                         if (up.kind == k)
                             return true;
