@@ -238,15 +238,7 @@ void CBattleDemoScene::UpdateChildren(CSceneContext& ctx)
         m_stepList->Process(ctx);
     if (m_back)
         m_back->Process(ctx);
-    if (CMovieClip* curtain = Curtain(m_currentCurtain))
-        curtain->Process(ctx);
-    for (auto& panel : m_panels)
-        if (panel)
-            panel->Process(ctx);
-    if (m_window)
-        m_window->Process(ctx);
-    if (m_damage)
-        m_damage->Process(ctx);
+    ProcessOverlays(ctx);
 }
 
 void CBattleDemoScene::DrawChildren(CSceneContext& ctx)
@@ -257,6 +249,11 @@ void CBattleDemoScene::DrawChildren(CSceneContext& ctx)
         m_stepList->Process(ctx);
     if (m_back && m_settings.forwardVisible)
         m_back->ProcessForwardLayer(ctx);
+    ProcessOverlays(ctx);
+}
+
+void CBattleDemoScene::ProcessOverlays(CSceneContext& ctx)
+{
     if (CMovieClip* curtain = Curtain(m_currentCurtain))
         curtain->Process(ctx);
     for (auto& panel : m_panels)
@@ -300,6 +297,13 @@ void CBattleDemoScene::OnGaugeEvent(int type)
         m_enUsed[static_cast<size_t>(k)] = AddClamped(m_enUsed[static_cast<size_t>(k)], var(n));
         en(k == 0 ? attacker : defender, var(n));
     };
+    // A blow: the struck side's gauges run down and its damage figure shows.
+    auto struck = [this](CDemoGaugePanel* panel, int side, std::int32_t amount, int kind, std::int32_t extra) {
+        if (panel)
+            panel->Animate(amount, kind, extra);
+        if (m_damage)
+            m_damage->Show(side, amount);
+    };
     switch (type) {
     case 0:
         FillGaugePanel(0);
@@ -307,10 +311,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
     case 1:
         if (var(kDemoVarSupportDefends) == 0)
             m_hpLost[1] = AddClamped(m_hpLost[1], var(0));
-        if (defender)
-            defender->Animate(var(0), CDemoGaugePanel::kHpEn, var(1));
-        if (m_damage)
-            m_damage->Show(defenderSide, var(0));
+        struck(defender, defenderSide, var(0), CDemoGaugePanel::kHpEn, var(1));
         break;
     case 2:
     case 3:
@@ -322,10 +323,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
         break;
     case 6:
         m_hpLost[0] = AddClamped(m_hpLost[0], var(5));
-        if (attacker)
-            attacker->Animate(var(5), CDemoGaugePanel::kHpEn, var(6));
-        if (m_damage)
-            m_damage->Show(attackerSide, var(5));
+        struck(attacker, attackerSide, var(5), CDemoGaugePanel::kHpEn, var(6));
         break;
     case 7:
     case 8:
@@ -336,10 +334,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
         FillGaugePanel(2);
         break;
     case 11:
-        if (defender)
-            defender->Animate(var(10), CDemoGaugePanel::kHp, 0);
-        if (m_damage)
-            m_damage->Show(defenderSide, var(10));
+        struck(defender, defenderSide, var(10), CDemoGaugePanel::kHp, 0);
         break;
     case 12:
     case 13:

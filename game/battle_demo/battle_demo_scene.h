@@ -109,6 +109,8 @@ private:
     CMapUnit* Unit(int slot) const;
     // Starts a fade; false when the root has no fade (its end then never comes).
     bool StartFade(bool in, CSceneContext& ctx);
+    // The parts over the steps, the same in both passes: curtain, panels, window, damage.
+    void ProcessOverlays(CSceneContext& ctx);
 
     // The fade handler's bound element; it outlives the scene inside the fade.
     struct FadeToken {

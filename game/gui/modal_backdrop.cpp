@@ -4,6 +4,7 @@
 
 #include "engine/draw/blit_types.h"
 #include "engine/draw/planes/fast_plane.h"
+#include "game/gui/gui_object.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -31,6 +32,21 @@ void CModalBackdrop::Draw(CSceneContext& ctx, int level) const
     params.dstPoint = &at;
     int clamped = std::clamp(level, 0, 255);
     ctx.destination->Blt(BlitBlend, m_plane.get()->GetSurfaceInfo(), &params, &clamped);
+}
+
+void CModalBackdrop::ProcessPanel(CGuiObject& owner, CGuiObject* panel, int level, CSceneContext& ctx) const
+{
+    if (ctx.isUpdatePass) {
+        if (!owner.IsActive())
+            return;
+        if (panel)
+            panel->Process(ctx);
+        owner.Update(ctx);
+    } else if (owner.IsVisible()) {
+        Draw(ctx, level);
+        if (panel)
+            panel->Process(ctx);
+    }
 }
 
 } // namespace VDR

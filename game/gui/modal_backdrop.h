@@ -6,6 +6,7 @@
 
 namespace VDR {
 
+class CGuiObject;
 class CSceneContext;
 
 class CModalBackdrop {
@@ -19,6 +20,10 @@ public:
     // Draws the plane at (0, 0) on the context's destination, blended with level 0..255.
     void Draw(CSceneContext& ctx, int level) const;
     bool IsBuilt() const { return static_cast<bool>(m_plane); }
+    // One pass of a modal panel for its owner: the update pass (owner active) runs the panel,
+    // then the owner's own Update; the draw pass (owner visible) draws this backdrop at level
+    // under the panel.
+    void ProcessPanel(CGuiObject& owner, CGuiObject* panel, int level, CSceneContext& ctx) const;
 
 private:
     orvascoEngine::CPlane m_plane{static_cast<orvascoEngine::IPlaneSurface*>(nullptr)};

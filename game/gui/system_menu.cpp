@@ -72,17 +72,7 @@ void CSystemMenu::Update(CSceneContext& ctx)
 
 void CSystemMenu::Process(CSceneContext& ctx)
 {
-    if (ctx.isUpdatePass) {
-        if (!IsActive())
-            return;
-        if (m_panel)
-            m_panel->Process(ctx);
-        Update(ctx);
-    } else if (IsVisible()) {
-        m_backdrop.Draw(ctx, BackdropLevel());
-        if (m_panel)
-            m_panel->Process(ctx);
-    }
+    m_backdrop.ProcessPanel(*this, m_panel.get(), BackdropLevel(), ctx);
 }
 
 void CSystemMenu::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

@@ -163,7 +163,6 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
         return;
     }
     IStoryRoot* root = StoryRootOf(ctx);
-    IGameDataRoot* data = GameDataOf(ctx);
     m_guiDef.LoadFile(root ? root->KeyValue("DATA") : std::string());
     ScanSaveSlots(Folder(), &m_context.summaries);
     m_context.variables[CSaveLoadContext::kVarMode] = m_mode;
@@ -185,17 +184,16 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
 
     GuiHandler slotHandler;
     slotHandler.BindMember(this, &CSaveLoadScene::OnSlotButton);
-    const CScenarioTable* scenarios = data ? &data->Scenarios() : nullptr;
     for (int n = 0; n < kPages * kRowsPerPage; ++n) {
         IPanel* row = Row(n);
         if (!row)
             continue;
         if (auto* bar = dynamic_cast<CButton*>(row->FindChild("DATA_BAR")))
             BindHandler(bar, slotHandler, n);
-        auto it = m_context.summaries.find(n);
-        FillSaveSlot(row, it == m_context.summaries.end() ? nullptr : it->second.get(), n, scenarios,
-                     m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding, m_mode == kSaveLoadForHandover);
     }
+    // Rows are filled a page at a time as their page is shown: rendering the text of all ten
+    // pages took several frames.
+    m_pageFilled.fill(false);
 
     int page = root ? root->GetSaveListPage() : 0;
     if (page < 0 || page >= kPages) {
@@ -260,9 +258,23 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
         m_root->SetActive(false);
 }
 
+void CSaveLoadScene::FillSlot(int slot)
+{
+    IGameDataRoot* data = GameDataOf(m_context);
+    auto it = m_context.summaries.find(slot);
+    FillSaveSlot(Row(slot), it == m_context.summaries.end() ? nullptr : it->second.get(), slot,
+                 data ? &data->Scenarios() : nullptr, m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding,
+                 m_mode == kSaveLoadForHandover);
+}
+
 void CSaveLoadScene::SelectPage(int page)
 {
     m_page = page;
+    if (!m_pageFilled[static_cast<size_t>(page)]) {
+        m_pageFilled[static_cast<size_t>(page)] = true;
+        for (int row = 0; row < kRowsPerPage; ++row)
+            FillSlot(page * kRowsPerPage + row);
+    }
     if (m_pages)
         m_pages->Select(page);
     SetText(m_pageNumber, std::to_string(page + 1));
@@ -459,8 +471,7 @@ void CSaveLoadScene::SaveSelected(CSceneContext& ctx)
     if (!summary)
         summary = std::make_unique<CProgressSummary>();
     ReadSaveSummary(path, summary.get());
-    FillSaveSlot(Row(slot), summary.get(), slot, &data->Scenarios(),
-                 m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding, m_mode == kSaveLoadForHandover);
+    FillSlot(slot);
 }
 
 void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

@@ -2,6 +2,7 @@
 // the slot under the pointer. It saves or loads in one of four modes, one per caller.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -85,12 +86,16 @@ private:
     void SaveSelected(CSceneContext& ctx);
     // Shows the confirmation over the veil (the choice panel or the dialog).
     void OpenConfirmation(CSceneContext& ctx);
+    // Fills the slot's row from its summary as the mode shows it.
+    void FillSlot(int slot);
+    // Shows the page, filling its rows the first time it is shown.
     void SelectPage(int page);
     void Return(CSceneContext& ctx);
     std::string Folder() const;
 
     int m_mode = kSaveLoadFromInter;
     int m_page = 0;
+    std::array<bool, kPages> m_pageFilled{};
     CGuiObject* m_root = nullptr;
     CCtrlPanel* m_pages = nullptr;
     CGuiObject* m_pageNumber = nullptr;

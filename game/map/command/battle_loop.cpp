@@ -88,17 +88,7 @@ void CContinuePanel::Update(CSceneContext& ctx)
 
 void CContinuePanel::Process(CSceneContext& ctx)
 {
-    if (ctx.isUpdatePass) {
-        if (!IsActive())
-            return;
-        if (m_panel)
-            m_panel->Process(ctx);
-        Update(ctx);
-    } else if (IsVisible()) {
-        m_backdrop.Draw(ctx, BackdropLevel());
-        if (m_panel)
-            m_panel->Process(ctx);
-    }
+    m_backdrop.ProcessPanel(*this, m_panel.get(), BackdropLevel(), ctx);
 }
 
 // --- the loop ---

@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
 #include "game/map/script/condition.h"
+#include "game/map/script/kept_grammar.h"
 #include "game/map/script/script_keywords.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/tables/global_tables.h"
@@ -16,12 +17,12 @@ namespace {
 
 namespace sp = boost::spirit::classic;
 
+// What one compile reads into. The grammar's actions hold on to this object, so a grammar that
+// is kept between compiles finds it again, bound by Begin.
 struct CondCompile {
-    CondCompile(const CSlgBattleData& data, CCondAnd* root) : data(data), root(root), current(root) {}
-
-    const CSlgBattleData& data;
-    CCondAnd* root;
-    CCondGroup* current;
+    const CSlgBattleData* data = nullptr;
+    CCondAnd* root = nullptr;
+    CCondGroup* current = nullptr;
     std::vector<CCondGroup*> open;
     // Subtree heights of the finished groups and negations (a leaf is 1).
     std::unordered_map<const CSlgCondition*, int> heights;
@@ -35,6 +36,13 @@ struct CondCompile {
     CCondDeathLive* deathLive = nullptr;
     int listKind = -1;
 
+    // Binds a record at its start to a new text's data and tree.
+    void Begin(const CSlgBattleData& d, CCondAnd* r)
+    {
+        data = &d;
+        root = r;
+        current = r;
+    }
     // The level of the nodes in the current list (the root's children are level 2).
     int ChildLevel() const { return static_cast<int>(open.size()) + 2; }
     int Height(const CSlgCondition* node) const
@@ -142,7 +150,7 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                        const int op = c.flag->operation;
                        const bool global = op == cond_flag::COND_GLOBAL || op == cond_flag::SET_GLOBAL ||
                                            op == cond_flag::CALC_GLOBAL;
-                       c.flag->id = global ? GlobalTables().flagIds.Find(name) : c.data.FindVariableId(name);
+                       c.flag->id = global ? GlobalTables().flagIds.Find(name) : c.data->FindVariableId(name);
                    })] >>
                    quote >> str_p("value=\"") >> int_p[([&c](int v) { c.flag->value = v; })] >> quote >> str_p("/>");
 
@@ -156,7 +164,7 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                 str_p("<death_live")[([&c](const char*, const char*) { c.deathLive = c.Append<CCondDeathLive>(); })] >>
                 str_p("phase=\"") >> sides[([&c](std::int32_t v) { c.deathLive->side = v; })] >> quote >> ch_p('>') >>
                 *(str_p("<chara") >> str_p("id=\"") >> value[([&c](const char* f, const char* l) {
-                      c.deathLive->ids.insert(c.data.FindUnitId(ValueOf(f, l)));
+                      c.deathLive->ids.insert(c.data->FindUnitId(ValueOf(f, l)));
                   })] >>
                   quote >> str_p("/>")) >>
                 str_p("</death_live>");
@@ -170,7 +178,7 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                         const std::string name = ValueOf(f, l);
                         c.chara->unitRef = name == "TARGET" ? cond_unit::kTarget
                                            : name == "CTRL" ? cond_unit::kActing
-                                                            : c.data.FindUnitId(name);
+                                                            : c.data->FindUnitId(name);
                     })] >>
                     quote >> str_p("type=\"") >> unitKinds[([&c](std::int32_t v) { c.chara->kind = v; })] >> quote >>
                     charaThird >> str_p("/>");
@@ -181,14 +189,14 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                  })] >>
                  quote) |
                 (eps_p([&c] { return c.chara->kind == cond_unit::ID; }) >> str_p("id=\"") >>
-                 value[([&c](const char* f, const char* l) { c.chara->value = c.data.FindUnitId(ValueOf(f, l)); })] >>
+                 value[([&c](const char* f, const char* l) { c.chara->value = c.data->FindUnitId(ValueOf(f, l)); })] >>
                  quote) |
                 (eps_p([&c] { return c.chara->kind != cond_unit::CHARA && c.chara->kind != cond_unit::ID; }) >>
                  str_p("value=\"") >> int_p[([&c](int v) { c.chara->value = v; })] >> quote);
 
             battle = str_p("<battle")[([&c](const char*, const char*) { c.battle = c.Append<CCondBattle>(); })] >>
                      str_p("id=\"") >>
-                     value[([&c](const char* f, const char* l) { c.battle->unitId = c.data.FindUnitId(ValueOf(f, l)); })] >>
+                     value[([&c](const char* f, const char* l) { c.battle->unitId = c.data->FindUnitId(ValueOf(f, l)); })] >>
                      quote >>
                      !(str_p("kind=\"") >> battleKinds[([&c](std::int32_t v) { c.battle->kind = v; })] >> quote >>
                        str_p("value=\"") >> int_p[([&c](int v) { c.battle->value = v; })] >> quote) >>
@@ -222,10 +230,11 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
 std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::string& text, std::size_t* stop)
 {
     auto root = std::make_unique<CCondAnd>();
-    CondCompile compile(data, root.get());
-    CSlgCondParser parser(compile);
+    CKeptGrammarUse<CondCompile, CSlgCondParser> kept;
+    CondCompile& compile = kept.GetCompile();
+    compile.Begin(data, root.get());
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
     if (compile.tooDeep)
         orvascoEngine::CErrorLog::Instance().Out("condition: nested deeper than %d levels at offset %zu",
                                                  kMaxConditionLevels,

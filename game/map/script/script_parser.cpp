@@ -2,6 +2,8 @@
 // names become ids against the battle data and the world as they stand while compiling.
 #include "game/map/script/script_parser.h"
 
+#include <vector>
+
 #include <boost/spirit/include/classic_functor_parser.hpp>
 
 #include "engine/core/error_log.h"
@@ -14,6 +16,7 @@
 #include "game/gui/sound_ctrl_keywords.h"
 #include "game/map/core_commands.h"
 #include "game/map/script/condition.h"
+#include "game/map/script/kept_grammar.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/script_keywords.h"
 #include "game/map/script/slg_battle_data.h"
@@ -30,13 +33,12 @@ using orvascoEngine::ref_ptr;
 constexpr int kSoundWait = 9;
 constexpr int kSeWaitState = 63;
 
+// What one compile reads into. The grammar's actions hold on to this object, so a grammar that
+// is kept between compiles finds it again, bound by Begin.
 struct ScriptCompile {
-    ScriptCompile(CSlgWorld& world, CSlgBattleData& data, CCommandList* list)
-        : world(world), data(data), list(list) {}
-
-    CSlgWorld& world;
-    CSlgBattleData& data;
-    CCommandList* list;
+    CSlgWorld* world = nullptr;
+    CSlgBattleData* data = nullptr;
+    CCommandList* list = nullptr;
 
     // The unit of the element being read: a number, or -1 and a name.
     int unitNumber = -1;
@@ -62,19 +64,26 @@ struct ScriptCompile {
     std::vector<bool> sections;
     bool tooDeep = false;
 
+    // Binds a record at its start to a new text's world, data and list.
+    void Begin(CSlgWorld& w, CSlgBattleData& d, CCommandList* l)
+    {
+        world = &w;
+        data = &d;
+        list = l;
+    }
     void ResetUnit()
     {
         unitNumber = -1;
         unitName.clear();
     }
-    CProgressStore* Store() { return ProgressOf(world); }
+    CProgressStore* Store() { return ProgressOf(*world); }
     bool ExpertTest(int level)
     {
         int t = 0;
-        if (world.GetVariable(world_var::kExpertNegative) == 0) {
+        if (world->GetVariable(world_var::kExpertNegative) == 0) {
             CProgressStore* store = Store();
-            if (store && world.sharedEntry &&
-                store->Summary().ints[CProgressSummary::kProficiency] >= world.sharedEntry->normal)
+            if (store && world->sharedEntry &&
+                store->Summary().ints[CProgressSummary::kProficiency] >= world->sharedEntry->normal)
                 t = 1;
         }
         return level == t;
@@ -227,13 +236,13 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                   !(str_p("mask=\"") >> bools[([&m](int v) { m.hideName = v != 0; })] >> quote) >> ch_p('>') >>
                   lexeme_d[*(anychar_p - str_p("</msg>"))][setText(m.text)] >>
                   str_p("</msg>")[([&c](const char*, const char*) {
-                      BuildMessage(c.message, c.world, c.data.eventCommands, c.list);
+                      BuildMessage(c.message, *c.world, c.data->eventCommands, c.list);
                   })];
 
             state = str_p("<state") >> str_p("visible=\"") >> bools[setInt(c.flag)] >> quote >>
                     str_p("/>")[([&c](const char*, const char*) {
-                        if (c.data.eventCommands)
-                            c.list->Append(c.data.eventCommands->NewShowWindowsCommand(c.flag != 0));
+                        if (c.data->eventCommands)
+                            c.list->Append(c.data->eventCommands->NewShowWindowsCommand(c.flag != 0));
                         else
                             orvascoEngine::CErrorLog::Instance().Out("map script: no window command; <state> skipped");
                     })];
@@ -284,19 +293,19 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
 
             call = str_p("<call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
                    str_p("/>")[([&c](const char*, const char*) {
-                       c.list->Append(new CCallStateCommand(c.data.FindFunction(c.name)));
+                       c.list->Append(new CCallStateCommand(c.data->FindFunction(c.name)));
                    })];
 
             // The command stands in the list from its start tag on; its condition is compiled
             // once the text has closed.
             condCall = str_p("<cond_call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
                        ch_p('>')[([&c](char) {
-                           c.condCall = new CCondCallCommand(c.data.FindFunction(c.name), nullptr);
+                           c.condCall = new CCondCallCommand(c.data->FindFunction(c.name), nullptr);
                            c.list->Append(c.condCall);
                        })] >>
                        lexeme_d[*(anychar_p - str_p("</cond_call>"))][setText(c.condText)] >>
                        str_p("</cond_call>")[([&c](const char*, const char*) {
-                           c.condCall->SetCondition(CondParse(c.data, c.condText));
+                           c.condCall->SetCondition(CondParse(*c.data, c.condText));
                        })];
 
             AddCharaRecord& ac = c.addChara;
@@ -310,7 +319,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                        aiAttributes >> str_p("/>")[([&c](const char*, const char*) {
                            c.addChara.unitId = c.unitNumber;
                            c.addChara.unitName = c.unitName;
-                           BuildAddChara(c.addChara, c.data, c.list);
+                           BuildAddChara(c.addChara, *c.data, c.list);
                        })];
 
             aiAttributes =
@@ -347,7 +356,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                      cutIns[setInt(am.cutIn)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
                          c.addMap.unitId = c.unitNumber;
                          c.addMap.unitName = c.unitName;
-                         BuildAddMap(c.addMap, c.data, c.list);
+                         BuildAddMap(c.addMap, *c.data, c.list);
                      })];
 
             delChara = str_p("<delchara")[([&c](const char*, const char*) { c.ResetUnit(); })] >> unitRef >>
@@ -355,7 +364,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                            if (c.unitNumber >= 0)
                                AppendDeleteUnitCommands(c.unitNumber, c.list);
                            else
-                               BuildDeleteUnitByName(c.unitName, c.data, c.list);
+                               BuildDeleteUnitByName(c.unitName, *c.data, c.list);
                        })];
             delMap = str_p("<delmap")[([&c](const char*, const char*) {
                          c.ResetUnit();
@@ -365,19 +374,21 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                      str_p("/>")[([&c](const char*, const char*) {
                          c.exit.unitId = c.unitNumber;
                          c.exit.unitName = c.unitName;
-                         BuildExit(c.exit, c.data, c.list);
+                         BuildExit(c.exit, *c.data, c.list);
                      })];
             setWeapon = str_p("<setweapon")[([&c](const char*, const char*) { c.ResetUnit(); })] >> unitRef >>
                         str_p("/>")[([&c](const char*, const char*) {
                             if (c.unitNumber >= 0)
                                 AppendWeaponCommands(c.unitNumber, c.list);
                             else
-                                BuildSetWeaponByName(c.unitName, c.data, c.list);
+                                BuildSetWeaponByName(c.unitName, *c.data, c.list);
                         })];
 
             UnitParamRecord& up = c.param;
-            auto kindIs = [&up](std::initializer_list<int> kinds) {
-                return [&up, kinds] {
+            // The kinds are copied: an initializer list's array ends with the statement that
+            // wrote it, and the test runs at every compile.
+            auto kindIs = [&up](std::initializer_list<int> list) {
+                return [&up, kinds = std::vector<int>(list)] {
                     for (int k : kinds)
                         if (up.kind == k)
                             return true;
@@ -390,7 +401,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                     })] >>
                     str_p("target=\"") >> value[setText(up.target)] >> quote >> str_p("kind=\"") >>
                     unitParams[setInt(up.kind)] >> quote >> charaTail >>
-                    str_p("/>")[([&c](const char*, const char*) { BuildUnitParam(c.param, c.data, c.list); })];
+                    str_p("/>")[([&c](const char*, const char*) { BuildUnitParam(c.param, *c.data, c.list); })];
             charaTail =
                 (eps_p(kindIs({unit_param::ACT})) >> str_p("value=\"") >> actionStates[addParam] >> quote) |
                 (eps_p(kindIs({unit_param::HP, unit_param::EN, unit_param::MENTAL, unit_param::SP})) >>
@@ -419,7 +430,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
             ScriptBattleRecord& sb = c.battle;
             battle = str_p("<battle")[([&sb](const char*, const char*) { sb = ScriptBattleRecord(); })] >>
                      str_p("name=\"") >> value[([&c](const char* f, const char* l) {
-                         c.battle.battleId = c.data.battleNames.Find(ValueOf(f, l));
+                         c.battle.battleId = c.data->battleNames.Find(ValueOf(f, l));
                      })] >>
                      quote >> str_p("demo=\"") >> bools[([&sb](int v) { sb.animation = v != 0; })] >> quote >>
                      str_p("side=\"") >> sides[setInt(sb.side)] >> quote >>
@@ -427,8 +438,8 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
 
             effect = str_p("<effect") >> !(str_p("name=\"") >> value >> quote) >> ch_p('>') >>
                      lexeme_d[*(anychar_p - str_p("</effect>"))][([&c](const char* f, const char* l) {
-                         if (c.data.eventCommands)
-                             c.data.eventCommands->CompileEffectScript(c.world, c.list, ValueOf(f, l));
+                         if (c.data->eventCommands)
+                             c.data->eventCommands->CompileEffectScript(*c.world, c.list, ValueOf(f, l));
                          else
                              orvascoEngine::CErrorLog::Instance().Out("map script: no effect-script compiler; <effect> skipped");
                      })] >>
@@ -442,12 +453,12 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
 
             phase = str_p("<phase") >> str_p("intro=\"") >> bools[setInt(c.flag)] >> quote >>
                     str_p("/>")[([&c](const char*, const char*) {
-                        if (!c.data.eventCommands) {
+                        if (!c.data->eventCommands) {
                             orvascoEngine::CErrorLog::Instance().Out("map script: no turn-display command; <phase> skipped");
                             return;
                         }
                         c.list->Append(NewPushCommand(c.flag != 0 ? 1 : 0));
-                        c.list->Append(c.data.eventCommands->NewTurnDisplaySlideCommand());
+                        c.list->Append(c.data->eventCommands->NewTurnDisplaySlideCommand());
                     })];
 
             SallyRecord& sr = c.sally;
@@ -462,7 +473,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                       str_p("/>")) >>
                     !(str_p("<map>") >> int_p[([&sr](int v) { sr.cells.push_back(v); })] >>
                       *(ch_p(',') >> int_p[([&sr](int v) { sr.cells.push_back(v); })]) >> str_p("</map>")) >>
-                    str_p("</sally>")[([&c](const char*, const char*) { BuildSally(c.sally, c.data, c.list); })];
+                    str_p("</sally>")[([&c](const char*, const char*) { BuildSally(c.sally, *c.data, c.list); })];
 
             ChangeCharaRecord& ch = c.change;
             changeChara = str_p("<change_chara")[([&ch](const char*, const char*) { ch = ChangeCharaRecord(); })] >>
@@ -472,7 +483,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                           !(str_p("train=\"") >> int_p[setInt(ch.train)] >> quote >>
                             !(str_p("flag=\"") >> levelModes[setInt(ch.levelMode)] >> quote >>
                               !(str_p("offset=\"") >> int_p[setInt(ch.levelOffset)] >> quote))) >>
-                          str_p("/>")[([&c](const char*, const char*) { BuildChangeChara(c.change, c.data, c.list); })];
+                          str_p("/>")[([&c](const char*, const char*) { BuildChangeChara(c.change, *c.data, c.list); })];
 
             slgEnd = str_p("<slg_end")[([&c](const char*, const char*) { c.flag = 0; })] >>
                      !(str_p("save=\"") >> bools[setInt(c.flag)] >> quote) >>
@@ -489,10 +500,11 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
 ref_ptr<CCommandList> ScriptParse(CSlgWorld& world, CSlgBattleData& data, const std::string& text, std::size_t* stop)
 {
     ref_ptr<CCommandList> list(new CCommandList, true);
-    ScriptCompile compile(world, data, list.get());
-    CSlgScriptParser parser(compile);
+    CKeptGrammarUse<ScriptCompile, CSlgScriptParser> kept;
+    ScriptCompile& compile = kept.GetCompile();
+    compile.Begin(world, data, list.get());
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
     if (compile.tooDeep)
         orvascoEngine::CErrorLog::Instance().Out("map script: <cond> nested deeper than %d", kMaxCondSectionDepth);
     if (stop)

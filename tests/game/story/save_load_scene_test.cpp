@@ -2,6 +2,9 @@
 // and what happens to the progress store and the save files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
@@ -309,6 +312,49 @@ TEST_F(SaveLoadSceneTest, ThePageIsKeptWithinItsRangeAndTheArrowsWrap)
     scene->OnPageButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
     EXPECT_EQ(scene->GetPage(), 1);
     EXPECT_EQ(h.root.page, 1);
+}
+
+// Each row shows its own slot on whatever page it is reached: the arrows, the wrap, the page the
+// list was left on, and a page shown again.
+TEST_F(SaveLoadSceneTest, APageChangeShowsThatPagesRows)
+{
+    struct Case {
+        const char* name;
+        int keptPage;             // the page the list opens on
+        std::vector<int> arrows;  // 0 left, 1 right
+        int page;                 // the page then shown
+    };
+    for (const Case& c : std::vector<Case>{{"right from the first", 0, {1}, 1},
+                                           {"left wraps to the last", 0, {0}, 9},
+                                           {"reopened on the kept page", 4, {}, 4},
+                                           {"a page shown again", 4, {0, 1, 0}, 3}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(saves);
+        std::filesystem::create_directories(saves);
+        // A used slot on the page shown and one on the page opened on.
+        WriteSave(c.page * 10 + 2, 3, "01_C");
+        WriteSave(c.keptPage * 10 + 7, 3, "01_C");
+        h.root.page = c.keptPage;
+        CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+        ASSERT_NE(scene, nullptr);
+        for (int arrow : c.arrows)
+            scene->OnPageButton(CStoryHarness::Event(kEventDecide, arrow), scene->GetContext());
+        ASSERT_EQ(scene->GetPage(), c.page);
+        for (int row = 0; row < 10; ++row) {
+            const int slot = c.page * 10 + row;
+            const bool used = row == 2 || (c.page == c.keptPage && row == 7);
+            char number[8];
+            std::snprintf(number, sizeof number, "%03d.", slot + 1);
+            EXPECT_EQ(Text(scene->Row(slot), "DATA_NUMBER"), number);
+            EXPECT_EQ(scene->Row(slot)->FindChild("DATA_BAR")->IsVisible(), used) << slot;
+            EXPECT_EQ(Text(scene->Row(slot), "HERONAME"), used ? LeadFullName(-1) : "--------") << slot;
+            if (used) {
+                EXPECT_EQ(Text(scene->Row(slot), "SCENARIO"), "01") << slot;
+            }
+        }
+        h.stack.ReturnScene();
+        h.Frame();
+    }
 }
 
 TEST_F(SaveLoadSceneTest, TheDetailShowsAtMostCycle99)

@@ -187,6 +187,42 @@ TEST(ScriptParserTest, CondSections)
     EXPECT_EQ(stop, 0u);
 }
 
+// An effect-script compiler that compiles its text as a map script, so that one compile starts
+// inside another.
+class CNestingEvents : public test::CRecordingEvents {
+public:
+    explicit CNestingEvents(CSlgBattleData& data) : data(data) {}
+    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) override
+    {
+        list->Append(new test::CNamedCommand("INNER " + test::DumpList(ScriptParse(world, data, text).get())));
+    }
+    CSlgBattleData& data;
+};
+
+TEST(ScriptParserTest, EachCompileStandsAloneWhenNestedOrAfterATextCutShort)
+{
+    ScriptFixture f;
+    CNestingEvents nesting(*f.data);
+    f.data->eventCommands = &nesting;
+    std::size_t stop = 0;
+    const std::string outer = R"(<bgm ctrl="STOP"/><effect><cursol enable="true"/></effect><bgm ctrl="PLAY"/>)";
+    EXPECT_EQ(f.Compile(outer, &stop), "BGM 0; INNER CURSOR 1; PUSH -1; BGM 1");
+    EXPECT_EQ(stop, outer.size());
+
+    // 64 open sections, cut short: the next compile opens its own section from none.
+    f.data->eventCommands = &f.events;
+    f.world.SetVariable(-3, 1);
+    std::string cut;
+    for (int i = 0; i < kMaxCondSectionDepth; ++i)
+        cut += R"(<cond expert="NORMAL">)";
+    cut += R"(<bgm ctrl="STOP"/>)";
+    EXPECT_EQ(f.Compile(cut, &stop), "BGM 0");
+    EXPECT_LT(stop, cut.size());
+    const std::string next = R"(<cond expert="NORMAL"><bgm ctrl="PLAY"/></cond>)";
+    EXPECT_EQ(f.Compile(next, &stop), "PUSH -1; BGM 1");
+    EXPECT_EQ(stop, next.size());
+}
+
 TEST(ScriptParserTest, MessagesAndTheTextTable)
 {
     ScriptFixture f;
