@@ -128,21 +128,22 @@ def main():
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
     charas = [DATA_XML, "<chara>"]
+    # A character's picture symbols (the demo's symbol file) are its token's: they hold "DEFO".
     for key, name, face in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
-                      '<demo src="demo/lead.dat" symbol="LEAD"/><nature type="STRONG"/>'
+                      '<demo src="demo/lead.dat" symbol="map/lead.xml"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="B"/><item num="3"/>'
                       "</init><growth>%s</growth></character>" % (key, name, face, LEAD_SPIRITS))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
-                      '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
+                      '<demo src="demo/%s.dat" symbol="map/%s.xml"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><penalty value="%d"/>'
                       '<fund strength="100" magic="40" hit="110" defence="80" '
                       'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
                       'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
-                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
+                      "</init><growth></growth></character>" % (key, name, face, token, token, token,
                                                                  ENEMY_BOUNTY[key], hp,
                                                                  move, weapon))
     text("data1/db/chara.xml", charas + ["</chara>"])
@@ -1170,6 +1171,9 @@ def intermission_screens():
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
     body.insert(0, '<include src="data1/gui/inter_upgrades.xml"/>')
+    # The order screen ("SORTUNIT", "SORT_CIRCLE") and its arrow clips are the map's; the map's
+    # file names its own symbol file, read into the intermission's symbols. Its "EV_G" comes first.
+    body.insert(1, '<include src="data1/gui/slg_spirits.xml"/>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
 
@@ -1313,11 +1317,43 @@ def token_sheet(colour):
     return pixel
 
 
+# The character's picture of the dictionary and the save list ("DEFO" of the token's symbols):
+# the token facing the viewer drawn large, lit from the upper left, on a dusky round plate.
+PORTRAIT = 160
+
+
+def token_portrait(colour):
+    def pixel(x, y):
+        cx, cy = x - (PORTRAIT - 1) / 2, y - (PORTRAIT - 1) / 2
+        r = math.hypot(cx, cy)
+        if r > 78:
+            return (0, 0, 0, 0)
+        if r > 74:
+            return (20, 20, 24, 255)
+        if r > 66:
+            return mix((40, 42, 54), (90, 88, 100), (66 - cy) / 132) + (255,)
+        if r > 60:
+            return (20, 20, 24, 255)
+        if math.hypot(cx, cy - 32) < 15:
+            return (250, 240, 200, 255)
+        light = max(0.0, 1 - math.hypot(cx + 24, cy + 24) / 90)
+        return mix(mix(colour, (16, 16, 20), 0.35), (255, 255, 255), 0.55 * light) + (255,)
+    return pixel
+
+
 def unit_tokens():
     planes = [XML, "<planedef>"]
     sprites = [XML, "<spritedef>", '<planedef src="data1/map/token_plane.xml"/>']
+    portraits = [XML, "<planedef>"]
     for name, colour in TOKENS:
         oxa("data1/map/token_%s.oxa" % name, 128, 64, token_sheet(colour))
+        oxa("data1/map/portrait_%s.oxa" % name, PORTRAIT, PORTRAIT, token_portrait(colour))
+        portraits.append('<plane name="PORTRAIT_%s" src="data1/map/portrait_%s.oxa"/>' % (name.upper(), name))
+        # One sprite file per token, so that each symbol file's "DEFO" is its own picture.
+        text("data1/map/portrait_%s_sprite.xml" % name,
+             [XML, "<spritedef>", '<planedef src="data1/map/portrait_plane.xml"/>',
+              '<sprite name="DEFO"><plane name="PORTRAIT_%s"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+              % (name.upper(), PORTRAIT, PORTRAIT), "</spritedef>"])
         planes.append('<plane name="TOKEN_%s" src="data1/map/token_%s.oxa"/>' % (name.upper(), name))
         for row, when in enumerate(("BEFORE", "AFTER")):
             for col, way in enumerate(("TOP", "LEFT", "BOTTOM", "RIGHT")):
@@ -1325,7 +1361,8 @@ def unit_tokens():
                                '<rect left="%d" top="%d" right="%d" bottom="%d"/><offset x="16" y="24"/></sprite>'
                                % (name.upper(), when, way, name.upper(), col * 32, row * 32, col * 32 + 32,
                                   row * 32 + 32))
-        text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
+        text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>',
+                                   '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % name] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
              LEAD_CHIP_BUTTON * (name == "lead") +
@@ -1334,6 +1371,7 @@ def unit_tokens():
              ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
+    text("data1/map/portrait_plane.xml", portraits + ["</planedef>"])
 
 
 if __name__ == "__main__":
