@@ -1217,7 +1217,8 @@ def intermission_screens():
                 '<widget name="PANEL"><obj/><pos x="0" y="36"/></widget>'
                 '<widget name="CHANGE"><panel name="PAGE_CHANGER"/><pos x="0" y="170"/></widget></panel>')
     body.insert(0, '<include src="data1/gui/inter_upgrades.xml"/>')
-    # The order screen ("SORTUNIT", "SORT_CIRCLE") is the map's own.
+    # The order screen ("SORTUNIT", "SORT_CIRCLE") and its arrow clips are the map's; the map's
+    # file names its own symbol file, read into the intermission's symbols. Its "EV_G" comes first.
     body.insert(1, '<include src="data1/gui/slg_spirits.xml"/>')
     gui_file("data1/gui/intermission.xml", "data1/gui/inter_symbol.xml", body)
 
@@ -1362,11 +1363,43 @@ def token_sheet(colour):
     return pixel
 
 
+# The character's picture of the dictionary and the save list ("DEFO" of the token's symbols):
+# the token facing the viewer drawn large, lit from the upper left, on a dusky round plate.
+PORTRAIT = 160
+
+
+def token_portrait(colour):
+    def pixel(x, y):
+        cx, cy = x - (PORTRAIT - 1) / 2, y - (PORTRAIT - 1) / 2
+        r = math.hypot(cx, cy)
+        if r > 78:
+            return (0, 0, 0, 0)
+        if r > 74:
+            return (20, 20, 24, 255)
+        if r > 66:
+            return mix((40, 42, 54), (90, 88, 100), (66 - cy) / 132) + (255,)
+        if r > 60:
+            return (20, 20, 24, 255)
+        if math.hypot(cx, cy - 32) < 15:
+            return (250, 240, 200, 255)
+        light = max(0.0, 1 - math.hypot(cx + 24, cy + 24) / 90)
+        return mix(mix(colour, (16, 16, 20), 0.35), (255, 255, 255), 0.55 * light) + (255,)
+    return pixel
+
+
 def unit_tokens():
     planes = [XML, "<planedef>"]
     sprites = [XML, "<spritedef>", '<planedef src="data1/map/token_plane.xml"/>']
+    portraits = [XML, "<planedef>"]
     for name, colour in TOKENS:
         oxa("data1/map/token_%s.oxa" % name, 128, 64, token_sheet(colour))
+        oxa("data1/map/portrait_%s.oxa" % name, PORTRAIT, PORTRAIT, token_portrait(colour))
+        portraits.append('<plane name="PORTRAIT_%s" src="data1/map/portrait_%s.oxa"/>' % (name.upper(), name))
+        # One sprite file per token, so that each symbol file's "DEFO" is its own picture.
+        text("data1/map/portrait_%s_sprite.xml" % name,
+             [XML, "<spritedef>", '<planedef src="data1/map/portrait_plane.xml"/>',
+              '<sprite name="DEFO"><plane name="PORTRAIT_%s"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+              % (name.upper(), PORTRAIT, PORTRAIT), "</spritedef>"])
         planes.append('<plane name="TOKEN_%s" src="data1/map/token_%s.oxa"/>' % (name.upper(), name))
         for row, when in enumerate(("BEFORE", "AFTER")):
             for col, way in enumerate(("TOP", "LEFT", "BOTTOM", "RIGHT")):
@@ -1374,7 +1407,8 @@ def unit_tokens():
                                '<rect left="%d" top="%d" right="%d" bottom="%d"/><offset x="16" y="24"/></sprite>'
                                % (name.upper(), when, way, name.upper(), col * 32, row * 32, col * 32 + 32,
                                   row * 32 + 32))
-        text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>'] +
+        text("map/%s.xml" % name, [XML, "<symbol>", '<spritedef src="data1/map/token_sprite.xml"/>',
+                                   '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % name] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
              LEAD_CHIP_BUTTON * (name == "lead") +
@@ -1383,6 +1417,7 @@ def unit_tokens():
              ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
+    text("data1/map/portrait_plane.xml", portraits + ["</planedef>"])
 
 
 if __name__ == "__main__":

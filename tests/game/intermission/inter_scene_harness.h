@@ -141,7 +141,10 @@ public:
         }
         if (type == 9) {
             scene = new CIntermissionScene;
-            scene->GetGuiDef().Parse(InterGui());
+            if (definitionFile.empty())
+                scene->GetGuiDef().Parse(InterGui());
+            else
+                scene->definitionFile = definitionFile;
             if (!extraGui.empty())
                 scene->GetGuiDef().Parse(extraGui);
             return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
@@ -154,6 +157,8 @@ public:
     }
 
     bool withSave = true;
+    // A definition file the scene reads in place of the test screens (a game's own).
+    std::string definitionFile;
     // Further definitions (a whole "<interface>" text) read after the screens' own.
     std::string extraGui;
     CCallerScene* caller = nullptr;

@@ -1,23 +1,28 @@
 // The sample game's dictionaries played headless from the title of a cleared game: the sound
-// room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, a
-// weapon icon, back to the list and to the title).
+// room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, every
+// character's page with its picture, a weapon icon, back to the list and to the title).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_options.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
+#include "engine/files/data_file.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/symbol_manager.h"
 #include "game/gui/gui_switch.h"
 #include "game/map/battle_record.h"
 #include "game/story/chara_dict_page.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/sound_room_scene.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/headless_player.h"
 
 namespace VDR {
@@ -130,12 +135,26 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
 
 TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
 {
-    enum Stage { kStart, kWaitTitle, kWaitList, kPage, kIcon, kList, kBack, kDone };
+    enum Stage { kStart, kWaitTitle, kWaitList, kPage, kNextChara, kIcon, kList, kBack, kDone };
     Stage stage = kStart;
     int at = -1;
     int entered = -1;
     CCharaDictScene* scene = nullptr;
     bool sawBattle = false;
+    // Each character's page shows the picture of its map symbols ("DEFO").
+    std::vector<std::string> pictured;
+    auto checkPicture = [&pictured](CCharaDictPage* page) {
+        if (!page || !page->Entry())
+            return;
+        auto* panel = dynamic_cast<IPanel*>(page->Panel());
+        auto* picture = dynamic_cast<CGraphicObject*>(panel ? panel->FindChild("CHARA_DEFAULT") : nullptr);
+        int width = 0, height = 0;
+        if (picture)
+            picture->GetSize(width, height);
+        EXPECT_GT(width, 0) << page->Entry()->id;
+        EXPECT_GT(height, 0) << page->Entry()->id;
+        pictured.push_back(page->Entry()->id);
+    };
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         sawBattle = sawBattle || Top(root) == kSceneBattleDemo;
         switch (stage) {
@@ -172,8 +191,26 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
                 EXPECT_NE(page, nullptr);
                 if (page && page->Entry())
                     EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
-                p.Click(frame + 1, 52, 412);  // the first weapon icon
-                stage = kIcon;
+                checkPicture(page);
+                p.Click(frame + 1, 580, 450);  // ">": the next character
+                stage = kNextChara;
+                at = frame;
+            }
+            break;
+        case kNextChara:
+            if (frame == at + 10) {
+                auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
+                EXPECT_NE(page, nullptr);
+                if (static_cast<int>(pictured.size()) < scene->GetContext().Count() && frame < 2000) {
+                    checkPicture(page);
+                    p.Click(frame + 1, 580, 450);
+                } else {
+                    // Round the list and back on the first character.
+                    if (page && page->Entry())
+                        EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
+                    p.Click(frame + 1, 52, 412);  // the first weapon icon
+                    stage = kIcon;
+                }
                 at = frame;
             }
             break;
@@ -214,8 +251,33 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     player.maxFrames = 2500;
     player.Run(DemoFolder());
     EXPECT_EQ(stage, kDone);
+    EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"}));
     // The weapon icon played the battle animation when the game has it.
     EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
+}
+
+// Every token's map symbols hold the character's picture, whichever side it stands on.
+TEST_F(DictionaryPlayTest, EveryTokensSymbolsHoldAPicture)
+{
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(DemoFolder());
+    orvascoEngine::ResetBaseFolder();
+    {
+        testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+        for (const char* file : {"map/lead.xml", "map/raider.xml", "map/automaton.xml"}) {
+            CSymbolManager symbols;
+            symbols.LoadFile(file);
+            CGraphicObject picture;
+            symbols.SetSpriteByName(&picture, "DEFO");
+            int width = 0, height = 0;
+            picture.GetSize(width, height);
+            // Larger than the 32 x 32 token it is drawn from.
+            EXPECT_GT(width, 32) << file;
+            EXPECT_GT(height, 32) << file;
+        }
+    }
+    std::filesystem::current_path(saved);
+    orvascoEngine::ResetBaseFolder();
 }
 
 } // namespace
