@@ -1,5 +1,6 @@
 // The chapter-1 map under random input for a long run: moves, clicks, right clicks, Ctrl and
-// the L key from a printed seed, the map started again from the title whenever it ends. Every
+// the L key from a printed seed, the map started again from the title whenever it ends (a won
+// map's intermission is left for the title). An exchange's animation counts as map time. Every
 // frame the units stay in range (HP, morale, one unit per cell), the map's state stack stays
 // within its depth, and the frame context's value stack is back at its depth whenever the game
 // is back at the title. Labelled "soak": the ordinary test run leaves it out.
@@ -16,12 +17,17 @@
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
+#include "game/gui/button.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/system_menu.h"
+#include "game/intermission/inter_top_menu.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/map/map_unit.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 
 namespace VDR {
@@ -66,6 +72,34 @@ std::string CheckWorld(CSlgScene& scene)
     return {};
 }
 
+// Clicks the shown, active button at path below panel; false when there is none.
+bool SoakClickButton(CHeadlessPlayer& player, int frame, IPanel* panel, const char* path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    if (!button || !button->IsVisible() || !button->IsActive())
+        return false;
+    int x = 0, y = 0;
+    test::ButtonScreenPoint(*button, &x, &y);
+    player.Click(frame, x, y);
+    return true;
+}
+
+// A won map leads to the intermission: back to the title through the top menu's TOTITLE and
+// the system menu's GOTITLE.
+bool SoakLeaveIntermission(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    auto* scene = test::TopSceneAs<CIntermissionScene>(root);
+    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kTopMenu)
+        return false;
+    auto* top = dynamic_cast<CInterTopMenu*>(scene->Screens()->TopScene().get());
+    if (!top)
+        return false;
+    CSystemMenu* menu = top->SystemMenu();
+    if (menu && menu->IsVisible())
+        return SoakClickButton(player, frame, menu->Panel(), "GOTITLE");
+    return SoakClickButton(player, frame, top->MainPanel(), "TOTITLE");
+}
+
 TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
 {
     if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
@@ -85,16 +119,21 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
     player.maxFrames = frames * 3 + 20000;
     int mapFrames = 0, mapStarts = 0, titleDepth = -1, busyUntil = -1;
     bool inMap = false;
+    // The map scene last seen on top: an exchange's animation scene runs above it.
+    CSlgScene* mapScene = nullptr;
+    std::map<int, int> awayFrames;
     std::string fault;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int top = test::TopSceneId(root);
         const CSceneContext* ctx = root.FrameContext();
-        if (top == kSceneMapBattle) {
+        if (top == kSceneMapBattle || (inMap && top == kSceneBattleDemo)) {
             if (!inMap)
                 ++mapStarts;
             inMap = true;
-            if (auto* scene = test::TopSceneAs<CSlgScene>(root)) {
-                fault = CheckWorld(*scene);
+            if (top == kSceneMapBattle)
+                mapScene = test::TopSceneAs<CSlgScene>(root);
+            if (mapScene) {
+                fault = CheckWorld(*mapScene);
                 if (!fault.empty())
                     return true;
             }
@@ -131,6 +170,8 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
             return ++mapFrames >= frames;
         }
         inMap = false;
+        mapScene = nullptr;
+        ++awayFrames[top];
         if (frame < busyUntil)
             return false;
         // Away from the map: the way back into it.
@@ -148,6 +189,11 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
         } else if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
             p.Click(frame + 1, 400, 416);
             busyUntil = frame + 30;
+        } else if (test::ReadyForPlayer(root, kSceneIntermission)) {
+            if (SoakLeaveIntermission(p, root, frame + 1))
+                busyUntil = frame + 30;
+            else if (frame % 8 == 0)
+                p.Click(frame + 1, 320, 240, true);
         } else if (top >= 0 && frame % 8 == 0) {
             // The adventure, the map's panels after it, or any other scene: read on.
             p.Click(frame + 1, 320, 400);
@@ -158,6 +204,8 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
     EXPECT_EQ(fault, "") << "seed " << seed << ", frame " << ran;
     EXPECT_GE(mapFrames, frames) << "seed " << seed << ": the map ran " << mapFrames << " frames in " << ran;
     std::printf("soak: %d map frames, %d map starts, %d frames in all\n", mapFrames, mapStarts, ran);
+    for (const auto& [scene, count] : awayFrames)
+        std::printf("  %d frames away from the map in scene %d\n", count, scene);
 }
 
 } // namespace
