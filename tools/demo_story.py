@@ -450,8 +450,8 @@ def battle_animation():
 
     # The mill's battle background: a dawn sky behind, the meadow in front.
     vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
-    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="1280"/>'
-             '<symbol name="%s" x="640" left="-640" right="640" move="1280"/>%s</line>')
+    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="640"/>'
+             '<symbol name="%s" x="640" left="-640" right="640" move="640"/>%s</line>')
     text("demo/mill_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
                                         '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
                                         '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])

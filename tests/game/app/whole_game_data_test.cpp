@@ -405,7 +405,7 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
     // The battle backgrounds of the maps and of the dictionary's list.
     std::map<int, std::string> backs;
     ASSERT_EQ(LoadLineTable(&backs, ConfigStore().Get("BATTLE_BACK")), 0);
-    EXPECT_EQ(backs.size(), 2u);
+    EXPECT_EQ(backs.size(), 3u); // the moor by night and at dawn, the mill
     for (const auto& [line, back] : backs) {
         CDemoBackSymbolManager symbols;
         std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));

@@ -251,7 +251,9 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     player.maxFrames = 2500;
     player.Run(DemoFolder());
     EXPECT_EQ(stage, kDone);
-    EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"}));
+    EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
+                                                  "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON",
+                                                  "RAIDER_LORD_VARGA"}));
     // The weapon icon played the battle animation when the game has it.
     EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
 }
