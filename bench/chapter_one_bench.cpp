@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -53,6 +54,16 @@ struct MapFrameTimes {
     bool won = false;
 };
 
+// The goal for the busiest frame: 10 % of the 33 ms frame.
+constexpr double kFrameGoalMs = 1000.0 / 30.0 / 10.0;
+
+// VDR_BENCH_SLOW_FRAMES=1 lists every map frame over the goal with its state, to find what to profile.
+bool ListSlowFrames()
+{
+    static const bool list = std::getenv("VDR_BENCH_SLOW_FRAMES") != nullptr;
+    return list;
+}
+
 double Median(std::vector<double> values)
 {
     if (values.empty())
@@ -89,6 +100,9 @@ MapFrameTimes PlayChapterOne()
                 times.setUpMs = ms;
             } else {
                 times.ms.push_back(ms);
+                if (ListSlowFrames() && ms > kFrameGoalMs)
+                    std::fprintf(stderr, "slow map frame %d: %.2f ms, state %d, ended at %.6f s (monotonic)\n", frame, ms,
+                                 state, std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 wall.push_back(wallMs);
                 if (ms > times.busiestMs) {
                     times.busiestMs = ms;
@@ -138,7 +152,7 @@ void BM_ChapterOneMapFrames(benchmark::State& state)
         state.counters["setup_ms"] = times.setUpMs;
         state.counters["map_frames"] = static_cast<double>(times.ms.size());
         state.counters["frames_over_3.3ms"] = static_cast<double>(
-            std::count_if(times.ms.begin(), times.ms.end(), [](double ms) { return ms > 1000.0 / 30.0 / 10.0; }));
+            std::count_if(times.ms.begin(), times.ms.end(), [](double ms) { return ms > kFrameGoalMs; }));
         state.counters["wall_busiest_ms"] = times.busiestWallMs;
         state.counters["wall_busiest_state"] = times.busiestWallState;
         state.counters["wall_median_ms"] = times.medianWallMs;

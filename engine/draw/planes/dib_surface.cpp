@@ -1,6 +1,7 @@
 #include "engine/draw/planes/dib_surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "engine/draw/planes/image_loader.h"
@@ -209,75 +210,92 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
         return 1;
     Clear(nullptr);
     CSurfaceInfo& out = *GetSurfaceInfo();
-    std::uint32_t textColor = m_renderer.GetTextColor();
-    std::uint32_t shadowColor = m_renderer.GetShadowColor();
-    // A text switched off (or measuring empty) leaves the text layer clear; only its shadow shows.
-    bool drawText = textColor != kNoColor;
-    {
-        RendererState keep(m_renderer);
-        // White text without smoothing at f times the size: the blue byte of each sample is
-        // its coverage.
-        m_renderer.SetTextColor(0xFFFFFF);
-        m_renderer.SetShadowColor(kNoColor);
-        m_renderer.SetQualityValue(platform::kQualityNonAntialiased);
-        m_renderer.SetHeight(m_renderer.GetHeight() * f);
-        m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
-        int w = 0, h = 0;
-        if (drawText)
-            m_renderer.GetExtent(&w, &h);
-        drawText = drawText && w > 0 && h > 0;
-        // The samples cover the whole picture, so text drawn at an offset (a shadow) is not cut
-        // off at its own measurement.
-        CDibSurface temporary;
-        if (temporary.CreateDib(outW * f, outH * f, 32, true) != 0)
-            return 2;
-        if (drawText) {
-            temporary.GetSurfaceInfo()->fillColor = out.fillColor;
-            temporary.Clear(nullptr);
-            m_renderer.Draw(temporary.GetDC(), m_offsetX * f, m_offsetY * f);
-            CSurfaceInfo& sample = *temporary.GetSurfaceInfo();
-            auto red = static_cast<std::uint8_t>(textColor & 0xFF);
-            auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
-            auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
-            for (int y = 0; y < outH; ++y)
-                for (int x = 0; x < outW; ++x) {
-                    int sum = 0;
-                    for (int sy = 0; sy < f; ++sy) {
-                        const std::uint8_t* row = sample.CellAt(f * x, f * y + sy);
-                        for (int sx = 0; sx < f; ++sx)
-                            sum += row[sx * 4];
-                    }
-                    std::uint8_t* d = out.CellAt(x, y);
-                    d[0] = blue;
-                    d[1] = green;
-                    d[2] = red;
-                    d[3] = static_cast<std::uint8_t>(sum / (f * f));
-                }
-        }
+    const std::uint32_t textColor = m_renderer.GetTextColor();
+    const std::uint32_t shadowColor = m_renderer.GetShadowColor();
+    const bool wantText = textColor != kNoColor;
+    const bool wantShadow = shadowColor != kNoColor;
+    const int shadowDx = m_renderer.GetShadowDx();
+    const int shadowDy = m_renderer.GetShadowDy();
+    // The shadow is the text's own coverage moved by the shadow offset, so one drawing at f times
+    // the size serves both: the samples get a margin of the offset on every side, so that neither
+    // the text nor its shadow is cut off inside the picture.
+    const int marginX = wantShadow ? std::abs(shadowDx) : 0;
+    const int marginY = wantShadow ? std::abs(shadowDy) : 0;
+    RendererState keep(m_renderer);
+    // White text without smoothing at f times the size: the blue byte of each sample is its
+    // coverage.
+    m_renderer.SetTextColor(0xFFFFFF);
+    m_renderer.SetShadowColor(kNoColor);
+    m_renderer.SetQualityValue(platform::kQualityNonAntialiased);
+    m_renderer.SetHeight(m_renderer.GetHeight() * f);
+    m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
+    CDibSurface samples;
+    if (samples.CreateDib((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+        return 2;
+    if (!wantText && !wantShadow)
+        return 0;
+    int w = 0, h = 0;
+    m_renderer.GetExtent(&w, &h);
+    // A text measuring empty leaves the picture clear.
+    if (w <= 0 || h <= 0)
+        return 0;
+    // The text's samples lie on the picture's fill; the shadow's on a clear (0) one.
+    auto drawSamples = [&](CDibSurface& into, std::uint32_t fill) {
+        into.GetSurfaceInfo()->fillColor = fill;
+        into.Clear(nullptr);
+        m_renderer.Draw(into.GetDC(), (m_offsetX + marginX) * f, (m_offsetY + marginY) * f);
+    };
+    drawSamples(samples, wantText ? out.fillColor : 0);
+    // Over a picture filled with a colour the shadow needs samples of its own.
+    CDibSurface shadowSamples;
+    const CSurfaceInfo* shadowSource = samples.GetSurfaceInfo();
+    if (wantText && wantShadow && out.fillColor != 0) {
+        if (shadowSamples.CreateDib((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+            return 0;
+        drawSamples(shadowSamples, 0);
+        shadowSource = shadowSamples.GetSurfaceInfo();
     }
-    if (shadowColor == kNoColor)
+    // The mean coverage of the f x f samples whose corner is (x, y) in picture cells.
+    auto coverage = [f](const CSurfaceInfo& sample, int x, int y) {
+        int sum = 0;
+        for (int sy = 0; sy < f; ++sy) {
+            const std::uint8_t* row = sample.CellAt(f * x, f * y + sy);
+            for (int sx = 0; sx < f; ++sx)
+                sum += row[sx * 4];
+        }
+        return static_cast<std::uint8_t>(sum / (f * f));
+    };
+    if (wantText) {
+        const CSurfaceInfo& sample = *samples.GetSurfaceInfo();
+        auto red = static_cast<std::uint8_t>(textColor & 0xFF);
+        auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
+        auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
+        for (int y = 0; y < outH; ++y)
+            for (int x = 0; x < outW; ++x) {
+                std::uint8_t* d = out.CellAt(x, y);
+                d[0] = blue;
+                d[1] = green;
+                d[2] = red;
+                d[3] = coverage(sample, x + marginX, y + marginY);
+            }
+    }
+    if (!wantShadow)
         return 0;
-    // The shadow: the same text in the shadow colour at the shadow offset, in a picture of the
-    // same size, composed under the text.
-    CTextDibSurface shadow;
-    shadow.m_renderer = m_renderer;
-    shadow.m_renderer.SetTextColor(shadowColor);
-    shadow.m_renderer.SetShadowColor(kNoColor);
-    shadow.SetOffset(m_offsetX + m_renderer.GetShadowDx(), m_offsetY + m_renderer.GetShadowDy());
-    if (shadow.RenderAntialiasSized(f, outW, outH) != 0)
-        return 0;
-    CSurfaceInfo& under = *shadow.GetSurfaceInfo();
+    // The shadow in the shadow colour at the shadow offset, composed under the text.
+    const std::uint8_t under[3] = {static_cast<std::uint8_t>((shadowColor >> 16) & 0xFF),
+                                   static_cast<std::uint8_t>((shadowColor >> 8) & 0xFF),
+                                   static_cast<std::uint8_t>(shadowColor & 0xFF)};
     for (int y = 0; y < outH; ++y)
         for (int x = 0; x < outW; ++x) {
             std::uint8_t* t = out.CellAt(x, y);
-            const std::uint8_t* u = under.CellAt(x, y);
-            int textAlpha = drawText ? t[3] : 0;
-            int b = u[3] * (255 - textAlpha) / 255;
+            const int shadowAlpha = coverage(*shadowSource, x + marginX - shadowDx, y + marginY - shadowDy);
+            int textAlpha = wantText ? t[3] : 0;
+            int b = shadowAlpha * (255 - textAlpha) / 255;
             int c = b + textAlpha;
             if (c == 0 || b == 0)
                 continue;
             for (int k = 0; k < 3; ++k)
-                t[k] = static_cast<std::uint8_t>((t[k] * textAlpha + u[k] * b) / c);
+                t[k] = static_cast<std::uint8_t>((t[k] * textAlpha + under[k] * b) / c);
             t[3] = static_cast<std::uint8_t>(c);
         }
     return 0;

@@ -227,6 +227,53 @@ TEST_F(FakeFonts, ShadowIsComposedUnderTheText)
     EXPECT_EQ(dib.GetSurfaceInfo()->CellAt(5, 0)[3], 0);
 }
 
+// The shadow is the text's coverage moved by the shadow offset, whichever way it points: a
+// shadow alone matches the text alone drawn at the moved offset. (A fill without blue leaves the
+// samples' coverage as it is, but makes the shadow's samples apart from the text's.)
+TEST_F(FakeFonts, AntialiasedShadowIsTheTextMovedByItsOffset)
+{
+    struct ShadowCase {
+        int dx, dy;
+        std::uint32_t fill;
+    };
+    const ShadowCase cases[] = {{2, 3, 0}, {-2, -1, 0}, {3, -2, 0}, {0, 0, 0}, {-1, 2, 0x00FFFF00}};
+    for (const ShadowCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " fill " << c.fill);
+        auto render = [&](std::uint32_t text, std::uint32_t shadow, int offsetX, int offsetY, CTextDibSurface* dib) {
+            CTextRenderer& r = dib->GetRenderer();
+            r.SetText("|xa x\r\nx|");
+            r.SetHeight(5);
+            r.SetLinePitch(6);
+            r.SetTextColor(text);
+            r.SetShadowColor(shadow);
+            r.SetShadowOffset(c.dx, c.dy);
+            dib->SetOffset(offsetX, offsetY);
+            dib->GetSurfaceInfo()->fillColor = c.fill;
+            ASSERT_EQ(dib->RenderAntialias4x(), 0);
+        };
+        CTextDibSurface shadowOnly, textOnly, both;
+        render(kNoColor, 0x000080, 1, 1, &shadowOnly);
+        render(0x000080, kNoColor, 1 + c.dx, 1 + c.dy, &textOnly);
+        render(0xFFFFFF, 0x000080, 1, 1, &both);
+        int sw = 0, sh = 0, tw = 0, th = 0;
+        shadowOnly.GetSize(&sw, &sh);
+        textOnly.GetSize(&tw, &th);
+        int shadowCells = 0;
+        for (int y = 0; y < std::min(sh, th); ++y)
+            for (int x = 0; x < std::min(sw, tw); ++x) {
+                const std::uint8_t* s = shadowOnly.GetSurfaceInfo()->CellAt(x, y);
+                ASSERT_EQ(s[3], textOnly.GetSurfaceInfo()->CellAt(x, y)[3]) << x << "," << y;
+                if (s[3] == 0)
+                    continue;
+                ++shadowCells;
+                EXPECT_EQ(s[2], 0x80);
+                // Under the text the shadow never shows more than the text and shadow together.
+                EXPECT_GE(both.GetSurfaceInfo()->CellAt(x, y)[3], s[3]);
+            }
+        EXPECT_GT(shadowCells, 0);
+    }
+}
+
 TEST_F(FakeFonts, RotatedTextTurnsClockwise)
 {
     CTextDibSurface dib;
