@@ -33,40 +33,14 @@
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/app/sample_data_test.h"
 
 namespace {
 
 using namespace VDR;
 
 // Runs in demo/, as the program does.
-class DemoDataTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // The source tree from the environment, else from where this file lies.
-        const char* source = std::getenv("VDR_SOURCE_DIR");
-        std::filesystem::path root = source ? std::filesystem::path(source)
-                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-        if (!std::filesystem::exists(root / "demo" / "data1" / "config.xml"))
-            GTEST_SKIP() << "no sample game under " << root;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(root / "demo");
-        // Relative names resolve against the file layer's base folder, kept from its first use.
-        orvascoEngine::ResetBaseFolder();
-        GlobalTables() = CGlobalTables();
-        ConfigStore().Clear();
-        LoadConfig(&ConfigStore(), "data1/config.xml");
-    }
-    void TearDown() override
-    {
-        if (!saved.empty()) {
-            std::filesystem::current_path(saved);
-            orvascoEngine::ResetBaseFolder();
-        }
-        ConfigStore().Clear();
-    }
-    std::filesystem::path saved;
-};
+class DemoDataTest : public test::SampleDataTest {};
 
 TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
 {

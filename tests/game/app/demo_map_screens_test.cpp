@@ -27,35 +27,14 @@
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/app/sample_data_test.h"
 
 namespace {
 
 using namespace VDR;
 
-class DemoMapScreensTest : public ::testing::Test {
+class DemoMapScreensTest : public test::SampleDataTest {
 protected:
-    void SetUp() override
-    {
-        const char* source = std::getenv("VDR_SOURCE_DIR");
-        std::filesystem::path root = source ? std::filesystem::path(source)
-                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-        if (!std::filesystem::exists(root / "demo" / "data1" / "config.xml"))
-            GTEST_SKIP() << "no sample game under " << root;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(root / "demo");
-        orvascoEngine::ResetBaseFolder();
-        GlobalTables() = CGlobalTables();
-        ConfigStore().Clear();
-        LoadConfig(&ConfigStore(), "data1/config.xml");
-    }
-    void TearDown() override
-    {
-        if (!saved.empty()) {
-            std::filesystem::current_path(saved);
-            orvascoEngine::ResetBaseFolder();
-        }
-        ConfigStore().Clear();
-    }
     template <class T>
     std::unique_ptr<T> Make(CGuiDef& defs, const std::string& name)
     {
@@ -66,8 +45,6 @@ protected:
             obj.release();
         return std::unique_ptr<T>(typed);
     }
-
-    std::filesystem::path saved;
 };
 
 template <class T>

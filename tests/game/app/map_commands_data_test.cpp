@@ -25,6 +25,7 @@
 #include "game/map/unit_sprite.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/app/sample_data_test.h"
 
 namespace {
 
@@ -256,31 +257,9 @@ std::vector<Lookup> MapScreenLookups()
     return rows;
 }
 
-class MapCommandsDataTest : public ::testing::Test {
+class MapCommandsDataTest : public test::SampleDataTest {
 protected:
-    void SetUp() override
-    {
-        const char* source = std::getenv("VDR_SOURCE_DIR");
-        std::filesystem::path root = source ? std::filesystem::path(source)
-                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-        if (!std::filesystem::exists(root / "demo" / "data1" / "gui" / "slg_commands.xml"))
-            GTEST_SKIP() << "no sample game under " << root;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(root / "demo");
-        orvascoEngine::ResetBaseFolder();
-        GlobalTables() = CGlobalTables();
-        ConfigStore().Clear();
-        LoadConfig(&ConfigStore(), "data1/config.xml");
-    }
-    void TearDown() override
-    {
-        if (!saved.empty()) {
-            std::filesystem::current_path(saved);
-            orvascoEngine::ResetBaseFolder();
-        }
-        ConfigStore().Clear();
-    }
-    std::filesystem::path saved;
+    MapCommandsDataTest() : SampleDataTest("data1/gui/slg_commands.xml") {}
 };
 
 TEST_F(MapCommandsDataTest, EveryScreenTheMapStatesMakeHasTheChildrenTheyLookUp)

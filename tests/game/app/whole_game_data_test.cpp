@@ -37,6 +37,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
+#include "tests/game/app/sample_data_test.h"
 
 namespace VDR {
 namespace {
@@ -59,32 +60,9 @@ std::string NameOf(const orvascoEngine::CNameTable& table, std::int32_t number)
     return "";
 }
 
-class WholeGameDataTest : public ::testing::Test {
+class WholeGameDataTest : public test::SampleDataTest {
 protected:
-    void SetUp() override
-    {
-        const char* source = std::getenv("VDR_SOURCE_DIR");
-        std::filesystem::path root = source ? std::filesystem::path(source)
-                                            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-        if (!std::filesystem::exists(root / "demo" / "map" / "02_mill.xml"))
-            GTEST_SKIP() << "no chapter 2 in the sample game under " << root;
-        demo = root / "demo";
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(demo);
-        orvascoEngine::ResetBaseFolder();
-        GlobalTables() = CGlobalTables();
-        ConfigStore().Clear();
-        LoadConfig(&ConfigStore(), "data1/config.xml");
-    }
-    void TearDown() override
-    {
-        if (!saved.empty()) {
-            std::filesystem::current_path(saved);
-            orvascoEngine::ResetBaseFolder();
-        }
-        ConfigStore().Clear();
-        GlobalTables() = CGlobalTables();
-    }
+    WholeGameDataTest() : SampleDataTest("map/02_mill.xml") {}
 
     // The boot scene's load into the harness's data root, with the sound names.
     void Boot(test::CAdvHarness& h)
@@ -124,8 +102,6 @@ protected:
         return std::filesystem::exists(demo / p);
     }
 
-    std::filesystem::path demo;
-    std::filesystem::path saved;
     CWeaponTable weapons;
     CSpiritRegistry spirits;
     CItemRegistry items;
