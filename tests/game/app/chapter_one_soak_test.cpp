@@ -18,6 +18,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
 #include "game/gui/button.h"
+#include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/system_menu.h"
 #include "game/intermission/inter_top_menu.h"
@@ -35,6 +36,9 @@ namespace {
 
 constexpr int kSoakLKey = 0x26;
 constexpr int kSoakCtrlKey = 0x1D;
+// Longer than any scene away from the map takes with the soak's way back (the adventure is the
+// longest, well under this).
+constexpr int kSoakStuckFrames = 6000;
 
 int SoakEnvInt(const char* name, int fallback)
 {
@@ -122,11 +126,13 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
     // The map scene last seen on top: an exchange's animation scene runs above it.
     CSlgScene* mapScene = nullptr;
     std::map<int, int> awayFrames;
+    int lastAwayScene = -1, awaySince = 0;
     std::string fault;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int top = test::TopSceneId(root);
         const CSceneContext* ctx = root.FrameContext();
         if (top == kSceneMapBattle || (inMap && top == kSceneBattleDemo)) {
+            lastAwayScene = -1;
             if (!inMap)
                 ++mapStarts;
             inMap = true;
@@ -172,6 +178,17 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
         inMap = false;
         mapScene = nullptr;
         ++awayFrames[top];
+        // A scene that never lets the player on is a fault of its own: say what it waits for.
+        if (top != lastAwayScene) {
+            lastAwayScene = top;
+            awaySince = frame;
+        } else if (frame - awaySince > kSoakStuckFrames) {
+            IGameInput* input = root.GetInput();
+            fault = "scene " + std::to_string(top) + " for " + std::to_string(frame - awaySince) +
+                    " frames: pointer " + (input && input->IsCursorVisible() ? "shown" : "hidden") + ", input " +
+                    (input && input->IsLocked() ? "locked" : "free") + ", fade " + (root.IsFadeIdle() ? "idle" : "running");
+            return true;
+        }
         if (frame < busyUntil)
             return false;
         // Away from the map: the way back into it.
