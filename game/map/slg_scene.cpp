@@ -353,8 +353,12 @@ void CSlgScene::OnFadeComplete()
     case slg_scene_state::kEnding:
         if (m_services)
             m_services->HideTip();
-        if (m_input)
+        // A ring left in its opening or closing glide keeps the mouse paused: the next scene
+        // would never see a click.
+        if (m_input) {
             m_input->SetDragSuspended(false);
+            m_input->SetMousePaused(false);
+        }
         if (GetSceneRequests())
             GetSceneRequests()->ReturnScene();
         SetState(slg_scene_state::kRunning);

@@ -186,7 +186,9 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
             IGameInput* input = root.GetInput();
             fault = "scene " + std::to_string(top) + " for " + std::to_string(frame - awaySince) +
                     " frames: pointer " + (input && input->IsCursorVisible() ? "shown" : "hidden") + ", input " +
-                    (input && input->IsLocked() ? "locked" : "free") + ", fade " + (root.IsFadeIdle() ? "idle" : "running");
+                    (input && input->IsLocked() ? "locked" : "free") + ", fade " + (root.IsFadeIdle() ? "idle" : "running") +
+                    " (picture: " + FramePath("soak_stuck.png") + ")";
+            WriteFramePng(p.LastFrame(), FramePath("soak_stuck.png"));
             return true;
         }
         if (frame < busyUntil)
@@ -211,6 +213,10 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
                 busyUntil = frame + 30;
             else if (frame % 8 == 0)
                 p.Click(frame + 1, 320, 240, true);
+        } else if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
+            // The save list (from the defeat's continue panel): back out as a player does.
+            p.Click(frame + 1, 320, 240, true);
+            busyUntil = frame + 30;
         } else if (top >= 0 && frame % 8 == 0) {
             // The adventure, the map's panels after it, or any other scene: read on.
             p.Click(frame + 1, 320, 400);

@@ -44,8 +44,8 @@ public:
     }
     void GetCursorOffset(int* px, int* py) const override { *px = *py = 0; }
     void SetCursorOffset(int, int) override {}
-    bool IsMousePaused() const override { return false; }
-    void SetMousePaused(bool) override {}
+    bool IsMousePaused() const override { return mousePaused; }
+    void SetMousePaused(bool value) override { mousePaused = value; }
     bool IsCursorVisible() const override { return cursorVisible; }
     void SetCursorVisible(bool value) override { cursorVisible = value; }
     bool IsDragSuspended() const override { return dragSuspended; }
@@ -57,6 +57,7 @@ public:
     bool locked = false;
     bool cursorVisible = true;
     bool dragSuspended = false;
+    bool mousePaused = false;
     int x = 0, y = 0;
     std::set<int> pushedKeys;
 };

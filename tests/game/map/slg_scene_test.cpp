@@ -133,11 +133,17 @@ TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)
     Frame();
     EXPECT_EQ(s->GetState(), slg_scene_state::kMapEnd);
     input.pushedKeys.clear();
+    // A ring caught in its opening glide has the mouse paused; the map ends all the same.
+    input.mousePaused = true;
+    input.dragSuspended = true;
     Frame();
     EXPECT_EQ(s->GetState(), slg_scene_state::kEnding);
     EXPECT_EQ(services.calls.back(), "fade-out 15");
     services.FinishFade();
     EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    // The next scene gets the mouse back: nothing the map left paused keeps it from clicks.
+    EXPECT_FALSE(input.mousePaused);
+    EXPECT_FALSE(input.dragSuspended);
     EXPECT_EQ(caller.valueStack, (std::deque<int>{1, -1}));
     EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "end-flag"), services.calls.end());
 }
