@@ -82,10 +82,10 @@ protected:
     // The keep variant: hover is the hit test alone, and a kept button releases on a click.
     void RunKeepPointer(CSceneContext& ctx);
     virtual void OnRelease(CSceneContext& ctx) {}
-
-private:
     // One step of the normal, over and pressed states; false for any other state.
     bool StepPointer(CSceneContext& ctx, bool hover, int button);
+
+private:
 
     orvascoEngine::Rect m_hit;
     std::string m_tooltipText;

@@ -147,6 +147,10 @@ struct CMapParser : sp::grammar<CMapParser> {
                 o.top = g->b;
                 o.bottom = g->c;
                 o.right = g->d;
+                // The file's rectangle is where the cell takes the pointer: the creation
+                // rectangle (the top half of a 64 x 32 cell) reaches past a raised cell's drawn
+                // diamond into the cells around it.
+                o.SetHitRect({g->a, g->b, g->d, g->c});
             };
             auto setPos = [g](const char*, const char*) {
                 g->cell->SetX(g->a);

@@ -86,6 +86,10 @@ void CSlgMap::Process(CSceneContext& ctx)
         if (!IsActive())
             return;
         Update(ctx);
+        int px = -1, py = -1;
+        if (ctx.input)
+            ctx.input->GetPointerPos(&px, &py);
+        overlaySettings.pointerCell = ctx.input ? CellAt(px, py) : -1;
     } else if (!IsVisible()) {
         return;
     }
@@ -127,6 +131,17 @@ int CSlgMap::Y() const
 {
     CDrawState s;
     return GetDrawState(s, false)->y;
+}
+
+int CSlgMap::CellAt(int x, int y) const
+{
+    // Cells draw in index order, so the last one that holds the point is the one seen there.
+    for (int i = CellCount() - 1; i >= 0; --i) {
+        const CMapCell* cell = GetCell(i);
+        if (cell && cell->overlay && cell->overlay->IsActive() && cell->overlay->HitTest(x, y))
+            return i;
+    }
+    return -1;
 }
 
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const

@@ -113,6 +113,9 @@ public:
     // False for an index outside the array; world adds the view's position.
     bool GetCellPos(int index, int* outX, int* outY, bool world) const;
     void CenterOnCell(int index);
+    // The cell drawn in front (last in index order) among those whose active overlay's
+    // rectangle holds the screen point; -1 none.
+    int CellAt(int x, int y) const;
     // Takes cell as cell index; its overlay gets the view's settings.
     void SetCell(std::unique_ptr<CMapCell> cell, int index);
     // One drag step: button 0 held (input state 4) and the pointer position. True while it

@@ -1,8 +1,10 @@
 #include "game/map/range_overlay_cell.h"
 
 #include "game/data/weapon.h"
+#include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
+#include "game/map/map_view.h"
 
 namespace VDR {
 
@@ -65,6 +67,17 @@ void CRangeOverlayCell::Process(CSceneContext& ctx)
     } else if (IsVisible()) {
         Draw(ctx);
     }
+}
+
+void CRangeOverlayCell::Update(CSceneContext& ctx)
+{
+    if (!ctx.input || !settings)
+        return;
+    int x = 0, y = 0;
+    ctx.input->GetPointerPos(&x, &y);
+    const auto* cell = dynamic_cast<const CMapCell*>(GetParent().get());
+    const bool front = !cell || cell->index == settings->pointerCell;
+    StepPointer(ctx, front && HitTest(x, y), ctx.input->GetButton(kButtonDecide));
 }
 
 void CRangeOverlayCell::OnFocus(CSceneContext& ctx)

@@ -33,6 +33,10 @@ struct COverlaySettings {
     int heightReach = 0;
     int coreMin = 0, coreMax = 0;
     int wholeMin = 0, wholeMax = 0;
+    // The cell whose overlay holds the pointer and is drawn in front of every other that holds
+    // it (-1 none); the map view sets it each update pass, and only that overlay follows the
+    // pointer, so raised cells whose rectangles overlap give the click to the front one.
+    int pointerCell = -1;
     // Not owned (the map world's); null draws nothing.
     CGraphicObject* graphics[kGridGraphicCount] = {};
 };
@@ -45,6 +49,9 @@ public:
     // Update pass: the pointer logic while the settings' highlight is on and the overlay is
     // active; draw pass, when visible: Draw.
     void Process(CSceneContext& ctx) override;
+    // The button's pointer logic, with the pointer over the overlay only while its cell is the
+    // settings' pointer cell (an overlay outside a cell follows its own rectangle alone).
+    void Update(CSceneContext& ctx) override;
     // Weapon range, movement range, highlight, grid, each over the one before.
     void Draw(CSceneContext& ctx) override;
     // The button's focus, then the cell (the parent) is told to select itself (state 1).

@@ -259,6 +259,107 @@ TEST_F(CellSelectionTest, WithTheHighlightOffCellsIgnoreThePointer)
     EXPECT_EQ(world.GetCell(1)->overlay->GetState(), kButtonNormal);
 }
 
+// A 3 x 3 diamond map laid out as the sample maps are: 64 x 32 cells, each raised by 8 pixels a
+// height step, with the file's pointer rectangle in the middle of the diamond. Heights by row:
+//   0 1 0 / 0 0 2 / 2 4 0
+// Cell 1 (height 1) sits half a step above cell 0, as a ford beside a stream; cell 7 (height 4)
+// is drawn exactly over cell 3 and hides it.
+class RaisedCellPickTest : public ::testing::Test {
+protected:
+    static constexpr int kHeights[9] = {0, 1, 0, 0, 0, 2, 2, 4, 0};
+
+    RaisedCellPickTest()
+    {
+        Load(std::vector<int>(std::begin(kHeights), std::end(kHeights)));
+        world.input = &input;
+    }
+    // Rows of three cells with these heights.
+    void Load(const std::vector<int>& heights)
+    {
+        std::string chips;
+        const int count = static_cast<int>(heights.size());
+        for (int i = 0; i < count; ++i) {
+            int x = i % 3, y = i / 3;
+            chips += "<chip index=\"" + std::to_string(i) + "\"><info><need move=\"1\" height=\"" +
+                     std::to_string(heights[static_cast<size_t>(i)]) +
+                     "\"/><range left=\"16\" top=\"8\" bottom=\"24\" right=\"48\"/></info><pos x=\"" +
+                     std::to_string(Left(x, y)) + "\" y=\"" +
+                     std::to_string(Top(x, y, heights[static_cast<size_t>(i)])) +
+                     "\"/><obj></obj></chip>";
+        }
+        world.map = orvascoEngine::make_ref<CSlgMap>();
+        EXPECT_TRUE(world.map->LoadText("<map size=\"" + std::to_string(count) + "\"><spritedef src=\"none.def\"/><back><demo src=\"none\"/>"
+                                        "</back><rect left=\"0\" top=\"0\" bottom=\"400\" right=\"600\"/>" +
+                                            chips + "</map>",
+                                        "raised"));
+        // The view stays where the test puts it, whatever the start cell centred.
+        world.map->SetX(0);
+        world.map->SetY(0);
+        world.map->overlaySettings.highlight = true;
+    }
+    static int Left(int x, int y) { return 200 + 32 * (x - y); }
+    static int Top(int x, int y, int height) { return 100 + 16 * (x + y) - 8 * height; }
+
+    // The cursor cell after the pointer came to (x, y) from outside the map.
+    int Pick(int x, int y)
+    {
+        world.SetVariable(-10, -99);
+        MoveTo(0, 0);
+        return MoveTo(x, y);
+    }
+    // The cursor cell after one frame with the pointer at (x, y).
+    int MoveTo(int x, int y)
+    {
+        input.Frame(x, y, 0);
+        world.isUpdatePass = true;
+        world.map->Process(world);
+        return world.GetVariable(-10);
+    }
+
+    CSlgWorld world;
+    test::ScriptedInput input;
+};
+
+TEST_F(RaisedCellPickTest, TheDrawnMiddleOfEachCellPicksTheCellDrawnThere)
+{
+    for (int i = 0; i < 9; ++i) {
+        int left = Left(i % 3, i / 3), top = Top(i % 3, i / 3, kHeights[i]);
+        // Cell 3 lies wholly behind cell 7: its middle is cell 7's.
+        int front = i == 3 ? 7 : i;
+        // The diamond's middle, and the point the headless plays click (2 pixels above it).
+        EXPECT_EQ(Pick(left + 32, top + 16), front) << "middle of cell " << i;
+        EXPECT_EQ(Pick(left + 32, top + 14), front) << "click point of cell " << i;
+    }
+}
+
+TEST_F(RaisedCellPickTest, AFordCellDoesNotTakeTheStreamCellsPointerBesideIt)
+{
+    // The pointer on cell 0 just left of and above cell 1's left corner: cell 1 is raised into
+    // the rows of cell 0 but its diamond does not reach there.
+    EXPECT_EQ(Pick(Left(0, 0) + 34, Top(0, 0, 0) + 12), 0);
+    // On cell 1's own middle the raised cell is picked.
+    EXPECT_EQ(Pick(Left(1, 0) + 32, Top(1, 0, 1) + 16), 1);
+}
+
+TEST_F(RaisedCellPickTest, WhereRectanglesOverlapTheCellDrawnInFrontKeepsThePointer)
+{
+    // Cell 4 (height 3) stands half a row above cell 0 (height 0): its rectangle covers the
+    // lower part of cell 0's, and it is drawn over cell 0 there.
+    Load({0, 0, 0, 0, 3, 0});
+    // Left of the middle, where cell 4's diamond has not yet reached the back-only point.
+    const int x = Left(0, 0) + 18;
+    const int overlap = Top(0, 0, 0) + 20, frontOnly = Top(1, 1, 3) + 20, backOnly = Top(0, 0, 0) + 10;
+    ASSERT_EQ(frontOnly, overlap + 8);
+    EXPECT_EQ(Pick(x, overlap), 4) << "arriving in both at once";
+    // Coming from the front cell's own part, and from the back cell's own part.
+    EXPECT_EQ(Pick(x, frontOnly), 4);
+    EXPECT_EQ(MoveTo(x, overlap), 4);
+    EXPECT_EQ(Pick(x, backOnly), 0);
+    EXPECT_EQ(MoveTo(x, overlap), 4);
+    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal) << "the hidden cell's overlay lets go";
+    EXPECT_EQ(MoveTo(x, backOnly), 0);
+}
+
 TEST(UnitSprites, TheSlotFollowsFacingStateAndPinch)
 {
     struct Case {
