@@ -1228,12 +1228,6 @@ def intermission_screens():
 # and the map tokens of the units.
 
 MAP_W, MAP_H = 12, 10
-# The map's margin of open moor on every side, so the picture covers the screen wherever the
-# view is scrolled; cell (x, y)'s bounding box lies 32 (x - y) right and 16 (x + y) down from
-# cell (0, 0)'s.
-MAP_MARGIN = 300
-MAP_ORIGIN = (MAP_MARGIN + 16 + 9 * 32, MAP_MARGIN + 24)
-MAP_SIZE = (720 + 2 * MAP_MARGIN, 400 + 2 * MAP_MARGIN)
 MOOR_TILE = (240, 200)
 # Terrain: colour, move cost, height, (hp, en, hit, defence) corrections.
 TERRAIN = {
@@ -1254,66 +1248,18 @@ def moor_terrain(x, y):
     return "heath"
 
 
-def cell_origin(x, y):
-    return MAP_ORIGIN[0] + 32 * (x - y), MAP_ORIGIN[1] + 16 * (x + y)
-
-
 def moor_tile(px, py):
     """Open moor at night: dark heather in soft bands."""
     band = 0.5 + 0.5 * math.sin((px + 2 * py) / 23.0)
     return mix((30, 38, 34), (44, 54, 44), band * 0.6)
 
 
-def chip(colour):
-    """A diamond of 64 x 32 with a dark rim; clear outside."""
-    def pixel(x, y):
-        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
-        if edge > 1.0:
-            return (0, 0, 0, 0)
-        if edge > 0.9:
-            return mix(colour, (20, 24, 20), 0.6) + (255,)
-        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
-    return pixel
-
-
 def moor_road_map():
-    bmp24("data1/map/moor_tile.bmp", MOOR_TILE[0], MOOR_TILE[1], moor_tile)
-    planes = [XML, "<planedef>", '<plane name="MOOR_TILE" src="data1/map/moor_tile.bmp"/>']
-    sprites = [XML, "<spritedef>", '<planedef src="data1/map/plane.xml"/>',
-               '<sprite name="MOOR_TILE"><plane name="MOOR_TILE"/>'
-               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % MOOR_TILE]
-    for name, (colour, _, _, _) in sorted(TERRAIN.items()):
-        oxa("data1/map/chip_%s.oxa" % name, 64, 32, chip(colour))
-        planes.append('<plane name="CHIP_%s" src="data1/map/chip_%s.oxa"/>' % (name.upper(), name))
-        sprites.append('<sprite name="CHIP_%s"><plane name="CHIP_%s"/>'
-                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (name.upper(), name.upper()))
-    text("data1/map/plane.xml", planes + ["</planedef>"])
-    text("data1/map/sprite.xml", sprites + ["</spritedef>"])
-    tiles = ['<graphic><sprite name="MOOR_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
-             for ty in range(0, MAP_SIZE[1], MOOR_TILE[1]) for tx in range(0, MAP_SIZE[0], MOOR_TILE[0])]
-    # The view's centre stays over the cells, where the picture covers the whole screen.
-    left, top = MAP_MARGIN + 100, MAP_MARGIN + 120
-    lines = [XML, '<map size="%d">' % (MAP_W * MAP_H), '<spritedef src="data1/map/sprite.xml"/>',
-             '<back><demo src="%s"/>' % demo_battle_backs.MOOR_ROAD_BACK + "".join(tiles) + "</back>",
-             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (left, top, top + 160, left + 520),
-             '<start index="%d"/>' % (4 * MAP_W + 2)]
-    for y in range(MAP_H):
-        for x in range(MAP_W):
-            terrain = moor_terrain(x, y)
-            _, cost, height, (hp, en, hit, defence) = TERRAIN[terrain]
-            def link(cx, cy):
-                return cy * MAP_W + cx if 0 <= cx < MAP_W and 0 <= cy < MAP_H else -1
-            px, py = cell_origin(x, y)
-            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
-                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
-                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
-                         '<range left="16" top="8" bottom="24" right="48"/></info>'
-                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="CHIP_%s"/><pos x="0" y="0"/></graphic>'
-                         '</obj></chip>'
-                         % (y * MAP_W + x, cost, height, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py, terrain.upper()))
-    lines.append("</map>")
-    text("map/01_moor_road.map", lines)
+    # The stone's height does not raise its picture.
+    write_map("map/01_moor_road.map", (MAP_W, MAP_H), TERRAIN, moor_terrain,
+              ("MOOR_TILE", "data1/map/moor_tile.bmp", MOOR_TILE, moor_tile),
+              ("data1/map/plane.xml", "data1/map/sprite.xml", "data1/map/chip_%s.oxa", "CHIP_%s"),
+              demo_battle_backs.MOOR_ROAD_BACK, (2, 4))
 
 
 def map_screen_definitions():
