@@ -189,6 +189,7 @@ def adventures():
         *msg("RIGHT", "FACE_CHIEF", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
         *msg("RIGHT", "FACE_CHIEF", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
         '  <valid ctrl="ADD"><chara id="%s"/></valid>' % ALLY,
+        '  <se ctrl="PLAY" id="JOIN"/>',
         '  <train id="%s" kind="EXP" type="ADD" value="300"/>' % ALLY,
         '  <item_ctrl ctrl="ADD"><item id="MEDI" value="1"/></item_ctrl>',
         *msg("LEFT", "FACE_DOVAN", "丘と土手に気をつけろ。\\n登れる所は限られている。"),
@@ -196,6 +197,7 @@ def adventures():
     # The closing: the clear chapter follows the proficiency; a handed-over game that reaches it
     # has the true end.
     scene("adv/02_mill_end.txt", "MILL_DAWN", "ENDING", [
+        '  <se ctrl="PLAY" id="WHEEL"/>',
         *msg("RIGHT", "FACE_CHIEF", "水車がまた回り出した。\\nありがとう。"),
         '  <cond hero="DOVAN">', *msg("LEFT", "FACE_DOVAN", "見張り小屋へ戻ろう。\\n灯りを絶やすな。"), "  </cond>",
         '  <cond hero="MIRETH">', *msg("LEFT", "FACE_MIRETH", "からくりの声が静かになったわ。"), "  </cond>",

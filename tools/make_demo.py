@@ -28,6 +28,8 @@ import demo_battle_backs  # noqa: E402
 SECTIONS += [demo_battle_backs]
 import demo_story  # noqa: E402
 SECTIONS += [demo_story]
+import demo_sound_effects  # noqa: E402
+SECTIONS += [demo_sound_effects]
 
 
 def loading_picture(x, y):

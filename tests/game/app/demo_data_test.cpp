@@ -148,7 +148,8 @@ TEST_F(DemoDataTest, ListsAndOverlaySymbols)
     EXPECT_TRUE(orvascoEngine::CArchiveFinder::FileExists(music.Entries().at(0)->path)) << music.Entries().at(0)->path;
     orvascoEngine::CSoundCache effects;
     EXPECT_EQ(effects.LoadList(ConfigStore().Get("SE")), 0);
-    EXPECT_EQ(effects.Entries().size(), 7u);
+    // Seven plain WAVE effects, the MIDI jingle and the IMA-ADPCM wheel.
+    EXPECT_EQ(effects.Entries().size(), 9u);
 
     CSymbolManager symbols;
     symbols.LoadFile(ConfigStore().Get("FOWARD"));

@@ -5,6 +5,8 @@
 // rows; nothing is logged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/cache/sound_cache.h"
 #include "engine/files/data_file.h"
+#include "engine/sound/midi_output.h"
+#include "engine/sound/sound_object_factory.h"
 #include "game/gui/definition_reader.h"
 #include "game/adventure/adv_script.h"
 #include "game/app/config_store.h"
@@ -35,6 +40,7 @@
 #include "game/map/world.h"
 #include "game/story/chara_dict.h"
 #include "game/tables/global_tables.h"
+#include "platform/audio_output.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/game/app/sample_data_test.h"
@@ -440,6 +446,52 @@ TEST_F(WholeGameDataTest, EveryTrackAndEffectHasItsFileAndBothDictionariesTheirR
         listed.insert(entry->id);
     for (const auto& [track, id] : musicIds.Entries())
         EXPECT_EQ(listed.count(track), 1u) << track;
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// Every effect of the list as the game's cache makes it, played alone through the mixer: the MIDI
+// jingle by the synthesiser, the IMA-ADPCM wheel by the compressed reader, the rest plain PCM.
+TEST_F(WholeGameDataTest, EveryEffectSoundsThroughTheMixerWithItsOwnKindOfSound)
+{
+    if (!orvascoEngine::IsDirectMusicUsable())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    test::CAdvHarness h;
+    Boot(h);
+    const platform::AudioBackend audio = platform::GetAudioBackend();
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    testfixture::ScopedLogCapture log;
+    std::map<std::string, int> kinds;
+    {
+        orvascoEngine::CSoundObjectFactory factory;
+        orvascoEngine::CSoundCache cache;
+        cache.SetFactory(&factory);
+        cache.SetTrigger(1);
+        ASSERT_EQ(cache.LoadList(ConfigStore().Get("SE")), 0);
+        std::vector<float> mixed(2 * 4800);
+        for (const auto& [name, n] : SoundGlobals().soundEffectNames.Entries()) {
+            SCOPED_TRACE(name);
+            orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> sound = cache.GetSound(n);
+            kinds[name] = sound->GetType();
+            cache.Play(n);
+            cache.Update();
+            EXPECT_TRUE(sound->IsPlay());
+            float peak = 0;
+            platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active();
+            ASSERT_NE(output, nullptr);
+            // Up to two seconds, a tenth at a time, until the effect ends.
+            for (int i = 0; i < 20 && sound->IsPlay(); ++i) {
+                output->Render(mixed.data(), 4800);
+                for (float v : mixed)
+                    peak = std::max(peak, std::fabs(v));
+            }
+            EXPECT_GT(peak, 0.02f);
+            sound->Stop();
+        }
+    }
+    platform::SetAudioBackend(audio);
+    EXPECT_EQ(kinds["JOIN"], orvascoEngine::kSoundMidi);
+    EXPECT_EQ(kinds["WHEEL"], orvascoEngine::kSoundWaveSwitchable);
+    EXPECT_EQ(kinds["SE_CLICK"], orvascoEngine::kSoundWaveSwitchable);
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
