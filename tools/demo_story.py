@@ -59,7 +59,9 @@ SCENARIO_ENTRIES.extend([
     '<scenario id="53_C"><title no="53">灯りの帰る道</title><adv src="adv/53_return.txt"/></scenario>',
 ])
 
-LEAD_INIT = ('<character id="%s"><init name="%s"><face id="FACE_CHIEF"/><map src="map/%s.xml"/>'
+# Each character's face (tools/demo_faces.py draws them).
+CHARA_FACES = {ALLY: "FACE_HESK", MILL_AUTOMATON: "FACE_MILL_AUTOMATON", BOSS: "FACE_VARGA"}
+LEAD_INIT = ('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
              '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/><growth type="FIGHT_STANDART"/>%s'
              '<fund strength="%d" magic="60" hit="%d" defence="%d" avoid="%d" skill="80" sp="%d"/>'
              '<battle hp="%d" en="%d" tough="%d" quick="110" move="%d" jump="%d"/>%s%s'
@@ -70,9 +72,9 @@ def chara_entry(key, name, token, actor, penalty, fund, battle, weapons, rank, i
     """token: the map token file (map/<token>.xml); actor: the battle animation (demo/<actor>.dat)."""
     strength, hit, defence, avoid, sp = fund
     hp, en, tough, move, jump = battle
-    return LEAD_INIT % (key, name, token, actor, token.upper(), penalty, strength, hit, defence, avoid, sp,
-                        hp, en, tough, move, jump, talent, "".join('<weapon id="%s"/>' % w for w in weapons),
-                        rank, items, growth)
+    return LEAD_INIT % (key, name, CHARA_FACES[key], token, actor, token.upper(), penalty, strength, hit, defence,
+                        avoid, sp, hp, en, tough, move, jump, talent,
+                        "".join('<weapon id="%s"/>' % w for w in weapons), rank, items, growth)
 
 
 CHARA_ENTRIES.extend([
@@ -186,8 +188,8 @@ def adventures():
         '  <cond hero="DOVAN">', *msg("RIGHT", "FACE_MIRETH", "隊長、丘の上に煙が見えるわ。"), "  </cond>",
         '  <cond hero="MIRETH">', *msg("LEFT", "FACE_DOVAN", "ミレス、あの機械兵の声は聞こえるか？"),
         *msg("RIGHT", "FACE_MIRETH", "ええ。水車を回せと命じられているみたい。"), "  </cond>",
-        *msg("RIGHT", "FACE_CHIEF", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
-        *msg("RIGHT", "FACE_CHIEF", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
+        *msg("RIGHT", "FACE_HESK", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
+        *msg("RIGHT", "FACE_HESK", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
         '  <valid ctrl="ADD"><chara id="%s"/></valid>' % ALLY,
         '  <se ctrl="PLAY" id="JOIN"/>',
         '  <train id="%s" kind="EXP" type="ADD" value="300"/>' % ALLY,
@@ -198,7 +200,7 @@ def adventures():
     # has the true end.
     scene("adv/02_mill_end.txt", "MILL_DAWN", "ENDING", [
         '  <se ctrl="PLAY" id="WHEEL"/>',
-        *msg("RIGHT", "FACE_CHIEF", "水車がまた回り出した。\\nありがとう。"),
+        *msg("RIGHT", "FACE_HESK", "水車がまた回り出した。\\nありがとう。"),
         '  <cond hero="DOVAN">', *msg("LEFT", "FACE_DOVAN", "見張り小屋へ戻ろう。\\n灯りを絶やすな。"), "  </cond>",
         '  <cond hero="MIRETH">', *msg("LEFT", "FACE_MIRETH", "からくりの声が静かになったわ。"), "  </cond>",
         # The last <next> that holds counts; the blocks stay flat (a skipped block ends at the
@@ -365,11 +367,11 @@ def sections():
 
 
 def battle_animation():
-    actors = [("hesk", "FACE_CHIEF", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
-                                                      ("DODGE", "おっと。")]),
-              ("mill_automaton", "FACE_CHIEF", "LEFT", "automaton", [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"),
-                                                                    ("DODGE", "回避行動。")]),
-              ("varga", "FACE_CHIEF", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
+    actors = [("hesk", "FACE_HESK", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
+                                                     ("DODGE", "おっと。")]),
+              ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
+               [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"), ("DODGE", "回避行動。")]),
+              ("varga", "FACE_VARGA", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
                                                         ("DODGE", "遅いわ。")])]
     for token, face, side, body, quotes in actors:
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +

@@ -30,6 +30,8 @@ import demo_story  # noqa: E402
 SECTIONS += [demo_story]
 import demo_sound_effects  # noqa: E402
 SECTIONS += [demo_sound_effects]
+import demo_faces  # noqa: E402
+SECTIONS += [demo_faces]
 
 
 def loading_picture(x, y):
@@ -51,17 +53,6 @@ def cursor(x, y):
         edge = x == 0 or x == y or x + y // 2 >= 19 or y == 23
         return (30, 20, 10) if edge else (250, 230, 170)
     return (0, 255, 0)
-
-
-def portrait(base):
-    def pixel(x, y):
-        dx, dy = x - 64, y - 60
-        if dx * dx + dy * dy <= 40 * 40:
-            return mix(base, (250, 220, 190), 0.6)
-        if y > 100 and abs(dx) < 56:
-            return base
-        return (0, 255, 0)
-    return pixel
 
 
 GROWTH_TYPES = ["NORMAL"]
@@ -99,25 +90,6 @@ def main():
                                       '<graphic name="CURSOL_G"><sprite name="CURSOR"/></graphic>',
                                       "</symbol>"])
 
-    # Faces of the two leads.
-    bmp24("data1/face/dovan.bmp", 128, 160, portrait((60, 80, 140)))
-    bmp24("data1/face/mireth.bmp", 128, 160, portrait((140, 70, 60)))
-    bmp24("data1/face/chief.bmp", 128, 160, portrait((90, 60, 40)))
-    text("data1/face/plane.xml", [XML, "<planedef>", '<plane name="DOVAN" src="data1/face/dovan.bmp"/>',
-                                  '<plane name="MIRETH" src="data1/face/mireth.bmp"/>',
-                                  '<plane name="CHIEF" src="data1/face/chief.bmp"/>', "</planedef>"])
-    text("data1/face/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/face/plane.xml"/>'] +
-         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="128" bottom="160"/></sprite>'
-          % (n, n) for n in ("DOVAN", "MIRETH", "CHIEF")] + ["</spritedef>"])
-    for name in ("DOVAN", "MIRETH", "CHIEF"):
-        text("data1/face/%s.xml" % name.lower(), ['<face><spritedef src="data1/face/sprite.xml"/>'
-                                                  '<faceinfo name="NORMAL"><sprite name="%s"/><sprite name="%s"/></faceinfo></face>'
-                                                  % (name, name)])
-    text("data1/db/facemap.xml", [DATA_XML, "<facemap>",
-                                  '<face name="FACE_DOVAN" src="data1/face/dovan.xml"/>',
-                                  '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>',
-                                  '<face name="FACE_CHIEF" src="data1/face/chief.xml"/>', "</facemap>"])
-
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
          [key for key, _, _, _, _, _ in ENEMIES] + CHARA_IDS)
@@ -132,7 +104,7 @@ def main():
     # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
     LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
-             ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
@@ -169,8 +141,8 @@ ENEMY_BOUNTY = {"RAIDER": 150, "AUTOMATON": 250, "RAIDER_CHIEF": 400}
 ENEMY_FUND = {"RAIDER": 40, "AUTOMATON": 60, "RAIDER_CHIEF": 100}
 # The enemies of chapter 1: key, shown name, face, map token, weapon, (HP, move).
 ENEMIES = [
-    ("RAIDER", "荒れ野の盗賊", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (1800, 4)),
-    ("AUTOMATON", "古い機械兵", "FACE_CHIEF", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
+    ("RAIDER", "荒れ野の盗賊", "FACE_RAIDER", "raider", "W_RAIDER_AXE", (1800, 4)),
+    ("AUTOMATON", "古い機械兵", "FACE_AUTOMATON", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
     ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (2800, 4)),
 ]
 
@@ -279,10 +251,11 @@ def write_adventure():
     handover_screen()
     dictionaries()
     intermission_screens()
-    pack_face_archive()
     battle_animation()
     for section in SECTIONS:
         section.write()
+    # After the sections: tools/demo_faces.py draws the faces into the folder.
+    pack_face_archive()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -891,9 +864,9 @@ def battle_animation():
                                       '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/></msg_cond>',
                                       "</demodef>"])
 
-    actor_definition("raider", "FACE_CHIEF", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
+    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
                                               ("DODGE", "当たるかよ。")])
-    actor_definition("automaton", "FACE_CHIEF", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
+    actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
                                                  ("DODGE", "回避。")])
     weapon_definition("w_raider_axe", "raider")
     weapon_definition("w_automaton_arm", "automaton")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
+#include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
@@ -26,6 +27,7 @@
 #include "game/battle_demo/demo_definition.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
+#include "game/data/face_table.h"
 #include "game/data/item_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/story_files.h"
@@ -393,6 +395,54 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));
         EXPECT_NE(loaded, nullptr) << back;
     }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// The picture a face shows for a variant: its pixels, read from its plane.
+std::vector<std::uint32_t> FacePixels(CFaceTable& faces, std::int32_t face, const char* variant, int index)
+{
+    CSpriteValue sprite;
+    if (!faces.FaceSpriteByName(face, variant, index, false, &sprite))
+        return {};
+    orvascoEngine::CSurfaceInfo* surface = sprite.plane->GetSurfaceInfo();
+    std::vector<std::uint32_t> pixels;
+    for (int y = sprite.rect.top; y < sprite.rect.bottom; ++y) {
+        for (int x = sprite.rect.left; x < sprite.rect.right; ++x) {
+            std::uint32_t p = 0;
+            surface->GetPixel(x, y, &p);
+            pixels.push_back(p);
+        }
+    }
+    return pixels;
+}
+
+TEST_F(WholeGameDataTest, EveryCharacterHasAFacePictureOfItsOwn)
+{
+    // The faces' sprite files take the plane factory of the display when the boot reads them.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedLogCapture log;
+    std::map<std::vector<std::uint32_t>, std::string> seen;
+    std::set<std::int32_t> faceNumbers;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string name = NameOf(GlobalTables().charaIds, id);
+        SCOPED_TRACE(name);
+        ASSERT_NE(h.root.faces.Find(def->faceNumber), nullptr);
+        EXPECT_TRUE(faceNumbers.insert(def->faceNumber).second) << "a face shared with another character";
+        // The adventure's and the battle animation's variant, both pictures, and the one the map's
+        // panels, the battle's status and the dictionary ask for, all the character's own picture.
+        const std::vector<std::uint32_t> face = FacePixels(h.root.faces, def->faceNumber, "NORMAL", 0);
+        ASSERT_EQ(face.size(), 128u * 160u);
+        EXPECT_EQ(FacePixels(h.root.faces, def->faceNumber, "NORMAL", 1), face);
+        EXPECT_EQ(FacePixels(h.root.faces, def->faceNumber, "DEFAULT", 0), face);
+        // Drawn, not empty: a good share of the picture is not the key colour.
+        const auto key = static_cast<std::size_t>(std::count(face.begin(), face.end(), face.front()));
+        EXPECT_LT(key, face.size() * 3 / 4);
+        const auto [other, added] = seen.emplace(face, name);
+        EXPECT_TRUE(added) << "the same picture as " << other->second;
+    }
+    EXPECT_EQ(seen.size(), h.root.characters.Definitions().size());
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
