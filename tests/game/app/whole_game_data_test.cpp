@@ -507,8 +507,13 @@ TEST_F(WholeGameDataTest, EveryEffectSoundsThroughTheMixerWithItsOwnKindOfSound)
         GTEST_SKIP() << "no General MIDI SoundFont";
     test::CAdvHarness h;
     Boot(h);
-    const platform::AudioBackend audio = platform::GetAudioBackend();
-    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    // The manual backend renders only when asked; the device's backend comes back however the
+    // test ends.
+    struct ManualBackend {
+        platform::AudioBackend before = platform::GetAudioBackend();
+        ManualBackend() { platform::SetAudioBackend(platform::AudioBackend::Manual); }
+        ~ManualBackend() { platform::SetAudioBackend(before); }
+    } manual;
     testfixture::ScopedLogCapture log;
     std::map<std::string, int> kinds;
     {
@@ -538,7 +543,6 @@ TEST_F(WholeGameDataTest, EveryEffectSoundsThroughTheMixerWithItsOwnKindOfSound)
             sound->Stop();
         }
     }
-    platform::SetAudioBackend(audio);
     EXPECT_EQ(kinds["JOIN"], orvascoEngine::kSoundMidi);
     EXPECT_EQ(kinds["WHEEL"], orvascoEngine::kSoundWaveSwitchable);
     EXPECT_EQ(kinds["SE_CLICK"], orvascoEngine::kSoundWaveSwitchable);
