@@ -1,8 +1,9 @@
 // The whole sample game's data, read as the scenes read it: every chapter's steps compile with
 // every name resolved on both routes and in a handed-over game, every map, battle list and
-// victory file loads, every character has its face, token and battle animation, every weapon its
-// animation (a map weapon its cut-in), every track and effect its file, both dictionaries their
-// rows; nothing is logged.
+// victory file loads, every character has its face, token and battle animation and a face
+// picture no other character shows, every weapon its animation (a map weapon its cut-in), every
+// track and effect its file, every effect sounds through the mixer, both dictionaries their rows;
+// nothing is logged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
