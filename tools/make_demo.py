@@ -32,6 +32,8 @@ import demo_sound_effects  # noqa: E402
 SECTIONS += [demo_sound_effects]
 import demo_faces  # noqa: E402
 SECTIONS += [demo_faces]
+import demo_main_panel  # noqa: E402
+SECTIONS += [demo_main_panel]
 
 
 def loading_picture(x, y):
@@ -398,16 +400,6 @@ def front_end_screens():
          ['<button name="MENU_B"><range left="0" top="0" right="200" bottom="32"/>'
           '<symbol name="MENU_N_G"/><symbol name="MENU_O_G"/><symbol name="MENU_P_G"/></button>',
           "</symbol>"])
-
-    # The MAIN panel's clip: the logo fades in, stays and fades out.
-    text("data1/gui/main_panel.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
-                                      '<movieclip name="MAIN"><layer>'
-                                      '<tween><symbol name="LOGO_G"/><change value="20"/>'
-                                      '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
-                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
-                                      '<keyframe><symbol name="LOGO_G"/><change value="40"/>'
-                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
-                                      "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
 
     gui_file("data1/gui/logo.xml", "data1/gui/symbol.xml", [
         '<panel name="LOGO"><widget name="EMBLEM"><symbol name="LOGO_G"/><pos x="160" y="160"/></widget>',
