@@ -6,6 +6,7 @@
 // dictionaries. Only real input reaches the game; the last folder is kept for the next stretch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -390,6 +391,53 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     const std::filesystem::path afterSave = m_work / "on_the_map";
     ASSERT_TRUE(test::KeepSaveFolder(first.RunFolder(), afterSave));
     EXPECT_TRUE(std::filesystem::exists(afterSave / "data4.con"));
+
+    // --- Second start on the folder the first left: CONTINUE resumes the map in turn 2 as it was
+    // saved.
+    enum Later { kContinue, kResumed, kBattle };
+    Later later = kContinue;
+    PathWorldView resumed;
+    std::vector<std::uint8_t> resumedStore;
+    CHeadlessPlayer second;
+    Start(second, afterSave);
+    second.maxFrames = 60000;
+    waitFrom = -1;
+    second.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (later) {
+        case kContinue:
+            if (settled(test::ReadyForPlayer(root, kSceneTitle), frame)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+                later = kResumed;
+                waitFrom = -1;
+            }
+            break;
+        case kResumed: {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            if (!scene || !settled(test::MapWaitsForPlayer(root) && test::TopMapStateId(*scene) == map_state::kPlayerPhase,
+                                   frame))
+                break;
+            resumed = ViewOfWorld(scene->World());
+            resumedStore = StoreBytes(root.Progress());
+            later = kBattle;
+            return true;
+        }
+        default:
+            break;
+        }
+        return false;
+    };
+    const int secondFrames = second.Run(SampleGameFolder());
+    ASSERT_EQ(later, kBattle) << "stopped after " << secondFrames << " frames; " << LogText(log.Texts());
+    // The resumed world is the saved one, in turn 2's player phase; the store is the one the
+    // continue file holds (its first record).
+    EXPECT_EQ(saved.turn, 2);
+    EXPECT_EQ(saved.side, unit_side::kPlayer);
+    EXPECT_GE(saved.units.size(), 5u) << WorldText(saved);
+    EXPECT_TRUE(resumed == saved) << "saved:   " << WorldText(saved) << "\nresumed: " << WorldText(resumed);
+    const std::vector<std::uint8_t> continueFile = FileBytes(afterSave / "data4.con");
+    ASSERT_GE(continueFile.size(), resumedStore.size());
+    EXPECT_TRUE(std::equal(resumedStore.begin(), resumedStore.end(), continueFile.begin()))
+        << "the resumed store differs from the continue file's";
     EXPECT_EQ(LogText(log.Texts()), "");
 }
 
