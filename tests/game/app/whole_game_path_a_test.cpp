@@ -287,6 +287,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     std::string loadedLead;
     PathWorldView saved;
     bool savePressed = false;
+    std::vector<std::uint8_t> mapStore, mapFile;
     test::CChapterOneDriver phases(test::CChapterOneDriver::Play::kEndPhases);
     CHeadlessPlayer first;
     Start(first, chapterOne);
@@ -411,6 +412,9 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
                 EXPECT_TRUE(ViewOfWorld(scene->World()) == saved) << "saving changed the map";
+                // The continue file begins with the store as the game holds it.
+                mapStore = StoreBytes(root.Progress());
+                mapFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con");
                 stage = kQuit;
                 waitFrom = -1;
             }
@@ -439,6 +443,9 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_EQ(mapScenario, heroineRoute);
     EXPECT_GT(adventureFrames, 40);
     EXPECT_TRUE(savePressed);
+    ASSERT_GT(mapStore.size(), 0u);
+    ASSERT_GT(mapFile.size(), mapStore.size()) << "the world follows the store";
+    EXPECT_TRUE(std::equal(mapStore.begin(), mapStore.end(), mapFile.begin())) << "the continue file's store";
     const std::filesystem::path afterSave = m_work / "on_the_map";
     ASSERT_TRUE(test::KeepSaveFolder(first.RunFolder(), afterSave));
     EXPECT_TRUE(std::filesystem::exists(afterSave / "data4.con"));
@@ -459,6 +466,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     std::vector<std::string> notices;
     std::vector<double> endingFigures, noticeFigures, saveRows, titleRows;
     std::string savedLead;
+    std::vector<std::uint8_t> clearStore, clearFile;
     bool dictionaryButtons = false, markInGame = false;
     CHeadlessPlayer second;
     Start(second, afterSave);
@@ -545,6 +553,9 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             WriteFramePng(p.LastFrame(), FramePath("path_a_save_rows.png"));
             saveRows = {SaveRowFigure(p.LastFrame(), *list, 0), SaveRowFigure(p.LastFrame(), *list, 1)};
             savedLead = RowLabel(list->Row(1), "HERONAME");
+            // Slot 2 holds the store as the game holds it after the ending.
+            clearStore = StoreBytes(root.Progress());
+            clearFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "001.sav");
             p.Click(frame + 1, 320, 240, true);
             later = kNotice;
             break;
@@ -619,6 +630,8 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_NEAR(saveRows[0], 1, 0.1) << "slot 1's bar";
     EXPECT_NEAR(saveRows[1], 1, 0.1) << "slot 2's bar";
     EXPECT_EQ(savedLead, LeadFullName(1));
+    EXPECT_FALSE(clearStore.empty());
+    EXPECT_TRUE(clearStore == clearFile) << "slot 2 differs from the store it saved";
     EXPECT_EQ(notices, std::vector<std::string>{"KOKUCHI1_G"});
     ASSERT_EQ(noticeFigures.size(), 2u);
     EXPECT_NEAR(noticeFigures[0], 1, 0.1) << "the notice's light square";
