@@ -557,13 +557,20 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
 
 
 // The hero's route: a wounded lead walks into the raiders alone and falls; the continue panel's
-// MAP starts the map again and the runner counts the retry; the second try, whole again, is won.
+// MAP starts the map again and the runner counts the retry; the second try, whole again, is won
+// within six turns with nobody down.
 TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
 {
     test::CMillMapDriver::Options lose;
     lose.goal = test::CMillMapDriver::Goal::kLose;
     lose.afterDefeat = "MAP";
-    test::CMillMapDriver loser(lose), winner;
+    // The second try is played in two parts, as after a save in turn 2: one driver stops at the
+    // start of turn 2's player phase, another takes the map there and wins it as an expert.
+    test::CMillMapDriver::Options toTurnTwo, expert;
+    toTurnTwo.stopAtTurn = 2;
+    expert.expert = true;
+    test::CMillMapDriver loser(lose), opener(toTurnTwo), winner(expert);
+    std::int32_t proficiencyAtRetry = -1, proficiencyAfter = -1;
     bool started = false, restarted = false, done = false, wounded = false;
     int retriesAtRestart = -1, retriesAfter = -1, mapScenes = 0, lastScene = -1;
     CHeadlessPlayer player;
@@ -608,17 +615,19 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
                 return false;
             restarted = true;
             retriesAtRestart = root.Progress().Summary().ints[1];
+            proficiencyAtRetry = root.Progress().Summary().ints[CProgressSummary::kProficiency];
         }
-        if (!winner.Step(p, root, frame))
+        if (!opener.Step(p, root, frame) || !winner.Step(p, root, frame))
             return false;
         retriesAfter = root.Progress().Summary().ints[1];
+        proficiencyAfter = root.Progress().Summary().ints[CProgressSummary::kProficiency];
         done = true;
         return true;
     };
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(SampleGameFolder());
     const std::string where = "after " + std::to_string(frames) + " frames; lose: " + loser.Describe() +
-                              "\n  win: " + winner.Describe();
+                              "\n  to turn 2: " + opener.Describe() + "\n  win: " + winner.Describe();
     const test::MillMapReport& lost = loser.Report();
     EXPECT_TRUE(lost.lost) << where;
     EXPECT_GE(lost.playerDown, 1) << where;
@@ -626,10 +635,18 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
     ASSERT_TRUE(restarted) << where;
     EXPECT_EQ(retriesAtRestart, 1) << "the retry is counted";
     ASSERT_TRUE(done) << where;
+    const test::MillMapReport& opened = opener.Report();
+    EXPECT_TRUE(opened.stopped);
+    EXPECT_EQ(opened.firstTurn, 1) << "the map starts over";
+    EXPECT_EQ(opened.lastTurn, 2);
     const test::MillMapReport& won = winner.Report();
     EXPECT_TRUE(won.won) << where;
     EXPECT_TRUE(won.bossFell);
-    EXPECT_EQ(won.firstTurn, 1) << "the map starts over";
+    EXPECT_EQ(won.firstTurn, 2);
+    EXPECT_EQ(won.playerDown, 0) << where;
+    EXPECT_LE(won.lastTurn, 6) << where;
+    // Won as an expert would, but a retried map offers no expert condition: nothing is added.
+    EXPECT_EQ(proficiencyAfter, proficiencyAtRetry);
     EXPECT_EQ(mapScenes, 1) << "the map scene stays";
     EXPECT_EQ(retriesAfter, 1);
     EXPECT_EQ(MillLogText(log.Texts()), "");
