@@ -556,5 +556,101 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
 }
 
 
+// The hero's route: a wounded lead walks into the raiders alone and falls; the continue panel's
+// MAP starts the map again and the runner counts the retry; the second try, whole again, is won
+// within six turns with nobody down.
+TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
+{
+    test::CMillMapDriver::Options lose;
+    lose.goal = test::CMillMapDriver::Goal::kLose;
+    lose.afterDefeat = "MAP";
+    // The second try is played in two parts, as after a save in turn 2: one driver stops at the
+    // start of turn 2's player phase, another takes the map there and wins it as an expert.
+    test::CMillMapDriver::Options toTurnTwo, expert;
+    toTurnTwo.stopAtTurn = 2;
+    expert.expert = true;
+    test::CMillMapDriver loser(lose), opener(toTurnTwo), winner(expert);
+    std::int32_t proficiencyAtRetry = -1, proficiencyAfter = -1;
+    bool started = false, restarted = false, done = false, wounded = false;
+    int retriesAtRestart = -1, retriesAfter = -1, mapScenes = 0, lastScene = -1;
+    CHeadlessPlayer player;
+    player.seed = 20261215;
+    player.maxFrames = std::getenv("MILL_FRAMES") ? std::atoi(std::getenv("MILL_FRAMES")) : 30000;
+    player.mixSound = true;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!started) {
+            if (!test::ReadyForPlayer(root, kSceneTitle))
+                return false;
+            StartMillRoute(root, false);
+            started = true;
+            return false;
+        }
+        const int top = test::TopSceneId(root);
+        if (top != lastScene && top == kSceneMapBattle && lastScene != kSceneBattleDemo)
+            ++mapScenes;
+        lastScene = top;
+        if (mapScenes == 0) {
+            if (top == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            return false;
+        }
+        // The leads come out of the sortie badly wounded, so that the one the driver sends
+        // into the raiders falls to the first blow rather than after a dozen (the retry is what
+        // is played here, not a long defeat).
+        if (auto* map = test::TopSceneAs<CGameSlgScene>(root); map && !wounded &&
+            test::TopMapStateId(*map) == map_state::kPlayerPhase) {
+            for (const auto& [id, unit] : map->World().units)
+                if (unit && unit->side == unit_side::kPlayer &&
+                    (unit->status.id == GlobalTables().charaIds.Find("PLAYER_DOVAN") ||
+                     unit->status.id == GlobalTables().charaIds.Find("PLAYER_MIRETH")))
+                    unit->status.used[CBattleValues::kHp] = unit->status.battle[CBattleValues::kHp] - 40;
+            wounded = true;
+        }
+        if (!loser.Step(p, root, frame))
+            return false;
+        // The second try begins in the same map scene, from turn 1 with the leader not yet come.
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!restarted) {
+            if (!scene || scene->World().GetVariable(world_var::kTurn) > 1)
+                return false;
+            restarted = true;
+            retriesAtRestart = root.Progress().Summary().ints[1];
+            proficiencyAtRetry = root.Progress().Summary().ints[CProgressSummary::kProficiency];
+        }
+        if (!opener.Step(p, root, frame) || !winner.Step(p, root, frame))
+            return false;
+        retriesAfter = root.Progress().Summary().ints[1];
+        proficiencyAfter = root.Progress().Summary().ints[CProgressSummary::kProficiency];
+        done = true;
+        return true;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(SampleGameFolder());
+    const std::string where = "after " + std::to_string(frames) + " frames; lose: " + loser.Describe() +
+                              "\n  to turn 2: " + opener.Describe() + "\n  win: " + winner.Describe();
+    const test::MillMapReport& lost = loser.Report();
+    EXPECT_TRUE(lost.lost) << where;
+    EXPECT_GE(lost.playerDown, 1) << where;
+    EXPECT_EQ(lost.continueAnswers, 1);
+    ASSERT_TRUE(restarted) << where;
+    EXPECT_EQ(retriesAtRestart, 1) << "the retry is counted";
+    ASSERT_TRUE(done) << where;
+    const test::MillMapReport& opened = opener.Report();
+    EXPECT_TRUE(opened.stopped);
+    EXPECT_EQ(opened.firstTurn, 1) << "the map starts over";
+    EXPECT_EQ(opened.lastTurn, 2);
+    const test::MillMapReport& won = winner.Report();
+    EXPECT_TRUE(won.won) << where;
+    EXPECT_TRUE(won.bossFell);
+    EXPECT_EQ(won.firstTurn, 2);
+    EXPECT_EQ(won.playerDown, 0) << where;
+    EXPECT_LE(won.lastTurn, 6) << where;
+    // Won as an expert would, but a retried map offers no expert condition: nothing is added.
+    EXPECT_EQ(proficiencyAfter, proficiencyAtRetry);
+    EXPECT_EQ(mapScenes, 1) << "the map scene stays";
+    EXPECT_EQ(retriesAfter, 1);
+    EXPECT_EQ(MillLogText(log.Texts()), "");
+}
+
 } // namespace
 } // namespace VDR
