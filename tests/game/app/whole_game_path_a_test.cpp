@@ -257,7 +257,8 @@ protected:
         std::filesystem::remove_all(m_work, ignored);
     }
 
-    // A new start of the program on a copy of folder; the folder the run left is kept as keep.
+    // Sets player up for a new start of the program on a copy of the save folder folder (with the
+    // sample game's data, the fixed seed and the sound mixed).
     void Start(CHeadlessPlayer& player, const std::filesystem::path& folder)
     {
         player.seed = 20261215;
