@@ -12,6 +12,7 @@ map's battle background, the dictionaries' rows, the map, boss and ending themes
 import math
 
 from demo_common import *  # noqa: F401,F403
+import demo_battle_backs
 import demo_map_panels
 
 # ---------------------------------------------------------------------------------------------
@@ -84,8 +85,10 @@ CHARA_ENTRIES.extend([
                 '<spirit lv="1" id="CONCENT" attr="10"/>', '<talent id="COUNTER" attr="1"/>'),
     chara_entry(MILL_AUTOMATON, "水車の機械兵", "automaton", "mill_automaton", '<penalty value="300"/>', (100, 100, 90, 60, 20),
                 (2800, 120, 800, 3, 1), ["W_AUTOMATON_ARM", "W_STEAM_BURST"], "C", 0),
+    # The leader comes late (turn 3, on the hill): he falls within the expert condition's six
+    # turns only to a party that climbs to meet him at once.
     chara_entry(BOSS, "盗賊団の首領ヴァルガ", "raider", "varga", '<penalty value="800"/>', (130, 130, 100, 90, 40),
-                (4200, 150, 950, 4, 2), ["W_VARGA_BLADE"], "C", 0),
+                (1600, 150, 900, 4, 2), ["W_VARGA_BLADE"], "C", 0),
 ])
 
 for key, name, power, (amin, amax), (cmin, cmax), height, field, en in WEAPONS:
@@ -287,7 +290,11 @@ def battle_list():
               '  <check><or><not><chara id="DOVAN" type="EXIST" value="0"/></not>'
               '<not><chara id="MIRETH" type="EXIST" value="0"/></not></or></check>',
               "</lose>", '<expert init="0">',
-              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/></check>', "</expert>"]
+              # The expert check runs at every victory check: it holds the victory's own terms, so
+              # that it is met by the win itself, not by a first phase in which nobody has fallen.
+              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              '<flag name="BOSS_ARRIVED" value="1"/><not><chara id="VARGA" type="EXIST" value="0"/></not></check>',
+              "</expert>"]
 
     def fun(name, body):
         return ['<fun name="%s">' % name] + ["  " + line for line in body] + ["</fun>"]
@@ -401,16 +408,17 @@ def battle_animation():
                 "<keyframe><end/></keyframe></layer><layer><keyframe><se id=\"HIT\"/></keyframe></layer></movieclip>",
                 "</symbol>"])
 
-    # The mill's battle background: a dawn sky behind, the meadow in front.
+    # The mill's battle background: a dawn sky behind the far hills and the meadow, grass tufts
+    # in front; the strips are the battle backgrounds' own pictures (their symbols' file).
     vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
-    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="640"/>'
+    strip = ('<line type="%s" no="%d" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="640"/>'
              '<symbol name="%s" x="640" left="-640" right="640" move="640"/>%s</line>')
-    text("demo/mill_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
-                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
-                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
-    text("demo/mill_back.xml", [XML, '<demo_back forward="1" back="1">', '<symboldef src="demo/mill_back_symbols.xml"/>',
-                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
-                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
+    text("demo/mill_back.xml", [XML, '<demo_back forward="1" back="3">',
+                                '<symboldef src="%s"/>' % demo_battle_backs.SYMBOLS,
+                                strip % ("BACK", 0, 0, "BB_SKY_DAWN_G", "BB_SKY_DAWN_G", vel),
+                                strip % ("BACK", 1, 140, "BB_HILLS_G", "BB_HILLS_G", vel),
+                                strip % ("BACK", 2, 250, "BB_GROUND_G", "BB_GROUND_G", vel),
+                                strip % ("FORWARD", 0, 410, "BB_TUFTS_G", "BB_TUFTS_G", vel), "</demo_back>"])
 
 
 # ---------------------------------------------------------------------------------------------

@@ -1,0 +1,107 @@
+// A player for chapter 2's mill map in headless plays. It takes the map wherever it stands (the
+// sortie after the mill's adventure, or any turn's player phase, e.g. right after CONTINUE has
+// resumed a saved map), reads the world to choose its orders (who moves where, whom it strikes,
+// where the miller's mortar is thrown) and carries them out with real input only: pointer moves
+// and clicks on cells, on ring items found by name and on panel buttons. It reports what happened
+// so that the plays can check it: turns, exchanges, the mortar's hits, who fell.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace VDR {
+
+class CGameMain;
+class CHeadlessPlayer;
+class CSlgWorld;
+
+namespace test {
+
+// What the driver saw of the map until it finished.
+struct MillMapReport {
+    int firstTurn = 0;          // the turn the driver first found the map in
+    int lastTurn = 0;           // the turn at the map's end (or at the stop)
+    int arrivalTurn = -1;       // the turn the raiders' leader came on the map; -1: not seen
+    int exchanges = 0;          // ordinary exchanges the player's side started
+    int animatedExchanges = 0;  // of those, the ones played in the battle animation scene
+    int mapWeaponShots = 0;     // mortar shots fired through the map weapon command
+    int mapWeaponHits = 0;      // foes whose HP the mortar's shots lowered (each foe once a shot)
+    int playerDown = 0;         // player units that fell
+    int enemiesDown = 0;        // enemy units that fell
+    int continueAnswers = 0;    // times the continue panel was answered
+    bool bossFell = false;      // the leader came and fell
+    bool won = false;           // the map ended in victory: its scene gave way to the next step
+    bool lost = false;          // the continue panel came (a lead fell)
+    bool stopped = false;       // stopped at the start of the asked turn's player phase
+    std::set<int> unanswered;   // map states that waited for the player with no answer
+};
+
+class CMillMapDriver {
+public:
+    // The seed the shared generator is given when the driver takes the map (the exchanges' rolls
+    // and the computer's choices then repeat whatever came before).
+    static constexpr std::uint32_t kSeed = 20261215;
+
+    enum class Goal {
+        kWin,  // the leader falls and the map is won
+        kLose, // a lead walks into the raiders alone and falls; the continue panel is answered
+    };
+
+    struct Options {
+        Goal goal = Goal::kWin;
+        // Won by turn 6 with nobody down (the map's expert condition).
+        bool expert = false;
+        // The miller fires the mortar through its command at least once, into the foes.
+        bool useMapWeapon = false;
+        // The battle animation switch stays on for at least one exchange, which then plays in the
+        // battle animation scene; the others are shown in the compact display.
+        bool animatedExchanges = false;
+        // > 0: Step answers true once this turn's player phase waits for the first order (the
+        // turn menu can then be opened, e.g. to SAVE); nothing of that phase is ordered.
+        int stopAtTurn = 0;
+        // kLose: the continue panel's button clicked after the defeat ("MAP" or "TITLE"); empty:
+        // Step answers true as soon as the panel waits, and nothing is clicked.
+        std::string afterDefeat;
+        // The shared generator's seed, given once when the driver first finds the map; 0 keeps
+        // the generator as it is.
+        std::uint32_t seed = kSeed;
+    };
+
+    CMillMapDriver();
+    explicit CMillMapDriver(Options options);
+    ~CMillMapDriver();
+    CMillMapDriver(const CMillMapDriver&) = delete;
+    CMillMapDriver& operator=(const CMillMapDriver&) = delete;
+
+    // Call after every frame. Gives the input the map waits for; answers true once the driver is
+    // done: the map won and its scene gone (the runner goes on), the defeat answered (or its
+    // panel waiting, see afterDefeat), or the asked turn reached. Frames while another scene is
+    // on top (the battle animation) are watched, not answered.
+    bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
+
+    const MillMapReport& Report() const;
+    const Options& GetOptions() const;
+
+    // Called once per shot when the mortar's area is marked under the pointer, just before the
+    // click that throws it (the frame just presented shows the area), with the aimed cell.
+    std::function<void(CHeadlessPlayer&, CSlgWorld&, int aimCell)> onMapWeaponArea;
+
+    // A line a frame or an event for failure messages: the map state on top, the turn, units.
+    std::string Describe() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Cells of the mill (16 x 12) by column and row.
+constexpr int kMillMapWidth = 16;
+constexpr int kMillMapHeight = 12;
+constexpr int MillMapCell(int x, int y) { return y * kMillMapWidth + x; }
+
+} // namespace test
+} // namespace VDR
