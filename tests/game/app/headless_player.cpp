@@ -120,14 +120,18 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 
 int CHeadlessPlayer::Run(const std::string& gameFolder)
 {
-    char pattern[] = "/tmp/vdr_headless_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
-        return 0;
-    m_runFolder = made;
-    std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
     std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(m_runFolder);
+    if (copyFolder) {
+        char pattern[] = "/tmp/vdr_headless_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made)
+            return 0;
+        m_runFolder = made;
+        std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(m_runFolder);
+    } else {
+        std::filesystem::current_path(gameFolder);
+    }
     orvascoEngine::ResetBaseFolder();
     ConfigStore().Clear();
     GlobalTables() = CGlobalTables();

@@ -41,6 +41,8 @@ public:
 
     // Copies gameFolder to a new temporary folder and runs the game there until the watch
     // answers true, the game ends itself, or maxFrames have run. Returns the frames run.
+    // Without copyFolder the game runs in gameFolder itself, which it keeps (a run that
+    // follows an earlier process on its save folder).
     int Run(const std::string& gameFolder);
 
     // The folder the last run played in (kept until the player is destroyed).
@@ -63,6 +65,7 @@ public:
     // The shared generator is seeded with this after the game's own set-up, so that a run
     // does not depend on the clock.
     std::uint32_t seed = 1;
+    bool copyFolder = true;
 
     // Called by the game root after each frame (on the application thread).
     void AfterFrame(CGameMain& root, int frame);
