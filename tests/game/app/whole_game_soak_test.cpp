@@ -491,6 +491,43 @@ std::string RunChild(const std::string& folder, const ChildPlan& plan, Shared& s
     return "exit code " + std::to_string(WEXITSTATUS(status)) + " (" + what + ")";
 }
 
+// The check at each start names a file cut short, whichever of the three it is.
+TEST(WholeGameSoakTest, AFileCutShortFailsTheStartWithItsName)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/vdr_whole_soak_check_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    fs::create_directories(folder / "savedata");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    CProgressStore store;
+    ASSERT_EQ(SaveToSlot(store, 1, kSaveFileFolder), 0);
+    ASSERT_EQ(SaveOptions(CGameOptions(), "savedata/"), 0);
+    fs::current_path(previous);
+    fs::copy_file(folder / "savedata" / "001.sav", folder / "savedata" / "data4.con");
+
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared{};
+    const ChildPlan checkOnly;
+    // A save file is not a continue file (it lacks the map's record).
+    EXPECT_NE(RunChild(folder.string(), checkOnly, *shared).find("savedata/data4.con"), std::string::npos);
+    fs::remove(folder / "savedata" / "data4.con");
+    EXPECT_EQ(RunChild(folder.string(), checkOnly, *shared), "");
+    for (const char* name : {"001.sav", "config.ini"}) {
+        const fs::path file = folder / "savedata" / name;
+        const fs::path whole = folder / "whole";
+        fs::copy_file(file, whole);
+        fs::resize_file(file, fs::file_size(file) / 2);
+        EXPECT_NE(RunChild(folder.string(), checkOnly, *shared).find(std::string("savedata/") + name), std::string::npos)
+            << name;
+        fs::rename(whole, file);
+    }
+    munmap(memory, sizeof(Shared));
+    fs::remove_all(folder);
+}
+
 TEST(WholeGameSoakTest, TheGameStandsRandomInputQuitsKillsAndFailedWrites)
 {
     const std::filesystem::path game = SampleGameFolder();
