@@ -42,7 +42,15 @@ void CPanelProxy::SetVisible(bool visible)
 
 CDrawState* CPanelProxy::GetDrawState(CDrawState& out, bool world) const
 {
-    return m_held ? m_held->GetDrawState(out, world) : CGuiObject::GetDrawState(out, world);
+    if (!world)
+        return m_held ? m_held->GetDrawState(out, false) : CGuiObject::GetDrawState(out, false);
+    // In the world the proxy adds no placement of its own: the held panel, whose parent it is,
+    // adds its placement to the proxy's parent's (asking the held panel here would ask the
+    // proxy again, for ever).
+    const orvascoEngine::ref_ptr<CGuiObject>& parent = GetParent();
+    if (!parent)
+        return CGuiObject::GetDrawState(out, true);
+    return parent.get()->GetDrawState(out, true);
 }
 
 void CPanelProxy::SetDrawState(const CDrawState& state)
@@ -72,9 +80,8 @@ void CPanelProxy::Hold(IPanel* panel)
     if (!panel)
         return;
     panel->SetParentPointer(this);
+    // The detail pages stay below the held panel, so that they are placed within it.
     m_detail = dynamic_cast<CCtrlPanel*>(panel->FindChild("DETAIL"));
-    if (m_detail)
-        m_detail->SetParentPointer(this);
 }
 
 void CPanelProxy::OnWeaponLineEvent(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext&)

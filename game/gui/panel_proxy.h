@@ -25,13 +25,15 @@ public:
     bool IsVisible() const override;
     void SetVisible(bool visible) override;
     // Placement goes to the held panel (a page put in the place of another takes its position).
+    // The proxy's own placement is the held panel's; in the world it is its parent's, which
+    // the held panel (its child) adds its placement to.
     CDrawState* GetDrawState(CDrawState& out, bool world) const override;
     void SetDrawState(const CDrawState& state) override;
     void SetX(int x) override;
     void SetY(int y) override;
 
-    // Takes the panel (owned; null deletes the one held) and its "DETAIL" child as the detail
-    // panel; both get the proxy as parent.
+    // Takes the panel (owned; null deletes the one held; it gets the proxy as parent) and its
+    // "DETAIL" child as the detail panel.
     void Hold(IPanel* panel);
     IPanel* Held() const { return m_held; }
     CCtrlPanel* Detail() const { return m_detail; }

@@ -30,6 +30,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/soak_world_check.h"
 
 namespace VDR {
 namespace {
@@ -44,36 +45,6 @@ int SoakEnvInt(const char* name, int fallback)
 {
     const char* text = std::getenv(name);
     return text && *text ? std::atoi(text) : fallback;
-}
-
-// The first broken rule of the map's world, or empty.
-std::string CheckWorld(CSlgScene& scene)
-{
-    CSlgWorld& world = scene.World();
-    std::map<int, int> onCell;
-    for (const auto& [id, unit] : world.units) {
-        if (!unit)
-            continue;
-        CMapUnitStatus& s = unit->status;
-        const int hp = s.GetHp();
-        if (hp < 0 || hp > s.battle[0])
-            return "unit " + std::to_string(id) + " has HP " + std::to_string(hp) + " of " +
-                   std::to_string(s.battle[0]);
-        if (s.morale < 50 || s.morale > 150)
-            return "unit " + std::to_string(id) + " has morale " + std::to_string(s.morale);
-        const int state = unit->placement.actionState;
-        const int cell = unit->placement.cell;
-        if (cell >= 0 && state != unit_state::kDead && state != unit_state::kDeadEvent &&
-            state != unit_state::kRemoved && world.IsInSideList(unit.get(), unit->side)) {
-            auto [it, added] = onCell.emplace(cell, id);
-            if (!added)
-                return "units " + std::to_string(it->second) + " and " + std::to_string(id) + " share cell " +
-                       std::to_string(cell);
-        }
-    }
-    if (scene.StateStack() && scene.StateStack()->Depth() > CSlgStateStack::kMaxDepth)
-        return "state stack " + std::to_string(scene.StateStack()->Depth()) + " deep";
-    return {};
 }
 
 // Clicks the shown, active button at path below panel; false when there is none.
@@ -139,7 +110,7 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
             if (top == kSceneMapBattle)
                 mapScene = test::TopSceneAs<CSlgScene>(root);
             if (mapScene) {
-                fault = CheckWorld(*mapScene);
+                fault = test::SoakWorldFault(*mapScene);
                 if (!fault.empty())
                     return true;
             }

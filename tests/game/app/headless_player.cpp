@@ -48,7 +48,7 @@ CHeadlessPlayer::CHeadlessPlayer() = default;
 CHeadlessPlayer::~CHeadlessPlayer()
 {
     std::error_code ignored;
-    if (!m_runFolder.empty())
+    if (m_ownsRunFolder)
         std::filesystem::remove_all(m_runFolder, ignored);
 }
 
@@ -120,19 +120,25 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 
 int CHeadlessPlayer::Run(const std::string& gameFolder)
 {
-    char pattern[] = "/tmp/vdr_headless_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
-        return 0;
-    m_runFolder = made;
-    std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+    std::filesystem::path previous = std::filesystem::current_path();
+    if (copyFolder) {
+        char pattern[] = "/tmp/vdr_headless_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made)
+            return 0;
+        m_runFolder = made;
+        m_ownsRunFolder = true;
+        std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+    } else {
+        m_runFolder = gameFolder;
+        m_ownsRunFolder = false;
+    }
     if (!saveFolder.empty()) {
         const std::filesystem::path saves = std::filesystem::path(m_runFolder) / "savedata";
         std::filesystem::create_directories(saves);
         std::filesystem::copy(saveFolder, saves,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
-    std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(m_runFolder);
     orvascoEngine::ResetBaseFolder();
     ConfigStore().Clear();

@@ -41,6 +41,8 @@ public:
 
     // Copies gameFolder to a new temporary folder and runs the game there until the watch
     // answers true, the game ends itself, or maxFrames have run. Returns the frames run.
+    // Without copyFolder the game runs in gameFolder itself, which it keeps (a run that
+    // follows an earlier process on its save folder).
     int Run(const std::string& gameFolder);
 
     // The folder the last run played in (kept until the player is destroyed).
@@ -66,6 +68,7 @@ public:
     // When set, the files of this folder are copied into the run's save folder ("savedata")
     // before the game starts: a new start of the program on a save folder a run left.
     std::string saveFolder;
+    bool copyFolder = true;
 
     // Called by the game root after each frame (on the application thread).
     void AfterFrame(CGameMain& root, int frame);
@@ -79,6 +82,8 @@ private:
     std::map<int, std::string> m_saves;
     platform::FakeWindowSystem::Frame m_noFrame;
     std::string m_runFolder;
+    // Whether the run folder is a copy this player made (and removes).
+    bool m_ownsRunFolder = false;
     int m_framesRun = 0;
     bool m_stopAsked = false;
 };

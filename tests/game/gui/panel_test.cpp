@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/gui/gui_switch.h"
+#include "game/gui/panel_proxy.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -191,6 +192,47 @@ TEST_F(PanelTest, ReplaceChildTakesTheOldPosition)
     EXPECT_EQ(log, Log{"B deleted"});
     b = nullptr;
     EXPECT_EQ(panel.FindChild("A"), c);
+}
+
+// A page held by a proxy in the place of a panel's child: its contents and its detail pages
+// are placed within the page where the child stood (asking once recursed without end).
+TEST_F(PanelTest, APageHeldByAProxyIsPlacedWhereTheReplacedChildStood)
+{
+    panel.SetX(100);
+    panel.SetY(10);
+    Probe* old = Add(panel, "PANEL");
+    old->SetX(20);
+    old->SetY(30);
+    auto* page = new CPanel();
+    auto* line = new Probe(&log, "line");
+    line->SetX(3);
+    line->SetY(4);
+    page->AddChild(line, "LINE1");
+    auto* detail = new CCtrlPanel();
+    detail->SetX(5);
+    detail->SetY(6);
+    auto* detailPage = new Probe(&log, "detail page");
+    detail->AddChild(detailPage, "DETAIL1");
+    page->AddChild(detail, "DETAIL");
+    auto* proxy = new CPanelProxy();
+    proxy->Hold(page);
+    delete panel.ReplaceChild(proxy, "PANEL", false);
+
+    CDrawState at;
+    line->GetDrawState(at, true);
+    EXPECT_EQ(at.x, 123);
+    EXPECT_EQ(at.y, 44);
+    detailPage->GetDrawState(at, true);
+    EXPECT_EQ(at.x, 125);
+    EXPECT_EQ(at.y, 46);
+    page->GetDrawState(at, true);
+    EXPECT_EQ(at.x, 120);
+    EXPECT_EQ(at.y, 40);
+    EXPECT_EQ(proxy->Detail(), detail);
+    // Its own placement is the page's, which the next page takes when swapped in.
+    proxy->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 30);
 }
 
 TEST_F(PanelTest, FindByPathWalksPanelsAndMissesCleanly)
