@@ -874,7 +874,7 @@ def battle_animation():
 
 # ---------------------------------------------------------------------------------------------
 # The dictionaries of a cleared game: the character dictionary (both leads and one raider) and
-# the sound room (the three tracks), their screens and the battle backgrounds of the demo.
+# the sound room (every track), their screens and the battle backgrounds of the demo.
 
 DICT_KEYS = [
     ("DICT", "data1/gui/dict.xml"),
@@ -966,7 +966,8 @@ def dictionaries():
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="60"/></widget>'
+            # A face stands on its position: its bottom edge is there.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="220"/></widget>'
             '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
@@ -1033,9 +1034,11 @@ def dictionaries():
                       "<ncv_in></ncv_in><profile>%s</profile><intro>%s</intro><comment>%s</comment></chara>"
                       % (no, key, name, ruby, origin, ncv, profile, intro, comment))
     text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
-    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル", "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。"),
-              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。"),
-              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")] + DICT_SOUND_ENTRIES
+    # Every row names a track of the music list; the title's comment runs to a second page.
+    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル",
+               "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。\\n風が草を渡る。\\n見張り小屋の窓に火が入る。"
+               "\\n街道は静かに延びる。\\n旅人はまだ来ない。\\n夜が降りてくる。\\n灯りだけが待っている。"),
+              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。")] + DICT_SOUND_ENTRIES
     blocks = [XML, "<dictionary>"]
     for no, key, title, composer, use, comment in tracks:
         blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
@@ -1259,8 +1262,9 @@ KEYS.extend(MAP_KEYS)
 
 # Map tokens: a disc in the side's colour with a pale mark towards the facing (top, left,
 # bottom, right); a greyed row for units that have acted.
-# The leads' symbols also hold the chip button of the character list and of the intermission.
-LEAD_CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
+# Every token's symbols also hold the chip button of the character list (which lists the enemies
+# too) and, for the leads, of the intermission.
+CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
                     '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
                     '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>']
 TOKENS = [("lead", (70, 110, 200)), ("raider", (190, 70, 60)), ("automaton", (150, 90, 170))]
@@ -1332,7 +1336,7 @@ def unit_tokens():
                                    '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % name] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") +
+             CHIP_BUTTON +
              ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] +
              # The walk, jump and pinch clips (tools/demo_map_commands.py) name the graphics above.
              ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
