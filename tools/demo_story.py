@@ -83,7 +83,7 @@ CHARA_ENTRIES.extend([
                 ["W_MILL_HAMMER", "W_MILL_MORTAR"], "B", 2,
                 '<spirit lv="1" id="CONCENT" attr="10"/>', '<talent id="COUNTER" attr="1"/>'),
     chara_entry(MILL_AUTOMATON, "水車の機械兵", "automaton", "mill_automaton", '<penalty value="300"/>', (100, 100, 90, 60, 20),
-                (2800, 120, 800, 3, 1), ["W_AUTOMATON_ARM", "W_STEAM_BURST"], "C", 0),
+                (2800, 120, 800, 3, 1), ["W_MILL_ARM", "W_STEAM_BURST"], "C", 0),
     chara_entry(BOSS, "盗賊団の首領ヴァルガ", "raider", "varga", '<penalty value="800"/>', (130, 130, 100, 90, 40),
                 (4200, 150, 950, 4, 2), ["W_VARGA_BLADE"], "C", 0),
 ])

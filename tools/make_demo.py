@@ -93,7 +93,10 @@ def main():
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
          [key for key, _, _, _, _, _ in ENEMIES] + CHARA_IDS)
-    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + [weapon for _, _, _, _, weapon, _ in ENEMIES] + WEAPON_IDS)
+    # The chief's axe takes the line his shared axe had; the other own weapons follow every id.
+    enemy_weapons = [weapon for _, _, _, _, weapon, _ in ENEMIES]
+    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + enemy_weapons + WEAPON_IDS +
+         [key for key, _, _, _, _ in OWN_WEAPONS if key not in enemy_weapons])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS + FLAG_IDS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
@@ -103,25 +106,29 @@ def main():
                                    "</scenario>"] + SCENARIO_ENTRIES + ["</game>"])
     # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
     LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
-    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
-             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT")]
+    # Each with a battle animation file and a spear of its own, so that its quotes show its own face.
+    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN", "lead", "W_WATCH_SPEAR"),
+             ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH", "mireth", "W_MIRETH_SPEAR"),
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT", "fen_scout", "W_SCOUT_SPEAR")]
     charas = [DATA_XML, "<chara>"]
-    for key, name, face in leads:
+    for key, name, face, actor, spear in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
-                      '<demo src="demo/lead.dat" symbol="LEAD"/><nature type="STRONG"/>'
+                      '<demo src="demo/%s.dat" symbol="LEAD"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
-                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="%s"/><item num="%d"/>'
+                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="%s"/><weaponcost type="%s"/><item num="%d"/>'
                       "</init><growth>%s</growth></character>"
-                      % ((key, name, face) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) + (LEAD_SPIRITS,)))
+                      % ((key, name, face, actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
+                         (LEAD_SPIRITS,)))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
+        actor = ENEMY_ACTORS.get(key, token)
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><penalty value="%d"/><fp value="%d"/>'
                       '<fund strength="100" magic="40" hit="110" defence="80" '
                       'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
                       'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
-                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
+                      "</init><growth></growth></character>" % (key, name, face, token, actor, token.upper(),
                                                                  ENEMY_BOUNTY[key], ENEMY_FUND[key], hp,
                                                                  move, weapon))
     text("data1/db/chara.xml", charas + CHARA_ENTRIES + ["</chara>"])
@@ -143,7 +150,18 @@ ENEMY_FUND = {"RAIDER": 40, "AUTOMATON": 60, "RAIDER_CHIEF": 100}
 ENEMIES = [
     ("RAIDER", "荒れ野の盗賊", "FACE_RAIDER", "raider", "W_RAIDER_AXE", (1800, 4)),
     ("AUTOMATON", "古い機械兵", "FACE_AUTOMATON", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
-    ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (2800, 4)),
+    ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_CHIEF_AXE", (2800, 4)),
+]
+# The chief stands on the raiders' token but speaks from a battle animation file of his own.
+ENEMY_ACTORS = {"RAIDER_CHIEF": "chief"}
+# Weapons that copy another's numbers for a character of its own, so that the quotes of its
+# battle animation show that character's face: key, shown name, demo file (demo/<stem>.xml),
+# power, and "spear" for a copy of the watch spear (else of the one-cell weapons).
+OWN_WEAPONS = [
+    ("W_MIRETH_SPEAR", "見張りの槍", "mireth_spear", 1200, "spear"),
+    ("W_SCOUT_SPEAR", "斥候の槍", "scout_spear", 1200, "spear"),
+    ("W_CHIEF_AXE", "手斧", "w_chief_axe", 900, "plain"),
+    ("W_MILL_ARM", "鉄の腕", "w_mill_arm", 1100, "plain"),
 ]
 
 
@@ -459,19 +477,22 @@ def front_end_screens():
 
 def front_end_databases():
     """The weapon table and the icon files of the skill, spirit and item registries."""
-    text("data1/db/weapon.xml", [DATA_XML, "<weapon>",
-                                 '<weaponinfo id="W_WATCH_SPEAR" name="見張りの槍"><demo src="demo/spear.xml"/>'
-                                 '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
-                                 '<attack><power value="1200"/><all min="1" max="2"/><core min="1" max="1"/>'
-                                 '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
-                                 "</weaponinfo>"] +
-         ['<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
-          '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
-          '<attack><power value="%d"/><all min="1" max="1"/><core min="1" max="1"/>'
-          '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
-          "</weaponinfo>" % (key, name, key.lower(), power)
+    spear = ('<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
+             '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+             '<attack><power value="%d"/><all min="1" max="2"/><core min="1" max="1"/>'
+             '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
+             "</weaponinfo>")
+    plain = ('<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
+             '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+             '<attack><power value="%d"/><all min="1" max="1"/><core min="1" max="1"/>'
+             '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
+             "</weaponinfo>")
+    text("data1/db/weapon.xml", [DATA_XML, "<weapon>", spear % ("W_WATCH_SPEAR", "見張りの槍", "spear", 1200)] +
+         [plain % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
-         WEAPON_ENTRIES + ["</weapon>"])
+         WEAPON_ENTRIES +
+         [(spear if like == "spear" else plain) % (key, name, stem, power) for key, name, stem, power, like in OWN_WEAPONS] +
+         ["</weapon>"])
     # The skills' and items' looks come with the intermission's upgrade pages
     # (demo_intermission_upgrades).
     for name in ("spirit",):
@@ -816,33 +837,40 @@ def battle_animation():
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
                                                           for v, r in (("1", 50), ("2", 100))), tag)
                        for tag, sym in pairs)
-    text("demo/spear.xml", [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
-                            sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
-                                      ("avoid", "MISSED")]),
-                            '<msgdef src="demo/lead_quotes.xml"/>',
-                            '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
-                            '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
-                            '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
-                            "</demodef>"])
+    # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
+    def lead_actor(token, spear, face, quotes):
+        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                                     sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
+                                               ("avoid", "MISSED")]),
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
+                                     '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
+                                     "</demodef>"])
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
+             ['<msglist name="%s" size="1"><msg side="RIGHT" chara="%s" face="NORMAL" mask="false">%s</msg>'
+              "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
+        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
+                                     '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
+                                     '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
+                                     '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
+                                     "</demodef>"])
 
     actor_symbols("demo/lead_symbols.xml", "BODY", [])
-    text("demo/lead_quotes.xml", [XML, "<demo_msg>"] +
-         ['<msglist name="%s" size="1"><msg side="RIGHT" chara="FACE_DOVAN" face="NORMAL" mask="false">%s</msg>'
-          "</msglist>" % q for q in [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"),
-                                     ("ATTACK_HURT", "まだ倒れん……"), ("HURT", "くっ……\\n浅い傷だ。"),
-                                     ("DODGE", "遅い！"), ("GUARD", "受け止めた。"), ("COVER", "下がっていろ！"),
-                                     ("JOIN", "加勢する！")]] + ["</demo_msg>"])
-    text("demo/lead.dat", [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
-                           '<msgdef src="demo/lead_quotes.xml"/>',
-                           '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
-                           '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
-                           '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
-                           '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
-                           '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
-                           '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
-                           '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
-                           '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
-                           "</demodef>"])
+    lead_actor("lead", "spear", "FACE_DOVAN",
+               [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
+                ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
+                ("COVER", "下がっていろ！"), ("JOIN", "加勢する！")])
+    lead_actor("mireth", "mireth_spear", "FACE_MIRETH",
+               [("ATTACK_CALM", "通してもらうわ。"), ("ATTACK_BOLD", "そこをどいて！"), ("ATTACK_HURT", "まだ歩ける……"),
+                ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
+                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")])
 
     # Chapter 1's enemies act with the same body and weapon clips as the leads, in their own words.
     def actor_definition(token, face, quotes):
@@ -868,8 +896,16 @@ def battle_animation():
                                               ("DODGE", "当たるかよ。")])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
                                                  ("DODGE", "回避。")])
+    actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
+                                            ("DODGE", "甘いわ。")])
+    actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),
+                                                    ("DODGE", "見切った。")])
     weapon_definition("w_raider_axe", "raider")
     weapon_definition("w_automaton_arm", "automaton")
+    weapon_definition("w_chief_axe", "chief")
+    weapon_definition("scout_spear", "fen_scout")
+    # The mill's automaton speaks from its own quotes (tools/demo_story.py writes them).
+    weapon_definition("w_mill_arm", "mill_automaton")
 
 
 # ---------------------------------------------------------------------------------------------

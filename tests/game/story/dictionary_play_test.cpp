@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -793,6 +794,63 @@ TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
     std::printf("sound room: %d frames, %.1f s\n", frames,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+
+std::string DictReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every capture of pattern's first group in text.
+std::vector<std::string> DictMatches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+// The battle animation shows the face its quote names: every quote a character's own battle
+// file and its weapons' files speak with names the character's own face (a map weapon's file
+// is its map cut-in and speaks none).
+TEST_F(DictionaryPlayTest, EveryCharactersBattleQuotesShowItsOwnFace)
+{
+    const std::string charas = DictReadFile(DemoFolder() / "data1" / "db" / "chara.xml");
+    const std::string weapons = DictReadFile(DemoFolder() / "data1" / "db" / "weapon.xml");
+    std::map<std::string, std::string> weaponDemo;
+    for (const std::string& block : DictMatches(weapons, "(<weaponinfo id=\"[^\"]+\"[^]*?</weaponinfo>)")) {
+        if (block.find("f=\"true\"") != std::string::npos)
+            continue;
+        const auto id = DictMatches(block, "<weaponinfo id=\"([^\"]+)\"");
+        const auto demo = DictMatches(block, "<demo src=\"([^\"]+)\"");
+        ASSERT_EQ(demo.size(), 1u) << block;
+        weaponDemo[id.at(0)] = demo[0];
+    }
+    int characters = 0;
+    for (const std::string& block : DictMatches(charas, "(<character id=\"[^\"]+\"[^]*?</character>)")) {
+        ++characters;
+        const std::string id = DictMatches(block, "<character id=\"([^\"]+)\"").at(0);
+        const std::vector<std::string> face = DictMatches(block, "<face id=\"([^\"]+)\"");
+        const std::vector<std::string> battle = DictMatches(block, "<demo src=\"([^\"]+)\"");
+        ASSERT_EQ(face.size(), 1u) << id;
+        ASSERT_EQ(battle.size(), 1u) << id;
+        std::vector<std::string> files = battle;
+        for (const std::string& weapon : DictMatches(block, "<weapon id=\"([^\"]+)\""))
+            if (weaponDemo.count(weapon))
+                files.push_back(weaponDemo[weapon]);
+        for (const std::string& file : files) {
+            const std::vector<std::string> quotes = DictMatches(DictReadFile(DemoFolder() / file), "<msgdef src=\"([^\"]+)\"");
+            ASSERT_EQ(quotes.size(), 1u) << id << " " << file;
+            const std::vector<std::string> speakers = DictMatches(DictReadFile(DemoFolder() / quotes[0]), "chara=\"([^\"]+)\"");
+            EXPECT_FALSE(speakers.empty()) << id << " " << quotes[0];
+            for (const std::string& speaker : speakers)
+                EXPECT_EQ(speaker, face[0]) << id << " speaks in " << quotes[0] << " (from " << file << ")";
+        }
+    }
+    EXPECT_EQ(characters, 9);
 }
 
 } // namespace
