@@ -84,7 +84,7 @@ CHARA_ENTRIES.extend([
                 ["W_MILL_HAMMER", "W_MILL_MORTAR"], "B", 2,
                 '<spirit lv="1" id="CONCENT" attr="10"/>', '<talent id="COUNTER" attr="1"/>'),
     chara_entry(MILL_AUTOMATON, "水車の機械兵", "automaton", "mill_automaton", '<penalty value="300"/>', (100, 100, 90, 60, 20),
-                (2800, 120, 800, 3, 1), ["W_AUTOMATON_ARM", "W_STEAM_BURST"], "C", 0),
+                (2800, 120, 800, 3, 1), ["W_MILL_ARM", "W_STEAM_BURST"], "C", 0),
     # The leader comes late (turn 3, on the hill): he falls within the expert condition's six
     # turns only to a party that climbs to meet him at once.
     chara_entry(BOSS, "盗賊団の首領ヴァルガ", "raider", "varga", '<penalty value="800"/>', (130, 130, 100, 90, 40),
@@ -123,10 +123,10 @@ DICT_CHARA_ENTRIES.extend([
      "荒れ野の盗賊団をまとめる。\\n大刀を振るう。", "三つ目の番に丘へ現れる。", "灯りを憎む。"),
 ])
 DICT_SOUND_ENTRIES.extend([
-    (3, "MOOR_ROAD", "荒れ野の道", "ランタン・ワークス", "第1章の地図", "夜の街道を進む曲。"),
-    (4, "MILL", "水車小屋の跡", "ランタン・ワークス", "第2章の地図", "止まった水車。\\n流れだけが続く。"),
-    (5, "BOSS", "首領ヴァルガ", "ランタン・ワークス", "首領の登場", "低い太鼓の曲。"),
-    (6, "ENDING", "灯りの帰る道", "ランタン・ワークス", "エンディング", "夜明けの荒れ野。\\n灯りが村へ戻る。"),
+    (2, "MOOR_ROAD", "荒れ野の道", "ランタン・ワークス", "第1章の地図", "夜の街道を進む曲。"),
+    (3, "MILL", "水車小屋の跡", "ランタン・ワークス", "第2章の地図", "止まった水車。\\n流れだけが続く。"),
+    (4, "BOSS", "首領ヴァルガ", "ランタン・ワークス", "首領の登場", "低い太鼓の曲。"),
+    (5, "ENDING", "灯りの帰る道", "ランタン・ワークス", "エンディング", "夜明けの荒れ野。\\n灯りが村へ戻る。"),
 ])
 
 

@@ -95,7 +95,10 @@ def main():
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
          [key for key, _, _, _, _, _ in ENEMIES] + CHARA_IDS)
-    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + [weapon for _, _, _, _, weapon, _ in ENEMIES] + WEAPON_IDS)
+    # The chief's axe takes the line his shared axe had; the other own weapons follow every id.
+    enemy_weapons = [weapon for _, _, _, _, weapon, _ in ENEMIES]
+    text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + enemy_weapons + WEAPON_IDS +
+         [key for key, _, _, _, _ in OWN_WEAPONS if key not in enemy_weapons])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS + FLAG_IDS)
     text("data1/db/item_name.txt", ["灯油", "携帯食"])
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
@@ -105,25 +108,29 @@ def main():
                                    "</scenario>"] + SCENARIO_ENTRIES + ["</game>"])
     # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
     LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
-    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
-             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT")]
+    # Each with a battle animation file and a spear of its own, so that its quotes show its own face.
+    leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN", "lead", "W_WATCH_SPEAR"),
+             ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH", "mireth", "W_MIRETH_SPEAR"),
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT", "fen_scout", "W_SCOUT_SPEAR")]
     charas = [DATA_XML, "<chara>"]
-    for key, name, face in leads:
+    for key, name, face, actor, spear in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
-                      '<demo src="demo/lead.dat" symbol="LEAD"/><nature type="STRONG"/>'
+                      '<demo src="demo/%s.dat" symbol="LEAD"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
-                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="W_WATCH_SPEAR"/><weaponcost type="%s"/><item num="%d"/>'
+                      'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="%s"/><weaponcost type="%s"/><item num="%d"/>'
                       "</init><growth>%s</growth></character>"
-                      % ((key, name, face) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) + (LEAD_SPIRITS,)))
+                      % ((key, name, face, actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
+                         (LEAD_SPIRITS,)))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
+        actor = ENEMY_ACTORS.get(key, token)
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><penalty value="%d"/><fp value="%d"/>'
                       '<fund strength="100" magic="40" hit="110" defence="80" '
                       'avoid="80" skill="70" sp="20"/><battle hp="%d" en="100" tough="700" quick="100" '
                       'move="%d" jump="1"/><weapon id="%s"/><weaponcost type="C"/><item num="0"/>'
-                      "</init><growth></growth></character>" % (key, name, face, token, token, token.upper(),
+                      "</init><growth></growth></character>" % (key, name, face, token, actor, token.upper(),
                                                                  ENEMY_BOUNTY[key], ENEMY_FUND[key], hp,
                                                                  move, weapon))
     text("data1/db/chara.xml", charas + CHARA_ENTRIES + ["</chara>"])
@@ -145,7 +152,18 @@ ENEMY_FUND = {"RAIDER": 40, "AUTOMATON": 60, "RAIDER_CHIEF": 100}
 ENEMIES = [
     ("RAIDER", "荒れ野の盗賊", "FACE_RAIDER", "raider", "W_RAIDER_AXE", (1800, 4)),
     ("AUTOMATON", "古い機械兵", "FACE_AUTOMATON", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
-    ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (2800, 4)),
+    ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_CHIEF_AXE", (2800, 4)),
+]
+# The chief stands on the raiders' token but speaks from a battle animation file of his own.
+ENEMY_ACTORS = {"RAIDER_CHIEF": "chief"}
+# Weapons that copy another's numbers for a character of its own, so that the quotes of its
+# battle animation show that character's face: key, shown name, demo file (demo/<stem>.xml),
+# power, and "spear" for a copy of the watch spear (else of the one-cell weapons).
+OWN_WEAPONS = [
+    ("W_MIRETH_SPEAR", "見張りの槍", "mireth_spear", 1200, "spear"),
+    ("W_SCOUT_SPEAR", "斥候の槍", "scout_spear", 1200, "spear"),
+    ("W_CHIEF_AXE", "手斧", "w_chief_axe", 900, "plain"),
+    ("W_MILL_ARM", "鉄の腕", "w_mill_arm", 1100, "plain"),
 ]
 
 
@@ -451,19 +469,22 @@ def front_end_screens():
 
 def front_end_databases():
     """The weapon table and the icon files of the skill, spirit and item registries."""
-    text("data1/db/weapon.xml", [DATA_XML, "<weapon>",
-                                 '<weaponinfo id="W_WATCH_SPEAR" name="見張りの槍"><demo src="demo/spear.xml"/>'
-                                 '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
-                                 '<attack><power value="1200"/><all min="1" max="2"/><core min="1" max="1"/>'
-                                 '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
-                                 "</weaponinfo>"] +
-         ['<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
-          '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
-          '<attack><power value="%d"/><all min="1" max="1"/><core min="1" max="1"/>'
-          '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
-          "</weaponinfo>" % (key, name, key.lower(), power)
+    spear = ('<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
+             '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+             '<attack><power value="%d"/><all min="1" max="2"/><core min="1" max="1"/>'
+             '<height value="2"/></attack><corect hit="10" ct="0"/><train type="C"/>'
+             "</weaponinfo>")
+    plain = ('<weaponinfo id="%s" name="%s"><demo src="demo/%s.xml"/>'
+             '<kind type="FIGHT"/><attr p="true" m="false" t="false" f="false"/>'
+             '<attack><power value="%d"/><all min="1" max="1"/><core min="1" max="1"/>'
+             '<height value="1"/></attack><corect hit="0" ct="0"/><train type="C"/>'
+             "</weaponinfo>")
+    text("data1/db/weapon.xml", [DATA_XML, "<weapon>", spear % ("W_WATCH_SPEAR", "見張りの槍", "spear", 1200)] +
+         [plain % (key, name, key.lower(), power)
           for key, name, power in (("W_RAIDER_AXE", "手斧", 900), ("W_AUTOMATON_ARM", "鉄の腕", 1100))] +
-         WEAPON_ENTRIES + ["</weapon>"])
+         WEAPON_ENTRIES +
+         [(spear if like == "spear" else plain) % (key, name, stem, power) for key, name, stem, power, like in OWN_WEAPONS] +
+         ["</weapon>"])
     # The skills' and items' looks come with the intermission's upgrade pages
     # (demo_intermission_upgrades).
     for name in ("spirit",):
@@ -808,33 +829,40 @@ def battle_animation():
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
                                                           for v, r in (("1", 50), ("2", 100))), tag)
                        for tag, sym in pairs)
-    text("demo/spear.xml", [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
-                            sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
-                                      ("avoid", "MISSED")]),
-                            '<msgdef src="demo/lead_quotes.xml"/>',
-                            '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
-                            '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
-                            '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
-                            "</demodef>"])
+    # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
+    def lead_actor(token, spear, face, quotes):
+        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+                                     sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
+                                               ("avoid", "MISSED")]),
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
+                                     '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
+                                     "</demodef>"])
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
+             ['<msglist name="%s" size="1"><msg side="RIGHT" chara="%s" face="NORMAL" mask="false">%s</msg>'
+              "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
+        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
+                                     '<msgdef src="demo/%s_quotes.xml"/>' % token,
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
+                                     '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
+                                     '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
+                                     '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
+                                     '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
+                                     "</demodef>"])
 
     actor_symbols("demo/lead_symbols.xml", "BODY", [])
-    text("demo/lead_quotes.xml", [XML, "<demo_msg>"] +
-         ['<msglist name="%s" size="1"><msg side="RIGHT" chara="FACE_DOVAN" face="NORMAL" mask="false">%s</msg>'
-          "</msglist>" % q for q in [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"),
-                                     ("ATTACK_HURT", "まだ倒れん……"), ("HURT", "くっ……\\n浅い傷だ。"),
-                                     ("DODGE", "遅い！"), ("GUARD", "受け止めた。"), ("COVER", "下がっていろ！"),
-                                     ("JOIN", "加勢する！")]] + ["</demo_msg>"])
-    text("demo/lead.dat", [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
-                           '<msgdef src="demo/lead_quotes.xml"/>',
-                           '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
-                           '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
-                           '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
-                           '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
-                           '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
-                           '<msg_cond name="BACK_DEF"><cond type="CHARA" cond="PLAYER_MIRETH" msg="COVER"/>'
-                           '<cond type="RANDOM" cond="100" msg="COVER"/></msg_cond>',
-                           '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
-                           "</demodef>"])
+    lead_actor("lead", "spear", "FACE_DOVAN",
+               [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
+                ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
+                ("COVER", "下がっていろ！"), ("JOIN", "加勢する！")])
+    lead_actor("mireth", "mireth_spear", "FACE_MIRETH",
+               [("ATTACK_CALM", "通してもらうわ。"), ("ATTACK_BOLD", "そこをどいて！"), ("ATTACK_HURT", "まだ歩ける……"),
+                ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
+                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")])
 
     # Chapter 1's enemies act with the same body and weapon clips as the leads, in their own words.
     def actor_definition(token, face, quotes):
@@ -860,13 +888,21 @@ def battle_animation():
                                               ("DODGE", "当たるかよ。")])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
                                                  ("DODGE", "回避。")])
+    actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
+                                            ("DODGE", "甘いわ。")])
+    actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),
+                                                    ("DODGE", "見切った。")])
     weapon_definition("w_raider_axe", "raider")
     weapon_definition("w_automaton_arm", "automaton")
+    weapon_definition("w_chief_axe", "chief")
+    weapon_definition("scout_spear", "fen_scout")
+    # The mill's automaton speaks from its own quotes (tools/demo_story.py writes them).
+    weapon_definition("w_mill_arm", "mill_automaton")
 
 
 # ---------------------------------------------------------------------------------------------
 # The dictionaries of a cleared game: the character dictionary (both leads and one raider) and
-# the sound room (the three tracks), their screens and the battle backgrounds of the demo.
+# the sound room (every track), their screens and the battle backgrounds of the demo.
 
 DICT_KEYS = [
     ("DICT", "data1/gui/dict.xml"),
@@ -958,7 +994,8 @@ def dictionaries():
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="60"/></widget>'
+            # A face stands on its position: its bottom edge is there.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="220"/></widget>'
             '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
@@ -1025,9 +1062,11 @@ def dictionaries():
                       "<ncv_in></ncv_in><profile>%s</profile><intro>%s</intro><comment>%s</comment></chara>"
                       % (no, key, name, ruby, origin, ncv, profile, intro, comment))
     text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
-    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル", "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。"),
-              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。"),
-              (2, "NO_SUCH_TRACK", "失われた歌", "不明", "未使用", "楽譜だけが残る。")] + DICT_SOUND_ENTRIES
+    # Every row names a track of the music list; the title's comment runs to a second page.
+    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル",
+               "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。\\n風が草を渡る。\\n見張り小屋の窓に火が入る。"
+               "\\n街道は静かに延びる。\\n旅人はまだ来ない。\\n夜が降りてくる。\\n灯りだけが待っている。"),
+              (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。")] + DICT_SOUND_ENTRIES
     blocks = [XML, "<dictionary>"]
     for no, key, title, composer, use, comment in tracks:
         blocks.append("<sound><no>%d</no><id>%s</id><title>%s</title><composer>%s</composer><use>%s</use>"
@@ -1251,8 +1290,9 @@ KEYS.extend(MAP_KEYS)
 
 # Map tokens: a disc in the side's colour with a pale mark towards the facing (top, left,
 # bottom, right); a greyed row for units that have acted.
-# The leads' symbols also hold the chip button of the character list and of the intermission.
-LEAD_CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
+# Every token's symbols also hold the chip button of the character list (which lists the enemies
+# too) and, for the leads, of the intermission.
+CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
                     '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
                     '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>']
 TOKENS = [("lead", (70, 110, 200)), ("raider", (190, 70, 60)), ("automaton", (150, 90, 170))]
@@ -1324,7 +1364,7 @@ def unit_tokens():
                                    '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % name] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") +
+             CHIP_BUTTON +
              ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] +
              # The walk, jump and pinch clips (tools/demo_map_commands.py) name the graphics above.
              ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])

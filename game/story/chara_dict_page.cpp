@@ -164,7 +164,9 @@ void CCharaDictPage::ShowWeaponIcons(const CWeaponTable* weapons)
                                       m_entry->id.c_str(), id);
             continue;
         }
-        if (info->kind == weapon_kind::CURE || info->kind == weapon_kind::REFILL || shown == kIcons)
+        // A map weapon's demo file is its cut-in on the map, not a battle animation: like the
+        // cure and refill weapons it has no demo to play.
+        if (info->kind == weapon_kind::CURE || info->kind == weapon_kind::REFILL || info->f || shown == kIcons)
             continue;
         m_iconWeapons[shown] = id;
         infos[shown] = info;

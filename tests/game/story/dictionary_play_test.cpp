@@ -1,10 +1,22 @@
 // The sample game's dictionaries played headless from the title of a cleared game: the sound
 // room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, every
-// character's page with its picture, a weapon icon, back to the list and to the title).
+// character's page with its picture, a weapon icon, back to the list and to the title). On the
+// full data, one play each: every character's face, page and weapon demo, every track with its
+// comment pages; and the data check that every character's battle quotes show its own face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +24,12 @@
 #include "game/app/game_main.h"
 #include "game/app/game_options.h"
 #include "game/app/game_scene_factory.h"
+#include "game/app/config_store.h"
 #include "game/app/scene_stack.h"
+#include "game/data/story_files.h"
+#include "game/gui/sound_globals.h"
+#include "game/gui/text_object.h"
+#include "engine/sound/sound_object.h"
 #include "engine/files/data_file.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/graphic_object.h"
@@ -22,6 +39,8 @@
 #include "game/story/chara_dict_page.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/sound_room_scene.h"
+#include "game/story/dict_host.h"
+#include "game/data/weapon_info.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/headless_player.h"
 
@@ -284,6 +303,560 @@ TEST_F(DictionaryPlayTest, EveryTokensSymbolsHoldAPicture)
     }
     std::filesystem::current_path(saved);
     orvascoEngine::ResetBaseFolder();
+}
+
+
+// ---- the full sample data: every page, every weapon demo, every track ----
+
+using Frame = platform::FakeWindowSystem::Frame;
+
+// The presented frame's pixel as 0xRRGGBB (32-bit XRGB rows).
+std::uint32_t DictFramePixel(const Frame& frame, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
+    if (x < 0 || y < 0 || frame.width <= x || frame.height <= y || at + 3 >= frame.bytes.size())
+        return 0xFFFFFFFF;
+    return frame.bytes[at] | frame.bytes[at + 1] << 8 | frame.bytes[at + 2] << 16;
+}
+
+bool DictNear(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// A picture of the sample game stored as a plain oxa file: its size and 0xAARRGGBB pixels.
+struct DictOxaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+bool ReadPlainOxa(const std::filesystem::path& path, DictOxaPicture* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    if (bytes.size() < 24 || std::string(bytes.begin(), bytes.begin() + 4) != std::string("oxa\0", 4) || u32(12) != 0)
+        return false;
+    out->width = static_cast<int>(u32(4));
+    out->height = static_cast<int>(u32(8));
+    const std::size_t count = static_cast<std::size_t>(out->width) * out->height;
+    if (out->width <= 0 || out->height <= 0 || bytes.size() < 24 + count * 4)
+        return false;
+    out->pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out->pixels[i] = u32(24 + 4 * i);
+    return true;
+}
+
+// The share of the picture's opaque pixels (every third one each way) that the frame shows
+// at (x, y); -1 when the picture has none.
+double ShownShare(const Frame& frame, const DictOxaPicture& picture, int x, int y)
+{
+    int opaque = 0, shown = 0;
+    for (int py = 0; py < picture.height; py += 3) {
+        for (int px = 0; px < picture.width; px += 3) {
+            const std::uint32_t p = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+            if ((p >> 24) != 255)
+                continue;
+            ++opaque;
+            shown += DictNear(DictFramePixel(frame, x + px, y + py), p & 0xFFFFFF, 8) ? 1 : 0;
+        }
+    }
+    return opaque ? static_cast<double>(shown) / opaque : -1.0;
+}
+
+// A digest of a rectangle of the frame.
+std::uint64_t RegionDigest(const Frame& frame, int x0, int y0, int w, int h)
+{
+    std::uint64_t digest = 1469598103934665603ull;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x)
+            digest = (digest ^ DictFramePixel(frame, x, y)) * 1099511628211ull;
+    }
+    return digest;
+}
+
+// A dictionary text as the page shows it: each "\n" marker where a character starts becomes
+// a line break; a double-byte character (whose second byte may be 0x5C) is kept whole.
+std::string ShownText(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size()) {
+            shown += text.substr(i, 2);
+            ++i;
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            shown += '\n';
+            ++i;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
+std::string SlashPath(std::string path)
+{
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+// The music player plays the file the music list gives the named track.
+void ExpectMusicOf(CGameMain& root, const std::string& track, const std::string& where)
+{
+    std::map<int, std::string> music;
+    ASSERT_EQ(LoadLineTable(&music, ConfigStore().Get("BGM")), 0);
+    const int id = SoundGlobals().musicNames.Find(track);
+    ASSERT_GE(id, 0) << where << ": no track " << track;
+    CBgmPlayer* player = root.GetMusicPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetTrack(), id) << where;
+    const auto& sound = player->GetSound();
+    ASSERT_TRUE(sound) << where << ": " << track << " has no sound";
+    EXPECT_TRUE(sound->IsPlay()) << where << ": " << track << " does not play";
+    const std::string file = SlashPath(sound->GetFileName());
+    const std::string listed = SlashPath(music[id + 1]);
+    EXPECT_TRUE(!listed.empty() && file.size() >= listed.size() &&
+                file.compare(file.size() - listed.size(), listed.size(), listed) == 0)
+        << where << ": plays \"" << file << "\", the list gives \"" << listed << "\"";
+}
+
+// Centre of a chip of the list (1-based list position), of a weapon icon of the page, of a
+// sound room row's play button (0 to 23).
+int ChipX(int position) { return 24 + 56 * ((position - 1) % 6) + 20; }
+int ChipY(int position) { return 60 + 58 * ((position - 1) / 6 % 6) + 20; }
+int IconX(int i) { return 40 + 30 * i + 12; }
+constexpr int kIconY = 412;
+constexpr int kPlayX = 54;
+int PlayY(int row) { return (row < 12 ? 70 : 340) + 22 * (row % 12); }
+
+TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
+{
+    const auto started = std::chrono::steady_clock::now();
+    testfixture::ScopedLogCapture log;
+    enum Stage { kStart, kWaitTitle, kWaitList, kHover, kPage, kDemoCalled, kDemoPlaying, kDemoBack, kList, kBack, kDone };
+    Stage stage = kStart;
+    int at = -1;
+    CCharaDictScene* scene = nullptr;
+    std::vector<CCharaDictEntry*> order;  // the list's order
+    std::size_t hovered = 0;
+    std::set<std::uint64_t> faces;
+    std::size_t paged = 0;
+    int icon = 0;
+    std::vector<std::string> pictured;
+    std::map<std::string, std::vector<std::int32_t>> demos;  // character -> weapons played
+    std::map<std::string, std::vector<std::int32_t>> weaponsOf;  // character -> its weapons with a demo
+    std::vector<std::string> mapWeapons;
+    int demoCount = 0;
+    const std::string pagePicture = FramePath("dictionary_chapter2_page.png");
+    const std::string demoPicture = FramePath("dictionary_chapter2_demo.png");
+    bool pageSaved = false, demoSaved = false;
+    Frame pageFrame;
+    int demoPixelsChanged = -1;
+    std::string demoBack;
+
+    auto page = [&]() { return scene ? dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get()) : nullptr; };
+    auto checkPage = [&](CHeadlessPlayer& p, CCharaDictPage* shown, int frame) {
+        CCharaDictEntry* entry = shown ? shown->Entry() : nullptr;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_LT(paged, order.size());
+        EXPECT_EQ(entry, order[paged]) << "page " << paged;
+        pictured.push_back(entry->id);
+        // The picture: the portrait of the character's map symbols, drawn at the widget.
+        const std::string stem = std::filesystem::path(entry->unit.status.mapFile).stem().string();
+        DictOxaPicture portrait;
+        ASSERT_TRUE(ReadPlainOxa(DemoFolder() / "data1" / "map" / ("portrait_" + stem + ".oxa"), &portrait)) << stem;
+        EXPECT_GT(ShownShare(p.LastFrame(), portrait, 40, 60), 0.95) << entry->id;
+        // The texts.
+        auto* panel = dynamic_cast<IPanel*>(shown->Panel());
+        auto* name = dynamic_cast<CTextObject*>(panel ? panel->FindChild("CHARA_NAME") : nullptr);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->GetLabelText(), entry->name);
+        ASSERT_NE(shown->Text(), nullptr);
+        const std::string profile = ShownText(entry->profile);
+        EXPECT_EQ(shown->Text()->GetLabelText(), profile) << entry->id;
+        for (int section = 0; section < 3; ++section)
+            EXPECT_EQ(shown->TextPages(section).size(), 1u) << entry->id;
+        const std::string lineBreak = "\n";
+        if (profile.find(lineBreak + "\x95\x5C") != std::string::npos) {
+            // The character after the break, whose second byte is a backslash, starts the
+            // second line whole: the line has ink where its first glyph stands.
+            int w = 0, h = 0;
+            shown->Text()->GetTextSize(w, h);
+            EXPECT_GE(h, 30) << "two lines";
+            int ink = 0;
+            const Frame& f = p.LastFrame();
+            for (int y = 218; y < 236; ++y) {
+                const std::uint32_t back = DictFramePixel(f, 236, y);
+                for (int x = 240; x < 254; ++x)
+                    ink += DictNear(DictFramePixel(f, x, y), back, 24) ? 0 : 1;
+            }
+            EXPECT_GE(ink, 12) << "the second line's first character";
+            pictured.back() += "+trail";
+        }
+        if (!pageSaved && entry->id == "MILLER_HESK") {
+            p.SaveFrame(frame + 1, pagePicture);
+            pageFrame = p.LastFrame();
+            pageSaved = true;
+        }
+    };
+    // The next shown icon from i on; kIcons when none is left.
+    auto nextIcon = [&](CCharaDictPage* shown, int i) {
+        while (i < CCharaDictPage::kIcons && (shown->IconWeapons()[i] < 0 || !shown->Icon(i) || !shown->Icon(i)->IsVisible()))
+            ++i;
+        return i;
+    };
+    auto startIconOrMove = [&](CHeadlessPlayer& p, int frame) {
+        CCharaDictPage* shown = page();
+        icon = nextIcon(shown, icon);
+        if (icon < CCharaDictPage::kIcons) {
+            p.Click(frame + 1, IconX(icon), kIconY);
+            stage = kDemoCalled;
+        } else if (++paged < order.size()) {
+            p.Click(frame + 1, 580, 450);  // ">": the next character
+            stage = kPage;
+        } else {
+            p.Click(frame + 1, 320, 240, true);
+            stage = kList;
+        }
+        at = frame;
+    };
+    player.mixSound = true;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kStart:
+            root.Options().clearMark1 = 1;
+            root.Options().clearMark2 = 1;
+            stage = kWaitTitle;
+            break;
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kCharaDictRow));
+                stage = kWaitList;
+            }
+            break;
+        case kWaitList:
+            if (Ready(root, kSceneCharaDict)) {
+                scene = TopAs<CCharaDictScene>(root);
+                if (!scene)
+                    return true;
+                std::vector<std::pair<int, CCharaDictEntry*>> placed;
+                for (const auto& [number, entry] : scene->GetContext().Entries())
+                    placed.emplace_back(entry->listPosition, entry.get());
+                std::sort(placed.begin(), placed.end());
+                // The weapons a page offers a demo of: all but the cure, refill and map weapons
+                // (a map weapon's demo file is its cut-in on the map).
+                IDictHost* host = DictHostOf(scene->GetContext());
+                const CWeaponTable* weapons = host ? host->Weapons() : nullptr;
+                EXPECT_NE(weapons, nullptr);
+                for (const auto& [position, entry] : placed) {
+                    order.push_back(entry);
+                    std::vector<std::int32_t>& demoed = weaponsOf[entry->id];
+                    for (std::int32_t id : entry->unit.status.weaponIds) {
+                        const CWeaponInfo* info = weapons ? weapons->Find(id) : nullptr;
+                        if (!info)
+                            continue;
+                        if (info->f)
+                            mapWeapons.push_back(info->name);
+                        else if (info->kind != weapon_kind::CURE && info->kind != weapon_kind::REFILL)
+                            demoed.push_back(id);
+                    }
+                }
+                ExpectMusicOf(root, "STATUS", "the list");
+                p.MoveTo(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
+                stage = kHover;
+                at = frame;
+            }
+            break;
+        case kHover:
+            // Each chip under the pointer shows its character's own face.
+            if (frame == at + 4) {
+                faces.insert(RegionDigest(p.LastFrame(), 380, 60, 100, 75));
+                if (++hovered < order.size()) {
+                    p.MoveTo(frame + 1, ChipX(order[hovered]->listPosition), ChipY(order[hovered]->listPosition));
+                } else {
+                    p.Click(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
+                    stage = kPage;
+                }
+                at = frame;
+            }
+            break;
+        case kPage:
+            if (frame >= at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
+                checkPage(p, page(), frame);
+                icon = 0;
+                startIconOrMove(p, frame + 1);
+            }
+            break;
+        case kDemoCalled:
+            if (Top(root) == kSceneBattleDemo) {
+                CBattleRecord* record = scene->GetContext().battleRecord.get();
+                CCharaDictPage* shown = page();
+                if (record && shown && shown->Entry()) {
+                    EXPECT_EQ(record->sides[0].unit, &shown->Entry()->unit);
+                    const int weapon = record->sides[0].action.weapon ? record->sides[0].action.weapon->definitionId : -1;
+                    EXPECT_EQ(weapon, shown->IconWeapons()[icon]);
+                    demos[shown->Entry()->id].push_back(weapon);
+                    ++demoCount;
+                    if (!demoSaved && shown->Entry()->id == "MILLER_HESK")
+                        demoBack = record->backgroundName;
+                }
+                stage = kDemoPlaying;
+                at = frame;
+            } else if (frame > at + 120) {
+                ADD_FAILURE() << "no demo from icon " << icon << " of page " << paged;
+                return true;
+            }
+            break;
+        case kDemoPlaying: {
+            // The chapter-2 demo plays a second before it is skipped; the others are skipped
+            // once faded in, with the scene's own cancel (a right click).
+            const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
+            if (frame == at + (keep ? 45 : 18)) {
+                if (keep) {
+                    p.SaveFrame(frame + 1, demoPicture);
+                    demoPixelsChanged = CountDifferentPixels(p.LastFrame(), pageFrame, 24);
+                    demoSaved = true;
+                }
+                p.Click(frame + 1, 600, 20, true);
+                stage = kDemoBack;
+                at = frame;
+            }
+            break;
+        }
+        case kDemoBack:
+            if (Top(root) != kSceneBattleDemo && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
+                EXPECT_EQ(page()->Entry(), order[paged]) << "the demo came back to its page";
+                ExpectMusicOf(root, "STATUS", order[paged]->id + " after a demo");
+                ++icon;
+                startIconOrMove(p, frame);
+            } else if (frame > at + 600) {
+                ADD_FAILURE() << "the demo did not come back, page " << paged << " icon " << icon;
+                return true;
+            }
+            break;
+        case kList:
+            if (frame > at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 0) {
+                p.Click(frame + 1, 320, 240, true);
+                stage = kBack;
+            }
+            break;
+        case kBack:
+            if (Ready(root, kSceneTitle)) {
+                stage = kDone;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    };
+    player.maxFrames = 6000;
+    const int frames = player.Run(DemoFolder());
+    EXPECT_EQ(stage, kDone) << "stopped at frame " << frames;
+    EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
+                                                  "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON+trail",
+                                                  "RAIDER_LORD_VARGA"}));
+    EXPECT_EQ(faces.size(), weaponsOf.size()) << "each character its own face";
+    // Every weapon of every character played its demo.
+    EXPECT_EQ(weaponsOf.size(), 9u);
+    EXPECT_EQ(demos, weaponsOf);
+    EXPECT_EQ(demoCount, 9);  // one weapon each besides the two map weapons
+    // The mill's mortar and the automaton's steam burst keep their cut-ins for the map.
+    EXPECT_EQ(mapWeapons.size(), 2u);
+    EXPECT_TRUE(pageSaved);
+    EXPECT_TRUE(demoSaved);
+    // The demo frame is the battle, not the page: most of the screen changed; its background is
+    // one of the dictionary's list.
+    EXPECT_GT(demoPixelsChanged, 640 * 480 / 2);
+    std::ifstream backs(DemoFolder() / "data1" / "list" / "battle_back.txt");
+    std::set<std::string> listed;
+    for (std::string line; std::getline(backs, line);)
+        listed.insert(line.substr(0, line.find_last_not_of("\r") + 1));
+    EXPECT_EQ(listed.count(demoBack), 1u) << demoBack;
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    std::printf("character dictionary: %d frames, %.1f s\n", frames,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
+{
+    const auto started = std::chrono::steady_clock::now();
+    testfixture::ScopedLogCapture log;
+    enum Stage { kStart, kWaitTitle, kWaitRoom, kPlay, kComment, kBack, kDone };
+    Stage stage = kStart;
+    int at = -1;
+    int row = 0;
+    std::vector<std::string> played;
+    int commentPages = 0;
+    CSoundRoomScene* room = nullptr;
+    auto detail = [&room](const char* name) {
+        auto* panel = dynamic_cast<IPanel*>(room->Panel());
+        auto* text = dynamic_cast<CTextObject*>(panel ? panel->FindChild(name) : nullptr);
+        return text ? text->GetLabelText() : std::string("(none)");
+    };
+    auto nextRow = [&](CHeadlessPlayer& p, int frame) {
+        while (row < CSoundRoomScene::kRowsPerPage && room->RowNumbers()[row] == INT_MIN)
+            ++row;
+        if (row < CSoundRoomScene::kRowsPerPage) {
+            p.Click(frame + 1, kPlayX, PlayY(row));
+            stage = kPlay;
+        } else {
+            p.Click(frame + 1, 320, 240, true);
+            stage = kBack;
+        }
+        at = frame;
+    };
+    player.mixSound = true;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kStart:
+            root.Options().clearMark1 = 1;
+            root.Options().clearMark2 = 1;
+            stage = kWaitTitle;
+            break;
+        case kWaitTitle:
+            if (Ready(root, kSceneTitle)) {
+                p.Click(frame + 1, kMenuX, MenuY(kSoundDictRow));
+                stage = kWaitRoom;
+            }
+            break;
+        case kWaitRoom:
+            if (Ready(root, kSceneSoundDict)) {
+                room = TopAs<CSoundRoomScene>(root);
+                if (!room)
+                    return true;
+                EXPECT_EQ(room->PageCount(), 1);
+                nextRow(p, frame);
+            }
+            break;
+        case kPlay:
+            if (frame == at + 8) {
+                const CSoundDictEntry* entry = room->GetContext().selected;
+                if (!entry) {
+                    ADD_FAILURE() << "no track from row " << row;
+                    return true;
+                }
+                EXPECT_EQ(entry->number, room->RowNumbers()[row]);
+                played.push_back(entry->id);
+                ExpectMusicOf(root, entry->id, "row " + std::to_string(row));
+                EXPECT_EQ(detail("TITLE"), entry->title);
+                EXPECT_EQ(detail("TEXT"), room->CommentPages().front());
+                if (room->CommentPages().size() > 1) {
+                    p.Click(frame + 1, 370, 310);  // the comment's next page
+                    stage = kComment;
+                    at = frame;
+                } else {
+                    ++row;
+                    nextRow(p, frame);
+                }
+            }
+            break;
+        case kComment:
+            if (frame == at + 8) {
+                const int page = room->CommentPageIndex();
+                if (page == 0) {
+                    // Round the pages and back on the first.
+                    ++row;
+                    nextRow(p, frame);
+                    break;
+                }
+                EXPECT_EQ(detail("TEXT"), room->CommentPages()[page]);
+                ++commentPages;
+                p.Click(frame + 1, 370, 310);
+                at = frame;
+            }
+            break;
+        case kBack:
+            if (Ready(root, kSceneTitle)) {
+                stage = kDone;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    };
+    player.maxFrames = 2000;
+    const int frames = player.Run(DemoFolder());
+    EXPECT_EQ(stage, kDone) << "stopped at frame " << frames;
+    // Every track of the music list, in the dictionary's order.
+    EXPECT_EQ(played, (std::vector<std::string>{"TITLE", "STATUS", "MOOR_ROAD", "MILL", "BOSS", "ENDING"}));
+    EXPECT_EQ(commentPages, 1) << "the title's comment runs to a second page";
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    std::printf("sound room: %d frames, %.1f s\n", frames,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+
+std::string DictReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every capture of pattern's first group in text.
+std::vector<std::string> DictMatches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+// The battle animation shows the face its quote names: every quote a character's own battle
+// file and its weapons' files speak with names the character's own face (a map weapon's file
+// is its map cut-in and speaks none).
+TEST_F(DictionaryPlayTest, EveryCharactersBattleQuotesShowItsOwnFace)
+{
+    const std::string charas = DictReadFile(DemoFolder() / "data1" / "db" / "chara.xml");
+    const std::string weapons = DictReadFile(DemoFolder() / "data1" / "db" / "weapon.xml");
+    std::map<std::string, std::string> weaponDemo;
+    for (const std::string& block : DictMatches(weapons, "(<weaponinfo id=\"[^\"]+\"[^]*?</weaponinfo>)")) {
+        if (block.find("f=\"true\"") != std::string::npos)
+            continue;
+        const auto id = DictMatches(block, "<weaponinfo id=\"([^\"]+)\"");
+        const auto demo = DictMatches(block, "<demo src=\"([^\"]+)\"");
+        ASSERT_EQ(demo.size(), 1u) << block;
+        weaponDemo[id.at(0)] = demo[0];
+    }
+    int characters = 0;
+    for (const std::string& block : DictMatches(charas, "(<character id=\"[^\"]+\"[^]*?</character>)")) {
+        ++characters;
+        const std::string id = DictMatches(block, "<character id=\"([^\"]+)\"").at(0);
+        const std::vector<std::string> face = DictMatches(block, "<face id=\"([^\"]+)\"");
+        const std::vector<std::string> battle = DictMatches(block, "<demo src=\"([^\"]+)\"");
+        ASSERT_EQ(face.size(), 1u) << id;
+        ASSERT_EQ(battle.size(), 1u) << id;
+        std::vector<std::string> files = battle;
+        for (const std::string& weapon : DictMatches(block, "<weapon id=\"([^\"]+)\""))
+            if (weaponDemo.count(weapon))
+                files.push_back(weaponDemo[weapon]);
+        for (const std::string& file : files) {
+            const std::vector<std::string> quotes = DictMatches(DictReadFile(DemoFolder() / file), "<msgdef src=\"([^\"]+)\"");
+            ASSERT_EQ(quotes.size(), 1u) << id << " " << file;
+            const std::vector<std::string> speakers = DictMatches(DictReadFile(DemoFolder() / quotes[0]), "chara=\"([^\"]+)\"");
+            EXPECT_FALSE(speakers.empty()) << id << " " << quotes[0];
+            for (const std::string& speaker : speakers)
+                EXPECT_EQ(speaker, face[0]) << id << " speaks in " << quotes[0] << " (from " << file << ")";
+        }
+    }
+    EXPECT_EQ(characters, 9);
 }
 
 } // namespace
