@@ -75,10 +75,12 @@ TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
         ASSERT_GE(id, 0) << lead;
         EXPECT_EQ(characters.Definitions().count(id), 1u) << lead;
     }
-    // A face for every character of both chapters; the leads' spear and the enemies' two weapons,
-    // and the mill's four (the ally's two, the automaton's burst and the leader's blade).
+    // A face for every character of both chapters; a weapon of its own for each character that
+    // speaks in the battle animation (its quotes show its face): the leads' and the scout's
+    // spears, the raiders' and the chief's axes, the automatons' arms, and the mill's ally's two,
+    // the burst and the leader's blade.
     EXPECT_EQ(faces.Faces().size(), 9u);
-    EXPECT_EQ(weapons.Size(), 7u);
+    EXPECT_EQ(weapons.Size(), 11u);
     // The faces come out of the folder archive data1/face.dat.
     EXPECT_FALSE(std::filesystem::exists("data1/face"));
     orvascoEngine::CDataFile picture;
