@@ -84,8 +84,10 @@ CHARA_ENTRIES.extend([
                 '<spirit lv="1" id="CONCENT" attr="10"/>', '<talent id="COUNTER" attr="1"/>'),
     chara_entry(MILL_AUTOMATON, "水車の機械兵", "automaton", "mill_automaton", '<penalty value="300"/>', (100, 100, 90, 60, 20),
                 (2800, 120, 800, 3, 1), ["W_AUTOMATON_ARM", "W_STEAM_BURST"], "C", 0),
+    # The leader comes late (turn 3, on the hill): he falls within the expert condition's six
+    # turns only to a party that climbs to meet him at once.
     chara_entry(BOSS, "盗賊団の首領ヴァルガ", "raider", "varga", '<penalty value="800"/>', (130, 130, 100, 90, 40),
-                (4200, 150, 950, 4, 2), ["W_VARGA_BLADE"], "C", 0),
+                (1600, 150, 900, 4, 2), ["W_VARGA_BLADE"], "C", 0),
 ])
 
 for key, name, power, (amin, amax), (cmin, cmax), height, field, en in WEAPONS:
@@ -336,7 +338,11 @@ def battle_list():
               '  <check><or><not><chara id="DOVAN" type="EXIST" value="0"/></not>'
               '<not><chara id="MIRETH" type="EXIST" value="0"/></not></or></check>',
               "</lose>", '<expert init="0">',
-              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/></check>', "</expert>"]
+              # The expert check runs at every victory check: it holds the victory's own terms, so
+              # that it is met by the win itself, not by a first phase in which nobody has fallen.
+              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              '<flag name="BOSS_ARRIVED" value="1"/><not><chara id="VARGA" type="EXIST" value="0"/></not></check>',
+              "</expert>"]
 
     def fun(name, body):
         return ['<fun name="%s">' % name] + ["  " + line for line in body] + ["</fun>"]

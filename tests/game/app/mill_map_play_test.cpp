@@ -3,7 +3,11 @@
 // adventure into the map; every phase is ended by real clicks until the raiders' leader comes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +18,9 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
 #include "game/app/scenario_runner.h"
+#include "game/battle_demo/battle_demo_scene.h"
+#include "game/battle_demo/demo_back.h"
+#include "game/map/battle_record.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
 #include "game/gui/bgm_player.h"
@@ -27,6 +34,7 @@
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
+#include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
 
 namespace VDR {
@@ -156,6 +164,332 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
     EXPECT_NE(ownTheme, -1);
     EXPECT_NE(bossTheme, ownTheme) << "the leader brings a theme of his own";
+}
+
+
+// A pixel of a presented frame (XRGB rows) as r, g, b; black off the frame.
+struct MillPixel {
+    int r = 0, g = 0, b = 0;
+};
+
+MillPixel MillPixelAt(const platform::FakeWindowSystem::Frame& frame, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+        return {};
+    const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
+    return {frame.bytes[at + 2], frame.bytes[at + 1], frame.bytes[at]};
+}
+
+bool MillNear(const MillPixel& p, int r, int g, int b, int tolerance)
+{
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+// A point of a cell's diamond near its left corner, clear of the token standing in its middle.
+bool MillCornerPoint(CSlgWorld& world, int cell, int* x, int* y)
+{
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+        return false;
+    *x = cx + 12;
+    *y = cy + 16;
+    return true;
+}
+
+// The terrains of the mill as the data draws them: a cell of each, its colour and its height.
+struct MillTerrainSample {
+    const char* name;
+    int x, y;
+    int r, g, b;
+    int height;
+};
+constexpr MillTerrainSample kMillTerrains[] = {
+    {"meadow", 4, 3, 96, 124, 70, 0}, {"stream", 6, 3, 60, 100, 150, 0}, {"bank", 7, 3, 120, 100, 70, 3},
+    {"ford", 7, 10, 110, 130, 140, 1}, {"slope", 10, 3, 130, 120, 80, 2}, {"hill", 12, 4, 160, 140, 100, 4},
+};
+
+// The key moments of a won mill, as pictures and as what they showed.
+struct MillShots {
+    // The first player phase: each terrain's cell in its colour, drawn 8 pixels higher a step.
+    bool heightsTaken = false;
+    std::map<std::string, bool> terrainColour;
+    std::map<std::string, int> terrainRise;
+    // The mortar's area as aimed: cells of the blast tinted, a far meadow cell not; the foes in
+    // it and their HP then and after the shot.
+    int areaCells = 0, areaTinted = 0, farTinted = -1;
+    std::map<int, int> areaHpBefore, areaHpAfter;
+    bool areaAfterRead = false;
+    // The leader's words: his token on his cell.
+    bool arrivalTaken = false;
+    int arrivalTokenMatch = -1;
+    // An animated exchange: the battle record's background, its strips, and the share of the
+    // screen that differs from the map's last frame.
+    bool animationTaken = false;
+    std::string animationBackground;
+    int backStrips = 0, forwardStrips = 0;
+    double animationChanged = 0;
+    platform::FakeWindowSystem::Frame mapFrame;
+    int waitSince = -1, animationSince = -1;
+
+    void Look(CHeadlessPlayer& p, CGameMain& root, int frame, const test::CMillMapDriver& driver)
+    {
+        if (auto* demo = test::TopSceneAs<CBattleDemoScene>(root)) {
+            if (animationSince < 0)
+                animationSince = frame;
+            if (!animationTaken && frame - animationSince == 40) {
+                animationTaken = true;
+                WriteFramePng(p.LastFrame(), FramePath("mill_animated_exchange.png"));
+                if (demo->GetContext().battleRecord)
+                    animationBackground = demo->GetContext().battleRecord->backgroundName;
+                if (demo->Background()) {
+                    backStrips = demo->Background()->LayerSize(kDemoBackLayerBack);
+                    forwardStrips = demo->Background()->LayerSize(kDemoBackLayerForward);
+                }
+                const auto& shown = p.LastFrame();
+                int changed = 0;
+                for (int y = 0; y < shown.height && !mapFrame.bytes.empty(); y += 4)
+                    for (int x = 0; x < shown.width; x += 4) {
+                        const MillPixel a = MillPixelAt(shown, x, y), b = MillPixelAt(mapFrame, x, y);
+                        changed += !MillNear(a, b.r, b.g, b.b, 8);
+                    }
+                animationChanged = static_cast<double>(changed) / ((shown.width / 4) * (shown.height / 4));
+            }
+            return;
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return;
+        CSlgWorld& world = scene->World();
+        mapFrame = p.LastFrame();
+        const int top = test::TopMapStateId(*scene);
+        if (!heightsTaken && world.GetVariable(world_var::kTurn) == 1 && top == map_state::kPlayerPhase &&
+            test::MapWaitsForPlayer(root)) {
+            heightsTaken = true;
+            WriteFramePng(p.LastFrame(), FramePath("mill_heights.png"));
+            int flatX = 0, flatY = 0;
+            world.map->GetCellPos(MillCell(0, 0), &flatX, &flatY, true);
+            for (const MillTerrainSample& t : kMillTerrains) {
+                int x = 0, y = 0;
+                MillCornerPoint(world, MillCell(t.x, t.y), &x, &y);
+                terrainColour[t.name] = MillNear(MillPixelAt(p.LastFrame(), x, y), t.r, t.g, t.b, 24);
+                // Where a flat cell of that place would stand, less where it is drawn.
+                terrainRise[t.name] = (flatY + 16 * (t.x + t.y) + 16) - y;
+            }
+        }
+        if (driver.Report().arrivalTurn >= 0 && !arrivalTaken && top == map_state::kWaitInput) {
+            if (waitSince < 0)
+                waitSince = frame;
+            CMapUnit* leader = nullptr;
+            for (const auto& [id, unit] : world.units)
+                if (unit && unit->IsActive() && unit->status.id == GlobalTables().charaIds.Find("RAIDER_LORD_VARGA"))
+                    leader = unit.get();
+            if (frame - waitSince == 11 && leader) {
+                arrivalTaken = true;
+                WriteFramePng(p.LastFrame(), FramePath("mill_arrival.png"));
+                int cx = 0, cy = 0;
+                world.map->GetCellPos(leader->placement.cell, &cx, &cy, true);
+                arrivalTokenMatch = 0;
+                for (int dx = -1; dx <= 1; ++dx)
+                    arrivalTokenMatch += MillNear(MillPixelAt(p.LastFrame(), cx + 32 + dx, cy + 8), 190, 70, 60, 24);
+            }
+        }
+        // After the shot, back at the player's orders: the blast's foes as they are now.
+        if (driver.Report().mapWeaponShots > 0 && !areaAfterRead && top == map_state::kPlayerPhase) {
+            areaAfterRead = true;
+            for (const auto& [id, hp] : areaHpBefore) {
+                CMapUnit* unit = world.FindUnit(id);
+                areaHpAfter[id] = unit && unit->IsActive() ? unit->status.GetHp() : 0;
+            }
+        }
+    }
+
+    // The mortar's area under the pointer, the frame just presented.
+    void LookAtArea(CHeadlessPlayer& p, CSlgWorld& world, int aim)
+    {
+        if (areaCells > 0)
+            return;
+        WriteFramePng(p.LastFrame(), FramePath("mill_mortar_area.png"));
+        for (int cell : world.markedCells) {
+            if (CMapCell* c = world.GetCell(cell); c && c->unitId >= 0)
+                if (CMapUnit* unit = world.FindUnit(c->unitId); unit && unit->IsActive() && unit->side == unit_side::kEnemy)
+                    areaHpBefore[unit->id] = unit->status.GetHp();
+            int x = 0, y = 0;
+            if (cell == aim || !MillCornerPoint(world, cell, &x, &y))
+                continue;
+            ++areaCells;
+            const MillPixel px = MillPixelAt(p.LastFrame(), x, y);
+            areaTinted += px.b > px.g + 10;
+        }
+        int x = 0, y = 0;
+        if (MillCornerPoint(world, MillCell(15, 0), &x, &y)) {
+            const MillPixel px = MillPixelAt(p.LastFrame(), x, y);
+            farTinted = px.b > px.g + 10 ? 1 : 0;
+        }
+    }
+};
+
+// What the hero selection's OK does for the chosen lead, then the route chapter 1's adventure
+// names: the runner starts the chapter the progress names.
+void StartMillRoute(CGameMain& root, bool heroine)
+{
+    SetUpNewGameProgress(root.Progress(), root.Scenarios(), heroine ? 1 : 0, false);
+    const std::int32_t route = root.Scenarios().FindId(heroine ? "02_H" : "02_T");
+    root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
+    root.Progress().SetNextScenario(route);
+    const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
+    root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
+}
+
+// One play of the mill from the title: the route started, the mill's adventure read on, then the
+// driver on the map until it is done. Everything the checks read is kept here.
+struct MillPlay {
+    explicit MillPlay(test::CMillMapDriver::Options options) : driver(options) {}
+
+    test::CMillMapDriver driver;
+    bool heroine = true;
+    bool started = false, reachedMap = false, done = false;
+    int frames = 0, mapFrames = 0;
+    std::int32_t bpAtMap = -1, turnsAtMap = -1, proficiencyAtMap = -1;
+    std::int32_t bpAfter = -1, turnsAfter = -1, proficiencyAfter = -1, retriesAfter = -1;
+    std::vector<std::string> log;
+    // Called every frame while the map (or the battle animation over it) is on top.
+    std::function<void(CHeadlessPlayer&, CGameMain&, int)> look;
+    MillShots shots;
+
+    bool Watch(CHeadlessPlayer& p, CGameMain& root, int frame)
+    {
+        if (!started) {
+            if (!test::ReadyForPlayer(root, kSceneTitle))
+                return false;
+            StartMillRoute(root, heroine);
+            started = true;
+            return false;
+        }
+        const int top = test::TopSceneId(root);
+        if (!reachedMap && top == kSceneAdventure) {
+            if (frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            return false;
+        }
+        if (!reachedMap && top == kSceneMapBattle) {
+            reachedMap = true;
+            const CProgressSummary& summary = root.Progress().Summary();
+            bpAtMap = summary.ints[CProgressSummary::kBp];
+            turnsAtMap = summary.ints[CProgressSummary::kTurns];
+            proficiencyAtMap = summary.ints[CProgressSummary::kProficiency];
+        }
+        if (!reachedMap)
+            return false;
+        ++mapFrames;
+        if (look)
+            look(p, root, frame);
+        if (!driver.Step(p, root, frame))
+            return false;
+        const CProgressSummary& summary = root.Progress().Summary();
+        bpAfter = summary.ints[CProgressSummary::kBp];
+        turnsAfter = summary.ints[CProgressSummary::kTurns];
+        proficiencyAfter = summary.ints[CProgressSummary::kProficiency];
+        retriesAfter = summary.ints[1];
+        done = true;
+        return true;
+    }
+
+    void Run(CHeadlessPlayer& player)
+    {
+        player.seed = 20261215;
+        player.maxFrames = std::getenv("MILL_FRAMES") ? std::atoi(std::getenv("MILL_FRAMES")) : 30000;
+        player.mixSound = true;
+        player.watch = [this](CHeadlessPlayer& p, CGameMain& root, int frame) { return Watch(p, root, frame); };
+        orvascoEngine::test::CScopedLogCapture capture;
+        frames = player.Run(SampleGameFolder());
+        log = capture.Texts();
+    }
+
+    std::string Where() const
+    {
+        const test::MillMapReport& r = driver.Report();
+        std::string text = "after " + std::to_string(frames) + " frames (" + std::to_string(mapFrames) +
+                           " on the map): turns " + std::to_string(r.firstTurn) + ".." + std::to_string(r.lastTurn) +
+                           ", exchanges " + std::to_string(r.exchanges) + ", animated " +
+                           std::to_string(r.animatedExchanges) + ", shots " + std::to_string(r.mapWeaponShots) +
+                           ", hits " + std::to_string(r.mapWeaponHits) + ", players down " +
+                           std::to_string(r.playerDown) + ", enemies down " + std::to_string(r.enemiesDown) +
+                           "\n  last: " + driver.Describe();
+        for (int state : r.unanswered)
+            text += "\n  unanswered map state " + std::to_string(state);
+        return text;
+    }
+};
+
+std::string MillLogText(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
+
+// The heroine's expert win of the mill, with the mortar fired and one exchange animated: played
+// once, read by the checks below.
+MillPlay& HeroineWin()
+{
+    static MillPlay* play = [] {
+        test::CMillMapDriver::Options options;
+        options.expert = true;
+        options.useMapWeapon = true;
+        options.animatedExchanges = true;
+        auto* made = new MillPlay(options);
+        made->driver.onMapWeaponArea = [made](CHeadlessPlayer& p, CSlgWorld& world, int aim) {
+            made->shots.LookAtArea(p, world, aim);
+        };
+        made->look = [made](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            made->shots.Look(p, root, frame, made->driver);
+        };
+        CHeadlessPlayer player;
+        made->Run(player);
+        return made;
+    }();
+    return *play;
+}
+
+class MillMapWinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
+            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+    }
+};
+
+TEST_F(MillMapWinTest, TheHeroineWinsWithTheMortarAndAnAnimatedExchange)
+{
+    MillPlay& play = HeroineWin();
+    const test::MillMapReport& r = play.driver.Report();
+    ASSERT_TRUE(play.done) << play.Where();
+    EXPECT_TRUE(r.won) << play.Where();
+    EXPECT_FALSE(r.lost);
+    EXPECT_EQ(r.arrivalTurn, 3) << play.Where();
+    EXPECT_TRUE(r.bossFell);
+    EXPECT_GE(r.mapWeaponShots, 1) << play.Where();
+    EXPECT_GE(r.mapWeaponHits, 1) << play.Where();
+    EXPECT_GE(r.animatedExchanges, 1) << play.Where();
+    EXPECT_EQ(r.playerDown, 0) << play.Where();
+    EXPECT_LE(r.lastTurn, 6) << play.Where();
+    EXPECT_TRUE(r.unanswered.empty()) << play.Where();
+    EXPECT_EQ(MillLogText(play.log), "");
+}
+
+
+TEST_F(MillMapWinTest, TheExpertWinRaisesTheProficiencyAndTheResultsAreCommitted)
+{
+    MillPlay& play = HeroineWin();
+    ASSERT_TRUE(play.done) << play.Where();
+    // Won by turn 6 with nobody down: the expert condition adds one to the proficiency, which
+    // the map's end writes to the store with its BP and turns.
+    EXPECT_EQ(play.proficiencyAfter, play.proficiencyAtMap + 1) << play.Where();
+    EXPECT_GT(play.bpAfter, play.bpAtMap);
+    EXPECT_EQ(play.turnsAfter, play.turnsAtMap + play.driver.Report().lastTurn);
+    EXPECT_EQ(play.retriesAfter, 0);
 }
 
 } // namespace

@@ -1,0 +1,928 @@
+#include "tests/game/app/mill_map_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <queue>
+#include <sstream>
+#include <utility>
+
+#include "engine/core/mt_random.h"
+#include "game/app/game_scene_factory.h"
+#include "game/data/spirit_effects.h"
+#include "game/data/weapon.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_unit.h"
+#include "game/map/map_view.h"
+#include "game/map/range_overlay_cell.h"
+#include "game/map/slg_scene.h"
+#include "game/map/state_table.h"
+#include "game/map/world.h"
+#include "game/tables/global_tables.h"
+#include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR::test {
+
+// Helpers of this driver alone (a named namespace: the test program is built in unity batches).
+namespace mill_drive {
+
+// Map states of the commands (their ids in the map's state table).
+constexpr int kMillMoveSelect = 9;
+constexpr int kMillWeaponRing = 14;
+constexpr int kMillAttackCheck = 17;
+constexpr int kMillMapWeaponArea = 23;
+constexpr int kMillMapWeaponStart = 24;
+constexpr int kMillSpiritRing = 26;
+constexpr int kMillSpiritTarget = 27;
+constexpr int kMillItemRing = 30;
+
+// Frames a screen gets to open (rings play their intro) before it is answered, and a click to land.
+constexpr int kMillSettleFrames = 12;
+constexpr int kMillClickFrames = 8;
+
+// The mill's hill top, where the leader comes.
+constexpr int kHillTop = MillMapCell(12, 4);
+
+// A lead falls below this share of its HP: it drinks an item before it acts again.
+constexpr int kWoundedPercent = 45;
+
+int Height(CSlgWorld& world, int cell)
+{
+    const CMapCell* c = world.map ? world.map->GetCell(cell) : nullptr;
+    return c ? static_cast<int>(c->terrain.height) : 0;
+}
+
+std::vector<CMapUnit*> ActiveOfSide(CSlgWorld& world, int side)
+{
+    std::vector<CMapUnit*> found;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive() && unit->side == side)
+            found.push_back(unit.get());
+    return found;
+}
+
+CMapUnit* UnitOfChara(CSlgWorld& world, const char* key)
+{
+    const int id = world.FindUnitIdByChara(GlobalTables().charaIds.Find(key));
+    CMapUnit* unit = id >= 0 ? world.FindUnit(id) : nullptr;
+    return unit && unit->IsActive() ? unit : nullptr;
+}
+
+bool IsChara(const CMapUnit& unit, const char* key) { return unit.status.id == GlobalTables().charaIds.Find(key); }
+
+// The weapons a unit's weapon ring lists, in its order (item n is "WEAPON<n>", from 1).
+std::vector<const CWeapon*> RingWeapons(CSlgWorld& world, const CMapUnit& unit)
+{
+    std::vector<const CWeapon*> listed;
+    for (std::int32_t wid : unit.status.weaponIds) {
+        const CWeapon* w = world.FindWeapon(wid);
+        if (!w || w->definition.kind == weapon_kind::CURE || w->definition.kind == weapon_kind::REFILL)
+            continue;
+        listed.push_back(w);
+    }
+    return listed;
+}
+
+// Steps of a weapon's reach from `from` to `to`: a walk over the links that never enters a cell
+// rising above the start by more than the weapon's height (lower cells are passed over); the
+// target's cell within that height either way. -1 when out of reach.
+int StrikeSteps(CSlgWorld& world, int from, int to, int heightReach, int maxSteps)
+{
+    const int origin = Height(world, from);
+    if (!world.map || std::abs(Height(world, to) - origin) > heightReach)
+        return -1;
+    std::vector<int> steps(static_cast<size_t>(world.map->CellCount()), -1);
+    std::vector<int> open{from};
+    steps[static_cast<size_t>(from)] = 0;
+    for (size_t i = 0; i < open.size(); ++i) {
+        const int cell = open[i];
+        if (cell == to)
+            return steps[static_cast<size_t>(cell)];
+        if (steps[static_cast<size_t>(cell)] >= maxSteps)
+            continue;
+        for (int link : world.map->GetCell(cell)->terrain.links) {
+            if (link < 0 || link >= world.map->CellCount() || steps[static_cast<size_t>(link)] >= 0 ||
+                Height(world, link) - origin > heightReach)
+                continue;
+            steps[static_cast<size_t>(link)] = steps[static_cast<size_t>(cell)] + 1;
+            open.push_back(link);
+        }
+    }
+    return -1;
+}
+
+// The ring item of the first ordinary weapon that strikes from `from` at `to`; 0 when none does.
+// core: whether the distance lies in that weapon's core range (full strength).
+int StrikingItem(CSlgWorld& world, const CMapUnit& unit, int from, int to, bool* core = nullptr)
+{
+    const std::vector<const CWeapon*> listed = RingWeapons(world, unit);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const CWeapon* w = listed[i];
+        if (w->definition.f)
+            continue;
+        const int d = StrikeSteps(world, from, to, w->GetHeightReach(true), w->GetMaxRange());
+        if (d < std::max(1, static_cast<int>(w->definition.allRangeMin)))
+            continue;
+        if (w->definition.enCost > const_cast<CMapUnit&>(unit).status.GetEn())
+            continue;
+        if (core)
+            *core = d >= w->definition.coreRangeMin && d <= w->definition.coreRangeMax;
+        return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+// The cells the unit can end a move on with their cost: a walk over the links within its move,
+// each step rising or falling no more than its jump, never through a foe's cell.
+std::map<int, int> Reach(CSlgWorld& world, CMapUnit& unit)
+{
+    std::map<int, int> reach;
+    if (!world.map || !world.map->GetCell(unit.placement.cell))
+        return reach;
+    const int move = unit.status.GetMove(), jump = unit.status.GetJump();
+    std::map<int, const CMapUnit*> byCell;
+    for (const auto& [id, u] : world.units)
+        if (u && u->IsActive())
+            byCell[u->placement.cell] = u.get();
+    std::vector<int> cost(static_cast<size_t>(world.map->CellCount()), INT_MAX);
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    cost[static_cast<size_t>(unit.placement.cell)] = 0;
+    open.emplace(0, unit.placement.cell);
+    while (!open.empty()) {
+        auto [spent, cell] = open.top();
+        open.pop();
+        if (spent != cost[static_cast<size_t>(cell)])
+            continue;
+        const CMapCell* here = world.map->GetCell(cell);
+        for (int link : here->terrain.links) {
+            const CMapCell* next = world.map->GetCell(link);
+            if (!next || next->terrain.moveCost <= 0 ||
+                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
+                continue;
+            auto held = byCell.find(link);
+            if (held != byCell.end() && held->second->side != unit.side)
+                continue;
+            const int total = spent + next->terrain.moveCost;
+            if (total <= move && total < cost[static_cast<size_t>(link)]) {
+                cost[static_cast<size_t>(link)] = total;
+                open.emplace(total, link);
+            }
+        }
+    }
+    for (int cell = 0; cell < world.map->CellCount(); ++cell) {
+        auto held = byCell.find(cell);
+        if (cost[static_cast<size_t>(cell)] != INT_MAX && (held == byCell.end() || held->second == &unit))
+            reach[cell] = cost[static_cast<size_t>(cell)];
+    }
+    return reach;
+}
+
+// Walking distance (move points, heights by the jump) from a cell to every cell, ignoring units:
+// how far a lead really is from a goal across the stream and the bank.
+std::vector<int> WalkCost(CSlgWorld& world, int from, int jump)
+{
+    std::vector<int> cost(static_cast<size_t>(world.map ? world.map->CellCount() : 0), INT_MAX);
+    if (!world.map || !world.map->GetCell(from))
+        return cost;
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    cost[static_cast<size_t>(from)] = 0;
+    open.emplace(0, from);
+    while (!open.empty()) {
+        auto [spent, cell] = open.top();
+        open.pop();
+        if (spent != cost[static_cast<size_t>(cell)])
+            continue;
+        const CMapCell* here = world.map->GetCell(cell);
+        for (int link : here->terrain.links) {
+            const CMapCell* next = world.map->GetCell(link);
+            if (!next || next->terrain.moveCost <= 0 ||
+                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
+                continue;
+            const int total = spent + next->terrain.moveCost;
+            if (total < cost[static_cast<size_t>(link)]) {
+                cost[static_cast<size_t>(link)] = total;
+                open.emplace(total, link);
+            }
+        }
+    }
+    return cost;
+}
+
+// A screen point that the map reads as the cell (raised cells overlap their neighbours), inside
+// the screen; false when the cell shows no such point.
+bool CellPoint(CSlgWorld& world, int cell, int* x, int* y)
+{
+    static constexpr int kOffsets[][2] = {{32, 14}, {32, 18}, {32, 10}, {24, 16}, {40, 16}, {32, 22},
+                                          {20, 16}, {44, 16}, {32, 6},  {32, 26}, {16, 16}, {48, 16}};
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+        return false;
+    for (const auto& at : kOffsets) {
+        const int px = cx + at[0], py = cy + at[1];
+        if (px < 4 || py < 4 || px > 635 || py > 475)
+            continue;
+        if (world.map->CellAt(px, py) == cell) {
+            *x = px;
+            *y = py;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The view dragged so that the cell comes towards the screen's middle: pressed on an empty cell
+// near the middle, the pointer moved a step a frame, released. Returns the frame after the
+// release; 0 when there is nowhere to start.
+int DragTowards(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell, const std::vector<int>& empty)
+{
+    int cx = 0, cy = 0, sx = 0, sy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+        return 0;
+    for (int start : empty) {
+        if (!CellPoint(world, start, &sx, &sy))
+            continue;
+        int dx = 320 - (cx + 32), dy = 240 - (cy + 16);
+        // The pointer stays on the screen.
+        dx = std::clamp(dx, 8 - sx, 632 - sx);
+        dy = std::clamp(dy, 8 - sy, 472 - sy);
+        if (std::abs(dx) < 16 && std::abs(dy) < 16)
+            continue;
+        player.MoveTo(frame, sx, sy);
+        player.At(frame + 2, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageLButtonDown); });
+        const int steps = std::max(4, (std::max(std::abs(dx), std::abs(dy)) + 23) / 24);
+        int at = frame + 3;
+        for (int i = 1; i <= steps; ++i, ++at)
+            player.MoveTo(at, sx + dx * i / steps, sy + dy * i / steps);
+        player.At(at + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageLButtonUp); });
+        return at + 3;
+    }
+    return 0;
+}
+
+// The empty cells well inside the screen, nearest its middle first (a click there opens the turn menu).
+std::vector<int> EmptyMiddleCells(CSlgWorld& world)
+{
+    std::vector<std::pair<int, int>> found;
+    for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
+        const CMapCell* c = world.map->GetCell(cell);
+        int x = 0, y = 0;
+        if (!c || c->unitId >= 0 || !CellPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
+            continue;
+        found.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), cell);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> cells;
+    for (const auto& [d, cell] : found)
+        cells.push_back(cell);
+    return cells;
+}
+
+bool ClickDialog(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
+{
+    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
+        return false;
+    return ClickPanelButton(player, frame, dialog->Panel(), name);
+}
+
+} // namespace mill_drive
+
+using namespace mill_drive;
+
+struct CMillMapDriver::Impl {
+    // What one unit of the player's side does next.
+    struct Order {
+        int unit = -1;
+        int moveTo = -1;     // -1: stays
+        int target = -1;     // the foe struck (after the move)
+        int aimCell = -1;    // the mortar's aim, thrown standing
+        int weaponItem = 0;  // the weapon ring's item of the strike or the shot
+        bool item = false;   // an item drunk instead of moving
+        bool concent = false;
+    };
+    enum class Stage { kIdle, kSpirit, kItem, kMove, kAttack, kShoot, kEnd };
+
+    CMillMapDriver* owner = nullptr;
+    Options options;
+    MillMapReport report;
+    Order order;
+    Stage stage = Stage::kIdle;
+    bool seeded = false;
+    bool sawMap = false;
+    bool done = false;
+    bool bossSeen = false;
+    int bossId = -1;
+    int busyUntil = -1;
+    int lastTop = -1;
+    int topSince = 0;
+    int emptyTries = 0;
+    int lastScene = -1;
+    int sceneSince = 0;
+    std::set<int> concentUsed;   // units that spent CONCENT this turn
+    int concentTurn = -1;
+    std::set<int> itemUsed;      // units that have drunk an item
+    std::map<int, int> alive;    // active unit id -> side, as last seen
+    std::map<int, int> shotHp;   // foes in the blast as the shot was thrown, their HP
+    bool shotPending = false;
+    std::string last;
+
+    bool Finish()
+    {
+        done = true;
+        return true;
+    }
+
+    // Units that left the map since the last frame are counted as fallen.
+    void Watch(CSlgWorld& world)
+    {
+        std::map<int, int> now;
+        for (const auto& [id, unit] : world.units)
+            if (unit && unit->IsActive())
+                now[id] = unit->side;
+        for (const auto& [id, side] : alive)
+            if (!now.count(id)) {
+                if (side == unit_side::kPlayer)
+                    ++report.playerDown;
+                else if (side == unit_side::kEnemy)
+                    ++report.enemiesDown;
+            }
+        alive = std::move(now);
+        const int turn = world.GetVariable(world_var::kTurn);
+        if (report.firstTurn == 0)
+            report.firstTurn = turn;
+        report.lastTurn = turn;
+        if (CMapUnit* boss = UnitOfChara(world, "RAIDER_LORD_VARGA")) {
+            if (!bossSeen) {
+                bossSeen = true;
+                bossId = boss->id;
+                if (report.arrivalTurn < 0)
+                    report.arrivalTurn = turn;
+            }
+        } else if (bossSeen) {
+            report.bossFell = true;
+        }
+    }
+
+    void CountShot(CSlgWorld& world)
+    {
+        for (const auto& [id, hp] : shotHp) {
+            CMapUnit* unit = world.FindUnit(id);
+            const int now = unit && unit->IsActive() ? unit->status.GetHp() : 0;
+            if (now < hp)
+                ++report.mapWeaponHits;
+        }
+        shotHp.clear();
+        shotPending = false;
+    }
+
+    // The mortar's best throw from where the unit stands: the foe's cell whose blast (one step
+    // round it) catches the most foes; -1 when no foe is in its reach.
+    int BestAim(CSlgWorld& world, CMapUnit& unit, int* item) const
+    {
+        const std::vector<const CWeapon*> listed = RingWeapons(world, unit);
+        const CWeapon* mortar = nullptr;
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (listed[i]->definition.f) {
+                mortar = listed[i];
+                *item = static_cast<int>(i) + 1;
+                break;
+            }
+        if (!mortar || mortar->definition.enCost > unit.status.GetEn())
+            return -1;
+        const int lo = std::max(1, static_cast<int>(mortar->definition.allRangeMin)), hi = mortar->GetMaxRange();
+        const int reach = mortar->GetHeightReach(true), height = Height(world, unit.placement.cell);
+        const std::vector<CMapUnit*> foes = ActiveOfSide(world, unit_side::kEnemy);
+        const std::vector<CMapUnit*> friends = ActiveOfSide(world, unit_side::kPlayer);
+        int best = 0, aim = -1;
+        for (const CMapUnit* target : foes) {
+            const int d = CellSteps(world, unit.placement.cell, target->placement.cell);
+            if (d < lo || d > hi || std::abs(Height(world, target->placement.cell) - height) > reach)
+                continue;
+            // Each foe caught counts, the leader thrice.
+            int caught = 0;
+            for (const CMapUnit* foe : foes)
+                if (CellSteps(world, target->placement.cell, foe->placement.cell) <= mortar->definition.fieldSize &&
+                    std::abs(Height(world, foe->placement.cell) - height) <= reach)
+                    caught += foe->id == bossId ? 3 : 1;
+            if (caught > best) {
+                best = caught;
+                aim = target->placement.cell;
+            }
+        }
+        return aim;
+    }
+
+    // The foe a unit strikes best from a cell in its reach: the leader first, then the weakest;
+    // false when none is in reach.
+    bool BestStrike(CSlgWorld& world, CMapUnit& unit, Order* out) const
+    {
+        const std::map<int, int> reach = Reach(world, unit);
+        CMapUnit* leader = bossId >= 0 ? world.FindUnit(bossId) : nullptr;
+        std::vector<int> toLeader;
+        if (leader && leader->IsActive())
+            toLeader = WalkCost(world, leader->placement.cell, unit.status.GetJump());
+        int bestScore = INT_MAX;
+        for (CMapUnit* foe : ActiveOfSide(world, unit_side::kEnemy)) {
+            const int hp = foe->status.GetHp();
+            const bool boss = foe->id == bossId;
+            for (const auto& [cell, cost] : reach) {
+                bool core = false;
+                const int item = StrikingItem(world, unit, cell, foe->placement.cell, &core);
+                // A blow out of the weapon's core range barely scratches: not worth the action.
+                if (item == 0 || !core)
+                    continue;
+                // The leader is the goal; among the others the weakest falls first. Foes around
+                // the cell count against it (each can strike back in their phase).
+                int around = 0;
+                for (CMapUnit* other : ActiveOfSide(world, unit_side::kEnemy))
+                    around += other != foe && CellSteps(world, cell, other->placement.cell) <= 1;
+                // Out of the weapon's core range the blow is weak; on the way to the leader
+                // (once he has come) a blow at another foe should not hold the lead back.
+                int score = (boss ? 0 : 100000) + hp + 600 * around + cost + (core ? 0 : 3000);
+                if (!boss && !toLeader.empty() && toLeader[static_cast<size_t>(cell)] != INT_MAX)
+                    score += 400 * toLeader[static_cast<size_t>(cell)];
+                if (score < bestScore) {
+                    bestScore = score;
+                    out->target = foe->id;
+                    out->weaponItem = item;
+                    out->moveTo = cell == unit.placement.cell ? -1 : cell;
+                }
+            }
+        }
+        return out->target >= 0;
+    }
+
+    // Where a unit with nobody to strike walks: towards the leader (or his hill before he
+    // comes), the miller keeping a step behind.
+    int Approach(CSlgWorld& world, CMapUnit& unit) const
+    {
+        const std::map<int, int> reach = Reach(world, unit);
+        int goal = kHillTop;
+        if (CMapUnit* boss = bossId >= 0 ? world.FindUnit(bossId) : nullptr; boss && boss->IsActive())
+            goal = boss->placement.cell;
+        else if (!options.expert) {
+            // Before the leader, the nearest foe is met first.
+            int best = INT_MAX;
+            for (CMapUnit* foe : ActiveOfSide(world, unit_side::kEnemy)) {
+                const int d = CellSteps(world, unit.placement.cell, foe->placement.cell);
+                if (d >= 0 && d < best) {
+                    best = d;
+                    goal = foe->placement.cell;
+                }
+            }
+        }
+        const std::vector<int> cost = WalkCost(world, goal, unit.status.GetJump());
+        const bool miller = IsChara(unit, "MILLER_HESK");
+        int bestCell = -1, bestScore = INT_MAX;
+        for (const auto& [cell, spent] : reach) {
+            int score = cost[static_cast<size_t>(cell)];
+            if (score == INT_MAX)
+                continue;
+            if (miller) {
+                // The miller stands two to four steps from the nearest foe, for his mortar.
+                int nearest = INT_MAX;
+                for (CMapUnit* foe : ActiveOfSide(world, unit_side::kEnemy))
+                    nearest = std::min(nearest, CellSteps(world, cell, foe->placement.cell));
+                if (nearest < 2)
+                    score += 1000;
+            }
+            score = score * 4 + spent;
+            if (score < bestScore) {
+                bestScore = score;
+                bestCell = cell;
+            }
+        }
+        return bestCell == unit.placement.cell ? -1 : bestCell;
+    }
+
+    bool Wounded(CMapUnit& unit) const
+    {
+        return unit.status.GetHp() * 100 < unit.status.battle[0] * kWoundedPercent;
+    }
+
+    Order Plan(CSlgWorld& world) const
+    {
+        Order next;
+        std::vector<CMapUnit*> ready;
+        for (std::int32_t id : world.playerIds) {
+            CMapUnit* unit = world.FindUnit(id);
+            if (unit && unit->IsActive() && world.IsReadyUnit(id))
+                ready.push_back(unit);
+        }
+        // The miller throws first, before the leads stand among the foes.
+        std::stable_sort(ready.begin(), ready.end(), [](const CMapUnit* a, const CMapUnit* b) {
+            return IsChara(*a, "MILLER_HESK") > IsChara(*b, "MILLER_HESK");
+        });
+        for (CMapUnit* unit : ready) {
+            next = Order{};
+            next.unit = unit->id;
+            if (options.goal == Goal::kLose) {
+                // Only the first lead walks into the raiders, and never strikes.
+                if (!IsChara(*unit, "PLAYER_DOVAN") && !IsChara(*unit, "PLAYER_MIRETH"))
+                    continue;
+                const std::vector<CMapUnit*> side = ActiveOfSide(world, unit_side::kPlayer);
+                if (std::any_of(side.begin(), side.end(), [&](const CMapUnit* u) {
+                        return u->id < unit->id && (IsChara(*u, "PLAYER_DOVAN") || IsChara(*u, "PLAYER_MIRETH"));
+                    }))
+                    continue;
+                int goal = -1, best = INT_MAX;
+                for (CMapUnit* foe : ActiveOfSide(world, unit_side::kEnemy)) {
+                    const int d = CellSteps(world, unit->placement.cell, foe->placement.cell);
+                    if (d >= 0 && d < best) {
+                        best = d;
+                        goal = foe->placement.cell;
+                    }
+                }
+                if (goal < 0)
+                    continue;
+                const std::vector<int> cost = WalkCost(world, goal, unit->status.GetJump());
+                int bestCell = -1, bestCost = INT_MAX;
+                for (const auto& [cell, spent] : Reach(world, *unit))
+                    if (cost[static_cast<size_t>(cell)] < bestCost) {
+                        bestCost = cost[static_cast<size_t>(cell)];
+                        bestCell = cell;
+                    }
+                if (bestCell < 0 || bestCell == unit->placement.cell)
+                    continue;
+                next.moveTo = bestCell;
+                return next;
+            }
+            if (Wounded(*unit) && !itemUsed.count(unit->id) && unit->status.GetItemCount() > 0) {
+                next.item = true;
+                return next;
+            }
+            if (IsChara(*unit, "MILLER_HESK") && options.useMapWeapon) {
+                int item = 0;
+                const int aim = BestAim(world, *unit, &item);
+                if (aim >= 0) {
+                    next.aimCell = aim;
+                    next.weaponItem = item;
+                    return next;
+                }
+            }
+            if (BestStrike(world, *unit, &next)) {
+                next.concent = next.target == bossId && !concentUsed.count(unit->id);
+                return next;
+            }
+            next.moveTo = Approach(world, *unit);
+            if (next.moveTo >= 0)
+                return next;
+        }
+        return Order{};
+    }
+
+    int dragUntil = -1;
+    int lastAnswered = -1;
+    int sameAnswers = 0;
+
+    // Clicks the cell; one off the screen is dragged into view first (the click comes from the
+    // next answer).
+    bool ClickMillCell(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell)
+    {
+        int x = 0, y = 0;
+        if (CellPoint(world, cell, &x, &y)) {
+            player.Click(frame, x, y);
+            return true;
+        }
+        const int until = DragTowards(player, frame, world, cell, EmptyMiddleCells(world));
+        if (until == 0)
+            return false;
+        dragUntil = until;
+        return true;
+    }
+
+    bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
+    bool Answer(CHeadlessPlayer& player, CGameMain& root, CSlgScene& scene, int top, int next);
+};
+
+CMillMapDriver::CMillMapDriver() : CMillMapDriver(Options{}) {}
+
+CMillMapDriver::CMillMapDriver(Options options) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->options = std::move(options);
+    m_impl->owner = this;
+}
+
+CMillMapDriver::~CMillMapDriver() = default;
+
+const MillMapReport& CMillMapDriver::Report() const { return m_impl->report; }
+
+const CMillMapDriver::Options& CMillMapDriver::GetOptions() const { return m_impl->options; }
+
+std::string CMillMapDriver::Describe() const { return m_impl->last; }
+
+bool CMillMapDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    if (m_impl->done)
+        return true;
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    const int sceneId = TopSceneId(root);
+    if (sceneId != m_impl->lastScene) {
+        if (sceneId == kSceneBattleDemo)
+            ++m_impl->report.animatedExchanges;
+        m_impl->lastScene = sceneId;
+        m_impl->sceneSince = frame;
+    }
+    if (!scene) {
+        // The battle animation plays over the map; anything else after the map is its end.
+        if (m_impl->sawMap && sceneId != kSceneBattleDemo && sceneId >= 0) {
+            m_impl->report.won = m_impl->report.bossFell && !m_impl->report.lost;
+            return m_impl->Finish();
+        }
+        return false;
+    }
+    m_impl->sawMap = true;
+    if (!m_impl->seeded) {
+        m_impl->seeded = true;
+        if (m_impl->options.seed != 0)
+            orvascoEngine::CMtRandom::Shared().Seed(m_impl->options.seed);
+    }
+    m_impl->Watch(scene->World());
+    if (m_impl->done)
+        return true;
+    return m_impl->Step(player, root, frame);
+}
+
+bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
+{
+    auto* scene = TopSceneAs<CSlgScene>(root);
+    CSlgWorld& world = scene->World();
+    const int top = TopMapStateId(*scene);
+    if (top != lastTop) {
+        if (top == map_state::kTurnMenu)
+            emptyTries = 0;
+        lastTop = top;
+        topSince = frame;
+    }
+    {
+        std::ostringstream line;
+        line << "frame " << frame << " turn " << world.GetVariable(world_var::kTurn) << " side "
+             << world.GetVariable(world_var::kPhaseSide) << " top " << top << " since " << topSince << ":";
+        for (const auto& [id, unit] : world.units)
+            if (unit && unit->IsActive())
+                line << " " << id << "@" << unit->placement.cell << "/" << unit->status.GetHp();
+        last = line.str();
+    }
+    if (shotPending && top == map_state::kPlayerPhase)
+        CountShot(world);
+    if (std::getenv("MILL_TRACE") && frame % 500 == 0)
+        std::fprintf(stderr, "%s | waits %d locked %d cursor %d fade %d help %d\n", last.c_str(), MapWaitsForPlayer(root) ? 1 : 0,
+                     root.GetInput() && root.GetInput()->IsLocked() ? 1 : 0,
+                     root.GetInput() && root.GetInput()->IsCursorVisible() ? 1 : 0, root.IsFadeIdle() ? 1 : 0,
+                     HelpShown(root) ? 1 : 0);
+    if (frame < busyUntil || frame < dragUntil || frame - topSince < kMillSettleFrames || !root.IsFadeIdle())
+        return false;
+    if (options.stopAtTurn > 0 && top == map_state::kPlayerPhase &&
+        world.GetVariable(world_var::kTurn) == options.stopAtTurn && world.GetVariable(world_var::kPhaseSide) == 0 &&
+        MapWaitsForPlayer(root)) {
+        report.stopped = true;
+        return Finish();
+    }
+    // A state answered again and again without leaving (a choice the game refuses): cancelled,
+    // and the unit waits.
+    if (top == lastAnswered && ++sameAnswers > 6 && top != map_state::kPlayerPhase && top != map_state::kWaitInput) {
+        sameAnswers = 0;
+        stage = Stage::kEnd;
+        order.target = -1;
+        order.aimCell = -1;
+        player.Click(frame + 1, 320, 240, true);
+        busyUntil = frame + 1 + kMillClickFrames;
+        return false;
+    }
+    if (top != lastAnswered) {
+        lastAnswered = top;
+        sameAnswers = 0;
+    }
+    if (Answer(player, root, *scene, top, frame + 1)) {
+        busyUntil = frame + 1 + kMillClickFrames;
+        if (std::getenv("MILL_TRACE"))
+            std::fprintf(stderr, "%s | order u%d m%d t%d a%d w%d stage %d\n", last.c_str(), order.unit, order.moveTo,
+                         order.target, order.aimCell, order.weaponItem, static_cast<int>(stage));
+    }
+    return done;
+}
+
+bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlgScene& scene, int top, int next)
+{
+    CSlgWorld& world = scene.World();
+    if (HelpShown(root)) {
+        player.Click(next, 320, 240);
+        return true;
+    }
+    if (ClickDialog(player, next, world, "YES"))
+        return true;
+    const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    const int turn = world.GetVariable(world_var::kTurn);
+    if (turn != concentTurn) {
+        concentTurn = turn;
+        concentUsed.clear();
+    }
+    switch (top) {
+    case map_state::kSortie:
+        return free && ClickPanelButton(player, next, TopMapState(scene), "SYUTSUGEKI_B");
+    case map_state::kBattleLoop: {
+        auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(scene));
+        CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
+        if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
+            panel->GetState() != CContinuePanel::kWaiting || !free || !panel->Panel())
+            return false;
+        report.lost = true;
+        if (options.afterDefeat.empty()) {
+            Finish();
+            return false;
+        }
+        if (!ClickPanelButton(player, next, panel->Panel(), options.afterDefeat))
+            return false;
+        ++report.continueAnswers;
+        Finish();
+        return true;
+    }
+    case map_state::kPlayerPhase: {
+        if (!MapWaitsForPlayer(root))
+            return false;
+        order = Plan(world);
+        if (order.unit < 0) {
+            // Nobody left with something to do: the phase ends from the turn menu.
+            stage = Stage::kIdle;
+            const std::vector<int> empty = EmptyMiddleCells(world);
+            if (empty.empty())
+                return false;
+            return ClickMillCell(player, next, world, empty[static_cast<size_t>(emptyTries++) % empty.size()]);
+        }
+        stage = order.item          ? Stage::kItem
+                : order.aimCell >= 0 ? Stage::kShoot
+                : order.concent      ? Stage::kSpirit
+                : order.moveTo >= 0  ? Stage::kMove
+                                     : Stage::kAttack;
+        return ClickMillCell(player, next, world, world.FindUnit(order.unit)->placement.cell);
+    }
+    case map_state::kCharaMenu: {
+        CMapUnit* acting = world.FindUnit(world.GetVariable(world_var::kActingUnit));
+        // After the move the strike is chosen from where the unit stands now.
+        if (acting && acting->placement.actionState != unit_state::kBefore && stage != Stage::kEnd) {
+            stage = Stage::kEnd;
+            if (options.goal == Goal::kWin) {
+                Order strike;
+                for (CMapUnit* foe : ActiveOfSide(world, unit_side::kEnemy)) {
+                    const int item = StrikingItem(world, *acting, acting->placement.cell, foe->placement.cell);
+                    if (item == 0)
+                        continue;
+                    const bool better = strike.target < 0 || foe->id == bossId ||
+                                        (world.FindUnit(strike.target)->id != bossId &&
+                                         foe->status.GetHp() < world.FindUnit(strike.target)->status.GetHp());
+                    if (better) {
+                        strike.target = foe->id;
+                        strike.weaponItem = item;
+                    }
+                }
+                if (strike.target >= 0) {
+                    order.target = strike.target;
+                    order.weaponItem = strike.weaponItem;
+                    stage = Stage::kAttack;
+                }
+            }
+        }
+        static const char* const kCommand[] = {"END", "SP", "ITEM", "MOVE", "ATK", "ATK", "END"};
+        if (ClickRingItem(player, next, scene, kCommand[static_cast<int>(stage)]))
+            return true;
+        // The command is not offered: the unit waits (or, before it has moved, is put back).
+        stage = Stage::kEnd;
+        if (ClickRingItem(player, next, scene, "END"))
+            return true;
+        if (acting && acting->placement.actionState == unit_state::kBefore && ClickRingItem(player, next, scene, "MOVE")) {
+            // A unit that cannot end by itself before moving walks nowhere: its own cell.
+            order.moveTo = acting->placement.cell;
+            stage = Stage::kMove;
+            return true;
+        }
+        return false;
+    }
+    case kMillSpiritRing: {
+        CMapUnit* unit = world.FindUnit(order.unit);
+        int slot = -1;
+        for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
+            if (unit->status.spirits[i].id == spirit::CONCENT)
+                slot = i;
+        stage = order.moveTo >= 0 ? Stage::kMove : Stage::kAttack;
+        concentUsed.insert(order.unit);
+        if (slot >= 0 && ClickRingItem(player, next, scene, "SPIRIT" + std::to_string(slot + 1)))
+            return true;
+        player.Click(next, 320, 240, true);
+        return true;
+    }
+    case kMillSpiritTarget:
+        return world.FindUnit(order.unit) && ClickMillCell(player, next, world, world.FindUnit(order.unit)->placement.cell);
+    case kMillItemRing:
+        stage = Stage::kEnd;
+        itemUsed.insert(order.unit);
+        if (ClickRingItem(player, next, scene, "ITEM1"))
+            return true;
+        player.Click(next, 320, 240, true);
+        return true;
+    case kMillMoveSelect: {
+        stage = options.goal == Goal::kWin && order.target >= 0 ? Stage::kAttack : Stage::kEnd;
+        // The planned cell when the game marks it; else the marked cell nearest it.
+        int cell = -1, best = INT_MAX;
+        for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+            CMapCell* c = world.GetCell(i);
+            if (!c || !c->overlay || c->overlay->routeCost < 0 || (c->unitId >= 0 && c->unitId != order.unit))
+                continue;
+            const int d = order.moveTo >= 0 ? CellSteps(world, i, order.moveTo) : 0;
+            if (d >= 0 && d < best) {
+                best = d;
+                cell = i;
+            }
+        }
+        return cell >= 0 && ClickMillCell(player, next, world, cell);
+    }
+    case kMillWeaponRing:
+        if (order.weaponItem > 0 && ClickRingItem(player, next, scene, "WEAPON" + std::to_string(order.weaponItem)))
+            return true;
+        // In the enemy's phase (the counter's weapon) or without a plan: the first offered.
+        return ClickRingItem(player, next, scene, "WEAPON1") || ClickRingItem(player, next, scene, "WEAPON0");
+    case map_state::kTargetSelect: {
+        CMapUnit* target = world.FindUnit(order.target);
+        stage = Stage::kEnd;
+        if (target && target->IsActive() && ClickMillCell(player, next, world, target->placement.cell))
+            return true;
+        player.Click(next, 320, 240, true);
+        return true;
+    }
+    case kMillMapWeaponArea: {
+        if (order.aimCell < 0) {
+            player.Click(next, 320, 240, true);
+            return true;
+        }
+        // The pointer goes to the aim first, so the blast is marked (and seen) before the click.
+        int x = 0, y = 0;
+        if (!CellPoint(world, order.aimCell, &x, &y))
+            return false;
+        if (world.GetVariable(world_var::kCursorCell) != order.aimCell || world.markedCells.empty()) {
+            player.MoveTo(next, x, y);
+            return true;
+        }
+        if (owner->onMapWeaponArea)
+            owner->onMapWeaponArea(player, world, order.aimCell);
+        shotHp.clear();
+        for (int cell : world.markedCells)
+            if (CMapCell* c = world.GetCell(cell); c && c->unitId >= 0)
+                if (CMapUnit* unit = world.FindUnit(c->unitId); unit && unit->IsActive() && unit->side == unit_side::kEnemy)
+                    shotHp[unit->id] = unit->status.GetHp();
+        player.Click(next, x, y);
+        return true;
+    }
+    case kMillMapWeaponStart:
+    case kMillAttackCheck: {
+        if (!free)
+            return false;
+        const bool playerPhase = world.GetVariable(world_var::kPhaseSide) == 0;
+        const bool keep = options.animatedExchanges && report.animatedExchanges == 0 && playerPhase &&
+                          top == kMillAttackCheck;
+        if (!keep && ClickPanelButton(player, next, TopMapState(scene), "ON_BUTTON"))
+            return true;
+        if (keep && ClickPanelButton(player, next, TopMapState(scene), "OFF_BUTTON"))
+            return true;
+        if (!ClickPanelButton(player, next, TopMapState(scene), "BATTLESTART"))
+            return false;
+        if (top == kMillMapWeaponStart) {
+            ++report.mapWeaponShots;
+            shotPending = true;
+            order.aimCell = -1;
+        } else if (playerPhase) {
+            ++report.exchanges;
+        }
+        stage = Stage::kEnd;
+        return true;
+    }
+    case map_state::kBattleResult:
+    case map_state::kAnnounce:
+    case map_state::kMapResult:
+        if (!free)
+            return false;
+        player.Click(next, 320, 240);
+        return true;
+    case map_state::kTurnMenu:
+        return ClickRingItem(player, next, scene, "PHASEEND");
+    case map_state::kWaitInput:
+        player.Click(next, 320, 240);
+        return true;
+    case map_state::kBattleShow:
+        // The exchange shows and goes on by itself.
+        return false;
+    default:
+        if (free && root.GetInput()->IsCursorVisible())
+            report.unanswered.insert(top);
+        return false;
+    }
+}
+
+} // namespace VDR::test
