@@ -641,8 +641,10 @@ def handover_screen():
             '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
     stages = ""
+    # Three plates a row: a plate is 200 pixels wide, so plates closer together would share
+    # clicks (the one drawn later takes the pointer where two overlap).
     for stage in range(11):
-        x, y = 40 + (stage % 6) * 96, 150 + (stage // 6) * 60
+        x, y = 10 + (stage % 3) * 210, 130 + (stage // 3) * 42
         stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
                    % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
     body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
@@ -1338,8 +1340,9 @@ KEYS.extend(MAP_KEYS)
 
 # Map tokens: a disc in the side's colour with a pale mark towards the facing (top, left,
 # bottom, right); a greyed row for units that have acted.
-# The leads' symbols also hold the chip button of the character list and of the intermission.
-LEAD_CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
+# Every token's symbols also hold the chip button of the character dictionary's list (every
+# character has a row there, the foes too) and of the intermission.
+CHIP_BUTTON = ['<include src="data1/gui/dict_symbol.xml"/>',
                     '<button name="BUTTON_INTER"><range left="0" top="0" right="40" bottom="40"/>'
                     '<sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/><sprite name="CHIP_PLATE"/></button>']
 TOKENS = [("lead", (70, 110, 200)), ("raider", (190, 70, 60)), ("automaton", (150, 90, 170))]
@@ -1411,7 +1414,7 @@ def unit_tokens():
                                    '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % name] +
              ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, name.upper(), when, way)
               for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] +
-             LEAD_CHIP_BUTTON * (name == "lead") +
+             CHIP_BUTTON +
              ['<include src="%s"/>' % demo_map_panels.unit_clip_file(name)] +
              # The walk, jump and pinch clips (tools/demo_map_commands.py) name the graphics above.
              ['<include src="data1/map/%s_clips.xml"/>' % name, "</symbol>"])
