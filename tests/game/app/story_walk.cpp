@@ -150,6 +150,15 @@ bool CStoryWalk::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
             onMap(player, root, frame);
         return true;
     }
+    // A notice that shows nothing leaves in its first frames: it is noted whatever the walk waits for.
+    if (top == kSceneNotice && !m_inNotice) {
+        if (auto* notice = TopSceneAs<CNoticeScene>(root)) {
+            m_inNotice = true;
+            m_noticeShown = -1;
+            m_noticeFrames = 0;
+            notices.push_back(notice->Pictures());
+        }
+    }
     if (frame < m_busyUntil)
         return top == kSceneAdventure || top == kSceneIntermission || top == kSceneEnding || top == kSceneNotice;
     // A help page holds the scenes until it is clicked away.
@@ -188,12 +197,6 @@ bool CStoryWalk::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
         auto* notice = TopSceneAs<CNoticeScene>(root);
         if (!notice)
             return true;
-        if (!m_inNotice) {
-            m_inNotice = true;
-            m_noticeShown = -1;
-            m_noticeFrames = 0;
-            notices.push_back(notice->Pictures());
-        }
         // Each picture is left to its own time; a while after it came up it is seen whole.
         if (notice->GetState() == CNoticeScene::kShowing && notice->GetPosition() != m_noticeShown) {
             m_noticeShown = notice->GetPosition();
