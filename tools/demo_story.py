@@ -12,6 +12,7 @@ map's battle background, the dictionaries' rows, the map, boss and ending themes
 import math
 
 from demo_common import *  # noqa: F401,F403
+import demo_battle_backs
 import demo_map_panels
 
 # ---------------------------------------------------------------------------------------------
@@ -456,16 +457,17 @@ def battle_animation():
                 "<keyframe><end/></keyframe></layer><layer><keyframe><se id=\"HIT\"/></keyframe></layer></movieclip>",
                 "</symbol>"])
 
-    # The mill's battle background: a dawn sky behind, the meadow in front.
+    # The mill's battle background: a dawn sky behind the far hills and the meadow, grass tufts
+    # in front; the strips are the battle backgrounds' own pictures (their symbols' file).
     vel = "<vel>%s</vel>" % "".join('<%d value="%g"/>' % (k, k * 0.5) for k in range(1, 11))
-    strip = ('<line type="%s" no="0" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="640"/>'
+    strip = ('<line type="%s" no="%d" y="%d"><symbol name="%s" x="0" left="-640" right="640" move="640"/>'
              '<symbol name="%s" x="640" left="-640" right="640" move="640"/>%s</line>')
-    text("demo/mill_back_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
-                                        '<graphic name="SKY_G"><sprite name="SKY"/></graphic>',
-                                        '<graphic name="GRASS_G"><sprite name="GRASS"/></graphic>', "</symbol>"])
-    text("demo/mill_back.xml", [XML, '<demo_back forward="1" back="1">', '<symboldef src="demo/mill_back_symbols.xml"/>',
-                                strip % ("BACK", 0, "SKY_G", "SKY_G", vel),
-                                strip % ("FORWARD", 300, "GRASS_G", "GRASS_G", vel), "</demo_back>"])
+    text("demo/mill_back.xml", [XML, '<demo_back forward="1" back="3">',
+                                '<symboldef src="%s"/>' % demo_battle_backs.SYMBOLS,
+                                strip % ("BACK", 0, 0, "BB_SKY_DAWN_G", "BB_SKY_DAWN_G", vel),
+                                strip % ("BACK", 1, 140, "BB_HILLS_G", "BB_HILLS_G", vel),
+                                strip % ("BACK", 2, 250, "BB_GROUND_G", "BB_GROUND_G", vel),
+                                strip % ("FORWARD", 0, 410, "BB_TUFTS_G", "BB_TUFTS_G", vel), "</demo_back>"])
 
 
 # ---------------------------------------------------------------------------------------------

@@ -204,19 +204,47 @@ struct MillTerrainSample {
     int height;
 };
 constexpr MillTerrainSample kMillTerrains[] = {
-    {"meadow", 4, 3, 96, 124, 70, 0}, {"stream", 6, 3, 60, 100, 150, 0}, {"bank", 7, 3, 120, 100, 70, 3},
-    {"ford", 7, 10, 110, 130, 140, 1}, {"slope", 10, 3, 130, 120, 80, 2}, {"hill", 12, 4, 160, 140, 100, 4},
+    {"meadow", 9, 5, 96, 124, 70, 0}, {"stream", 6, 2, 60, 100, 150, 0}, {"bank", 7, 2, 120, 100, 70, 3},
+    {"ford", 7, 8, 110, 130, 140, 1}, {"slope", 10, 5, 130, 120, 80, 2}, {"hill", 11, 4, 160, 140, 100, 4},
 };
+
+// The terrain the data lays on a cell of the mill (its colour in kMillTerrains).
+const MillTerrainSample& MillTerrainOf(int cell)
+{
+    const int x = cell % kMillWidth, y = cell / kMillWidth;
+    const char* name = x == 6                                   ? "stream"
+                       : x == 7                                 ? (y >= 8 ? "ford" : "bank")
+                       : x >= 11 && x <= 13 && y >= 3 && y <= 5 ? "hill"
+                       : x >= 10 && x <= 14 && y >= 2 && y <= 6 ? "slope"
+                                                                : "meadow";
+    for (const MillTerrainSample& t : kMillTerrains)
+        if (std::string(t.name) == name)
+            return t;
+    return kMillTerrains[0];
+}
+
+// A cell's corner shows its terrain's own colour (no mark over it).
+bool MillPlainTerrain(const platform::FakeWindowSystem::Frame& frame, CSlgWorld& world, int cell)
+{
+    int x = 0, y = 0;
+    if (!MillCornerPoint(world, cell, &x, &y))
+        return false;
+    const MillTerrainSample& t = MillTerrainOf(cell);
+    return MillNear(MillPixelAt(frame, x, y), t.r, t.g, t.b, 24);
+}
 
 // The key moments of a won mill, as pictures and as what they showed.
 struct MillShots {
-    // The first player phase: each terrain's cell in its colour, drawn 8 pixels higher a step.
+    // The leader's arrival (the view on the hill): each terrain's cell in its colour, drawn 8
+    // pixels higher a step.
     bool heightsTaken = false;
     std::map<std::string, bool> terrainColour;
     std::map<std::string, int> terrainRise;
+    std::map<std::string, bool> terrainOnScreen;
     // The mortar's area as aimed: cells of the blast tinted, a far meadow cell not; the foes in
     // it and their HP then and after the shot.
     int areaCells = 0, areaTinted = 0, farTinted = -1;
+    std::string areaTintDetail;
     std::map<int, int> areaHpBefore, areaHpAfter;
     bool areaAfterRead = false;
     // The leader's words: his token on his cell.
@@ -228,6 +256,7 @@ struct MillShots {
     std::string animationBackground;
     int backStrips = 0, forwardStrips = 0;
     double animationChanged = 0;
+    MillPixel skyTop;
     platform::FakeWindowSystem::Frame mapFrame;
     int waitSince = -1, animationSince = -1;
 
@@ -253,6 +282,7 @@ struct MillShots {
                         changed += !MillNear(a, b.r, b.g, b.b, 8);
                     }
                 animationChanged = static_cast<double>(changed) / ((shown.width / 4) * (shown.height / 4));
+                skyTop = MillPixelAt(shown, 320, 5);
             }
             return;
         }
@@ -262,20 +292,6 @@ struct MillShots {
         CSlgWorld& world = scene->World();
         mapFrame = p.LastFrame();
         const int top = test::TopMapStateId(*scene);
-        if (!heightsTaken && world.GetVariable(world_var::kTurn) == 1 && top == map_state::kPlayerPhase &&
-            test::MapWaitsForPlayer(root)) {
-            heightsTaken = true;
-            WriteFramePng(p.LastFrame(), FramePath("mill_heights.png"));
-            int flatX = 0, flatY = 0;
-            world.map->GetCellPos(MillCell(0, 0), &flatX, &flatY, true);
-            for (const MillTerrainSample& t : kMillTerrains) {
-                int x = 0, y = 0;
-                MillCornerPoint(world, MillCell(t.x, t.y), &x, &y);
-                terrainColour[t.name] = MillNear(MillPixelAt(p.LastFrame(), x, y), t.r, t.g, t.b, 24);
-                // Where a flat cell of that place would stand, less where it is drawn.
-                terrainRise[t.name] = (flatY + 16 * (t.x + t.y) + 16) - y;
-            }
-        }
         if (driver.Report().arrivalTurn >= 0 && !arrivalTaken && top == map_state::kWaitInput) {
             if (waitSince < 0)
                 waitSince = frame;
@@ -286,6 +302,18 @@ struct MillShots {
             if (frame - waitSince == 11 && leader) {
                 arrivalTaken = true;
                 WriteFramePng(p.LastFrame(), FramePath("mill_arrival.png"));
+                // The view is on the hill: the heights are read in the same frame.
+                heightsTaken = true;
+                int flatX = 0, flatY = 0;
+                world.map->GetCellPos(MillCell(0, 0), &flatX, &flatY, true);
+                for (const MillTerrainSample& t : kMillTerrains) {
+                    int x = 0, y = 0;
+                    MillCornerPoint(world, MillCell(t.x, t.y), &x, &y);
+                    terrainColour[t.name] = MillNear(MillPixelAt(p.LastFrame(), x, y), t.r, t.g, t.b, 24);
+                    terrainOnScreen[t.name] = x >= 0 && y >= 0 && x < 640 && y < 480;
+                    // Where a flat cell of that place would stand, less where it is drawn.
+                    terrainRise[t.name] = (flatY + 16 * (t.x + t.y) + 16) - y;
+                }
                 int cx = 0, cy = 0;
                 world.map->GetCellPos(leader->placement.cell, &cx, &cy, true);
                 arrivalTokenMatch = 0;
@@ -313,18 +341,19 @@ struct MillShots {
             if (CMapCell* c = world.GetCell(cell); c && c->unitId >= 0)
                 if (CMapUnit* unit = world.FindUnit(c->unitId); unit && unit->IsActive() && unit->side == unit_side::kEnemy)
                     areaHpBefore[unit->id] = unit->status.GetHp();
-            int x = 0, y = 0;
-            if (cell == aim || !MillCornerPoint(world, cell, &x, &y))
+            // The pointed cell carries the pointer's own mark.
+            if (cell == aim)
                 continue;
             ++areaCells;
-            const MillPixel px = MillPixelAt(p.LastFrame(), x, y);
-            areaTinted += px.b > px.g + 10;
+            areaTinted += !MillPlainTerrain(p.LastFrame(), world, cell);
+            areaTintDetail += " " + std::to_string(cell) + ":" + MillTerrainOf(cell).name;
         }
-        int x = 0, y = 0;
-        if (MillCornerPoint(world, MillCell(15, 0), &x, &y)) {
-            const MillPixel px = MillPixelAt(p.LastFrame(), x, y);
-            farTinted = px.b > px.g + 10 ? 1 : 0;
-        }
+        // A meadow cell on the screen away from the mortar and the blast keeps its colour.
+        for (int cell : {MillCell(2, 2), MillCell(3, 1), MillCell(1, 3)})
+            if (int x = 0, y = 0; MillCornerPoint(world, cell, &x, &y) && x > 0 && y > 0 && x < 640 && y < 480) {
+                farTinted = MillPlainTerrain(p.LastFrame(), world, cell) ? 0 : 1;
+                break;
+            }
     }
 };
 
@@ -490,6 +519,137 @@ TEST_F(MillMapWinTest, TheExpertWinRaisesTheProficiencyAndTheResultsAreCommitted
     EXPECT_GT(play.bpAfter, play.bpAtMap);
     EXPECT_EQ(play.turnsAfter, play.turnsAtMap + play.driver.Report().lastTurn);
     EXPECT_EQ(play.retriesAfter, 0);
+}
+
+TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimatedExchange)
+{
+    MillPlay& play = HeroineWin();
+    const MillShots& shots = play.shots;
+    ASSERT_TRUE(play.done) << play.Where();
+    // The heights: each terrain in its colour where the data raises it, 8 pixels a step.
+    ASSERT_TRUE(shots.heightsTaken);
+    for (const MillTerrainSample& t : kMillTerrains) {
+        EXPECT_TRUE(shots.terrainOnScreen.at(t.name)) << t.name;
+        EXPECT_TRUE(shots.terrainColour.at(t.name)) << t.name;
+        EXPECT_EQ(shots.terrainRise.at(t.name), 8 * t.height) << t.name;
+    }
+    // The mortar's blast: every cell of it tinted, a far cell not; every foe in it hurt.
+    EXPECT_GT(shots.areaCells, 0);
+    EXPECT_EQ(shots.areaTinted, shots.areaCells) << shots.areaTintDetail;
+    EXPECT_EQ(shots.farTinted, 0);
+    ASSERT_FALSE(shots.areaHpBefore.empty());
+    ASSERT_EQ(shots.areaHpAfter.size(), shots.areaHpBefore.size());
+    for (const auto& [id, hp] : shots.areaHpBefore)
+        EXPECT_LT(shots.areaHpAfter.at(id), hp) << "unit " << id;
+    // The leader's token on his cell as he speaks.
+    EXPECT_TRUE(shots.arrivalTaken);
+    EXPECT_EQ(shots.arrivalTokenMatch, 3);
+    // The exchange in the battle animation: the mill's own background, its two strips, and a
+    // screen of its own.
+    EXPECT_TRUE(shots.animationTaken);
+    EXPECT_EQ(shots.animationBackground, "demo/mill_back.xml");
+    EXPECT_EQ(shots.backStrips, 3);
+    EXPECT_EQ(shots.forwardStrips, 1);
+    EXPECT_GT(shots.animationChanged, 0.5);
+    // The dawn sky's top row of the data, between the two gauge panels.
+    EXPECT_TRUE(MillNear(shots.skyTop, 63, 62, 120, 12)) << shots.skyTop.r << "," << shots.skyTop.g << "," << shots.skyTop.b;
+}
+
+
+// The hero's route: a wounded lead walks into the raiders alone and falls; the continue panel's
+// MAP starts the map again and the runner counts the retry; the second try, whole again, is won
+// within six turns with nobody down.
+TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
+{
+    test::CMillMapDriver::Options lose;
+    lose.goal = test::CMillMapDriver::Goal::kLose;
+    lose.afterDefeat = "MAP";
+    // The second try is played in two parts, as after a save in turn 2: one driver stops at the
+    // start of turn 2's player phase, another takes the map there and wins it as an expert.
+    test::CMillMapDriver::Options toTurnTwo, expert;
+    toTurnTwo.stopAtTurn = 2;
+    expert.expert = true;
+    test::CMillMapDriver loser(lose), opener(toTurnTwo), winner(expert);
+    std::int32_t proficiencyAtRetry = -1, proficiencyAfter = -1;
+    bool started = false, restarted = false, done = false, wounded = false;
+    int retriesAtRestart = -1, retriesAfter = -1, mapScenes = 0, lastScene = -1;
+    CHeadlessPlayer player;
+    player.seed = 20261215;
+    player.maxFrames = std::getenv("MILL_FRAMES") ? std::atoi(std::getenv("MILL_FRAMES")) : 30000;
+    player.mixSound = true;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!started) {
+            if (!test::ReadyForPlayer(root, kSceneTitle))
+                return false;
+            StartMillRoute(root, false);
+            started = true;
+            return false;
+        }
+        const int top = test::TopSceneId(root);
+        if (top != lastScene && top == kSceneMapBattle && lastScene != kSceneBattleDemo)
+            ++mapScenes;
+        lastScene = top;
+        if (mapScenes == 0) {
+            if (top == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            return false;
+        }
+        // The leads come out of the sortie badly wounded, so that the one the driver sends
+        // into the raiders falls to the first blow rather than after a dozen (the retry is what
+        // is played here, not a long defeat).
+        if (auto* map = test::TopSceneAs<CGameSlgScene>(root); map && !wounded &&
+            test::TopMapStateId(*map) == map_state::kPlayerPhase) {
+            for (const auto& [id, unit] : map->World().units)
+                if (unit && unit->side == unit_side::kPlayer &&
+                    (unit->status.id == GlobalTables().charaIds.Find("PLAYER_DOVAN") ||
+                     unit->status.id == GlobalTables().charaIds.Find("PLAYER_MIRETH")))
+                    unit->status.used[CBattleValues::kHp] = unit->status.battle[CBattleValues::kHp] - 40;
+            wounded = true;
+        }
+        if (!loser.Step(p, root, frame))
+            return false;
+        // The second try begins in the same map scene, from turn 1 with the leader not yet come.
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!restarted) {
+            if (!scene || scene->World().GetVariable(world_var::kTurn) > 1)
+                return false;
+            restarted = true;
+            retriesAtRestart = root.Progress().Summary().ints[1];
+            proficiencyAtRetry = root.Progress().Summary().ints[CProgressSummary::kProficiency];
+        }
+        if (!opener.Step(p, root, frame) || !winner.Step(p, root, frame))
+            return false;
+        retriesAfter = root.Progress().Summary().ints[1];
+        proficiencyAfter = root.Progress().Summary().ints[CProgressSummary::kProficiency];
+        done = true;
+        return true;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(SampleGameFolder());
+    const std::string where = "after " + std::to_string(frames) + " frames; lose: " + loser.Describe() +
+                              "\n  to turn 2: " + opener.Describe() + "\n  win: " + winner.Describe();
+    const test::MillMapReport& lost = loser.Report();
+    EXPECT_TRUE(lost.lost) << where;
+    EXPECT_GE(lost.playerDown, 1) << where;
+    EXPECT_EQ(lost.continueAnswers, 1);
+    ASSERT_TRUE(restarted) << where;
+    EXPECT_EQ(retriesAtRestart, 1) << "the retry is counted";
+    ASSERT_TRUE(done) << where;
+    const test::MillMapReport& opened = opener.Report();
+    EXPECT_TRUE(opened.stopped);
+    EXPECT_EQ(opened.firstTurn, 1) << "the map starts over";
+    EXPECT_EQ(opened.lastTurn, 2);
+    const test::MillMapReport& won = winner.Report();
+    EXPECT_TRUE(won.won) << where;
+    EXPECT_TRUE(won.bossFell);
+    EXPECT_EQ(won.firstTurn, 2);
+    EXPECT_EQ(won.playerDown, 0) << where;
+    EXPECT_LE(won.lastTurn, 6) << where;
+    // Won as an expert would, but a retried map offers no expert condition: nothing is added.
+    EXPECT_EQ(proficiencyAfter, proficiencyAtRetry);
+    EXPECT_EQ(mapScenes, 1) << "the map scene stays";
+    EXPECT_EQ(retriesAfter, 1);
+    EXPECT_EQ(MillLogText(log.Texts()), "");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // dictionaries. Only real input reaches the game; the last folder is kept for the next stretch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include "game/data/scenario_table.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/text_object.h"
+#include "game/app/game_options.h"
+#include "game/gui/yes_no_dialog.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/map/command/save_load_state.h"
@@ -34,6 +37,8 @@
 #include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
+#include "game/story/ending_scene.h"
+#include "game/story/notice_scene.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
@@ -41,6 +46,7 @@
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
+#include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/whole_game.h"
 
@@ -187,6 +193,52 @@ std::string RowLabel(IPanel* row, const char* name)
     return label ? label->GetLabelText() : std::string();
 }
 
+PathColour PathMix(PathColour a, PathColour b, double t)
+{
+    return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
+            static_cast<int>(a.b + (b.b - a.b) * t)};
+}
+
+// The ending clip's hold: the heroine's picture (320 x 240, its top-left at 160, 120) shows its
+// lamp at the middle and the heroine's sky near the top; the last figure is the hero's sky there
+// (0: not his ending).
+std::vector<double> EndingFigures(const PathFrame& frame)
+{
+    constexpr int kX = 160, kY = 120;
+    const PathColour heroine = PathMix({120, 70, 110}, {250, 180, 150}, 20 / 240.0);
+    const PathColour hero = PathMix({60, 90, 150}, {250, 200, 140}, 20 / 240.0);
+    return {PathPixelIs(frame, kX + 160, kY + 150, {255, 230, 150}, 12), PathPixelIs(frame, kX + 20, kY + 20, heroine, 12),
+            PathPixelIs(frame, kX + 20, kY + 20, hero, 12)};
+}
+
+// The first notice's picture (the heroine's first clear): its tint's light square at the top
+// left and the dark square beside it.
+std::vector<double> NoticeFigures(const PathFrame& frame)
+{
+    const PathColour tint{90, 60, 40};
+    return {PathPixelIs(frame, 30, 30, PathMix(tint, {255, 255, 255}, 0.3), 8),
+            PathPixelIs(frame, 70, 30, PathMix(tint, {0, 0, 0}, 30 / 600.0), 8)};
+}
+
+// After a clear the title's menu stands this much higher, with the dictionaries' plates shown.
+constexpr int kClearedMenuRaise = 25;
+
+// The title's six menu plates: the share of each one's top edge in the plates' colour.
+std::vector<double> TitleRows(const PathFrame& frame)
+{
+    std::vector<double> rows;
+    for (int row = 0; row < 6; ++row)
+        rows.push_back(PathRowShare(frame, kTitleMenuX - 90, kTitleMenuX - 10, TitleMenuY(row) - 16 - kClearedMenuRaise,
+                                    kPathPlateEdge, 6));
+    return rows;
+}
+
+// The title's menu button is shown and can be clicked.
+bool TitleButtonShown(CGameMain& root, const std::string& name)
+{
+    return root.GetSceneControl() && test::FindPanelButton(root.GetSceneControl()->TopScene().get(), name) != nullptr;
+}
+
 class WholeGamePathA : public ::testing::Test {
 protected:
     void SetUp() override
@@ -205,7 +257,8 @@ protected:
         std::filesystem::remove_all(m_work, ignored);
     }
 
-    // A new start of the program on a copy of folder; the folder the run left is kept as keep.
+    // Sets player up for a new start of the program on a copy of the save folder folder (with the
+    // sample game's data, the fixed seed and the sound mixed).
     void Start(CHeadlessPlayer& player, const std::filesystem::path& folder)
     {
         player.seed = 20261215;
@@ -235,6 +288,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     std::string loadedLead;
     PathWorldView saved;
     bool savePressed = false;
+    std::vector<std::uint8_t> mapStore, mapFile;
     test::CChapterOneDriver phases(test::CChapterOneDriver::Play::kEndPhases);
     CHeadlessPlayer first;
     Start(first, chapterOne);
@@ -359,6 +413,9 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
                 EXPECT_TRUE(ViewOfWorld(scene->World()) == saved) << "saving changed the map";
+                // The continue file begins with the store as the game holds it.
+                mapStore = StoreBytes(root.Progress());
+                mapFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con");
                 stage = kQuit;
                 waitFrom = -1;
             }
@@ -387,10 +444,214 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_EQ(mapScenario, heroineRoute);
     EXPECT_GT(adventureFrames, 40);
     EXPECT_TRUE(savePressed);
+    ASSERT_GT(mapStore.size(), 0u);
+    ASSERT_GT(mapFile.size(), mapStore.size()) << "the world follows the store";
+    EXPECT_TRUE(std::equal(mapStore.begin(), mapStore.end(), mapFile.begin())) << "the continue file's store";
     const std::filesystem::path afterSave = m_work / "on_the_map";
     ASSERT_TRUE(test::KeepSaveFolder(first.RunFolder(), afterSave));
     EXPECT_TRUE(std::filesystem::exists(afterSave / "data4.con"));
+
+    // --- Second start on the folder the first left: CONTINUE resumes the map in turn 2 as it was
+    // saved; the map is won, the closing adventure names the clear chapter, the route's ending is
+    // saved to slot 2, the notice shows and the title offers the dictionaries; quit.
+    enum Later { kContinue, kResumed, kBattle, kClosing, kEnding, kSaveList, kSavedRow, kNotice, kTitleAfter, kEndAsked };
+    Later later = kContinue;
+    PathWorldView resumed;
+    std::vector<std::uint8_t> resumedStore;
+    test::CMillMapDriver::Options millOptions;
+    millOptions.useMapWeapon = true;
+    millOptions.animatedExchanges = true;
+    test::CMillMapDriver mill(millOptions);
+    int closingFrames = 0, clearChapter = -1, endingFrames = 0, noticeFrames = 0;
+    int clearGood = -2, proficiency = -1;
+    std::vector<std::string> notices;
+    std::vector<double> endingFigures, noticeFigures, saveRows, titleRows;
+    std::string savedLead;
+    std::vector<std::uint8_t> clearStore, clearFile;
+    bool dictionaryButtons = false, markInGame = false;
+    CHeadlessPlayer second;
+    Start(second, afterSave);
+    second.maxFrames = 60000;
+    waitFrom = -1;
+    second.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (later) {
+        case kContinue:
+            if (settled(test::ReadyForPlayer(root, kSceneTitle), frame)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+                later = kResumed;
+                waitFrom = -1;
+            }
+            break;
+        case kResumed: {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            if (!scene || !settled(test::MapWaitsForPlayer(root) && !test::HelpShown(root) &&
+                                       test::TopMapStateId(*scene) == map_state::kPlayerPhase, frame))
+                break;
+            resumed = ViewOfWorld(scene->World());
+            resumedStore = StoreBytes(root.Progress());
+            later = kBattle;
+            break;
+        }
+        case kBattle:
+            if (mill.Step(p, root, frame))
+                later = kClosing;
+            break;
+        case kClosing:
+            if (test::TopSceneId(root) == kSceneAdventure) {
+                clearGood = root.Scenarios().FindId("CLEAR_GOOD");
+                proficiency = root.Progress().Summary().ints[CProgressSummary::kProficiency];
+                if (++closingFrames > 40 && frame % 8 == 0)
+                    p.Click(frame + 1, 320, 400);
+            } else if (test::TopSceneAs<CEndingScene>(root)) {
+                clearChapter = root.Progress().GetNextScenario();
+                later = kEnding;
+            }
+            break;
+        case kEnding: {
+            auto* ending = test::TopSceneAs<CEndingScene>(root);
+            if (!ending) {
+                if (test::TopSceneId(root) == kSceneSaveLoad)
+                    later = kSaveList;
+                break;
+            }
+            if (ending->GetState() == CEndingScene::kPlaying && ++endingFrames == 100) {
+                // The clip's hold: the heroine's ending picture where the clip draws it.
+                WriteFramePng(p.LastFrame(), FramePath("path_a_ending.png"));
+                endingFigures = EndingFigures(p.LastFrame());
+            }
+            if (ending->GetState() == CEndingScene::kClipEnded && frame % 16 == 0)
+                p.Click(frame + 1, 320, 240);
+            CYesNoDialog* dialog = ending->Dialog();
+            if (ending->GetState() == CEndingScene::kAsking && dialog && dialog->GetState() == kDialogWaiting &&
+                settled(root.GetInput() && !root.GetInput()->IsLocked(), frame)) {
+                ClickNamedButton(p, frame + 1, dialog->Panel(), "YES");
+                waitFrom = -1;
+            }
+            break;
+        }
+        case kSaveList: {
+            auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+            if (!list || !settled(test::ReadyForPlayer(root, kSceneSaveLoad), frame))
+                break;
+            auto* bar = list->Row(1) ? dynamic_cast<CButton*>(list->Row(1)->FindChild("DATA_BAR")) : nullptr;
+            if (bar) {
+                int x = 0, y = 0;
+                test::ButtonScreenPoint(*bar, &x, &y);
+                p.Click(frame + 1, x, y);
+                // Away from the rows, so that no bar is lit when the rows are taken.
+                p.MoveTo(frame + 8, 620, 470);
+            }
+            later = kSavedRow;
+            waitFrom = -1;
+            break;
+        }
+        case kSavedRow: {
+            auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+            if (!list || !settled(test::ReadyForPlayer(root, kSceneSaveLoad) &&
+                                      std::filesystem::exists(std::filesystem::path(p.RunFolder()) / "savedata" / "001.sav"),
+                                  frame))
+                break;
+            WriteFramePng(p.LastFrame(), FramePath("path_a_save_rows.png"));
+            saveRows = {SaveRowFigure(p.LastFrame(), *list, 0), SaveRowFigure(p.LastFrame(), *list, 1)};
+            savedLead = RowLabel(list->Row(1), "HERONAME");
+            // Slot 2 holds the store as the game holds it after the ending.
+            clearStore = StoreBytes(root.Progress());
+            clearFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "001.sav");
+            p.Click(frame + 1, 320, 240, true);
+            later = kNotice;
+            break;
+        }
+        case kNotice:
+            if (auto* notice = test::TopSceneAs<CNoticeScene>(root)) {
+                notices = notice->Pictures();
+                if (notice->GetState() == CNoticeScene::kShowing && ++noticeFrames == 30) {
+                    WriteFramePng(p.LastFrame(), FramePath("path_a_notice.png"));
+                    noticeFigures = NoticeFigures(p.LastFrame());
+                }
+            } else if (test::ReadyForPlayer(root, kSceneTitle)) {
+                later = kTitleAfter;
+            }
+            break;
+        case kTitleAfter:
+            if (!settled(test::ReadyForPlayer(root, kSceneTitle), frame))
+                break;
+            markInGame = root.Options().clearMark2 != 0;
+            WriteFramePng(p.LastFrame(), FramePath("path_a_title.png"));
+            titleRows = TitleRows(p.LastFrame());
+            dictionaryButtons = TitleButtonShown(root, "CHARA_DIC") && TitleButtonShown(root, "SOUND_DIC");
+            // EXIT, below the dictionaries' plates; the question's OK ends the program.
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow) - kClearedMenuRaise);
+            later = kEndAsked;
+            break;
+        default:
+            break;
+        }
+        return false;
+    };
+    const int secondFrames = second.Run(SampleGameFolder());
+    ASSERT_EQ(later, kEndAsked) << "stopped after " << secondFrames << " frames at " << later << "; "
+                                << mill.Describe() << "\n" << LogText(log.Texts());
+    ASSERT_LT(secondFrames, second.maxFrames) << "the quit did not end the game";
+    // The resumed world is the saved one, in turn 2's player phase; the store is the one the
+    // continue file holds (its first record).
+    EXPECT_EQ(saved.turn, 2);
+    EXPECT_EQ(saved.side, unit_side::kPlayer);
+    EXPECT_GE(saved.units.size(), 5u) << WorldText(saved);
+    EXPECT_TRUE(resumed == saved) << "saved:   " << WorldText(saved) << "\nresumed: " << WorldText(resumed);
+    const std::vector<std::uint8_t> continueFile = FileBytes(afterSave / "data4.con");
+    ASSERT_GE(continueFile.size(), resumedStore.size());
+    EXPECT_TRUE(std::equal(resumedStore.begin(), resumedStore.end(), continueFile.begin()))
+        << "the resumed store differs from the continue file's";
+    // The map was won from turn 2 on: the leader came in turn 3 and fell, the miller's mortar hit,
+    // one exchange played in the battle animation scene.
+    const test::MillMapReport& report = mill.Report();
+    EXPECT_TRUE(report.won) << mill.Describe();
+    EXPECT_EQ(report.firstTurn, 2);
+    EXPECT_EQ(report.arrivalTurn, 3);
+    EXPECT_TRUE(report.bossFell);
+    EXPECT_GE(report.mapWeaponShots, 1);
+    EXPECT_GE(report.mapWeaponHits, 1);
+    EXPECT_GE(report.animatedExchanges, 1);
+    EXPECT_EQ(report.continueAnswers, 0);
+    EXPECT_TRUE(report.unanswered.empty());
+    // Chapter 1's win counted toward the proficiency (its expert condition), which reaches the
+    // chapter's value (1): the closing adventure named the good clear (a total of 50 would have
+    // sent the story on instead); the heroine's ending clip played, the clear
+    // save went to slot 2 (slot 1 stays), the heroine's first notice showed, and the title offers
+    // the dictionaries.
+    EXPECT_GE(proficiency, 1);
+    EXPECT_NE(proficiency, CNoticeScene::kContinueProficiency);
+    EXPECT_EQ(clearChapter, clearGood);
+    EXPECT_GT(closingFrames, 40);
+    ASSERT_EQ(endingFigures.size(), 3u);
+    EXPECT_NEAR(endingFigures[0], 1, 0.1) << "the lamp";
+    EXPECT_NEAR(endingFigures[1], 1, 0.1) << "the heroine's sky";
+    EXPECT_NEAR(endingFigures[2], 0, 0.1) << "not the hero's sky";
+    ASSERT_EQ(saveRows.size(), 2u);
+    EXPECT_NEAR(saveRows[0], 1, 0.1) << "slot 1's bar";
+    EXPECT_NEAR(saveRows[1], 1, 0.1) << "slot 2's bar";
+    EXPECT_EQ(savedLead, LeadFullName(1));
+    EXPECT_FALSE(clearStore.empty());
+    EXPECT_TRUE(clearStore == clearFile) << "slot 2 differs from the store it saved";
+    EXPECT_EQ(notices, std::vector<std::string>{"KOKUCHI1_G"});
+    ASSERT_EQ(noticeFigures.size(), 2u);
+    EXPECT_NEAR(noticeFigures[0], 1, 0.1) << "the notice's light square";
+    EXPECT_NEAR(noticeFigures[1], 1, 0.1) << "the notice's dark square";
+    EXPECT_TRUE(dictionaryButtons);
+    EXPECT_EQ(titleRows, std::vector<double>(6, 1.0));
+    EXPECT_TRUE(markInGame);
+    const std::filesystem::path saves = std::filesystem::path(second.RunFolder()) / "savedata";
+    CGameOptions options;
+    ASSERT_EQ(ReadOptions(&options, saves.string() + "/"), 0);
+    EXPECT_EQ(options.clearMark2, 1) << "config.ini holds the heroine's clear mark";
+    EXPECT_EQ(options.clearMark1, 0);
+    EXPECT_EQ(options.trueEndingMark, 0);
+    CProgressStore clearSave;
+    ASSERT_EQ(LoadFromSlot(clearSave, 1, saves.string()), 1);
+    EXPECT_EQ(clearSave.Summary().ints[CProgressSummary::kScenario], clearGood) << "slot 2 is a clear save";
+    EXPECT_EQ(slotOne, FileBytes(saves / "000.sav")) << "slot 1 stays as chapter 1 saved it";
     EXPECT_EQ(LogText(log.Texts()), "");
+    ASSERT_TRUE(test::KeepSaveFolder(second.RunFolder(), test::WholeGameFolder(test::kAfterPathA)));
 }
 
 } // namespace
