@@ -916,7 +916,8 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         player.Click(next, 320, 240);
         return true;
     case map_state::kBattleShow:
-        // The exchange shows and goes on by itself.
+    case map_state::kExit:
+        // The exchange shows, the map leaves: each goes on by itself.
         return false;
     default:
         if (free && root.GetInput()->IsCursorVisible())
