@@ -581,9 +581,18 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     // The intermission that follows is played on from the same state.
     test::CIntermissionUpgradeDriver upgrades = IntermissionUpgradePlan();
     size_t logAtIntermission = 0;
+    int settledOnTop = 0;
+    bool topMenuShot = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (run.reachedIntermission)
-            return upgrades.Step(p, root, frame);
+        if (run.reachedIntermission && !upgrades.Done())
+            return upgrades.Step(p, root, frame) && !upgrades.Done();
+        if (run.reachedIntermission) {
+            // Back on the top menu after the save: its picture once the screen has settled (the
+            // README's picture of the intermission).
+            if (root.IsFadeIdle() && ++settledOnTop == 20)
+                topMenuShot = WriteFramePng(p.LastFrame(), FramePath("scene09_intermission.png"));
+            return settledOnTop >= 20;
+        }
         // What the intermission logs comes after the map's last frame.
         if (test::TopSceneId(root) == kSceneMapBattle)
             logAtIntermission = log.Texts().size();
@@ -596,6 +605,7 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
+    EXPECT_TRUE(topMenuShot);
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";

@@ -3,6 +3,7 @@
 // adventure into the map; every phase is ended by real clicks until the raiders' leader comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/error_log.h"
+#include "engine/sound/midi_output.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -90,6 +92,8 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     bool started = false, reachedMap = false, checked = false;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
+    // The jingle of the ally's joining: its kind of sound and how far it played.
+    int joinType = -1, joinPlayedMs = -1;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!started) {
             if (!test::ReadyForPlayer(root, kSceneTitle))
@@ -106,6 +110,13 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
             return false;
         }
         if (test::TopSceneId(root) == kSceneAdventure) {
+            const std::int32_t join = GlobalTables().soundEffectNames.Find("JOIN");
+            if (root.SoundEffects().IsLoaded(join)) {
+                orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> sound = root.SoundEffects().FindSound(join);
+                joinType = sound->GetType();
+                if (sound->IsPlay())
+                    joinPlayedMs = std::max(joinPlayedMs, sound->GetCurrentPos());
+            }
             if (++adventureFrames > 92 && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
             return false;
@@ -160,6 +171,11 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     };
     const int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(reachedMap) << "stopped after " << frames << " frames";
+    // The MIDI jingle played through the synthesiser while the adventure went on.
+    if (orvascoEngine::IsDirectMusicUsable()) {
+        EXPECT_EQ(joinType, orvascoEngine::kSoundMidi);
+        EXPECT_GT(joinPlayedMs, 100);
+    }
     EXPECT_EQ(arrivalTurn, 3) << "stopped after " << frames << " frames";
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
     EXPECT_NE(ownTheme, -1);
