@@ -545,14 +545,20 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
         EXPECT_TRUE(shots.terrainColour.at(t.name)) << t.name;
         EXPECT_EQ(shots.terrainRise.at(t.name), 8 * t.height) << t.name;
     }
-    // The mortar's blast: every cell of it tinted, a far cell not; every foe in it hurt.
+    // The mortar's blast: every cell of it tinted, a far cell not.
     EXPECT_GT(shots.areaCells, 0);
     EXPECT_EQ(shots.areaTinted, shots.areaCells) << shots.areaTintDetail;
     EXPECT_EQ(shots.farTinted, 0);
     ASSERT_FALSE(shots.areaHpBefore.empty());
     ASSERT_EQ(shots.areaHpAfter.size(), shots.areaHpBefore.size());
-    for (const auto& [id, hp] : shots.areaHpBefore)
-        EXPECT_LT(shots.areaHpAfter.at(id), hp) << "unit " << id;
+    // Each foe in the blast is rolled for on its own: the shot lowers HP there (a foe may dodge;
+    // none is healed).
+    int hurt = 0;
+    for (const auto& [id, hp] : shots.areaHpBefore) {
+        EXPECT_LE(shots.areaHpAfter.at(id), hp) << "unit " << id;
+        hurt += shots.areaHpAfter.at(id) < hp;
+    }
+    EXPECT_GE(hurt, 1);
     // The leader's token on his cell as he speaks.
     EXPECT_TRUE(shots.arrivalTaken);
     EXPECT_EQ(shots.arrivalTokenMatch, 3);
