@@ -401,7 +401,6 @@ struct CMillMapDriver::Impl {
         const int lo = std::max(1, static_cast<int>(mortar->definition.allRangeMin)), hi = mortar->GetMaxRange();
         const int reach = mortar->GetHeightReach(true), height = Height(world, unit.placement.cell);
         const std::vector<CMapUnit*> foes = ActiveOfSide(world, unit_side::kEnemy);
-        const std::vector<CMapUnit*> friends = ActiveOfSide(world, unit_side::kPlayer);
         int best = 0, aim = -1;
         for (const CMapUnit* target : foes) {
             const int d = CellSteps(world, unit.placement.cell, target->placement.cell);
