@@ -28,6 +28,7 @@
 #include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/map_input.h"
+#include "tests/game/app/whole_game.h"
 
 namespace VDR {
 namespace {
@@ -578,20 +579,21 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     player.maxFrames = 40000;
     player.mixSound = true;
     // DOVAN's MEDI is the battle list's: his start record carries it in his first slot.
-    // The intermission that follows is played on from the same state.
+    // The intermission that follows is played on from the same state; the play ends with the
+    // program's own quit, and the save folder it leaves starts the rest of the whole game.
     test::CIntermissionUpgradeDriver upgrades = IntermissionUpgradePlan();
+    upgrades.AddQuit();
     size_t logAtIntermission = 0;
     int settledOnTop = 0;
     bool topMenuShot = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (run.reachedIntermission && !upgrades.Done())
-            return upgrades.Step(p, root, frame) && !upgrades.Done();
         if (run.reachedIntermission) {
-            // Back on the top menu after the save: its picture once the screen has settled (the
-            // README's picture of the intermission).
-            if (root.IsFadeIdle() && ++settledOnTop == 20)
+            // Back on the top menu after the save, before the quit: the README's picture of the
+            // intermission.
+            if (!topMenuShot && upgrades.SaveOffered() && test::ReadyForPlayer(root, kSceneIntermission) &&
+                ++settledOnTop == 8)
                 topMenuShot = WriteFramePng(p.LastFrame(), FramePath("scene09_intermission.png"));
-            return settledOnTop >= 20;
+            return upgrades.Step(p, root, frame) && !upgrades.Stuck().empty();
         }
         // What the intermission logs comes after the map's last frame.
         if (test::TopSceneId(root) == kSceneMapBattle)
@@ -622,6 +624,12 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     const std::vector<std::string> texts = log.Texts();
     ExpectIntermissionUpgrades(upgrades, player,
                                std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(logAtIntermission), texts.end()));
+    // ENDGAME and the question's OK ended the program by itself.
+    ASSERT_LT(frames, player.maxFrames) << "the quit did not end the game";
+    const std::filesystem::path kept = test::WholeGameFolder(test::kAfterChapterOne);
+    ASSERT_TRUE(test::KeepSaveFolder(player.RunFolder(), kept));
+    EXPECT_TRUE(std::filesystem::exists(kept / "000.sav"));
+    EXPECT_TRUE(std::filesystem::exists(kept / "config.ini"));
 }
 
 } // namespace

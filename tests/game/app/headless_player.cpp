@@ -126,6 +126,12 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
         return 0;
     m_runFolder = made;
     std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+    if (!saveFolder.empty()) {
+        const std::filesystem::path saves = std::filesystem::path(m_runFolder) / "savedata";
+        std::filesystem::create_directories(saves);
+        std::filesystem::copy(saveFolder, saves,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(m_runFolder);
     orvascoEngine::ResetBaseFolder();

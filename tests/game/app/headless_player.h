@@ -63,6 +63,9 @@ public:
     // The shared generator is seeded with this after the game's own set-up, so that a run
     // does not depend on the clock.
     std::uint32_t seed = 1;
+    // When set, the files of this folder are copied into the run's save folder ("savedata")
+    // before the game starts: a new start of the program on a save folder a run left.
+    std::string saveFolder;
 
     // Called by the game root after each frame (on the application thread).
     void AfterFrame(CGameMain& root, int frame);

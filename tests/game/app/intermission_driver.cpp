@@ -9,6 +9,7 @@
 #include "game/gui/button.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
+#include "game/gui/system_menu.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_context.h"
@@ -185,6 +186,22 @@ void CIntermissionUpgradeDriver::Build()
         {"leave save", leaveSave},
         {"top menu", backOnTop},
     };
+}
+
+void CIntermissionUpgradeDriver::AddQuit()
+{
+    auto exit = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CInterTopMenu* top = ShownTopMenu(root);
+        return top && ClickButtonAt(p, frame, top->MainPanel(), "TOTITLE");
+    };
+    auto endGame = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CInterTopMenu* top = ShownTopMenu(root);
+        CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
+        return menu && menu->IsVisible() && menu->GetState() == CSystemMenu::kWaiting &&
+               ClickButtonAt(p, frame, menu->Panel(), "ENDGAME");
+    };
+    m_steps.push_back({"exit", exit});
+    m_steps.push_back({"end game", endGame});
 }
 
 UpgradeView CIntermissionUpgradeDriver::View(CGameMain& root) const

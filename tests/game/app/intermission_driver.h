@@ -43,6 +43,10 @@ public:
     // true once the plan is carried out (or stuck: see Stuck()).
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
 
+    // Ends the plan with the program's own quit: the top menu's TOTITLE, the system menu's
+    // ENDGAME (the quit question is the player's message box answer).
+    void AddQuit();
+
     bool Done() const { return m_next >= m_steps.size(); }
     // The step that found nothing to click for too long; empty when none.
     const std::string& Stuck() const { return m_stuck; }
