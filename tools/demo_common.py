@@ -216,3 +216,88 @@ FONT = {
     "!": ["00100", "00100", "00100", "00100", "00100", "00000", "00100"],
     " ": ["00000"] * 7,
 }
+
+
+# ---------------------------------------------------------------------------------------------
+# Map files: width x height cells drawn as diamonds of 64 x 32 over a picture tiled from one
+# bitmap, with a margin of open ground on every side so that the picture covers the screen
+# wherever the view is scrolled. Cell (x, y)'s bounding box lies 32 (x - y) right and 16 (x + y)
+# down from cell (0, 0)'s.
+
+MAP_MARGIN = 300
+
+
+def map_origin(height, margin=MAP_MARGIN):
+    """Cell (0, 0)'s bounding box's top-left on the map's picture."""
+    return margin + 16 + (height - 1) * 32, margin + 24
+
+
+def map_picture_size(width, height, margin=MAP_MARGIN):
+    return (width + height) * 32 + 16 + 2 * margin, (width + height) * 16 + 48 + 2 * margin
+
+
+def diamond_chip(colour):
+    """A diamond of 64 x 32 with a dark rim; clear outside."""
+    def pixel(x, y):
+        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
+        if edge > 1.0:
+            return (0, 0, 0, 0)
+        if edge > 0.9:
+            return mix(colour, (20, 24, 20), 0.6) + (255,)
+        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
+    return pixel
+
+
+def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_step=0):
+    """The map file at path with its pictures, plane and sprite files.
+
+    size: (width, height) in cells; terrains: name -> (colour, move cost, height, (hp, en, hit,
+    defence) corrections); terrain_at(x, y): a cell's terrain name; tile: (plane name, bitmap
+    path, (width, height), pixel(x, y)) of the ground; files: (plane file, sprite file, chip
+    picture path with %s for the terrain, chip plane and sprite name with %s for the terrain in
+    capitals); back: the battle background's file; start: the cell (x, y) the view starts on;
+    raise_step: pixels a cell is drawn higher for each step of its height."""
+    width, height = size
+    tile_name, tile_path, tile_size, tile_pixel = tile
+    plane_file, sprite_file, chip_path, chip_name = files
+    picture = map_picture_size(width, height)
+    origin = map_origin(height)
+    bmp24(tile_path, tile_size[0], tile_size[1], tile_pixel)
+    planes = [XML, "<planedef>", '<plane name="%s" src="%s"/>' % (tile_name, tile_path)]
+    sprites = [XML, "<spritedef>", '<planedef src="%s"/>' % plane_file,
+               '<sprite name="%s"><plane name="%s"/>' % (tile_name, tile_name) +
+               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % tile_size]
+    for name, (colour, _, _, _) in sorted(terrains.items()):
+        chip = chip_name % name.upper()
+        oxa(chip_path % name, 64, 32, diamond_chip(colour))
+        planes.append('<plane name="%s" src="%s"/>' % (chip, chip_path % name))
+        sprites.append('<sprite name="%s"><plane name="%s"/>'
+                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (chip, chip))
+    text(plane_file, planes + ["</planedef>"])
+    text(sprite_file, sprites + ["</spritedef>"])
+    tiles = ['<graphic><sprite name="%s"/><pos x="%d" y="%d"/></graphic>' % (tile_name, tx, ty)
+             for ty in range(0, picture[1], tile_size[1]) for tx in range(0, picture[0], tile_size[0])]
+    # The view's centre stays over the cells, where the picture covers the whole screen.
+    left, top = MAP_MARGIN + 100, MAP_MARGIN + 120
+    lines = [XML, '<map size="%d">' % (width * height), '<spritedef src="%s"/>' % sprite_file,
+             '<back><demo src="%s"/>' % back + "".join(tiles) + "</back>",
+             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (
+                 left, top, top + picture[1] - 2 * MAP_MARGIN - 240, left + picture[0] - 2 * MAP_MARGIN - 200),
+             '<start index="%d"/>' % (start[1] * width + start[0])]
+
+    def link(cx, cy):
+        return cy * width + cx if 0 <= cx < width and 0 <= cy < height else -1
+    for y in range(height):
+        for x in range(width):
+            terrain = terrain_at(x, y)
+            _, cost, steps, (hp, en, hit, defence) = terrains[terrain]
+            px, py = origin[0] + 32 * (x - y), origin[1] + 16 * (x + y)
+            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
+                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
+                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
+                         '<range left="16" top="8" bottom="24" right="48"/></info>'
+                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="%s"/><pos x="0" y="0"/></graphic>'
+                         '</obj></chip>'
+                         % (y * width + x, cost, steps, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
+                            link(x + 1, y), link(x, y + 1), px, py - raise_step * steps, chip_name % terrain.upper()))
+    text(path, lines + ["</map>"])

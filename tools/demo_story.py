@@ -62,7 +62,9 @@ SCENARIO_ENTRIES.extend([
     '<scenario id="53_C"><title no="53">灯りの帰る道</title><adv src="adv/53_return.txt"/></scenario>',
 ])
 
-LEAD_INIT = ('<character id="%s"><init name="%s"><face id="FACE_CHIEF"/><map src="map/%s.xml"/>'
+# Each character's face (tools/demo_faces.py draws them).
+CHARA_FACES = {ALLY: "FACE_HESK", MILL_AUTOMATON: "FACE_MILL_AUTOMATON", BOSS: "FACE_VARGA"}
+LEAD_INIT = ('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
              '<demo src="demo/%s.dat" symbol="%s"/><nature type="STRONG"/><growth type="FIGHT_STANDART"/>%s'
              '<fund strength="%d" magic="60" hit="%d" defence="%d" avoid="%d" skill="80" sp="%d"/>'
              '<battle hp="%d" en="%d" tough="%d" quick="110" move="%d" jump="%d"/>%s%s'
@@ -73,9 +75,9 @@ def chara_entry(key, name, token, actor, penalty, fund, battle, weapons, rank, i
     """token: the map token file (map/<token>.xml); actor: the battle animation (demo/<actor>.dat)."""
     strength, hit, defence, avoid, sp = fund
     hp, en, tough, move, jump = battle
-    return LEAD_INIT % (key, name, token, actor, token.upper(), penalty, strength, hit, defence, avoid, sp,
-                        hp, en, tough, move, jump, talent, "".join('<weapon id="%s"/>' % w for w in weapons),
-                        rank, items, growth)
+    return LEAD_INIT % (key, name, CHARA_FACES[key], token, actor, token.upper(), penalty, strength, hit, defence,
+                        avoid, sp, hp, en, tough, move, jump, talent,
+                        "".join('<weapon id="%s"/>' % w for w in weapons), rank, items, growth)
 
 
 CHARA_ENTRIES.extend([
@@ -191,9 +193,10 @@ def adventures():
         '  <cond hero="DOVAN">', *msg("RIGHT", "FACE_MIRETH", "隊長、丘の上に煙が見えるわ。"), "  </cond>",
         '  <cond hero="MIRETH">', *msg("LEFT", "FACE_DOVAN", "ミレス、あの機械兵の声は聞こえるか？"),
         *msg("RIGHT", "FACE_MIRETH", "ええ。水車を回せと命じられているみたい。"), "  </cond>",
-        *msg("RIGHT", "FACE_CHIEF", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
-        *msg("RIGHT", "FACE_CHIEF", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
+        *msg("RIGHT", "FACE_HESK", "粉屋のヘスクだ。\\n盗賊どもに小屋を取られた。"),
+        *msg("RIGHT", "FACE_HESK", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
         '  <valid ctrl="ADD"><chara id="%s"/></valid>' % ALLY,
+        '  <se ctrl="PLAY" id="JOIN"/>',
         '  <train id="%s" kind="EXP" type="ADD" value="300"/>' % ALLY,
         '  <item_ctrl ctrl="ADD"><item id="MEDI" value="1"/></item_ctrl>',
         *msg("LEFT", "FACE_DOVAN", "丘と土手に気をつけろ。\\n登れる所は限られている。"),
@@ -201,7 +204,8 @@ def adventures():
     # The closing: the clear chapter follows the proficiency; a handed-over game that reaches it
     # has the true end.
     scene("adv/02_mill_end.txt", "MILL_DAWN", "ENDING", [
-        *msg("RIGHT", "FACE_CHIEF", "水車がまた回り出した。\\nありがとう。"),
+        '  <se ctrl="PLAY" id="WHEEL"/>',
+        *msg("RIGHT", "FACE_HESK", "水車がまた回り出した。\\nありがとう。"),
         '  <cond hero="DOVAN">', *msg("LEFT", "FACE_DOVAN", "見張り小屋へ戻ろう。\\n灯りを絶やすな。"), "  </cond>",
         '  <cond hero="MIRETH">', *msg("LEFT", "FACE_MIRETH", "からくりの声が静かになったわ。"), "  </cond>",
         # The last <next> that holds counts; the blocks stay flat (a skipped block ends at the
@@ -232,9 +236,6 @@ def adventures():
 # ringed by a slope (height 2) in the east. The leads jump 2, the raiders and the automaton 1.
 
 MILL_W, MILL_H = 16, 12
-MILL_MARGIN = 300
-MILL_ORIGIN = (MILL_MARGIN + 16 + (MILL_H - 1) * 32, MILL_MARGIN + 24)
-MILL_SIZE = ((MILL_W + MILL_H) * 32 + 16 + 2 * MILL_MARGIN, (MILL_W + MILL_H) * 16 + 48 + 2 * MILL_MARGIN)
 MILL_TILE = (240, 200)
 # Terrain: colour, move cost, height, (hp, en, hit, defence) corrections.
 MILL_TERRAIN = {
@@ -259,61 +260,13 @@ def mill_terrain(x, y):
     return "meadow"
 
 
-def mill_cell_origin(x, y):
-    return MILL_ORIGIN[0] + 32 * (x - y), MILL_ORIGIN[1] + 16 * (x + y)
-
-
-def diamond(colour):
-    def pixel(x, y):
-        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
-        if edge > 1.0:
-            return (0, 0, 0, 0)
-        if edge > 0.9:
-            return mix(colour, (20, 24, 20), 0.6) + (255,)
-        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
-    return pixel
-
-
 def mill_map():
-    bmp24("data1/map/mill_tile.bmp", MILL_TILE[0], MILL_TILE[1],
-          lambda px, py: mix((34, 44, 30), (52, 64, 40), 0.5 + 0.5 * math.sin((2 * px + py) / 27.0)))
-    planes = [XML, "<planedef>", '<plane name="MILL_TILE" src="data1/map/mill_tile.bmp"/>']
-    sprites = [XML, "<spritedef>", '<planedef src="data1/map/mill_plane.xml"/>',
-               '<sprite name="MILL_TILE"><plane name="MILL_TILE"/>'
-               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % MILL_TILE]
-    for name, (colour, _, _, _) in sorted(MILL_TERRAIN.items()):
-        oxa("data1/map/mill_%s.oxa" % name, 64, 32, diamond(colour))
-        planes.append('<plane name="MILL_%s" src="data1/map/mill_%s.oxa"/>' % (name.upper(), name))
-        sprites.append('<sprite name="MILL_%s"><plane name="MILL_%s"/>'
-                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (name.upper(), name.upper()))
-    text("data1/map/mill_plane.xml", planes + ["</planedef>"])
-    text("data1/map/mill_sprite.xml", sprites + ["</spritedef>"])
-    tiles = ['<graphic><sprite name="MILL_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
-             for ty in range(0, MILL_SIZE[1], MILL_TILE[1]) for tx in range(0, MILL_SIZE[0], MILL_TILE[0])]
-    left, top = MILL_MARGIN + 100, MILL_MARGIN + 120
-    lines = [XML, '<map size="%d">' % (MILL_W * MILL_H), '<spritedef src="data1/map/mill_sprite.xml"/>',
-             '<back><demo src="demo/mill_back.xml"/>' + "".join(tiles) + "</back>",
-             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (
-                 left, top, top + MILL_SIZE[1] - 2 * MILL_MARGIN - 240, left + MILL_SIZE[0] - 2 * MILL_MARGIN - 200),
-             '<start index="%d"/>' % (6 * MILL_W + 2)]
-
-    def link(cx, cy):
-        return cy * MILL_W + cx if 0 <= cx < MILL_W and 0 <= cy < MILL_H else -1
-    for y in range(MILL_H):
-        for x in range(MILL_W):
-            terrain = mill_terrain(x, y)
-            _, cost, height, (hp, en, hit, defence) = MILL_TERRAIN[terrain]
-            px, py = mill_cell_origin(x, y)
-            # Raised cells are drawn higher by 8 pixels a step.
-            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
-                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
-                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
-                         '<range left="16" top="8" bottom="24" right="48"/></info>'
-                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="MILL_%s"/><pos x="0" y="0"/></graphic>'
-                         '</obj></chip>'
-                         % (y * MILL_W + x, cost, height, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py - 8 * height, terrain.upper()))
-    text("map/02_mill.map", lines + ["</map>"])
+    # Raised cells are drawn higher by 8 pixels a step.
+    write_map("map/02_mill.map", (MILL_W, MILL_H), MILL_TERRAIN, mill_terrain,
+              ("MILL_TILE", "data1/map/mill_tile.bmp", MILL_TILE,
+               lambda px, py: mix((34, 44, 30), (52, 64, 40), 0.5 + 0.5 * math.sin((2 * px + py) / 27.0))),
+              ("data1/map/mill_plane.xml", "data1/map/mill_sprite.xml", "data1/map/mill_%s.oxa", "MILL_%s"),
+              "demo/mill_back.xml", (2, 6), raise_step=8)
 
 
 def cell(x, y):
@@ -423,11 +376,11 @@ def sections():
 
 
 def battle_animation():
-    actors = [("hesk", "FACE_CHIEF", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
-                                                      ("DODGE", "おっと。")]),
-              ("mill_automaton", "FACE_CHIEF", "LEFT", "automaton", [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"),
-                                                                    ("DODGE", "回避行動。")]),
-              ("varga", "FACE_CHIEF", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
+    actors = [("hesk", "FACE_HESK", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
+                                                     ("DODGE", "おっと。")]),
+              ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
+               [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"), ("DODGE", "回避行動。")]),
+              ("varga", "FACE_VARGA", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
                                                         ("DODGE", "遅いわ。")])]
     for token, face, side, body, quotes in actors:
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +

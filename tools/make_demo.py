@@ -28,6 +28,12 @@ import demo_battle_backs  # noqa: E402
 SECTIONS += [demo_battle_backs]
 import demo_story  # noqa: E402
 SECTIONS += [demo_story]
+import demo_sound_effects  # noqa: E402
+SECTIONS += [demo_sound_effects]
+import demo_faces  # noqa: E402
+SECTIONS += [demo_faces]
+import demo_main_panel  # noqa: E402
+SECTIONS += [demo_main_panel]
 
 
 def loading_picture(x, y):
@@ -49,17 +55,6 @@ def cursor(x, y):
         edge = x == 0 or x == y or x + y // 2 >= 19 or y == 23
         return (30, 20, 10) if edge else (250, 230, 170)
     return (0, 255, 0)
-
-
-def portrait(base):
-    def pixel(x, y):
-        dx, dy = x - 64, y - 60
-        if dx * dx + dy * dy <= 40 * 40:
-            return mix(base, (250, 220, 190), 0.6)
-        if y > 100 and abs(dx) < 56:
-            return base
-        return (0, 255, 0)
-    return pixel
 
 
 GROWTH_TYPES = ["NORMAL"]
@@ -97,25 +92,6 @@ def main():
                                       '<graphic name="CURSOL_G"><sprite name="CURSOR"/></graphic>',
                                       "</symbol>"])
 
-    # Faces of the two leads.
-    bmp24("data1/face/dovan.bmp", 128, 160, portrait((60, 80, 140)))
-    bmp24("data1/face/mireth.bmp", 128, 160, portrait((140, 70, 60)))
-    bmp24("data1/face/chief.bmp", 128, 160, portrait((90, 60, 40)))
-    text("data1/face/plane.xml", [XML, "<planedef>", '<plane name="DOVAN" src="data1/face/dovan.bmp"/>',
-                                  '<plane name="MIRETH" src="data1/face/mireth.bmp"/>',
-                                  '<plane name="CHIEF" src="data1/face/chief.bmp"/>', "</planedef>"])
-    text("data1/face/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/face/plane.xml"/>'] +
-         ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="128" bottom="160"/></sprite>'
-          % (n, n) for n in ("DOVAN", "MIRETH", "CHIEF")] + ["</spritedef>"])
-    for name in ("DOVAN", "MIRETH", "CHIEF"):
-        text("data1/face/%s.xml" % name.lower(), ['<face><spritedef src="data1/face/sprite.xml"/>'
-                                                  '<faceinfo name="NORMAL"><sprite name="%s"/><sprite name="%s"/></faceinfo></face>'
-                                                  % (name, name)])
-    text("data1/db/facemap.xml", [DATA_XML, "<facemap>",
-                                  '<face name="FACE_DOVAN" src="data1/face/dovan.xml"/>',
-                                  '<face name="FACE_MIRETH" src="data1/face/mireth.xml"/>',
-                                  '<face name="FACE_CHIEF" src="data1/face/chief.xml"/>', "</facemap>"])
-
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.
     text("data1/db/chara_id.txt", ["PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT"] +
          [key for key, _, _, _, _, _ in ENEMIES] + CHARA_IDS)
@@ -130,7 +106,7 @@ def main():
     # The leads' spirits (level learned, SP cost): concentration on oneself, trust on an ally.
     LEAD_SPIRITS = '<spirit lv="1" id="CONCENT" attr="10"/><spirit lv="1" id="TRUST" attr="25"/>'
     leads = [("PLAYER_DOVAN", "ドヴァン", "FACE_DOVAN"), ("PLAYER_MIRETH", "ミレス", "FACE_MIRETH"),
-             ("ENEMY_FEN_SCOUT", "斥候", "FACE_MIRETH")]
+             ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face in leads:
         charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
@@ -167,8 +143,8 @@ ENEMY_BOUNTY = {"RAIDER": 150, "AUTOMATON": 250, "RAIDER_CHIEF": 400}
 ENEMY_FUND = {"RAIDER": 40, "AUTOMATON": 60, "RAIDER_CHIEF": 100}
 # The enemies of chapter 1: key, shown name, face, map token, weapon, (HP, move).
 ENEMIES = [
-    ("RAIDER", "荒れ野の盗賊", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (1800, 4)),
-    ("AUTOMATON", "古い機械兵", "FACE_CHIEF", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
+    ("RAIDER", "荒れ野の盗賊", "FACE_RAIDER", "raider", "W_RAIDER_AXE", (1800, 4)),
+    ("AUTOMATON", "古い機械兵", "FACE_AUTOMATON", "automaton", "W_AUTOMATON_ARM", (2600, 3)),
     ("RAIDER_CHIEF", "盗賊の頭ガルム", "FACE_CHIEF", "raider", "W_RAIDER_AXE", (2800, 4)),
 ]
 
@@ -277,10 +253,11 @@ def write_adventure():
     handover_screen()
     dictionaries()
     intermission_screens()
-    pack_face_archive()
     battle_animation()
     for section in SECTIONS:
         section.write()
+    # After the sections: tools/demo_faces.py draws the faces into the folder.
+    pack_face_archive()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -423,16 +400,6 @@ def front_end_screens():
          ['<button name="MENU_B"><range left="0" top="0" right="200" bottom="32"/>'
           '<symbol name="MENU_N_G"/><symbol name="MENU_O_G"/><symbol name="MENU_P_G"/></button>',
           "</symbol>"])
-
-    # The MAIN panel's clip: the logo fades in, stays and fades out.
-    text("data1/gui/main_panel.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
-                                      '<movieclip name="MAIN"><layer>'
-                                      '<tween><symbol name="LOGO_G"/><change value="20"/>'
-                                      '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
-                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
-                                      '<keyframe><symbol name="LOGO_G"/><change value="40"/>'
-                                      '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
-                                      "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
 
     gui_file("data1/gui/logo.xml", "data1/gui/symbol.xml", [
         '<panel name="LOGO"><widget name="EMBLEM"><symbol name="LOGO_G"/><pos x="160" y="160"/></widget>',
@@ -891,9 +858,9 @@ def battle_animation():
                                       '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/></msg_cond>',
                                       "</demodef>"])
 
-    actor_definition("raider", "FACE_CHIEF", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
+    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
                                               ("DODGE", "当たるかよ。")])
-    actor_definition("automaton", "FACE_CHIEF", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
+    actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
                                                  ("DODGE", "回避。")])
     weapon_definition("w_raider_axe", "raider")
     weapon_definition("w_automaton_arm", "automaton")
@@ -1230,12 +1197,6 @@ def intermission_screens():
 # and the map tokens of the units.
 
 MAP_W, MAP_H = 12, 10
-# The map's margin of open moor on every side, so the picture covers the screen wherever the
-# view is scrolled; cell (x, y)'s bounding box lies 32 (x - y) right and 16 (x + y) down from
-# cell (0, 0)'s.
-MAP_MARGIN = 300
-MAP_ORIGIN = (MAP_MARGIN + 16 + 9 * 32, MAP_MARGIN + 24)
-MAP_SIZE = (720 + 2 * MAP_MARGIN, 400 + 2 * MAP_MARGIN)
 MOOR_TILE = (240, 200)
 # Terrain: colour, move cost, height, (hp, en, hit, defence) corrections.
 TERRAIN = {
@@ -1256,66 +1217,18 @@ def moor_terrain(x, y):
     return "heath"
 
 
-def cell_origin(x, y):
-    return MAP_ORIGIN[0] + 32 * (x - y), MAP_ORIGIN[1] + 16 * (x + y)
-
-
 def moor_tile(px, py):
     """Open moor at night: dark heather in soft bands."""
     band = 0.5 + 0.5 * math.sin((px + 2 * py) / 23.0)
     return mix((30, 38, 34), (44, 54, 44), band * 0.6)
 
 
-def chip(colour):
-    """A diamond of 64 x 32 with a dark rim; clear outside."""
-    def pixel(x, y):
-        edge = abs(x - 31.5) / 32.0 + abs(y - 15.5) / 16.0
-        if edge > 1.0:
-            return (0, 0, 0, 0)
-        if edge > 0.9:
-            return mix(colour, (20, 24, 20), 0.6) + (255,)
-        return mix(colour, (240, 230, 200), 0.15 * (1.0 - edge)) + (255,)
-    return pixel
-
-
 def moor_road_map():
-    bmp24("data1/map/moor_tile.bmp", MOOR_TILE[0], MOOR_TILE[1], moor_tile)
-    planes = [XML, "<planedef>", '<plane name="MOOR_TILE" src="data1/map/moor_tile.bmp"/>']
-    sprites = [XML, "<spritedef>", '<planedef src="data1/map/plane.xml"/>',
-               '<sprite name="MOOR_TILE"><plane name="MOOR_TILE"/>'
-               '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % MOOR_TILE]
-    for name, (colour, _, _, _) in sorted(TERRAIN.items()):
-        oxa("data1/map/chip_%s.oxa" % name, 64, 32, chip(colour))
-        planes.append('<plane name="CHIP_%s" src="data1/map/chip_%s.oxa"/>' % (name.upper(), name))
-        sprites.append('<sprite name="CHIP_%s"><plane name="CHIP_%s"/>'
-                       '<rect left="0" top="0" right="64" bottom="32"/></sprite>' % (name.upper(), name.upper()))
-    text("data1/map/plane.xml", planes + ["</planedef>"])
-    text("data1/map/sprite.xml", sprites + ["</spritedef>"])
-    tiles = ['<graphic><sprite name="MOOR_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
-             for ty in range(0, MAP_SIZE[1], MOOR_TILE[1]) for tx in range(0, MAP_SIZE[0], MOOR_TILE[0])]
-    # The view's centre stays over the cells, where the picture covers the whole screen.
-    left, top = MAP_MARGIN + 100, MAP_MARGIN + 120
-    lines = [XML, '<map size="%d">' % (MAP_W * MAP_H), '<spritedef src="data1/map/sprite.xml"/>',
-             '<back><demo src="%s"/>' % demo_battle_backs.MOOR_ROAD_BACK + "".join(tiles) + "</back>",
-             '<rect left="%d" top="%d" bottom="%d" right="%d"/>' % (left, top, top + 160, left + 520),
-             '<start index="%d"/>' % (4 * MAP_W + 2)]
-    for y in range(MAP_H):
-        for x in range(MAP_W):
-            terrain = moor_terrain(x, y)
-            _, cost, height, (hp, en, hit, defence) = TERRAIN[terrain]
-            def link(cx, cy):
-                return cy * MAP_W + cx if 0 <= cx < MAP_W and 0 <= cy < MAP_H else -1
-            px, py = cell_origin(x, y)
-            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
-                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
-                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
-                         '<range left="16" top="8" bottom="24" right="48"/></info>'
-                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="CHIP_%s"/><pos x="0" y="0"/></graphic>'
-                         '</obj></chip>'
-                         % (y * MAP_W + x, cost, height, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py, terrain.upper()))
-    lines.append("</map>")
-    text("map/01_moor_road.map", lines)
+    # The stone's height does not raise its picture.
+    write_map("map/01_moor_road.map", (MAP_W, MAP_H), TERRAIN, moor_terrain,
+              ("MOOR_TILE", "data1/map/moor_tile.bmp", MOOR_TILE, moor_tile),
+              ("data1/map/plane.xml", "data1/map/sprite.xml", "data1/map/chip_%s.oxa", "CHIP_%s"),
+              demo_battle_backs.MOOR_ROAD_BACK, (2, 4))
 
 
 def map_screen_definitions():

@@ -9,6 +9,7 @@
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/intermission/intermission_scene.h"
+#include "game/map/state_stack.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"
@@ -31,6 +32,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         return orvascoEngine::ref_ptr<IGuiContainer>(new CTitleScene, true);
     case kSceneHeroSelect:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CHeroSelectScene, true);
+    case kScenePlain:
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CStateBase, true);
     case kSceneScenarioRunner:
         return orvascoEngine::ref_ptr<IGuiContainer>(new CScenarioRunner, true);
     case kSceneMainPanel:
@@ -76,6 +79,7 @@ bool CGameSceneFactory::CanCreate(int type) const
     case kSceneLogo:
     case kSceneTitle:
     case kSceneHeroSelect:
+    case kScenePlain:
     case kSceneScenarioRunner:
     case kSceneMainPanel:
     case kSceneAdventure:

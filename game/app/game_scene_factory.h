@@ -12,6 +12,8 @@ enum GameSceneType : int {
     kSceneTitle = 2,
     kSceneHeroSelect = 3,
     kSceneSaveLoad = 4,
+    // A plain container: runs its children (it has none of its own) and draws nothing.
+    kScenePlain = 5,
     kSceneScenarioRunner = 6,
     kSceneAdventure = 7,
     kSceneMapBattle = 8,

@@ -584,9 +584,17 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     test::CIntermissionUpgradeDriver upgrades = IntermissionUpgradePlan();
     upgrades.AddQuit();
     size_t logAtIntermission = 0;
+    int settledOnTop = 0;
+    bool topMenuShot = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (run.reachedIntermission)
+        if (run.reachedIntermission) {
+            // Back on the top menu after the save, before the quit: the README's picture of the
+            // intermission.
+            if (!topMenuShot && upgrades.SaveOffered() && test::ReadyForPlayer(root, kSceneIntermission) &&
+                ++settledOnTop == 8)
+                topMenuShot = WriteFramePng(p.LastFrame(), FramePath("scene09_intermission.png"));
             return upgrades.Step(p, root, frame) && !upgrades.Stuck().empty();
+        }
         // What the intermission logs comes after the map's last frame.
         if (test::TopSceneId(root) == kSceneMapBattle)
             logAtIntermission = log.Texts().size();
@@ -599,6 +607,7 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
+    EXPECT_TRUE(topMenuShot);
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";

@@ -75,9 +75,9 @@ TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
         ASSERT_GE(id, 0) << lead;
         EXPECT_EQ(characters.Definitions().count(id), 1u) << lead;
     }
-    // The leads and the raiders' chief; the leads' spear and the enemies' two weapons, and the
-    // mill's four (the ally's two, the automaton's burst and the leader's blade).
-    EXPECT_EQ(faces.Faces().size(), 3u);
+    // A face for every character of both chapters; the leads' spear and the enemies' two weapons,
+    // and the mill's four (the ally's two, the automaton's burst and the leader's blade).
+    EXPECT_EQ(faces.Faces().size(), 9u);
     EXPECT_EQ(weapons.Size(), 7u);
     // The faces come out of the folder archive data1/face.dat.
     EXPECT_FALSE(std::filesystem::exists("data1/face"));
@@ -148,7 +148,8 @@ TEST_F(DemoDataTest, ListsAndOverlaySymbols)
     EXPECT_TRUE(orvascoEngine::CArchiveFinder::FileExists(music.Entries().at(0)->path)) << music.Entries().at(0)->path;
     orvascoEngine::CSoundCache effects;
     EXPECT_EQ(effects.LoadList(ConfigStore().Get("SE")), 0);
-    EXPECT_EQ(effects.Entries().size(), 7u);
+    // Seven plain WAVE effects, the MIDI jingle and the IMA-ADPCM wheel.
+    EXPECT_EQ(effects.Entries().size(), 9u);
 
     CSymbolManager symbols;
     symbols.LoadFile(ConfigStore().Get("FOWARD"));

@@ -42,7 +42,15 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     int runnerChapter = -2, progressChapter = -2, nextChapter = -2, firstChapter = -3, lead = -1, ace = -2;
     int mireth = -3;
     bool bothLeadsInParty = false, bothLeadsHaveRosters = false, leftMap = false;
+    bool bootShot = false, logoShot = false, heroShot = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // The pictures of the README: the boot's loading picture, the logo once it has faded
+        // in, the hero selection as it waits for the player.
+        if (!bootShot && test::TopSceneId(root) == kSceneBoot)
+            bootShot = WriteFramePng(p.LastFrame(), FramePath("scene00_boot.png"));
+        auto* logo = test::TopSceneAs<CLogoScene>(root);
+        if (!logoShot && logo && logo->GetState() == CLogoScene::kShowing && logo->GetFrameCounter() == 20)
+            logoShot = WriteFramePng(p.LastFrame(), FramePath("scene01_logo.png"));
         switch (stage) {
         case kWaitTitle:
             if (test::ReadyForPlayer(root, kSceneTitle)) {
@@ -52,6 +60,7 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
             break;
         case kWaitHero:
             if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
+                heroShot = WriteFramePng(p.LastFrame(), FramePath("scene03_hero_select.png"));
                 // OK at once: a heroine game.
                 p.Click(frame + 1, 400, 416);
                 stage = kWaitRunner;
@@ -107,6 +116,9 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     EXPECT_TRUE(bothLeadsHaveRosters);
     EXPECT_GE(ace, 0);
     EXPECT_EQ(ace, mireth);
+    EXPECT_TRUE(bootShot);
+    EXPECT_TRUE(logoShot);
+    EXPECT_TRUE(heroShot);
 }
 
 TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
@@ -161,7 +173,7 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
 {
     int clickedAt = -1;
     bool stayed = false;
-    std::string picture = testing::TempDir() + "vdr_title_frame.png";
+    std::string picture = FramePath("scene02_title.png");
     std::filesystem::remove(picture);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (clickedAt < 0 && test::ReadyForPlayer(root, kSceneTitle)) {

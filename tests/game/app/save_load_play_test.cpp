@@ -94,6 +94,8 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
             break;
         case kList:
             if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
+                // The list with the save in its first row (the README's picture).
+                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene04_save_load.png")));
                 p.Click(frame + 1, kFirstBarX, kFirstBarY);
                 stage = kRunner;
             }

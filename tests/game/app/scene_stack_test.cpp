@@ -10,6 +10,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_base.h"
 #include "game/app/scene_cache.h"
+#include "game/map/state_stack.h"
 #include "game/story/handover_scene.h"
 
 namespace VDR {
@@ -235,7 +236,7 @@ TEST_F(SceneStackTest, ATypeTheFactoryCannotMakeLeavesAnEntryWithoutAScene)
 TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
 {
     CGameSceneFactory game;
-    for (int type : {-1, 5, 17}) {
+    for (int type : {-1, 17}) {
         EXPECT_FALSE(game.CanCreate(type)) << type;
         EXPECT_FALSE(game.CreateScene(type)) << type;
     }
@@ -253,6 +254,8 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     }
     EXPECT_TRUE(game.CanCreate(kSceneHandover));
     EXPECT_TRUE(dynamic_cast<CHandoverScene*>(game.CreateScene(kSceneHandover).get()));
+    EXPECT_TRUE(game.CanCreate(kScenePlain));
+    EXPECT_TRUE(dynamic_cast<CStateBase*>(game.CreateScene(kScenePlain).get()));
 
     // The MAIN panel waits for its fade (there is none here): it stays the current scene.
     CSceneStack stack;
@@ -264,7 +267,7 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     orvascoEngine::ref_ptr<IGuiContainer> boot = stack.TopScene();
     stack.CallScene(17, true);
     stack.Process(ctx);
-    stack.JumpScene(5);
+    stack.JumpScene(-1);
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
     EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";

@@ -1,10 +1,13 @@
 // The whole sample game's data, read as the scenes read it: every chapter's steps compile with
 // every name resolved on both routes and in a handed-over game, every map, battle list and
-// victory file loads, every character has its face, token and battle animation, every weapon its
-// animation (a map weapon its cut-in), every track and effect its file, both dictionaries their
-// rows; nothing is logged.
+// victory file loads, every character has its face, token and battle animation and a face
+// picture no other character shows, every weapon its animation (a map weapon its cut-in), every
+// track and effect its file, every effect sounds through the mixer, both dictionaries their rows;
+// nothing is logged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/cache/sound_cache.h"
+#include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
+#include "engine/sound/midi_output.h"
+#include "engine/sound/sound_object_factory.h"
 #include "game/gui/definition_reader.h"
 #include "game/adventure/adv_script.h"
 #include "game/app/config_store.h"
@@ -21,6 +28,7 @@
 #include "game/battle_demo/demo_definition.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
+#include "game/data/face_table.h"
 #include "game/data/item_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/story_files.h"
@@ -35,6 +43,7 @@
 #include "game/map/world.h"
 #include "game/story/chara_dict.h"
 #include "game/tables/global_tables.h"
+#include "platform/audio_output.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/game/app/sample_data_test.h"
@@ -390,6 +399,54 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
+// The picture a face shows for a variant: its pixels, read from its plane.
+std::vector<std::uint32_t> FacePixels(CFaceTable& faces, std::int32_t face, const char* variant, int index)
+{
+    CSpriteValue sprite;
+    if (!faces.FaceSpriteByName(face, variant, index, false, &sprite))
+        return {};
+    orvascoEngine::CSurfaceInfo* surface = sprite.plane->GetSurfaceInfo();
+    std::vector<std::uint32_t> pixels;
+    for (int y = sprite.rect.top; y < sprite.rect.bottom; ++y) {
+        for (int x = sprite.rect.left; x < sprite.rect.right; ++x) {
+            std::uint32_t p = 0;
+            surface->GetPixel(x, y, &p);
+            pixels.push_back(p);
+        }
+    }
+    return pixels;
+}
+
+TEST_F(WholeGameDataTest, EveryCharacterHasAFacePictureOfItsOwn)
+{
+    // The faces' sprite files take the plane factory of the display when the boot reads them.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedLogCapture log;
+    std::map<std::vector<std::uint32_t>, std::string> seen;
+    std::set<std::int32_t> faceNumbers;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string name = NameOf(GlobalTables().charaIds, id);
+        SCOPED_TRACE(name);
+        ASSERT_NE(h.root.faces.Find(def->faceNumber), nullptr);
+        EXPECT_TRUE(faceNumbers.insert(def->faceNumber).second) << "a face shared with another character";
+        // The adventure's and the battle animation's variant, both pictures, and the one the map's
+        // panels, the battle's status and the dictionary ask for, all the character's own picture.
+        const std::vector<std::uint32_t> face = FacePixels(h.root.faces, def->faceNumber, "NORMAL", 0);
+        ASSERT_EQ(face.size(), 128u * 160u);
+        EXPECT_EQ(FacePixels(h.root.faces, def->faceNumber, "NORMAL", 1), face);
+        EXPECT_EQ(FacePixels(h.root.faces, def->faceNumber, "DEFAULT", 0), face);
+        // Drawn, not empty: a good share of the picture is not the key colour.
+        const auto key = static_cast<std::size_t>(std::count(face.begin(), face.end(), face.front()));
+        EXPECT_LT(key, face.size() * 3 / 4);
+        const auto [other, added] = seen.emplace(face, name);
+        EXPECT_TRUE(added) << "the same picture as " << other->second;
+    }
+    EXPECT_EQ(seen.size(), h.root.characters.Definitions().size());
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
 TEST_F(WholeGameDataTest, EveryTrackAndEffectHasItsFileAndBothDictionariesTheirRows)
 {
     test::CAdvHarness h;
@@ -440,6 +497,56 @@ TEST_F(WholeGameDataTest, EveryTrackAndEffectHasItsFileAndBothDictionariesTheirR
         listed.insert(entry->id);
     for (const auto& [track, id] : musicIds.Entries())
         EXPECT_EQ(listed.count(track), 1u) << track;
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// Every effect of the list as the game's cache makes it, played alone through the mixer: the MIDI
+// jingle by the synthesiser, the IMA-ADPCM wheel by the compressed reader, the rest plain PCM.
+TEST_F(WholeGameDataTest, EveryEffectSoundsThroughTheMixerWithItsOwnKindOfSound)
+{
+    if (!orvascoEngine::IsDirectMusicUsable())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    test::CAdvHarness h;
+    Boot(h);
+    // The manual backend renders only when asked; the device's backend comes back however the
+    // test ends.
+    struct ManualBackend {
+        platform::AudioBackend before = platform::GetAudioBackend();
+        ManualBackend() { platform::SetAudioBackend(platform::AudioBackend::Manual); }
+        ~ManualBackend() { platform::SetAudioBackend(before); }
+    } manual;
+    testfixture::ScopedLogCapture log;
+    std::map<std::string, int> kinds;
+    {
+        orvascoEngine::CSoundObjectFactory factory;
+        orvascoEngine::CSoundCache cache;
+        cache.SetFactory(&factory);
+        cache.SetTrigger(1);
+        ASSERT_EQ(cache.LoadList(ConfigStore().Get("SE")), 0);
+        std::vector<float> mixed(2 * 4800);
+        for (const auto& [name, n] : SoundGlobals().soundEffectNames.Entries()) {
+            SCOPED_TRACE(name);
+            orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> sound = cache.GetSound(n);
+            kinds[name] = sound->GetType();
+            cache.Play(n);
+            cache.Update();
+            EXPECT_TRUE(sound->IsPlay());
+            float peak = 0;
+            platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active();
+            ASSERT_NE(output, nullptr);
+            // Up to two seconds, a tenth at a time, until the effect ends.
+            for (int i = 0; i < 20 && sound->IsPlay(); ++i) {
+                output->Render(mixed.data(), 4800);
+                for (float v : mixed)
+                    peak = std::max(peak, std::fabs(v));
+            }
+            EXPECT_GT(peak, 0.02f);
+            sound->Stop();
+        }
+    }
+    EXPECT_EQ(kinds["JOIN"], orvascoEngine::kSoundMidi);
+    EXPECT_EQ(kinds["WHEEL"], orvascoEngine::kSoundWaveSwitchable);
+    EXPECT_EQ(kinds["SE_CLICK"], orvascoEngine::kSoundWaveSwitchable);
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 

@@ -93,6 +93,8 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
             break;
         case kPlayed:
             if (frame == at + 10) {
+                // The room with its first track playing (the README's picture).
+                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene15_sound_room.png")));
                 auto* room = TopAs<CSoundRoomScene>(root);
                 EXPECT_NE(room, nullptr);
                 if (room) {
@@ -192,6 +194,8 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
                 if (page && page->Entry())
                     EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
                 checkPicture(page);
+                // The first character's page (the README's picture).
+                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene14_chara_dict.png")));
                 p.Click(frame + 1, 580, 450);  // ">": the next character
                 stage = kNextChara;
                 at = frame;

@@ -1,0 +1,305 @@
+// Scenes of the sample game that the chapter plays do not reach, played headless: the MAIN panel
+// called over the title with a key of the sample data, and the end of chapter 2 on the heroine's
+// route (its closing adventure, the ending, the notice, the cleared title and the hand-over).
+// Each writes its picture into the build's frames folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/app/config_store.h"
+#include "game/app/front_scenes.h"
+#include "game/app/game_main.h"
+#include "game/app/game_options.h"
+#include "game/app/game_scene_factory.h"
+#include "game/app/scenario_runner.h"
+#include "game/app/scene_stack.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
+#include "game/story/ending_scene.h"
+#include "game/story/handover_scene.h"
+#include "game/story/notice_scene.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+// A 24-bit bottom-up BMP as rows of B, G, R from the top; empty when the file is not one.
+struct StoryScenesBmp {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rows;
+};
+
+StoryScenesBmp ReadStoryScenesBmp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+               static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    };
+    StoryScenesBmp bmp;
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || data[28] != 24)
+        return bmp;
+    const int width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    const size_t offset = u32(10);
+    if (width <= 0 || height <= 0 || offset + stride * static_cast<size_t>(height) > data.size())
+        return bmp;
+    bmp.width = width;
+    bmp.height = height;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data.data() + offset + stride * static_cast<size_t>(height - 1 - y);
+        bmp.rows.insert(bmp.rows.end(), row, row + static_cast<size_t>(width) * 3);
+    }
+    return bmp;
+}
+
+// Pixels of the picture placed at (left, top) in the frame that differ by more than tolerance.
+int PictureMismatches(const platform::FakeWindowSystem::Frame& frame, const StoryScenesBmp& picture, int left, int top,
+                      int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* want = picture.rows.data() + (static_cast<size_t>(y) * picture.width + x) * 3;
+            const std::uint8_t* got =
+                frame.bytes.data() + (static_cast<size_t>(top + y) * frame.width + static_cast<size_t>(left + x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(want[c]) - int(got[c])) > tolerance) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+// The brightest channel of a frame's pixel.
+int Brightness(const platform::FakeWindowSystem::Frame& frame, int x, int y)
+{
+    const std::uint8_t* p = frame.bytes.data() + (static_cast<size_t>(y) * frame.width + x) * 4;
+    return std::max({int(p[0]), int(p[1]), int(p[2])});
+}
+
+// The key number under which the key table holds value (the number a caller pushes).
+int ConfigKeyNumber(const std::string& key)
+{
+    const std::string path = ConfigStore().Get(key);
+    for (int id = 0; id < 1000 && !path.empty(); ++id)
+        if (ConfigStore().GetById(id) == path)
+            return id;
+    return -1;
+}
+
+class StoryScenesPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "data1" / "config.xml"))
+            GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    }
+    CHeadlessPlayer player;
+};
+
+// The MAIN panel, called from the title with the key "MAIN_PANEL", fades in, plays its clip (the
+// emblem at (160, 180) on its black backdrop), and returns to the title when the clip ends; called
+// again, a click ends it early. The title is made again and waits for the player each time.
+TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
+{
+    enum Stage { kTitle, kPanel, kSecondTitle, kSecondPanel, kBack, kDone };
+    Stage stage = kTitle;
+    int key = -2, playingFrom = -1, leftAfter = -1, clickedLeftAfter = -1;
+    bool shown = false, stackEmptyAfter = false;
+    platform::FakeWindowSystem::Frame shot;
+    auto call = [&](CGameMain& root) {
+        key = ConfigKeyNumber("MAIN_PANEL");
+        const_cast<CSceneContext*>(root.FrameContext())->PushValue(key);
+        // A caller that gives its object up: it is made again when the panel returns.
+        root.GetSceneControl()->CallScene(kSceneMainPanel, false);
+        playingFrom = -1;
+    };
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* panel = test::TopSceneAs<CMainPanelScene>(root);
+        if (panel && panel->GetState() == CMainPanelScene::kPlaying && playingFrom < 0)
+            playingFrom = frame;
+        switch (stage) {
+        case kTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                call(root);
+                stage = kPanel;
+            }
+            break;
+        case kPanel:
+            // Halfway through the clip's hold the emblem is drawn whole.
+            if (panel && playingFrom >= 0 && frame == playingFrom + 30) {
+                shot = p.LastFrame();
+                shown = WriteFramePng(shot, FramePath("scene12_main_panel.png"));
+            }
+            if (panel && panel->GetState() == CMainPanelScene::kFadingOut && leftAfter < 0)
+                leftAfter = frame - playingFrom;
+            if (leftAfter >= 0 && !panel)
+                stage = kSecondTitle;
+            break;
+        case kSecondTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                stackEmptyAfter = root.FrameContext()->valueStack.empty();
+                call(root);
+                stage = kSecondPanel;
+            }
+            break;
+        case kSecondPanel:
+            if (panel && playingFrom >= 0 && frame == playingFrom + 4)
+                p.Click(frame + 1, 320, 240);
+            if (panel && panel->GetState() == CMainPanelScene::kFadingOut && clickedLeftAfter < 0)
+                clickedLeftAfter = frame - playingFrom;
+            if (clickedLeftAfter >= 0 && !panel)
+                stage = kBack;
+            break;
+        case kBack:
+            if (test::ReadyForPlayer(root, kSceneTitle))
+                stage = kDone;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    player.maxFrames = 1200;
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_GE(key, 0);
+    EXPECT_TRUE(stackEmptyAfter) << "the panel leaves nothing on the value stack";
+    // The clip ends by itself after its 80 frames (20 of fade-in, 40 of stay, 20 of fade-out).
+    EXPECT_GE(leftAfter, 78);
+    EXPECT_LE(leftAfter, 84);
+    EXPECT_LT(clickedLeftAfter, 20) << "a click ends the clip early";
+    ASSERT_TRUE(shown);
+
+    // What the panel draws: the emblem of data1/gui/logo.bmp, unscaled, at the clip's place, and
+    // black around it, where the title was.
+    const StoryScenesBmp logo = ReadStoryScenesBmp(SampleGameFolder() / "data1" / "gui" / "logo.bmp");
+    ASSERT_EQ(logo.width, 320);
+    ASSERT_EQ(logo.height, 120);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    EXPECT_LT(PictureMismatches(shot, logo, 160, 180, 12), logo.width * logo.height / 100);
+    for (auto [x, y] : {std::pair{20, 20}, {620, 460}, {159, 240}, {480, 240}, {320, 179}, {320, 300}})
+        EXPECT_LT(Brightness(shot, x, y), 8) << x << "," << y;
+}
+
+// Chapter 2's end on the heroine's route: a new game set up as the hero selection does, the runner
+// started on "02_H" and placed behind its map as a won map leaves it; the closing adventure is read
+// by clicks, the ending's clip plays and its question is declined, the notice shows the first
+// clear's picture and sets the mark, and the cleared title's NEW GAME offers the hand-over.
+TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
+{
+    enum Stage { kTitle, kRunner, kStory, kTitleAgain, kHandover, kDone };
+    Stage stage = kTitle;
+    CScenarioEntry* entry = nullptr;
+    int adventureFrames = 0, endingPlaying = -1, noticeShowing = -1, lastCancel = -1;
+    bool endingShot = false, noticeShot = false, handoverShot = false, sawEnding = false, sawNotice = false;
+    bool markedBefore = true, markedAfter = false;
+    std::vector<std::string> notices;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int top = test::TopSceneId(root);
+        if (top == kSceneAdventure) {
+            if (++adventureFrames > 92 && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+        } else {
+            adventureFrames = 0;
+        }
+        switch (stage) {
+        case kTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                markedBefore = root.Options().clearMark1 || root.Options().clearMark2;
+                SetUpNewGameProgress(root.Progress(), root.Scenarios(), 1, false);
+                const std::int32_t route = root.Scenarios().FindId("02_H");
+                root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
+                root.Progress().SetNextScenario(route);
+                entry = root.Scenarios().Find(route);
+                const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
+                root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
+                stage = kRunner;
+            }
+            break;
+        case kRunner:
+            // The runner has called the chapter's first adventure: its next step becomes the one
+            // behind the map.
+            if (top == kSceneAdventure && entry) {
+                for (size_t i = 0; i < entry->steps.size(); ++i)
+                    if (entry->steps[i].kind == kStepMap)
+                        entry->stepCursor = i + 1;
+                stage = kStory;
+            }
+            break;
+        case kStory:
+            if (auto* ending = test::TopSceneAs<CEndingScene>(root)) {
+                sawEnding = true;
+                if (ending->GetState() == CEndingScene::kPlaying && endingPlaying < 0)
+                    endingPlaying = frame;
+                // The clip's picture at its full strength (60 frames of fade-in, 90 of hold).
+                if (endingPlaying >= 0 && frame == endingPlaying + 100)
+                    endingShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending.png"));
+                if (ending->GetState() == CEndingScene::kClipEnded && frame % 8 == 0)
+                    p.Click(frame + 1, 320, 240);
+                // No clear data is kept: the right button declines the question.
+                if (ending->GetState() == CEndingScene::kAsking && frame > lastCancel + 12) {
+                    p.Click(frame + 1, 320, 240, true);
+                    lastCancel = frame;
+                }
+            }
+            if (auto* notice = test::TopSceneAs<CNoticeScene>(root)) {
+                sawNotice = true;
+                notices = notice->Pictures();
+                if (notice->GetState() == CNoticeScene::kShowing && noticeShowing < 0)
+                    noticeShowing = frame;
+                if (noticeShowing >= 0 && frame == noticeShowing + 10) {
+                    noticeShot = WriteFramePng(p.LastFrame(), FramePath("scene13_notice.png"));
+                    p.Click(frame + 1, 320, 240);
+                }
+            }
+            if (sawNotice && test::ReadyForPlayer(root, kSceneTitle)) {
+                markedAfter = root.Options().clearMark1 || root.Options().clearMark2;
+                // The cleared title's menu starts 25 pixels higher (demo/ layout).
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow) - 25);
+                stage = kHandover;
+            }
+            break;
+        case kHandover:
+            if (auto* handover = test::TopSceneAs<CHandoverScene>(root)) {
+                if (handover->GetState() == CHandoverScene::kQuestion && root.IsFadeIdle()) {
+                    handoverShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover.png"));
+                    stage = kDone;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    player.maxFrames = 6000;
+    player.mixSound = true;
+    player.seed = 20261215;
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_FALSE(markedBefore);
+    EXPECT_TRUE(sawEnding);
+    EXPECT_TRUE(endingShot);
+    // A first clear with the heroine: one notice picture, and the title is a cleared one after it.
+    EXPECT_EQ(notices, NoticePictures(CClearMarks{}, 1, false));
+    EXPECT_TRUE(noticeShot);
+    EXPECT_TRUE(markedAfter);
+    EXPECT_TRUE(handoverShot);
+}
+
+} // namespace
+} // namespace VDR
