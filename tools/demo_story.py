@@ -53,9 +53,11 @@ SCENARIO_ENTRIES.extend([
     '<scenario id="02_T"><title no="2">水車小屋の跡</title><expert normal="1" hard="2"/>' +
     MILL_STEPS % "data1/gui/ed_mill_hero.xml" + "</scenario>",
     '<scenario id="HANDOVER"><title no="0">引き継ぎ</title><adv src="adv/00_handover.txt"/></scenario>',
-    '<scenario id="CLEAR_NORMAL"><title no="3">後日談</title><adv src="adv/clear_normal.txt"/></scenario>',
-    '<scenario id="CLEAR_GOOD"><title no="3">後日談</title><adv src="adv/clear_good.txt"/></scenario>',
-    '<scenario id="CLEAR_TRUE"><title no="3">後日談</title><adv src="adv/clear_true.txt"/></scenario>',
+    # A clear chapter closes the game: its epilogue, then the ending (the clear data may be saved)
+    # and the title. Without the ending the intermission after the epilogue would offer the same
+    # clear chapter again for ever (the epilogue names no chapter after it).
+    *['<scenario id="CLEAR_%s"><title no="3">後日談</title><adv src="adv/clear_%s.txt"/>'
+      '<ed src="data1/gui/ed_clip.xml"/></scenario>' % (kind.upper(), kind) for kind in ("normal", "good", "true")],
     '<scenario id="52_C"><title no="52">霧の向こう</title><adv src="adv/52_beyond.txt"/></scenario>',
     '<scenario id="53_C"><title no="53">灯りの帰る道</title><adv src="adv/53_return.txt"/></scenario>',
 ])

@@ -629,8 +629,10 @@ def handover_screen():
             '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
     stages = ""
+    # Three plates a row: a plate is 200 pixels wide, so plates closer together would share
+    # clicks (the one drawn later takes the pointer where two overlap).
     for stage in range(11):
-        x, y = 40 + (stage % 6) * 96, 150 + (stage // 6) * 60
+        x, y = 10 + (stage % 3) * 210, 130 + (stage // 3) * 42
         stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
                    % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
     body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")

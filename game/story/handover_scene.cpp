@@ -279,8 +279,9 @@ void CHandoverScene::OnFadeEnd(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kFadingIn:
-        if (m_context.input)
-            m_context.input->SetLocked(false);
+        // The pointer shows with the question or the stages: the title hid it when it left,
+        // and the save scene hides it when it returns.
+        m_context.ShowPointer(true);
         SetState(m_result);
         return;
     case kFadingToSwitch:
@@ -295,6 +296,8 @@ void CHandoverScene::OnFadeEnd(CSceneContext& ctx)
     }
     if (ctx.gameRoot.get())
         ctx.gameRoot.get()->HideTip();
+    // The next scene shows the pointer when it is ready for it.
+    m_context.ShowPointer(false);
     // The next scene binds the fade's end for itself; this scene lets go of it first, so that
     // its end cannot take the next scene's handler away.
     if (m_fade) {

@@ -401,7 +401,6 @@ struct CMillMapDriver::Impl {
         const int lo = std::max(1, static_cast<int>(mortar->definition.allRangeMin)), hi = mortar->GetMaxRange();
         const int reach = mortar->GetHeightReach(true), height = Height(world, unit.placement.cell);
         const std::vector<CMapUnit*> foes = ActiveOfSide(world, unit_side::kEnemy);
-        const std::vector<CMapUnit*> friends = ActiveOfSide(world, unit_side::kPlayer);
         int best = 0, aim = -1;
         for (const CMapUnit* target : foes) {
             const int d = CellSteps(world, unit.placement.cell, target->placement.cell);
@@ -916,7 +915,8 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         player.Click(next, 320, 240);
         return true;
     case map_state::kBattleShow:
-        // The exchange shows and goes on by itself.
+    case map_state::kExit:
+        // The exchange shows, the map leaves: each goes on by itself.
         return false;
     default:
         if (free && root.GetInput()->IsCursorVisible())

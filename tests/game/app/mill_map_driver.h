@@ -25,16 +25,16 @@ namespace test {
 struct MillMapReport {
     int firstTurn = 0;          // the turn the driver first found the map in
     int lastTurn = 0;           // the turn at the map's end (or at the stop)
-    int arrivalTurn = -1;       // the turn the raiders' leader came on the map; -1: not seen
+    int arrivalTurn = -1;       // the turn the driver first saw the raiders' leader on the map; -1: never
     int exchanges = 0;          // ordinary exchanges the player's side started
-    int animatedExchanges = 0;  // of those, the ones played in the battle animation scene
+    int animatedExchanges = 0;  // battle animation scenes played (either side's exchanges)
     int mapWeaponShots = 0;     // mortar shots fired through the map weapon command
     int mapWeaponHits = 0;      // foes whose HP the mortar's shots lowered (each foe once a shot)
     int playerDown = 0;         // player units that fell
     int enemiesDown = 0;        // enemy units that fell
     int continueAnswers = 0;    // times the continue panel was answered
     bool bossFell = false;      // the leader came and fell
-    bool won = false;           // the map ended in victory: its scene gave way to the next step
+    bool won = false;           // the leader fell and the map's scene gave way to the runner's next step
     bool lost = false;          // the continue panel came (a lead fell)
     bool stopped = false;       // stopped at the start of the asked turn's player phase
     std::set<int> unanswered;   // map states that waited for the player with no answer
@@ -53,7 +53,9 @@ public:
 
     struct Options {
         Goal goal = Goal::kWin;
-        // Won by turn 6 with nobody down (the map's expert condition).
+        // Won by turn 6 with nobody down (the map's expert condition): the leads make for the
+        // hill at once rather than meeting the nearest raider first. (A retried map offers no
+        // expert condition; the play is the same.)
         bool expert = false;
         // The miller fires the mortar through its command at least once, into the foes.
         bool useMapWeapon = false;
@@ -77,10 +79,13 @@ public:
     CMillMapDriver(const CMillMapDriver&) = delete;
     CMillMapDriver& operator=(const CMillMapDriver&) = delete;
 
-    // Call after every frame. Gives the input the map waits for; answers true once the driver is
-    // done: the map won and its scene gone (the runner goes on), the defeat answered (or its
-    // panel waiting, see afterDefeat), or the asked turn reached. Frames while another scene is
-    // on top (the battle animation) are watched, not answered.
+    // Call after every frame once the map scene is on top (earlier calls do nothing). Gives the
+    // input the map waits for; answers true once the driver is done: the map won and its scene
+    // gone (the runner goes on), the defeat answered (or its panel waiting, see afterDefeat), or
+    // the asked turn reached. Frames while the battle animation is on top are watched, not
+    // answered. A lead with less than 45 % of its HP drinks its first item (once); the miller
+    // throws the mortar (with useMapWeapon) whenever a throw from where he stands catches a foe.
+    // MILL_TRACE=1 in the environment prints every answer with the units' cells and HP.
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
 
     const MillMapReport& Report() const;

@@ -1,6 +1,9 @@
-// Chapter 2's map played headless from the title: a new game set up for the heroine as the hero
-// selection does, with the heroine's route as the chapter to play, so the runner walks the mill's
-// adventure into the map; every phase is ended by real clicks until the raiders' leader comes.
+// Chapter 2's map played headless from the title: a new game set up for a lead as the hero
+// selection does, with that lead's route as the chapter to play, so the runner walks the mill's
+// adventure into the map. There every phase is ended by real clicks until the raiders' leader
+// comes; the mill driver wins it (the heroine as an expert, with the mortar and an animated
+// exchange, its key moments' frames checked against the data); and the hero's route loses it,
+// retries it from the continue panel and wins the second try.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +77,18 @@ std::set<int> MillReach(CSlgWorld& world, CMapUnit& unit, int points)
     return reach;
 }
 
+// What the hero selection's OK does for the chosen lead, then the route chapter 1's adventure
+// names: the runner starts the chapter the progress names.
+void StartMillRoute(CGameMain& root, bool heroine)
+{
+    SetUpNewGameProgress(root.Progress(), root.Scenarios(), heroine ? 1 : 0, false);
+    const std::int32_t route = root.Scenarios().FindId(heroine ? "02_H" : "02_T");
+    root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
+    root.Progress().SetNextScenario(route);
+    const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
+    root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
+}
+
 class MillMapPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,14 +113,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
         if (!started) {
             if (!test::ReadyForPlayer(root, kSceneTitle))
                 return false;
-            // What the hero selection's OK does for the heroine, then the route of chapter 1's
-            // adventure: the runner starts the chapter the progress names.
-            SetUpNewGameProgress(root.Progress(), root.Scenarios(), 1, false);
-            const std::int32_t route = root.Scenarios().FindId("02_H");
-            root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
-            root.Progress().SetNextScenario(route);
-            const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
-            root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
+            StartMillRoute(root, true);
             started = true;
             return false;
         }
@@ -373,18 +381,6 @@ struct MillShots {
     }
 };
 
-// What the hero selection's OK does for the chosen lead, then the route chapter 1's adventure
-// names: the runner starts the chapter the progress names.
-void StartMillRoute(CGameMain& root, bool heroine)
-{
-    SetUpNewGameProgress(root.Progress(), root.Scenarios(), heroine ? 1 : 0, false);
-    const std::int32_t route = root.Scenarios().FindId(heroine ? "02_H" : "02_T");
-    root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
-    root.Progress().SetNextScenario(route);
-    const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
-    root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
-}
-
 // One play of the mill from the title: the route started, the mill's adventure read on, then the
 // driver on the map until it is done. Everything the checks read is kept here.
 struct MillPlay {
@@ -549,14 +545,20 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
         EXPECT_TRUE(shots.terrainColour.at(t.name)) << t.name;
         EXPECT_EQ(shots.terrainRise.at(t.name), 8 * t.height) << t.name;
     }
-    // The mortar's blast: every cell of it tinted, a far cell not; every foe in it hurt.
+    // The mortar's blast: every cell of it tinted, a far cell not.
     EXPECT_GT(shots.areaCells, 0);
     EXPECT_EQ(shots.areaTinted, shots.areaCells) << shots.areaTintDetail;
     EXPECT_EQ(shots.farTinted, 0);
     ASSERT_FALSE(shots.areaHpBefore.empty());
     ASSERT_EQ(shots.areaHpAfter.size(), shots.areaHpBefore.size());
-    for (const auto& [id, hp] : shots.areaHpBefore)
-        EXPECT_LT(shots.areaHpAfter.at(id), hp) << "unit " << id;
+    // Each foe in the blast is rolled for on its own: the shot lowers HP there (a foe may dodge;
+    // none is healed).
+    int hurt = 0;
+    for (const auto& [id, hp] : shots.areaHpBefore) {
+        EXPECT_LE(shots.areaHpAfter.at(id), hp) << "unit " << id;
+        hurt += shots.areaHpAfter.at(id) < hp;
+    }
+    EXPECT_GE(hurt, 1);
     // The leader's token on his cell as he speaks.
     EXPECT_TRUE(shots.arrivalTaken);
     EXPECT_EQ(shots.arrivalTokenMatch, 3);

@@ -132,9 +132,9 @@ TEST_F(WholeGameDataTest, TheStoryHasEveryChapterTheProgramNamesWithTheStepsOfIt
         {"02_H", {kStepAdventure, kStepMap, kStepAdventure, kStepEndingReturn, kStepEnd}},
         {"02_T", {kStepAdventure, kStepMap, kStepAdventure, kStepEndingReturn, kStepEnd}},
         {"HANDOVER", {kStepAdventure}},
-        {"CLEAR_NORMAL", {kStepAdventure}},
-        {"CLEAR_GOOD", {kStepAdventure}},
-        {"CLEAR_TRUE", {kStepAdventure}},
+        {"CLEAR_NORMAL", {kStepAdventure, kStepEnding}},
+        {"CLEAR_GOOD", {kStepAdventure, kStepEnding}},
+        {"CLEAR_TRUE", {kStepAdventure, kStepEnding}},
         {"52_C", {kStepAdventure}},
         {"53_C", {kStepAdventure}},
     };
@@ -570,7 +570,8 @@ TEST_F(WholeGameDataTest, EveryEndingStepHasItsClip)
             EXPECT_NE(back, nullptr);
         }
     }
-    EXPECT_EQ(endings, 2);
+    // The routes' endings and the three clear chapters'.
+    EXPECT_EQ(endings, 5);
     CGuiDef end;
     end.LoadFile(ConfigStore().Get("END"));
     for (const char* notice : {"KOKUCHI1_G", "KOKUCHI2_G", "KOKUCHI3_G"})

@@ -281,7 +281,8 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
 }
 
-// Every token's map symbols hold the character's picture, whichever side it stands on.
+// Every token's map symbols hold the character's picture and the list's chip, whichever side it
+// stands on.
 TEST_F(DictionaryPlayTest, EveryTokensSymbolsHoldAPicture)
 {
     const std::filesystem::path saved = std::filesystem::current_path();
@@ -299,6 +300,8 @@ TEST_F(DictionaryPlayTest, EveryTokensSymbolsHoldAPicture)
             // Larger than the 32 x 32 token it is drawn from.
             EXPECT_GT(width, 32) << file;
             EXPECT_GT(height, 32) << file;
+            // The chip the character list shows for it, foes too.
+            EXPECT_GE(symbols.FindSymbolId("BUTTON_INTER"), 0) << file;
         }
     }
     std::filesystem::current_path(saved);

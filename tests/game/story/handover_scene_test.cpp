@@ -140,14 +140,15 @@ public:
     void SetCursorOffset(int, int) override {}
     bool IsMousePaused() const override { return false; }
     void SetMousePaused(bool) override {}
-    bool IsCursorVisible() const override { return true; }
-    void SetCursorVisible(bool) override {}
+    bool IsCursorVisible() const override { return cursor; }
+    void SetCursorVisible(bool value) override { cursor = value; }
     bool IsDragSuspended() const override { return false; }
     void SetDragSuspended(bool) override {}
     void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
     bool IsKeyPushed(int) override { return false; }
     int buttons[3] = {0, 0, 0};
     bool locked = true;
+    bool cursor = false;
 };
 
 // A fade that ends only when the test says so.
@@ -359,14 +360,18 @@ TEST_F(HandoverSceneTest, EachStepWaitsForItsFadeAndTheSceneLetsGoOfTheFadeWhenL
     EXPECT_EQ(fadeRoot.fade.log, (std::vector<std::string>{"in 15"}));
     EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingIn);
     EXPECT_TRUE(input.locked);
+    EXPECT_FALSE(input.cursor);
     fadeRoot.fade.End(ctx);
     EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
     EXPECT_FALSE(input.locked);
+    // The title hid the pointer as it left: the question shows it again.
+    EXPECT_TRUE(input.cursor);
     scene->OnButton(Decide(CHandoverScene::kNo), ctx);
     EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingToLeave);
     EXPECT_TRUE(requests.log.empty());
     fadeRoot.fade.End(ctx);
     EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
+    EXPECT_FALSE(input.cursor);
     EXPECT_FALSE(fadeRoot.fade.handler.IsBound()) << "the next scene's fade handler would be taken away";
     ctx.gameRoot.Reset(nullptr);
 }
