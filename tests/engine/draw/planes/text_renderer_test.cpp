@@ -501,17 +501,22 @@ TEST(RealText, LastCharacterOfALineIsDrawnWhole)
     const std::string line = SJIS("これまでの記録を引き継いで、新しい旅を始めます");
     const char* const kLast[] = {"？", "。", "、", "！", "「", "」", "か"};
     const int kFaces[] = {0, 2};  // the Gothic and, as labels use it, the bold Mincho
-    const int kSizes[] = {16, 20, 22, 24};
-    const int kModes[] = {1, 2, 3};  // opaque, 2 x 2, 4 x 4
+    const int kSizes[] = {12, 18, 22, 24};
+    // Opaque, 2 x 2, 4 x 4, and 4 x 4 with a shorter second line (as in a message window).
+    const struct {
+        int mode;
+        bool twoLines;
+    } kModes[] = {{1, false}, {2, false}, {3, false}, {3, true}};
     auto render = [](CTextLabelPlane& label, int mode) {
         return mode == 1 ? label.RenderOpaque() : mode == 2 ? label.RenderAntialias2x() : label.RenderAntialias4x();
     };
     for (int face : kFaces)
         for (int size : kSizes)
-            for (int mode : kModes)
+            for (const auto [mode, twoLines] : kModes)
                 for (const char* last : kLast) {
                     SCOPED_TRACE(testing::Message() << "face " << face << " size " << size << " mode " << mode
-                                                    << " last " << last);
+                                                    << (twoLines ? " two lines" : "") << " last " << last);
+                    const std::string second = twoLines ? SJIS("\n短い行") : std::string();
                     CTextLabelPlane atEnd, inside;
                     for (CTextLabelPlane* label : {&atEnd, &inside}) {
                         CTextRenderer& r = label->GetRenderer();
@@ -522,8 +527,8 @@ TEST(RealText, LastCharacterOfALineIsDrawnWhole)
                         r.SetTextColor(0xFFFFFF);
                         label->SetFillColor(0);
                     }
-                    atEnd.GetRenderer().SetText(line + Utf8ToSjis(last));
-                    inside.GetRenderer().SetText(line + Utf8ToSjis(last) + SJIS("　"));
+                    atEnd.GetRenderer().SetText(line + Utf8ToSjis(last) + second);
+                    inside.GetRenderer().SetText(line + Utf8ToSjis(last) + SJIS("　") + second);
                     ASSERT_EQ(render(atEnd, mode), 0);
                     ASSERT_EQ(render(inside, mode), 0);
                     int w = 0, h = 0, iw = 0, ih = 0;
