@@ -58,10 +58,22 @@ void CTextObject::RenderAntialias4x()
     AfterRender();
 }
 
+void CTextObject::GetRenderedSize(int& w, int& h)
+{
+    // The label's picture, which an antialiased line can make wider than the text's measure;
+    // an empty text has no picture (the plane may still hold an earlier one).
+    m_plane.GetRenderer().GetExtent(&w, &h);
+    int pw = 0, ph = 0;
+    if (w > 0 && h > 0 && m_plane.GetSize(&pw, &ph) == 0 && pw > 0 && ph > 0) {
+        w = pw;
+        h = ph;
+    }
+}
+
 void CTextObject::UpdateAnchor()
 {
     int w = 0, h = 0;
-    m_plane.GetRenderer().GetExtent(&w, &h);
+    GetRenderedSize(w, h);
     if (m_anchorSide == kAnchorCenter)
         m_anchorOffset = w / 2;
     else if (m_anchorSide == kAnchorRight)
@@ -85,12 +97,12 @@ void CHoverText::Process(CSceneContext& ctx)
 void CHoverText::AfterRender()
 {
     int w = 0, h = 0;
-    Renderer().GetExtent(&w, &h);
+    GetRenderedSize(w, h);
     int a = GetAnchorOffset();
     m_area.SetHitRect({-a, 0, w - a, h});
 }
 
-void CSizedText::AfterRender() { Renderer().GetExtent(&m_width, &m_height); }
+void CSizedText::AfterRender() { GetRenderedSize(m_width, m_height); }
 
 void CSizedText::Draw(CSceneContext& ctx)
 {

@@ -48,8 +48,10 @@ public:
     void SetAnchorOffset(int offset) { m_anchorOffset = offset; }
 
 protected:
-    // Anchor offset from the side and the rendered extent.
+    // Anchor offset from the side and the rendered size.
     void UpdateAnchor();
+    // The size of the last render's picture (0 x 0 for an empty text).
+    void GetRenderedSize(int& w, int& h);
     // Runs after each render (the anchor is placed first).
     virtual void AfterRender() {}
 

@@ -132,6 +132,35 @@ private:
     bool m_vertical;
 };
 
+// The size of an antialiased text's picture. The samples are drawn at f times the size, where
+// the font's advances, each rounded to whole pixels, need not be f times the plain ones: a line
+// of wide characters can run past f times its plain extent (22-pixel IPA Gothic steps 20 pixels
+// a character, 88-pixel 82). The picture takes the larger of the two, so that the end of such
+// a line keeps its last character whole; a text that fits keeps its plain extent.
+void MeasureAntialiasedText(const CTextRenderer& renderer, int f, int* width, int* height)
+{
+    CTextRenderer r = renderer;
+    if (r.GetExtent(width, height) != 0)
+        return;
+    const bool shadow = r.GetShadowColor() != kNoColor;
+    // Measured as the samples are drawn: no shadow, no smoothing, f times the size.
+    r.SetShadowColor(kNoColor);
+    r.SetQualityValue(platform::kQualityNonAntialiased);
+    r.SetHeight(r.GetHeight() * f);
+    r.SetLinePitch(r.GetLinePitch() * f);
+    int w = 0, h = 0;
+    if (r.GetExtent(&w, &h) != 0)
+        return;
+    w = (w + f - 1) / f;
+    h = (h + f - 1) / f;
+    if (shadow) {
+        w += renderer.GetShadowDx();
+        h += renderer.GetShadowDy();
+    }
+    *width = std::max(*width, w);
+    *height = std::max(*height, h);
+}
+
 // Copies a 32-bit DIB turned a quarter clockwise into another of the swapped size:
 // source (x, y) goes to (h - 1 - y, x).
 void CopyTurned(CSurfaceInfo& from, CSurfaceInfo& to)
@@ -200,7 +229,7 @@ int CTextDibSurface::RenderPlainRotated()
 int CTextDibSurface::RenderAntialiasPlain(int f)
 {
     int outW = 0, outH = 0;
-    m_renderer.GetExtent(&outW, &outH);
+    MeasureAntialiasedText(m_renderer, f, &outW, &outH);
     return RenderAntialiasSized(f, outW, outH);
 }
 
@@ -306,7 +335,7 @@ int CTextDibSurface::RenderAntialiasRotated(int f)
     // Measured as it stands, then drawn flat at that size with the shadow offset turned, so the
     // turn swaps the sides and loses nothing.
     int w = 0, h = 0;
-    m_renderer.GetExtent(&w, &h);
+    MeasureAntialiasedText(m_renderer, f, &w, &h);
     CTextDibSurface flat;
     flat.m_renderer = m_renderer;
     flat.m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());

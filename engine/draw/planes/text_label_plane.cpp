@@ -10,24 +10,28 @@ CTextLabelPlane::~CTextLabelPlane() = default;
 
 int CTextLabelPlane::Render(int mode)
 {
-    int w = 0, h = 0;
-    m_renderer.GetExtent(&w, &h);
-    if (m_rotate)
-        std::swap(w, h);
-    if (CreateSurface(w, h, mode != 1) != 0)
-        return 1;
     CTextDibSurface text;
     text.GetRenderer() = m_renderer;
     text.SetOffset(m_offsetX, m_offsetY);
     text.SetRotate(m_rotate);
+    int rendered = 0;
     if (mode == 1) {
         text.GetSurfaceInfo()->fillColor = GetFillColor();
-        text.RenderOpaque();
+        rendered = text.RenderOpaque();
     } else if (mode == 2) {
-        text.RenderAntialias2x();
+        rendered = text.RenderAntialias2x();
     } else {
-        text.RenderAntialias4x();
+        rendered = text.RenderAntialias4x();
     }
+    // The plane takes the picture's size: an antialiased line can be wider than its measure.
+    int w = 0, h = 0;
+    if (rendered != 0 || text.GetSize(&w, &h) != 0) {
+        m_renderer.GetExtent(&w, &h);
+        if (m_rotate)
+            std::swap(w, h);
+    }
+    if (CreateSurface(w, h, mode != 1) != 0)
+        return 1;
     BlitParams params;
     Blt(BlitCopy, text.GetSurfaceInfo(), &params, nullptr);
     m_renderMode = mode;

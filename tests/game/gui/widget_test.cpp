@@ -286,6 +286,47 @@ TEST_F(WidgetPixels, TextsAnchorAndPaint)
     EXPECT_EQ(Pixel(15, 20), 0x00FF00u);
 }
 
+// An enlarged text can step further than f times its plain measure (the fake font's 15-pixel
+// cell steps 7 pixels a byte, its 60-pixel one 30): the antialiased picture is then wider than
+// the measure, and the anchor, the hover area and the stretched size follow the picture.
+TEST_F(WidgetPixels, AntialiasedTextsPlaceByTheirPicture)
+{
+    CTextObject text;
+    text.Renderer().SetSize(15);
+    text.SetLabelText("abcd");
+    int w = 0, h = 0;
+    text.GetTextSize(w, h);
+    ASSERT_EQ(w, 28);
+    text.SetX(300);
+    struct Row {
+        int side, x;
+    } rows[] = {{kAnchorRight, 270}, {kAnchorCenter, 285}, {kAnchorLeft, 300}};
+    for (const Row& r : rows) {
+        text.SetAnchorSide(r.side);
+        text.RenderAntialias4x();
+        ASSERT_EQ(text.Plane().GetSize(&w, &h), 0);
+        EXPECT_EQ(w, 30);
+        EXPECT_EQ(text.GetAnchorOffset(), 300 - r.x);
+    }
+
+    CHoverText hover;
+    hover.Renderer().SetSize(15);
+    hover.SetLabelText("abcd");
+    hover.SetAnchorSide(kAnchorRight);
+    hover.RenderAntialias4x();
+    EXPECT_EQ(hover.Area().GetHitRect().left, -30);
+    EXPECT_EQ(hover.Area().GetHitRect().right, 0);
+
+    CSizedText sized;
+    sized.Renderer().SetSize(15);
+    sized.SetLabelText("abcd");
+    sized.RenderAntialias4x();
+    t.ctx.destination = &t.destination;
+    sized.Process(t.Draw());
+    ASSERT_EQ(t.destination.calls.size(), 1u);
+    EXPECT_EQ(t.destination.calls[0].size->width, 30);
+}
+
 TEST_F(WidgetPixels, FontsAndHoverText)
 {
     CTextObject text;

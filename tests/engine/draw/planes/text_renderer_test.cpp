@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/text_label_plane.h"
@@ -166,6 +168,8 @@ std::uint8_t AlphaAt(CDibSurface& dib, int x, int y) { return dib.GetSurfaceInfo
 
 // At 4 x 4 a fully covered pixel gets 255 and a half covered one (8 of 16 samples) 127: "-" of
 // height 3 covers the top 6 of 12 enlarged rows, so output row 1 sees 2 covered rows of 4.
+// Enlarged, it also steps 6 samples where it measures 1 pixel: the picture widens to 2 pixels
+// to show the samples whole, the second column half covered.
 TEST_F(FakeFonts, Antialias4xCountsSamples)
 {
     CTextDibSurface dib;
@@ -179,11 +183,14 @@ TEST_F(FakeFonts, Antialias4xCountsSamples)
     EXPECT_EQ(dib.GetSurfaceInfo()->type, ARGB8888);
     int w = 0, h = 0;
     ASSERT_EQ(dib.GetSize(&w, &h), 0);
-    EXPECT_EQ(w, 1);
+    EXPECT_EQ(w, 2);
     EXPECT_EQ(h, 3);
     EXPECT_EQ(AlphaAt(dib, 0, 0), 255);
     EXPECT_EQ(AlphaAt(dib, 0, 1), 127);
     EXPECT_EQ(AlphaAt(dib, 0, 2), 0);
+    EXPECT_EQ(AlphaAt(dib, 1, 0), 127);
+    EXPECT_EQ(AlphaAt(dib, 1, 1), 63);
+    EXPECT_EQ(AlphaAt(dib, 1, 2), 0);
     const std::uint8_t* cell = dib.GetSurfaceInfo()->CellAt(0, 0);
     EXPECT_EQ(cell[0], 0);
     EXPECT_EQ(cell[2], 255);
@@ -482,6 +489,67 @@ TEST(RealText, QuitQuestionInEachFace)
         EXPECT_GT(opaque, 100) << face;
         EXPECT_GT(partial, 100) << face;
     }
+}
+
+// Full-width punctuation and kana at the end of a long line, with the real fonts: the label
+// holds the last character's ink whole, drawn as the same line shows it with a full-width space
+// after it. The font's advances are rounded at each size (22-pixel Gothic steps 20 pixels a
+// character, at four times the size 82), so antialiasing samples can run past the plain measure.
+TEST(RealText, LastCharacterOfALineIsDrawnWhole)
+{
+    testfixture::ScopedDisplay screen(XRGB8888);
+    const std::string line = SJIS("これまでの記録を引き継いで、新しい旅を始めます");
+    const char* const kLast[] = {"？", "。", "、", "！", "「", "」", "か"};
+    const int kFaces[] = {0, 2};  // the Gothic and, as labels use it, the bold Mincho
+    const int kSizes[] = {12, 18, 22, 24};
+    // Opaque, 2 x 2, 4 x 4, and 4 x 4 with a shorter second line (as in a message window).
+    const struct {
+        int mode;
+        bool twoLines;
+    } kModes[] = {{1, false}, {2, false}, {3, false}, {3, true}};
+    auto render = [](CTextLabelPlane& label, int mode) {
+        return mode == 1 ? label.RenderOpaque() : mode == 2 ? label.RenderAntialias2x() : label.RenderAntialias4x();
+    };
+    for (int face : kFaces)
+        for (int size : kSizes)
+            for (const auto [mode, twoLines] : kModes)
+                for (const char* last : kLast) {
+                    SCOPED_TRACE(testing::Message() << "face " << face << " size " << size << " mode " << mode
+                                                    << (twoLines ? " two lines" : "") << " last " << last);
+                    const std::string second = twoLines ? SJIS("\n短い行") : std::string();
+                    CTextLabelPlane atEnd, inside;
+                    for (CTextLabelPlane* label : {&atEnd, &inside}) {
+                        CTextRenderer& r = label->GetRenderer();
+                        r.SetFontFace(face);
+                        r.SetWeight(face == 2 ? 700 : 300);
+                        r.SetSize(size);
+                        r.SetShadowColor(kNoColor);
+                        r.SetTextColor(0xFFFFFF);
+                        label->SetFillColor(0);
+                    }
+                    atEnd.GetRenderer().SetText(line + Utf8ToSjis(last) + second);
+                    inside.GetRenderer().SetText(line + Utf8ToSjis(last) + SJIS("　") + second);
+                    ASSERT_EQ(render(atEnd, mode), 0);
+                    ASSERT_EQ(render(inside, mode), 0);
+                    int w = 0, h = 0, iw = 0, ih = 0;
+                    atEnd.GetSize(&w, &h);
+                    inside.GetSize(&iw, &ih);
+                    ASSERT_EQ(h, ih);
+                    const CSurfaceInfo& a = *atEnd.GetSurfaceInfo();
+                    const CSurfaceInfo& b = *inside.GetSurfaceInfo();
+                    int outside = 0, differing = 0;
+                    for (int y = 0; y < ih; ++y)
+                        for (int x = 0; x < iw; ++x) {
+                            const std::uint8_t* q = b.CellAt(x, y);
+                            const bool ink = mode == 1 ? (q[0] | q[1] | q[2]) != 0 : q[3] != 0;
+                            if (x >= w)
+                                outside += ink;
+                            else if (!std::equal(q, q + 4, a.CellAt(x, y)))
+                                ++differing;
+                        }
+                    EXPECT_EQ(outside, 0) << "ink past the label's " << w << " columns";
+                    EXPECT_EQ(differing, 0);
+                }
 }
 
 } // namespace
