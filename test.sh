@@ -22,6 +22,10 @@ fi
 if command -v ld.gold >/dev/null; then
   flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
 fi
+# The libraries are linked as shared objects in these builds: each test program's link then
+# writes its own code only, not another copy of the sanitized engine and game (most of the link
+# time, and gigabytes of programs).
+flags+=(-DBUILD_SHARED_LIBS=ON)
 
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
