@@ -22,9 +22,20 @@ fi
 if command -v ld.gold >/dev/null; then
   flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
 fi
+# The libraries are linked as shared objects in these builds: each test program's link then
+# writes its own code only, not another copy of the sanitized engine and game (most of the link
+# time, and gigabytes of programs).
+flags+=(-DBUILD_SHARED_LIBS=ON)
+
+# Ninja (installed by the set-up) keeps both cores busy: a program's sources compile while the
+# libraries it links are still linking, where make waits for them. A build folder made earlier
+# keeps its generator.
+generator() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then echo "-GNinja"; fi
+}
 
 # ThreadSanitizer: only the programs labelled "threads".
-cmake -S . -B build/tsan -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
+cmake -S . -B build/tsan $(generator build/tsan) -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
 if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -47,7 +58,7 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
 fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.
-cmake -S . -B build/asan -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
+cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 if [ -n "${rounds:-}" ]; then
   status=0

@@ -1,31 +1,52 @@
-// Runs a fuzz target's entry point once over every file of its seed corpus, so that the
-// corpus is replayed under the sanitizers of an ordinary test build.
+// Runs one fuzz target's entry point once over every file of its seed corpus, so that the
+// corpus is replayed under the sanitizers of an ordinary test build:
+//   fuzz_replay <target> <corpus folder or file> ...
+#include "tests/fuzz_replay_main.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 int main(int argc, char** argv)
 {
+    const VDR::test::FuzzEntry* target = nullptr;
+    if (argc >= 2) {
+        for (const VDR::test::FuzzEntry* e = VDR::test::kFuzzEntries; e->name; ++e)
+            if (std::strcmp(e->name, argv[1]) == 0) target = e;
+    }
+    if (!target) {
+        std::fprintf(stderr, "usage: %s <target> <corpus> ...\ntargets:", argv[0]);
+        for (const VDR::test::FuzzEntry* e = VDR::test::kFuzzEntries; e->name; ++e)
+            std::fprintf(stderr, " %s", e->name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     size_t runs = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path root(argv[i]);
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(root)) {
             for (const auto& e : std::filesystem::recursive_directory_iterator(root))
                 if (e.is_regular_file()) files.push_back(e.path());
+            // The same order on every machine, so a failure repeats the same way.
+            std::sort(files.begin(), files.end());
         } else {
             files.push_back(root);
         }
         for (const auto& f : files) {
             std::ifstream in(f, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "cannot read %s\n", f.c_str());
+                return 1;
+            }
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            target->run(bytes.data(), bytes.size());
             ++runs;
         }
     }
@@ -34,6 +55,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no corpus files found\n");
         return 1;
     }
-    std::printf("replayed %zu inputs\n", runs);
+    std::printf("%s: replayed %zu inputs\n", target->name, runs);
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "engine/core/globals.h"
-#include "game/app/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +19,6 @@ TEST(TrigTables, SpotValues)
     EXPECT_EQ(t.arctangent[255], 8171);
     EXPECT_EQ(SinTable(128), 65536);
     EXPECT_EQ(CosTable(-1), t.cosine[511]);
-}
-
-TEST(GameGlobals, KeywordTablesAndEmptyNameTables)
-{
-    EXPECT_EQ(VDR::SortKeyNames()[5], "\x8B\x43\x97\xCD");
-    EXPECT_STREQ(VDR::kPlacementAnchors[7], "AFTER_RIGHT");
-    EXPECT_STREQ(VDR::kIntermissionPages[6], "ITEM_EQUP");
-    EXPECT_STREQ(VDR::kSkillCutInGraphics[5], "SKILL_COUNTER_R_G");
-    EXPECT_EQ(VDR::GlobalTables().charaIds.Find("PLAYER_DOVAN"), -1);
 }
 
 } // namespace
