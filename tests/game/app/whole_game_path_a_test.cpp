@@ -109,14 +109,6 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string LogText(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += text + "\n";
-    return all;
-}
-
 // The intermission's top menu when it waits for the player.
 CInterTopMenu* PathTopMenu(CGameMain& root)
 {
@@ -239,12 +231,13 @@ bool TitleButtonShown(CGameMain& root, const std::string& name)
     return root.GetSceneControl() && test::FindPanelButton(root.GetSceneControl()->TopScene().get(), name) != nullptr;
 }
 
-class WholeGamePathA : public ::testing::Test {
+class WholeGamePathA : public test::CMillStretchTest {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
-            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+        test::CMillStretchTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!std::filesystem::exists(test::WholeGameFolder(test::kAfterChapterOne) / "000.sav"))
             GTEST_SKIP() << "no save folder of chapter 1 at " << test::WholeGameFolder(test::kAfterChapterOne)
                          << " (test whole_game.chapter1 leaves it)";
@@ -427,7 +420,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
         return false;
     };
     const int firstFrames = first.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kQuitAsked) << "stopped after " << firstFrames << " frames; " << LogText(log.Texts());
+    ASSERT_EQ(stage, kQuitAsked) << "stopped after " << firstFrames << " frames; " << test::LogLines(log.Texts());
     ASSERT_LT(firstFrames, first.maxFrames) << "the quit did not end the game";
     // LOAD slot 1: the list shows slot 1's row (the heroine's) and slot 2 empty; the store is the
     // saved one, at the chapter the save named (the heroine's route after chapter 1).
@@ -590,7 +583,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     };
     const int secondFrames = second.Run(SampleGameFolder());
     ASSERT_EQ(later, kEndAsked) << "stopped after " << secondFrames << " frames at " << later << "; "
-                                << mill.Describe() << "\n" << LogText(log.Texts());
+                                << mill.Describe() << "\n" << test::LogLines(log.Texts());
     ASSERT_LT(secondFrames, second.maxFrames) << "the quit did not end the game";
     // The resumed world is the saved one, in turn 2's player phase; the store is the one the
     // continue file holds (its first record).
@@ -650,7 +643,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     ASSERT_EQ(LoadFromSlot(clearSave, 1, saves.string()), 1);
     EXPECT_EQ(clearSave.Summary().ints[CProgressSummary::kScenario], clearGood) << "slot 2 is a clear save";
     EXPECT_EQ(slotOne, FileBytes(saves / "000.sav")) << "slot 1 stays as chapter 1 saved it";
-    EXPECT_EQ(LogText(log.Texts()), "");
+    EXPECT_EQ(test::LogLines(log.Texts()), "");
     ASSERT_TRUE(test::KeepSaveFolder(second.RunFolder(), test::WholeGameFolder(test::kAfterPathA)));
 }
 
