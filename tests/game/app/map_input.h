@@ -190,6 +190,18 @@ inline CButton* FindPanelButton(CGuiObject* root, const std::string& name)
     return button;
 }
 
+// Clicks the shown, active button at path below panel; false when there is none.
+inline bool ClickButtonAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    if (!button || !button->IsVisible() || !button->IsActive())
+        return false;
+    int x = 0, y = 0;
+    ButtonScreenPoint(*button, &x, &y);
+    player.Click(frame, x, y);
+    return true;
+}
+
 // Clicks the button named name under root; false when there is none to click.
 inline bool ClickPanelButton(CHeadlessPlayer& player, int frame, CGuiObject* root, const std::string& name)
 {

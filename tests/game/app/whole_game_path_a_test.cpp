@@ -44,6 +44,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/mill_map_driver.h"
@@ -123,41 +124,18 @@ CInterTopMenu* PathTopMenu(CGameMain& root)
 // Clicks the shown, active button named name below from; false when there is none.
 bool ClickNamedButton(CHeadlessPlayer& player, int frame, CGuiObject* from, const std::string& name)
 {
-    auto* panel = dynamic_cast<IPanel*>(from);
-    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(name)) : nullptr;
-    if (!button || !button->IsVisible() || !button->IsActive())
-        return false;
-    int x = 0, y = 0;
-    test::ButtonScreenPoint(*button, &x, &y);
-    player.Click(frame, x, y);
-    return true;
+    return test::ClickButtonAtPath(player, frame, dynamic_cast<IPanel*>(from), name);
 }
 
 // The pictures' checks: the solid top edge of a menu plate (the title's menu, the save rows'
 // bars) in the data's colour.
-struct PathColour {
-    int r, g, b;
-};
+using PathColour = test::FrameColour;
 constexpr PathColour kPathPlateEdge{210, 180, 120};
-
-// The share (0..1) of the pixels of a row from x0 to x1 (excluded) within tolerance of colour.
-double PathRowShare(const PathFrame& frame, int x0, int x1, int y, PathColour colour, int tolerance)
-{
-    if (y < 0 || y >= frame.height || x0 < 0 || x1 > frame.width || x1 <= x0)
-        return 0;
-    int near = 0;
-    for (int x = x0; x < x1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-        near += std::abs(frame.bytes[at + 2] - colour.r) <= tolerance &&
-                std::abs(frame.bytes[at + 1] - colour.g) <= tolerance && std::abs(frame.bytes[at] - colour.b) <= tolerance;
-    }
-    return static_cast<double>(near) / (x1 - x0);
-}
 
 // 1 when the pixel at x, y is within tolerance of colour, else 0.
 double PathPixelIs(const PathFrame& frame, int x, int y, PathColour colour, int tolerance)
 {
-    return PathRowShare(frame, x, x + 1, y, colour, tolerance);
+    return test::FrameRowShare(frame, x, x + 1, y, colour, tolerance);
 }
 
 std::pair<int, int> PathPlace(const CGuiObject& obj)
@@ -175,7 +153,7 @@ double SaveRowFigure(const PathFrame& frame, CSaveLoadScene& scene, int slot)
     if (!bar)
         return -1;
     const auto [x, y] = PathPlace(*bar);
-    return PathRowShare(frame, x + 10, x + 90, y, kPathPlateEdge, 6);
+    return test::FrameRowShare(frame, x + 10, x + 90, y, kPathPlateEdge, 6);
 }
 
 // The label's text below a row (the game's CP932 text).
@@ -220,7 +198,7 @@ std::vector<double> TitleRows(const PathFrame& frame)
 {
     std::vector<double> rows;
     for (int row = 0; row < 6; ++row)
-        rows.push_back(PathRowShare(frame, kTitleMenuX - 90, kTitleMenuX - 10, TitleMenuY(row) - 16 - kClearedMenuRaise,
+        rows.push_back(test::FrameRowShare(frame, kTitleMenuX - 90, kTitleMenuX - 10, TitleMenuY(row) - 16 - kClearedMenuRaise,
                                     kPathPlateEdge, 6));
     return rows;
 }
