@@ -259,13 +259,7 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
 {
     auto* scene = TopSceneAs<CSlgScene>(root);
     CSlgWorld& world = scene->World();
-    // A help window holds everything until it is clicked away.
-    if (HelpShown(root)) {
-        player.Click(next, 320, 240);
-        return true;
-    }
-    // The map's question (the sortie's and the phase end's): yes.
-    if (ClickMapDialogButton(player, next, world, "YES"))
+    if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, *scene, top, free))

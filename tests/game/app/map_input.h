@@ -224,6 +224,17 @@ inline bool ClickMapDialogButton(CHeadlessPlayer& player, int frame, CSlgWorld& 
     return ClickPanelButton(player, frame, dialog->Panel(), name);
 }
 
+// What holds the map before its own states: a help window (clicked away) and the map's question
+// (the sortie's and the phase end's: yes). True when one was answered.
+inline bool AnswerHelpOrQuestion(CHeadlessPlayer& player, int frame, CGameMain& root, CSlgWorld& world)
+{
+    if (HelpShown(root)) {
+        player.Click(frame, 320, 240);
+        return true;
+    }
+    return ClickMapDialogButton(player, frame, world, "YES");
+}
+
 // The continue panel after a defeat when it waits for an answer (and the input is free); null
 // otherwise.
 inline CContinuePanel* WaitingContinuePanel(CSlgScene& scene, bool inputFree)

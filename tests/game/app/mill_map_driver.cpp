@@ -650,11 +650,7 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
 bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlgScene& scene, int top, int next)
 {
     CSlgWorld& world = scene.World();
-    if (HelpShown(root)) {
-        player.Click(next, 320, 240);
-        return true;
-    }
-    if (ClickMapDialogButton(player, next, world, "YES"))
+    if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
     const int turn = world.GetVariable(world_var::kTurn);
