@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <queue>
 #include <set>
 #include <utility>
@@ -52,19 +54,6 @@ std::pair<int, int> StrikeRange(CSlgWorld& world, const CMapUnit& unit)
 
 bool IsFoe(const CMapUnit& unit) { return unit.side == unit_side::kEnemy && unit.IsActive(); }
 
-// Frames a screen gets to open (rings play their intro) before it is answered, and a click to
-// land (press and release) before the next.
-constexpr int kDriverSettleFrames = 12;
-constexpr int kDriverClickFrames = 8;
-
-// Map states of the commands (their ids in the map's state table).
-constexpr int kSpiritRingState = 26;
-constexpr int kSpiritTargetState = 27;
-constexpr int kItemRingState = 30;
-constexpr int kWeaponRingState = 14;
-constexpr int kMoveSelectState = 9;
-constexpr int kAttackCheckState = 17;
-
 // The empty cells well inside the screen, nearest its middle first (a click there opens the turn
 // menu; should one not answer, the next is tried).
 std::vector<int> EmptyCellsNearMiddle(CSlgWorld& world)
@@ -82,16 +71,6 @@ std::vector<int> EmptyCellsNearMiddle(CSlgWorld& world)
     for (const auto& [d, cell] : found)
         cells.push_back(cell);
     return cells;
-}
-
-// Clicks a button of the map's yes/no question when it is open.
-bool ClickDialogButton(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
-{
-    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
-    // The layer holds the dialog only while it is shown.
-    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
-        return false;
-    return ClickPanelButton(player, frame, dialog->Panel(), name);
 }
 
 } // namespace
@@ -118,7 +97,7 @@ int CellSteps(CSlgWorld& world, int from, int to)
     return -1;
 }
 
-std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit)
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump)
 {
     std::map<int, int> reach;
     if (!world.map || !world.map->GetCell(unit.placement.cell))
@@ -135,9 +114,11 @@ std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit)
         open.pop();
         if (spent != cost[static_cast<size_t>(cell)])
             continue;
-        for (int link : world.map->GetCell(cell)->terrain.links) {
+        const CMapCell* here = world.map->GetCell(cell);
+        for (int link : here->terrain.links) {
             const CMapCell* next = world.map->GetCell(link);
-            if (!next || next->terrain.moveCost <= 0)
+            if (!next || next->terrain.moveCost <= 0 ||
+                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
                 continue;
             auto held = byCell.find(link);
             if (held != byCell.end() && held->second->side != unit.side)
@@ -156,6 +137,22 @@ std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit)
             reach[cell] = cost[static_cast<size_t>(cell)];
     }
     return reach;
+}
+
+int NearestMarkedCell(CSlgWorld& world, int goal, int mover)
+{
+    int cell = -1, best = INT_MAX;
+    for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
+        CMapCell* c = world.GetCell(i);
+        if (!c || !c->overlay || c->overlay->routeCost < 0 || (c->unitId >= 0 && c->unitId != mover))
+            continue;
+        const int d = goal >= 0 ? CellSteps(world, i, goal) : 0;
+        if (d >= 0 && d < best) {
+            best = d;
+            cell = i;
+        }
+    }
+    return cell;
 }
 
 LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
@@ -252,25 +249,21 @@ void CChapterOneDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame
         m_lastTop = top;
         m_topSince = frame;
     }
-    if (frame < m_busyUntil || frame - m_topSince < kDriverSettleFrames || !root.IsFadeIdle())
+    if (frame < m_busyUntil || frame - m_topSince < kMapSettleFrames || !root.IsFadeIdle())
         return;
     if (Answer(player, root, top, frame + 1))
-        m_busyUntil = frame + 1 + kDriverClickFrames;
+        m_busyUntil = frame + 1 + kMapClickFrames;
 }
 
 bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top, int next)
 {
     auto* scene = TopSceneAs<CSlgScene>(root);
     CSlgWorld& world = scene->World();
-    // A help window holds everything until it is clicked away.
-    if (HelpShown(root)) {
-        player.Click(next, 320, 240);
-        return true;
-    }
-    // The map's question (the sortie's and the phase end's): yes.
-    if (ClickDialogButton(player, next, world, "YES"))
+    if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    if (const std::optional<bool> readOn = AnswerReadOnState(player, next, *scene, top, free))
+        return *readOn;
     switch (top) {
     case map_state::kSortie:
         if (!free || !ClickPanelButton(player, next, TopMapState(*scene), "SYUTSUGEKI_B"))
@@ -279,10 +272,8 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         return true;
     case map_state::kBattleLoop: {
         // The continue panel after a defeat.
-        auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(*scene));
-        CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
-        if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
-            panel->GetState() != CContinuePanel::kWaiting || !free || !panel->Panel())
+        CContinuePanel* panel = WaitingContinuePanel(*scene, free);
+        if (!panel)
             return false;
         if (!ClickPanelButton(player, next, panel->Panel(), continueChoice))
             return false;
@@ -315,12 +306,8 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         m_stage = Stage::kEnd;
         return ClickRingItem(player, next, *scene, "END");
     }
-    case kSpiritRingState: {
-        CMapUnit* unit = world.FindUnit(m_order.unit);
-        int slot = -1;
-        for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
-            if (unit->status.spirits[i].id == spirit::CONCENT)
-                slot = i;
+    case map_command::kSpiritRing: {
+        const int slot = ConcentSlot(world.FindUnit(m_order.unit));
         m_stage = m_order.moveTo >= 0 ? Stage::kMove : m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
         if (slot >= 0 && ClickRingItem(player, next, *scene, "SPIRIT" + std::to_string(slot + 1))) {
             m_usedConcent = true;
@@ -328,59 +315,34 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         }
         return false;
     }
-    case kSpiritTargetState:
+    case map_command::kSpiritTarget:
         return world.FindUnit(m_order.unit) && ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
-    case kItemRingState:
+    case map_command::kItemRing:
         m_stage = Stage::kEnd;
         if (ClickRingItem(player, next, *scene, "ITEM1")) {
             m_usedMedi = true;
             return true;
         }
         return false;
-    case kMoveSelectState: {
+    case map_command::kMoveSelect: {
         m_stage = m_order.target >= 0 ? Stage::kAttack : Stage::kEnd;
-        // The planned cell when the game marks it; else the marked cell nearest it.
-        int cell = -1, best = INT_MAX;
-        for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-            CMapCell* c = world.GetCell(i);
-            if (!c || !c->overlay || c->overlay->routeCost < 0 || c->unitId >= 0)
-                continue;
-            const int d = m_order.moveTo >= 0 ? CellSteps(world, i, m_order.moveTo) : 0;
-            if (d >= 0 && d < best) {
-                best = d;
-                cell = i;
-            }
-        }
+        const int cell = NearestMarkedCell(world, m_order.moveTo, -1);
         return cell >= 0 && ClickCell(player, next, world, cell);
     }
-    case kWeaponRingState:
-        return ClickRingItem(player, next, *scene, "WEAPON1") || ClickRingItem(player, next, *scene, "WEAPON0");
+    case map_command::kWeaponRing:
+        return ClickFirstWeapon(player, next, *scene);
     case map_state::kTargetSelect: {
         CMapUnit* target = world.FindUnit(m_order.target);
         m_stage = Stage::kEnd;
         return target && ClickCell(player, next, world, target->placement.cell);
     }
-    case kAttackCheckState:
+    case map_command::kAttackCheck:
         // The battle animation off (the exchange shows in the compact display) unless it is kept,
         // then the start.
         if (!free)
             return false;
         return (!keepAnimation && ClickPanelButton(player, next, TopMapState(*scene), "ON_BUTTON")) ||
                ClickPanelButton(player, next, TopMapState(*scene), "BATTLESTART");
-    case map_state::kBattleResult:
-    case map_state::kAnnounce:
-    case map_state::kMapResult:
-        // The gains, the conditions' notice and their view are read and clicked away.
-        if (!free)
-            return false;
-        player.Click(next, 320, 240);
-        return true;
-    case map_state::kTurnMenu:
-        return ClickRingItem(player, next, *scene, "PHASEEND");
-    case map_state::kWaitInput:
-        // A message of the map's script: read on.
-        player.Click(next, 320, 240);
-        return true;
     default:
         if (free && root.GetInput()->IsCursorVisible())
             m_unanswered.insert(top);

@@ -5,6 +5,7 @@
 // unit's cell and HP at the start of each phase.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -45,9 +46,13 @@ struct LeadOrder {
 };
 
 // Cells a unit can end its move on (empty, or its own), with the move cost of each: a walk over
-// the cell links by the entered cells' move costs within the unit's move, never through a
-// foe's cell.
-std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit);
+// the cell links by the entered cells' move costs within the unit's move, each step rising or
+// falling no more than jump, never through a foe's cell.
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump = INT_MAX);
+
+// Of the cells the map marks for a move (free, or held by the unit mover), the one nearest goal
+// by steps (the first marked one when goal is -1); -1 when none is marked.
+int NearestMarkedCell(CSlgWorld& world, int goal, int mover);
 
 // Steps between two cells over the links (-1 when unlinked).
 int CellSteps(CSlgWorld& world, int from, int to);

@@ -24,6 +24,7 @@
 #include "game/map/state_table.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/play_helpers.h"
@@ -153,31 +154,14 @@ namespace {
 
 using ShotFrame = platform::FakeWindowSystem::Frame;
 
-struct ShotColour {
-    int r, g, b;
-};
-
-// The share (0..1) of the pixels of a row from x0 to x1 (excluded) within tolerance of colour;
-// 0 for a row off the frame.
-double ShotRowShare(const ShotFrame& frame, int x0, int x1, int y, ShotColour colour, int tolerance)
-{
-    if (y < 0 || y >= frame.height || x0 < 0 || x1 > frame.width || x1 <= x0)
-        return 0;
-    int near = 0;
-    for (int x = x0; x < x1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-        near += std::abs(frame.bytes[at + 2] - colour.r) <= tolerance &&
-                std::abs(frame.bytes[at + 1] - colour.g) <= tolerance && std::abs(frame.bytes[at] - colour.b) <= tolerance;
-    }
-    return static_cast<double>(near) / (x1 - x0);
-}
+using ShotColour = test::FrameColour;
 
 // Pixels of the whole frame within tolerance of colour.
 int ShotColourCount(const ShotFrame& frame, ShotColour colour, int tolerance)
 {
     int count = 0;
     for (int y = 0; y < frame.height; ++y)
-        count += static_cast<int>(ShotRowShare(frame, 0, frame.width, y, colour, tolerance) * frame.width + 0.5);
+        count += static_cast<int>(test::FrameRowShare(frame, 0, frame.width, y, colour, tolerance) * frame.width + 0.5);
     return count;
 }
 
@@ -255,7 +239,7 @@ private:
                 continue;
             }
             const auto [x, y] = ShotPlace(*back);
-            shares.push_back(ShotRowShare(p.LastFrame(), x + 12, x + 288, y, kStripEdge, 6));
+            shares.push_back(test::FrameRowShare(p.LastFrame(), x + 12, x + 288, y, kStripEdge, 6));
         }
     }
 
@@ -274,7 +258,7 @@ private:
             Write(p, name);
             const CMapCell* cell = world.map->GetCell(unit->placement.cell);
             const int x = world.map->X() + cell->X() + 32, y = world.map->Y() + cell->Y() + 8;
-            figures[name].push_back(ShotRowShare(p.LastFrame(), x - 1, x + 2, y, kRaiderToken, 24));
+            figures[name].push_back(test::FrameRowShare(p.LastFrame(), x - 1, x + 2, y, kRaiderToken, 24));
             // His words stand in the map's message windows, which the script shows for them.
             figures[name].push_back(world.effectLayer && world.effectLayer->AreMessageWindowsShown() ? 1 : 0);
         }
@@ -304,7 +288,7 @@ private:
         if (CGuiObject* back = panel->Panel()->FindChild("BACK")) {
             Write(p, name);
             const auto [x, y] = ShotPlace(*back);
-            figures[name].push_back(ShotRowShare(p.LastFrame(), x + 12, x + 348, y, kPlateEdge, 6));
+            figures[name].push_back(test::FrameRowShare(p.LastFrame(), x + 12, x + 348, y, kPlateEdge, 6));
         }
     }
 
@@ -319,7 +303,7 @@ private:
         for (int row = 0; row < 6; ++row) {
             const int y = TitleMenuY(row) - 16;
             // The left part of the plate: the pointer and the popup of the plate under it lie right.
-            figures[name].push_back(ShotRowShare(p.LastFrame(), kTitleMenuX - 90, kTitleMenuX - 10, y, kMenuEdge, 6));
+            figures[name].push_back(test::FrameRowShare(p.LastFrame(), kTitleMenuX - 90, kTitleMenuX - 10, y, kMenuEdge, 6));
         }
     }
 

@@ -47,18 +47,6 @@ int SoakEnvInt(const char* name, int fallback)
     return text && *text ? std::atoi(text) : fallback;
 }
 
-// Clicks the shown, active button at path below panel; false when there is none.
-bool SoakClickButton(CHeadlessPlayer& player, int frame, IPanel* panel, const char* path)
-{
-    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
-    if (!button || !button->IsVisible() || !button->IsActive())
-        return false;
-    int x = 0, y = 0;
-    test::ButtonScreenPoint(*button, &x, &y);
-    player.Click(frame, x, y);
-    return true;
-}
-
 // A won map leads to the intermission: back to the title through the top menu's TOTITLE and
 // the system menu's GOTITLE.
 bool SoakLeaveIntermission(CHeadlessPlayer& player, CGameMain& root, int frame)
@@ -71,8 +59,8 @@ bool SoakLeaveIntermission(CHeadlessPlayer& player, CGameMain& root, int frame)
         return false;
     CSystemMenu* menu = top->SystemMenu();
     if (menu && menu->IsVisible())
-        return SoakClickButton(player, frame, menu->Panel(), "GOTITLE");
-    return SoakClickButton(player, frame, top->MainPanel(), "TOTITLE");
+        return test::ClickButtonAtPath(player, frame, menu->Panel(), "GOTITLE");
+    return test::ClickButtonAtPath(player, frame, top->MainPanel(), "TOTITLE");
 }
 
 TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)

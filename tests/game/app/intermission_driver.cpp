@@ -62,18 +62,6 @@ CInterSubPanel* ShownPage(CGameMain& root, const char* page)
     return dynamic_cast<CInterSubPanel*>(pages->GetCurrentPage());
 }
 
-// Clicks the shown, active button at path below from; false when there is none.
-bool ClickButtonAt(CHeadlessPlayer& player, int frame, IPanel* from, const std::string& path)
-{
-    auto* button = from ? dynamic_cast<CButton*>(from->FindByPath(path)) : nullptr;
-    if (!button || !button->IsVisible() || !button->IsActive())
-        return false;
-    int x = 0, y = 0;
-    ButtonScreenPoint(*button, &x, &y);
-    player.Click(frame, x, y);
-    return true;
-}
-
 std::int32_t ItemIndexOfKey(const std::string& key)
 {
     return KeywordValue(ItemKeys, key);
@@ -95,18 +83,18 @@ void CIntermissionUpgradeDriver::Build()
         if (!top || !scene)
             return false;
         CInterUnit* unit = scene->GetContext().GetUnit(GlobalTables().charaIds.Find(m_chara));
-        return unit && unit->Chip() && ClickButtonAt(p, frame, unit->Chip(), "CHIP");
+        return unit && unit->Chip() && ClickButtonAtPath(p, frame, unit->Chip(), "CHIP");
     };
     auto page = [](const char* menuButton) {
         return [menuButton](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterStatusMenu* menu = ShownStatusMenu(root);
-            return menu && menu->StatusPanel() && ClickButtonAt(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
+            return menu && menu->StatusPanel() && ClickButtonAtPath(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
         };
     };
     auto onPage = [](const char* pageName, std::string path) {
         return [pageName, path](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterSubPanel* shown = ShownPage(root, pageName);
-            return shown && ClickButtonAt(p, frame, shown->Screen(), path);
+            return shown && ClickButtonAtPath(p, frame, shown->Screen(), path);
         };
     };
     // The skill's row on the list: three columns of seven rows.
@@ -141,7 +129,7 @@ void CIntermissionUpgradeDriver::Build()
         CInterTopMenu* top = ShownTopMenu(root);
         if (!top || !top->MainPanel())
             return false;
-        m_saveOffered = ClickButtonAt(p, frame, top->MainPanel(), "SAVE");
+        m_saveOffered = ClickButtonAtPath(p, frame, top->MainPanel(), "SAVE");
         // Without SAVE the plan ends here.
         return true;
     };
@@ -152,7 +140,7 @@ void CIntermissionUpgradeDriver::Build()
             return false;
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
         IPanel* row = scene ? scene->Row(0) : nullptr;
-        return ClickButtonAt(p, frame, row, "DATA_BAR");
+        return ClickButtonAtPath(p, frame, row, "DATA_BAR");
     };
     auto leaveSave = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!m_saveOffered)
@@ -192,13 +180,13 @@ void CIntermissionUpgradeDriver::AddQuit()
 {
     auto exit = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
-        return top && ClickButtonAt(p, frame, top->MainPanel(), "TOTITLE");
+        return top && ClickButtonAtPath(p, frame, top->MainPanel(), "TOTITLE");
     };
     auto endGame = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
         CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
         return menu && menu->IsVisible() && menu->GetState() == CSystemMenu::kWaiting &&
-               ClickButtonAt(p, frame, menu->Panel(), "ENDGAME");
+               ClickButtonAtPath(p, frame, menu->Panel(), "ENDGAME");
     };
     m_steps.push_back({"exit", exit});
     m_steps.push_back({"end game", endGame});

@@ -3,6 +3,7 @@
 // view and the rings move between frames.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "game/app/game_main.h"
@@ -14,6 +15,11 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/gui/panel.h"
+#include "game/data/spirit_effects.h"
+#include "game/map/command/battle_loop.h"
+#include "game/map/effect_layer.h"
+#include "game/map/map_unit.h"
+#include "game/map/state_table.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_stack.h"
@@ -22,6 +28,23 @@
 #include "tests/game/app/play_helpers.h"
 
 namespace VDR::test {
+
+// Map states of the commands (their ids in the map's state table).
+namespace map_command {
+inline constexpr int kMoveSelect = 9;
+inline constexpr int kWeaponRing = 14;
+inline constexpr int kAttackCheck = 17;
+inline constexpr int kMapWeaponArea = 23;
+inline constexpr int kMapWeaponStart = 24;
+inline constexpr int kSpiritRing = 26;
+inline constexpr int kSpiritTarget = 27;
+inline constexpr int kItemRing = 30;
+} // namespace map_command
+
+// Frames a map screen gets to open (rings play their intro) before a driver answers it, and a
+// click to land (press and release) before the next.
+inline constexpr int kMapSettleFrames = 12;
+inline constexpr int kMapClickFrames = 8;
 
 // A point inside a diamond cell (64 x 32) on the screen, a little above its middle so that it lies
 // inside the cell's pointer rectangle; false for a missing map or cell.
@@ -167,6 +190,18 @@ inline CButton* FindPanelButton(CGuiObject* root, const std::string& name)
     return button;
 }
 
+// Clicks the shown, active button at path below panel; false when there is none.
+inline bool ClickButtonAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    if (!button || !button->IsVisible() || !button->IsActive())
+        return false;
+    int x = 0, y = 0;
+    ButtonScreenPoint(*button, &x, &y);
+    player.Click(frame, x, y);
+    return true;
+}
+
 // Clicks the button named name under root; false when there is none to click.
 inline bool ClickPanelButton(CHeadlessPlayer& player, int frame, CGuiObject* root, const std::string& name)
 {
@@ -177,6 +212,79 @@ inline bool ClickPanelButton(CHeadlessPlayer& player, int frame, CGuiObject* roo
     ButtonScreenPoint(*button, &x, &y);
     player.Click(frame, x, y);
     return true;
+}
+
+// Clicks a button of the map's yes/no question when it is open.
+inline bool ClickMapDialogButton(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
+{
+    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
+    // The layer holds the dialog only while it is shown.
+    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
+        return false;
+    return ClickPanelButton(player, frame, dialog->Panel(), name);
+}
+
+// What holds the map before its own states: a help window (clicked away) and the map's question
+// (the sortie's and the phase end's: yes). True when one was answered.
+inline bool AnswerHelpOrQuestion(CHeadlessPlayer& player, int frame, CGameMain& root, CSlgWorld& world)
+{
+    if (HelpShown(root)) {
+        player.Click(frame, 320, 240);
+        return true;
+    }
+    return ClickMapDialogButton(player, frame, world, "YES");
+}
+
+// The continue panel after a defeat when it waits for an answer (and the input is free); null
+// otherwise.
+inline CContinuePanel* WaitingContinuePanel(CSlgScene& scene, bool inputFree)
+{
+    auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(scene));
+    CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
+    if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
+        panel->GetState() != CContinuePanel::kWaiting || !inputFree || !panel->Panel())
+        return nullptr;
+    return panel;
+}
+
+// The spirit ring's slot of the unit's CONCENT (the last one holding it); -1 without one.
+inline int ConcentSlot(const CMapUnit* unit)
+{
+    int slot = -1;
+    for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
+        if (unit->status.spirits[i].id == spirit::CONCENT)
+            slot = i;
+    return slot;
+}
+
+// The first weapon the weapon ring offers.
+inline bool ClickFirstWeapon(CHeadlessPlayer& player, int frame, CSlgScene& scene)
+{
+    return ClickRingItem(player, frame, scene, "WEAPON1") || ClickRingItem(player, frame, scene, "WEAPON0");
+}
+
+// The map states a driver only reads on: the gains, the conditions' notice and their view (once
+// the input is free), the turn menu (the phase ends) and a message of the map's script. The
+// answer, or nothing when top is none of them.
+inline std::optional<bool> AnswerReadOnState(CHeadlessPlayer& player, int frame, CSlgScene& scene, int top,
+                                              bool inputFree)
+{
+    switch (top) {
+    case map_state::kBattleResult:
+    case map_state::kAnnounce:
+    case map_state::kMapResult:
+        if (!inputFree)
+            return false;
+        player.Click(frame, 320, 240);
+        return true;
+    case map_state::kTurnMenu:
+        return ClickRingItem(player, frame, scene, "PHASEEND");
+    case map_state::kWaitInput:
+        player.Click(frame, 320, 240);
+        return true;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace VDR::test

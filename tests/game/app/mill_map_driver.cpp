@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <queue>
 #include <sstream>
 #include <utility>
@@ -32,20 +33,6 @@ namespace VDR::test {
 
 // Helpers of this driver alone (a named namespace: the test program is built in unity batches).
 namespace mill_drive {
-
-// Map states of the commands (their ids in the map's state table).
-constexpr int kMillMoveSelect = 9;
-constexpr int kMillWeaponRing = 14;
-constexpr int kMillAttackCheck = 17;
-constexpr int kMillMapWeaponArea = 23;
-constexpr int kMillMapWeaponStart = 24;
-constexpr int kMillSpiritRing = 26;
-constexpr int kMillSpiritTarget = 27;
-constexpr int kMillItemRing = 30;
-
-// Frames a screen gets to open (rings play their intro) before it is answered, and a click to land.
-constexpr int kMillSettleFrames = 12;
-constexpr int kMillClickFrames = 8;
 
 // The mill's hill top, where the leader comes.
 constexpr int kHillTop = MillMapCell(12, 4);
@@ -139,51 +126,9 @@ int StrikingItem(CSlgWorld& world, const CMapUnit& unit, int from, int to, bool*
     return 0;
 }
 
-// The cells the unit can end a move on with their cost: a walk over the links within its move,
-// each step rising or falling no more than its jump, never through a foe's cell.
-std::map<int, int> Reach(CSlgWorld& world, CMapUnit& unit)
-{
-    std::map<int, int> reach;
-    if (!world.map || !world.map->GetCell(unit.placement.cell))
-        return reach;
-    const int move = unit.status.GetMove(), jump = unit.status.GetJump();
-    std::map<int, const CMapUnit*> byCell;
-    for (const auto& [id, u] : world.units)
-        if (u && u->IsActive())
-            byCell[u->placement.cell] = u.get();
-    std::vector<int> cost(static_cast<size_t>(world.map->CellCount()), INT_MAX);
-    using Entry = std::pair<int, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    cost[static_cast<size_t>(unit.placement.cell)] = 0;
-    open.emplace(0, unit.placement.cell);
-    while (!open.empty()) {
-        auto [spent, cell] = open.top();
-        open.pop();
-        if (spent != cost[static_cast<size_t>(cell)])
-            continue;
-        const CMapCell* here = world.map->GetCell(cell);
-        for (int link : here->terrain.links) {
-            const CMapCell* next = world.map->GetCell(link);
-            if (!next || next->terrain.moveCost <= 0 ||
-                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
-                continue;
-            auto held = byCell.find(link);
-            if (held != byCell.end() && held->second->side != unit.side)
-                continue;
-            const int total = spent + next->terrain.moveCost;
-            if (total <= move && total < cost[static_cast<size_t>(link)]) {
-                cost[static_cast<size_t>(link)] = total;
-                open.emplace(total, link);
-            }
-        }
-    }
-    for (int cell = 0; cell < world.map->CellCount(); ++cell) {
-        auto held = byCell.find(cell);
-        if (cost[static_cast<size_t>(cell)] != INT_MAX && (held == byCell.end() || held->second == &unit))
-            reach[cell] = cost[static_cast<size_t>(cell)];
-    }
-    return reach;
-}
+// The cells the unit can end a move on with their cost, each step rising or falling no more
+// than its jump.
+std::map<int, int> Reach(CSlgWorld& world, CMapUnit& unit) { return MoveCells(world, unit, unit.status.GetJump()); }
 
 // Walking distance (move points, heights by the jump) from a cell to every cell, ignoring units:
 // how far a lead really is from a goal across the stream and the bank.
@@ -284,14 +229,6 @@ std::vector<int> EmptyMiddleCells(CSlgWorld& world)
     for (const auto& [d, cell] : found)
         cells.push_back(cell);
     return cells;
-}
-
-bool ClickDialog(CHeadlessPlayer& player, int frame, CSlgWorld& world, const std::string& name)
-{
-    auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
-    if (!dialog || !dialog->Panel() || !world.effectLayer->Contains(dialog))
-        return false;
-    return ClickPanelButton(player, frame, dialog->Panel(), name);
 }
 
 } // namespace mill_drive
@@ -678,7 +615,7 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
                      root.GetInput() && root.GetInput()->IsLocked() ? 1 : 0,
                      root.GetInput() && root.GetInput()->IsCursorVisible() ? 1 : 0, root.IsFadeIdle() ? 1 : 0,
                      HelpShown(root) ? 1 : 0);
-    if (frame < busyUntil || frame < dragUntil || frame - topSince < kMillSettleFrames || !root.IsFadeIdle())
+    if (frame < busyUntil || frame < dragUntil || frame - topSince < kMapSettleFrames || !root.IsFadeIdle())
         return false;
     if (options.stopAtTurn > 0 && top == map_state::kPlayerPhase &&
         world.GetVariable(world_var::kTurn) == options.stopAtTurn && world.GetVariable(world_var::kPhaseSide) == 0 &&
@@ -694,7 +631,7 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
         order.target = -1;
         order.aimCell = -1;
         player.Click(frame + 1, 320, 240, true);
-        busyUntil = frame + 1 + kMillClickFrames;
+        busyUntil = frame + 1 + kMapClickFrames;
         return false;
     }
     if (top != lastAnswered) {
@@ -702,7 +639,7 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
         sameAnswers = 0;
     }
     if (Answer(player, root, *scene, top, frame + 1)) {
-        busyUntil = frame + 1 + kMillClickFrames;
+        busyUntil = frame + 1 + kMapClickFrames;
         if (std::getenv("MILL_TRACE"))
             std::fprintf(stderr, "%s | order u%d m%d t%d a%d w%d stage %d\n", last.c_str(), order.unit, order.moveTo,
                          order.target, order.aimCell, order.weaponItem, static_cast<int>(stage));
@@ -713,11 +650,7 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
 bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlgScene& scene, int top, int next)
 {
     CSlgWorld& world = scene.World();
-    if (HelpShown(root)) {
-        player.Click(next, 320, 240);
-        return true;
-    }
-    if (ClickDialog(player, next, world, "YES"))
+    if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
     const int turn = world.GetVariable(world_var::kTurn);
@@ -725,14 +658,14 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         concentTurn = turn;
         concentUsed.clear();
     }
+    if (const std::optional<bool> readOn = AnswerReadOnState(player, next, scene, top, free))
+        return *readOn;
     switch (top) {
     case map_state::kSortie:
         return free && ClickPanelButton(player, next, TopMapState(scene), "SYUTSUGEKI_B");
     case map_state::kBattleLoop: {
-        auto* loop = dynamic_cast<CBattleLoopState*>(TopMapState(scene));
-        CContinuePanel* panel = loop ? loop->ContinuePanel() : nullptr;
-        if (!loop || loop->GetState() != CBattleLoopState::kContinue || !panel ||
-            panel->GetState() != CContinuePanel::kWaiting || !free || !panel->Panel())
+        CContinuePanel* panel = WaitingContinuePanel(scene, free);
+        if (!panel)
             return false;
         report.lost = true;
         if (options.afterDefeat.empty()) {
@@ -805,12 +738,8 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         }
         return false;
     }
-    case kMillSpiritRing: {
-        CMapUnit* unit = world.FindUnit(order.unit);
-        int slot = -1;
-        for (int i = 0; unit && i < CUnitStatus::kSpiritSlots; ++i)
-            if (unit->status.spirits[i].id == spirit::CONCENT)
-                slot = i;
+    case map_command::kSpiritRing: {
+        const int slot = ConcentSlot(world.FindUnit(order.unit));
         stage = order.moveTo >= 0 ? Stage::kMove : Stage::kAttack;
         concentUsed.insert(order.unit);
         if (slot >= 0 && ClickRingItem(player, next, scene, "SPIRIT" + std::to_string(slot + 1)))
@@ -818,36 +747,26 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         player.Click(next, 320, 240, true);
         return true;
     }
-    case kMillSpiritTarget:
+    case map_command::kSpiritTarget:
         return world.FindUnit(order.unit) && ClickMillCell(player, next, world, world.FindUnit(order.unit)->placement.cell);
-    case kMillItemRing:
+    case map_command::kItemRing:
         stage = Stage::kEnd;
         itemUsed.insert(order.unit);
         if (ClickRingItem(player, next, scene, "ITEM1"))
             return true;
         player.Click(next, 320, 240, true);
         return true;
-    case kMillMoveSelect: {
+    case map_command::kMoveSelect: {
         stage = options.goal == Goal::kWin && order.target >= 0 ? Stage::kAttack : Stage::kEnd;
         // The planned cell when the game marks it; else the marked cell nearest it.
-        int cell = -1, best = INT_MAX;
-        for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-            CMapCell* c = world.GetCell(i);
-            if (!c || !c->overlay || c->overlay->routeCost < 0 || (c->unitId >= 0 && c->unitId != order.unit))
-                continue;
-            const int d = order.moveTo >= 0 ? CellSteps(world, i, order.moveTo) : 0;
-            if (d >= 0 && d < best) {
-                best = d;
-                cell = i;
-            }
-        }
+        const int cell = NearestMarkedCell(world, order.moveTo, order.unit);
         return cell >= 0 && ClickMillCell(player, next, world, cell);
     }
-    case kMillWeaponRing:
+    case map_command::kWeaponRing:
         if (order.weaponItem > 0 && ClickRingItem(player, next, scene, "WEAPON" + std::to_string(order.weaponItem)))
             return true;
         // In the enemy's phase (the counter's weapon) or without a plan: the first offered.
-        return ClickRingItem(player, next, scene, "WEAPON1") || ClickRingItem(player, next, scene, "WEAPON0");
+        return ClickFirstWeapon(player, next, scene);
     case map_state::kTargetSelect: {
         CMapUnit* target = world.FindUnit(order.target);
         stage = Stage::kEnd;
@@ -856,7 +775,7 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         player.Click(next, 320, 240, true);
         return true;
     }
-    case kMillMapWeaponArea: {
+    case map_command::kMapWeaponArea: {
         if (order.aimCell < 0) {
             player.Click(next, 320, 240, true);
             return true;
@@ -879,20 +798,20 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         player.Click(next, x, y);
         return true;
     }
-    case kMillMapWeaponStart:
-    case kMillAttackCheck: {
+    case map_command::kMapWeaponStart:
+    case map_command::kAttackCheck: {
         if (!free)
             return false;
         const bool playerPhase = world.GetVariable(world_var::kPhaseSide) == 0;
         const bool keep = options.animatedExchanges && report.animatedExchanges == 0 && playerPhase &&
-                          top == kMillAttackCheck;
+                          top == map_command::kAttackCheck;
         if (!keep && ClickPanelButton(player, next, TopMapState(scene), "ON_BUTTON"))
             return true;
         if (keep && ClickPanelButton(player, next, TopMapState(scene), "OFF_BUTTON"))
             return true;
         if (!ClickPanelButton(player, next, TopMapState(scene), "BATTLESTART"))
             return false;
-        if (top == kMillMapWeaponStart) {
+        if (top == map_command::kMapWeaponStart) {
             ++report.mapWeaponShots;
             shotPending = true;
             order.aimCell = -1;
@@ -902,18 +821,6 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         stage = Stage::kEnd;
         return true;
     }
-    case map_state::kBattleResult:
-    case map_state::kAnnounce:
-    case map_state::kMapResult:
-        if (!free)
-            return false;
-        player.Click(next, 320, 240);
-        return true;
-    case map_state::kTurnMenu:
-        return ClickRingItem(player, next, scene, "PHASEEND");
-    case map_state::kWaitInput:
-        player.Click(next, 320, 240);
-        return true;
     case map_state::kBattleShow:
     case map_state::kExit:
         // The exchange shows, the map leaves: each goes on by itself.

@@ -4,9 +4,15 @@
 // files carry the game from one start to the next, as between two runs of the program.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "game/story/save_files.h"
+#include "tests/game/app/headless_player.h"
 
 namespace VDR::test {
 
@@ -44,5 +50,35 @@ inline bool KeepSaveFolder(const std::string& runFolder, const std::filesystem::
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
     return !error;
 }
+
+// The used slots of a save folder, in order.
+inline std::vector<int> UsedSaveSlots(const std::filesystem::path& saves)
+{
+    CSaveSummaries summaries;
+    ScanSaveSlots(saves.string(), &summaries);
+    std::vector<int> slots;
+    for (const auto& [slot, summary] : summaries)
+        slots.push_back(slot);
+    return slots;
+}
+
+// The error log's texts, a line each (what a failed check shows).
+inline std::string LogLines(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
+
+// A stretch that plays the mill chapter: skipped when the sample game has no chapter 2.
+class CMillStretchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
+            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+    }
+};
 
 } // namespace VDR::test

@@ -44,6 +44,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/mill_map_driver.h"
@@ -109,14 +110,6 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string LogText(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += text + "\n";
-    return all;
-}
-
 // The intermission's top menu when it waits for the player.
 CInterTopMenu* PathTopMenu(CGameMain& root)
 {
@@ -131,41 +124,18 @@ CInterTopMenu* PathTopMenu(CGameMain& root)
 // Clicks the shown, active button named name below from; false when there is none.
 bool ClickNamedButton(CHeadlessPlayer& player, int frame, CGuiObject* from, const std::string& name)
 {
-    auto* panel = dynamic_cast<IPanel*>(from);
-    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(name)) : nullptr;
-    if (!button || !button->IsVisible() || !button->IsActive())
-        return false;
-    int x = 0, y = 0;
-    test::ButtonScreenPoint(*button, &x, &y);
-    player.Click(frame, x, y);
-    return true;
+    return test::ClickButtonAtPath(player, frame, dynamic_cast<IPanel*>(from), name);
 }
 
 // The pictures' checks: the solid top edge of a menu plate (the title's menu, the save rows'
 // bars) in the data's colour.
-struct PathColour {
-    int r, g, b;
-};
+using PathColour = test::FrameColour;
 constexpr PathColour kPathPlateEdge{210, 180, 120};
-
-// The share (0..1) of the pixels of a row from x0 to x1 (excluded) within tolerance of colour.
-double PathRowShare(const PathFrame& frame, int x0, int x1, int y, PathColour colour, int tolerance)
-{
-    if (y < 0 || y >= frame.height || x0 < 0 || x1 > frame.width || x1 <= x0)
-        return 0;
-    int near = 0;
-    for (int x = x0; x < x1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-        near += std::abs(frame.bytes[at + 2] - colour.r) <= tolerance &&
-                std::abs(frame.bytes[at + 1] - colour.g) <= tolerance && std::abs(frame.bytes[at] - colour.b) <= tolerance;
-    }
-    return static_cast<double>(near) / (x1 - x0);
-}
 
 // 1 when the pixel at x, y is within tolerance of colour, else 0.
 double PathPixelIs(const PathFrame& frame, int x, int y, PathColour colour, int tolerance)
 {
-    return PathRowShare(frame, x, x + 1, y, colour, tolerance);
+    return test::FrameRowShare(frame, x, x + 1, y, colour, tolerance);
 }
 
 std::pair<int, int> PathPlace(const CGuiObject& obj)
@@ -183,7 +153,7 @@ double SaveRowFigure(const PathFrame& frame, CSaveLoadScene& scene, int slot)
     if (!bar)
         return -1;
     const auto [x, y] = PathPlace(*bar);
-    return PathRowShare(frame, x + 10, x + 90, y, kPathPlateEdge, 6);
+    return test::FrameRowShare(frame, x + 10, x + 90, y, kPathPlateEdge, 6);
 }
 
 // The label's text below a row (the game's CP932 text).
@@ -228,7 +198,7 @@ std::vector<double> TitleRows(const PathFrame& frame)
 {
     std::vector<double> rows;
     for (int row = 0; row < 6; ++row)
-        rows.push_back(PathRowShare(frame, kTitleMenuX - 90, kTitleMenuX - 10, TitleMenuY(row) - 16 - kClearedMenuRaise,
+        rows.push_back(test::FrameRowShare(frame, kTitleMenuX - 90, kTitleMenuX - 10, TitleMenuY(row) - 16 - kClearedMenuRaise,
                                     kPathPlateEdge, 6));
     return rows;
 }
@@ -239,12 +209,13 @@ bool TitleButtonShown(CGameMain& root, const std::string& name)
     return root.GetSceneControl() && test::FindPanelButton(root.GetSceneControl()->TopScene().get(), name) != nullptr;
 }
 
-class WholeGamePathA : public ::testing::Test {
+class WholeGamePathA : public test::CMillStretchTest {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
-            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+        test::CMillStretchTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!std::filesystem::exists(test::WholeGameFolder(test::kAfterChapterOne) / "000.sav"))
             GTEST_SKIP() << "no save folder of chapter 1 at " << test::WholeGameFolder(test::kAfterChapterOne)
                          << " (test whole_game.chapter1 leaves it)";
@@ -427,7 +398,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
         return false;
     };
     const int firstFrames = first.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kQuitAsked) << "stopped after " << firstFrames << " frames; " << LogText(log.Texts());
+    ASSERT_EQ(stage, kQuitAsked) << "stopped after " << firstFrames << " frames; " << test::LogLines(log.Texts());
     ASSERT_LT(firstFrames, first.maxFrames) << "the quit did not end the game";
     // LOAD slot 1: the list shows slot 1's row (the heroine's) and slot 2 empty; the store is the
     // saved one, at the chapter the save named (the heroine's route after chapter 1).
@@ -590,7 +561,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     };
     const int secondFrames = second.Run(SampleGameFolder());
     ASSERT_EQ(later, kEndAsked) << "stopped after " << secondFrames << " frames at " << later << "; "
-                                << mill.Describe() << "\n" << LogText(log.Texts());
+                                << mill.Describe() << "\n" << test::LogLines(log.Texts());
     ASSERT_LT(secondFrames, second.maxFrames) << "the quit did not end the game";
     // The resumed world is the saved one, in turn 2's player phase; the store is the one the
     // continue file holds (its first record).
@@ -650,7 +621,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     ASSERT_EQ(LoadFromSlot(clearSave, 1, saves.string()), 1);
     EXPECT_EQ(clearSave.Summary().ints[CProgressSummary::kScenario], clearGood) << "slot 2 is a clear save";
     EXPECT_EQ(slotOne, FileBytes(saves / "000.sav")) << "slot 1 stays as chapter 1 saved it";
-    EXPECT_EQ(LogText(log.Texts()), "");
+    EXPECT_EQ(test::LogLines(log.Texts()), "");
     ASSERT_TRUE(test::KeepSaveFolder(second.RunFolder(), test::WholeGameFolder(test::kAfterPathA)));
 }
 

@@ -43,33 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The used slots of a save folder, in order.
-std::vector<int> PathBUsedSlots(const fs::path& saves)
-{
-    CSaveSummaries summaries;
-    ScanSaveSlots(saves.string(), &summaries);
-    std::vector<int> slots;
-    for (const auto& [slot, summary] : summaries)
-        slots.push_back(slot);
-    return slots;
-}
-
-std::string PathBLogText(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += text + "\n";
-    return all;
-}
-
-class WholeGamePathB : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists(SampleGameFolder() / "map" / "02_mill.xml"))
-            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
-    }
-};
+class WholeGamePathB : public test::CMillStretchTest {};
 
 // The enemies of the map on top raised by the fairy stage: each one's maximum HP above what its
 // training record gives it unraised. The count of enemies checked, or -1 when one is not raised.
@@ -372,7 +346,7 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     const std::string story = walk.Describe() + "\n" + mill.Describe();
     ASSERT_EQ(stage, kDone) << "stopped at stage " << stage << " after " << frames << " frames: " << story << "; moor road retries " << moorRoad.ContinueAnswers() << "; training " << upgrades.StepNames();
     // The handover's list: only the clear save of the heroine's route.
-    const std::vector<int> slots = PathBUsedSlots(after);
+    const std::vector<int> slots = test::UsedSaveSlots(after);
     ASSERT_EQ(slots.size(), 2u);
     EXPECT_EQ(listed, std::vector<int>{slots[1]});
     EXPECT_LT(figures["slot" + std::to_string(slots[0])], 0.1);
@@ -408,7 +382,7 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     EXPECT_EQ(commentSection, 2);
     EXPECT_GT(figures["comment"], 0.9);
     EXPECT_GT(figures["commentDrawn"], 0.5);
-    EXPECT_EQ(PathBLogText(log.Texts()), "") << story;
+    EXPECT_EQ(test::LogLines(log.Texts()), "") << story;
 }
 
 } // namespace

@@ -29,33 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The used slots of a save folder, in order.
-std::vector<int> PathUsedSlots(const fs::path& saves)
-{
-    CSaveSummaries summaries;
-    ScanSaveSlots(saves.string(), &summaries);
-    std::vector<int> slots;
-    for (const auto& [slot, summary] : summaries)
-        slots.push_back(slot);
-    return slots;
-}
-
-std::string PathLogText(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += text + "\n";
-    return all;
-}
-
-class WholeGamePathC : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists(SampleGameFolder() / "map" / "02_mill.xml"))
-            GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
-    }
-};
+class WholeGamePathC : public test::CMillStretchTest {};
 
 // Path C: the intermission save after chapter 1 (the heroine) with the proficiency total set to
 // 49 in the save file through the progress store (LoadFromSlot, the value, SaveToSlot, as the
@@ -68,7 +42,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     const fs::path after = test::WholeGameFolder(test::kAfterChapterOne);
     ASSERT_TRUE(fs::is_directory(after)) << after;
     test::CSaveFolderCopy saves(after);
-    const std::vector<int> slots = PathUsedSlots(saves.Path());
+    const std::vector<int> slots = test::UsedSaveSlots(saves.Path());
     ASSERT_FALSE(slots.empty()) << "no save after chapter 1 in " << after;
     const int slot = slots.front();
     {
@@ -162,7 +136,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     for (const std::vector<std::string>& pictures : walk.notices)
         EXPECT_TRUE(pictures.empty()) << "no notice after the good ending at 50";
     EXPECT_EQ(marks, (std::vector<int>{0, 0, 0})) << "no clear mark";
-    EXPECT_EQ(PathLogText(log.Texts()), "") << story;
+    EXPECT_EQ(test::LogLines(log.Texts()), "") << story;
     // Nor in the options record the game left.
     CGameOptions saved;
     ASSERT_EQ(ReadOptions(&saved, player.RunFolder() + "/savedata/"), 0);

@@ -74,6 +74,22 @@ bool Ready(CGameMain& root, int scene)
            !root.GetInput()->IsLocked() && root.IsFadeIdle();
 }
 
+// A cleared game: the title offers the dictionaries (it reads the marks as it opens).
+void MarkGameCleared(CGameMain& root)
+{
+    root.Options().clearMark1 = 1;
+    root.Options().clearMark2 = 1;
+}
+
+// Clicks a row of the title's menu once the title waits for the player; false until then.
+bool ClickTitleRow(CHeadlessPlayer& player, CGameMain& root, int frame, int row)
+{
+    if (!Ready(root, kSceneTitle))
+        return false;
+    player.Click(frame + 1, kMenuX, MenuY(row));
+    return true;
+}
+
 class DictionaryPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,15 +109,12 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
         switch (stage) {
         case kStart:
             // A cleared game: the marks are read when the title opens.
-            root.Options().clearMark1 = 1;
-            root.Options().clearMark2 = 1;
+            MarkGameCleared(root);
             stage = kWaitTitle;
             break;
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kSoundDictRow));
+            if (ClickTitleRow(p, root, frame, kSoundDictRow))
                 stage = kWaitRoom;
-            }
             break;
         case kWaitRoom:
             if (Ready(root, kSceneSoundDict)) {
@@ -134,11 +147,9 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
             }
             break;
         case kBack:
-            if (Ready(root, kSceneTitle)) {
-                // Quitting stores the options with the level the room set.
-                p.Click(frame + 1, kMenuX, MenuY(kExitRow));
+            // Quitting stores the options with the level the room set.
+            if (ClickTitleRow(p, root, frame, kExitRow))
                 stage = kDone;
-            }
             break;
         default:
             break;
@@ -180,15 +191,12 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
         sawBattle = sawBattle || Top(root) == kSceneBattleDemo;
         switch (stage) {
         case kStart:
-            root.Options().clearMark1 = 1;
-            root.Options().clearMark2 = 1;
+            MarkGameCleared(root);
             stage = kWaitTitle;
             break;
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kCharaDictRow));
+            if (ClickTitleRow(p, root, frame, kCharaDictRow))
                 stage = kWaitList;
-            }
             break;
         case kWaitList:
             if (Top(root) == kSceneCharaDict && entered < 0)
@@ -540,15 +548,12 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kStart:
-            root.Options().clearMark1 = 1;
-            root.Options().clearMark2 = 1;
+            MarkGameCleared(root);
             stage = kWaitTitle;
             break;
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kCharaDictRow));
+            if (ClickTitleRow(p, root, frame, kCharaDictRow))
                 stage = kWaitList;
-            }
             break;
         case kWaitList:
             if (Ready(root, kSceneCharaDict)) {
@@ -727,15 +732,12 @@ TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kStart:
-            root.Options().clearMark1 = 1;
-            root.Options().clearMark2 = 1;
+            MarkGameCleared(root);
             stage = kWaitTitle;
             break;
         case kWaitTitle:
-            if (Ready(root, kSceneTitle)) {
-                p.Click(frame + 1, kMenuX, MenuY(kSoundDictRow));
+            if (ClickTitleRow(p, root, frame, kSoundDictRow))
                 stage = kWaitRoom;
-            }
             break;
         case kWaitRoom:
             if (Ready(root, kSceneSoundDict)) {
