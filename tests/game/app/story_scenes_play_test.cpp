@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,52 +23,21 @@
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"
 #include "game/story/notice_scene.h"
+#include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 
 namespace VDR {
 namespace {
 
-// A 24-bit bottom-up BMP as rows of B, G, R from the top; empty when the file is not one.
-struct StoryScenesBmp {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rows;
-};
-
-StoryScenesBmp ReadStoryScenesBmp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) {
-        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-               static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
-    };
-    StoryScenesBmp bmp;
-    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || data[28] != 24)
-        return bmp;
-    const int width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    const size_t offset = u32(10);
-    if (width <= 0 || height <= 0 || offset + stride * static_cast<size_t>(height) > data.size())
-        return bmp;
-    bmp.width = width;
-    bmp.height = height;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data.data() + offset + stride * static_cast<size_t>(height - 1 - y);
-        bmp.rows.insert(bmp.rows.end(), row, row + static_cast<size_t>(width) * 3);
-    }
-    return bmp;
-}
-
 // Pixels of the picture placed at (left, top) in the frame that differ by more than tolerance.
-int PictureMismatches(const platform::FakeWindowSystem::Frame& frame, const StoryScenesBmp& picture, int left, int top,
+int PictureMismatches(const platform::FakeWindowSystem::Frame& frame, const test::BmpPicture& picture, int left, int top,
                       int tolerance)
 {
     int count = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* want = picture.rows.data() + (static_cast<size_t>(y) * picture.width + x) * 3;
+            const std::uint8_t* want = picture.bgr.data() + (static_cast<size_t>(y) * picture.width + x) * 3;
             const std::uint8_t* got =
                 frame.bytes.data() + (static_cast<size_t>(top + y) * frame.width + static_cast<size_t>(left + x)) * 4;
             for (int c = 0; c < 3; ++c)
@@ -185,7 +152,7 @@ TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
 
     // What the panel draws: the emblem of data1/gui/logo.bmp, unscaled, at the clip's place, and
     // black around it, where the title was.
-    const StoryScenesBmp logo = ReadStoryScenesBmp(SampleGameFolder() / "data1" / "gui" / "logo.bmp");
+    const test::BmpPicture logo = test::ReadBmpPicture(SampleGameFolder() / "data1" / "gui" / "logo.bmp");
     ASSERT_EQ(logo.width, 320);
     ASSERT_EQ(logo.height, 120);
     ASSERT_EQ(shot.width, 640);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdlib.h>
 
 #include "game/app/game_main.h"
@@ -13,6 +12,7 @@
 #include "game/intermission/intermission_scene.h"
 #include "game/story/ending_scene.h"
 #include "game/story/notice_scene.h"
+#include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
@@ -36,42 +36,6 @@ CInterTopMenu* WalkTopMenu(CGameMain& root)
     if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kTopMenu)
         return nullptr;
     return dynamic_cast<CInterTopMenu*>(scene->Screens()->TopScene().get());
-}
-
-// A 24-bit BMP read whole: rows top first, three bytes (B, G, R) a pixel.
-struct WalkPicture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> bgr;
-};
-
-bool ReadWalkPicture(const fs::path& path, WalkPicture* out)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u32 = [&bytes](size_t at) {
-        return at + 4 <= bytes.size() ? std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
-                                            std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24
-                                      : 0u;
-    };
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24)
-        return false;
-    const std::uint32_t offset = u32(10);
-    const auto width = static_cast<std::int32_t>(u32(18)), height = static_cast<std::int32_t>(u32(22));
-    if (width <= 0 || height == 0 || width > 4096 || std::abs(height) > 4096)
-        return false;
-    const int rows = std::abs(height);
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    if (offset + stride * rows > bytes.size())
-        return false;
-    out->width = width;
-    out->height = rows;
-    out->bgr.resize(static_cast<size_t>(width) * rows * 3);
-    for (int y = 0; y < rows; ++y) {
-        const int fileRow = height > 0 ? rows - 1 - y : y;
-        std::copy_n(bytes.begin() + offset + stride * fileRow, static_cast<size_t>(width) * 3,
-                    out->bgr.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
-    }
-    return true;
 }
 
 } // namespace
@@ -105,8 +69,8 @@ std::string ChapterName(CGameMain& root, std::int32_t id)
 double FrameMatchesPicture(CHeadlessPlayer& player, const std::string& bmpFile, int left, int top, int right, int bottom,
                            int tolerance)
 {
-    WalkPicture picture;
-    if (!ReadWalkPicture(SampleGameFolder() / bmpFile, &picture))
+    const BmpPicture picture = ReadBmpPicture(SampleGameFolder() / bmpFile);
+    if (picture.width == 0)
         return -1;
     const auto& frame = player.LastFrame();
     left = std::max(left, 0);
