@@ -151,6 +151,9 @@ bool AsRectangle(const MorphParams* params, const CSurfaceInfo& src, Rect* srcRe
         return false;
     const Point* s = params->srcPoints;
     const Point* d = params->dstPoints;
+    // Checked before any difference of them is taken: points past the range could overflow it.
+    if (!MorphPointsFitFixedPoint(s, 4) || !MorphPointsFitFixedPoint(d, 4))
+        return false;
     const std::int32_t dx = d[0].x - s[0].x, dy = d[0].y - s[0].y;
     std::int32_t left = s[0].x, right = s[0].x, top = s[0].y, bottom = s[0].y;
     for (int i = 0; i < 4; ++i) {
@@ -178,8 +181,6 @@ bool AsRectangle(const MorphParams* params, const CSurfaceInfo& src, Rect* srcRe
     if (corners != 15)
         return false;
     if (left < 0 || top < 0 || right >= src.width || bottom >= src.height)
-        return false;
-    if (!MorphPointsFitFixedPoint(s, 4) || !MorphPointsFitFixedPoint(d, 4))
         return false;
     const Rect* clip = params->clipRect;
     if (clip && (clip->right < clip->left || clip->bottom < clip->top))

@@ -232,6 +232,19 @@ TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
             }
 }
 
+// Points far outside the fixed-point range are refused before any arithmetic on them: the
+// rectangle shortcut once subtracted such points first (a signed overflow the fuzzer found).
+TEST(MorphBlit, PointsPastTheFixedPointRangeDrawNothing)
+{
+    Events log;
+    Surface src(XRGB8888, &log, "src"), dst(XRGB8888, &log, "dst");
+    const Point far[4] = {{1162167296, 0}, {1162167296, 0}, {1162167296, 0}, {1162167296, 0}};
+    const Point away[4] = {{-1566399838, 0}, {-1566399838, 0}, {-1566399838, 0}, {-1566399838, 0}};
+    const MorphParams params{away, far, nullptr, 0, 4};
+    ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, &params, nullptr), 0);
+    EXPECT_TRUE(std::all_of(dst.bytes.begin(), dst.bytes.end(), [](std::uint8_t b) { return b == 0x5A; }));
+}
+
 } // namespace
 } // namespace orvascoEngine
 
