@@ -23,6 +23,8 @@ struct VorbisDecoder::Impl {
             return 0;
         std::size_t left = self->image.size() - self->cursor;
         std::size_t n = std::min(count, left / size);
+        if (n == 0)
+            return 0;  // also keeps an empty image's null data pointer away from memcpy
         std::memcpy(ptr, self->image.data() + self->cursor, n * size);
         self->cursor += n * size;
         return n;

@@ -84,6 +84,17 @@ TEST_F(OggStreamTest, PlaysFromAFolderArchive)
     EXPECT_EQ(stream->GetLength(), 1000);
 }
 
+// Empty and cut files are refused: the decoder's reader never copies from an empty image.
+TEST_F(OggStreamTest, EmptyAndCutImagesAreRefused)
+{
+    std::vector<std::uint8_t> ogg = vdr_test::EncodeOggVorbis(Tone(4800, 48000), 1, 48000);
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(27), ogg.size() / 3}) {
+        platform::VorbisDecoder decoder;
+        EXPECT_NE(decoder.Open(std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(size))), 0)
+            << size;
+    }
+}
+
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
 {
     WriteFixture("broken.ogg", std::vector<std::uint8_t>(500, 0x4F));
