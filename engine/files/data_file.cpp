@@ -822,8 +822,11 @@ int CDataFile::ReadLine(char* buffer, int bufferSize)
     }
     if (m_cursor >= m_size)
         return 1;
-    if (bufferSize <= 0)
-        return 2;
+    if (bufferSize < 2) {
+        if (bufferSize == 1)
+            buffer[0] = 0;
+        return 4;
+    }
     int count = 0;
     for (;;) {
         if (count == bufferSize - 1) {

@@ -90,6 +90,8 @@ public:
     int ReadLine(std::string* out) override;
     // The same into a buffer of bufferSize bytes (terminated); 2 when the line did not fit:
     // the buffer then holds its first bufferSize - 1 bytes and the next call continues it.
+    // 4 when the buffer has no room for a byte of the line (below 2 bytes): nothing is read,
+    // so a caller looping while the answer is 2 cannot spin in place.
     int ReadLine(char* buffer, int bufferSize) override;
     // A text in double quotes over one or more lines (joined with LF): 0; 1 at the "END"
     // marker line or when a line cannot be read.

@@ -316,6 +316,17 @@ TEST_F(DataFileTest, ReadLineIntoABuffer)
     EXPECT_STREQ(buffer, "abc");
     EXPECT_EQ(f.ReadLine(buffer, 4), 1);
 
+    // A buffer with no room for a byte of the line never answers "more follows" without moving.
+    ASSERT_EQ(f.Read("b.txt"), 0);
+    for (int size : {1, 0, -3}) {
+        buffer[0] = 'q';
+        EXPECT_EQ(f.ReadLine(buffer, size), 4) << size;
+        if (size == 1)
+            EXPECT_EQ(buffer[0], 0);
+    }
+    EXPECT_EQ(f.ReadLine(buffer, 8), 0);
+    EXPECT_STREQ(buffer, "abcdef");
+
     WriteFileBytes(root / "d.txt", Bytes("x\r\ny\nz"));
     ASSERT_EQ(f.Read("d.txt"), 0);
     std::vector<std::string> lines;
