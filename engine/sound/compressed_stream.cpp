@@ -76,6 +76,11 @@ int CheckMp3(const std::uint8_t* image, std::uint32_t size, Mp3Info* out, std::s
     // A trailing ID3v1 block is not audio.
     if (std::memcmp(image + size - 128, "TAG", 3) == 0)
         available -= 128;
+    // The frame header's 4 bytes and at least one byte of audio must lie before the block.
+    if (available <= 4) {
+        *why = Format(SJIS("CACMStream::InitializeMP3 ファイルサイズが異常(dwFileSize=%lld)"), size);
+        return 1;
+    }
     out->frameOffset = offset;
     out->availableSize = available;
     out->dataSize = available - 4;

@@ -95,6 +95,19 @@ TEST(Mp3CheckTest, AcceptsAndRefusesAsTheHeadersSay)
     huge.resize(300, 0);
     EXPECT_EQ(CheckMp3(huge.data(), 300, &info, &why), 1);
     EXPECT_NE(why.find("dwID3Size"), std::string::npos);
+    // A trailing "TAG" block that reaches into the first frame's header, or leaves nothing after
+    // it, leaves no audio: refused rather than underflowing the data size (a 130-byte file,
+    // "TAG" right after the sync, once took 536,870,911 ms).
+    for (std::uint32_t size : {130u, 131u, 132u}) {
+        std::vector<std::uint8_t> overlap = FakeMp3(size);
+        std::memcpy(overlap.data() + size - 128, "TAG", 3);
+        EXPECT_EQ(CheckMp3(overlap.data(), size, &info, &why), 1) << size << " bytes: data size " << info.dataSize;
+    }
+    // With the header whole before the block, the frames left are what counts.
+    std::vector<std::uint8_t> justFits = FakeMp3(133);
+    std::memcpy(justFits.data() + 5, "TAG", 3);
+    ASSERT_EQ(CheckMp3(justFits.data(), 133, &info, &why), 0);
+    EXPECT_EQ(info.dataSize, 1u);
 }
 
 class CompressedStreamTest : public vdr_test::ManualAudio {};
