@@ -5,6 +5,7 @@
 // 0 full and -10000 silent. Pause nests: each Pause counts, each Replay undoes one.
 #pragma once
 
+#include <limits>
 #include <string>
 
 namespace orvascoEngine {
@@ -54,12 +55,18 @@ public:
         *hours = ms / 3600000;
         return 0;
     }
-    // Joins a time; -1 (nothing written) when a part is negative.
+    // Joins a time; -1 (nothing written) when a part is negative or the total does not fit an
+    // int of milliseconds (about 596 hours).
     virtual int TimeToMs(int* ms, int hours, int minutes, int seconds, int milliseconds)
     {
         if (hours < 0 || minutes < 0 || seconds < 0 || milliseconds < 0)
             return -1;
-        *ms = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
+        // Each part is below 2^31, so the sum stays far inside 64 bits.
+        const long long total =
+            ((static_cast<long long>(hours) * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
+        if (total > std::numeric_limits<int>::max())
+            return -1;
+        *ms = static_cast<int>(total);
         return 0;
     }
 

@@ -317,6 +317,15 @@ TEST(SoundObjectTest, TimeSplittingAndJoining)
     EXPECT_EQ(h + m + sec + ms, 28);
     EXPECT_EQ(s.TimeToMs(&total, 0, -1, 0, 0), -1);
     EXPECT_EQ(total, 7);
+    // A time past what an int of milliseconds holds (about 596 hours) is refused, not wrapped
+    // into a negative time.
+    for (Case c : {Case{600, 0, 0, 0, 0}, Case{596, 31, 23, 648, 0}, Case{0, 0, 2147484, 0, 0},
+                   Case{2147483647, 2147483647, 2147483647, 2147483647, 0}}) {
+        EXPECT_EQ(s.TimeToMs(&total, c.h, c.m, c.sec, c.ms), -1) << c.h << ":" << c.m << ":" << c.sec << "." << c.ms;
+        EXPECT_EQ(total, 7);
+    }
+    ASSERT_EQ(s.TimeToMs(&total, 596, 31, 23, 647), 0);
+    EXPECT_EQ(total, 2147483647);
     EXPECT_EQ(s.GetVolume(), -10000);
     EXPECT_EQ(s.GetLength(), -1);
     EXPECT_EQ(s.SetVolume(0), -1);
