@@ -80,6 +80,8 @@ int CMIDIOutputDM::Open(const std::string& fileName)
         return 2;
     }
     if (m_tempo.Parse(m_file.GetData(), m_file.GetSize()) != 0) {
+        CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Open 標準MIDIファイルとして壊れている %s").c_str(),
+                                  fileName.c_str());
         m_file.Close();
         return 3;
     }

@@ -63,13 +63,23 @@ int CSmfTempoMap::Parse(const std::uint8_t* data, std::uint32_t size)
     }
     m_division = division;
 
+    // The synthesiser is handed only files whose chunks match their header: every declared
+    // track there, each inside the file and closed by its end event, every event whole. A
+    // damaged file (one track chunk of two, with no end event) once froze its renderer.
+    if (tracks == 0)
+        return 1;
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
+    std::int64_t totalTicks = 0;
     std::uint32_t at = 8 + headerSize;
-    for (int t = 0; t < tracks && size - at >= 8; ++t) {
-        std::uint32_t length = Be32(data + at + 4);
-        bool isTrack = std::memcmp(data + at, "MTrk", 4) == 0;
-        std::uint32_t begin = at + 8;
-        std::uint32_t end = begin + std::min(length, size - begin);
+    for (int t = 0; t < tracks; ++t) {
+        if (size - at < 8)
+            return 1;
+        const std::uint32_t length = Be32(data + at + 4);
+        const bool isTrack = std::memcmp(data + at, "MTrk", 4) == 0;
+        const std::uint32_t begin = at + 8;
+        if (length > size - begin)
+            return 1;
+        const std::uint32_t end = begin + length;
         at = end;
         if (!isTrack) {
             --t;  // foreign chunks are skipped and do not count
@@ -78,50 +88,49 @@ int CSmfTempoMap::Parse(const std::uint8_t* data, std::uint32_t size)
         std::int64_t tick = 0;
         std::uint8_t running = 0;
         std::uint32_t p = begin;
-        while (p < end) {
+        bool ended = false;
+        while (!ended) {
             std::uint32_t delta = 0;
-            if (!ReadVarLen(data, end, &p, &delta))
-                break;
+            if (!ReadVarLen(data, end, &p, &delta) || p >= end)
+                return 1;
             tick = std::min(tick + delta, kMaxTick);
-            if (p >= end)
-                break;
             std::uint8_t status = data[p];
             if (status & 0x80)
                 ++p;
             else if (running)
                 status = running;
             else
-                break;
+                return 1;
             if (status == 0xFF) {
                 if (p >= end)
-                    break;
+                    return 1;
                 std::uint8_t type = data[p++];
                 std::uint32_t len = 0;
                 if (!ReadVarLen(data, end, &p, &len) || len > end - p)
-                    break;
+                    return 1;
                 if (type == 0x51 && len == 3 && changes.size() < kMaxTempos) {
                     std::int64_t us = (data[p] << 16) | (data[p + 1] << 8) | data[p + 2];
                     changes.emplace_back(tick, us > 0 ? us : kDefaultTempo);
                 }
                 p += len;
-                if (type == 0x2F)
-                    break;
+                ended = type == 0x2F;  // what follows inside the chunk is padding
             } else if (status == 0xF0 || status == 0xF7) {
                 std::uint32_t len = 0;
                 if (!ReadVarLen(data, end, &p, &len) || len > end - p)
-                    break;
+                    return 1;
                 p += len;
             } else {
                 running = status;
                 int kind = status & 0xF0;
                 std::uint32_t need = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
                 if (need > end - p)
-                    break;
+                    return 1;
                 p += need;
             }
         }
-        m_totalTicks = std::max(m_totalTicks, tick);
+        totalTicks = std::max(totalTicks, tick);
     }
+    m_totalTicks = totalTicks;
     // Tempo changes in tick order; the later track wins a tie, as players apply them.
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

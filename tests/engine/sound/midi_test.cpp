@@ -3,7 +3,10 @@
 #include "engine/sound/midi_output.h"
 #include "engine/sound/smf_tempo_map.h"
 #include "engine/sound/sound_object_factory.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +109,63 @@ TEST(SmfTempoMapTest, TempoOnAnotherTrackAndDamagedFiles)
     EXPECT_EQ(map.Parse(noDivision.data(), static_cast<std::uint32_t>(noDivision.size())), 1);
 }
 
+// The damaged file that once froze the synthesiser: the header says two tracks, the one track
+// chunk has a note on and no end event.
+std::vector<std::uint8_t> TwoTracksDeclaredOneWithoutEnd()
+{
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k'};
+    const std::vector<std::uint8_t> track = {0x00, 0x90, 60, 100};
+    PutBe32(&out, static_cast<std::uint32_t>(track.size()));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+// A file whose chunks do not match its header is refused before any byte of it is played.
+TEST(SmfTempoMapTest, FilesWhoseChunksDoNotMatchTheirHeaderAreRefused)
+{
+    const std::vector<std::uint8_t> end = {0x00, 0xFF, 0x2F, 0x00};
+    std::vector<std::uint8_t> note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    std::vector<std::uint8_t> ended = note;
+    ended.insert(ended.end(), end.begin(), end.end());
+    std::vector<std::uint8_t> lengthPastTheFile = Smf(0, 96, {ended});
+    lengthPastTheFile[21] += 1;  // the track's length byte
+    std::vector<std::uint8_t> noStatusYet = {0x00, 60, 100};
+    noStatusYet.insert(noStatusYet.end(), end.begin(), end.end());
+    std::vector<std::uint8_t> cutEvent = {0x00, 0x90, 60};
+    std::vector<std::uint8_t> cutMeta = {0x00, 0xFF, 0x51, 0x03, 0x07};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    };
+    const Case refused[] = {
+        {"two tracks declared, one there without its end", TwoTracksDeclaredOneWithoutEnd()},
+        {"two tracks declared, one there", Smf(1, 96, {ended}) /* count patched below */},
+        {"a track without its end event", Smf(0, 96, {note})},
+        {"a chunk longer than the file", lengthPastTheFile},
+        {"running status with no status before it", Smf(0, 96, {noStatusYet})},
+        {"an event cut by its chunk's end", Smf(0, 96, {cutEvent})},
+        {"a meta event cut by its chunk's end", Smf(0, 96, {cutMeta})},
+        {"no tracks", Smf(0, 96, {})},
+    };
+    for (const Case& c : refused) {
+        std::vector<std::uint8_t> file = c.file;
+        if (std::string(c.what) == "two tracks declared, one there")
+            file[11] = 2;
+        CSmfTempoMap map;
+        EXPECT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 1) << c.what;
+    }
+    // Whole files still read: a foreign chunk between tracks is skipped, bytes after a track's
+    // end event inside its chunk are padding.
+    std::vector<std::uint8_t> padded = ended;
+    padded.insert(padded.end(), {0, 0});
+    std::vector<std::uint8_t> withForeign = Smf(1, 96, {ended, padded});
+    const std::uint8_t foreign[] = {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2};
+    withForeign.insert(withForeign.begin() + 14, std::begin(foreign), std::end(foreign));
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(withForeign.data(), static_cast<std::uint32_t>(withForeign.size())), 0);
+    EXPECT_EQ(map.GetTotalTicks(), 0x60);
+}
+
 class MidiSoundTest : public vdr_test::ManualAudio {
 protected:
     void SetUp() override
@@ -185,6 +245,16 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_EQ(factory.CreateSound("none.mid")->GetType(), kSoundSilent);
     WriteFixture("junk.mid", std::vector<std::uint8_t>(40, 0x33));
     EXPECT_EQ(factory.CreateSound("junk.mid")->GetType(), kSoundSilent);
+    // The file that froze the synthesiser never reaches it: silent, with a line in the log.
+    WriteFixture("damaged.mid", TwoTracksDeclaredOneWithoutEnd());
+    orvascoEngine::test::CScopedLogCapture log;
+    ref_ptr<ISoundObject> damaged = factory.CreateSound("damaged.mid");
+    EXPECT_EQ(damaged->GetType(), kSoundSilent);
+    EXPECT_EQ(damaged->Play(), 0);
+    Render(4800);  // once never returned inside the synthesiser
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("damaged.mid") != std::string::npos; }));
     EXPECT_TRUE(factory.GetSoundList().empty());
 }
 
