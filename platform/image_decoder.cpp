@@ -260,23 +260,78 @@ bool DecodeBmp(const std::uint8_t* file, size_t size, DecodedImage* out)
 
 // --- PNG (libpng) ---
 
+namespace {
+
+struct PngSource {
+    const std::uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at)
+        png_error(png, "cut short");
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngWarned(png_structp, png_const_charp) {}
+
+} // namespace
+
+// Through libpng's full interface: the simplified one treats 16-bit samples and a gamma chunk
+// as linear light and converts them. Game pictures are drawn for the screen as they are, so
+// 16-bit samples keep their high byte and gamma chunks are not applied.
 bool DecodePng(const std::uint8_t* data, size_t size, DecodedImage* out)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (!png)
         return false;
-    if (!SizeAllowed(image.width, image.height)) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    if (!StartPicture(image.width, image.height, out) ||
-        !png_image_finish_read(&image, nullptr, out->bgra.data(), 0, nullptr)) {
-        png_image_free(&image);
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    PngSource source{data, size, 0};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadPngBytes);
+    png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!SizeAllowed(width, height) || !StartPicture(static_cast<int>(width), static_cast<int>(height), out)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const int colourType = png_get_color_type(png, info);
+    png_set_expand(png);  // palette to colour, low-depth grey to 8 bits, transparency to alpha
+    png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no effect where alpha is there
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = out->bgra.data() + size_t(y) * width * 4;
+    png_read_image(png, rows.data());  // what follows the image data is not needed
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 

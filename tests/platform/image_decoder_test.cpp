@@ -98,19 +98,26 @@ void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
     PutBe32(png, Crc32(png, start));
 }
 
-// A w x h RGBA PNG whose image data is one stored (uncompressed) deflate block.
-std::vector<std::uint8_t> Png(int w, int h, const std::vector<std::uint8_t>& rgba)
+// A w x h PNG of the given bit depth and colour type (6: RGBA) whose image data is one stored
+// (uncompressed) deflate block; extra chunks go before the data.
+std::vector<std::uint8_t> Png(int w, int h, const std::vector<std::uint8_t>& samples, int depth = 8,
+                              int colourType = 6,
+                              const std::vector<std::pair<const char*, std::vector<std::uint8_t>>>& extra = {})
 {
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<std::uint8_t> header;
     PutBe32(header, static_cast<std::uint32_t>(w));
     PutBe32(header, static_cast<std::uint32_t>(h));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
+    header.insert(header.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0});
     Chunk(png, "IHDR", header);
+    for (const auto& [type, data] : extra)
+        Chunk(png, type, data);
+    const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4;
+    const size_t rowBytes = size_t(w) * size_t(channels) * size_t(depth) / 8;
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+        raw.insert(raw.end(), samples.begin() + std::ptrdiff_t(y * rowBytes), samples.begin() + std::ptrdiff_t((y + 1) * rowBytes));
     }
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t c : raw) {
@@ -125,6 +132,40 @@ std::vector<std::uint8_t> Png(int w, int h, const std::vector<std::uint8_t>& rgb
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
     return png;
+}
+
+// Game pictures are drawn for the screen as they are: 16-bit samples are reduced to their
+// 8-bit values and a gamma chunk changes nothing (the decoder once treated both as linear
+// light and brightened them, 0x4000 grey coming out 0x88).
+TEST(ImageDecoder, PngSamplesComeOutAsStoredWhateverTheirDepthAndGamma)
+{
+    const std::vector<std::uint8_t> gammaOne = {0, 1, 0x86, 0xA0};      // 100000: 1.0
+    const std::vector<std::uint8_t> gammaScreen = {0, 0, 0xB1, 0x8F};   // 45455
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        std::vector<std::uint8_t> bgra;  // two pixels
+    };
+    const Case cases[] = {
+        {"16-bit grey", Png(2, 1, {0x40, 0x00, 0x80, 0x00}, 16, 0), {0x40, 0x40, 0x40, 0xFF, 0x80, 0x80, 0x80, 0xFF}},
+        {"8-bit grey, gamma 1.0", Png(2, 1, {0x40, 0x80}, 8, 0, {{"gAMA", gammaOne}}),
+         {0x40, 0x40, 0x40, 0xFF, 0x80, 0x80, 0x80, 0xFF}},
+        {"16-bit colour", Png(2, 1, {0x40, 0x00, 0x80, 0x00, 0xC0, 0x00, 0x10, 0x00, 0x20, 0x00, 0xFF, 0xFF}, 16, 2),
+         {0xC0, 0x80, 0x40, 0xFF, 0xFF, 0x20, 0x10, 0xFF}},
+        {"8-bit colour, gamma 1.0", Png(2, 1, {0x40, 0x80, 0xC0, 0x10, 0x20, 0x30}, 8, 2, {{"gAMA", gammaOne}}),
+         {0xC0, 0x80, 0x40, 0xFF, 0x30, 0x20, 0x10, 0xFF}},
+        {"16-bit colour with alpha, gamma of a screen",
+         Png(2, 1, {0x40, 0, 0x80, 0, 0xC0, 0, 0x80, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0x20, 0}, 16, 6, {{"gAMA", gammaScreen}}),
+         {0xC0, 0x80, 0x40, 0x80, 0x00, 0x00, 0xFF, 0x20}},
+        {"16-bit grey with alpha, gamma 1.0", Png(2, 1, {0x40, 0, 0xFF, 0xFF, 0x80, 0, 0x40, 0}, 16, 4, {{"gAMA", gammaOne}}),
+         {0x40, 0x40, 0x40, 0xFF, 0x80, 0x80, 0x80, 0x40}},
+    };
+    for (const Case& c : cases) {
+        DecodedImage img;
+        ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), &img)) << c.what;
+        ASSERT_EQ(img.width, 2) << c.what;
+        EXPECT_EQ(img.bgra, c.bgra) << c.what;
+    }
 }
 
 TEST(ImageDecoder, PngKeepsItsAlpha)
