@@ -111,17 +111,43 @@ CGuiObject* CSymbolManager::CreateInstance(std::int32_t id)
         orvascoEngine::CErrorLog::Instance().Out("symbol %d nests too deep: no instance", id);
         return nullptr;
     }
-    CBuildScope scope(m_building, id);
-    switch (def->kind) {
+    const bool outermost = m_building.empty();
+    if (outermost) {
+        m_madeInCall = 0;
+        m_callTooLarge = false;
+    }
+    if (m_callTooLarge)
+        return nullptr;
+    if (++m_madeInCall > kMaxInstancesPerCall) {
+        m_callTooLarge = true;
+        orvascoEngine::CErrorLog::Instance().Out("symbol %d: its instance would make more than %d objects: no instance",
+                                                 outermost ? id : m_building.front(), kMaxInstancesPerCall);
+        return nullptr;
+    }
+    CGuiObject* made = nullptr;
+    {
+        CBuildScope scope(m_building, id);
+        made = Build(*def);
+    }
+    if (outermost && m_callTooLarge) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+CGuiObject* CSymbolManager::Build(const CSymbolDef& def)
+{
+    switch (def.kind) {
     case SymbolGraphic:
-        return CreateGraphic(*def);
+        return CreateGraphic(def);
     case SymbolButton:
-        return CreateButton(*def, false);
+        return CreateButton(def, false);
     case SymbolNumber:
-        return CreateNumber(*def);
+        return CreateNumber(def);
     case SymbolMovieClip: {
         // A clip's record is a CMovieClipDef unless a derived manager filed another.
-        const auto* clipDef = dynamic_cast<const CMovieClipDef*>(def);
+        const auto* clipDef = dynamic_cast<const CMovieClipDef*>(&def);
         return clipDef ? CreateMovieClip(*clipDef, 0) : nullptr;
     }
     default:

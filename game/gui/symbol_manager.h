@@ -143,6 +143,10 @@ class CSymbolManager {
 public:
     // How deep instances may nest (a clip showing a clip showing ...).
     static constexpr int kMaxInstanceDepth = 16;
+    // How many objects one outermost CreateInstance may make: a clip whose keyframes each show
+    // the clip below grows by its fan-out at every level, and a few kilobytes of symbol file
+    // could ask for millions. The sample game's largest instance makes five.
+    static constexpr int kMaxInstancesPerCall = 20000;
 
     CSymbolManager();
     virtual ~CSymbolManager();
@@ -150,8 +154,9 @@ public:
     CSymbolManager& operator=(const CSymbolManager&) = delete;
 
     // A new object for a symbol id, owned by the caller; null for an id without definition, for
-    // a symbol that is already being built further up (a clip or button that shows itself) and
-    // beyond kMaxInstanceDepth.
+    // a symbol that is already being built further up (a clip or button that shows itself),
+    // beyond kMaxInstanceDepth, and for an outermost call that would make more than
+    // kMaxInstancesPerCall objects (logged; nothing of it is kept).
     virtual CGuiObject* CreateInstance(std::int32_t id);
     virtual CGuiObject* CreateInstanceByName(const std::string& name);
     // The object of a frame-script keyframe (never null): script type and its definition.
@@ -193,6 +198,8 @@ public:
 
     // A button of a button symbol; null when id is not a button symbol.
     CButton* CreateButtonById(std::int32_t id, bool keep);
+    // The object of one definition, by its kind.
+    CGuiObject* Build(const CSymbolDef& def);
     void SetSpriteById(CGraphicObject* graphic, std::int32_t spriteId);
     void SetSpriteByName(CGraphicObject* graphic, const std::string& spriteName);
     // The sprite of a graphic symbol; then x and y when they are not 0. A symbol of another
@@ -229,6 +236,9 @@ private:
     std::size_t m_stopOffset = 0;
     // The ids whose instances are being built, outermost first.
     std::vector<std::int32_t> m_building;
+    // Objects made so far by the outermost CreateInstance, and whether it went past the limit.
+    int m_madeInCall = 0;
+    bool m_callTooLarge = false;
 };
 
 } // namespace VDR

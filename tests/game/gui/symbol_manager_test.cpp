@@ -12,6 +12,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/symbol_test_util.h"
 
 namespace VDR {
@@ -198,6 +199,38 @@ TEST_F(SymbolManagerTest, SymbolsThatShowThemselvesStopAtOneLevel)
          obj = c->GetLayer(0)->GetKeyframe(0)->GetChild())
         ++depth;
     EXPECT_EQ(depth, CSymbolManager::kMaxInstanceDepth);
+}
+
+// Clips whose keyframes each show the clip below grow by their fan-out at every level: one
+// call makes at most kMaxInstancesPerCall objects, and one past it makes nothing at all.
+TEST_F(SymbolManagerTest, AnInstanceThatWouldMakeTooManyObjectsIsEmpty)
+{
+    auto fanOut = [](int levels) {
+        std::string text = "<symbol><graphic name=\"F0\"><sprite name=\"s0\"/></graphic>";
+        for (int i = 1; i <= levels; ++i) {
+            text += "<movieclip name=\"F" + std::to_string(i) + "\"><layer>";
+            for (int k = 0; k < 4; ++k)
+                text += "<keyframe><symbol name=\"F" + std::to_string(i - 1) + "\"/></keyframe>";
+            text += "</layer></movieclip>";
+        }
+        return text + "</symbol>";
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    CSymbolManager wide;
+    ASSERT_TRUE(wide.ParseText(fanOut(11), ""));  // 4^11 objects asked for
+    EXPECT_EQ(wide.CreateInstanceByName("F11"), nullptr);
+    std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("more than 20000 objects"), std::string::npos) << texts[0];
+    // Smaller ones build whole, and the count starts again at every outermost call.
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<CGuiObject> five(wide.CreateInstanceByName("F5"));  // 1,365 objects
+        ASSERT_NE(five, nullptr);
+        auto* clip = dynamic_cast<CMovieClip*>(five.get());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NE(clip->GetLayer(0)->GetKeyframe(3)->GetChild(), nullptr);
+    }
+    EXPECT_EQ(log.Texts().size(), 1u);
 }
 
 TEST_F(SymbolManagerTest, KeyframeCommandsByScriptType)
