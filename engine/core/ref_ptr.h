@@ -291,6 +291,9 @@ public:
     }
 
     bool IsBound() const { return m_invoker != &DoNothing; }
+    // The bound element (one per Bind, shared by copies); null when unbound. Tells a handler
+    // apart from one bound elsewhere.
+    const void* Target() const { return m_elementOf ? m_elementOf(m_holder.get()) : nullptr; }
 
     R Invoke(Args... args) const
     {

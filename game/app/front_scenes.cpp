@@ -109,12 +109,12 @@ void CFadeHandlerSlot::Bind(COverlayManager* overlay, C* scene, void (C::*member
     CFadeOverlay::Handler handler;
     handler.BindMember(scene, member);
     m_overlay->SetFadeCallback(handler);
+    m_target = handler.Target();
 }
 
 CFadeHandlerSlot::~CFadeHandlerSlot()
 {
-    if (m_overlay)
-        m_overlay->SetFadeCallback(CFadeOverlay::Handler());
+    ReleaseFadeCallback(m_overlay, m_target);
 }
 
 void CFadeHandlerSlot::FadeOut(int frames)

@@ -36,6 +36,7 @@ public:
 
 private:
     COverlayManager* m_overlay = nullptr;
+    const void* m_target = nullptr;  // the handler this slot bound
 };
 
 class CLogoScene : public CSceneBase<> {

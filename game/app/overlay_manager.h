@@ -56,6 +56,7 @@ public:
     bool IsFadeIdle() const override { return m_fade.GetState() == 0; }
     void SetFadeColor(std::uint32_t color) override { m_fade.SetColor(color); }
     void SetFadeCallback(const CFadeOverlay::Handler& handler) override { m_fade.SetHandler(handler); }
+    const CFadeOverlay::Handler& GetFadeCallback() const override { return m_fade.GetHandler(); }
 
     // show and the layer empty: puts the picture on; otherwise takes it off.
     void ShowLayer3(bool show) { ToggleLayer(&m_loading, kLayerLoading, show); }

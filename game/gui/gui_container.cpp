@@ -37,7 +37,11 @@ void IGuiContainer::ProcessChildrenFirst(CSceneContext& ctx)
     }
 }
 
-CGuiContainer::~CGuiContainer() { DeleteAllChildren(); }
+CGuiContainer::~CGuiContainer()
+{
+    DeleteAllChildren();
+    DisposeLeftovers();
+}
 
 void CGuiContainer::ResetChildren(CSceneContext& ctx)
 {
@@ -69,8 +73,9 @@ void CGuiContainer::DeleteChild(int key)
         if (k > key)
             break;
         if (k == key) {
-            delete *it;
-            it = m_children.erase(it);
+            CGuiObject* child = *it;
+            it = Unlink(it);
+            DisposeChild(child);
         } else {
             ++it;
         }
@@ -85,7 +90,7 @@ CGuiObject* CGuiContainer::DetachChild(int key)
             break;
         if (k == key) {
             CGuiObject* child = *it;
-            m_children.erase(it);
+            Unlink(it);
             return child;
         }
     }
@@ -97,7 +102,47 @@ void CGuiContainer::DeleteAllChildren()
     // Unlink first so that a child's destructor never sees itself in the list.
     std::list<CGuiObject*> children;
     children.swap(m_children);
+    if (m_walking) {
+        m_walk.next = m_children.end();
+        m_walk.currentGone = true;
+    }
     for (CGuiObject* child : children)
+        DisposeChild(child);
+}
+
+void CGuiContainer::ForgetAllChildren()
+{
+    m_children.clear();
+    if (m_walking) {
+        m_walk.next = m_children.end();
+        m_walk.currentGone = true;
+    }
+}
+
+void CGuiContainer::DisposeChild(CGuiObject* child)
+{
+    if (m_walking)
+        m_disposeAfterWalk.push_back(child);
+    else
+        delete child;
+}
+
+std::list<CGuiObject*>::iterator CGuiContainer::Unlink(std::list<CGuiObject*>::iterator at)
+{
+    if (m_walking) {
+        if (at == m_walk.next)
+            ++m_walk.next;
+        if (*at == m_walk.current)
+            m_walk.currentGone = true;
+    }
+    return m_children.erase(at);
+}
+
+void CGuiContainer::DisposeLeftovers()
+{
+    std::vector<CGuiObject*> doomed;
+    doomed.swap(m_disposeAfterWalk);
+    for (CGuiObject* child : doomed)
         delete child;
 }
 
@@ -125,7 +170,7 @@ bool CGuiContainer::RemoveObject(CGuiObject* obj)
 {
     for (auto it = m_children.begin(); it != m_children.end(); ++it) {
         if (*it == obj) {
-            m_children.erase(it);
+            Unlink(it);
             return true;
         }
     }
@@ -142,19 +187,11 @@ void CGuiContainer::UpdateChildren(CSceneContext& ctx)
 
 void CGuiContainer::RunChildrenUpdate(CSceneContext& ctx)
 {
-    for (auto it = m_children.begin(); it != m_children.end();) {
-        CGuiObject* child = *it;
-        child->Process(ctx);
-        if (m_eraseRequest || m_detachRequest) {
-            if (m_eraseRequest)
-                delete child;
-            it = m_children.erase(it);
-            m_eraseRequest = false;
-            m_detachRequest = false;
-        } else {
-            ++it;
-        }
-    }
+    ProcessChildrenWith(ctx, [this](CGuiObject* child, bool erase, bool) {
+        if (erase)
+            DisposeChild(child);
+        return true;
+    });
 }
 
 void CGuiContainer::DrawChildren(CSceneContext& ctx)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_object.h"
@@ -92,26 +93,38 @@ public:
     // Unlinks obj itself (not whatever shares its key) without deleting it; false when absent.
     bool RemoveObject(CGuiObject* obj);
     // Empties the list without deleting the children.
-    void ForgetAllChildren() { m_children.clear(); }
+    void ForgetAllChildren();
+    // Deletes a child already unlinked from the list: at once, or, while the update walk runs
+    // (a handler inside some child's Process may be what asks), when the walk has ended.
+    void DisposeChild(CGuiObject* child);
     // The update loop of owners with their own removal rules: each child's Process, then, when
     // a request is pending, leave(child, erase, detach) says whether the child is unlinked (it
-    // is never deleted here). The requests are cleared afterwards.
+    // is never deleted here). The requests are cleared afterwards. Children deleted, detached
+    // or replaced directly from inside the walk (by a handler) are skipped, never touched after.
     template <class Leave>
     void ProcessChildrenWith(CSceneContext& ctx, Leave&& leave)
     {
-        for (auto it = m_children.begin(); it != m_children.end();) {
+        const Walk outer = m_walk;
+        ++m_walking;
+        for (auto it = m_children.begin(); it != m_children.end(); it = m_walk.next) {
             CGuiObject* child = *it;
+            m_walk = Walk{std::next(it), child, false};
             child->Process(ctx);
+            if (m_walk.currentGone) {
+                // Unlinked (and perhaps disposed of) by its own handler: nothing more of it.
+                m_eraseRequest = m_detachRequest = false;
+                continue;
+            }
             if (m_eraseRequest || m_detachRequest) {
                 bool erase = m_eraseRequest, detach = m_detachRequest;
                 m_eraseRequest = m_detachRequest = false;
-                if (leave(child, erase, detach)) {
-                    it = m_children.erase(it);
-                    continue;
-                }
+                if (leave(child, erase, detach))
+                    Unlink(it);
             }
-            ++it;
         }
+        m_walk = outer;
+        if (--m_walking == 0)
+            DisposeLeftovers();
     }
 
 protected:
@@ -119,9 +132,23 @@ protected:
     void RunChildrenUpdate(CSceneContext& ctx);
 
 private:
+    // Where the update walk stands: the child after the one in its Process, that child, and
+    // whether it has been unlinked meanwhile.
+    struct Walk {
+        std::list<CGuiObject*>::iterator next;
+        CGuiObject* current = nullptr;
+        bool currentGone = false;
+    };
+    // Erases one node, keeping a running walk's place valid.
+    std::list<CGuiObject*>::iterator Unlink(std::list<CGuiObject*>::iterator at);
+    void DisposeLeftovers();
+
     std::list<CGuiObject*> m_children;
     bool m_eraseRequest = false;
     bool m_detachRequest = false;
+    int m_walking = 0;  // update walks running on this container (nested ones too)
+    Walk m_walk;
+    std::vector<CGuiObject*> m_disposeAfterWalk;
 };
 
 } // namespace VDR

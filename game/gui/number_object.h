@@ -171,6 +171,7 @@ public:
     void FadeOut(int frames);
     void FadeIn(int frames);
     void SetHandler(const Handler& handler) { m_handler = handler; }
+    const Handler& GetHandler() const { return m_handler; }
     // Fills the plane with a colour (0x00RRGGBB).
     void SetColor(std::uint32_t color);
     int GetDirection() const { return m_direction; }

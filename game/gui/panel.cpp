@@ -71,7 +71,7 @@ CGuiObject* CPanel::ReplaceChild(CGuiObject* obj, const std::string& name, bool 
         CDrawState state;
         obj->SetDrawState(*old->GetDrawState(state, false));
         if (deleteOld) {
-            delete old;
+            m_children.DisposeChild(old);  // may be the child whose handler asked for this
             old = nullptr;
         }
     }

@@ -24,7 +24,16 @@ public:
     virtual void SetFadeColor(std::uint32_t color) = 0;
     // Called when a fade ends; replaces the handler set before.
     virtual void SetFadeCallback(const Handler& handler) = 0;
+    virtual const Handler& GetFadeCallback() const = 0;
 };
+
+// Lets go of the fade's end handler only while it is still the one bound to target: a scene
+// called over a kept caller binds its own, and whichever ends first must not wipe the other's.
+inline void ReleaseFadeCallback(IScreenFade* fade, const void* target)
+{
+    if (fade && target && fade->GetFadeCallback().Target() == target)
+        fade->SetFadeCallback(IScreenFade::Handler());
+}
 
 // The fade of the context's game root; null without a root or without a fade.
 inline IScreenFade* ScreenFadeOf(const CSceneContext& ctx)

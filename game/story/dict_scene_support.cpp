@@ -11,8 +11,7 @@ namespace VDR {
 
 CDictFadeSlot::~CDictFadeSlot()
 {
-    if (m_fade)
-        m_fade->SetFadeCallback(IScreenFade::Handler());
+    ReleaseFadeCallback(m_fade, m_target);
 }
 
 void CDictFadeSlot::FadeOut(int frames)

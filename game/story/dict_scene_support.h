@@ -30,6 +30,7 @@ public:
         IScreenFade::Handler handler;
         handler.BindMember(scene, member);
         m_fade->SetFadeCallback(handler);
+        m_target = handler.Target();
     }
     // Nothing without a fade.
     void FadeOut(int frames);
@@ -38,6 +39,7 @@ public:
 
 private:
     IScreenFade* m_fade = nullptr;
+    const void* m_target = nullptr;  // the handler this slot bound
 };
 
 namespace dict {

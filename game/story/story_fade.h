@@ -16,11 +16,7 @@ public:
     CStoryFadeSlot() = default;
     CStoryFadeSlot(const CStoryFadeSlot&) = delete;
     CStoryFadeSlot& operator=(const CStoryFadeSlot&) = delete;
-    ~CStoryFadeSlot()
-    {
-        if (m_fade)
-            m_fade->SetFadeCallback(IScreenFade::Handler());
-    }
+    ~CStoryFadeSlot() { ReleaseFadeCallback(m_fade, m_target); }
 
     template <class C>
     void Bind(IScreenFade* fade, C* scene, void (C::*member)(CSceneContext&))
@@ -31,6 +27,7 @@ public:
         IScreenFade::Handler handler;
         handler.BindMember(scene, member);
         m_fade->SetFadeCallback(handler);
+        m_target = handler.Target();
     }
     // Nothing without a fade: a scene without one never leaves its fading states, which the
     // scenes' tests drive through OnFadeEnd themselves.
@@ -48,6 +45,7 @@ public:
 
 private:
     IScreenFade* m_fade = nullptr;
+    const void* m_target = nullptr;  // the handler this slot bound
 };
 
 } // namespace VDR

@@ -25,6 +25,7 @@ public:
     bool IsFadeIdle() const override { return !running; }
     void SetFadeColor(std::uint32_t c) override { color = c; }
     void SetFadeCallback(const Handler& h) override { handler = h; }
+    const Handler& GetFadeCallback() const override { return handler; }
     // The overlay's end of a fade: idle, then the handler.
     void End(CSceneContext& ctx)
     {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -180,6 +182,84 @@ TEST_F(ContainerTest, ARequestFromTheDrawPassRemovesTheFirstChildOfTheNextUpdate
     EXPECT_EQ(container.FindChild(1), b);
     EXPECT_EQ(destroyed, 0);
     delete a;
+}
+
+// A child whose handler changes the container directly from inside its own update (as some
+// menu handlers do), not through the requests.
+class ActingChild : public LoggingChild {
+public:
+    using LoggingChild::LoggingChild;
+    void Update(CSceneContext& ctx) override
+    {
+        LoggingChild::Update(ctx);
+        if (act)
+            act();
+    }
+    std::function<void()> act;
+};
+
+// Whatever a handler deletes, detaches or replaces during the walk, the walk never touches a
+// freed child (the address sanitizer sees it) and visits every child still there once.
+TEST_F(ContainerTest, AHandlerThatChangesTheContainerDuringTheWalkIsSafe)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CGuiContainer&, std::vector<CGuiObject*>&)> act;  // run by child b
+        std::vector<std::string> visits;
+        int destroyedAfter;
+        int left;
+    };
+    const Case cases[] = {
+        {"b deletes itself", [](CGuiContainer& c, auto&) { c.DeleteChild(1); }, {"Ua", "Ub", "Uc"}, 1, 2},
+        {"b deletes the child after it", [](CGuiContainer& c, auto&) { c.DeleteChild(2); }, {"Ua", "Ub"}, 1, 2},
+        {"b deletes the child before it", [](CGuiContainer& c, auto&) { c.DeleteChild(0); }, {"Ua", "Ub", "Uc"}, 1, 2},
+        {"b deletes every child", [](CGuiContainer& c, auto&) { c.DeleteAllChildren(); }, {"Ua", "Ub"}, 3, 0},
+        {"b detaches the child after it",
+         [](CGuiContainer& c, auto& kept) { kept.push_back(c.DetachChild(2)); }, {"Ua", "Ub"}, 0, 2},
+        {"b detaches itself and asks to be erased",
+         [](CGuiContainer& c, auto& kept) {
+             kept.push_back(c.DetachChild(1));
+             c.RequestErase();
+         },
+         {"Ua", "Ub", "Uc"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        destroyed = 0;
+        CGuiContainer walked;
+        std::vector<CGuiObject*> kept;
+        auto* a = new ActingChild(&log, "a", &destroyed);
+        auto* b = new ActingChild(&log, "b", &destroyed);
+        auto* last = new ActingChild(&log, "c", &destroyed);
+        walked.AddChild(a, 0);
+        walked.AddChild(b, 1);
+        walked.AddChild(last, 2);
+        b->act = [&] { c.act(walked, kept); };
+        ctx.isUpdatePass = true;
+        walked.Process(ctx);
+        EXPECT_EQ(log, c.visits) << c.what;
+        EXPECT_EQ(destroyed, c.destroyedAfter) << c.what;
+        EXPECT_EQ(walked.ChildCount(), c.left) << c.what;
+        for (CGuiObject* obj : kept)
+            delete obj;
+    }
+}
+
+// A panel's child replaced by its own handler: the old one is deleted after the walk, the new
+// one takes its key.
+TEST_F(ContainerTest, APanelChildReplacedByItsOwnHandlerIsDeletedAfterTheWalk)
+{
+    CPanel panel;
+    panel.RegisterChildName("PAGE");
+    auto* page = new ActingChild(&log, "page", &destroyed);
+    CGuiObject* none = panel.ReplaceChild(page, "PAGE", true);
+    EXPECT_EQ(none, nullptr);
+    auto* next = new ActingChild(&log, "next", &destroyed);
+    page->act = [&] { EXPECT_EQ(panel.ReplaceChild(next, "PAGE", true), nullptr); };
+    ctx.isUpdatePass = true;
+    panel.Process(ctx);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(panel.FindChild("PAGE"), next);
 }
 
 TEST_F(ContainerTest, FlagsGateThePasses)

@@ -39,6 +39,7 @@ public:
     bool IsFadeIdle() const override { return true; }
     void SetFadeColor(std::uint32_t) override {}
     void SetFadeCallback(const Handler& h) override { handler = h; }
+    const Handler& GetFadeCallback() const override { return handler; }
     void EndFade(CSceneContext& ctx) { handler.Invoke(ctx); }
 
     // IDictHost

@@ -159,6 +159,7 @@ public:
     bool IsFadeIdle() const override { return true; }
     void SetFadeColor(std::uint32_t) override {}
     void SetFadeCallback(const Handler& h) override { handler = h; }
+    const Handler& GetFadeCallback() const override { return handler; }
     void End(CSceneContext& ctx) { handler.Invoke(ctx); }
     Handler handler;
     std::vector<std::string> log;
