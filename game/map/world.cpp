@@ -869,9 +869,12 @@ void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
         databases.characters->ApplyLevelChange(status, status.id, &record, -1);
     status.items = carried;
     status.itemWalk = 0;
+    // As placement does: the status items raise the rebuilt values. The upkeep items' healing,
+    // EN and morale are already in the saved figures; applying them again would add them once
+    // more at every continue.
     if (databases.items) {
         for (const CIdValue& item : std::vector<CIdValue>(status.items)) {
-            if (databases.items->Find(item.id))
+            if (IsStatusItem(item.id) && databases.items->Find(item.id))
                 databases.items->ApplyToUnit(unit, item.value, item.id);
         }
     }
