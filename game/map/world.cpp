@@ -11,6 +11,7 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
+#include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
@@ -692,6 +693,9 @@ void CSlgWorld::Serialize(ISaveArchive* ar)
 
 void CSlgWorld::SaveWorld(ISaveArchive* ar)
 {
+    // The track playing now is the one the resumed map plays again.
+    if (musicPlayer)
+        musicNumber = musicPlayer->GetState() == CBgmPlayer::Stopped ? -1 : musicPlayer->GetTrack();
     ar->SerializeInt(&musicNumber);
     std::int32_t n = static_cast<std::int32_t>(variables.size());
     ar->SerializeInt(&n);
