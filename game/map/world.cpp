@@ -827,7 +827,10 @@ void CSlgWorld::RestoreAfterLoad()
         CMapUnit* u = it->second.get();
         const int s = u->placement.actionState;
         if (u->ai && u->ai->IsComputer() && s >= unit_state::kDead && s <= unit_state::kRemoved) {
-            it = units.erase(it);
+            // Its weapon instances go with it, or every later continue file would carry them.
+            const int id = it->first;
+            ++it;
+            DeleteUnit(id);
             continue;
         }
         RebuildUnitStatus(u);

@@ -234,8 +234,10 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     CSlgScene* r = MakeScene({-1});
     CSlgWorld& w = r->World();
     ASSERT_EQ(r->GetState(), slg_scene_state::kResumed);
-    // The defeated computer unit stays out; the others stand on their cells.
+    // The defeated computer unit stays out, its weapon with it; the others stand on their cells.
     EXPECT_EQ(w.FindUnit(12), nullptr);
+    EXPECT_EQ(w.FindWeapon(1012), nullptr);
+    EXPECT_NE(w.FindWeapon(1011), nullptr);
     ASSERT_NE(w.FindUnit(11), nullptr);
     EXPECT_EQ(w.GetCell(15)->unitId, 11);
     EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(15)->FindChild(CMapCell::kUnitLayer)), 11);
