@@ -357,9 +357,14 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
 {
     const bool empty = world.valueStack.empty();
     const int d = world.TopValue();
-    if (empty || d < 0) {
-        if (!empty)
-            world.PopValue();
+    if (!empty && d < 0) {
+        // The end marker. A route that could not be traced back (a one-way link) holds nothing
+        // else: the picture goes to the destination as a skip puts it, so that the unit, its
+        // picture and both cells agree.
+        Skip(world);
+        return;
+    }
+    if (empty) {
         if (world.input)
             world.input->SetLocked(true);
         SetAnimation(kAnimStand);
