@@ -109,6 +109,11 @@ public:
     const std::vector<int>& Kept() const { return m_kept; }
     const std::array<int, 4>& ChosenForms() const { return m_chosenForms; }
     bool IsInReserve(int unitId) const;
+    // A reserve unit can still go onto a free placement cell.
+    bool CanPlace() const;
+    // The sortie may start: some unit is placed and no more than allowed, or the player can
+    // change neither (nothing can be placed, or every unit placed must go).
+    bool CanStart() const;
 
 private:
     void PopList(std::vector<int>* out);

@@ -575,7 +575,7 @@ void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     if (!IsDecideEvent(event))
         return;
     const int counter = m_roster->Counter();
-    if (counter < 0 || counter >= m_roster->Maximum())
+    if (!m_roster->CanStart())
         return;
     auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
     if (!dialog || !dialog->Panel()) {

@@ -146,10 +146,10 @@ struct SortieStateTest : ::testing::Test {
         GlobalTables().charaIds.Set(key, id);
     }
     // Required, fixed, cells, centre, maximum as the map script pushes them.
-    void Open(const std::vector<int>& required, const std::vector<int>& cells, int maximum)
+    void Open(const std::vector<int>& required, const std::vector<int>& cells, int maximum,
+              const std::vector<int>& fixed = {})
     {
         ASSERT_NE(state, nullptr);
-        const std::vector<int> fixed;
         for (const auto* list : {&required, &fixed, &cells}) {
             world.PushValue(-1);
             for (auto it = list->rbegin(); it != list->rend(); ++it)
@@ -392,6 +392,56 @@ TEST_F(SortieStateTest, TheButtonWaitsForAPlacedUnit)
     EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
     EXPECT_EQ(layer.FindChild(CEffectLayer::kDialogKey), nullptr);
 }
+
+// Where nothing can be placed (no reserve, every place taken by fixed units or none free, or
+// a maximum of 0), the sortie button still starts the map; where a unit could be placed, it
+// waits for one.
+struct StartRow {
+    const char* name;
+    bool ownSecond;  // a second character is owned: a reserve unit
+    std::vector<int> cells;
+    int maximum;
+    bool starts;
+};
+
+void PrintTo(const StartRow& row, std::ostream* os) { *os << row.name; }
+
+class SortieStartTest : public SortieStateTest, public ::testing::WithParamInterface<StartRow> {};
+
+TEST_P(SortieStartTest, WhenNothingCanBePlacedThePlayerCanStillStart)
+{
+    const StartRow& row = GetParam();
+    Build(true);
+    CMapUnit* fixed = test::PlaceUnit(&world, 5, unit_side::kPlayer, 0);
+    fixed->status.id = 1;
+    progress.AddId(1);
+    if (row.ownSecond)
+        progress.AddId(2);
+    Open({}, row.cells, row.maximum, {5});
+    ASSERT_EQ(state->GetState(), CSortieState::kSelecting);
+    SortieButton()->OnDecide(world);
+    Frames(1);
+    if (!row.starts) {
+        EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
+        return;
+    }
+    ASSERT_EQ(state->GetState(), CSortieState::kAsking);
+    auto* dialog = static_cast<CYesNoDialog*>(layer.YesNoDialog());
+    static_cast<CButton*>(dialog->Panel()->FindChild("YES"))->OnDecide(world);
+    Frames(4);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(world.playerIds, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(world.FindUnit(kTopId), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SortieStartTest,
+    ::testing::Values(StartRow{"NoReserveOnlyAFixedUnit", false, {1, 2}, 2, true},
+                      StartRow{"NoReserveMaximumZero", false, {1, 2}, 0, true},
+                      StartRow{"AReserveUnitMaximumZero", true, {1, 2}, 0, true},
+                      StartRow{"AReserveUnitNoPlacementCell", true, {}, 2, true},
+                      StartRow{"AReserveUnitAndAFreeCell", true, {1, 2}, 2, false}),
+    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SortieStateTest, WithoutItsPanelTheSortieGoesWithThePlacedUnits)
 {
