@@ -258,10 +258,10 @@ void CRouteState::PushRoute(CSlgWorld& world)
 
 int FirstFreeUnitLayer(const CMapCell& cell)
 {
-    int layer = CMapCell::kUnitLayer;
-    while (cell.FindChild(layer) || (layer == CMapCell::kUnitLayer && cell.unitId >= 0))
-        ++layer;
-    return layer;
+    if (!cell.FindChild(CMapCell::kUnitLayer) && cell.unitId < 0)
+        return CMapCell::kUnitLayer;
+    // Passing a unit: the first free effect layer above it.
+    return CMapCell::kEffectLayer + CountCellEffectLayers(cell);
 }
 
 int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId)

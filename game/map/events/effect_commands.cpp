@@ -2,6 +2,7 @@
 
 #include "game/map/clip_state.h"
 #include "game/map/effect_layer.h"
+#include "game/map/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -45,7 +46,6 @@ CMapCell* CellOfUnit(CSlgWorld& world, int unitId)
     return unit ? world.GetCell(unit->placement.cell) : nullptr;
 }
 
-constexpr int kFirstCellEffectKey = 3;
 constexpr int kEffectKeyLimit = 100;
 
 } // namespace
@@ -115,8 +115,8 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
         return;
     CGuiObject* object = entry->object;
     CEffectLayer::DetachEffect(*entry);
-    const int key = CEffectLayer::FirstFreeKey(*cell, kFirstCellEffectKey, kEffectKeyLimit);
-    if (key < 0)
+    const int key = CMapCell::kEffectLayer + CountCellEffectLayers(*cell);
+    if (key >= kEffectKeyLimit)
         return;
     object->Reset(ctx);
     object->SetX(x);

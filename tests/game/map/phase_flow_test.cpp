@@ -162,6 +162,25 @@ TEST(TurnDisplayTest, InfoTextLinesAndTurnChild)
 
 // --- events and commands ---
 
+// The effect layers of a cell are its children from key 3 on, without a gap; the first free
+// one is 3 plus their count.
+TEST(CellEffectLayers, CountTheChildrenFromKeyThreeUpToTheFirstGap)
+{
+    struct Row {
+        std::vector<int> keys;
+        int count;
+    };
+    const Row rows[] = {
+        {{}, 0}, {{0, 2}, 0}, {{0, 2, 3}, 1}, {{0, 2, 3, 4, 6}, 2}, {{3, 4, 5}, 3}, {{0, 4, 5}, 0},
+    };
+    for (const Row& row : rows) {
+        CMapCell cell;
+        for (int key : row.keys)
+            cell.AddChild(new CGuiObject(), key);
+        EXPECT_EQ(CountCellEffectLayers(cell), row.count) << row.keys.size() << " children";
+    }
+}
+
 class FlowTest : public ::testing::Test {
 protected:
     void SetUp() override
