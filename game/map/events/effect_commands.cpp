@@ -110,15 +110,16 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
     CEffectLayer::EffectEntry* entry = FindEntry(world, no);
     if (!entry || !entry->object)
         return;
+    // Reset before the place is looked up: a clip attached to a missing cell still starts over.
+    CGuiObject* object = entry->object;
+    object->Reset(ctx);
     CMapCell* cell = target == 1 ? CellOfUnit(*world, value) : target == 0 ? world->GetCell(value) : nullptr;
     if (!cell)
         return;
-    CGuiObject* object = entry->object;
     CEffectLayer::DetachEffect(*entry);
     const int key = CMapCell::kEffectLayer + CountCellEffectLayers(*cell);
     if (key >= kEffectKeyLimit)
         return;
-    object->Reset(ctx);
     object->SetX(x);
     object->SetY(y);
     world->effectLayer->AttachEffect(*entry, cell, key);
