@@ -247,6 +247,8 @@ private:
     // The unit whose status pages wait for its weapons (state 60), -1 none.
     int m_specUnit = -1;
     std::vector<std::int32_t> m_specReserve;
+    // The value stack's depth when the status pages were called: their result lies above it.
+    size_t m_depthAtSpec = 0;
     // Sortied units whose weapons were asked for during the finish.
     std::set<int> m_armed;
     bool m_settled = false;

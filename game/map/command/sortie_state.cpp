@@ -514,6 +514,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
         CallState(kSortieUnitWeapons);
         return;
     }
+    m_depthAtSpec = world.valueStack.size();
     CallState(kSortieUnitStatus);
 }
 
@@ -682,10 +683,14 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
             world.playerIds = std::move(m_specReserve);
             m_specReserve.clear();
             m_specUnit = -1;
+            m_depthAtSpec = world.valueStack.size();
             CallState(kSortieUnitStatus);
         }
         return;
     case kSortieUnitStatus:
+        // The pages leave 1 for their caller.
+        if (ctx.valueStack.size() > m_depthAtSpec)
+            ctx.PopValue();
         if (ctx.input)
             ctx.input->SetLocked(false);
         return;

@@ -15,6 +15,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/command/command_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
 #include "game/map/effect_layer.h"
@@ -50,6 +51,7 @@ std::string SortieDefinitions(const testfixture::TempFolder& folder, bool withPa
     if (withPanel)
         text += "<panel name=\"PANEL_SALLY_SELECT\"><widget name=\"PANEL_SYUTSUGEKI\"><panel name=\"PLACES\"/>"
                 "</widget></panel>";
+    text += "<panel name=\"CHARA_STATUS\"></panel>";
     text += "<panel name=\"YESNO\"><widget name=\"YES\"><button name=\"BTN\"/></widget>"
             "<widget name=\"NO\"><button name=\"BTN\"/></widget></panel></interface>";
     return text;
@@ -442,6 +444,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{"AReserveUnitNoPlacementCell", true, {}, 2, true},
                       StartRow{"AReserveUnitAndAFreeCell", true, {1, 2}, 2, false}),
     [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+
+// SPEC opens the real status pages; closing them leaves the value stack as it was.
+TEST_F(SortieStateTest, TheStatusPagesLeaveNothingOnTheStack)
+{
+    world.guiDef = &definitions;
+    Build(true);
+    auto pages = MakeCommandState(35, world);
+    pages->Reset(world);
+    host->table->Insert(35, pages);
+    host->input.glidesEndAtOnce = true;
+    progress.AddId(1);
+    Open({}, {4, 5}, 2);
+    listAnswer = kTopId;
+    Click(0, 4);
+    ASSERT_EQ(world.GetCell(4)->unitId, kTopId);
+    for (int look = 0; look < 2; ++look) {
+        Click(0, 4);
+        Item("SPEC");
+        ASSERT_EQ(host->stack->TopSceneId(), 35);
+        Click(1, 4);
+        EXPECT_EQ(host->stack->TopSceneId(), 54);
+        EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";
+        EXPECT_FALSE(host->input.locked);
+    }
+    world.guiDef = nullptr;
+}
 
 TEST_F(SortieStateTest, WithoutItsPanelTheSortieGoesWithThePlacedUnits)
 {
