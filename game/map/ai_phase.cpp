@@ -1,5 +1,6 @@
 #include "game/map/ai_phase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -164,6 +165,7 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     m_position = 0;
     m_remaining = 0;
+    m_actionsLeft.clear();
     m_restart = false;
     m_decision = nullptr;
     if (!world) {
@@ -208,10 +210,12 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     if (world.map)
         world.map->CenterOnCell(unit->placement.cell);
     SetState(2);
-    if (m_remaining < 1) {
-        m_remaining = unit->status.HasSkill(skill::TWICE_ACTION) ? 2 : 1;
-        m_moveAfterAttack = unit->status.HasSkill(skill::TWICE_ATTACK_ENEMY);
-    }
+    // A unit without actions left that is ready again (a script made it so) begins a new turn.
+    int& left = m_actionsLeft[id];
+    if (left < 1)
+        left = unit->status.HasSkill(skill::TWICE_ACTION) ? 2 : 1;
+    m_remaining = left;
+    m_moveAfterAttack = unit->status.HasSkill(skill::TWICE_ATTACK_ENEMY);
 }
 
 void CAiPhaseState::Think(CSlgWorld& world)
@@ -334,13 +338,18 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
             SetState(8);
         }
         break;
-    case map_state::kEndOfAction:
+    case map_state::kEndOfAction: {
         ctx.PopValue();
         SetState(8);
-        --m_remaining;
-        if (m_remaining > 0 && unit)
+        int& left = m_actionsLeft[acting];
+        left = std::max(left - 1, 0);
+        // The walk may have started over: what is left counts for the unit under the iterator.
+        if (!m_restart)
+            m_remaining = left;
+        if (left > 0 && unit)
             unit->placement.actionState = unit_state::kBefore;
         break;
+    }
     case map_state::kVictoryCheck: {
         const int result = ctx.TopValue();
         if (!ctx.valueStack.empty() && (result == 0 || result == 1)) {

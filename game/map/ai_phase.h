@@ -3,6 +3,7 @@
 // and the route probe with which the strategies measure routes between cells.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "game/map/state_stack.h"
@@ -66,7 +67,11 @@ private:
     size_t m_position = 0;
     CAiStrategyBase* m_decision = nullptr;
     int m_wait = 0;
+    // The actions left to the unit under the iterator.
     int m_remaining = 0;
+    // The actions left to each unit that has begun its turn in this phase: a walk that starts
+    // over after an arrival neither takes a unit's second action nor gives it a third.
+    std::map<int, int> m_actionsLeft;
     bool m_moveAfterAttack = false;
     // The decision had a destination (it moved) before it attacked.
     bool m_decidedMove = false;

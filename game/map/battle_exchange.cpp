@@ -210,17 +210,29 @@ void CBattleExchange::Run(CSlgWorld* world)
         ClearFlag(attacker, Flag::kFlagSnipe);
     }
 
-    if (releaseSide >= 0) {
-        if (CMapUnit* u = rec.sides[releaseSide].unit) {
+    // The record keeps which side released; only the boosts go.
+    const int released = releaseSide;
+    UndoRelease();
+    releaseSide = released;
+}
+
+void CBattleExchange::UndoRelease()
+{
+    if (releaseSide >= 0 && m_record) {
+        CBattleSide& side = m_record->sides[releaseSide];
+        if (CMapUnit* u = side.unit) {
             CMapUnitStatus& s = u->status;
             i64 used = static_cast<i64>(s.used[CBattleValues::kTough]) + releaseToughBoost;
             if (static_cast<i64>(s.battle[CBattleValues::kTough]) - used < 0)
                 used = s.battle[CBattleValues::kTough];
             s.used[CBattleValues::kTough] = ClampInt(used);
         }
-        if (CWeapon* w = rec.sides[releaseSide].action.weapon)
+        if (CWeapon* w = side.action.weapon)
             w->definition.power = ClampInt(static_cast<i64>(w->definition.power) - releasePowerBoost);
     }
+    releaseSide = -1;
+    releasePowerBoost = 0;
+    releaseToughBoost = 0;
 }
 
 bool CBattleExchange::DefenderStrikesFirst(CMapUnit* defender, CWeapon* defenderWeapon, CMapUnit* attacker,
@@ -243,7 +255,11 @@ bool CBattleExchange::ExtraRound(int enUsedAttacker, CSlgWorld* world)
     CBattleRecord& rec = *m_record;
     if (rec.sides[1].result.code == battle_result::kMissed || !entries[3].unit)
         return false;
-    // The supporter takes the hit: what the defender received is discarded.
+    // The supporter takes the hit: what the defender received is discarded. The attack is made
+    // again against the supporter, and a release of the attacker's with it: its boost, its EN
+    // and its entry in the record go together.
+    if (releaseSide == 0)
+        UndoRelease();
     rec.sides[0].action.Reset();
     rec.sides[1].result.Reset();
     rec.sides[3].unit = entries[3].unit;

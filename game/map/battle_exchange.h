@@ -68,6 +68,8 @@ private:
                          CSlgWorld* world);
     void ConsumeOneShotSpirits(CMapUnit* unit, bool hit, const CWeapon* weapon);
     CWeapon* EntryWeapon(int i, CSlgWorld* world) const;
+    // Takes MAGICRELEASE's boosts off its side's unit and weapon; no release side afterwards.
+    void UndoRelease();
 
     CBattleRecord* m_record = nullptr;
 };

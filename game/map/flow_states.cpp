@@ -5,6 +5,7 @@
 #include "game/map/core_commands.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/map/state_table.h"
 #include "game/map/turn_display.h"
 #include "game/map/world.h"
@@ -25,7 +26,13 @@ void RefreshTurnText(CSlgWorld& world)
 
 CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kActingUnit)); }
 CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kTargetUnit)); }
-int CountCellEffectLayers(int) { return 0; }
+int CountCellEffectLayers(const CMapCell& cell)
+{
+    int count = 0;
+    while (cell.FindChild(CMapCell::kEffectLayer + count))
+        ++count;
+    return count;
+}
 
 CMapTopState::CMapTopState()
 {

@@ -7,15 +7,16 @@
 
 namespace VDR {
 
+class CMapCell;
 class CMapUnit;
 class CSlgWorld;
 
 // The unit named by variable -6 (acting unit) or -7 (target unit); null when none.
 CMapUnit* GetActingUnit(CSlgWorld& world);
 CMapUnit* GetTargetUnit(CSlgWorld& world);
-// The number of consecutive effect layers of a cell (keys 3, 4, 5 ...); always 0 while cells
-// keep no object children.
-int CountCellEffectLayers(int cell);
+// The number of consecutive effect layers of a cell, its children under the keys 3, 4, 5 ...
+// up to the first gap: the first free effect layer is 3 plus this number.
+int CountCellEffectLayers(const CMapCell& cell);
 
 // State 0: start event (73), battle main loop (2), penalty (69), the result commit, end event
 // (74), return.

@@ -255,6 +255,7 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name)
     cells = std::move(draft.cells);
     for (int i = 0; i < CellCount(); ++i)
         SetCell(std::move(cells[static_cast<size_t>(i)]), i);
+    LogOneWayLinks(name);
     demoBackground = draft.demo;
     for (CGuiObject* graphic : draft.back.Children()) {
         graphic->SetParentPointer(&background);
@@ -268,6 +269,29 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name)
     startCell = draft.start;
     CenterOnCell(startCell);
     return true;
+}
+
+void CSlgMap::LogOneWayLinks(const std::string& name) const
+{
+    // Moves follow such a link but no route leads back along it; the data is accepted, and
+    // said once.
+    int count = 0, from = -1, to = -1;
+    for (int i = 0; i < CellCount(); ++i) {
+        const CMapCell* cell = GetCell(i);
+        for (int slot = 0; cell && slot < CMapTerrain::kSlots; ++slot) {
+            const CMapCell* next = GetCell(cell->terrain.links[slot]);
+            if (!next || next->terrain.links[(slot + 2) % CMapTerrain::kSlots] == i)
+                continue;
+            if (count++ == 0) {
+                from = i;
+                to = next->index;
+            }
+        }
+    }
+    if (count > 0)
+        orvascoEngine::CErrorLog::Instance().Out(
+            "map file \"%s\": %d links do not lead back, the first from cell %d to cell %d", name.c_str(), count, from,
+            to);
 }
 
 bool CSlgMap::Load(const std::string& fileName)

@@ -99,6 +99,8 @@ public:
     bool Load(const std::string& fileName);
     // The same over an already joined text; name is used in the log.
     bool LoadText(const std::string& text, const std::string& name);
+    // Logs, once, the links of the loaded cells that do not lead back.
+    void LogOneWayLinks(const std::string& name) const;
 
     int CellCount() const { return static_cast<int>(cells.size()); }
     CMapCell* GetCell(int index) const

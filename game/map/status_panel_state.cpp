@@ -137,6 +137,7 @@ void CStatusPanel::Update(CSceneContext& ctx)
     case kOpenPages:
         if (world)
             world->SetVariable(world_var::kActingUnit, world->GetVariable(world_var::kTargetUnit));
+        m_depthAtCall = ctx.valueStack.size();
         CallState(kUnitStatusPagesState);
         if (ctx.input)
             ctx.input->SetLocked(true);
@@ -153,8 +154,11 @@ void CStatusPanel::Update(CSceneContext& ctx)
     }
 }
 
-void CStatusPanel::OnMessage(int, CSceneContext&)
+void CStatusPanel::OnMessage(int id, CSceneContext& ctx)
 {
+    // The status pages leave 1 for their caller; this panel pushes nothing of its own.
+    if (id == kUnitStatusPagesState && ctx.valueStack.size() > m_depthAtCall)
+        ctx.PopValue();
     SetState(kIdle);
     ReturnState();
 }

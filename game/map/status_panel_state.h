@@ -48,6 +48,8 @@ private:
     CPanel* m_support = nullptr;
     CPanel* m_spirits = nullptr;
     IPanel* m_terrain = nullptr;
+    // The value stack's depth when the status pages were called: their result lies above it.
+    size_t m_depthAtCall = 0;
 };
 
 // The panel states this module makes for the map services: state 51; null for other ids.

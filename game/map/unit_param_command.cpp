@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/status_rules.h"
+#include "game/map/ai_strategies.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -90,8 +91,18 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
         break;
     case unit_param::ACTION:
         u->ai.reset();
-        if (world->aiFactory)
+        if (world->aiFactory) {
             u->ai = world->aiFactory->CreateAi(type, values);
+            // A type the factory does not know, or too few parameters for it: never a unit
+            // without a strategy. The player's own units stay the player's, the others stand.
+            if (!u->ai) {
+                orvascoEngine::CErrorLog::Instance().Out(
+                    "unit change: no strategy of type %d with %zu values for unit %d; it falls back by side", type,
+                    values.size(), u->id);
+                u->ai = world->aiFactory->CreateAi(u->side == unit_side::kPlayer ? ai_type::PLAYER : ai_type::NO,
+                                                   {});
+            }
+        }
         break;
     case unit_param::LOVE:
         if (!wholeSide)

@@ -11,6 +11,7 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
+#include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
@@ -692,6 +693,9 @@ void CSlgWorld::Serialize(ISaveArchive* ar)
 
 void CSlgWorld::SaveWorld(ISaveArchive* ar)
 {
+    // The track playing now is the one the resumed map plays again.
+    if (musicPlayer)
+        musicNumber = musicPlayer->GetState() == CBgmPlayer::Stopped ? -1 : musicPlayer->GetTrack();
     ar->SerializeInt(&musicNumber);
     std::int32_t n = static_cast<std::int32_t>(variables.size());
     ar->SerializeInt(&n);
@@ -823,7 +827,10 @@ void CSlgWorld::RestoreAfterLoad()
         CMapUnit* u = it->second.get();
         const int s = u->placement.actionState;
         if (u->ai && u->ai->IsComputer() && s >= unit_state::kDead && s <= unit_state::kRemoved) {
-            it = units.erase(it);
+            // Its weapon instances go with it, or every later continue file would carry them.
+            const int id = it->first;
+            ++it;
+            DeleteUnit(id);
             continue;
         }
         RebuildUnitStatus(u);
@@ -869,9 +876,12 @@ void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
         databases.characters->ApplyLevelChange(status, status.id, &record, -1);
     status.items = carried;
     status.itemWalk = 0;
+    // As placement does: the status items raise the rebuilt values. The upkeep items' healing,
+    // EN and morale are already in the saved figures; applying them again would add them once
+    // more at every continue.
     if (databases.items) {
         for (const CIdValue& item : std::vector<CIdValue>(status.items)) {
-            if (databases.items->Find(item.id))
+            if (IsStatusItem(item.id) && databases.items->Find(item.id))
                 databases.items->ApplyToUnit(unit, item.value, item.id);
         }
     }

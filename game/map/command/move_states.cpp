@@ -258,10 +258,10 @@ void CRouteState::PushRoute(CSlgWorld& world)
 
 int FirstFreeUnitLayer(const CMapCell& cell)
 {
-    int layer = CMapCell::kUnitLayer;
-    while (cell.FindChild(layer) || (layer == CMapCell::kUnitLayer && cell.unitId >= 0))
-        ++layer;
-    return layer;
+    if (!cell.FindChild(CMapCell::kUnitLayer) && cell.unitId < 0)
+        return CMapCell::kUnitLayer;
+    // Passing a unit: the first free effect layer above it.
+    return CMapCell::kEffectLayer + CountCellEffectLayers(cell);
 }
 
 int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId)
@@ -357,9 +357,14 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
 {
     const bool empty = world.valueStack.empty();
     const int d = world.TopValue();
-    if (empty || d < 0) {
-        if (!empty)
-            world.PopValue();
+    if (!empty && d < 0) {
+        // The end marker. A route that could not be traced back (a one-way link) holds nothing
+        // else: the picture goes to the destination as a skip puts it, so that the unit, its
+        // picture and both cells agree.
+        Skip(world);
+        return;
+    }
+    if (empty) {
         if (world.input)
             world.input->SetLocked(true);
         SetAnimation(kAnimStand);

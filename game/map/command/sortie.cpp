@@ -103,6 +103,34 @@ bool CSortieRoster::IsInReserve(int unitId) const
            m_candidates.count(unitId);
 }
 
+bool CSortieRoster::CanPlace() const
+{
+    if (m_counter <= 0)
+        return false;
+    const auto* reserve = m_world.SideList(unit_side::kPlayer);
+    const bool anyInReserve = reserve && std::any_of(reserve->begin(), reserve->end(),
+                                                    [this](int id) { return IsInReserve(id); });
+    if (!anyInReserve)
+        return false;
+    for (int index : m_world.markedCells) {
+        const CMapCell* cell = m_world.GetCell(index);
+        if (cell && cell->unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer))
+            return true;
+    }
+    return false;
+}
+
+bool CSortieRoster::CanStart() const
+{
+    // More placed than allowed: the player withdraws one, unless all of them must go.
+    if (m_counter < 0)
+        return std::all_of(m_sortied.begin(), m_sortied.end(), [this](int id) { return m_required.count(id) != 0; });
+    // Nothing placed yet: the player places one first, unless nothing can be placed.
+    if (m_counter >= m_maximum)
+        return !CanPlace();
+    return true;
+}
+
 void CSortieRoster::Begin(CProgressStore* progress)
 {
     DestroyStore();

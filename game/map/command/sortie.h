@@ -109,6 +109,11 @@ public:
     const std::vector<int>& Kept() const { return m_kept; }
     const std::array<int, 4>& ChosenForms() const { return m_chosenForms; }
     bool IsInReserve(int unitId) const;
+    // A reserve unit can still go onto a free placement cell.
+    bool CanPlace() const;
+    // The sortie may start: some unit is placed and no more than allowed, or the player can
+    // change neither (nothing can be placed, or every unit placed must go).
+    bool CanStart() const;
 
 private:
     void PopList(std::vector<int>* out);
@@ -242,6 +247,8 @@ private:
     // The unit whose status pages wait for its weapons (state 60), -1 none.
     int m_specUnit = -1;
     std::vector<std::int32_t> m_specReserve;
+    // The value stack's depth when the status pages were called: their result lies above it.
+    size_t m_depthAtSpec = 0;
     // Sortied units whose weapons were asked for during the finish.
     std::set<int> m_armed;
     bool m_settled = false;

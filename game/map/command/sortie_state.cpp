@@ -514,6 +514,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
         CallState(kSortieUnitWeapons);
         return;
     }
+    m_depthAtSpec = world.valueStack.size();
     CallState(kSortieUnitStatus);
 }
 
@@ -575,7 +576,7 @@ void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     if (!IsDecideEvent(event))
         return;
     const int counter = m_roster->Counter();
-    if (counter < 0 || counter >= m_roster->Maximum())
+    if (!m_roster->CanStart())
         return;
     auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
     if (!dialog || !dialog->Panel()) {
@@ -682,10 +683,14 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
             world.playerIds = std::move(m_specReserve);
             m_specReserve.clear();
             m_specUnit = -1;
+            m_depthAtSpec = world.valueStack.size();
             CallState(kSortieUnitStatus);
         }
         return;
     case kSortieUnitStatus:
+        // The pages leave 1 for their caller.
+        if (ctx.valueStack.size() > m_depthAtSpec)
+            ctx.PopValue();
         if (ctx.input)
             ctx.input->SetLocked(false);
         return;

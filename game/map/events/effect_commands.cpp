@@ -2,6 +2,7 @@
 
 #include "game/map/clip_state.h"
 #include "game/map/effect_layer.h"
+#include "game/map/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -45,7 +46,6 @@ CMapCell* CellOfUnit(CSlgWorld& world, int unitId)
     return unit ? world.GetCell(unit->placement.cell) : nullptr;
 }
 
-constexpr int kFirstCellEffectKey = 3;
 constexpr int kEffectKeyLimit = 100;
 
 } // namespace
@@ -110,15 +110,16 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
     CEffectLayer::EffectEntry* entry = FindEntry(world, no);
     if (!entry || !entry->object)
         return;
+    // Reset before the place is looked up: a clip attached to a missing cell still starts over.
+    CGuiObject* object = entry->object;
+    object->Reset(ctx);
     CMapCell* cell = target == 1 ? CellOfUnit(*world, value) : target == 0 ? world->GetCell(value) : nullptr;
     if (!cell)
         return;
-    CGuiObject* object = entry->object;
     CEffectLayer::DetachEffect(*entry);
-    const int key = CEffectLayer::FirstFreeKey(*cell, kFirstCellEffectKey, kEffectKeyLimit);
-    if (key < 0)
+    const int key = CMapCell::kEffectLayer + CountCellEffectLayers(*cell);
+    if (key >= kEffectKeyLimit)
         return;
-    object->Reset(ctx);
     object->SetX(x);
     object->SetY(y);
     world->effectLayer->AttachEffect(*entry, cell, key);

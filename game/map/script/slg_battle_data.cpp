@@ -59,6 +59,10 @@ void CSlgBattleData::Clear()
     messageFaces.clear();
     unitNames.Clear();
     variableNames.Clear();
+    for (int kind = 0; kind < kListCount; ++kind) {
+        m_checking[kind] = false;
+        m_reportedLoop[kind] = false;
+    }
     SetPresets();
 }
 
@@ -88,33 +92,47 @@ const CRosterRecord* CSlgBattleData::FindRoster(int index) const
     return it == trainRecords.end() ? nullptr : &it->second;
 }
 
-namespace {
-
-bool CheckList(const std::vector<std::unique_ptr<CSlgCondition>>& list, int indexVariable, CSlgWorld* world)
+bool CSlgBattleData::CheckList(ListKind kind, CSlgWorld* world)
 {
+    static const char* const kNames[kListCount] = {"VICTORY", "LOSE", "EXPERT"};
+    static constexpr int kIndexVariables[kListCount] = {world_var::kVictoryIndex, world_var::kLoseIndex,
+                                                        world_var::kExpertIndex};
+    const std::vector<std::unique_ptr<CSlgCondition>>* lists[kListCount] = {&victoryList, &loseList, &expertList};
     if (!world)
         return false;
-    const int i = world->GetVariable(indexVariable);
+    // A list that names itself, directly or through another list, would ask itself for ever:
+    // where it meets itself it answers false.
+    if (m_checking[kind]) {
+        if (!m_reportedLoop[kind]) {
+            m_reportedLoop[kind] = true;
+            orvascoEngine::CErrorLog::Instance().Out(
+                "condition list %s names itself; it counts as false where it meets itself", kNames[kind]);
+        }
+        return false;
+    }
+    const std::vector<std::unique_ptr<CSlgCondition>>& list = *lists[kind];
+    const int i = world->GetVariable(kIndexVariables[kind]);
     if (i < 0 || static_cast<size_t>(i) >= list.size() || !list[static_cast<size_t>(i)])
         return false;
-    return list[static_cast<size_t>(i)]->Evaluate(*world);
+    m_checking[kind] = true;
+    const bool result = list[static_cast<size_t>(i)]->Evaluate(*world);
+    m_checking[kind] = false;
+    return result;
 }
-
-} // namespace
 
 bool CSlgBattleData::CheckVictory(CSlgWorld* world)
 {
-    return CheckList(victoryList, world_var::kVictoryIndex, world);
+    return CheckList(kVictoryList, world);
 }
 
 bool CSlgBattleData::CheckLose(CSlgWorld* world)
 {
-    return CheckList(loseList, world_var::kLoseIndex, world);
+    return CheckList(kLoseList, world);
 }
 
 bool CSlgBattleData::CheckExpert(CSlgWorld* world)
 {
-    return CheckList(expertList, world_var::kExpertIndex, world);
+    return CheckList(kExpertList, world);
 }
 
 const ref_ptr<CCommandList>& CSlgBattleData::GetFunctionRef(int id) const

@@ -115,7 +115,14 @@ public:
     std::map<int, std::string> messageFaces;
 
 private:
+    enum ListKind : int { kVictoryList, kLoseList, kExpertList, kListCount };
     void SetPresets();
+    // The active condition of a list; false while that list is already being checked.
+    bool CheckList(ListKind kind, CSlgWorld* world);
+
+    bool m_checking[kListCount] = {false, false, false};
+    // A list that named itself has been reported once.
+    bool m_reportedLoop[kListCount] = {false, false, false};
 };
 
 // Reads a battle-list file into the data (fresh start when world variable -24 is 1, resume

@@ -239,7 +239,7 @@ protected:
         });
         rec(42, "check", [this](CSlgWorld& w) { w.PushValue(checkResult); });
         rec(76, "phase-end");
-        rec(77, "unit-end");
+        rec(77, "unit-end", unitEndAct);
         host.stack->JumpScene(4);
     }
     // Runs until state 4 returns; the value it left.
@@ -271,6 +271,7 @@ protected:
     std::vector<std::string> log;
     std::function<void(CSlgWorld&)> attackAct;
     std::function<void(CSlgWorld&)> endAct;
+    std::function<void(CSlgWorld&)> unitEndAct;
     int checkResult = -1;
 };
 
@@ -305,6 +306,54 @@ TEST_F(AiPhaseTest, TwiceActionRunsTheWholeTurnTwice)
     EXPECT_EQ(Only("check").size(), 2u);
     EXPECT_EQ(a->placement.actionState, unit_state::kAfter);
 }
+
+// An arrival restarts the walk over the side; a unit with TWICE_ACTION still acts exactly
+// twice, whether the arrival comes with its first or its second action, at the end of the
+// action or in the end-of-unit event, and wherever it stands in the list.
+struct ArrivalRow {
+    const char* name;
+    bool twiceFirst;   // the unit with the skill is first in the list
+    bool inUnitEnd;    // the arrival comes in the end-of-unit event, else at the end of the action
+    int action;        // the action of that unit during which someone arrives (1 or 2)
+};
+
+void PrintTo(const ArrivalRow& row, std::ostream* os) { *os << row.name; }
+
+class AiPhaseTwiceAction : public AiPhaseTest, public ::testing::WithParamInterface<ArrivalRow> {};
+
+TEST_P(AiPhaseTwiceAction, ExactlyTwoActionsWhateverArrivesAndWhen)
+{
+    const ArrivalRow& row = GetParam();
+    const int twice = row.twiceFirst ? 11 : 12;
+    const int other = row.twiceFirst ? 12 : 11;
+    CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
+    CMapUnit* b = AddFighter(run.world, 12, 1, 23, 100, 30, ai_type::NORMAL);
+    CMapUnit* u = row.twiceFirst ? a : b;
+    u->status.skills.emplace_back(skill::TWICE_ACTION, 1);
+    CScriptedAi* ai = Scripted(u, {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}});
+    Scripted(row.twiceFirst ? b : a, {{-1, -1, -1}, {-1, -1, -1}});
+    int seen = 0;
+    auto arrive = [&](CSlgWorld& w) {
+        if (w.GetVariable(world_var::kActingUnit) == twice && ++seen == row.action)
+            w.SetVariable(world_var::kEnemyArrived, 1);
+    };
+    (row.inUnitEnd ? unitEndAct : endAct) = arrive;
+    Start();
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_EQ(ai->thinks, 2);
+    EXPECT_EQ(Only("end " + std::to_string(twice)).size(), 2u);
+    EXPECT_EQ(Only("end " + std::to_string(other)).size(), 1u);
+    EXPECT_EQ(u->placement.actionState, unit_state::kAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, AiPhaseTwiceAction,
+                         ::testing::Values(ArrivalRow{"SecondFirstActionEnd", false, false, 1},
+                                           ArrivalRow{"SecondFirstActionEndEvent", false, true, 1},
+                                           ArrivalRow{"SecondSecondActionEnd", false, false, 2},
+                                           ArrivalRow{"SecondSecondActionEndEvent", false, true, 2},
+                                           ArrivalRow{"FirstFirstActionEnd", true, false, 1},
+                                           ArrivalRow{"FirstFirstActionEndEvent", true, true, 1}),
+                         [](const ::testing::TestParamInfo<ArrivalRow>& info) { return std::string(info.param.name); });
 
 TEST_F(AiPhaseTest, TwiceAttackEnemyMayMoveAfterAnAttackInPlaceButNotAttackAgain)
 {

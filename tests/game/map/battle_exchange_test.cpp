@@ -365,6 +365,28 @@ TEST_F(ExchangeTest, MagicReleaseBoostIsGoneAfterRun)
     EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
 }
 
+// A defender's supporter takes the hit: the attack is redone against the supporter, and the
+// release goes with it whole, its boost, its EN and its place in the record.
+TEST_F(ExchangeTest, MagicReleaseStaysWholeWhenTheSupporterTakesTheHit)
+{
+    WithSupporters();
+    x.entries[1].weapon = reaction::kNone;
+    x.entries[2].unit = nullptr;
+    Possess(a, skill::MAGICRELEASE);
+    a->status.battle[CBattleValues::kTough] = 100;
+    Roll(1);    // the attack hits the defender
+    Roll(100);  // no critical
+    Roll(100);  // the supporter's round: no critical
+    Run();
+    EXPECT_EQ(S(3).unit, t);
+    EXPECT_EQ(S(0).action.damage, 55);  // power 110, halved as a defence
+    EXPECT_TRUE(S(0).action.HasActivatedSkill(skill::MAGICRELEASE));
+    EXPECT_EQ(S(0).action.skillEn, 5);
+    EXPECT_EQ(x.releaseSide, 0);
+    EXPECT_EQ(wa->definition.power, 100);
+    EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
+}
+
 TEST_F(ExchangeTest, ConditionWeaponDrainsEn)
 {
     x.entries[1].weapon = reaction::kNone;

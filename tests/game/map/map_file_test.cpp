@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
 namespace {
@@ -79,6 +81,36 @@ TEST(MapFile, StartCellAndUnlinkedCells)
     EXPECT_FALSE(map.GetCellPos(2, &x, &y, false));
     ASSERT_TRUE(map.GetCellPos(1, &x, &y, true));
     EXPECT_EQ(x, 64 + map.X());
+}
+
+// A link that does not lead back is accepted (moves along it keep the unit and its picture
+// together) and logged, once per file with the number of such links and the first of them.
+TEST(MapFile, OneWayLinksAreLogged)
+{
+    // The lines about links; the sample's missing sprite file is logged too.
+    auto linkLines = [](const testfixture::ScopedLogCapture& log) {
+        std::vector<std::string> out;
+        for (const std::string& line : log.Texts())
+            if (line.find("link") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    CSlgMap map;
+    {
+        testfixture::ScopedLogCapture log;
+        ASSERT_TRUE(map.LoadText(MapText(3, ThreeInALine()), "both ways"));
+        EXPECT_TRUE(linkLines(log).empty());
+    }
+    testfixture::ScopedLogCapture log;
+    // 1 leads right to 2 and 2 leads down to 0, neither back.
+    const std::string chips = Chip(0, Links(-1, -1, 1, -1)) + Chip(1, Links(0, -1, 2, -1)) + Chip(2, Links(-1, -1, -1, 0));
+    ASSERT_TRUE(map.LoadText(MapText(3, chips), "one way"));
+    EXPECT_EQ(map.GetCell(1)->terrain.links[3], 2);
+    const std::vector<std::string> lines = linkLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("one way"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("2 links"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("cell 1"), std::string::npos) << lines[0];
 }
 
 TEST(MapFile, LineEndsAndComments)

@@ -50,7 +50,15 @@ public:
     void SetCursorVisible(bool value) override { cursorVisible = value; }
     bool IsDragSuspended() const override { return dragSuspended; }
     void SetDragSuspended(bool value) override { dragSuspended = value; }
-    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
+    // A glide ends at once when asked to (the status pages wait for theirs), else never.
+    void MoveCursor(int px, int py, int, orvascoEngine::function_callback<void()> done) override
+    {
+        if (!glidesEndAtOnce)
+            return;
+        x = px;
+        y = py;
+        done.Invoke();
+    }
     bool IsKeyPushed(int code) override { return pushedKeys.count(code) != 0; }
 
     int buttons[3] = {0, 0, 0};
@@ -58,6 +66,7 @@ public:
     bool cursorVisible = true;
     bool dragSuspended = false;
     bool mousePaused = false;
+    bool glidesEndAtOnce = false;
     int x = 0, y = 0;
     std::set<int> pushedKeys;
 };

@@ -4,11 +4,14 @@
 
 #include "battle_fixture.h"
 #include "engine/core/sjis_text.h"
+#include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
+#include "game/map/command/command_states.h"
 #include "game/map/core_commands.h"
 #include "game/map/effect_layer.h"
 #include "game/map/event_states.h"
 #include "game/map/flow_states.h"
+#include "game/map/status_panel_state.h"
 #include "game/map/turn_display.h"
 
 namespace VDR::test {
@@ -161,6 +164,25 @@ TEST(TurnDisplayTest, InfoTextLinesAndTurnChild)
 }
 
 // --- events and commands ---
+
+// The effect layers of a cell are its children from key 3 on, without a gap; the first free
+// one is 3 plus their count.
+TEST(CellEffectLayers, CountTheChildrenFromKeyThreeUpToTheFirstGap)
+{
+    struct Row {
+        std::vector<int> keys;
+        int count;
+    };
+    const Row rows[] = {
+        {{}, 0}, {{0, 2}, 0}, {{0, 2, 3}, 1}, {{0, 2, 3, 4, 6}, 2}, {{3, 4, 5}, 3}, {{0, 4, 5}, 0},
+    };
+    for (const Row& row : rows) {
+        CMapCell cell;
+        for (int key : row.keys)
+            cell.AddChild(new CGuiObject(), key);
+        EXPECT_EQ(CountCellEffectLayers(cell), row.count) << row.keys.size() << " children";
+    }
+}
 
 class FlowTest : public ::testing::Test {
 protected:
@@ -453,6 +475,40 @@ TEST_F(PlayerPhaseTest, TheTurnMenusPhaseEndReturnsMinusOne)
     EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
     EXPECT_EQ(world.valueStack, std::deque<int>{-1});
     EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 0);
+}
+
+// The player phase's status panel (51) and the unit status pages (35) it opens, both the real
+// states: the pages leave 1 for their caller, and the panel takes it off, so nothing stays on
+// the value stack for the rest of the map.
+TEST_F(PlayerPhaseTest, TheStatusPanelAndItsPagesLeaveTheValueStackAsTheyFoundIt)
+{
+    CGuiDef defs;
+    ASSERT_TRUE(defs.Parse("<interface>"
+                           "<panel name=\"EASYSTATUS_DETAIL\"><widget name=\"STATUS\"><panel name=\"E\"/></widget>"
+                           "<widget name=\"JOUTAI\"><panel name=\"E\"/></widget><widget name=\"ENGO\"><panel name=\"E\"/></widget>"
+                           "<widget name=\"SPIRITS\"><panel name=\"E\"/></widget></panel>"
+                           "<panel name=\"E\"></panel><panel name=\"UNKNOWN_STATUS1\"></panel>"
+                           "<panel name=\"CHARA_STATUS\"></panel></interface>"));
+    world.guiDef = &defs;
+    auto panel = MakePanelState(map_state::kStatusPanel, world);
+    ASSERT_TRUE(static_cast<CStatusPanel*>(panel.get())->Build(defs));
+    host.table->Insert(map_state::kStatusPanel, panel);
+    auto pages = MakeCommandState(kUnitStatusPagesState, world);
+    pages->Reset(world);
+    host.table->Insert(kUnitStatusPagesState, pages);
+    host.input.glidesEndAtOnce = true;
+    world.FindUnit(3)->placement.revealed = 1;
+    // Twice: a result left over would pile up.
+    for (int look = 0; look < 2; ++look) {
+        Click(0, 2, 3);  // the enemy: its status panel
+        ASSERT_EQ(host.stack->TopSceneId(), map_state::kStatusPanel);
+        Click(0, 2, 3);  // a left click: its status pages
+        ASSERT_EQ(host.stack->TopSceneId(), kUnitStatusPagesState);
+        Click(1, 2, 3);  // a right click closes the pages, and the panel with them
+        EXPECT_EQ(host.stack->TopSceneId(), 3);
+        EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";
+    }
+    world.guiDef = nullptr;
 }
 
 TEST_F(PlayerPhaseTest, TheForecastPanelFollowsTheUnitUnderTheCursor)

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "battle_fixture.h"
+#include "game/gui/bgm_player.h"
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
 
@@ -233,8 +234,10 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     CSlgScene* r = MakeScene({-1});
     CSlgWorld& w = r->World();
     ASSERT_EQ(r->GetState(), slg_scene_state::kResumed);
-    // The defeated computer unit stays out; the others stand on their cells.
+    // The defeated computer unit stays out, its weapon with it; the others stand on their cells.
     EXPECT_EQ(w.FindUnit(12), nullptr);
+    EXPECT_EQ(w.FindWeapon(1012), nullptr);
+    EXPECT_NE(w.FindWeapon(1011), nullptr);
     ASSERT_NE(w.FindUnit(11), nullptr);
     EXPECT_EQ(w.GetCell(15)->unitId, 11);
     EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(15)->FindChild(CMapCell::kUnitLayer)), 11);
@@ -243,6 +246,40 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     ASSERT_NE(w.BattleData(), nullptr);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA1"), 2);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA2"), -1);
+}
+
+// The continue file keeps the track that plays when the map is saved; the resumed map plays it
+// again, and a map saved in silence resumes in silence.
+TEST_F(SlgSceneTest, AResumedMapPlaysTheTrackThatPlayedWhenItWasSaved)
+{
+    CBgmPlayer player{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>()};
+    caller.musicPlayer = &player;
+    for (int track : {6, -1}) {
+        player.Stop();
+        if (track >= 0) {
+            player.Load(track);
+            player.Play();
+        }
+        CSlgScene* s = MakeScene({0, 5});
+        AddSides(s->World());
+        ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+        player.Stop();
+        player.Load(2);  // what the scene before the resume left selected, not playing
+
+        CSlgScene* r = MakeScene({-1});
+        ASSERT_EQ(r->GetState(), slg_scene_state::kResumed);
+        EXPECT_EQ(r->World().musicNumber, track);
+        for (int f = 0; f < 3; ++f)
+            Frame();
+        if (track >= 0) {
+            EXPECT_EQ(player.GetTrack(), track);
+            EXPECT_EQ(player.GetState(), CBgmPlayer::Playing);
+        } else {
+            EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
+        }
+        services.FinishFade();
+    }
+    caller.musicPlayer = nullptr;
 }
 
 TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "engine/files/save_archive.h"
 #include "game/gui/script_commands.h"
+#include "game/map/ai_strategies.h"
 #include "game/map/unit_param_command.h"
 #include "game/map/world.h"
 #include "map_doubles.h"
@@ -199,8 +200,42 @@ TEST_F(CommandFixture, ActionBuildsAStrategyThroughTheFactory)
     a->ai->ExportParams(&r);
     EXPECT_EQ(r.type, 5);
     EXPECT_EQ(r.params, (std::vector<std::int32_t>{2, 1, 7}));
-    Run(1, unit_param::ACTION, 40, {});
-    EXPECT_EQ(a->ai, nullptr);  // a type the factory does not know leaves none
+}
+
+// A strategy the factory cannot build (an unknown type, or too few parameters for its type)
+// never leaves a unit without one: the player's own for side 0, standing still for the others.
+TEST_F(CommandFixture, ActionThatBuildsNothingFallsBackBySide)
+{
+    CAiFactory real;
+    struct Row {
+        const char* name;
+        IAiFactory* factory;
+        int side;
+        int type;
+        std::vector<std::int32_t> values;
+        int expected;
+    };
+    const Row rows[] = {
+        {"unknown type, enemy", &factory, 1, 40, {}, ai_type::NO},
+        {"unknown type, neutral", &factory, 2, -3, {}, ai_type::NO},
+        {"unknown type, player", &factory, 0, 40, {}, ai_type::PLAYER},
+        {"WAIT without its count, enemy", &real, 1, ai_type::WAIT, {}, ai_type::NO},
+        {"NORMAL_EVAL short, player", &real, 0, ai_type::NORMAL_EVAL, {0, 0, -1}, ai_type::PLAYER},
+        {"FIELD_EVAL short, neutral", &real, 2, ai_type::FIELD_EVAL, {1, 2, 3, 4, 5, 6}, ai_type::NO},
+        {"WALL needs no parameters", &real, 1, ai_type::WALL, {}, ai_type::WALL},
+    };
+    for (const Row& row : rows) {
+        CSlgWorld w;
+        test::BuildMap(&w, test::Line(2));
+        w.aiFactory = row.factory;
+        CMapUnit* u = Unit(&w, 1, row.side, 0);
+        u->SetAi(std::make_unique<test::CRecordingAi>(ai_type::NORMAL, std::vector<std::int32_t>{}));
+        CChangeUnitParamCommand(1, unit_param::ACTION, row.type, row.values).Execute(w);
+        ASSERT_NE(u->ai, nullptr) << row.name;
+        CAiParamRecord r;
+        u->ai->ExportParams(&r);
+        EXPECT_EQ(r.type, row.expected) << row.name;
+    }
 }
 
 TEST_F(CommandFixture, UnknownTargetAndStateKindChangeNothing)

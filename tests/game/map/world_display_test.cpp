@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/ref_ptr.h"
+#include "engine/files/save_archive.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
@@ -15,6 +16,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
+#include "game/map/item_hooks.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "map_doubles.h"
@@ -266,6 +268,43 @@ TEST_F(ResumeFixture, EnemyTrainingRaisesACopyOnlyOnce)
     progress.SetFlag("HANDOVER", 0);
     world.ReloadBattleData();
     EXPECT_LT(a->status.battle[CBattleValues::kHp], hp);
+}
+
+// What a unit carries is applied on a resume as placement applies it: the status items raise
+// the rebuilt values, while the upkeep items (the phase start's healing, EN and morale) are
+// already in the saved figures. Resuming one file twice gives the same unit.
+TEST_F(ResumeFixture, ResumingTwiceGivesTheSameUnitFieldForField)
+{
+    CItemRegistry items;
+    items.Load("no_item_icons.xml");
+    items.SetUnitHooks(&ItemUnitHooks());
+    world.databases.items = &items;
+    CMapUnit* a = Enemy(1, 0);
+    // OTSU (a status item), EARRING, KESTREL, RUNEHAND (upkeep items).
+    a->status.items = {{5, 0}, {15, 1}, {18, 2}, {22, 3}};
+    a->status.used[CBattleValues::kHp] = 400;
+    a->status.used[CBattleValues::kEn] = 30;
+    a->status.morale = 90;
+    auto bytes = [&] {
+        orvascoEngine::CSaveArchive ar;
+        ar.SetStoring(true);
+        a->Serialize(&ar);
+        return *ar.GetBuffer();
+    };
+    world.ReloadBattleData();
+    const std::vector<std::uint8_t> first = bytes();
+    EXPECT_EQ(a->status.used[CBattleValues::kHp], 400);
+    EXPECT_EQ(a->status.used[CBattleValues::kEn], 30);
+    EXPECT_EQ(a->status.morale, 90);
+    const int hp = a->status.battle[CBattleValues::kHp];
+    for (int again = 0; again < 2; ++again) {
+        world.ReloadBattleData();
+        EXPECT_EQ(bytes(), first) << "resume " << again + 2;
+    }
+    // The status item is on the rebuilt maximum.
+    a->status.items = {{15, 1}};
+    world.ReloadBattleData();
+    EXPECT_EQ(a->status.battle[CBattleValues::kHp], hp - 500);
 }
 
 TEST(RosterTraining, LevelsRiseWithinZeroToTen)

@@ -188,6 +188,23 @@ TEST_F(WalkTest, AClickMidWalkPutsTheUnitOnTheDestination)
     EXPECT_TRUE(world.valueStack.empty());
 }
 
+// A one-way link: the move area reaches the cell through it, the way back does not exist, so
+// the route holds only its end marker. The unit, its picture and both cells still agree.
+TEST_F(WalkTest, AMoveWhoseRouteCannotBeTracedStillPutsThePictureOnTheDestination)
+{
+    Place(3);
+    world.GetCell(2)->terrain.links[1] = -1;  // 1 leads to 2, 2 not back to 1
+    const auto states = Walk(2);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(mover->placement.cell, 2);
+    EXPECT_EQ(world.GetCell(2)->unitId, 1);
+    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(world.GetCell(0)->unitId, -1);
+    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(sprite->GetState(), 1);
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
 // The MOVE command: area, a scripted destination choice, route, walk and a scripted second ring.
 class MoveCommandTest : public WalkTest {
 protected:

@@ -15,6 +15,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/command/command_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
 #include "game/map/effect_layer.h"
@@ -50,6 +51,7 @@ std::string SortieDefinitions(const testfixture::TempFolder& folder, bool withPa
     if (withPanel)
         text += "<panel name=\"PANEL_SALLY_SELECT\"><widget name=\"PANEL_SYUTSUGEKI\"><panel name=\"PLACES\"/>"
                 "</widget></panel>";
+    text += "<panel name=\"CHARA_STATUS\"></panel>";
     text += "<panel name=\"YESNO\"><widget name=\"YES\"><button name=\"BTN\"/></widget>"
             "<widget name=\"NO\"><button name=\"BTN\"/></widget></panel></interface>";
     return text;
@@ -146,10 +148,10 @@ struct SortieStateTest : ::testing::Test {
         GlobalTables().charaIds.Set(key, id);
     }
     // Required, fixed, cells, centre, maximum as the map script pushes them.
-    void Open(const std::vector<int>& required, const std::vector<int>& cells, int maximum)
+    void Open(const std::vector<int>& required, const std::vector<int>& cells, int maximum,
+              const std::vector<int>& fixed = {})
     {
         ASSERT_NE(state, nullptr);
-        const std::vector<int> fixed;
         for (const auto* list : {&required, &fixed, &cells}) {
             world.PushValue(-1);
             for (auto it = list->rbegin(); it != list->rend(); ++it)
@@ -391,6 +393,82 @@ TEST_F(SortieStateTest, TheButtonWaitsForAPlacedUnit)
     Frames(2);
     EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
     EXPECT_EQ(layer.FindChild(CEffectLayer::kDialogKey), nullptr);
+}
+
+// Where nothing can be placed (no reserve, every place taken by fixed units or none free, or
+// a maximum of 0), the sortie button still starts the map; where a unit could be placed, it
+// waits for one.
+struct StartRow {
+    const char* name;
+    bool ownSecond;  // a second character is owned: a reserve unit
+    std::vector<int> cells;
+    int maximum;
+    bool starts;
+};
+
+void PrintTo(const StartRow& row, std::ostream* os) { *os << row.name; }
+
+class SortieStartTest : public SortieStateTest, public ::testing::WithParamInterface<StartRow> {};
+
+TEST_P(SortieStartTest, WhenNothingCanBePlacedThePlayerCanStillStart)
+{
+    const StartRow& row = GetParam();
+    Build(true);
+    CMapUnit* fixed = test::PlaceUnit(&world, 5, unit_side::kPlayer, 0);
+    fixed->status.id = 1;
+    progress.AddId(1);
+    if (row.ownSecond)
+        progress.AddId(2);
+    Open({}, row.cells, row.maximum, {5});
+    ASSERT_EQ(state->GetState(), CSortieState::kSelecting);
+    SortieButton()->OnDecide(world);
+    Frames(1);
+    if (!row.starts) {
+        EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
+        return;
+    }
+    ASSERT_EQ(state->GetState(), CSortieState::kAsking);
+    auto* dialog = static_cast<CYesNoDialog*>(layer.YesNoDialog());
+    static_cast<CButton*>(dialog->Panel()->FindChild("YES"))->OnDecide(world);
+    Frames(4);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(world.playerIds, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(world.FindUnit(kTopId), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SortieStartTest,
+    ::testing::Values(StartRow{"NoReserveOnlyAFixedUnit", false, {1, 2}, 2, true},
+                      StartRow{"NoReserveMaximumZero", false, {1, 2}, 0, true},
+                      StartRow{"AReserveUnitMaximumZero", true, {1, 2}, 0, true},
+                      StartRow{"AReserveUnitNoPlacementCell", true, {}, 2, true},
+                      StartRow{"AReserveUnitAndAFreeCell", true, {1, 2}, 2, false}),
+    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+
+// SPEC opens the real status pages; closing them leaves the value stack as it was.
+TEST_F(SortieStateTest, TheStatusPagesLeaveNothingOnTheStack)
+{
+    world.guiDef = &definitions;
+    Build(true);
+    auto pages = MakeCommandState(35, world);
+    pages->Reset(world);
+    host->table->Insert(35, pages);
+    host->input.glidesEndAtOnce = true;
+    progress.AddId(1);
+    Open({}, {4, 5}, 2);
+    listAnswer = kTopId;
+    Click(0, 4);
+    ASSERT_EQ(world.GetCell(4)->unitId, kTopId);
+    for (int look = 0; look < 2; ++look) {
+        Click(0, 4);
+        Item("SPEC");
+        ASSERT_EQ(host->stack->TopSceneId(), 35);
+        Click(1, 4);
+        EXPECT_EQ(host->stack->TopSceneId(), 54);
+        EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";
+        EXPECT_FALSE(host->input.locked);
+    }
+    world.guiDef = nullptr;
 }
 
 TEST_F(SortieStateTest, WithoutItsPanelTheSortieGoesWithThePlacedUnits)

@@ -211,10 +211,16 @@ TEST_F(EffectScriptTest, CellEffectsTakeTheFirstFreeKeyFromThree)
     Run(CEffectAddMapCommand(), {5, 3, 7, 0, 1});
     EXPECT_EQ(cell->FindChild(4), layer.FindEffect(1)->object);
     EXPECT_EQ(layer.FindEffect(1)->host, cell);
-    // A missing unit changes nothing.
+    // A missing unit or cell attaches nothing, but the effect is reset first (a hidden clip
+    // shows again).
     Load(2, "SPARK");
-    Run(CEffectAddMapCommand(), {0, 0, 77, 1, 2});
-    EXPECT_EQ(layer.FindEffect(2)->host, nullptr);
+    for (std::initializer_list<int> missing : {std::initializer_list<int>{0, 0, 77, 1, 2}, {0, 0, 99, 0, 2}}) {
+        Run(CEffectCtrlCommand(), {0, 1, 2});
+        ASSERT_FALSE(layer.FindEffect(2)->object->IsVisible());
+        Run(CEffectAddMapCommand(), missing);
+        EXPECT_EQ(layer.FindEffect(2)->host, nullptr);
+        EXPECT_TRUE(layer.FindEffect(2)->object->IsVisible());
+    }
     Run(CEffectCtrlCommand(), {0, 1, 1});
     EXPECT_FALSE(layer.FindEffect(1)->object->IsVisible());
     Run(CEffectCtrlCommand(), {0, 0, 1});

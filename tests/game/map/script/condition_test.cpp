@@ -9,6 +9,7 @@
 #include "game/map/world.h"
 #include "data_root.h"
 #include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {
@@ -382,6 +383,64 @@ TEST(ConditionTest, BrokenTextKeepsWhatCameBefore)
     const std::string full = R"(<or><and><chara id="BOSS" type="HP" value="50"/><death_live phase="ENEMY"><chara id="GRUNT"/></death_live></and><not><victory type="EXPERT"/></not><battle id="HERO" kind="DAMAGE" value="3"/></or>)";
     for (size_t n = 0; n <= full.size(); ++n)
         CondParse(*w.data, full.substr(0, n))->Evaluate(w.world);
+}
+
+// A list that names itself (directly, or through the victory test, which asks the lose list
+// first) answers false where it meets itself, and says so once.
+TEST(ConditionTest, AListMetAgainWhileItIsCheckedAnswersFalse)
+{
+    struct Row {
+        const char* name;
+        int list;  // the list the text goes into: 0 victory, 1 lose, 2 expert
+        std::string text;
+        int turn;
+        bool expected;
+        const char* logged;
+    };
+    const std::vector<Row> rows = {
+        // Lost after turn 10 unless won: the victory test inside asks the lose list again.
+        {"lose unless won, turn 11", 1, R"(<phase cond="GT" turn="11"/><not><victory type="VICTORY"/></not>)", 11,
+         true, "LOSE"},
+        {"lose unless won, turn 5", 1, R"(<phase cond="GT" turn="11"/><not><victory type="VICTORY"/></not>)", 5,
+         false, nullptr},
+        {"lose names lose", 1, R"(<victory type="LOSE"/>)", 1, false, "LOSE"},
+        {"not lose in lose", 1, R"(<not><victory type="LOSE"/></not>)", 1, true, "LOSE"},
+        {"expert names expert", 2, R"(<or><victory type="EXPERT"/><flag name="COUNT" value="0"/></or>)", 1, true,
+         "EXPERT"},
+        {"victory names victory", 0, R"(<victory type="VICTORY"/>)", 1, false, "VICTORY"},
+    };
+    for (const Row& row : rows) {
+        ConditionWorld w;
+        w.world.SetVariable(world_var::kTurn, row.turn);
+        std::vector<std::unique_ptr<CSlgCondition>>* lists[] = {&w.data->victoryList, &w.data->loseList,
+                                                                &w.data->expertList};
+        lists[row.list]->push_back(CondParse(*w.data, row.text));
+        // The victory list of the first rows holds when the turn is 20.
+        if (row.list == 1)
+            w.data->victoryList.push_back(CondParse(*w.data, R"(<phase turn="20"/>)"));
+        testfixture::ScopedLogCapture log;
+        bool answers[2];
+        for (bool& answer : answers) {
+            answer = row.list == 0   ? w.data->CheckVictory(&w.world)
+                     : row.list == 1 ? w.data->CheckLose(&w.world)
+                                     : w.data->CheckExpert(&w.world);
+        }
+        EXPECT_EQ(answers[0], row.expected) << row.name;
+        EXPECT_EQ(answers[1], row.expected) << row.name << ": the second check";
+        if (!row.logged) {
+            EXPECT_TRUE(log.Texts().empty()) << row.name;
+            continue;
+        }
+        ASSERT_EQ(log.Texts().size(), 1u) << row.name;
+        EXPECT_NE(log.Texts()[0].find(row.logged), std::string::npos) << row.name << ": " << log.Texts()[0];
+    }
+    // Won at turn 20: the lose list of the first row no longer holds.
+    ConditionWorld w;
+    w.world.SetVariable(world_var::kTurn, 20);
+    w.data->loseList.push_back(CondParse(*w.data, rows[0].text));
+    w.data->victoryList.push_back(CondParse(*w.data, R"(<phase turn="20"/>)"));
+    EXPECT_FALSE(w.data->CheckLose(&w.world));
+    EXPECT_TRUE(w.data->CheckVictory(&w.world));
 }
 
 } // namespace
