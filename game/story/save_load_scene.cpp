@@ -308,6 +308,25 @@ void CSaveLoadScene::RefuseDamaged(int slot)
 
 void CSaveLoadScene::ClearMessage() { Show(m_message, false); }
 
+int CSaveLoadScene::LoadSelected()
+{
+    const int slot = m_context.variables[CSaveLoadContext::kVarSlot];
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data)
+        return 0;
+    const bool listedDamaged = m_context.damaged.count(slot) != 0;
+    if (!listedDamaged && LoadFromSlot(data->Progress(), slot, Folder()) == 1)
+        return 1;
+    // A file that vanished since the list was made leaves the scene as it was.
+    std::string path;
+    SaveSlotFileName(Folder(), slot, &path);
+    CProgressSummary unused;
+    if (!listedDamaged && ReadSaveFile(path, &unused) != 2)
+        return 0;
+    RefuseDamaged(slot);
+    return -1;
+}
+
 void CSaveLoadScene::SelectPage(int page)
 {
     m_page = page;
@@ -537,18 +556,8 @@ void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext
             SaveSelected(ctx);
         return;
     }
-    IGameDataRoot* data = GameDataOf(m_context);
-    if (!data)
+    if (LoadSelected() != 1)
         return;
-    if (m_context.damaged.count(selected) || LoadFromSlot(data->Progress(), selected, Folder()) != 1) {
-        // A file that vanished since the list was made leaves the scene as it was.
-        std::string path;
-        SaveSlotFileName(Folder(), selected, &path);
-        CProgressSummary unused;
-        if (m_context.damaged.count(selected) || ReadSaveFile(path, &unused) == 2)
-            RefuseDamaged(selected);
-        return;
-    }
     m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kRunnerScene : -1;
     m_fade.FadeOut(kStoryFadeFrames);
     if (ctx.musicPlayer)
@@ -570,23 +579,15 @@ void CSaveLoadScene::OnChoiceButton(const ref_ptr<CGuiEvent>& event, CSceneConte
             m_choice->SetActive(false);
         return;
     }
-    IGameDataRoot* data = GameDataOf(m_context);
-    const int selected = m_context.variables[CSaveLoadContext::kVarSlot];
-    if (!data)
-        return;
-    if (m_context.damaged.count(selected) || LoadFromSlot(data->Progress(), selected, Folder()) != 1) {
-        std::string path;
-        SaveSlotFileName(Folder(), selected, &path);
-        CProgressSummary unused;
-        if (m_context.damaged.count(selected) || ReadSaveFile(path, &unused) == 2) {
-            // The choice closes so that the line under the list can be read.
-            SetState(kConfirmClosing);
-            if (m_choice)
-                m_choice->SetActive(false);
-            RefuseDamaged(selected);
-        }
-        return;
+    const int loaded = LoadSelected();
+    if (loaded < 0) {
+        // The choice closes so that the line under the list can be read.
+        SetState(kConfirmClosing);
+        if (m_choice)
+            m_choice->SetActive(false);
     }
+    if (loaded != 1)
+        return;
     m_context.PushValue(0);
     m_fade.FadeOut(kStoryFadeFrames);
     if (ctx.musicPlayer)

@@ -103,6 +103,9 @@ private:
     void RefuseDamaged(int slot);
     // Hides the message line.
     void ClearMessage();
+    // Loads the selected slot into the game: 1 loaded; 0 its file has gone (nothing happens);
+    // -1 it is damaged (the player is told, the file stays).
+    int LoadSelected();
     void Return(CSceneContext& ctx);
     std::string Folder() const;
 
