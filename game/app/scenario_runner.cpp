@@ -47,8 +47,11 @@ ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CC
     archive.SetStoring(false);
     CProgressStore scratch;
     CContinueMark read;
-    if (scratch.Load(&archive) != 0 || !host.CanResumeMap(&archive) || !ReadContinueMark(&archive, &read) ||
-        !host.Scenarios().Find(read.chapter))
+    std::int32_t worldBattle = -1;
+    // The map refuses a mark whose battle is not the one its world holds: so does this check,
+    // or the runner would send the map back to that file again and again.
+    if (scratch.Load(&archive) != 0 || !host.CanResumeMap(&archive, &worldBattle) ||
+        !ReadContinueMark(&archive, &read) || read.battle != worldBattle || !host.Scenarios().Find(read.chapter))
         return kContinueDamaged;
     if (mark)
         *mark = read;

@@ -27,8 +27,9 @@ public:
     // Empties the sound-effect cache and reads its list again.
     virtual void ReloadSeList() = 0;
     // The map battle's own check that the rest of a continue file (the world behind the
-    // progress record, read from the archive's read index on) can be resumed.
-    virtual bool CanResumeMap(orvascoEngine::ISaveArchive* archive) = 0;
+    // progress record, read from the archive's read index on) can be resumed; battle gets the
+    // battle number the world holds.
+    virtual bool CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle) = 0;
 };
 
 // The story host behind a context's game root; null when the root is not one.

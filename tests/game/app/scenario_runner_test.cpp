@@ -65,10 +65,12 @@ public:
     CProgressStore& Progress() override { return progress; }
     CScenarioTable& Scenarios() override { return scenarios; }
     void ReloadSeList() override { ++reloads; }
-    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override
+    // The world stands in as a marker (0x57: one the map can resume) and its battle number.
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle) override
     {
         std::int32_t marker = 0;
         archive->SerializeInt(&marker);
+        archive->SerializeInt(battle);
         return !archive->Failed() && marker == 0x57;
     }
     CProgressStore progress;
@@ -134,6 +136,8 @@ protected:
         bool cut = false;
         bool marked = true;
         std::int32_t lead = -1;
+        // The battle the world holds; -2: the mark's.
+        std::int32_t worldBattle = -2;
     };
     void WriteContinueFile(const ContinueFile& f)
     {
@@ -144,8 +148,9 @@ protected:
         orvascoEngine::CSaveArchive archive;
         archive.SetStoring(true);
         saved.Serialize(&archive);
-        std::int32_t marker = f.marker;
+        std::int32_t marker = f.marker, battle = f.worldBattle == -2 ? f.mark.battle : f.worldBattle;
         archive.SerializeInt(&marker);
+        archive.SerializeInt(&battle);
         if (f.marked)
             StoreContinueMark(&archive, f.mark);
         if (f.cut)
@@ -330,6 +335,7 @@ TEST_F(ScenarioRunnerTest, ContinueWithoutAResumableFileGoesBackToTheTitle)
         {"cut", true, {0, {0, 1}, 0x57, true}},
         {"without the mark of its map", true, {0, {0, 1}, 0x57, false, false}},
         {"marking a chapter the game does not have", true, {0, {99, 1}}},
+        {"marking another battle than its world holds", true, {0, MapOfC1(), 0x57, false, true, -1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
