@@ -438,6 +438,8 @@ def front_end_screens():
     for title, back in (("TITLE", "TITLE_BACK_G"), ("TITLE2", "TITLE2_BACK_G")):
         screens.append('<panel name="%s"><widget name="BACK"><symbol name="%s"/></widget>' % (title, back) +
                        label("CAPTION", "灯りのアッシュムーア", 150, 96, 36, "#FFE8B0") +
+                       # The game's note when the continue file cannot be resumed (hidden otherwise).
+                       label("NOTE", "", 95, 186, 18, "#FFC8A0") +
                        '<widget name="MENU"><panel name="MENU"/><pos x="220" y="236"/></widget></panel>')
     gui_file("data1/gui/title.xml", "data1/gui/symbol.xml", menu + screens)
 
@@ -595,7 +597,9 @@ def save_load_screens():
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("CAPTION", "記録", 30, 20, 28) +
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="20" y="60"/></widget>'
-            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>'
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>' +
+            # The game's line when a chosen slot cannot be loaded (hidden otherwise).
+            label("MESSAGE", "", 40, 450, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
     choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
               label("SAVE_T", "上書きして記録", 250, 207) +

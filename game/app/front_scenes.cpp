@@ -23,6 +23,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/symbol_manager.h"
+#include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {
@@ -241,25 +242,45 @@ void CTitleScene::OnInit(CSceneContext& ctx)
     ContinueSummary(continueButton, ctx);
 }
 
+const std::string& CTitleScene::DamagedContinueText()
+{
+    static const std::string text = Utf8ToSjis("中断したマップのデータが壊れていて、再開できません。");
+    return text;
+}
+
 void CTitleScene::ContinueSummary(CButton* button, CSceneContext& ctx)
 {
     std::string path;
     ContinueFilePath(&path);
     m_continuePresent = false;
+    m_continueDamaged = false;
     IStoryHost* host = StoryHostOf(ctx);
-    if (!host || !orvascoEngine::CArchiveFinder::FileExists(path))
+    auto* note = dynamic_cast<CTextObject*>(FindIn(m_title, "NOTE"));
+    if (note)
+        note->SetVisible(false);
+    if (!host)
         return;
-    orvascoEngine::CSaveArchive archive;
-    archive.SetStoring(false);
-    // A damaged file leaves the progress as it was and the button without a summary.
-    if (archive.Load(path) != 0 || host->Progress().Load(&archive) != 0) {
-        CErrorLog::Instance().Out("title: the continue file \"%s\" cannot be read", path.c_str());
+    CContinueMark mark;
+    const ContinueFileState state = ReadContinueFile(*host, path, &mark, nullptr, &host->Progress());
+    if (state == kContinueDamaged) {
+        // Left on the disk as it is; the player is told once the title shows.
+        CErrorLog::Instance().Out("title: the continue file \"%s\" cannot be resumed", path.c_str());
+        m_continueDamaged = true;
+        if (note) {
+            note->SetLabelText(DamagedContinueText());
+            note->RenderAntialias4x();
+            note->SetVisible(true);
+        } else if (CGameMain* root = GameMainOf(ctx)) {
+            root->ShowMessage(DamagedContinueText());
+        }
         return;
     }
+    if (state != kContinueWhole)
+        return;
     m_continuePresent = true;
     const CProgressSummary& summary = host->Progress().Summary();
-    CScenarioEntry* entry = host->Scenarios().Find(summary.ints[CProgressSummary::kScenario]);
-    // The runner's continue command takes the entry from the frame context.
+    // The map the file was saved on: the runner resumes exactly that one.
+    CScenarioEntry* entry = host->Scenarios().Find(mark.chapter);
     ctx.sharedEntry.Reset(entry);
     m_context.sharedEntry.Reset(entry);
     if (!button)

@@ -67,13 +67,18 @@ public:
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
-    // Reads the progress of the continue file (when there is one) into the progress store and
-    // describes it on the button's tooltip.
+    // Reads the progress of the continue file (when it can be resumed) into the progress store
+    // and describes the map it was saved on in the button's tooltip; a file that cannot be
+    // resumed is left as it is and the title's note says so.
     void ContinueSummary(CButton* button, CSceneContext& ctx);
     void OnFadeEnd(CSceneContext& ctx) { SetState(kFadeEnded); }
 
     int GetNextScene() const { return m_nextScene; }
     bool HasContinueFile() const { return m_continuePresent; }
+    // A continue file is there but cannot be resumed (cut, or of an older make).
+    bool ContinueFileDamaged() const { return m_continueDamaged; }
+    // The note the title shows when the continue file cannot be resumed (CP932).
+    static const std::string& DamagedContinueText();
     CGuiObject* GetTitleObject() const { return m_title; }
 
 private:
@@ -83,6 +88,7 @@ private:
 
     int m_nextScene = -1;
     bool m_continuePresent = false;
+    bool m_continueDamaged = false;
     bool m_jumpAsked = false;
     CGuiObject* m_title = nullptr;
     CFadeHandlerSlot m_fade;

@@ -243,7 +243,7 @@ void CGameMain::SetScenesActive(bool active)
 
 IGameInput* CGameMain::InputObject() { return m_input.get(); }
 
-bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive)
+bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle)
 {
     if (!archive)
         return false;
@@ -251,7 +251,10 @@ bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive)
     CAiFactory aiFactory;
     CSlgWorld world;
     world.aiFactory = &aiFactory;
-    return world.LoadWorld(archive);
+    if (!world.LoadWorld(archive))
+        return false;
+    *battle = world.GetVariable(world_var::kBattleNumber);
+    return true;
 }
 
 void CGameMain::HideTip()

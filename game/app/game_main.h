@@ -86,8 +86,9 @@ public:
     void SetFrameSkip(bool skip) { m_frameSkip = skip; }
     // Empties the sound-effect cache and reads its list again.
     void ReloadSeList() override;
-    // Whether the world record behind the progress record loads whole.
-    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override;
+    // Whether the world record behind the progress record loads whole (battle: its battle
+    // number).
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle) override;
     // The map battle sets it when a map ends.
     void SetEndFlag() { m_endFlag = 1; }
     std::uint8_t EndFlag() const { return m_endFlag; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
+#include "engine/files/archive_finder.h"
 #include "engine/files/save_archive.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_director.h"
@@ -22,9 +23,46 @@ constexpr int kRetryCount = 1;
 
 void Log(const char* text, int value) { CErrorLog::Instance().Out("scenario runner: %s (%d)", text, value); }
 
+std::string ContinueFilePathOf()
+{
+    std::string path;
+    ContinueFilePath(&path);
+    return path;
+}
+
 } // namespace
 
 IStoryHost* StoryHostOf(CSceneContext& ctx) { return dynamic_cast<IStoryHost*>(ctx.gameRoot.get()); }
+
+ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CContinueMark* mark,
+                                   CProgressSummary* saved, CProgressStore* live)
+{
+    if (!orvascoEngine::CArchiveFinder::FileExists(path))
+        return kContinueNone;
+    orvascoEngine::CSaveArchive archive;
+    if (archive.Load(path) != 0)
+        return kContinueDamaged;
+    // Checked whole on scratch objects first: the live progress changes only for a file that
+    // can be resumed.
+    archive.SetStoring(false);
+    CProgressStore scratch;
+    CContinueMark read;
+    std::int32_t worldBattle = -1;
+    // The map refuses a mark whose battle is not the one its world holds: so does this check,
+    // or the runner would send the map back to that file again and again.
+    if (scratch.Load(&archive) != 0 || !host.CanResumeMap(&archive, &worldBattle) ||
+        !ReadContinueMark(&archive, &read) || read.battle != worldBattle || !host.Scenarios().Find(read.chapter))
+        return kContinueDamaged;
+    if (mark)
+        *mark = read;
+    if (saved)
+        *saved = scratch.Summary();
+    if (live) {
+        archive.SetStoring(false);
+        live->Load(&archive);
+    }
+    return kContinueWhole;
+}
 
 bool CScenarioRunner::CanMake(int type, const char* what) const
 {
@@ -94,15 +132,21 @@ void CScenarioRunner::OnInit(CSceneContext& ctx)
         ctx.sharedEntry.Reset(m_entry);
         CallIntermission(ctx);
         break;
-    case kContinueMap:
-        m_entry = ctx.sharedEntry.get();
-        if (!CanMake(kSceneMapBattle, "map-battle")) {
+    case kContinueMap: {
+        // The map the file was saved on, whatever chapter its progress has moved on to.
+        CContinueMark mark;
+        if (!host || !CanMake(kSceneMapBattle, "map-battle") ||
+            ReadContinueFile(*host, ContinueFilePathOf(), &mark, nullptr, nullptr) != kContinueWhole) {
+            Log("no whole continue file to continue; back to the title", 0);
             ToTitle(ctx);
             break;
         }
+        m_entry = host->Scenarios().Find(mark.chapter);
+        ctx.sharedEntry.Reset(m_entry);
         ctx.PushValue(-1);
-        Call(kSceneMapBattle);
+        CallMap(mark);
         break;
+    }
     default:
         if (ISceneRequests* requests = GetSceneRequests())
             requests->ReturnScene();
@@ -134,7 +178,7 @@ void CScenarioRunner::Update(CSceneContext& ctx)
             return NextStep(ctx);
         ctx.PushValue(0);
         ctx.PushValue(step.number);
-        Call(kSceneMapBattle);
+        CallMap({m_entry->id, step.number});
         // A save made in the following intermission shows the chapter to come.
         if (IStoryHost* host = StoryHostOf(ctx))
             host->Progress().Summary().ints[CProgressSummary::kScenario] = host->Progress().GetNextScenario();
@@ -240,32 +284,34 @@ void CScenarioRunner::OnMapReturn(int battle, int result, CSceneContext& ctx)
         m_mode = kContinueMap;
     }
     ctx.PushValue(battle);
+    CallMap(m_map);
+}
+
+void CScenarioRunner::CallMap(const CContinueMark& map)
+{
+    m_map = map;
     Call(kSceneMapBattle);
 }
 
 bool CScenarioRunner::ReloadContinueFile(CSceneContext& ctx)
 {
     IStoryHost* host = StoryHostOf(ctx);
-    std::string path;
-    ContinueFilePath(&path);
-    orvascoEngine::CSaveArchive archive;
-    if (!host || archive.Load(path) != 0) {
-        CErrorLog::Instance().Out("scenario runner: cannot read the continue file \"%s\"; back to the title", path.c_str());
-        return false;
-    }
-    // Checked whole on scratch objects first: a file the map cannot resume would otherwise
-    // lose the live progress and be retried for ever.
-    archive.SetStoring(false);
-    CProgressStore scratch;
-    if (scratch.Load(&archive) != 0 || !host->CanResumeMap(&archive)) {
+    const std::string path = ContinueFilePathOf();
+    CContinueMark mark;
+    CProgressSummary saved;
+    if (!host || ReadContinueFile(*host, path, &mark, &saved, nullptr) != kContinueWhole) {
         CErrorLog::Instance().Out("scenario runner: the continue file \"%s\" does not load whole; back to the title",
                                   path.c_str());
         return false;
     }
-    archive.SetStoring(false);
-    host->Progress().Load(&archive);
-    CScenarioEntry* entry = host->Scenarios().Find(host->Progress().Summary().ints[CProgressSummary::kScenario]);
-    ctx.sharedEntry.Reset(entry);
+    // Only the map that has just ended, of this play, goes back to its file.
+    if (!ContinueFileIsOf(mark, saved, m_map.chapter, m_map.battle, &host->Progress().Summary())) {
+        CErrorLog::Instance().Out("scenario runner: the continue file \"%s\" is of another map or play; back to the "
+                                  "title", path.c_str());
+        return false;
+    }
+    ReadContinueFile(*host, path, nullptr, nullptr, &host->Progress());
+    ctx.sharedEntry.Reset(host->Scenarios().Find(mark.chapter));
     return true;
 }
 

@@ -5,12 +5,16 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "engine/core/archivable.h"
 #include "game/app/scene_base.h"
+#include "game/data/story_files.h"
 
 namespace VDR {
 
 class CProgressStore;
+struct CProgressSummary;
 class CScenarioEntry;
 class CScenarioTable;
 
@@ -23,12 +27,23 @@ public:
     // Empties the sound-effect cache and reads its list again.
     virtual void ReloadSeList() = 0;
     // The map battle's own check that the rest of a continue file (the world behind the
-    // progress record, read from the archive's read index on) can be resumed.
-    virtual bool CanResumeMap(orvascoEngine::ISaveArchive* archive) = 0;
+    // progress record, read from the archive's read index on) can be resumed; battle gets the
+    // battle number the world holds.
+    virtual bool CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle) = 0;
 };
 
 // The story host behind a context's game root; null when the root is not one.
 IStoryHost* StoryHostOf(CSceneContext& ctx);
+
+enum ContinueFileState : int { kContinueNone = 0, kContinueWhole = 1, kContinueDamaged = 2 };
+
+// Reads the continue file at path: whole when its progress (read into a scratch store), its
+// world (the host's check) and its mark are all there and the mark's chapter is in the
+// scenario table; damaged when it is there but not whole (a cut file, a file of an older
+// make without the mark). When whole: mark and saved get its mark and progress summary, and
+// when live is given the file's progress replaces live's; otherwise nothing changes.
+ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CContinueMark* mark,
+                                   CProgressSummary* saved, CProgressStore* live);
 
 class CScenarioRunner : public CScenePanel {
 public:
@@ -62,11 +77,16 @@ private:
     void Call(int type);
     void Jump(int type);
     // The retry of a map that had been resumed from the continue file: true when the file
-    // loaded whole and its progress replaced the live one.
+    // loaded whole, was saved on the map that has just ended in this play, and its progress
+    // replaced the live one.
     bool ReloadContinueFile(CSceneContext& ctx);
+    // Calls the map-battle scene for the map of mark (with the values already pushed).
+    void CallMap(const CContinueMark& map);
 
     int m_mode = 0;
     CScenarioEntry* m_entry = nullptr;
+    // The map the runner called last: what a continue file must name to be resumed after it.
+    CContinueMark m_map;
 };
 
 } // namespace VDR

@@ -3,6 +3,7 @@
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/map/effect_layer.h"
@@ -28,11 +29,13 @@ void LoadingArchive(CSaveArchive& ar, const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world)
+bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world,
+                        std::int32_t chapter)
 {
     CSaveArchive ar;
     {
-        // A dry run into new objects: nothing changes unless both records are whole.
+        // A dry run into new objects: nothing changes unless all three records are whole and the
+        // mark names the map.
         LoadingArchive(ar, bytes);
         CProgressStore probeStore;
         if (probeStore.Load(&ar) != 0)
@@ -40,6 +43,10 @@ bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* 
         CSlgWorld probeWorld;
         probeWorld.aiFactory = world.aiFactory;
         if (!probeWorld.LoadWorld(&ar))
+            return false;
+        CContinueMark mark;
+        if (!ReadContinueMark(&ar, &mark) || mark.battle != probeWorld.GetVariable(world_var::kBattleNumber) ||
+            (chapter != kAnyChapter && mark.chapter != chapter))
             return false;
     }
     LoadingArchive(ar, bytes);
@@ -63,6 +70,32 @@ bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory)
     world.aiFactory = aiFactory;
     CProgressStore store;
     return ReadContinueRecord(*ar.GetBuffer(), &store, world);
+}
+
+CContinueMark MapMarkOf(CSlgWorld& world)
+{
+    CContinueMark mark;
+    mark.chapter = world.sharedEntry ? world.sharedEntry->id : -1;
+    mark.battle = world.GetVariable(world_var::kBattleNumber);
+    return mark;
+}
+
+bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world)
+{
+    CSaveArchive ar;
+    ar.SetStoring(false);
+    if (ar.Load(path) != 0)
+        return false;
+    const CContinueMark map = MapMarkOf(world);
+    CSlgWorld probe;
+    probe.aiFactory = world.aiFactory;
+    CProgressStore saved;
+    if (!ReadContinueRecord(*ar.GetBuffer(), &saved, probe, map.chapter))
+        return false;
+    const CProgressStore* live = WorldProgress(world);
+    // The mark's chapter was compared above and its battle is the one the file's world holds.
+    return ContinueFileIsOf({map.chapter, probe.GetVariable(world_var::kBattleNumber)}, saved.Summary(), map.chapter,
+                            map.battle, live ? &live->Summary() : nullptr);
 }
 
 CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
@@ -196,8 +229,10 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
     CSaveArchive ar;
     ar.SetStoring(false);
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
-    if (ar.Load(m_continuePath) != 0 || !ReadContinueRecord(*ar.GetBuffer(), store, world)) {
-        Abort("the continue file is missing or damaged");
+    // The file must be of the chapter the map runs under: its battle list is that chapter's.
+    const std::int32_t chapter = world.sharedEntry ? world.sharedEntry->id : -1;
+    if (ar.Load(m_continuePath) != 0 || !ReadContinueRecord(*ar.GetBuffer(), store, world, chapter)) {
+        Abort("the continue file is missing, damaged or of another map");
         return;
     }
     world.SetVariable(world_var::kFreshStart, 0);
@@ -269,7 +304,20 @@ int CSlgScene::SaveInterruptedBattle()
         empty.Serialize(&ar);
     }
     world.SaveWorld(&ar);
+    StoreContinueMark(&ar, MapMarkOf(world));
     return ar.Save(m_continuePath);
+}
+
+void CSlgScene::RetireEndedMap(int result)
+{
+    CSlgWorld& world = m_context;
+    // Battle -1: the map goes back to the continue file (the in-map LOAD, the continue panel's
+    // SAVE, the L key), which must stay. Without a decided outcome the map was interrupted
+    // (the system menu's way to the title): its file is what CONTINUE resumes.
+    if (world.GetVariable(world_var::kBattleNumber) < 0 || (result != 0 && !m_decided))
+        return;
+    if (ContinueFileIsOfMap(m_continuePath, world))
+        RetireContinueFile(m_continuePath);
 }
 
 void CSlgScene::Process(CSceneContext& ctx)
@@ -309,6 +357,7 @@ void CSlgScene::Update(CSceneContext& ctx)
         world.PopValue();
         ctx.PushValue(result);
         ctx.PushValue(world.GetVariable(world_var::kBattleNumber));
+        RetireEndedMap(result);
         if (m_services)
             m_services->SetEndFlag();
         if (ctx.musicPlayer)

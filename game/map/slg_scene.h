@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/story_files.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/clip_state.h"
@@ -34,11 +35,23 @@ constexpr int kAbortKeyCode = 0x26;
 // The battle animation scene's type.
 constexpr int kBattleDemoSceneType = 10;
 
-// The continue file's bytes: the progress store's record, then the world's. Reads both into
-// store and world only when both are whole; otherwise nothing changes and false is returned.
-bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world);
-// Whether a continue file holds two whole records (the factory rebuilds the strategies).
+// Any chapter: ReadContinueRecord then does not compare the mark's chapter.
+inline constexpr std::int32_t kAnyChapter = INT32_MIN;
+
+// The continue file's bytes: the progress store's record, the world's, then the mark of the map
+// it was saved on. Reads store and world only when all three are whole, the mark names the
+// battle the world holds and (unless kAnyChapter) chapter; otherwise nothing changes and false
+// is returned.
+bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world,
+                        std::int32_t chapter = kAnyChapter);
+// Whether a continue file holds three whole records (the factory rebuilds the strategies).
 bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory);
+// The map a world runs as a continue file marks it: the current scenario entry's id (-1
+// without one) and the battle number.
+CContinueMark MapMarkOf(CSlgWorld& world);
+// Whether the continue file at path loads whole and was saved on the map that world runs, in
+// the play whose progress is live (the same lead and cycle).
+bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world);
 
 class CSlgScene : public CSceneBase<CSlgWorld> {
 public:
@@ -53,8 +66,11 @@ public:
     void Update(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;
 
-    // Writes the continue file: 0, or the file's failure code.
+    // Writes the continue file (with the mark of this map): 0, or the file's failure code.
     int SaveInterruptedBattle();
+    // The battle's outcome is decided (its victory or defeat clip plays): when the map then
+    // ends, other than by going back to the continue file, the file of this map is retired.
+    void NoteOutcomeDecided() { m_decided = true; }
     static void GetInterruptedBattlePath(std::string& path);
     // Where the continue file is read and written (tests point it elsewhere).
     void SetContinuePath(const std::string& path) { m_continuePath = path; }
@@ -83,6 +99,9 @@ private:
     // Ends the map as the L key does, after a start that could not be made.
     void Abort(const char* why);
     void FadeStep();
+    // At the map's end: removes the continue file when it is this map's and the map has ended
+    // for good (won, or decided and not sent back to the file).
+    void RetireEndedMap(int result);
 
     IMapServices* m_services;
     IGameInput* m_input = nullptr;
@@ -91,6 +110,7 @@ private:
     CEffectLayer* m_effectLayer = nullptr;  // child 1
     CSlgStateStack* m_stack = nullptr;      // child 2
     std::string m_continuePath;
+    bool m_decided = false;
 };
 
 } // namespace VDR

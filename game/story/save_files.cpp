@@ -43,6 +43,18 @@ const char* WriteFailureText(int code)
 
 bool IsSlot(int slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
+// Loads the store from the archive's read index: true when it was read whole and nothing
+// follows it (store unchanged otherwise).
+bool LoadsWhole(CProgressStore& store, CSaveArchive& archive)
+{
+    CProgressStore scratch;
+    if (scratch.Load(&archive) != 0 ||
+        archive.GetReadIndexValue() != static_cast<std::int32_t>(archive.GetBuffer()->size()))
+        return false;
+    archive.SetStoring(false);
+    return store.Load(&archive) == 0;
+}
+
 } // namespace
 
 void SaveSlotFileName(const std::string& folder, int slot, std::string* out)
@@ -99,9 +111,27 @@ int ReadSaveSummary(const std::string& path, CProgressSummary* summary)
     return 2;
 }
 
-void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries)
+int ReadSaveFile(const std::string& path, CProgressSummary* summary)
+{
+    std::int64_t size = DiskFileSize(path);
+    if (size < 0 || size > kMaxSaveFileBytes)
+        return 1;
+    CSaveArchive archive;
+    if (archive.Load(path) != 0)
+        return 2;
+    archive.SetStoring(false);
+    CProgressStore store;
+    if (!LoadsWhole(store, archive))
+        return 2;
+    *summary = store.Summary();
+    return 0;
+}
+
+void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamagedSlots* damaged)
 {
     summaries->clear();
+    if (damaged)
+        damaged->clear();
     std::vector<platform::FolderEntry> entries;
     if (!platform::FileSystem().ListFolder(orvascoEngine::NormalizePath(folder), &entries))
         return;
@@ -114,11 +144,19 @@ void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries)
                 CErrorLog::Instance().Out("save files: \"%s\" names no slot; skipped", entry.name.c_str());
             continue;
         }
-        if (summaries->count(slot))
+        if (summaries->count(slot) || (damaged && damaged->count(slot)))
             continue;
         auto summary = std::make_unique<CProgressSummary>();
-        if (ReadSaveSummary(folder + "\\" + entry.name, summary.get()) == 1) {
+        const int read = ReadSaveFile(folder + "\\" + entry.name, summary.get());
+        if (read == 1) {
             CErrorLog::Instance().Out("save files: \"%s\" is missing or too large; skipped", entry.name.c_str());
+            continue;
+        }
+        if (read == 2) {
+            // Listed as damaged, never as a game: what a cut file's first bytes say is not one.
+            CErrorLog::Instance().Out("save files: \"%s\" does not load whole; listed as damaged", entry.name.c_str());
+            if (damaged)
+                damaged->insert(slot);
             continue;
         }
         summaries->emplace(slot, std::move(summary));
@@ -158,7 +196,7 @@ int LoadFromSlot(CProgressStore& store, int slot, const std::string& folder)
     CSaveArchive archive;
     int read = archive.Load(path);
     archive.SetStoring(false);
-    if (read != 0 || store.Load(&archive) != 0) {
+    if (read != 0 || !LoadsWhole(store, archive)) {
         CErrorLog::Instance().Out("save files: \"%s\" cannot be loaded whole (%d); nothing loaded", path.c_str(), read);
         return 0;
     }

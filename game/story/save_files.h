@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "game/data/progress_store.h"
@@ -26,6 +27,8 @@ enum SaveFailure : int { kSaveNoFolder = 4, kSaveBadSlot = 5 };
 
 // The summaries of the used slots, by slot number.
 using CSaveSummaries = std::map<int, std::unique_ptr<CProgressSummary>>;
+// The slots whose files are there but do not load whole.
+using CDamagedSlots = std::set<int>;
 
 // folder, a backslash and the slot written with three digits and ".sav" ("savedata\005.sav").
 void SaveSlotFileName(const std::string& folder, int slot, std::string* out);
@@ -39,17 +42,25 @@ int SaveSlotOfName(const std::string& name);
 // large (summary untouched); 2 when it was cut or unreadable (summary holds what was read).
 int ReadSaveSummary(const std::string& path, CProgressSummary* summary);
 
-// Empties summaries and fills them from the files of folder itself (no sub-folders, no
-// archive entries). Names that are not a slot's are skipped and logged; the scan goes on.
-void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries);
+// Reads a save file whole, as a load would: 0 when the whole progress store is there and
+// nothing follows it (summary gets its summary); 1 when the file is missing or too large; 2
+// when it is damaged (cut, or not a save at all). summary changes only on 0.
+int ReadSaveFile(const std::string& path, CProgressSummary* summary);
+
+// Empties summaries (and damaged) and fills them from the files of folder itself (no
+// sub-folders, no archive entries): a file that loads whole gives its slot's summary, one that
+// does not puts the slot into damaged (logged) and gives no summary. Names that are not a
+// slot's are skipped and logged; the scan goes on.
+void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamagedSlots* damaged = nullptr);
 
 // Writes store into the file of slot, making folder when missing. The old file is replaced only
 // by a complete new one. 0, or the failure (logged with the path and the reason).
 int SaveToSlot(CProgressStore& store, int slot, const std::string& folder);
 
 // Loads the file of slot into store through the store's whole-file load, then gives the loaded
-// game its help topics back (ReAddHelpFlags). 1 when the file was read whole; 0 when it is
-// missing, too large, or damaged (logged): store is then unchanged.
+// game its help topics back (ReAddHelpFlags). 1 when the file was read whole (the whole store
+// and nothing after it); 0 when it is missing, too large, or damaged (logged): store is then
+// unchanged.
 int LoadFromSlot(CProgressStore& store, int slot, const std::string& folder);
 
 // The six one-time help topics that a loaded game may see again, in order.

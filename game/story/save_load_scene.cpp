@@ -80,6 +80,18 @@ const std::string& NotSavedText()
 
 } // namespace
 
+const std::string& DamagedSlotText()
+{
+    static const std::string text = orvascoEngine::Utf8ToSjis("（壊れた記録）");
+    return text;
+}
+
+const std::string& DamagedSlotMessage()
+{
+    static const std::string text = orvascoEngine::Utf8ToSjis("この記録は壊れているため、読み込めません。");
+    return text;
+}
+
 CSaveLoadContext::CSaveLoadContext() : symbols(std::make_unique<CSymbolManager>())
 {
     variables[kVarMode] = kSaveLoadFromInter;
@@ -89,14 +101,24 @@ CSaveLoadContext::CSaveLoadContext() : symbols(std::make_unique<CSymbolManager>(
 CSaveLoadContext::~CSaveLoadContext() = default;
 
 void FillSaveSlot(IPanel* row, const CProgressSummary* summary, int slot, const CScenarioTable* scenarios,
-                  bool showBarWhenEmpty, bool clearOnly)
+                  bool showBarWhenEmpty, bool clearOnly, bool damaged)
 {
     if (!row)
         return;
     SetText(Item(row, "DATA_NUMBER"), Padded(slot + 1, 3) + ".");
+    CGuiObject* bar = Item(row, "DATA_BAR");
+    if (damaged) {
+        ShowAll(row, false);
+        Show(Item(row, "DATA_NUMBER"), true);
+        Show(bar, true);
+        if (bar)
+            bar->SetActive(true);
+        SetText(Item(row, "HERONAME"), DamagedSlotText());
+        Show(Item(row, "HERONAME"), true);
+        return;
+    }
     const std::int32_t chapter = summary ? summary->ints[CProgressSummary::kScenario] : -1;
     const bool empty = !summary || (clearOnly && !(scenarios && IsClearChapter(*scenarios, chapter)));
-    CGuiObject* bar = Item(row, "DATA_BAR");
     if (empty) {
         ShowAll(row, false);
         Show(Item(row, "DATA_NUMBER"), true);
@@ -164,7 +186,7 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     }
     IStoryRoot* root = StoryRootOf(ctx);
     m_guiDef.LoadFile(root ? root->KeyValue("DATA") : std::string());
-    ScanSaveSlots(Folder(), &m_context.summaries);
+    ScanSaveSlots(Folder(), &m_context.summaries, &m_context.damaged);
     m_context.variables[CSaveLoadContext::kVarMode] = m_mode;
     m_context.variables[CSaveLoadContext::kVarNext] = -1;
 
@@ -181,6 +203,8 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     m_detail = dynamic_cast<CPanel*>(find("PANEL2"));
     m_pages = dynamic_cast<CCtrlPanel*>(find("PANEL1/PANEL"));
     m_veil = find("BLACK");
+    m_message = find("MESSAGE");
+    Show(m_message, false);
 
     GuiHandler slotHandler;
     slotHandler.BindMember(this, &CSaveLoadScene::OnSlotButton);
@@ -264,7 +288,43 @@ void CSaveLoadScene::FillSlot(int slot)
     auto it = m_context.summaries.find(slot);
     FillSaveSlot(Row(slot), it == m_context.summaries.end() ? nullptr : it->second.get(), slot,
                  data ? &data->Scenarios() : nullptr, m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding,
-                 m_mode == kSaveLoadForHandover);
+                 m_mode == kSaveLoadForHandover, m_context.damaged.count(slot) != 0);
+}
+
+void CSaveLoadScene::RefuseDamaged(int slot)
+{
+    // Nothing is removed or written: the file stays for whoever can mend it.
+    m_context.summaries.erase(slot);
+    if (m_context.damaged.insert(slot).second)
+        FillSlot(slot);
+    if (!m_message) {
+        if (IStoryRoot* root = StoryRootOf(m_context))
+            root->ShowMessage(DamagedSlotMessage());
+        return;
+    }
+    SetText(m_message, DamagedSlotMessage());
+    Show(m_message, true);
+}
+
+void CSaveLoadScene::ClearMessage() { Show(m_message, false); }
+
+int CSaveLoadScene::LoadSelected()
+{
+    const int slot = m_context.variables[CSaveLoadContext::kVarSlot];
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data)
+        return 0;
+    const bool listedDamaged = m_context.damaged.count(slot) != 0;
+    if (!listedDamaged && LoadFromSlot(data->Progress(), slot, Folder()) == 1)
+        return 1;
+    // A file that vanished since the list was made leaves the scene as it was.
+    std::string path;
+    SaveSlotFileName(Folder(), slot, &path);
+    CProgressSummary unused;
+    if (!listedDamaged && ReadSaveFile(path, &unused) != 2)
+        return 0;
+    RefuseDamaged(slot);
+    return -1;
 }
 
 void CSaveLoadScene::SelectPage(int page)
@@ -471,6 +531,7 @@ void CSaveLoadScene::SaveSelected(CSceneContext& ctx)
     if (!summary)
         summary = std::make_unique<CProgressSummary>();
     ReadSaveSummary(path, summary.get());
+    m_context.damaged.erase(slot);
     FillSlot(slot);
 }
 
@@ -485,16 +546,17 @@ void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     }
     if (!IsDecideEvent(event) || GetState() != kIdle)
         return;
+    ClearMessage();
     const int selected = m_context.variables[CSaveLoadContext::kVarSlot];
     if (m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding) {
-        if (m_context.summaries.count(selected))
+        // A damaged file is written over only when the player says so.
+        if (m_context.summaries.count(selected) || m_context.damaged.count(selected))
             OpenConfirmation(ctx);
         else
             SaveSelected(ctx);
         return;
     }
-    IGameDataRoot* data = GameDataOf(m_context);
-    if (!data || LoadFromSlot(data->Progress(), selected, Folder()) != 1)
+    if (LoadSelected() != 1)
         return;
     m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kRunnerScene : -1;
     m_fade.FadeOut(kStoryFadeFrames);
@@ -517,8 +579,14 @@ void CSaveLoadScene::OnChoiceButton(const ref_ptr<CGuiEvent>& event, CSceneConte
             m_choice->SetActive(false);
         return;
     }
-    IGameDataRoot* data = GameDataOf(m_context);
-    if (!data || LoadFromSlot(data->Progress(), m_context.variables[CSaveLoadContext::kVarSlot], Folder()) != 1)
+    const int loaded = LoadSelected();
+    if (loaded < 0) {
+        // The choice closes so that the line under the list can be read.
+        SetState(kConfirmClosing);
+        if (m_choice)
+            m_choice->SetActive(false);
+    }
+    if (loaded != 1)
         return;
     m_context.PushValue(0);
     m_fade.FadeOut(kStoryFadeFrames);
@@ -546,6 +614,7 @@ void CSaveLoadScene::OnPageButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     if (!IsDecideEvent(event))
         return;
     int page = event->value == 0 ? (m_page + kPages - 1) % kPages : (m_page + 1) % kPages;
+    ClearMessage();
     SelectPage(page);
     if (IStoryRoot* root = StoryRootOf(m_context))
         root->SetSaveListPage(page);

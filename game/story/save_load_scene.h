@@ -37,14 +37,20 @@ public:
     ~CSaveLoadContext() override;
 
     CSaveSummaries summaries;
+    // The slots whose files are there but do not load whole.
+    CDamagedSlots damaged;
     std::unique_ptr<CSymbolManager> symbols;
 };
 
-// Fills one row: its number, and either "--------" (empty) or the summary's values. A slot is
-// empty without a summary, or when clearOnly is set and the summary is not a clear save.
-// Without a scenario table no chapter shows.
+// Fills one row: its number, and either "--------" (empty), the damaged text (a file that does
+// not load whole: its bar stays so that choosing it can say why) or the summary's values. A
+// slot is empty without a summary, or when clearOnly is set and the summary is not a clear
+// save. Without a scenario table no chapter shows.
 void FillSaveSlot(IPanel* row, const CProgressSummary* summary, int slot, const CScenarioTable* scenarios,
-                  bool showBarWhenEmpty, bool clearOnly);
+                  bool showBarWhenEmpty, bool clearOnly, bool damaged = false);
+// What a damaged slot's row reads, and the line shown when one is chosen (CP932).
+const std::string& DamagedSlotText();
+const std::string& DamagedSlotMessage();
 
 class CSaveLoadScene : public CSceneBase<CSaveLoadContext> {
 public:
@@ -77,6 +83,8 @@ public:
     CGuiObject* Veil() const { return m_veil; }
     CGuiObject* ChoicePanel() const { return m_choice; }
     CYesNoDialog* Dialog() const { return m_dialog; }
+    // The line that tells why a chosen slot was not loaded (hidden until then).
+    CGuiObject* MessageLine() const { return m_message; }
     CGuiObject* Root() const { return m_root; }
     const orvascoEngine::CTweenCounter& Counter() const { return m_counter; }
 
@@ -90,6 +98,14 @@ private:
     void FillSlot(int slot);
     // Shows the page, filling its rows the first time it is shown.
     void SelectPage(int page);
+    // Tells the player that the selected slot cannot be loaded (its file stays as it is) and
+    // lists the slot as damaged.
+    void RefuseDamaged(int slot);
+    // Hides the message line.
+    void ClearMessage();
+    // Loads the selected slot into the game: 1 loaded; 0 its file has gone (nothing happens);
+    // -1 it is damaged (the player is told, the file stays).
+    int LoadSelected();
     void Return(CSceneContext& ctx);
     std::string Folder() const;
 
@@ -101,6 +117,7 @@ private:
     CGuiObject* m_pageNumber = nullptr;
     CPanel* m_detail = nullptr;
     CGuiObject* m_veil = nullptr;
+    CGuiObject* m_message = nullptr;
     CGuiObject* m_choice = nullptr;
     CYesNoDialog* m_dialog = nullptr;
     orvascoEngine::CTweenCounter m_counter;

@@ -32,7 +32,7 @@ std::string ContinueFilePathOf(CSceneContext& ctx)
     return path;
 }
 
-bool ContinueFileLoads(const std::string& path, CSlgWorld& world) { return CheckContinueFile(path, world.aiFactory); }
+bool ContinueFileLoads(const std::string& path, CSlgWorld& world) { return ContinueFileIsOfMap(path, world); }
 
 // --- the continue panel ---
 
@@ -176,6 +176,8 @@ void CBattleLoopState::OnMessage(int id, CSceneContext& ctx)
         world->idle = 0;
         m_outcome = top;
         m_clipFrames = 0;
+        if (auto* scene = dynamic_cast<CSlgScene*>(ctx.ownScene.get()))
+            scene->NoteOutcomeDecided();
         m_clips->SetState(top);
         if (CMovieClip* clip = ResultClip(top))
             clip->Reset(ctx);

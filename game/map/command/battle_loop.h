@@ -23,7 +23,8 @@ class CSlgWorld;
 
 // The path of the continue file that the map scene of ctx reads and writes.
 std::string ContinueFilePathOf(CSceneContext& ctx);
-// Whether the continue file at path loads whole (store and world read into scratch objects).
+// Whether the continue file at path loads whole (read into scratch objects) and was saved on
+// the map that world runs, in the same play: a file of another map is never offered.
 bool ContinueFileLoads(const std::string& path, CSlgWorld& world);
 
 // "PANEL_CONTINUE" over a darkened screen, fading in over 10 frames with the input locked.

@@ -570,8 +570,20 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     size_t logAtIntermission = 0;
     int settledOnTop = 0;
     bool topMenuShot = false;
+    // The map is saved once in its first player phase and then won by playing on: the win
+    // retires that continue file.
+    bool savedOnMap = false, fileAfterSave = false, fileAtIntermission = true;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const std::filesystem::path continueFile = std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con";
+        if (!savedOnMap && run.driver.PassedSortie()) {
+            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root); scene && test::MapWaitsForPlayer(root)) {
+                savedOnMap = scene->SaveInterruptedBattle() == 0;
+                fileAfterSave = std::filesystem::exists(continueFile);
+            }
+        }
         if (run.reachedIntermission) {
+            if (test::TopSceneId(root) == kSceneIntermission)
+                fileAtIntermission = std::filesystem::exists(continueFile);
             // Back on the top menu after the save, before the quit: the README's picture of the
             // intermission.
             if (!topMenuShot && upgrades.SaveOffered() && test::ReadyForPlayer(root, kSceneIntermission) &&
@@ -595,6 +607,9 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
     EXPECT_TRUE(run.reachedIntermission) << "the chapter's end opens the intermission";
+    EXPECT_TRUE(savedOnMap);
+    EXPECT_TRUE(fileAfterSave);
+    EXPECT_FALSE(fileAtIntermission) << "the won map's continue file is still offered";
     // Every screen, clip and symbol the battle's states made exists: nothing was logged.
     EXPECT_EQ(LogText(run.logAtMapEnd), "");
     // The compact displays show both halves for the exchange, the player's half alone for CONCENT

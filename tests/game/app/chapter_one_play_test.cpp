@@ -5,12 +5,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/files/save_archive.h"
+#include "game/app/front_scenes.h"
+#include "game/gui/button.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "engine/core/sjis_text.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -50,6 +57,20 @@ void WriteCutContinueFile(CProgressStore& store, CSlgWorld& world)
     std::string path;
     ContinueFilePath(&path);
     ASSERT_EQ(ar.Save(path), 0);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
 }
 
 int CountLines(const std::vector<std::string>& texts, const std::string& part)
@@ -300,15 +321,21 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     EXPECT_EQ(cellsAfter, cellsBefore);
 }
 
-TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWithTheProgressItHeld)
+TEST_F(ChapterOnePlayTest, ACutContinueFileIsNotOfferedAndTheTitleSaysSoAndLeavesItAsItIs)
 {
-    enum Stage { kWaitLogo, kWaitTitle, kLeaving, kWaitTitleAgain, kSettle, kDone };
+    enum Stage { kWaitLogo, kWaitTitle, kClicked, kDone };
     Stage stage = kWaitLogo;
+    MapCalls maps;
     int settled = 0;
     std::int32_t bp = -1;
+    bool damaged = false, noteShown = false, offered = true;
+    std::string note;
+    std::vector<std::uint8_t> written;
+    const std::string picture = FramePath("title_cut_continue.png");
     orvascoEngine::test::CScopedLogCapture log;
     player.maxFrames = 3000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
         switch (stage) {
         case kWaitLogo:
             // The databases are loaded by now and the title has not looked for the file yet.
@@ -319,26 +346,28 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
                 store.Summary().ints[CProgressSummary::kLead] = 1;
                 CSlgWorld world;
                 WriteCutContinueFile(store, world);
+                written = FileBytes("savedata/data4.con");
                 stage = kWaitTitle;
             }
             break;
         case kWaitTitle:
             if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
-                stage = kLeaving;
+                auto* title = test::TopSceneAs<CTitleScene>(root);
+                if (!title)
+                    return true;
+                damaged = title->ContinueFileDamaged();
+                offered = title->HasContinueFile();
+                auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
+                auto* text = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
+                noteShown = text && text->IsVisible();
+                note = text ? text->GetLabelText() : std::string();
+                p.SaveFrame(frame + 1, picture);
+                p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+                stage = kClicked;
             }
             break;
-        case kLeaving:
-            // The trip to the map and back can take less than a frame: the runner's refusal
-            // of the file marks it.
-            if (CountLines(log.Texts(), "does not load whole") > 0)
-                stage = kWaitTitleAgain;
-            break;
-        case kWaitTitleAgain:
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                stage = kSettle;
-            break;
-        case kSettle:
+        case kClicked:
+            // CONTINUE does nothing: the title stays.
             if (test::TopSceneId(root) != kSceneTitle)
                 return true;
             if (++settled == 90) {
@@ -352,15 +381,86 @@ TEST_F(ChapterOnePlayTest, ContinueWithACutContinueFileReturnsToTheTitleOnceWith
         return stage == kDone;
     };
     const int frames = player.Run(SampleGameFolder());
-    const std::vector<std::string> texts = log.Texts();
-    std::string all;
-    for (const std::string& text : texts)
-        all += text + "\n";
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
-    // One resume that the map refused, one whole-file check by the runner, then the title.
-    EXPECT_EQ(CountLines(texts, "continue file is missing or damaged"), 1);
-    EXPECT_EQ(CountLines(texts, "does not load whole"), 1);
-    EXPECT_EQ(bp, 777) << "the progress is the file's record, not a half-read one";
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
+    EXPECT_TRUE(damaged);
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(noteShown) << "the title says nothing of the cut file";
+    EXPECT_EQ(note, CTitleScene::DamagedContinueText());
+    EXPECT_EQ(maps.count, 0) << "the cut file was tried";
+    EXPECT_NE(bp, 777) << "the title took the cut file's progress";
+    EXPECT_EQ(FileBytes(std::filesystem::path(player.RunFolder()) / "savedata" / "data4.con"), written)
+        << "the cut file was changed or removed";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgressNamesChapterTwo)
+{
+    // First start: into the moor road, saved there after the sortie, the program left.
+    test::CChapterOneOpening opening(0);
+    test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
+    std::map<int, int> cellsSaved;
+    std::int32_t savedScenario = -1, chapterOne = -1;
+    player.maxFrames = 2500;
+    bool saved = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!opening.Step(p, root, frame))
+            return false;
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        if (!driver.PassedSortie() || !test::MapWaitsForPlayer(root) ||
+            test::TopMapStateId(*scene) != map_state::kPlayerPhase) {
+            driver.Step(p, root, frame);
+            return false;
+        }
+        saved = scene->SaveInterruptedBattle() == 0;
+        for (const auto& [id, unit] : scene->World().units)
+            cellsSaved[id] = unit->placement.cell;
+        savedScenario = root.Progress().Summary().ints[CProgressSummary::kScenario];
+        chapterOne = root.Scenarios().FindId("01_C");
+        return true;
+    };
+    player.Run(SampleGameFolder());
+    ASSERT_TRUE(saved);
+    // The map step has already moved the progress on to the chapter to come.
+    ASSERT_NE(savedScenario, chapterOne);
+    const std::filesystem::path folder = std::filesystem::path(player.RunFolder()) / "savedata";
+
+    // Second start on that folder: the title names chapter 1 and CONTINUE resumes the moor road.
+    CHeadlessPlayer second;
+    second.saveFolder = folder.string();
+    second.maxFrames = 2500;
+    std::string tooltip, expectedLine, mapFile;
+    std::map<int, int> cellsResumed;
+    bool clicked = false;
+    orvascoEngine::test::CScopedLogCapture log;
+    second.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!clicked) {
+            auto* title = test::TopSceneAs<CTitleScene>(root);
+            if (!title || !test::ReadyForPlayer(root, kSceneTitle))
+                return false;
+            auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
+            auto* button = screen ? dynamic_cast<CButton*>(screen->FindByPath("MENU/CONTINUE")) : nullptr;
+            tooltip = button ? button->GetTooltipText() : std::string();
+            const CScenarioEntry* one = root.Scenarios().Find(root.Scenarios().FindId("01_C"));
+            expectedLine = orvascoEngine::Utf8ToSjis("　第1話：") + (one ? one->title : std::string("?"));
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+            clicked = true;
+            return false;
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene || scene->World().GetVariable(world_var::kFreshStart) != 0 || !test::MapWaitsForPlayer(root))
+            return false;
+        mapFile = scene->World().BattleData() ? scene->World().BattleData()->MapFile() : std::string();
+        for (const auto& [id, unit] : scene->World().units)
+            cellsResumed[id] = unit->placement.cell;
+        return true;
+    };
+    const int frames = second.Run(SampleGameFolder());
+    ASSERT_FALSE(mapFile.empty()) << "no resumed map after " << frames << " frames; log:\n" << Joined(log.Texts());
+    EXPECT_NE(tooltip.find(expectedLine), std::string::npos) << "the CONTINUE tooltip names another chapter";
+    EXPECT_EQ(mapFile, "map/01_moor_road.map");
+    EXPECT_EQ(cellsResumed, cellsSaved);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/files/save_archive.h"
 #include "game/app/game_main.h"
@@ -13,6 +16,9 @@
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
@@ -123,6 +129,96 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
     EXPECT_EQ(chapter, expectedChapter);
     EXPECT_EQ(level, 23);
+}
+
+TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCannotBeLoaded)
+{
+    enum Stage { kTitle, kList, kChosen, kDone };
+    Stage stage = kTitle;
+    std::vector<std::string> names;
+    std::vector<bool> levelsShown;
+    std::string message;
+    bool messageBefore = true, messageAfter = false, stayed = false;
+    int waited = 0;
+    std::vector<std::uint8_t> noise(500), cut;
+    std::uint32_t x = 1234567u;
+    for (std::uint8_t& b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    auto bytesOf = [&](int slot) {
+        std::ifstream in(std::filesystem::path(player.RunFolder()) / "savedata" / ("00" + std::to_string(slot) + ".sav"),
+                         std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string picture = FramePath("save_list_damaged.png");
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                // Slot 1: a whole save; slot 2: 500 random bytes; slot 3: a save cut short.
+                CProgressStore saved;
+                saved.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
+                const std::filesystem::path folder = std::filesystem::path(p.RunFolder()) / "savedata";
+                std::filesystem::create_directories(folder);
+                EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+                EXPECT_EQ(SaveToSlot(saved, 2, "savedata"), 0);
+                cut = bytesOf(2);
+                cut.resize(cut.size() - 3);
+                std::ofstream(folder / "001.sav", std::ios::binary).write(reinterpret_cast<const char*>(noise.data()), 500);
+                std::ofstream(folder / "002.sav", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+                stage = kList;
+            }
+            break;
+        case kList:
+            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
+                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+                if (!scene)
+                    return true;
+                for (int slot : {0, 1, 2}) {
+                    auto* name = dynamic_cast<CTextObject*>(scene->Row(slot)->FindChild("HERONAME"));
+                    names.push_back(name ? name->GetLabelText() : std::string());
+                    levelsShown.push_back(scene->Row(slot)->FindChild("LV")->IsVisible());
+                }
+                messageBefore = scene->MessageLine() && scene->MessageLine()->IsVisible();
+                // The second row's bar, as a player clicks it.
+                p.Click(frame + 1, kFirstBarX, kFirstBarY + 34);
+                stage = kChosen;
+            }
+            break;
+        case kChosen: {
+            auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+            if (!scene)
+                return true;
+            if (++waited == 20) {
+                stayed = test::ReadyForPlayer(root, kSceneSaveLoad);
+                messageAfter = scene->MessageLine() && scene->MessageLine()->IsVisible();
+                auto* line = dynamic_cast<CTextObject*>(scene->MessageLine());
+                message = line ? line->GetLabelText() : std::string();
+                p.SaveFrame(frame + 1, picture);
+            }
+            if (waited == 24)
+                stage = kDone;
+            break;
+        }
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    int frames = player.Run(SampleGameFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    EXPECT_EQ(names, (std::vector<std::string>{LeadFullName(-1), DamagedSlotText(), DamagedSlotText()}));
+    EXPECT_EQ(levelsShown, (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(messageBefore);
+    EXPECT_TRUE(stayed) << "choosing the damaged save left the list";
+    EXPECT_TRUE(messageAfter);
+    EXPECT_EQ(message, DamagedSlotMessage());
+    EXPECT_EQ(bytesOf(1), noise);
+    EXPECT_EQ(bytesOf(2), cut);
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 } // namespace

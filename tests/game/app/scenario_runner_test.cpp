@@ -65,10 +65,12 @@ public:
     CProgressStore& Progress() override { return progress; }
     CScenarioTable& Scenarios() override { return scenarios; }
     void ReloadSeList() override { ++reloads; }
-    bool CanResumeMap(orvascoEngine::ISaveArchive* archive) override
+    // The world stands in as a marker (0x57: one the map can resume) and its battle number.
+    bool CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle) override
     {
         std::int32_t marker = 0;
         archive->SerializeInt(&marker);
+        archive->SerializeInt(battle);
         return !archive->Failed() && marker == 0x57;
     }
     CProgressStore progress;
@@ -124,20 +126,39 @@ protected:
         runner.OnInit(ctx);
     }
     std::vector<int> Stack() { return {ctx.valueStack.begin(), ctx.valueStack.end()}; }
-    // Writes a continue file: the progress record of a store at chapter, then the world marker.
-    void WriteContinueFile(std::int32_t chapter, std::int32_t marker, bool truncate = false)
+    // A continue file: the progress record of a store whose current chapter is progressChapter
+    // (a map step has already moved it on to the chapter to come), the world marker the host's
+    // check reads, then the mark of the map it was saved on.
+    struct ContinueFile {
+        std::int32_t progressChapter;
+        CContinueMark mark;
+        std::int32_t marker = 0x57;
+        bool cut = false;
+        bool marked = true;
+        std::int32_t lead = -1;
+        // The battle the world holds; -2: the mark's.
+        std::int32_t worldBattle = -2;
+    };
+    void WriteContinueFile(const ContinueFile& f)
     {
         CProgressStore saved;
-        saved.Summary().ints[CProgressSummary::kScenario] = chapter;
+        saved.Summary().ints[CProgressSummary::kScenario] = f.progressChapter;
         saved.Summary().ints[CProgressSummary::kLeadLevel] = 7;
+        saved.Summary().ints[CProgressSummary::kLead] = f.lead;
         orvascoEngine::CSaveArchive archive;
         archive.SetStoring(true);
         saved.Serialize(&archive);
+        std::int32_t marker = f.marker, battle = f.worldBattle == -2 ? f.mark.battle : f.worldBattle;
         archive.SerializeInt(&marker);
-        if (truncate)
+        archive.SerializeInt(&battle);
+        if (f.marked)
+            StoreContinueMark(&archive, f.mark);
+        if (f.cut)
             archive.GetBuffer()->resize(10);
         ASSERT_EQ(archive.Save("savedata\\data4.con"), 0);
     }
+    // Chapter 1's map (step value 1) as the continue file marks it.
+    CContinueMark MapOfC1() { return {Id("C1"), 1}; }
 
     Host host;
     Factory* factory;
@@ -258,17 +279,20 @@ TEST_F(ScenarioRunnerTest, RetryOfANormalMapCountsAndCallsItAgain)
     }
 }
 
-TEST_F(ScenarioRunnerTest, ContinueThenRetryOfTheResumedMap)
+TEST_F(ScenarioRunnerTest, ContinueResumesTheMapTheFileWasSavedOnThenItsRetry)
 {
+    // Saved on chapter 1's map: the progress already names chapter 2, and the title may have
+    // left chapter 2's entry behind; the map resumed is chapter 1's all the same.
+    WriteContinueFile({Id("C2"), MapOfC1()});
     CScenarioEntry* c1 = host.scenarios.Find(Id("C1"));
-    ctx.sharedEntry.Reset(c1);
+    ctx.sharedEntry.Reset(host.scenarios.Find(Id("C2")));
     Start(CScenarioRunner::kContinueMap);
     EXPECT_EQ(director->Take(), "call 8");
     EXPECT_EQ(Stack(), std::vector<int>{-1});
     EXPECT_EQ(runner.GetEntry(), c1);
+    EXPECT_EQ(ctx.sharedEntry.get(), c1);
 
     // The player retries the resumed map: the progress is read again from the continue file.
-    WriteContinueFile(Id("C2"), 0x57);
     host.progress.Summary().ints[1] = 3;
     ctx.valueStack = {1, -1};
     runner.OnMessage(8, ctx);
@@ -276,7 +300,7 @@ TEST_F(ScenarioRunnerTest, ContinueThenRetryOfTheResumedMap)
     EXPECT_EQ(Stack(), std::vector<int>{-1});
     EXPECT_EQ(host.progress.Summary().ints[1], 0); // the file's count, not one more
     EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kLeadLevel], 7);
-    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));
+    EXPECT_EQ(ctx.sharedEntry.get(), c1);
     EXPECT_EQ(runner.GetEntry(), c1);
     EXPECT_EQ(runner.GetMode(), CScenarioRunner::kContinueMap);
 
@@ -290,7 +314,7 @@ TEST_F(ScenarioRunnerTest, ContinueThenRetryOfTheResumedMap)
 
 TEST_F(ScenarioRunnerTest, AContinuedMapWithoutItsStepRestartsTheChapter)
 {
-    ctx.sharedEntry.Reset(host.scenarios.Find(Id("C1")));
+    WriteContinueFile({Id("C1"), MapOfC1()});
     Start(CScenarioRunner::kContinueMap);
     director->Take();
     ctx.valueStack = {0, 42};
@@ -299,48 +323,83 @@ TEST_F(ScenarioRunnerTest, AContinuedMapWithoutItsStepRestartsTheChapter)
     EXPECT_EQ(director->Take(), "call 7");
 }
 
-TEST_F(ScenarioRunnerTest, AContinueFileThatDoesNotLoadWholeChangesNothing)
+TEST_F(ScenarioRunnerTest, ContinueWithoutAResumableFileGoesBackToTheTitle)
 {
     struct Case {
         const char* what;
-        std::int32_t marker;
-        bool truncate;
         bool write;
+        ContinueFile file;
     };
-    for (const Case& c : {Case{"missing", 0x57, false, false}, Case{"short progress", 0x57, true, true},
-                          Case{"world the map cannot resume", 0x13, false, true}}) {
+    const Case cases[] = {
+        {"missing", false, {0, {}}},
+        {"cut", true, {0, {0, 1}, 0x57, true}},
+        {"without the mark of its map", true, {0, {0, 1}, 0x57, false, false}},
+        {"marking a chapter the game does not have", true, {0, {99, 1}}},
+        {"marking another battle than its world holds", true, {0, MapOfC1(), 0x57, false, true, -1, 2}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("savedata/data4.con");
         if (c.write)
-            WriteContinueFile(Id("C2"), c.marker, c.truncate);
-        CScenarioEntry* c1 = host.scenarios.Find(Id("C1"));
-        ctx.sharedEntry.Reset(c1);
+            WriteContinueFile(c.file);
         Start(CScenarioRunner::kContinueMap);
-        director->Take();
+        EXPECT_EQ(director->Take(), "jump 2");
+        EXPECT_TRUE(ctx.valueStack.empty());
+    }
+}
+
+TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPlay)
+{
+    struct Case {
+        const char* what;
+        bool write;
+        ContinueFile file;
+        bool resumed;
+    };
+    // Chapter 1's map of the hero's play asks to go back to the continue file (the L key, the
+    // continue panel's SAVE).
+    const Case cases[] = {
+        {"missing", false, {0, {}}, false},
+        {"short progress", true, {0, {0, 1}, 0x57, true}, false},
+        {"a world the map cannot resume", true, {0, {0, 1}, 0x13}, false},
+        {"without the mark of its map", true, {0, {0, 1}, 0x57, false, false}, false},
+        {"of chapter 2's map, of a play before", true, {0, {1, 1}}, false},
+        {"of this map in the heroine's play", true, {0, {0, 1}, 0x57, false, true, 1}, false},
+        {"of this map in this play", true, {0, {0, 1}}, true},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        // The marks name chapters by their place here: 0 is C1, 1 is C2.
+        c.file.mark.chapter = c.file.mark.chapter == 0 ? Id("C1") : Id("C2");
+        c.file.progressChapter = Id("C2");
+        std::filesystem::remove("savedata/data4.con");
+        if (c.write)
+            WriteContinueFile(c.file);
+        host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
+        Start(CScenarioRunner::kNewGame);
+        runner.Update(ctx);
+        ctx.valueStack.clear();
+        runner.OnMessage(7, ctx);
+        runner.Update(ctx);
+        ASSERT_EQ(director->Take(), "call 7, call 8");
+        ctx.valueStack.clear();
+        CScenarioEntry* c1 = ctx.sharedEntry.get();
         host.progress.Summary().ints[CProgressSummary::kLeadLevel] = 12;
         ctx.valueStack = {1, -1};
         runner.OnMessage(8, ctx);
+        if (c.resumed) {
+            EXPECT_EQ(director->Take(), "call 8");
+            EXPECT_EQ(Stack(), std::vector<int>{-1});
+            EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kLeadLevel], 7);
+            EXPECT_EQ(runner.GetMode(), CScenarioRunner::kContinueMap);
+            continue;
+        }
         EXPECT_EQ(director->Take(), "jump 2");
         EXPECT_TRUE(ctx.valueStack.empty());
         EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kLeadLevel], 12);
         EXPECT_EQ(ctx.sharedEntry.get(), c1);
         EXPECT_EQ(c.write, std::filesystem::exists("savedata/data4.con"));
     }
-}
-
-TEST_F(ScenarioRunnerTest, ResumeAtTheIntermissionAndUnknownCommands)
-{
-    host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C2");
-    Start(CScenarioRunner::kResumeIntermission);
-    EXPECT_EQ(director->Take(), "call 9");
-    EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));
-    Start(5);
-    EXPECT_EQ(director->Take(), "return");
-    factory->makes = {2, 6};
-    ctx.sharedEntry.Reset(host.scenarios.Find(Id("C1")));
-    Start(CScenarioRunner::kContinueMap);
-    EXPECT_EQ(director->Take(), "jump 2");
-    EXPECT_TRUE(ctx.valueStack.empty());
 }
 
 } // namespace

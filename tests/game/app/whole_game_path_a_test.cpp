@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "engine/files/save_archive.h"
+#include "game/app/front_scenes.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scenario_runner.h"
@@ -439,7 +440,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     std::vector<double> endingFigures, noticeFigures, saveRows, titleRows;
     std::string savedLead;
     std::vector<std::uint8_t> clearStore, clearFile;
-    bool dictionaryButtons = false, markInGame = false;
+    bool dictionaryButtons = false, markInGame = false, continueAfterWin = true, titleOffersContinue = true;
     CHeadlessPlayer second;
     Start(second, afterSave);
     second.maxFrames = 60000;
@@ -550,6 +551,10 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             WriteFramePng(p.LastFrame(), FramePath("path_a_title.png"));
             titleRows = TitleRows(p.LastFrame());
             dictionaryButtons = TitleButtonShown(root, "CHARA_DIC") && TitleButtonShown(root, "SOUND_DIC");
+            // The resumed mill was won: its continue file is gone and CONTINUE offers nothing.
+            continueAfterWin = std::filesystem::exists(std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con");
+            if (auto* title = test::TopSceneAs<CTitleScene>(root))
+                titleOffersContinue = title->HasContinueFile();
             // EXIT, below the dictionaries' plates; the question's OK ends the program.
             p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow) - kClearedMenuRaise);
             later = kEndAsked;
@@ -609,6 +614,8 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_NEAR(noticeFigures[0], 1, 0.1) << "the notice's light square";
     EXPECT_NEAR(noticeFigures[1], 1, 0.1) << "the notice's dark square";
     EXPECT_TRUE(dictionaryButtons);
+    EXPECT_FALSE(continueAfterWin) << "the won mill's continue file is still there";
+    EXPECT_FALSE(titleOffersContinue) << "the title after the clear offers the won mill";
     EXPECT_EQ(titleRows, std::vector<double>(6, 1.0));
     EXPECT_TRUE(markInGame);
     const std::filesystem::path saves = std::filesystem::path(second.RunFolder()) / "savedata";

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "data_test_util.h"
+#include "engine/files/save_archive.h"
+#include "game/data/progress_store.h"
 #include "game/data/story_files.h"
+#include "platform/fake_file_system.h"
 
 namespace VDR {
 namespace {
@@ -39,6 +45,85 @@ TEST(ContinueFilePath, NamesTheContinueFile)
     std::string path = "stale";
     ContinueFilePath(&path);
     EXPECT_EQ(path, "savedata\\data4.con");
+}
+
+TEST(ContinueMark, ReadsBackOnlyWhenWholeAndLast)
+{
+    orvascoEngine::CSaveArchive stored;
+    stored.SetStoring(true);
+    StoreContinueMark(&stored, {7, 3});
+    const std::vector<std::uint8_t> bytes = *stored.GetBuffer();
+    ASSERT_EQ(bytes.size(), 12u);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool read;
+    };
+    std::vector<std::uint8_t> otherTag = bytes, trailing = bytes;
+    otherTag[0] ^= 1;
+    trailing.push_back(0);
+    const Case cases[] = {
+        {"whole", bytes, true},
+        {"cut", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1), false},
+        {"another tag", otherTag, false},
+        {"a byte after it", trailing, false},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases) {
+        orvascoEngine::CSaveArchive ar;
+        *ar.GetBuffer() = c.bytes;
+        ar.SetStoring(false);
+        CContinueMark mark{-5, -5};
+        EXPECT_EQ(ReadContinueMark(&ar, &mark), c.read) << c.what;
+        const CContinueMark expected = c.read ? CContinueMark{7, 3} : CContinueMark{-5, -5};
+        EXPECT_EQ(mark, expected) << c.what;
+    }
+}
+
+TEST(ContinueMark, AFileIsOfTheMapAndPlayItWasSavedIn)
+{
+    CProgressSummary saved;
+    saved.ints[0] = 1;                              // one cycle completed
+    saved.ints[CProgressSummary::kLead] = 1;        // the heroine
+    struct Case {
+        const char* what;
+        std::int32_t chapter, battle, cycles, lead;
+        bool withLive;
+        bool of;
+    };
+    const Case cases[] = {
+        {"the same map and play", 4, 2, 1, 1, true, true},
+        {"another battle", 4, 3, 1, 1, true, false},
+        {"another chapter's battle of the same number", 5, 2, 1, 1, true, false},
+        {"a cycle before", 4, 2, 0, 1, true, false},
+        {"the other lead", 4, 2, 1, 0, true, false},
+        {"no live play: the map alone", 4, 2, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        CProgressSummary live;
+        live.ints[0] = c.cycles;
+        live.ints[CProgressSummary::kLead] = c.lead;
+        EXPECT_EQ(ContinueFileIsOf({4, 2}, saved, c.chapter, c.battle, c.withLive ? &live : nullptr), c.of) << c.what;
+    }
+}
+
+TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
+{
+    const std::string path = test::TempPath("retired.con");
+    test::WriteFile(path, "map");
+    platform::FakeFileSystem recording(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&recording);
+    EXPECT_EQ(RetireContinueFile(path), 0);
+    ASSERT_EQ(recording.steps.size(), 2u);
+    EXPECT_EQ(recording.steps[0].rfind("remove ", 0), 0u) << recording.steps[0];
+    EXPECT_EQ(recording.steps[1].rfind("sync ", 0), 0u) << recording.steps[1];
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // No file: nothing to do.
+    EXPECT_EQ(RetireContinueFile(path), 0);
+    recording.failSyncFolder = true;
+    test::WriteFile(path, "map");
+    EXPECT_EQ(RetireContinueFile(path), 1);
+    platform::SetFileSystem(previous);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "battle_fixture.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
@@ -307,6 +309,80 @@ TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)
     EXPECT_EQ(missing->GetState(), slg_scene_state::kMapEnd);
     WriteBytes(path, saved, saved.size());
     EXPECT_TRUE(CheckContinueFile(path, nullptr));
+}
+
+TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
+{
+    struct Row {
+        const char* what;
+        int result;
+        int battleAtEnd;     // the battle number the map ends with
+        bool decided;        // the battle loop played its victory or defeat clip
+        int savedBattle;     // the battle the file was saved on
+        std::int32_t savedLead;
+        bool retired;
+    };
+    const Row rows[] = {
+        {"won", 0, 5, true, 5, -1, true},
+        {"won by an event, without the clip", 0, 5, false, 5, -1, true},
+        {"lost, then MAP (played again from its start)", 1, 5, true, 5, -1, true},
+        {"lost, then TITLE", -1, 5, true, 5, -1, true},
+        {"lost, then SAVE (back to the file)", 1, -1, true, 5, -1, false},
+        {"the in-map LOAD or the L key (back to the file)", 1, -1, false, 5, -1, false},
+        {"interrupted: the system menu's way to the title", -1, 5, false, 5, -1, false},
+        {"won, the file being of battle 6", 0, 5, true, 6, -1, false},
+        {"won, the file being of the heroine's play", 0, 5, true, 5, 1, false},
+    };
+    for (const Row& r : rows) {
+        services.store.Summary().ints[CProgressSummary::kLead] = r.savedLead;
+        MakeScene({0, r.savedBattle});
+        ASSERT_EQ(scene->SaveInterruptedBattle(), 0) << r.what;
+        services.store.Summary().ints[CProgressSummary::kLead] = -1;
+        CSlgScene* s = MakeScene({0, 5});
+        if (r.decided)
+            s->NoteOutcomeDecided();
+        s->World().PushValue(r.result);
+        s->World().SetVariable(world_var::kBattleNumber, r.battleAtEnd);
+        s->SetState(slg_scene_state::kMapEnd);
+        services.dark = true;
+        Frame();
+        services.dark = false;
+        EXPECT_EQ(caller.valueStack, (std::deque<int>{r.result, r.battleAtEnd})) << r.what;
+        EXPECT_EQ(std::filesystem::exists(path), !r.retired) << r.what;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(SlgSceneTest, AResumeRefusesAContinueFileOfAnotherChapterOrWithoutItsMark)
+{
+    CScenarioEntry chapter1, chapter2;
+    chapter1.id = 1;
+    chapter2.id = 2;
+    caller.sharedEntry.Reset(&chapter1);
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    services.store.SetNextScenario(42);
+    // Chapter 2's battle 5 is another map, though its number is the same.
+    caller.sharedEntry.Reset(&chapter2);
+    CSlgScene* other = MakeScene({-1});
+    EXPECT_EQ(other->GetState(), slg_scene_state::kMapEnd);
+    EXPECT_TRUE(other->World().units.empty());
+    EXPECT_EQ(services.store.GetNextScenario(), 42);
+    // The records of an older make, without the mark behind the world.
+    WriteBytes(path, saved, saved.size() - 12);
+    caller.sharedEntry.Reset(&chapter1);
+    EXPECT_EQ(MakeScene({-1})->GetState(), slg_scene_state::kMapEnd);
+    EXPECT_FALSE(CheckContinueFile(path, nullptr));
+    // The file as it was written resumes under its own chapter.
+    WriteBytes(path, saved, saved.size());
+    services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CSimpleState>()); };
+    CSlgScene* own = MakeScene({-1});
+    EXPECT_EQ(own->GetState(), slg_scene_state::kResumed);
+    EXPECT_EQ(own->World().GetVariable(world_var::kBattleNumber), 5);
+    caller.sharedEntry.Reset(nullptr);
+    scene.Reset(nullptr);
 }
 
 TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)

@@ -126,20 +126,39 @@ TEST_F(SaveFilesTest, ScanOfAMissingFolderIsEmptyAndEmptiesTheMap)
     EXPECT_TRUE(summaries.empty());
 }
 
-TEST_F(SaveFilesTest, ACutSummaryListsItsSlotWithWhatCouldBeRead)
+TEST_F(SaveFilesTest, AFileThatDoesNotLoadWholeIsListedAsDamagedNeverAsAGameAndIsLeftAsItIs)
 {
     Bytes whole = SaveBytes(6, 11);
-    for (std::size_t cut = 0; cut < 48; ++cut) {
-        Put("003.sav", Bytes(whole.begin(), whole.begin() + cut));
+    // A random file of 500 bytes (fixed seed), and a whole save with bytes after it.
+    Bytes noise(500);
+    std::uint32_t x = 2463534242u;
+    for (std::uint8_t& b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    Bytes trailing = whole;
+    trailing.push_back(0);
+    std::vector<std::pair<std::string, Bytes>> damagedFiles = {{"random 500 bytes", noise}, {"trailing byte", trailing}};
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        damagedFiles.push_back({"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + cut)});
+    for (const auto& [what, bytes] : damagedFiles) {
+        Put("003.sav", bytes);
+        Put("004.sav", whole);
         CSaveSummaries summaries;
-        ScanSaveSlots("savedata", &summaries);
-        ASSERT_EQ(summaries.count(3), 1u) << cut;
-        const CProgressSummary& s = *summaries.at(3);
-        const CProgressSummary fresh;
-        // Int i is the (i + 1)th value of the file.
-        EXPECT_EQ(s.ints[0], cut >= 8 ? 6 : fresh.ints[0]) << cut;
-        EXPECT_EQ(s.ints[CProgressSummary::kScenario], cut >= 24 ? 11 : fresh.ints[CProgressSummary::kScenario])
-            << cut;
+        CDamagedSlots damaged;
+        ScanSaveSlots("savedata", &summaries, &damaged);
+        EXPECT_EQ(summaries.count(3), 0u) << what;
+        EXPECT_EQ(damaged, CDamagedSlots{3}) << what;
+        ASSERT_EQ(summaries.count(4), 1u) << what;
+        EXPECT_EQ(summaries.at(4)->ints[0], 6) << what;
+        CProgressStore store;
+        Fill(store);
+        const Bytes before = Stored(store);
+        EXPECT_EQ(LoadFromSlot(store, 3, "savedata"), 0) << what;
+        EXPECT_EQ(Stored(store), before) << what;
+        EXPECT_EQ(vdr_test::ReadFileBytes(Folder() / "003.sav"), bytes) << what;
+        if (HasFailure())
+            break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
 #include "platform/fake_file_system.h"
+#include "tests/engine/files/files_fixture.h"
 #include "tests/game/story/story_harness.h"
 
 namespace VDR::test {
@@ -253,6 +254,78 @@ TEST_F(SaveLoadSceneTest, AfterAnEndingAUsedSlotAsksFirst)
         EXPECT_EQ(local.stack.TopSceneId(), 1);
         EXPECT_TRUE(local.Values().empty());
     }
+}
+
+TEST_F(SaveLoadSceneTest, ADamagedSlotSaysSoInEveryModeAndChoosingItToLoadTellsThePlayer)
+{
+    // Slot 3: 500 random bytes; slot 4: a save cut short; slot 5: a whole save.
+    Bytes noise(500);
+    std::uint32_t x = 88172645u;
+    for (std::uint8_t& b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    WriteSave(4, 21);
+    Bytes cut = File(4);
+    cut.resize(cut.size() / 2);
+    vdr_test::WriteFileBytes(saves / "003.sav", noise);
+    vdr_test::WriteFileBytes(saves / "004.sav", cut);
+    WriteSave(5, 12);
+    for (int mode : {int(kSaveLoadFromTitle), int(kSaveLoadFromInter), int(kSaveLoadAfterEnding),
+                     int(kSaveLoadForHandover)}) {
+        SCOPED_TRACE(mode);
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        local.root.progress.Summary().ints[0] = 77;
+        local.Call(4, {mode});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        if (mode != kSaveLoadFromInter)
+            local.EndFade();
+        ASSERT_NE(scene->MessageLine(), nullptr);
+        EXPECT_FALSE(scene->MessageLine()->IsVisible());
+        for (int slot : {3, 4}) {
+            IPanel* row = scene->Row(slot);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(Text(row, "HERONAME"), DamagedSlotText()) << slot;
+            EXPECT_TRUE(row->FindChild("HERONAME")->IsVisible()) << slot;
+            EXPECT_FALSE(row->FindChild("LV")->IsVisible()) << slot;
+            EXPECT_FALSE(row->FindChild("SCENARIO")->IsVisible()) << slot;
+            EXPECT_TRUE(row->FindChild("DATA_BAR")->IsVisible()) << slot;
+            EXPECT_TRUE(row->FindChild("DATA_BAR")->IsActive()) << slot;
+        }
+        if (mode != kSaveLoadForHandover)
+            EXPECT_EQ(Text(scene->Row(5), "HERONAME"), LeadFullName(-1));
+        if (mode == kSaveLoadAfterEnding) {
+            // Saving asks first, as over any used slot.
+            Decide(scene, 3);
+            EXPECT_EQ(scene->GetState(), CSaveLoadScene::kConfirmFadingIn);
+            continue;
+        }
+        Decide(scene, 3);
+        if (mode == kSaveLoadFromInter) {
+            EXPECT_EQ(scene->GetState(), CSaveLoadScene::kConfirmFadingIn);
+            for (int i = 0; i < 20 && scene->GetState() == CSaveLoadScene::kConfirmFadingIn; ++i)
+                local.Frame();
+            scene->OnChoiceButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
+            local.Frame();
+        }
+        // Nothing is loaded, the scene stays, and its line under the list says why.
+        EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+        EXPECT_EQ(local.stack.TopScene().get(), scene);
+        EXPECT_EQ(local.root.progress.Summary().ints[0], 77);
+        EXPECT_TRUE(scene->MessageLine()->IsVisible());
+        EXPECT_EQ(Text(dynamic_cast<IPanel*>(scene->Root()), "MESSAGE"), DamagedSlotMessage());
+        EXPECT_TRUE(local.root.messages.empty()) << "the game's own line, not a system box";
+        // Choosing a whole save clears the line (and, from the title, loads it).
+        if (mode == kSaveLoadFromTitle) {
+            Decide(scene, 5);
+            EXPECT_FALSE(scene->MessageLine()->IsVisible());
+            EXPECT_EQ(local.root.progress.Summary().ints[0], 12);
+        }
+    }
+    EXPECT_EQ(File(3), noise);
+    EXPECT_EQ(File(4), cut);
 }
 
 TEST_F(SaveLoadSceneTest, TheHandoverOffersOnlyClearSaves)

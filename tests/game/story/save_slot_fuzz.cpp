@@ -1,6 +1,7 @@
 // The input as a slot file in a scratch folder: scanned, shown as a row in every mode, then
-// loaded. A refused load leaves the store as it was; an accepted one stores bytes that load
-// back to the same store.
+// loaded. The scan lists it as a game exactly when the load accepts it, as damaged otherwise.
+// A refused load leaves the store as it was; an accepted one stores bytes that load back to
+// the same store.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,12 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return t;
     }();
     CSaveSummaries summaries;
-    ScanSaveSlots(folder, &summaries);
+    CDamagedSlots damaged;
+    ScanSaveSlots(folder, &summaries, &damaged);
+    const bool listed = summaries.count(3) != 0;
+    if (listed == (damaged.count(3) != 0) && size <= static_cast<size_t>(kMaxSaveFileBytes))
+        std::abort();  // a file is either a game or damaged
     CPanel row;
     for (int mode = 0; mode < 4; ++mode) {
         auto it = summaries.find(3);
         const CProgressSummary* summary = it == summaries.end() ? nullptr : it->second.get();
-        FillSaveSlot(&row, summary, 3, &scenarios, mode == 1 || mode == 2, mode == 3);
+        FillSaveSlot(&row, summary, 3, &scenarios, mode == 1 || mode == 2, mode == 3, damaged.count(3) != 0);
         if (summary) {
             (void)SummaryCycleNumber(*summary);
             (void)LeadFullName(summary->ints[CProgressSummary::kLead]);
@@ -80,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     live.GetRoster(7, true)->level = 3;
     live.AddItem(1);
     const std::vector<std::uint8_t> before = Stored(live);
-    if (LoadFromSlot(live, 3, folder) == 0) {
+    const int loaded = LoadFromSlot(live, 3, folder);
+    if ((loaded == 1) != listed)
+        std::abort();
+    if (loaded == 0) {
         if (Stored(live) != before)
             std::abort();
         return 0;

@@ -2,10 +2,12 @@
 // continue panel after a defeat, and whole battles with the real phase states.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "outcome_fixture.h"
 #include "engine/files/save_archive.h"
+#include "game/data/story_files.h"
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
 
@@ -73,6 +75,14 @@ const char* const kContinueGui =
     "<widget name=\"MAP\"><obj type=\"BUTTON\"/></widget><widget name=\"TITLE\"><obj type=\"BUTTON\"/></widget>"
     "</panel></interface>";
 
+// What a continue file is of: the map (chapter, battle) in its mark, the lead of its play, and
+// whether it has the mark at all.
+struct FileOf {
+    CContinueMark mark{-1, 5};
+    std::int32_t lead = -1;
+    bool marked = true;
+};
+
 class ContinuePanelTest : public ::testing::Test {
 protected:
     // Plays to a defeat; the continue panel is open and faded in.
@@ -105,16 +115,22 @@ protected:
     {
         return dynamic_cast<CButton*>(Loop(run)->ContinuePanel()->Panel()->FindChild(name));
     }
-    // A continue file of an empty world; cut keeps only its first n bytes (n < 0: whole).
-    void WriteContinueFile(long n)
+    // A continue file of an empty world saved on battle 5 of no chapter (the run's map) by the
+    // hero's play; cut keeps only its first n bytes (n < 0: whole). A world battle of its own
+    // and a mark of another map, lead or none at all make the files the panel must refuse.
+    void WriteContinueFile(long n, FileOf of = {})
     {
         CSlgWorld saved;
         saved.InitVariables();
+        saved.SetVariable(world_var::kBattleNumber, of.mark.battle);
         CProgressStore store;
+        store.Summary().ints[CProgressSummary::kLead] = of.lead;
         orvascoEngine::CSaveArchive ar;
         ar.SetStoring(true);
         store.Serialize(&ar);
         saved.SaveWorld(&ar);
+        if (of.marked)
+            StoreContinueMark(&ar, of.mark);
         std::vector<std::uint8_t> bytes = *ar.GetBuffer();
         if (n >= 0)
             bytes.resize(static_cast<size_t>(n));
@@ -125,17 +141,27 @@ protected:
     std::string path = CommandTempPath("data4.con");
 };
 
-TEST_F(ContinuePanelTest, SaveIsOfferedOnlyWhenTheContinueFileLoadsWhole)
+TEST_F(ContinuePanelTest, SaveIsOfferedOnlyForAWholeContinueFileOfThisMapAndPlay)
 {
     struct Row {
         const char* what;
         long bytes;  // -2: no file, -1: whole
+        FileOf of;
         bool offered;
     };
-    for (Row r : {Row{"no file", -2, false}, Row{"a cut file", 9, false}, Row{"a whole file", -1, true}}) {
+    const Row rows[] = {
+        {"no file", -2, {}, false},
+        {"a cut file", 9, {}, false},
+        {"a whole file of this map", -1, {}, true},
+        {"a file of another battle", -1, {{-1, 6}}, false},
+        {"a file of another chapter's battle 5", -1, {{3, 5}}, false},
+        {"a file of the heroine's play", -1, {{-1, 5}, 1}, false},
+        {"a file without the mark of its map", -1, {{-1, 5}, -1, false}, false},
+    };
+    for (const Row& r : rows) {
         std::filesystem::remove(path);
         if (r.bytes != -2)
-            WriteContinueFile(r.bytes);
+            WriteContinueFile(r.bytes, r.of);
         CCommandRun run;
         Lose(run);
         CButton* save = Button(run, "SAVE");

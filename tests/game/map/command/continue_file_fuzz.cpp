@@ -1,5 +1,6 @@
 // Fuzzes the test that decides whether the continue panel offers "SAVE" and whether "LOAD"
-// ends the map: it must accept exactly the files that the resume then loads.
+// ends the map: it must accept exactly the files that the resume then loads, for the map the
+// probe runs (battle 5 of no chapter).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CAiFactory factory;
     CSlgWorld probe;
     probe.aiFactory = &factory;
+    probe.InitVariables();
+    probe.SetVariable(world_var::kBattleNumber, 5);
     const bool accepted = ContinueFileLoads(path, probe);
-    if (!probe.units.empty())
+    if (!probe.units.empty() || probe.GetVariable(world_var::kBattleNumber) != 5)
         std::abort();  // the check loads into scratch objects only
 
     // The resume reads the file as the file layer hands it over (scrambled content, which starts
@@ -48,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CProgressStore store;
     orvascoEngine::CSaveArchive file;
     file.SetStoring(false);
-    const bool loaded = file.Load(path) == 0 && ReadContinueRecord(*file.GetBuffer(), &store, world);
+    const bool loaded = file.Load(path) == 0 && ReadContinueRecord(*file.GetBuffer(), &store, world, -1) &&
+                        world.GetVariable(world_var::kBattleNumber) == 5;
     if (accepted != loaded)
         std::abort();
     if (!loaded && !world.units.empty())
