@@ -7,6 +7,7 @@
 #include "engine/draw/blit_types.h"
 #include "engine/draw/morph/rotate_morph.h"
 #include "game/gui/draw_plane.h"
+#include "game/gui/panel_proxy.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -143,6 +144,9 @@ void CAffineGraphic::Draw(CSceneContext& ctx)
     std::int64_t alpha = 255;
     // The own transform first, then each ancestor's, up to an object without a parent.
     for (const CGuiObject* obj = this; obj; obj = obj->GetParent().get()) {
+        // A proxy's own placement is the page it holds, already applied one step below.
+        if (dynamic_cast<const CPanelProxy*>(obj))
+            continue;
         CDrawState st;
         obj->GetDrawState(st, false);
         alpha = alpha * st.alpha / 255;

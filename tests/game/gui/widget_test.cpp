@@ -8,6 +8,7 @@
 #include "engine/draw/planes/fast_plane.h"
 #include "game/gui/draw_plane.h"
 #include "game/gui/panel.h"
+#include "game/gui/panel_proxy.h"
 #include "game/gui/text_object.h"
 #include "platform/fake_font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -189,6 +190,32 @@ TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
     EXPECT_EQ(turned.quad[0], (Point{97, 197}));
     EXPECT_EQ(turned.kind, BlitBlend);
     EXPECT_EQ(turned.level, 128);
+}
+
+// A page held by a proxy places its graphics once: the proxy's own placement is the page's,
+// and the corners land where the world draw state puts the graphic.
+TEST_F(GraphicTest, AffineInAPageHeldByAProxyCountsThePageOnce)
+{
+    CPanel screen;
+    screen.SetX(100);
+    screen.SetY(200);
+    auto* proxy = new CPanelProxy();
+    screen.AddChild(proxy, "PAGE");
+    auto* page = new CPanel();
+    page->SetX(20);
+    page->SetY(30);
+    auto* g = new CAffineGraphic();
+    page->AddChild(g, "g");
+    g->SetSprite(Sprite(&source, {0, 0, 10, 20}, {2, 3}));
+    g->SetX(5);
+    g->SetY(6);
+    proxy->Hold(page);
+    CDrawState world;
+    g->GetDrawState(world, true);
+    const BlitCall& c = DrawOne(*g);
+    ASSERT_EQ(c.quad.size(), 4u);
+    EXPECT_EQ(c.quad[0], (Point{world.x - 2, world.y - 3}));
+    EXPECT_EQ(c.quad[0], (Point{123, 233}));
 }
 
 // Real planes: one pixel per kind on a display of XRGB8888.
