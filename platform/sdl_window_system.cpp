@@ -26,6 +26,8 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     // pacing does the waiting, not the display's refresh.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SIGINT and SIGTERM are the program's own (stop_signals.h), never a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return nullptr;
@@ -326,7 +328,11 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
     box.numbuttons = buttons == kMessageBoxOkCancel ? 2 : 1;
     box.buttons = data;
     int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0)
+    // A box that cannot be shown (no message system: no X core fonts, no dialog helper) is no
+    // answer; a box closed without a button is Cancel.
+    if (SDL_ShowMessageBox(&box, &answer) != 0)
+        return kAnswerNone;
+    if (answer < 0)
         return buttons == kMessageBoxOkCancel ? kAnswerCancel : kAnswerOk;
     return answer;
 }

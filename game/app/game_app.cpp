@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "engine/core/error_log.h"
+#include "engine/runtime/app_manager.h"
 #include "engine/runtime/object_creater.h"
 #include "engine/runtime/single_instance_guard.h"
 #include "engine/runtime/startup.h"
 #include "engine/window/window.h"
 #include "game/app/game_main.h"
+#include "platform/stop_signals.h"
 #include "platform/window_system.h"
 
 namespace VDR {
@@ -54,15 +56,27 @@ int CGameApp::OnClose()
 {
     platform::IWindowSystem& system = platform::WindowSystem();
     system.ShowSystemCursor(true);
-    if (system.ShowMessageBox(QuitQuestion(), GameTitle(), platform::kMessageBoxOkCancel) == platform::kAnswerOk)
-        ConfirmClose();
+    const int answer = system.ShowMessageBox(QuitQuestion(), GameTitle(), platform::kMessageBoxOkCancel);
     system.ShowSystemCursor(false);
+    if (answer == platform::kAnswerOk) {
+        ConfirmClose();
+    } else if (answer == platform::kAnswerNone) {
+        // No message box on this system: the game asks in its own window; where it cannot
+        // either, the request to close is the answer.
+        auto* root = dynamic_cast<CGameMain*>(CAppManager::GetInstance()->GetCurrentMainObject());
+        if (!root || !root->AskQuitInWindow()) {
+            CErrorLog::Instance().Out("the quit question cannot be shown; quitting");
+            ConfirmClose();
+        }
+    }
     return 1;
 }
 
 int RunGame(int argc, char** argv)
 {
     CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
+    // Before any thread and before the window system starts.
+    platform::InstallStopSignalHandlers();
     CSingleInstanceGuard guard;
     {
         CAppStartup startup(argc, argv);

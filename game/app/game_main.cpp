@@ -23,6 +23,7 @@
 #include "game/map/skill_hooks.h"
 #include "game/map/spirit_hooks.h"
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 #include "platform/window_message.h"
 #include "platform/window_system.h"
 
@@ -90,8 +91,14 @@ int CGameMain::Main()
     }
     if (ready && !SetUpLists(ctx))
         ready = false;
-    while (ready && IsAppValid())
+    while (ready && IsAppValid()) {
         RunFrame(ctx);
+        // SIGTERM or SIGINT: end as a confirmed quit does, without asking.
+        if (int signal = platform::TakeStopSignal()) {
+            CErrorLog::Instance().Out("signal %d: quitting", signal);
+            Close();
+        }
+    }
     // The scenes go first: they hold the overlay's fade handler, the input and the music.
     m_scenes = nullptr;
     stack.reset();
@@ -213,7 +220,8 @@ int CGameMain::StoreClearMarks(const CClearMarks& marks)
 
 void CGameMain::ShowMessage(const std::string& text)
 {
-    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
+    if (platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk) == platform::kAnswerNone)
+        CErrorLog::Instance().Out("%s", text.c_str());
 }
 
 void CGameMain::RequestQuit()
@@ -221,6 +229,16 @@ void CGameMain::RequestQuit()
     if (IApplication* app = GetApp())
         if (IAppWindow* window = app->GetWindow())
             window->SendMessage(platform::kMessageClose, 0, 0);
+}
+
+bool CGameMain::AskQuitInWindow()
+{
+    if (!m_frameContext || !m_overlay)
+        return false;
+    return m_overlay->AskQuit(ConfigStore().Get("QUIT"), [this] {
+        if (IApplication* app = GetApp())
+            app->ConfirmClose();
+    }, *m_frameContext);
 }
 
 void CGameMain::ShowTip(CTooltipArea* area, CSceneContext& ctx)

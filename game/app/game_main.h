@@ -60,6 +60,9 @@ public:
 
     // IGameRoot
     void RequestQuit() override;
+    // The quit question in the game's window (for a system without message boxes); YES
+    // confirms the close. False when it cannot be shown (no frame running, no quit panel).
+    bool AskQuitInWindow();
     void ShowTip(CTooltipArea* area, CSceneContext& ctx) override;
     void HideTip() override;
     CFaceTable* GetFaceTable() override { return &m_faces; }
@@ -153,7 +156,7 @@ private:
     // Set after a good or true ending; the hand-over into a new cycle reads it.
     bool m_cleared = false;
     CSceneStack* m_scenes = nullptr;
-    const CSceneContext* m_frameContext = nullptr;
+    CSceneContext* m_frameContext = nullptr;
     orvascoEngine::CBgmCache m_bgmCache;
     orvascoEngine::CSoundCache m_seCache;
     CFaceTable m_faces;
