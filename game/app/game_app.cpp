@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/error_log.h"
 #include "engine/runtime/app_manager.h"
@@ -11,6 +12,7 @@
 #include "engine/window/window.h"
 #include "game/app/game_main.h"
 #include "platform/stop_signals.h"
+#include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
 namespace VDR {
@@ -21,13 +23,21 @@ namespace {
 
 constexpr const char* kOggPlugIn = "ogg.so";
 
-// The program's log goes to the standard error stream.
+// The program's log goes to the standard error stream, in the terminal's character set.
 class CStderrLogSink : public ILogSink {
 public:
     int OutV(const char* format, va_list args) override
     {
-        std::vfprintf(stderr, format, args);
-        std::fputc('\n', stderr);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
+        std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0)
+            std::vsnprintf(line.data(), line.size() + 1, format, again);
+        va_end(again);
+        line = platform::Cp932ToTerminal(line);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
         return 0;
     }
 };
@@ -74,12 +84,16 @@ int CGameApp::OnClose()
 
 int RunGame(int argc, char** argv)
 {
-    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     // Before any thread and before the window system starts.
+    platform::PreferUtf8Locale();
     platform::InstallStopSignalHandlers();
+    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     CSingleInstanceGuard guard;
     {
         CAppStartup startup(argc, argv);
+        // Outside a game folder nothing is made, not even the save folder.
+        if (!CheckGameFolder())
+            return 1;
         // Loaded before the instance check, as the running instance also had it; a missing
         // module only leaves Ogg files silent.
         CObjectCreater::GetInstance()->LoadPlugIn(kOggPlugIn);

@@ -1,5 +1,8 @@
 #include "game/app/game_main.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/error_log.h"
 #include "engine/core/mt_random.h"
 #include "engine/core/sjis_text.h"
@@ -60,6 +63,23 @@ const std::string& QuitQuestion()
 {
     static const std::string text = Utf8ToSjis("本当に終了してよろしいですか？");
     return text;
+}
+
+bool CheckGameFolder()
+{
+    CDataFile probe;
+    if (probe.Read(kConfigFile) == 0)
+        return true;
+    std::error_code failed;
+    const std::string folder = Utf8ToSjis(std::filesystem::current_path(failed).string().c_str());
+    const std::string text =
+        Utf8ToSjis("ゲームのフォルダではありません: ") + folder + Utf8ToSjis(" に ") + kConfigFile +
+        Utf8ToSjis(" がありません。\nゲームのフォルダ (見本のゲームは demo/) で起動するか、./run.sh で起動してください。\n") +
+        "Not a game folder: " + folder + " has no " + kConfigFile +
+        ".\nStart the game in its folder (the sample game: demo/) or with ./run.sh.";
+    CErrorLog::Instance().Out("%s", text.c_str());
+    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
+    return false;
 }
 
 CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread())
@@ -143,14 +163,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
 bool CGameMain::SetUpLists(CSceneContext& ctx)
 {
     // Without its key table the game has nothing to show: say which file is missing and end.
-    CDataFile probe;
-    if (probe.Read(kConfigFile) != 0) {
-        CErrorLog::Instance().Out("cannot read the key table \"%s\"", kConfigFile);
-        platform::WindowSystem().ShowMessageBox(std::string(kConfigFile) + Utf8ToSjis(" が読めません。"),
-                                                GameTitle(), platform::kMessageBoxOk);
+    if (!CheckGameFolder())
         return false;
-    }
-    probe.Close();
     LoadConfig(&ConfigStore(), kConfigFile);
     m_bgmCache.LoadList(ConfigStore().Get("BGM"), false);
     m_bgmCache.LoadNames(ConfigStore().Get("BGM_ID"));

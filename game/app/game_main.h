@@ -40,6 +40,10 @@ class CSceneStack;
 const std::string& GameTitle();
 // The quit confirmation's text, CP932.
 const std::string& QuitQuestion();
+// Whether the current folder is a game's folder (its key table can be read). When it is not,
+// tells the player so (the standard error stream and, where one can be shown, a message box),
+// naming the folder and how to start the game; nothing is made.
+bool CheckGameFolder();
 
 class CGameMain : public orvascoEngine::CAppMainBase,
                   public IGameRoot,
