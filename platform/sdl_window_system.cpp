@@ -79,9 +79,12 @@ void SdlWindowSystem::ShowWindow(bool show)
 {
     if (!m_window)
         return;
-    if (show)
+    if (show) {
         SDL_ShowWindow(m_window);
-    else
+        // Where no window manager gives the keyboard to the window that is shown (a bare X
+        // server), the keys would reach the game only after a click.
+        SDL_SetWindowInputFocus(m_window);
+    } else
         SDL_HideWindow(m_window);
 }
 
@@ -112,6 +115,17 @@ int SdlWindowSystem::SetFullScreen(bool fullScreen)
     Uint32 wanted = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == wanted)
         return 0;
+    if (fullScreen) {
+        // Where no window manager answers the full-screen request (a bare X server), the window
+        // would keep its size while SDL scales the picture for the whole display, showing a
+        // zoomed corner: the window covers the display first, as full screen would.
+        SDL_Rect bounds{};
+        int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        }
+    }
     if (SDL_SetWindowFullscreen(m_window, wanted) != 0)
         return 1;
     if (!fullScreen && m_logicalWidth > 0 && m_logicalHeight > 0)

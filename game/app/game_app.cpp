@@ -64,20 +64,21 @@ int CGameApp::GetWindowOptions(CAppWindowOptions* options)
 
 int CGameApp::OnClose()
 {
+    // The game's own question first: it draws the game's text with the game's fonts, while the
+    // system's box depends on the locale and on fonts the system may lack (or shows no box).
+    auto* root = dynamic_cast<CGameMain*>(CAppManager::GetInstance()->GetCurrentMainObject());
+    if (root && root->AskQuitInWindow())
+        return 1;
     platform::IWindowSystem& system = platform::WindowSystem();
     system.ShowSystemCursor(true);
     const int answer = system.ShowMessageBox(QuitQuestion(), GameTitle(), platform::kMessageBoxOkCancel);
     system.ShowSystemCursor(false);
-    if (answer == platform::kAnswerOk) {
+    if (answer == platform::kAnswerNone) {
+        // Nothing can ask: the request to close is the answer.
+        CErrorLog::Instance().Out("the quit question cannot be shown; quitting");
         ConfirmClose();
-    } else if (answer == platform::kAnswerNone) {
-        // No message box on this system: the game asks in its own window; where it cannot
-        // either, the request to close is the answer.
-        auto* root = dynamic_cast<CGameMain*>(CAppManager::GetInstance()->GetCurrentMainObject());
-        if (!root || !root->AskQuitInWindow()) {
-            CErrorLog::Instance().Out("the quit question cannot be shown; quitting");
-            ConfirmClose();
-        }
+    } else if (answer == platform::kAnswerOk) {
+        ConfirmClose();
     }
     return 1;
 }

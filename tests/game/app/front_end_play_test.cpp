@@ -127,13 +127,15 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     EXPECT_TRUE(heroShot);
 }
 
-TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
+TEST_F(FrontEndPlayTest, WithoutAQuitPanelExitAsksInTheSystemBoxAndOkEndsTheGame)
 {
     enum Stage { kWaitTitle, kCancelled, kWaitOk, kDone };
     Stage stage = kWaitTitle;
     int askedAt = -1;
     bool optionsBeforeOk = true;
     player.messageBoxAnswer = platform::kAnswerCancel;
+    // A game folder without the quit panel's definitions.
+    player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
@@ -192,7 +194,7 @@ bool QuitPanelWaits(CGameMain& root)
            root.GetInput()->IsCursorVisible();
 }
 
-TEST_F(FrontEndPlayTest, WithoutAMessageBoxTheGameAsksInItsWindowAndYesEndsIt)
+TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEndsIt)
 {
     enum Stage { kWaitTitle, kWaitPanel, kWaitTitleAgain, kWaitPanelAgain, kWaitEnd };
     Stage stage = kWaitTitle;
@@ -248,8 +250,8 @@ TEST_F(FrontEndPlayTest, WithoutAMessageBoxTheGameAsksInItsWindowAndYesEndsIt)
     EXPECT_TRUE(sawPanelOverTitle);
     EXPECT_TRUE(titleStoodStill);
     EXPECT_LT(frames, player.maxFrames) << "YES did not end the game";
-    // The system's box was tried each time, and never taken as an answer.
-    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 2);
+    // The system's box is not needed (this one could not be shown).
+    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 0);
     std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
     ASSERT_TRUE(std::filesystem::exists(options));
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
@@ -260,9 +262,7 @@ TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
     bool clicked = false;
     player.messageBoxAnswer = platform::kAnswerNone;
     // A game folder whose key table names no quit question.
-    player.At(0, [](platform::FakeWindowSystem&) {
-        std::filesystem::remove("data1/overlay/quit.xml");
-    });
+    player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
             std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
@@ -276,6 +276,7 @@ TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
     int frames = player.Run(SampleGameFolder());
     EXPECT_TRUE(clicked);
     EXPECT_LT(frames, player.maxFrames) << "the close request did not end the game";
+    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 1);
     std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
     ASSERT_TRUE(std::filesystem::exists(options));
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
