@@ -79,12 +79,9 @@ void SdlWindowSystem::ShowWindow(bool show)
 {
     if (!m_window)
         return;
-    if (show) {
+    if (show)
         SDL_ShowWindow(m_window);
-        // Where no window manager gives the keyboard to the window that is shown (a bare X
-        // server), the keys would reach the game only after a click.
-        SDL_SetWindowInputFocus(m_window);
-    } else
+    else
         SDL_HideWindow(m_window);
 }
 
