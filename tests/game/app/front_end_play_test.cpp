@@ -177,10 +177,6 @@ TEST_F(FrontEndPlayTest, WithoutAQuitPanelExitAsksInTheSystemBoxAndOkEndsTheGame
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
 }
 
-// The game's own quit question, shown when the system has no message box: the centre of its
-// YES and NO buttons (the panel stands at the screen's centre).
-constexpr int kQuitYesX = 210, kQuitNoX = 430, kQuitButtonY = 256;
-
 CQuitPanel* QuitPanelOf(CGameMain& root)
 {
     return root.GetOverlay() ? dynamic_cast<CQuitPanel*>(root.GetOverlay()->FindChild(COverlayManager::kLayerQuit))
