@@ -72,13 +72,15 @@ bool CheckGameFolder()
         return true;
     std::error_code failed;
     const std::string folder = Utf8ToSjis(std::filesystem::current_path(failed).string().c_str());
-    const std::string text =
+    const std::string japanese =
         Utf8ToSjis("ゲームのフォルダではありません: ") + folder + Utf8ToSjis(" に ") + kConfigFile +
-        Utf8ToSjis(" がありません。\nゲームのフォルダ (見本のゲームは demo/) で起動するか、./run.sh で起動してください。\n") +
-        "Not a game folder: " + folder + " has no " + kConfigFile +
-        ".\nStart the game in its folder (the sample game: demo/) or with ./run.sh.";
-    CErrorLog::Instance().Out("%s", text.c_str());
-    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
+        Utf8ToSjis(" がありません。\nゲームのフォルダ (見本のゲームは demo/) で起動するか、./run.sh で起動してください。");
+    const std::string english = "Not a game folder: " + folder + " has no " + kConfigFile +
+                                ".\nStart the game in its folder (the sample game: demo/) or with ./run.sh.";
+    CErrorLog::Instance().Out("%s\n%s", japanese.c_str(), english.c_str());
+    // The system's box draws with the system's fonts in the locale's character set, which may
+    // lack Japanese (seen on X11): it gets the words any of them can draw.
+    platform::WindowSystem().ShowMessageBox(english, GameTitle(), platform::kMessageBoxOk);
     return false;
 }
 
