@@ -26,6 +26,8 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     // pacing does the waiting, not the display's refresh.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SIGINT and SIGTERM are the program's own (stop_signals.h), never a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return nullptr;
@@ -110,6 +112,17 @@ int SdlWindowSystem::SetFullScreen(bool fullScreen)
     Uint32 wanted = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == wanted)
         return 0;
+    if (fullScreen) {
+        // Where no window manager answers the full-screen request (a bare X server), the window
+        // would keep its size while SDL scales the picture for the whole display, showing a
+        // zoomed corner: the window covers the display first, as full screen would.
+        SDL_Rect bounds{};
+        int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        }
+    }
     if (SDL_SetWindowFullscreen(m_window, wanted) != 0)
         return 1;
     if (!fullScreen && m_logicalWidth > 0 && m_logicalHeight > 0)
@@ -326,7 +339,11 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
     box.numbuttons = buttons == kMessageBoxOkCancel ? 2 : 1;
     box.buttons = data;
     int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0)
+    // A box that cannot be shown (no message system: no X core fonts, no dialog helper) is no
+    // answer; a box closed without a button is Cancel.
+    if (SDL_ShowMessageBox(&box, &answer) != 0)
+        return kAnswerNone;
+    if (answer < 0)
         return buttons == kMessageBoxOkCancel ? kAnswerCancel : kAnswerOk;
     return answer;
 }

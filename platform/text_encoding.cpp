@@ -1,7 +1,11 @@
 #include "platform/text_encoding.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace platform {
 namespace {
@@ -46,7 +50,51 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     return out;
 }
 
+// The character set the environment's locale names (LC_ALL, LC_CTYPE, LANG), read without
+// changing the process's locale; empty when the environment names no usable locale.
+std::string EnvironmentCodeset()
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0))
+        return std::string();
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+}
+
+// A plain ASCII locale ("C", "POSIX", or none set) says nothing of the terminal.
+bool IsAsciiCodeset(const std::string& codeset)
+{
+    return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
+}
+
 } // namespace
+
+void PreferUtf8Locale()
+{
+    const char* all = std::getenv("LC_ALL");
+    if (all && *all)
+        return;
+    if (IsAsciiCodeset(EnvironmentCodeset()))
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+}
+
+std::string Cp932ToTerminal(std::string_view cp932)
+{
+    static const std::string codeset = [] {
+        std::string found = EnvironmentCodeset();
+        return IsAsciiCodeset(found) ? std::string("UTF-8") : found;
+    }();
+    std::string out = codeset == "UTF-8" ? Cp932ToUtf8(cp932) : Convert((codeset + "//TRANSLIT").c_str(), "CP932", cp932, "?", 1);
+    // In CP932 the path separator is this byte; on this system it is '/'. After a conversion
+    // into a set whose multi-byte characters have no ASCII bytes, it stands only for itself.
+    const bool shiftJis = codeset.find("JIS") != std::string::npos || codeset.find("932") != std::string::npos;
+    if (!shiftJis)
+        for (char& c : out)
+            if (c == '\\')
+                c = '/';
+    return out;
+}
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {

@@ -17,4 +17,14 @@ std::string Utf8ToCp932(std::string_view utf8);
 // not be guessed, such as a path to load code from).
 bool Cp932ToUtf8Exact(std::string_view cp932, std::string* utf8);
 
+// Converts CP932 text for the terminal (the standard error stream): into the character set of
+// the environment's locale, UTF-8 when the locale is plain ASCII or unset; path separators
+// become '/'.
+std::string Cp932ToTerminal(std::string_view cp932);
+
+// With no locale set, or a plain ASCII one (and no LC_ALL), sets LC_CTYPE=C.UTF-8 in the
+// environment, so that what reads the locale from it (the system's message box) shows the
+// game's texts. Call at start, before any thread.
+void PreferUtf8Locale();
+
 } // namespace platform

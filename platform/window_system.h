@@ -42,9 +42,11 @@ constexpr std::intptr_t PackPoint(int x, int y)
 constexpr int PointX(std::intptr_t lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
 constexpr int PointY(std::intptr_t lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
 
-// Message box buttons and answers.
+// Message box buttons and answers; kAnswerNone: no box could be shown (no message system), so
+// the player answered nothing.
 constexpr int kMessageBoxOk = 0;
 constexpr int kMessageBoxOkCancel = 1;
+constexpr int kAnswerNone = 0;
 constexpr int kAnswerOk = 1;
 constexpr int kAnswerCancel = 2;
 
@@ -100,7 +102,8 @@ public:
     virtual void UnacquireKeyboard() = 0;
     virtual int ReadKeyboard(std::uint8_t keys[256]) = 0;
 
-    // A modal message box (CP932 texts); returns kAnswerOk or kAnswerCancel.
+    // A modal message box (CP932 texts); returns kAnswerOk or kAnswerCancel, or kAnswerNone when
+    // the box cannot be shown.
     virtual int ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons) = 0;
 };
 

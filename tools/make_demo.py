@@ -173,6 +173,9 @@ KEYS.extend(ADVENTURE_KEYS)
 # The help window's own definitions.
 HELP_KEYS = [("HELP", "data1/gui/help.xml")]
 KEYS.extend(HELP_KEYS)
+# The quit question the game draws in its window where the system shows no message box.
+QUIT_KEYS = [("QUIT", "data1/overlay/quit.xml")]
+KEYS.extend(QUIT_KEYS)
 
 
 def backdrop(top, bottom, ground):
@@ -267,6 +270,7 @@ def write_adventure():
     front_end_screens()
     front_end_databases()
     help_file()
+    quit_file()
     save_load_screens()
     handover_screen()
     dictionaries()
@@ -551,6 +555,16 @@ def yes_no_panel(question):
             label("YES_T", "はい", -130, 7) +
             '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
             label("NO_T", "いいえ", 85, 7) + "</panel>")
+
+
+def quit_file():
+    """The quit question over the darkened screen: the question, then YES and NO below it."""
+    gui_file("data1/overlay/quit.xml", "data1/gui/symbol.xml",
+             ['<panel name="YESNO">' + label("ASK", "本当に終了してよろしいですか？", -135, -48) +
+              '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
+              label("YES_T", "はい", -128, 7) +
+              '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
+              label("NO_T", "いいえ", 83, 7) + "</panel>"])
 
 
 def notice_picture(tint):

@@ -2,13 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/error_log.h"
+#include "engine/runtime/app_manager.h"
 #include "engine/runtime/object_creater.h"
 #include "engine/runtime/single_instance_guard.h"
 #include "engine/runtime/startup.h"
 #include "engine/window/window.h"
 #include "game/app/game_main.h"
+#include "platform/stop_signals.h"
+#include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
 namespace VDR {
@@ -19,13 +23,21 @@ namespace {
 
 constexpr const char* kOggPlugIn = "ogg.so";
 
-// The program's log goes to the standard error stream.
+// The program's log goes to the standard error stream, in the terminal's character set.
 class CStderrLogSink : public ILogSink {
 public:
     int OutV(const char* format, va_list args) override
     {
-        std::vfprintf(stderr, format, args);
-        std::fputc('\n', stderr);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
+        std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0)
+            std::vsnprintf(line.data(), line.size() + 1, format, again);
+        va_end(again);
+        line = platform::Cp932ToTerminal(line);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
         return 0;
     }
 };
@@ -52,20 +64,37 @@ int CGameApp::GetWindowOptions(CAppWindowOptions* options)
 
 int CGameApp::OnClose()
 {
+    // The game's own question first: it draws the game's text with the game's fonts, while the
+    // system's box depends on the locale and on fonts the system may lack (or shows no box).
+    auto* root = dynamic_cast<CGameMain*>(CAppManager::GetInstance()->GetCurrentMainObject());
+    if (root && root->AskQuitInWindow())
+        return 1;
     platform::IWindowSystem& system = platform::WindowSystem();
     system.ShowSystemCursor(true);
-    if (system.ShowMessageBox(QuitQuestion(), GameTitle(), platform::kMessageBoxOkCancel) == platform::kAnswerOk)
-        ConfirmClose();
+    const int answer = system.ShowMessageBox(QuitQuestion(), GameTitle(), platform::kMessageBoxOkCancel);
     system.ShowSystemCursor(false);
+    if (answer == platform::kAnswerNone) {
+        // Nothing can ask: the request to close is the answer.
+        CErrorLog::Instance().Out("the quit question cannot be shown; quitting");
+        ConfirmClose();
+    } else if (answer == platform::kAnswerOk) {
+        ConfirmClose();
+    }
     return 1;
 }
 
 int RunGame(int argc, char** argv)
 {
+    // Before any thread and before the window system starts.
+    platform::PreferUtf8Locale();
+    platform::InstallStopSignalHandlers();
     CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     CSingleInstanceGuard guard;
     {
         CAppStartup startup(argc, argv);
+        // Outside a game folder nothing is made, not even the save folder.
+        if (!CheckGameFolder())
+            return 1;
         // Loaded before the instance check, as the running instance also had it; a missing
         // module only leaves Ogg files silent.
         CObjectCreater::GetInstance()->LoadPlugIn(kOggPlugIn);

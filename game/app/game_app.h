@@ -16,7 +16,9 @@ public:
     void MainThread() override;
     // The game's title as caption, its class name, 640 x 480, not visible at creation.
     int GetWindowOptions(orvascoEngine::CAppWindowOptions* options) override;
-    // Asks before quitting; OK confirms the close. The request is handled here either way.
+    // Asks before quitting, in the game's window where it can (the quit panel), else in the
+    // system's message box; YES or OK confirms the close, and so does a request that nothing
+    // can ask about. The request is handled here either way.
     int OnClose() override;
 };
 

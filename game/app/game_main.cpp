@@ -1,5 +1,8 @@
 #include "game/app/game_main.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/error_log.h"
 #include "engine/core/mt_random.h"
 #include "engine/core/sjis_text.h"
@@ -23,6 +26,7 @@
 #include "game/map/skill_hooks.h"
 #include "game/map/spirit_hooks.h"
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 #include "platform/window_message.h"
 #include "platform/window_system.h"
 
@@ -61,6 +65,25 @@ const std::string& QuitQuestion()
     return text;
 }
 
+bool CheckGameFolder()
+{
+    CDataFile probe;
+    if (probe.Read(kConfigFile) == 0)
+        return true;
+    std::error_code failed;
+    const std::string folder = Utf8ToSjis(std::filesystem::current_path(failed).string().c_str());
+    const std::string japanese =
+        Utf8ToSjis("ゲームのフォルダではありません: ") + folder + Utf8ToSjis(" に ") + kConfigFile +
+        Utf8ToSjis(" がありません。\nゲームのフォルダ (見本のゲームは demo/) で起動するか、./run.sh で起動してください。");
+    const std::string english = "Not a game folder: " + folder + " has no " + kConfigFile +
+                                ".\nStart the game in its folder (the sample game: demo/) or with ./run.sh.";
+    CErrorLog::Instance().Out("%s\n%s", japanese.c_str(), english.c_str());
+    // The system's box draws with the system's fonts in the locale's character set, which may
+    // lack Japanese (seen on X11): it gets the words any of them can draw.
+    platform::WindowSystem().ShowMessageBox(english, GameTitle(), platform::kMessageBoxOk);
+    return false;
+}
+
 CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread())
 {
     // What spirits, skills and items do to map units is the map's; the registries forward to it.
@@ -90,8 +113,14 @@ int CGameMain::Main()
     }
     if (ready && !SetUpLists(ctx))
         ready = false;
-    while (ready && IsAppValid())
+    while (ready && IsAppValid()) {
         RunFrame(ctx);
+        // SIGTERM or SIGINT: end as a confirmed quit does, without asking.
+        if (int signal = platform::TakeStopSignal()) {
+            CErrorLog::Instance().Out("signal %d: quitting", signal);
+            Close();
+        }
+    }
     // The scenes go first: they hold the overlay's fade handler, the input and the music.
     m_scenes = nullptr;
     stack.reset();
@@ -136,14 +165,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
 bool CGameMain::SetUpLists(CSceneContext& ctx)
 {
     // Without its key table the game has nothing to show: say which file is missing and end.
-    CDataFile probe;
-    if (probe.Read(kConfigFile) != 0) {
-        CErrorLog::Instance().Out("cannot read the key table \"%s\"", kConfigFile);
-        platform::WindowSystem().ShowMessageBox(std::string(kConfigFile) + Utf8ToSjis(" が読めません。"),
-                                                GameTitle(), platform::kMessageBoxOk);
+    if (!CheckGameFolder())
         return false;
-    }
-    probe.Close();
     LoadConfig(&ConfigStore(), kConfigFile);
     m_bgmCache.LoadList(ConfigStore().Get("BGM"), false);
     m_bgmCache.LoadNames(ConfigStore().Get("BGM_ID"));
@@ -213,7 +236,8 @@ int CGameMain::StoreClearMarks(const CClearMarks& marks)
 
 void CGameMain::ShowMessage(const std::string& text)
 {
-    platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk);
+    if (platform::WindowSystem().ShowMessageBox(text, GameTitle(), platform::kMessageBoxOk) == platform::kAnswerNone)
+        CErrorLog::Instance().Out("%s", text.c_str());
 }
 
 void CGameMain::RequestQuit()
@@ -221,6 +245,16 @@ void CGameMain::RequestQuit()
     if (IApplication* app = GetApp())
         if (IAppWindow* window = app->GetWindow())
             window->SendMessage(platform::kMessageClose, 0, 0);
+}
+
+bool CGameMain::AskQuitInWindow()
+{
+    if (!m_frameContext || !m_overlay)
+        return false;
+    return m_overlay->AskQuit(ConfigStore().Get("QUIT"), [this] {
+        if (IApplication* app = GetApp())
+            app->ConfirmClose();
+    }, *m_frameContext);
 }
 
 void CGameMain::ShowTip(CTooltipArea* area, CSceneContext& ctx)

@@ -40,6 +40,10 @@ class CSceneStack;
 const std::string& GameTitle();
 // The quit confirmation's text, CP932.
 const std::string& QuitQuestion();
+// Whether the current folder is a game's folder (its key table can be read). When it is not,
+// tells the player so (the standard error stream and, where one can be shown, a message box),
+// naming the folder and how to start the game; nothing is made.
+bool CheckGameFolder();
 
 class CGameMain : public orvascoEngine::CAppMainBase,
                   public IGameRoot,
@@ -60,6 +64,9 @@ public:
 
     // IGameRoot
     void RequestQuit() override;
+    // The quit question in the game's window (for a system without message boxes); YES
+    // confirms the close. False when it cannot be shown (no frame running, no quit panel).
+    bool AskQuitInWindow();
     void ShowTip(CTooltipArea* area, CSceneContext& ctx) override;
     void HideTip() override;
     CFaceTable* GetFaceTable() override { return &m_faces; }
@@ -154,7 +161,7 @@ private:
     // Set after a good or true ending; the hand-over into a new cycle reads it.
     bool m_cleared = false;
     CSceneStack* m_scenes = nullptr;
-    const CSceneContext* m_frameContext = nullptr;
+    CSceneContext* m_frameContext = nullptr;
     orvascoEngine::CBgmCache m_bgmCache;
     orvascoEngine::CSoundCache m_seCache;
     CFaceTable m_faces;

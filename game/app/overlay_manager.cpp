@@ -2,8 +2,11 @@
 
 #include "game/app/config_store.h"
 #include "game/app/game_options.h"
+#include "game/app/quit_panel.h"
 #include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"
+
+#include <memory>
 
 namespace VDR {
 
@@ -11,8 +14,9 @@ COverlayManager::COverlayManager(const CGameOptions* options) : m_options(option
 
 COverlayManager::~COverlayManager()
 {
-    // The help window is the list's own; the other layers are members: they leave the list,
-    // they are never deleted through it.
+    // The help window and the quit question are the list's own; the other layers are members:
+    // they leave the list, they are never deleted through it.
+    DeleteChild(kLayerQuit);
     DeleteChild(kLayerHelp);
     ForgetAllChildren();
     m_tipLayer.HideTip();
@@ -59,6 +63,17 @@ void COverlayManager::OpenHelp(int topic, CSceneContext& ctx)
     ctx.PushValue(topic);
     window->Open(ctx);
     AddChild(window, kLayerHelp);
+}
+
+bool COverlayManager::AskQuit(const std::string& definitionFile, std::function<void()> confirm, CSceneContext& ctx)
+{
+    if (FindChild(kLayerQuit))
+        return true;
+    auto panel = std::make_unique<CQuitPanel>(std::move(confirm));
+    if (!panel->Open(definitionFile, ctx))
+        return false;
+    AddChild(panel.release(), kLayerQuit);
+    return true;
 }
 
 void COverlayManager::ClearTips()

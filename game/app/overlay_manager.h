@@ -1,10 +1,11 @@
-// What is drawn above every scene: the tooltip, the full-screen fade and the loading and
-// caution pictures, each on a layer of its own. The game root processes it after the scenes in
-// both passes, so its layers update after the scene and draw over it.
+// What is drawn above every scene: the tooltip, the full-screen fade, the loading and caution
+// pictures and the quit question, each on a layer of its own. The game root processes it after
+// the scenes in both passes, so its layers update after the scene and draw over it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_container.h"
@@ -29,6 +30,7 @@ public:
         kLayerFade = 2,
         kLayerLoading = 3,
         kLayerCaution = 4,
+        kLayerQuit = 5,
     };
 
     // options (not owned) says whether tooltips are shown; null shows none.
@@ -47,6 +49,9 @@ public:
     // the game has no help window (logged).
     void OpenHelp(int topic, CSceneContext& ctx);
     void SetHelpWindowMaker(HelpWindowMaker maker) { m_makeHelp = std::move(maker); }
+    // The quit question of definitionFile on the quit layer (over everything); confirm is called
+    // on YES. True when the question is shown, already or now; false when it cannot be made.
+    bool AskQuit(const std::string& definitionFile, std::function<void()> confirm, CSceneContext& ctx);
     // Takes the tip off its layer, then deletes every cached tip.
     void ClearTips();
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 TEST(TextEncoding, RoundTripAndReplacement)
@@ -28,6 +31,17 @@ TEST(TextEncoding, ExactConversionRefusesWhatDoesNotRoundTrip)
     EXPECT_FALSE(platform::Cp932ToUtf8Exact("a\x82", &utf8)); // a lone lead byte
     EXPECT_FALSE(platform::Cp932ToUtf8Exact("\x81\x7F", &utf8)); // no such character
     EXPECT_EQ(utf8, "kept");
+}
+
+TEST(TextEncoding, TerminalTextIsUtf8WithSlashesWhereTheLocaleIsPlainOrUtf8)
+{
+    // The character set is read from the environment once, at the first call.
+    const char* all = std::getenv("LC_ALL");
+    if (all && *all && std::string(all) != "C" && std::string(all).find("UTF-8") == std::string::npos)
+        GTEST_SKIP() << "LC_ALL=" << all;
+    // "savedata\表.sav": the second byte of the character is the separator's byte too.
+    EXPECT_EQ(platform::Cp932ToTerminal("savedata\\\x95\x5C.sav"), "savedata/\xE8\xA1\xA8.sav");
+    EXPECT_EQ(platform::Cp932ToTerminal(SJIS("終了")), "終了");
 }
 
 TEST(TextEncoding, ExceptionTextsAreExactShiftJis)

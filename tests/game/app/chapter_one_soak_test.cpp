@@ -77,8 +77,10 @@ TEST(ChapterOneSoakTest, TheMoorRoadStandsRandomInput)
     std::mt19937 rng(seed);
     CHeadlessPlayer player;
     player.seed = seed;
-    // The quit box answers no.
+    // The quit question is the system's box, and it answers no (random clicks on the game's own
+    // question would end the run).
     player.messageBoxAnswer = platform::kAnswerCancel;
+    player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
     player.maxFrames = frames * 3 + 20000;
     int mapFrames = 0, mapStarts = 0, titleDepth = -1, busyUntil = -1;
     bool inMap = false;

@@ -3,14 +3,19 @@
 // with the game's own data in demo/.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
+#include "game/app/overlay_manager.h"
+#include "game/app/quit_panel.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scenario_runner.h"
 #include "game/app/scene_stack.h"
@@ -18,6 +23,7 @@
 #include "game/data/scenario_table.h"
 #include "game/gui/system_menu.h"
 #include "game/tables/global_tables.h"
+#include "platform/stop_signals.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 
@@ -121,13 +127,15 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     EXPECT_TRUE(heroShot);
 }
 
-TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
+TEST_F(FrontEndPlayTest, WithoutAQuitPanelExitAsksInTheSystemBoxAndOkEndsTheGame)
 {
     enum Stage { kWaitTitle, kCancelled, kWaitOk, kDone };
     Stage stage = kWaitTitle;
     int askedAt = -1;
     bool optionsBeforeOk = true;
     player.messageBoxAnswer = platform::kAnswerCancel;
+    // A game folder without the quit panel's definitions.
+    player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kWaitTitle:
@@ -167,6 +175,194 @@ TEST_F(FrontEndPlayTest, ExitAsksFirstAndOkEndsTheGameAndSavesTheOptions)
     std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
     ASSERT_TRUE(std::filesystem::exists(options));
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
+}
+
+CQuitPanel* QuitPanelOf(CGameMain& root)
+{
+    return root.GetOverlay() ? dynamic_cast<CQuitPanel*>(root.GetOverlay()->FindChild(COverlayManager::kLayerQuit))
+                             : nullptr;
+}
+
+bool QuitPanelWaits(CGameMain& root)
+{
+    CQuitPanel* panel = QuitPanelOf(root);
+    return panel && panel->GetState() == CQuitPanel::kAsking && root.GetInput() && !root.GetInput()->IsLocked() &&
+           root.GetInput()->IsCursorVisible();
+}
+
+TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEndsIt)
+{
+    enum Stage { kWaitTitle, kWaitPanel, kWaitTitleAgain, kWaitPanelAgain, kWaitEnd };
+    Stage stage = kWaitTitle;
+    bool sawPanelOverTitle = false, titleStoodStill = true, cursorBackHidden = false;
+    std::string picture = FramePath("quit_panel.png");
+    std::filesystem::remove(picture);
+    platform::FakeWindowSystem::Frame title;
+    player.messageBoxAnswer = platform::kAnswerNone;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                title = p.LastFrame();
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
+                stage = kWaitPanel;
+            }
+            break;
+        case kWaitPanel:
+            if (QuitPanelWaits(root)) {
+                // Drawn over the title, which stands still behind it.
+                sawPanelOverTitle = test::TopSceneId(root) == kSceneTitle &&
+                                    CountDifferentPixels(p.LastFrame(), title, 8) > 20000;
+                WriteFramePng(p.LastFrame(), picture);
+                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+                stage = kWaitTitleAgain;
+            }
+            break;
+        case kWaitTitleAgain:
+            if (QuitPanelOf(root) && test::TopSceneId(root) != kSceneTitle)
+                titleStoodStill = false;
+            // NO: the question goes, the title answers again; Escape asks again.
+            if (!QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle)) {
+                p.PressKey(frame + 1, 0x01);
+                stage = kWaitPanelAgain;
+            }
+            break;
+        case kWaitPanelAgain:
+            if (QuitPanelWaits(root)) {
+                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+                p.Click(frame + 1, kQuitYesX, kQuitButtonY);
+                stage = kWaitEnd;
+            }
+            break;
+        default:
+            break;
+        }
+        // YES ends the game by itself.
+        return false;
+    };
+    player.maxFrames = 900;
+    int frames = player.Run(SampleGameFolder());
+    EXPECT_EQ(stage, kWaitEnd);
+    EXPECT_TRUE(sawPanelOverTitle);
+    EXPECT_TRUE(titleStoodStill);
+    EXPECT_LT(frames, player.maxFrames) << "YES did not end the game";
+    // The system's box is not needed (this one could not be shown).
+    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 0);
+    std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
+    ASSERT_TRUE(std::filesystem::exists(options));
+    EXPECT_EQ(std::filesystem::file_size(options), 39u);
+}
+
+TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
+{
+    bool clicked = false;
+    player.messageBoxAnswer = platform::kAnswerNone;
+    // A game folder whose key table names no quit question.
+    player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
+            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+            // The window's close button.
+            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
+            clicked = true;
+        }
+        return false;
+    };
+    player.maxFrames = 600;
+    int frames = player.Run(SampleGameFolder());
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(frames, player.maxFrames) << "the close request did not end the game";
+    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 1);
+    std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
+    ASSERT_TRUE(std::filesystem::exists(options));
+    EXPECT_EQ(std::filesystem::file_size(options), 39u);
+}
+
+// Every file of the folder but the options record, with its bytes.
+std::map<std::string, std::string> SaveFiles(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() == "config.ini")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSavesUntouched)
+{
+    // Two saves the run starts with.
+    char pattern[] = "/tmp/vdr_sigterm_saves_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path saves = pattern;
+    for (const char* name : {"000.sav", "042.sav"}) {
+        std::ofstream out(saves / name, std::ios::binary);
+        out << "a save from an earlier play: " << name;
+    }
+    player.saveFolder = saves.string();
+
+    enum Stage { kWaitTitle, kWaitHero, kWaitMap, kWaitEnd };
+    Stage stage = kWaitTitle;
+    int mapAt = -1, raisedAt = -1;
+    std::map<std::string, std::string> before;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+                stage = kWaitHero;
+            }
+            break;
+        case kWaitHero:
+            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
+                p.Click(frame + 1, 400, 416);
+                stage = kWaitMap;
+            }
+            break;
+        case kWaitMap:
+            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            if (test::TopSceneId(root) == kSceneMapBattle && mapAt < 0) {
+                mapAt = frame;
+                // A changed option: the record saved at the end is the one the game holds.
+                p.PressKey(frame + 1, 0x3E);
+            }
+            if (mapAt >= 0 && frame == mapAt + 60) {
+                before = SaveFiles(std::filesystem::path(p.RunFolder()) / "savedata");
+                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+                raise(SIGTERM);
+                raisedAt = frame;
+                stage = kWaitEnd;
+            }
+            break;
+        default:
+            break;
+        }
+        // The signal ends the game by itself.
+        return false;
+    };
+    player.maxFrames = 5000;
+    platform::InstallStopSignalHandlers();
+    int frames = player.Run(SampleGameFolder());
+    platform::RemoveStopSignalHandlers();
+    std::filesystem::remove_all(saves);
+
+    ASSERT_EQ(stage, kWaitEnd) << "no map after " << frames << " frames";
+    // Ended after the frame in which the signal came, without a question.
+    EXPECT_EQ(frames, raisedAt + 1);
+    EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 0);
+    const std::filesystem::path folder = std::filesystem::path(player.RunFolder()) / "savedata";
+    ASSERT_TRUE(std::filesystem::exists(folder / "config.ini"));
+    std::ifstream in(folder / "config.ini", std::ios::binary);
+    std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(options.size(), 39u);
+    EXPECT_EQ(options[4], 0) << "F4's window mode was not saved";
+    EXPECT_EQ(before.count("000.sav"), 1u);
+    EXPECT_EQ(before.count("042.sav"), 1u);
+    EXPECT_EQ(SaveFiles(folder), before);
 }
 
 TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)

@@ -14,6 +14,8 @@
 #include "game/app/config_store.h"
 #include "game/app/game_app.h"
 #include "game/app/game_main.h"
+#include "game/app/overlay_manager.h"
+#include "game/app/quit_panel.h"
 #include "game/tables/global_tables.h"
 #include "platform/audio_output.h"
 
@@ -111,6 +113,10 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
         WriteFramePng(LastFrame(), save->second);
         m_saves.erase(save);
     }
+    if (messageBoxAnswer != platform::kAnswerNone && frame > m_quitAnswerUntil && QuitQuestionWaits(root)) {
+        Click(frame + 1, messageBoxAnswer == platform::kAnswerOk ? kQuitYesX : kQuitNoX, kQuitButtonY);
+        m_quitAnswerUntil = frame + 6;
+    }
     if (!m_stopAsked && ((watch && watch(*this, root, frame)) || frame + 1 >= maxFrames)) {
         m_stopAsked = true;
         root.Close();
@@ -171,6 +177,13 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     std::filesystem::current_path(previous);
     orvascoEngine::ResetBaseFolder();
     return m_framesRun;
+}
+
+bool QuitQuestionWaits(CGameMain& root)
+{
+    auto* panel = root.GetOverlay() ? dynamic_cast<CQuitPanel*>(root.GetOverlay()->FindChild(COverlayManager::kLayerQuit))
+                                    : nullptr;
+    return panel && panel->GetState() == CQuitPanel::kAsking && root.GetInput() && !root.GetInput()->IsLocked();
 }
 
 bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::string& path)

@@ -60,7 +60,9 @@ public:
     // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
     // device (states that wait for a sound go on); off, nothing ever plays out.
     bool mixSound = false;
-    // The answer of every message box (OK or cancel).
+    // The answer to every question of the system's message box (OK or cancel), and to the
+    // game's own quit question: the player clicks YES for OK and NO for cancel once the question
+    // waits. kAnswerNone: no box can be shown, and the quit question is left to the play.
     int messageBoxAnswer = platform::kAnswerOk;
     // The shared generator is seeded with this after the game's own set-up, so that a run
     // does not depend on the clock.
@@ -86,6 +88,8 @@ private:
     bool m_ownsRunFolder = false;
     int m_framesRun = 0;
     bool m_stopAsked = false;
+    // The frame until which the answer to the quit question is on its way.
+    int m_quitAnswerUntil = -1;
 };
 
 // Writes a presented frame (32-bit XRGB rows) as an RGB PNG file; false when it cannot.
@@ -101,6 +105,12 @@ std::filesystem::path SampleGameFolder();
 // A file of the build folder's "frames" folder (made when missing), where the plays leave the
 // pictures of their key moments for a person to see.
 std::string FramePath(const std::string& name);
+
+// The centre of the YES and NO buttons of the game's own quit question (the panel stands at the
+// screen's centre).
+constexpr int kQuitYesX = 210, kQuitNoX = 430, kQuitButtonY = 256;
+// Whether the game's own quit question is shown and waits for an answer.
+bool QuitQuestionWaits(CGameMain& root);
 
 // The centre of the new game's title menu plates (demo/ layout): x, and y of a row from the top.
 constexpr int kTitleMenuX = 320;

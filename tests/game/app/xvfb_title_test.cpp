@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,7 +62,7 @@ void Stop(pid_t pid)
 
 std::uint32_t Be32(const unsigned char* p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-// Reads an X window dump of 32 bits a pixel into a frame of 32-bit XRGB rows.
+// Reads an X window dump of 24 or 32 bits a pixel into a frame of 32-bit XRGB rows.
 bool ReadXwd(const std::string& path, platform::FakeWindowSystem::Frame* out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -72,7 +75,9 @@ bool ReadXwd(const std::string& path, platform::FakeWindowSystem::Frame* out)
     const std::uint32_t headerSize = f[0], width = f[4], height = f[5], byteOrder = f[7], bpp = f[11],
                         bytesPerLine = f[12], redMask = f[14], greenMask = f[15], blueMask = f[16], colors = f[19];
     size_t pixels = size_t(headerSize) + size_t(colors) * 12;
-    if (bpp != 32 || width == 0 || height == 0 || bytes.size() < pixels + size_t(bytesPerLine) * height)
+    const size_t pixelBytes = bpp / 8;
+    if ((bpp != 32 && bpp != 24) || width == 0 || height == 0 || bytesPerLine < width * pixelBytes ||
+        bytes.size() < pixels + size_t(bytesPerLine) * height)
         return false;
     auto channel = [](std::uint32_t v, std::uint32_t mask) {
         int shift = 0;
@@ -87,8 +92,10 @@ bool ReadXwd(const std::string& path, platform::FakeWindowSystem::Frame* out)
     out->bytes.assign(size_t(width) * height * 4, 0);
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &bytes[pixels + size_t(y) * bytesPerLine + size_t(x) * 4];
-            std::uint32_t v = byteOrder == 0 ? (p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24)) : Be32(p);
+            const unsigned char* p = &bytes[pixels + size_t(y) * bytesPerLine + size_t(x) * pixelBytes];
+            std::uint32_t v = 0;
+            for (size_t k = 0; k < pixelBytes; ++k)
+                v |= std::uint32_t(p[byteOrder == 0 ? k : pixelBytes - 1 - k]) << (8 * k);
             unsigned char* o = &out->bytes[(size_t(y) * width + x) * 4];
             o[0] = channel(v, blueMask);
             o[1] = channel(v, greenMask);
@@ -97,14 +104,9 @@ bool ReadXwd(const std::string& path, platform::FakeWindowSystem::Frame* out)
     return true;
 }
 
-TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
+// The headless frame: the title waiting for the player, a second after its fade-in.
+platform::FakeWindowSystem::Frame HeadlessTitle(const std::filesystem::path& demo)
 {
-    const std::string program = VDR_PROGRAM_PATH;
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0 || access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "needs Xvfb, xwd and the program " << program;
-    std::filesystem::path demo = SourceRoot() / "demo";
-
-    // The headless frame: the title waiting for the player, a second after its fade-in.
     CHeadlessPlayer player;
     int readyAt = -1;
     player.watch = [&](CHeadlessPlayer&, CGameMain& root, int frame) {
@@ -115,15 +117,53 @@ TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
         return readyAt >= 0 && frame >= readyAt + 30;
     };
     player.Run(demo.string());
-    ASSERT_GE(readyAt, 0);
-    platform::FakeWindowSystem::Frame headless = player.LastFrame();
+    return readyAt >= 0 ? player.LastFrame() : platform::FakeWindowSystem::Frame{};
+}
 
+// The 640 x 480 picture inside a screen that shows it scaled with its aspect kept: the pixel
+// under the centre of each picture pixel. black: whether the bars beside or above it are black.
+platform::FakeWindowSystem::Frame Unscaled(const platform::FakeWindowSystem::Frame& screen, bool* black)
+{
+    platform::FakeWindowSystem::Frame out;
+    const double scale = std::min(screen.width / 640.0, screen.height / 480.0);
+    const int left = static_cast<int>((screen.width - 640 * scale) / 2);
+    const int top = static_cast<int>((screen.height - 480 * scale) / 2);
+    out.width = 640;
+    out.height = 480;
+    out.bytes.assign(640 * 480 * 4, 0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int sx = left + static_cast<int>((x + 0.5) * scale), sy = top + static_cast<int>((y + 0.5) * scale);
+            std::memcpy(&out.bytes[(size_t(y) * 640 + x) * 4], &screen.bytes[(size_t(sy) * screen.width + sx) * 4], 4);
+        }
+    *black = true;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            if (x >= left && x < screen.width - left && y >= top && y < screen.height - top)
+                continue;
+            const std::uint8_t* p = &screen.bytes[(size_t(y) * screen.width + x) * 4];
+            if (p[0] > 8 || p[1] > 8 || p[2] > 8)
+                *black = false;
+        }
+    return out;
+}
+
+// Runs the program on the sample game under a new X server of width x height (no window
+// manager) until its screen, read through unscale, shows the headless title. The pixels that
+// differ at the end (-1 when the screen was never read), and the screen.
+int RealTitleDifference(int width, int height, const platform::FakeWindowSystem::Frame& headless,
+                        const std::function<platform::FakeWindowSystem::Frame(const platform::FakeWindowSystem::Frame&)>& unscale,
+                        platform::FakeWindowSystem::Frame* screen, bool* gameAlive)
+{
+    const std::string program = VDR_PROGRAM_PATH;
     char pattern[] = "/tmp/vdr_xvfb_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    if (!mkdtemp(pattern))
+        return -1;
     std::filesystem::path folder = pattern;
-    std::filesystem::copy(demo, folder / "demo", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SourceRoot() / "demo", folder / "demo", std::filesystem::copy_options::recursive);
     const std::string display = ":" + std::to_string(90 + getpid() % 100);
-    pid_t server = Start({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, "");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t server = Start({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {}, "");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     pid_t game = Start({program}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, (folder / "demo").string());
     // Boot, logo and the title's fade-in take about four seconds at 30 frames a second; a busy
@@ -131,40 +171,75 @@ TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
     // until it shows the title or a minute has passed.
     std::string dump = (folder / "screen.xwd").string();
     const int limit = headless.width * headless.height / 50;
-    platform::FakeWindowSystem::Frame real;
-    bool read = false;
-    bool gameAlive = true;
     int different = -1;
+    *gameAlive = true;
     for (int second = 0; second < 60; ++second) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         int status = 0;
-        gameAlive = waitpid(game, &status, WNOHANG) == 0;
-        if (!gameAlive)
+        *gameAlive = waitpid(game, &status, WNOHANG) == 0;
+        if (!*gameAlive)
             break;
         if (second < 3)
             continue;
         int shot = std::system(("/usr/bin/xwd -root -silent -display " + display + " > " + dump).c_str());
-        read = shot == 0 && ReadXwd(dump, &real);
-        if (!read || real.width != headless.width || real.height != headless.height)
+        if (shot != 0 || !ReadXwd(dump, screen) || screen->width != width || screen->height != height)
             continue;
         // The pointer is the only thing drawn apart (the server's pointer starts elsewhere).
-        different = CountDifferentPixels(real, headless, 8);
-        if (different < limit)
+        different = CountDifferentPixels(unscale(*screen), headless, 8);
+        if (different >= 0 && different < limit)
             break;
     }
     Stop(game);
     Stop(server);
     std::filesystem::remove_all(folder);
+    return different;
+}
 
+bool CanRun()
+{
+    return access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xwd", X_OK) == 0 && access(VDR_PROGRAM_PATH, X_OK) == 0;
+}
+
+TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
+{
+    if (!CanRun())
+        GTEST_SKIP() << "needs Xvfb, xwd and the program " << VDR_PROGRAM_PATH;
+    const platform::FakeWindowSystem::Frame headless = HeadlessTitle(SourceRoot() / "demo");
+    ASSERT_GT(headless.width, 0);
+    platform::FakeWindowSystem::Frame real;
+    bool gameAlive = false;
+    const int different =
+        RealTitleDifference(640, 480, headless, [](const platform::FakeWindowSystem::Frame& f) { return f; }, &real, &gameAlive);
     EXPECT_TRUE(gameAlive) << "the program ended before the title";
-    ASSERT_TRUE(read) << "no screen dump";
-    ASSERT_EQ(real.width, headless.width);
-    ASSERT_EQ(real.height, headless.height);
-    if (different >= limit) {
+    ASSERT_GE(different, 0) << "no screen dump of 640 x 480";
+    if (different >= headless.width * headless.height / 50) {
         WriteFramePng(real, testing::TempDir() + "vdr_xvfb_real.png");
         WriteFramePng(headless, testing::TempDir() + "vdr_xvfb_headless.png");
     }
-    EXPECT_LT(different, limit) << different << " pixels differ";
+    EXPECT_LT(different, headless.width * headless.height / 50) << different << " pixels differ";
+}
+
+// The first start is full screen (the options' default). On a wider screen without a window
+// manager the whole title shows, scaled with its aspect kept, between black bars.
+TEST(XvfbTitleTest, FullScreenOnAWideScreenWithoutAWindowManagerShowsTheWholeTitleScaled)
+{
+    if (!CanRun())
+        GTEST_SKIP() << "needs Xvfb, xwd and the program " << VDR_PROGRAM_PATH;
+    const platform::FakeWindowSystem::Frame headless = HeadlessTitle(SourceRoot() / "demo");
+    ASSERT_GT(headless.width, 0);
+    platform::FakeWindowSystem::Frame real;
+    bool gameAlive = false, black = false;
+    const int different = RealTitleDifference(1280, 720, headless, [&](const platform::FakeWindowSystem::Frame& f) {
+        return Unscaled(f, &black);
+    }, &real, &gameAlive);
+    EXPECT_TRUE(gameAlive) << "the program ended before the title";
+    ASSERT_GE(different, 0) << "no screen dump of 1280 x 720";
+    if (different >= headless.width * headless.height / 50 || !black) {
+        WriteFramePng(real, testing::TempDir() + "vdr_xvfb_full_real.png");
+        WriteFramePng(headless, testing::TempDir() + "vdr_xvfb_full_headless.png");
+    }
+    EXPECT_LT(different, headless.width * headless.height / 50) << different << " pixels differ";
+    EXPECT_TRUE(black) << "the bars beside the picture are not black";
 }
 
 } // namespace
