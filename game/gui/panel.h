@@ -25,6 +25,8 @@ public:
 
     // The name's key, or -1.
     int FindChildKey(const std::string& name) const { return m_names.Find(name); }
+    // The names given to children, with their keys.
+    const orvascoEngine::CNameTable& ChildNames() const { return m_names; }
     // Gives a new name the next key (0, 1, 2 ... in order of first registration).
     void RegisterChildName(const std::string& name);
 
