@@ -357,6 +357,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 faults.push_back(where + "the hit areas of " + DescribeObject(buttons[i]->area) + " " +
                                  BoxText(buttons[i]->hit) + " and " + DescribeObject(buttons[j]->area) + " " +
                                  BoxText(buttons[j]->hit) + " overlap");
+    m_counted = {readings.size(), buttons.size()};
     return faults;
 }
 
@@ -366,7 +367,8 @@ void CScreenLayoutWatch::CheckPicture(const std::string& path)
         return;
     const std::vector<std::string> faults = Check(SceneName(), std::filesystem::path(path).filename().string());
     std::ofstream out(reportFile, std::ios::app);
-    out << "checked " << std::filesystem::path(path).filename().string() << " " << SceneName() << "\n";
+    out << "checked " << std::filesystem::path(path).filename().string() << " " << SceneName() << " ("
+        << m_counted.first << " readings, " << m_counted.second << " buttons)\n";
     for (const std::string& fault : faults)
         out << "fault " << fault << "\n";
 }

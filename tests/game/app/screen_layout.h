@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/geometry.h"
@@ -81,6 +82,8 @@ private:
     std::vector<Blit> m_blits;
     std::vector<Area> m_areas;
     bool m_stale = false;
+    // The readings and the active buttons of the last check.
+    std::pair<std::size_t, std::size_t> m_counted;
     CGameMain* m_root = nullptr;
     IDrawWatch* m_previous = nullptr;
 };
