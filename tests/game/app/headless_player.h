@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace VDR {
 
 class CGameMain;
+namespace test {
+class CScreenLayoutWatch;
+}
 
 class CHeadlessPlayer {
 public:
@@ -90,6 +94,8 @@ private:
     bool m_stopAsked = false;
     // The frame until which the answer to the quit question is on its way.
     int m_quitAnswerUntil = -1;
+    // The layout check of the pictures written during the run (with VDR_SCREEN_LAYOUT set).
+    std::unique_ptr<test::CScreenLayoutWatch> m_layout;
 };
 
 // Writes a presented frame (32-bit XRGB rows) as an RGB PNG file; false when it cannot.
