@@ -2,8 +2,8 @@
 // every name resolved on both routes and in a handed-over game, every map, battle list and
 // victory file loads, every character has its face, token and battle animation and a face
 // picture no other character shows, every weapon its animation (a map weapon its cut-in), every
-// track and effect its file, every effect sounds through the mixer, both dictionaries their rows;
-// nothing is logged.
+// track and effect its file, every effect sounds through the mixer, both dictionaries their rows,
+// every symbol file's graphics their sprites; nothing is logged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -396,6 +396,32 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));
         EXPECT_NE(loaded, nullptr) << back;
     }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
+{
+    // A graphic whose sprite no file holds draws nothing: every symbol file of the game, read
+    // on its own as its screen reads it, logs no such name (nor anything else).
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        std::string text;
+        const std::string path = std::filesystem::relative(entry.path(), demo).generic_string();
+        ASSERT_EQ(ReadDefinitionText(path, &text), 0) << path;
+        const std::size_t root = text.find('<', text.find("?>") == std::string::npos ? 0 : text.find("?>"));
+        if (text.compare(root, 8, "<symbol>") != 0)
+            continue;
+        CSymbolManager symbols;
+        symbols.LoadFile(path);
+        ++files;
+    }
+    EXPECT_GT(files, 20);
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
