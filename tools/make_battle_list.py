@@ -58,7 +58,10 @@ def moor_road():
               '<not><chara id="MIRETH" type="EXIST" value="0"/></not><phase cond="GT" turn="9"/></or></check>',
               "</lose>",
               '<expert init="0">',
-              '  <check><phase cond="LT" turn="5"/><death type="ALL_ALIVE" phase="PLAYER"/></check>',
+              # The expert check runs at every victory check: it holds the victory's own terms,
+              # so that the win within turn 4 with nobody down meets it, not the first phase.
+              '  <check><phase cond="LT" turn="5"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              '<flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [

@@ -302,6 +302,51 @@ TEST_F(WholeGameDataTest, EveryMapStepLoadsItsCellsBattleListAndConditions)
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
+TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)
+{
+    // The expert check runs at every victory check: it must not hold at the first phase, with the
+    // map's flags at their start and a foe standing, and must hold for a win in the first turn
+    // with nobody down (every flag set, no foe left).
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    int maps = 0;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepMap)
+                continue;
+            const std::string list = entry->GetStepFile(step.number);
+            SCOPED_TRACE(list);
+            for (bool won : {false, true}) {
+                CSlgWorld world;
+                world.InitVariables();
+                world.SetVariable(world_var::kFreshStart, 1);
+                CMapEventCommands events;
+                CSlgBattleData data;
+                data.eventCommands = &events;
+                CGuiDef victory;
+                data.guiDefinitions = &victory;
+                ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
+                if (won) {
+                    for (const auto& [name, variable] : data.variableNames.Entries())
+                        world.SetVariable(variable, 1);
+                } else {
+                    auto foe = std::make_unique<CMapUnit>();
+                    foe->id = 40;
+                    foe->side = unit_side::kEnemy;
+                    foe->status.battle[CBattleValues::kHp] = 100;
+                    foe->placement.cell = 0;
+                    world.AddUnit(40, std::move(foe), true);
+                }
+                EXPECT_EQ(data.CheckVictory(&world), won) << (won ? "won" : "first phase");
+                EXPECT_EQ(data.CheckExpert(&world), won) << (won ? "won" : "first phase");
+            }
+            ++maps;
+        }
+    }
+    EXPECT_GE(maps, 2);
+}
+
 TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
 {
     test::CAdvHarness h;
