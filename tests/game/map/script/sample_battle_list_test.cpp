@@ -71,8 +71,8 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(fresh.data->victoryList.size(), 1u);
     EXPECT_EQ(fresh.data->loseList.size(), 1u);
     EXPECT_EQ(fresh.data->expertList.size(), 1u);
-    // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
-    EXPECT_EQ(fresh.data->trainRecords.size(), 5u);
+    // The raiders, the automaton, the chief and DOVAN's start: no course sections.
+    EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
     // Record 3, DOVAN's start, carries a MEDI in his first slot; the foes' records carry nothing.
     ASSERT_NE(fresh.data->FindRoster(3), nullptr);
     EXPECT_EQ(fresh.data->FindRoster(3)->level, 1);
