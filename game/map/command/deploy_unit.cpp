@@ -65,12 +65,6 @@ int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side,
     unit.id = unitId;
     unit.side = side;
     CProgressStore* progress = WorldProgress(world);
-    // A battle list's start record for a player character is for a first play: a character
-    // handed over into a new cycle goes on from its roster, which the intermission may already
-    // have trained, and the record would set it back.
-    if (trainRecord >= 0 && side == unit_side::kPlayer && progress && IsHandoverPlay(*progress) &&
-        progress->GetRoster(characterId, false))
-        trainRecord = -1;
 
     if (trainRecord < 0) {
         CRosterRecord fallback(characterId);

@@ -163,33 +163,6 @@ TEST_F(DeployFixture, PlayerFromATrainingRecordContinuesFromItsRoster)
     EXPECT_NE(second.status.battle[CBattleValues::kHp], 1000);
 }
 
-TEST_F(DeployFixture, AHandedOverCharacterKeepsItsRosterOverAStartRecord)
-{
-    // The new cycle's roster, trained between maps before the first map.
-    TrainingRecord(1, 2);
-    progress.SetFlag("HANDOVER", 1);
-    CRosterRecord* roster = progress.GetRoster(kChara, true);
-    roster->level = 9;
-    roster->weaponLevel = 3;
-    roster->items = {CIdValue(5, 0)};
-    const CRosterRecord kept = *roster;
-    CMapUnit unit;
-    ASSERT_EQ(Deploy(unit, kChara, unit_side::kPlayer, 1, 0), deploy_result::kOk);
-    EXPECT_EQ(unit.battleRecordIndex, -1);
-    EXPECT_EQ(unit.status.level, 9);
-    EXPECT_EQ(unit.status.battle, ValuesOf(kept));
-    EXPECT_EQ(progress.GetRoster(kChara, false)->level, 9);
-    EXPECT_EQ(progress.GetRoster(kChara, false)->weaponLevel, 3);
-    EXPECT_EQ(progress.GetRoster(kChara, false)->items.size(), 1u);
-
-    // A character the hand-over did not carry still starts from the record.
-    progress.RemoveRoster(kChara);
-    CMapUnit guest;
-    ASSERT_EQ(Deploy(guest, kChara, unit_side::kPlayer, 1, 0), deploy_result::kOk);
-    EXPECT_EQ(guest.status.level, 7);
-    EXPECT_EQ(progress.GetRoster(kChara, false)->level, 7);
-}
-
 TEST_F(DeployFixture, AnAliasWritesTheSharedRecordUnderTheAliasId)
 {
     TrainingRecord(3, 2);
