@@ -347,6 +347,44 @@ TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)
     EXPECT_GE(maps, 2);
 }
 
+TEST_F(WholeGameDataTest, EveryTrainingRecordABattleListReadsDeploysAUnit)
+{
+    // Read as on a first play (no flag VICTORY yet), every record the list files is one that
+    // a unit of its scripts is deployed from, and every record a unit names is filed.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepMap)
+                continue;
+            const std::string list = entry->GetStepFile(step.number);
+            SCOPED_TRACE(list);
+            CSlgWorld world;
+            world.InitVariables();
+            world.SetVariable(world_var::kFreshStart, 1);
+            CMapEventCommands events;
+            CSlgBattleData data;
+            data.eventCommands = &events;
+            CGuiDef victory;
+            data.guiDefinitions = &victory;
+            ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
+            std::set<int> filed, deployed;
+            for (const auto& [number, record] : data.trainRecords)
+                filed.insert(number);
+            std::string text;
+            ASSERT_EQ(ReadDefinitionText(list, &text), 0);
+            const std::string key = "train=\"";
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+                const int number = std::atoi(text.c_str() + at + key.size());
+                if (number >= 0)
+                    deployed.insert(number);
+            }
+            EXPECT_EQ(filed, deployed);
+        }
+    }
+}
+
 TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
 {
     test::CAdvHarness h;
