@@ -62,8 +62,9 @@ def moor_road():
               "</lose>",
               '<expert init="0">',
               # The expert check runs at every victory check: it holds the victory's own terms,
-              # so that the win within turn 4 with nobody down meets it, not the first phase.
-              '  <check><phase cond="LT" turn="5"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              # so that the win within turn 4 ("LT" holds up to its turn) with nobody down meets
+              # it, not the first phase.
+              '  <check><phase cond="LT" turn="4"/><death type="ALL_ALIVE" phase="PLAYER"/>'
               '<flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.

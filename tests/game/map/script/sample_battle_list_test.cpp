@@ -126,5 +126,24 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(resumed.world.variables.count(world_var::kVictoryIndex), 0u);
 }
 
+TEST(SampleBattleListTest, TheMoorRoadsExpertConditionIsAWinWithinFourTurnsWithNobodyDown)
+{
+    // As its text says: won (the chief came, no foe left) within turn 4, no lead down.
+    struct Row {
+        int turn;
+        bool chiefCame, leadDown;
+        bool met;
+    };
+    for (const Row& row : {Row{1, true, false, true}, Row{4, true, false, true}, Row{5, true, false, false},
+                           Row{2, false, false, false}, Row{3, true, true, false}}) {
+        SampleRun run(true);
+        run.world.SetVariable(world_var::kTurn, row.turn);
+        run.world.SetVariable(run.data->FindVariableId("CHIEF_ARRIVED"), row.chiefCame ? 1 : 0);
+        if (row.leadDown)
+            run.world.fallenPlayers.insert(0);
+        EXPECT_EQ(run.data->CheckExpert(&run.world), row.met) << row.turn << row.chiefCame << row.leadDown;
+    }
+}
+
 } // namespace
 } // namespace VDR
