@@ -43,8 +43,11 @@ def moor_road():
     # deployed from a training record takes it as his roster record, so he carries the MEDI into
     # the battle before any intermission has equipped him.
     lines += train("DOVAN", 1, 500)[:-1] + ['  <item id="MEDI" attr="0"/>', "</train>"]
-    # On the hard course the chief comes trained further (read only when it applies).
-    lines += ['<cond expert="HARD">'] + train("RAIDER_CHIEF", 6, 300) + ["</cond>"]
+    # No course sections: a battle list reads its HARD section whenever the flag VICTORY is not 0,
+    # which holds on every first play of this map (no map won yet), and its NORMAL section on a
+    # handed-over cycle (the hand-over sets VICTORY to 0). A stronger chief record there would
+    # either change every first play or never be used; the handed-over cycle's foes are raised
+    # by its fairy stage instead.
     # OPENED keeps a resumed map (which runs the start event again) from placing the units twice.
     lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', '  <id name="OPENED" init="0"/>', "</flag>"]
     lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in
@@ -58,7 +61,11 @@ def moor_road():
               '<not><chara id="MIRETH" type="EXIST" value="0"/></not><phase cond="GT" turn="9"/></or></check>',
               "</lose>",
               '<expert init="0">',
-              '  <check><phase cond="LT" turn="5"/><death type="ALL_ALIVE" phase="PLAYER"/></check>',
+              # The expert check runs at every victory check: it holds the victory's own terms,
+              # so that the win within turn 4 ("LT" holds up to its turn) with nobody down meets
+              # it, not the first phase.
+              '  <check><phase cond="LT" turn="4"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              '<flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
               "</expert>"]
     # Cells: index = row * 12 + column; the road runs along rows 4 and 5.
     lines += fun("SLG_START_EVENT", [

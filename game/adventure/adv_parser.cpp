@@ -72,6 +72,8 @@ struct AdvParseState {
     std::vector<std::pair<std::int32_t, std::int32_t>> items; // (index, count)
     bool holds = false;
     int condDepth = 0;
+    // A block whose test held failed inside its body: the compilation ends there.
+    bool condFailed = false;
 
     CCommandList* List()
     {
@@ -365,11 +367,15 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                         ch_p('"')) |
                        (str_p("expert=\"") >> expertSym[([&s](std::int32_t v) { s.holds = ExpertHolds(s, v); })] >>
                         ch_p('"'));
+            // The choice is made once, at the test: a body that holds and then fails part-way
+            // must fail the block (and so the compilation), never fall back to the skip.
             condRest = (eps_p([&s]() { return s.holds && s.condDepth < kMaxCondDepth; })[([&s](auto&&...) {
                             ++s.condDepth;
                         })] >>
-                        body >> str_p("</cond>")[([&s](auto&&...) { --s.condDepth; })]) |
-                       (lexeme_d[*(anychar_p - str_p("</cond>"))] >> str_p("</cond>"));
+                        body >> (str_p("</cond>")[([&s](auto&&...) { --s.condDepth; })] |
+                                 eps_p[([&s](auto&&...) { s.condFailed = true; })] >> nothing_p)) |
+                       (eps_p([&s]() { return !s.condFailed; }) >> lexeme_d[*(anychar_p - str_p("</cond>"))] >>
+                        str_p("</cond>"));
             cond = str_p("<cond") >> condTest >> ch_p('>') >> condRest;
         }
         const sp::rule<ScannerT>& start() const { return file; }

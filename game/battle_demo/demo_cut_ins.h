@@ -86,7 +86,7 @@ constexpr const char* GetOutcomeWord(int resultCode)
 
 // The situation an actor's reaction quote is chosen for: damage taken, an avoid skill, a
 // damage-reducing skill, or a plain avoid.
-inline const char* GetReactionQuoteWord(std::int32_t damage, const CBattleResult& result)
+inline const char* GetReactionQuoteWord(std::int64_t damage, const CBattleResult& result)
 {
     if (damage != 0)
         return "DEFENCE";

@@ -58,7 +58,7 @@ CDemoQuoteCondList* CDemoDefinition::AddGroup(const std::string& name)
     return raw;
 }
 
-void CDemoDefinition::ChooseQuote(const std::string& name, std::int32_t damage, CMapUnit* unit,
+void CDemoDefinition::ChooseQuote(const std::string& name, std::int64_t damage, CMapUnit* unit,
                                   CMapUnit* other, CSceneContext& ctx, bool byName)
 {
     std::int32_t number = -1;

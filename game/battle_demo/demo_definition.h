@@ -68,7 +68,7 @@ public:
     // Chooses the quote list of the actor (by list name, or through the condition group of that
     // name) and hands it to the symbol manager; none when nothing is chosen. unit is the
     // speaker (its HP less damage is tested), other the unit whose character is tested.
-    void ChooseQuote(const std::string& name, std::int32_t damage, CMapUnit* unit, CMapUnit* other,
+    void ChooseQuote(const std::string& name, std::int64_t damage, CMapUnit* unit, CMapUnit* other,
                      CSceneContext& ctx, bool byName);
 
     CDemoSymbolManager& Symbols() { return *m_symbols; }

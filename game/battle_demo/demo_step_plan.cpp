@@ -55,7 +55,7 @@ private:
         m_plan.items.push_back(std::move(item));
         return m_plan.items.back();
     }
-    void Quote(int slot, bool weapon, const std::string& quoteName, const char* situation, std::int32_t damage,
+    void Quote(int slot, bool weapon, const std::string& quoteName, const char* situation, std::int64_t damage,
                int speaker, int other)
     {
         DemoPlanItem item;
@@ -318,7 +318,8 @@ private:
         SkillCutIns(Step(kDemoSlotD, false, "WAIT_ATTACK_BACK_DEF", 100), Other(), as.result.activatedSkills,
                     DemoDefenceCutInSkills, 0);
         Step(kDemoSlotAS, true, GetOutcomeWord(as.result.code), m_rolls[2]);
-        std::int32_t damage = Var(0) + Var(10);
+        // Both blows: the sum of two int figures needs the wider type.
+        const std::int64_t damage = std::int64_t{Var(0)} + Var(10);
         if (damage > 0)
             ConditionStep(kDemoSlotD, kDemoSlotAS);
         Quote(kDemoSlotD, false, as.result.text1, GetReactionQuoteWord(damage, as.result), damage, kDemoSlotD,

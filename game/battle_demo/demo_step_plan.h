@@ -62,7 +62,7 @@ struct DemoPlanItem {
     std::vector<DemoCutInPlan> cutIns;
     // Quote: the damage taken off the speaker's HP, the speaker's and the other unit's slots,
     // and whether name is a list name used directly.
-    std::int32_t damage = 0;
+    std::int64_t damage = 0;
     int speaker = 0;
     int other = 0;
     bool byName = false;

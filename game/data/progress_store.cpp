@@ -108,7 +108,7 @@ void CProgressStore::AddItem(std::int32_t index)
 {
     auto [it, inserted] = m_items.try_emplace(index, 1);
     if (!inserted)
-        it->second = std::min(it->second + 1, kMaxItemCount);
+        it->second = it->second < kMaxItemCount ? it->second + 1 : kMaxItemCount;
 }
 
 void CProgressStore::SetBattlePoints(std::int64_t value)
@@ -255,6 +255,12 @@ bool CProgressStore::ReadFrom(ISaveArchive* ar)
             std::int32_t key = 0, value = 0;
             ar->SerializeInt(&key);
             ar->SerializeInt(&value);
+            if (table == &m_items) {
+                // A stock holds 1..9 of an item, as AddItem and RemoveItem keep it; none has no entry.
+                if (value <= 0)
+                    continue;
+                value = std::min(value, kMaxItemCount);
+            }
             table->emplace(key, value);
         }
     }

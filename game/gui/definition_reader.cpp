@@ -3,20 +3,40 @@
 #include "engine/core/error_log.h"
 #include "engine/files/data_file.h"
 
+#include <algorithm>
+
 namespace VDR {
 
 using orvascoEngine::CErrorLog;
 
-int ReadDefinitionText(const std::string& name, std::string* text)
+int ReadDefinitionText(const std::string& name, std::string* text) { return ReadDefinitionText(name, text, nullptr); }
+
+int ReadDefinitionText(const std::string& name, std::string* text, std::vector<std::size_t>* lineStarts)
 {
     text->clear();
+    if (lineStarts)
+        lineStarts->clear();
     orvascoEngine::CDataFile file;
     int r = file.Read(name);
     std::string line;
-    while (file.ReadLine(&line) == 0)
+    while (file.ReadLine(&line) == 0) {
+        if (lineStarts)
+            lineStarts->push_back(text->size());
         *text += line;
+    }
     file.Close();
     return r;
+}
+
+void DefinitionTextPosition(const std::vector<std::size_t>& lineStarts, std::size_t offset, std::size_t* line,
+                            std::size_t* column)
+{
+    // The last line starting at or before the offset; empty lines share their start with the next.
+    auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+    const std::size_t index = after == lineStarts.begin() ? 0 : static_cast<std::size_t>(after - lineStarts.begin()) - 1;
+    const std::size_t start = lineStarts.empty() ? 0 : lineStarts[index];
+    *line = index + 1;
+    *column = offset - start + 1;
 }
 
 void LogDefinitionStop(const char* kind, const std::string& name, std::size_t offset)

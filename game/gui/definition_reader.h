@@ -13,6 +13,12 @@ namespace VDR {
 // Reads the named data file and joins its lines (CR LF or LF removed); returns the result of
 // CDataFile::Read (0 read; otherwise text is empty).
 int ReadDefinitionText(const std::string& name, std::string* text);
+// The same, also giving where each line starts in the joined text (for line and column in logs).
+int ReadDefinitionText(const std::string& name, std::string* text, std::vector<std::size_t>* lineStarts);
+// Line and column, both from 1, of an offset in a joined text with those line starts (one
+// line when there are none).
+void DefinitionTextPosition(const std::vector<std::size_t>& lineStarts, std::size_t offset, std::size_t* line,
+                            std::size_t* column);
 
 // Logs a definition file whose text did not match to its end.
 void LogDefinitionStop(const char* kind, const std::string& name, std::size_t offset);

@@ -21,16 +21,29 @@ void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::stri
         if (scope.Entered()) {
             std::string text;
             ReadDefinitionText(path, &text);
+            // An included file names itself in the log while it is read.
+            std::string outer = std::exchange(m_readingFile, path);
             if (!ParseText(text, prefix))
                 LogDefinitionStop("symbol", path, m_stopOffset);
+            m_readingFile = std::move(outer);
         }
     }
     m_loaded = true;
 }
 
+std::int32_t CSymbolManager::ResolveSpriteName(const std::string& name)
+{
+    const std::int32_t id = m_sprites.FindSpriteId(name);
+    if (id < 0 && m_missingSprites.insert(name).second)
+        orvascoEngine::CErrorLog::Instance().Out("symbol file \"%s\": no sprite \"%s\" (drawn as nothing)",
+                                                 m_readingFile.c_str(), name.c_str());
+    return id;
+}
+
 void CSymbolManager::Clear()
 {
     m_definitions.clear();
+    m_missingSprites.clear();
     m_sprites.Clear();
     m_names.Clear();
     m_nextId = 0;

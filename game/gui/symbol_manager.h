@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +222,9 @@ public:
     void AttachLayers(CMovieClip* clip, const CMovieClipDef& def);
 
     CSpriteDb& Sprites() { return m_sprites; }
+    // The id of a sprite a symbol being read names; a name that no sprite file of this manager
+    // holds (its graphic would draw nothing) is logged once per name.
+    std::int32_t ResolveSpriteName(const std::string& name);
     const orvascoEngine::CNameTable& Names() const { return m_names; }
     const std::map<std::int32_t, std::unique_ptr<CSymbolDef>>& Definitions() const { return m_definitions; }
     bool IsLoaded() const { return m_loaded; }
@@ -234,6 +238,9 @@ private:
     bool m_loaded = false;
     CIncludeChain m_chain;
     std::size_t m_stopOffset = 0;
+    // The file being read (for the log) and the missing sprite names logged already.
+    std::string m_readingFile;
+    std::set<std::string> m_missingSprites;
     // The ids whose instances are being built, outermost first.
     std::vector<std::int32_t> m_building;
     // Objects made so far by the outermost CreateInstance, and whether it went past the limit.

@@ -49,7 +49,7 @@ struct CSymbolParseState {
     }
 
     std::int32_t SymbolId() const { return value == "*" ? kNoSymbol : manager.FindSymbolId(value); }
-    std::int32_t SpriteId() const { return manager.Sprites().FindSpriteId(value); }
+    std::int32_t SpriteId() const { return manager.ResolveSpriteName(value); }
     void SetSlot(std::int32_t id)
     {
         if (symbol && slot < static_cast<int>(symbol->slots.size()))

@@ -6,8 +6,10 @@
 
 #include "engine/core/mt_random.h"
 #include "game/data/ability_effect.h"
+#include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/map/ai_phase.h"
+#include "game/map/item_hooks.h"
 #include "game/map/map_services.h"
 #include "game/map/reach.h"
 #include "game/map/weapon_hooks.h"
@@ -220,19 +222,11 @@ void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool en
             applySkill(id);
     }
     if (items) {
-        if (entering) {
-            for (int id : {15, 16})
-                if (CarriesItem(unit, id))
-                    items->ApplyToUnit(unit, 0, id);
-        }
-        if (CarriesItem(unit, 18))
-            items->ApplyToUnit(unit, 0, 18);
-        if (CarriesItem(unit, 22)) {
-            items->ApplyToUnit(unit, 0, 22);
+        // EARRING and RIBBON count at the side's phase starts, once per piece; a deployment
+        // is no phase start.
+        ApplyUpkeepItems(unit, world, *items, !entering);
+        if (CarriesItem(unit, kItemRunehand))
             naturalEn = false;
-        }
-        if (CarriesItem(unit, 26))
-            items->Use(unit, 0, world, 26);
     }
     const int maxEn = s.battle[CBattleValues::kEn];
     if (naturalEn)

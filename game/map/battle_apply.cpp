@@ -79,7 +79,7 @@ void ApplySideResult(int actingSide, int targetSide, CSlgWorld* world, bool supp
         return;
     }
     const int kind = weapon->definition.kind;
-    WeaponConsume(*weapon, a.unit);
+    WeaponConsume(*weapon, a.unit, world);
     AddEnUsed(&a.unit->status, a.action.skillEn);
     const CBattleResult& recording = supportRound ? a.result : b.result;
     AddEnUsed(&b.unit->status, recording.skillEn);

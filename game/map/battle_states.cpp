@@ -369,7 +369,7 @@ void CMapWeaponState::StartTargets(CSlgWorld* world)
         m_consumed = true;
         CMapWeaponRecord& rec = world->mapWeaponRecord;
         if (rec.weapon && rec.attacker)
-            WeaponConsume(*rec.weapon, rec.attacker);
+            WeaponConsume(*rec.weapon, rec.attacker, world);
         else
             orvascoEngine::CErrorLog::Instance().Out("map weapon: no weapon or attacker to consume");
         rec.currentTarget = 0;

@@ -1,6 +1,7 @@
 #include "game/map/unit_fillers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/error_log.h"
@@ -138,7 +139,12 @@ void AppendStatBonusValue(int skillId, int value, std::string& text)
 
 void AppendSkillEntryLevel(const CIdValue& entry, std::string& text) { AppendStatBonusValue(entry.id, entry.value, text); }
 
-int ShownSpiritCost(int cost, bool concent) { return std::max(1, concent ? cost * 4 / 5 : cost); }
+int ShownSpiritCost(int cost, bool concent)
+{
+    // Costs come from data: four times the largest one is beyond an int.
+    const std::int64_t shown = concent ? static_cast<std::int64_t>(cost) * 4 / 5 : cost;
+    return static_cast<int>(std::max<std::int64_t>(1, shown));
+}
 
 void FillBasicStats(IPanel& panel, CUnitStatus& status)
 {
@@ -216,7 +222,11 @@ void FillItemList(CPanel& list, CUnitStatus& status, const CFillerRegistries& re
     ClearRows(list);
     status.SortItemsBySlot();
     int i = 0;
-    for (const CIdValue* item = status.BeginItems(); item; item = status.NextItem()) {
+    // BeginItems only starts the walk: NextItem then reads each entry once, the first included.
+    for (status.BeginItems(); !status.IsItemsEnd();) {
+        const CIdValue* item = status.NextItem();
+        if (!item)
+            break;
         CGuiObject* row = Row(list, i++);
         if (!row)
             continue;

@@ -8,6 +8,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_training.h"
+#include "game/map/weapon_modifiers.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -150,8 +151,12 @@ bool WeaponNeedsSupport(const CWeapon& weapon, CMapUnit* target, CSlgWorld* worl
     return false;
 }
 
-void WeaponConsume(CWeapon& weapon, CMapUnit* unit)
+void WeaponConsume(CWeapon& weapon, CMapUnit* unit, CSlgWorld* world)
 {
+    if (auto* collab = dynamic_cast<CCollabWeapon*>(&weapon)) {
+        ConsumeCollabWeapon(*collab, unit, world, world ? world->databases.characters : nullptr);
+        return;
+    }
     ConsumeWeapon(&weapon, &unit->status);
 }
 

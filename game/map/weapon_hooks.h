@@ -19,8 +19,9 @@ bool WeaponCanUse(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* wo
 bool WeaponIsValidTarget(CWeapon& weapon, const CMapUnit* user, CMapUnit* target, CSlgWorld* world);
 // Cure and refill weapons only; false for the others.
 bool WeaponNeedsSupport(const CWeapon& weapon, CMapUnit* target, CSlgWorld* world);
-// One use by the unit (ammunition and EN).
-void WeaponConsume(CWeapon& weapon, CMapUnit* unit);
+// One use by the unit (ammunition and EN); a collaboration weapon also charges each partner
+// its own instance.
+void WeaponConsume(CWeapon& weapon, CMapUnit* unit, CSlgWorld* world);
 // The hit of a condition or status weapon; nothing for the others.
 void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target);
 // Whether any weapon of the unit has less ammunition than its definition gives.

@@ -317,6 +317,14 @@ void CSlgWorld::ReleaseUnitWeapons(CMapUnit* unit)
 {
     if (!unit)
         return;
+    // The partners forget the unit first, so that a later unit under its id is no partner. A
+    // unit out of the world (a stored form) leaves the id to the unit that holds it now.
+    if (FindUnit(unit->id) == unit) {
+        for (std::int32_t wid : unit->status.weaponIds) {
+            if (auto* collab = dynamic_cast<CCollabWeapon*>(FindWeapon(wid)))
+                UnlinkCollabWeapon(*collab, unit, this, databases.characters);
+        }
+    }
     for (std::int32_t wid : unit->status.weaponIds)
         weapons.erase(wid);
 }

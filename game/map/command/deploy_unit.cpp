@@ -5,9 +5,9 @@
 #include "engine/core/error_log.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
-#include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/map/ai_strategies.h"
+#include "game/map/item_hooks.h"
 #include "game/map/map_services.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
@@ -90,14 +90,8 @@ int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side,
     }
     unit.battleRecordIndex = trainRecord;
 
-    if (CAbilityRegistry* items = world.databases.items) {
-        // A copy: an item's effect may change the carried list it walks.
-        const std::vector<CIdValue> carried = unit.status.items;
-        for (const CIdValue& item : carried) {
-            if (IsStatusItem(item.id))
-                items->ApplyToUnit(&unit, item.value, item.id);
-        }
-    }
+    if (CAbilityRegistry* items = world.databases.items)
+        ApplyStatusItemsOnPlacement(&unit, *items);
 
     unit.ai = BuildAi(world, aiType, aiParams, side);
     if (auto* base = dynamic_cast<CAiStrategyBase*>(unit.ai.get()))

@@ -25,6 +25,10 @@ struct BattleListRead {
 
     CSlgBattleData& data;
     CSlgWorld& world;
+    // Where a map script that stops is reported: the file, the joined text and its line starts.
+    std::string file;
+    const char* begin = nullptr;
+    const std::vector<std::size_t>* lineStarts = nullptr;
 
     int trainCounter = 0;
     CRosterRecord train;
@@ -67,6 +71,17 @@ struct BattleListRead {
         list = l;
         indexVariable = variable;
         expertList = expert;
+    }
+    // The rest of the function is not compiled: said with the place of the first element that
+    // did not match.
+    void LogScriptStop(std::size_t offset)
+    {
+        std::size_t line = 1, column = offset + 1;
+        if (lineStarts)
+            DefinitionTextPosition(*lineStarts, offset, &line, &column);
+        orvascoEngine::CErrorLog::Instance().Out("battle list file \"%s\": map script %s stopped at offset %zu "
+                                                 "(line %zu, column %zu)",
+                                                 file.c_str(), name.c_str(), offset, line, column);
     }
     void SetIndex(int value, bool hard)
     {
@@ -196,8 +211,17 @@ struct CSlgParser : sp::grammar<CSlgParser> {
             fun = str_p("<fun") >> str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
                   lexeme_d[*(anychar_p - str_p("</fun>"))][([&r, &data](const char* f, const char* l) {
                       r.function = ref_ptr<CCommandList>();
-                      if (data.compilers.script)
-                          r.function = data.compilers.script(r.world, data, std::string(f, l));
+                      if (data.compilers.script) {
+                          const std::string body(f, l);
+                          std::size_t stop = body.size();
+                          r.function = data.compilers.script(r.world, data, body, &stop);
+                          // Only white space and comments after the stop: the script compiled whole.
+                          if (stop < body.size())
+                              stop = static_cast<std::size_t>(sp::parse(body.c_str() + stop, *skip_comment()).stop -
+                                                              body.c_str());
+                          if (stop < body.size())
+                              r.LogScriptStop(static_cast<std::size_t>(f - r.begin) + stop);
+                      }
                       if (!r.function)
                           r.function = ref_ptr<CCommandList>(new CCommandList, true);
                   })] >>
@@ -213,9 +237,13 @@ struct CSlgParser : sp::grammar<CSlgParser> {
 
 } // namespace
 
-bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld& world, std::size_t* stop)
+bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld& world, std::size_t* stop,
+                        const std::string& file, const std::vector<std::size_t>* lineStarts)
 {
     BattleListRead read(data, world);
+    read.file = file;
+    read.begin = text.c_str();
+    read.lineStarts = lineStarts;
     CSlgParser parser(read);
     // The text ends at its first 0 byte.
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
@@ -227,12 +255,13 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
 bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world)
 {
     std::string text;
-    if (path.empty() || ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (path.empty() || ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("battle list \"%s\" cannot be read", path.c_str());
         return false;
     }
     std::size_t stop = 0;
-    if (!ParseSlgBattleText(data, text, world, &stop))
+    if (!ParseSlgBattleText(data, text, world, &stop, path, &lineStarts))
         LogDefinitionStop("battle list", path, stop);
     return true;
 }

@@ -21,8 +21,8 @@ CSlgBattleData::CSlgBattleData()
     compilers.battleEvents = [](CSlgBattleData& data, const std::string& text) {
         return BattleEventParse(data, text);
     };
-    compilers.script = [](CSlgWorld& world, CSlgBattleData& data, const std::string& text) {
-        return ScriptParse(world, data, text);
+    compilers.script = [](CSlgWorld& world, CSlgBattleData& data, const std::string& text, std::size_t* stop) {
+        return ScriptParse(world, data, text, stop);
     };
     SetPresets();
 }

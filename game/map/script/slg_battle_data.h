@@ -4,6 +4,7 @@
 // One per map, owned by the world.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,7 +34,9 @@ class CSlgBattleData;
 struct SlgTextCompilers {
     std::function<std::unique_ptr<CSlgCondition>(const CSlgBattleData&, const std::string&)> condition;
     std::function<std::shared_ptr<BattleEventSet>(CSlgBattleData&, const std::string&)> battleEvents;
-    std::function<orvascoEngine::ref_ptr<CCommandList>(CSlgWorld&, CSlgBattleData&, const std::string&)> script;
+    // *stop: where the compilation stopped; the text's size when it compiled whole.
+    std::function<orvascoEngine::ref_ptr<CCommandList>(CSlgWorld&, CSlgBattleData&, const std::string&, std::size_t* stop)>
+        script;
 };
 
 class CSlgBattleData : public IBattleData {
@@ -127,8 +130,8 @@ private:
 
 // Reads a battle-list file into the data (fresh start when world variable -24 is 1, resume
 // when it is 0). An unreadable file reads nothing. Stops at the first place the text does not
-// match, keeping everything read before it (logged with the file and the offset). False when
-// the file could not be read.
+// match, keeping everything read before it (logged with the file and the offset), and so does
+// each map script (also with the line and column). False when the file could not be read.
 bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld& world);
 // New battle data for a battle number of the world's scenario entry (its step file), with the
 // map scene's GUI definition set and event commands bound (either may be null); null when no
@@ -136,8 +139,10 @@ bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld&
 std::unique_ptr<CSlgBattleData> LoadBattleDataOf(int battleNumber, CSlgWorld& world, CGuiDef* guiDefinitions,
                                                  IMapEventCommands* events);
 // The grammar over a joined text; true when it matched to its end, else *stop is where the
-// last element ended.
+// last element ended. A map script that stops compiling is logged with the file's name and the
+// line and column its line starts give (one line without them).
 bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld& world,
-                        std::size_t* stop = nullptr);
+                        std::size_t* stop = nullptr, const std::string& file = {},
+                        const std::vector<std::size_t>* lineStarts = nullptr);
 
 } // namespace VDR

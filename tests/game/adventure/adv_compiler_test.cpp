@@ -148,6 +148,43 @@ TEST_F(AdvCompilerTest, CondDecidesOverTheStoreAtCompileTime)
     EXPECT_EQ(h.Main(), (Lines{"PUSH 2", "CALL 6", "END"}));
 }
 
+TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutside)
+{
+    testfixture::TempFolder folder;
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"outside", "<wait frame=\"1\"/><wait frame=\"x\"/><wait frame=\"2\"/>"},
+        {"in a holding block", "<cond hero=\"MIRETH\"><wait frame=\"1\"/><wait frame=\"x\"/><wait frame=\"2\"/>"
+                               "</cond><wait frame=\"3\"/>"},
+        {"nested", "<cond hero=\"MIRETH\"><cond hero=\"MIRETH\"><wait frame=\"1\"/><bogus/></cond></cond>"
+                   "<wait frame=\"3\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CAdvHarness fresh;
+        fresh.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
+        const std::string text = std::string("<?xml version=\"1.0\"?><adv><main>") + c.body + "</main></adv>";
+        folder.Write("adv.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        testfixture::ScopedLogCapture log;
+        LoadAdvScript(*fresh.table, folder.Path("adv.txt"), fresh.ctx);
+        // What came before the error stays; nothing after it is compiled, not even the END.
+        EXPECT_EQ(fresh.Main(), (Lines{"PUSH 1", "CALL 6"}));
+        ASSERT_EQ(log.Texts().size(), 1u);
+        EXPECT_NE(log.Texts()[0].find("parse stopped at offset"), std::string::npos) << log.Texts()[0];
+    }
+    // Blocks that hold and close keep nesting right however many there are.
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "<cond hero=\"MIRETH\"><wait frame=\"1\"/></cond>";
+    h.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
+    ASSERT_TRUE(h.Compile("<main>" + many + "<cond hero=\"MIRETH\"><wait frame=\"2\"/></cond></main>"));
+    EXPECT_EQ(h.Main().size(), 83u);
+    EXPECT_EQ(h.Main()[80], "PUSH 2");
+}
+
 TEST_F(AdvCompilerTest, IncludesShareTheTableAndACycleIsRefused)
 {
     testfixture::TempFolder folder;

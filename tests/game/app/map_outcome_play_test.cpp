@@ -258,7 +258,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     enum Stage { kToMap, kAnnounce, kAnnounced, kViewed, kBackInPhase, kVictory, kClearing, kLeaving, kDone };
     Stage stage = kToMap;
     ToPlayerPhase opening;
-    bool sawAnnounce = false, sawView = false, sawClip = false;
+    bool sawAnnounce = false, sawView = false, sawClip = false, sawExpertMet = false;
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
     int waited = 0, chapterShown = -1;
     std::string titleShown, titleOfMap;
@@ -314,12 +314,6 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
             }
             break;
         case kBackInPhase:
-            // The chapter's expert condition may be met at once: its notice waits for a click.
-            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
-                ++waited == 10) {
-                p.Click(frame + 1, 320, 240);
-                waited = 0;
-            }
             if (world && TopStateId(*world) == map_state::kPlayerPhase && ++waited == 20)
                 stage = kVictory;
             break;
@@ -335,9 +329,18 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
             turn = world->GetVariable(world_var::kTurn);
             TopState(*world)->SetState(5);
             stage = kClearing;
+            waited = 0;
             break;
         }
         case kClearing:
+            // A win in the first turn with nobody down meets the chapter's expert condition: its
+            // notice waits for a click.
+            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
+                ++waited == 10) {
+                sawExpertMet = true;
+                p.Click(frame + 1, 320, 240);
+                waited = 0;
+            }
             if (world) {
                 auto* loop = dynamic_cast<CBattleLoopState*>(TopState(*world));
                 if (loop && loop->GetState() == CBattleLoopState::kClip && loop->ResultClip(0))
@@ -365,6 +368,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     EXPECT_FALSE(titleOfMap.empty());
     EXPECT_EQ(titleShown, titleOfMap);
     EXPECT_TRUE(sawClip) << "the clear clip played";
+    EXPECT_TRUE(sawExpertMet) << "the win in turn 1 with nobody down met the expert condition";
     EXPECT_GE(turn, 1);
     EXPECT_EQ(turnsAfter, turnsBefore + turn) << "the map's turns were committed";
     EXPECT_TRUE(std::filesystem::exists(picture));

@@ -2,8 +2,8 @@
 // every name resolved on both routes and in a handed-over game, every map, battle list and
 // victory file loads, every character has its face, token and battle animation and a face
 // picture no other character shows, every weapon its animation (a map weapon its cut-in), every
-// track and effect its file, every effect sounds through the mixer, both dictionaries their rows;
-// nothing is logged.
+// track and effect its file, every effect sounds through the mixer, both dictionaries their rows,
+// every symbol file's graphics their sprites; nothing is logged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,6 +302,89 @@ TEST_F(WholeGameDataTest, EveryMapStepLoadsItsCellsBattleListAndConditions)
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
+TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)
+{
+    // The expert check runs at every victory check: it must not hold at the first phase, with the
+    // map's flags at their start and a foe standing, and must hold for a win in the first turn
+    // with nobody down (every flag set, no foe left).
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    int maps = 0;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepMap)
+                continue;
+            const std::string list = entry->GetStepFile(step.number);
+            SCOPED_TRACE(list);
+            for (bool won : {false, true}) {
+                CSlgWorld world;
+                world.InitVariables();
+                world.SetVariable(world_var::kFreshStart, 1);
+                CMapEventCommands events;
+                CSlgBattleData data;
+                data.eventCommands = &events;
+                CGuiDef victory;
+                data.guiDefinitions = &victory;
+                ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
+                if (won) {
+                    for (const auto& [name, variable] : data.variableNames.Entries())
+                        world.SetVariable(variable, 1);
+                } else {
+                    auto foe = std::make_unique<CMapUnit>();
+                    foe->id = 40;
+                    foe->side = unit_side::kEnemy;
+                    foe->status.battle[CBattleValues::kHp] = 100;
+                    foe->placement.cell = 0;
+                    world.AddUnit(40, std::move(foe), true);
+                }
+                EXPECT_EQ(data.CheckVictory(&world), won) << (won ? "won" : "first phase");
+                EXPECT_EQ(data.CheckExpert(&world), won) << (won ? "won" : "first phase");
+            }
+            ++maps;
+        }
+    }
+    EXPECT_GE(maps, 2);
+}
+
+TEST_F(WholeGameDataTest, EveryTrainingRecordABattleListReadsDeploysAUnit)
+{
+    // Read as on a first play (no flag VICTORY yet), every record the list files is one that
+    // a unit of its scripts is deployed from, and every record a unit names is filed.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (const CScenarioStep& step : entry->steps) {
+            if (step.kind != kStepMap)
+                continue;
+            const std::string list = entry->GetStepFile(step.number);
+            SCOPED_TRACE(list);
+            CSlgWorld world;
+            world.InitVariables();
+            world.SetVariable(world_var::kFreshStart, 1);
+            CMapEventCommands events;
+            CSlgBattleData data;
+            data.eventCommands = &events;
+            CGuiDef victory;
+            data.guiDefinitions = &victory;
+            ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
+            std::set<int> filed, deployed;
+            for (const auto& [number, record] : data.trainRecords)
+                filed.insert(number);
+            std::string text;
+            ASSERT_EQ(ReadDefinitionText(list, &text), 0);
+            const std::string key = "train=\"";
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+                const int number = std::atoi(text.c_str() + at + key.size());
+                if (number >= 0)
+                    deployed.insert(number);
+            }
+            EXPECT_EQ(filed, deployed);
+        }
+    }
+}
+
 TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
 {
     test::CAdvHarness h;
@@ -396,6 +479,32 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));
         EXPECT_NE(loaded, nullptr) << back;
     }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
+{
+    // A graphic whose sprite no file holds draws nothing: every symbol file of the game, read
+    // on its own as its screen reads it, logs no such name (nor anything else).
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        std::string text;
+        const std::string path = std::filesystem::relative(entry.path(), demo).generic_string();
+        ASSERT_EQ(ReadDefinitionText(path, &text), 0) << path;
+        const std::size_t root = text.find('<', text.find("?>") == std::string::npos ? 0 : text.find("?>"));
+        if (text.compare(root, 8, "<symbol>") != 0)
+            continue;
+        CSymbolManager symbols;
+        symbols.LoadFile(path);
+        ++files;
+    }
+    EXPECT_GT(files, 20);
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 

@@ -3,6 +3,8 @@
 // the background speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -328,6 +330,22 @@ TEST(DemoStepPlanTest, ReactionWords)
         std::vector<std::string> items = Describe(PlanSteps(f.record, kRolls));
         ASSERT_EQ(items.size(), 11u);
         EXPECT_EQ(items[9], row.quote);
+    }
+}
+
+TEST(DemoStepPlanTest, TheSupportAttacksDamageSumKeepsItsValue)
+{
+    // The defender's reaction to the support attack counts both blows; at their largest the
+    // sum is beyond an int.
+    for (std::int32_t first : {INT32_MAX, 1}) {
+        Fixture f;
+        f.Plain();
+        f.record.sides[0].action.damage = first;
+        f.Supporter(kDemoSlotAS, battle_result::kHit);
+        f.record.sides[2].action.damage = INT32_MAX;
+        const std::vector<std::string> items = Describe(PlanSteps(f.record, kRolls));
+        const std::string quote = "Q C1 DEFENCE " + std::to_string(std::int64_t{first} + INT32_MAX) + " 1>2";
+        EXPECT_NE(std::find(items.begin(), items.end(), quote), items.end()) << quote;
     }
 }
 

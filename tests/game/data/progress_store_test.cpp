@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "data_test_util.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
@@ -45,6 +48,31 @@ TEST_F(StoreFixture, ItemStockCountsOneToNine)
     EXPECT_EQ(store.ItemStock().count(6), 0u);
     store.RemoveItem(7);
     EXPECT_EQ(store.ItemStock().size(), 1u);
+}
+
+TEST_F(StoreFixture, ItemCountsFromASaveLoadIntoTheirRange)
+{
+    // An empty store with one stocked item: its count is the last int of the item table.
+    store.AddItem(4);
+    const std::vector<std::uint8_t> stored = Stored(store);
+    constexpr size_t kCountAt = 17 * 4;  // summary 12, next id, id count, roster count, item count, key
+    ASSERT_EQ(stored.size(), kCountAt + 4 + 4);  // the count, then an empty flag table
+    struct Row {
+        std::int32_t saved;
+        std::int32_t loaded;  // 0: no entry
+    };
+    for (const Row& row : {Row{1, 1}, Row{9, 9}, Row{10, 9}, Row{INT32_MAX, 9}, Row{0, 0}, Row{-3, 0},
+                           Row{INT32_MIN, 0}}) {
+        std::vector<std::uint8_t> bytes = stored;
+        for (int b = 0; b < 4; ++b)
+            bytes[kCountAt + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(row.saved) >> (8 * b));
+        CProgressStore back;
+        ASSERT_EQ(LoadBytes(back, bytes), 0) << row.saved;
+        EXPECT_EQ(back.GetItemCount(4), row.loaded) << row.saved;
+        EXPECT_EQ(back.ItemStock().count(4), row.loaded > 0 ? 1u : 0u) << row.saved;
+        back.AddItem(4);
+        EXPECT_EQ(back.GetItemCount(4), std::min(row.loaded + 1, 9)) << row.saved;
+    }
 }
 
 TEST(ProgressPoints, SettersClampToZeroAndTheirCaps)

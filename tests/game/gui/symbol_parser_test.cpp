@@ -6,6 +6,7 @@
 #include "engine/files/data_file.h"
 #include "game/gui/sound_globals.h"
 #include "game/gui/symbol_manager.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
 namespace {
@@ -280,6 +281,28 @@ TEST_F(SymbolParserTest, StopsKeepWhatWasReadAndAFileThatIncludesItselfEnds)
     missing.LoadFile("no/such/symbols.xml");
     EXPECT_TRUE(missing.IsLoaded());
     EXPECT_EQ(missing.Names().Size(), 0u);
+}
+
+TEST_F(SymbolParserTest, ASpriteNoFileHoldsIsLoggedOncePerName)
+{
+    // Two graphics and a number name the missing "GONE", one names "LOST"; "s1" is there.
+    MemoryFile file(Wrap("<spritedef src=\"" + sprites.Name() + "\"/>" + kG +
+                         "<graphic name=\"A\"><sprite name=\"GONE\"/></graphic>"
+                         "<graphic name=\"B\"><sprite name=\"GONE\"/></graphic>"
+                         "<graphic name=\"C\"><sprite name=\"LOST\"/></graphic>"
+                         "<num name=\"N\">" + [] {
+                             std::string digits;
+                             for (int i = 0; i < 12; ++i)
+                                 digits += i ? "<sprite name=\"s1\"/>" : "<sprite name=\"GONE\"/>";
+                             return digits;
+                         }() + "</num>"));
+    testfixture::ScopedLogCapture log;
+    CSymbolManager m;
+    m.LoadFile(file.Name());
+    EXPECT_EQ(m.FindDef(m.FindSymbolId("A"))->slots, std::vector<std::int32_t>{-1});
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{
+                               "symbol file \"" + file.Name() + "\": no sprite \"GONE\" (drawn as nothing)",
+                               "symbol file \"" + file.Name() + "\": no sprite \"LOST\" (drawn as nothing)"}));
 }
 
 TEST_F(SymbolParserTest, TheFuzzSeedFileReadsWhole)

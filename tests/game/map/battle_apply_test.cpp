@@ -86,6 +86,29 @@ TEST_F(ApplyTest, HitConsumesOnceDealsDamageAndGivesMorale)
     EXPECT_EQ(events, (Events{{1, 1}, {2, 4}}));
 }
 
+TEST_F(ApplyTest, ACollaborationAttackSpendsEveryPartnersOwnRoundAndEn)
+{
+    // The attacker (unit 1) and its partner (unit 3) each carry their half of the linked pair.
+    auto* ca = dynamic_cast<CCollabWeapon*>(Weapon(20, a, weapon_kind::FIGHT_COLLAB, 100, 7));
+    auto* cs = dynamic_cast<CCollabWeapon*>(Weapon(21, s, weapon_kind::FIGHT_COLLAB, 100, 8));
+    ASSERT_TRUE(ca && cs);
+    for (CCollabWeapon* w : {ca, cs}) {
+        w->definition.ammunition = 3;
+        w->currentAmmo = 3;
+        w->definition.enCost = 30;
+    }
+    ca->definition.partners = {{3, 8}};
+    cs->definition.partners = {{1, 7}};
+    ca->partners = {3};
+    cs->partners = {1};
+    Fired(0, ca, 300, 1, battle_result::kHit);
+    ApplyAttackResult(&world);
+    EXPECT_EQ(ca->currentAmmo, 2);
+    EXPECT_EQ(a->status.used[CBattleValues::kEn], 30);
+    EXPECT_EQ(cs->currentAmmo, 2);
+    EXPECT_EQ(s->status.used[CBattleValues::kEn], 30);
+}
+
 TEST_F(ApplyTest, MoraleOfAMissAndOfNoDamage)
 {
     Level(d, skill::RITHM, 0);

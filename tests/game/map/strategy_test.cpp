@@ -4,6 +4,9 @@
 
 #include "battle_fixture.h"
 #include "engine/files/save_archive.h"
+#include "game/data/item_effects.h"
+#include "game/data/items.h"
+#include "game/map/item_hooks.h"
 #include "game/map/map_weapon.h"
 
 #include <cmath>
@@ -345,6 +348,28 @@ TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)
     EXPECT_EQ(me->status.morale, 100);
 }
 
+TEST_F(StrategyThinkTest, UpkeepItemsCountEachCarriedPieceAtEveryPhaseStart)
+{
+    CItemRegistry items;
+    items.Load("items.xml");
+    items.SetUnitHooks(&ItemUnitHooks());
+    CMapUnit* me = AddFighter(world, 1, 0, 3, 100, 30, ai_type::PLAYER);
+    Ai(me)->SetRegistries({nullptr, &items});
+    me->status.items = {{kItemEarring, 0}, {kItemEarring, 1}, {kItemRibbon, 2}, {kItemKestrel, 3},
+                        {kItemKestrel, 4}};
+    me->status.used[CBattleValues::kHp] = 60;
+    IAiStrategy* ai = me->ai.get();
+    // Deployment is no phase start: the morale items wait for the side's first phase.
+    ai->PhaseStartUpkeep(me, &world, true, false);
+    EXPECT_EQ(me->status.morale, 100);
+    EXPECT_EQ(me->status.used[CBattleValues::kHp], 50);  // KESTREL once, as at every upkeep
+    // Every phase start: two EARRINGs and a RIBBON, each counted; KESTREL once however many.
+    for (int morale : {125, 150, 150}) {
+        ai->PhaseStartUpkeep(me, &world, false, false);
+        EXPECT_EQ(me->status.morale, morale);
+    }
+    EXPECT_EQ(me->status.used[CBattleValues::kHp], 20);
+}
 
 // A fixed field and seed on which every strategy kind thinks for several phases, each decision
 // carried out (moves, a blow of 20, defeated units leave): the decisions must stay exactly

@@ -1,6 +1,7 @@
 // The unit panel fillers and the status panel state (map state 51).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ TEST(UnitFillers, LevelsFollowOnlyTheSkillsWithLevels)
     EXPECT_EQ(ShownSpiritCost(4, false), 4);
     EXPECT_EQ(ShownSpiritCost(1, true), 1);
     EXPECT_EQ(ShownSpiritCost(1, false), 1);
+    // Costs come from data: the largest ones keep their value instead of wrapping.
+    EXPECT_EQ(ShownSpiritCost(INT32_MAX, true), 1717986917);
+    EXPECT_EQ(ShownSpiritCost(536870912, true), 429496729);
+    EXPECT_EQ(ShownSpiritCost(INT32_MAX, false), INT32_MAX);
 }
 
 TEST(UnitFillers, BattleStatsAndTheFiftyKillMark)
@@ -132,6 +137,37 @@ TEST_F(ListFillTest, SpiritRowsShowCostNameAndIconOnlyForFilledSlots)
     EXPECT_FALSE(row(1)->FindChild("ICON")->IsVisible());
     EXPECT_FALSE(row(1)->FindChild("SP_SPEND")->IsVisible());
     EXPECT_EQ(static_cast<CTextObject*>(row(1)->FindChild("SPIRITNAME"))->GetLabelText(), "--------");
+}
+
+TEST_F(ListFillTest, EveryCarriedItemTakesOneRowOnTheMapAndBetweenMaps)
+{
+    testfixture::ScopedLogCapture log;
+    auto rows = [](int n) {
+        auto* list = new CPanel;
+        for (int i = 0; i < n; ++i)
+            list->AddChild(new CHoverGraphic, "ROW" + std::to_string(i));
+        return list;
+    };
+    auto shown = [](CPanel& list, int n) {
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            count += list.FindChildByKey(i)->IsVisible() ? 1 : 0;
+        return count;
+    };
+    CMapUnitStatus onMap;
+    onMap.items = {CIdValue(5, 1), CIdValue(9, 0)};
+    CInterUnitStatus between;
+    between.roster = orvascoEngine::make_ref<CRosterRecord>(1);
+    between.roster->items = {CIdValue(5, 1), CIdValue(9, 0), CIdValue(14, 2)};
+    std::unique_ptr<CPanel> three(rows(3));
+    FillItemList(*three, onMap, regs);
+    EXPECT_EQ(shown(*three, 3), 2);
+    EXPECT_FALSE(three->FindChildByKey(2)->IsVisible());
+    // As many items as rows: every row used, none missing.
+    std::unique_ptr<CPanel> exact(rows(3));
+    FillItemList(*exact, between, regs);
+    EXPECT_EQ(shown(*exact, 3), 3);
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
 }
 
 // The header panel as the map's definitions lay it out.

@@ -82,6 +82,33 @@ TEST_F(WorldFixture, UnitsSideListsAndDeletion)
     EXPECT_EQ(world.enemyIds, (std::vector<std::int32_t>{2}));
 }
 
+TEST_F(WorldFixture, ADeletedUnitLeavesItsPartnersCollaborationWeapons)
+{
+    test::BuildMap(&world, test::Line(4));
+    // Units 1 and 2 hold the two halves of a linked pair; 3 is a bystander of the same side.
+    auto give = [&](int unitId, int chara, int instance, int definition, int partnerChara, int partnerDefinition) {
+        CMapUnit* u = test::PlaceUnit(&world, unitId, 0, unitId - 1);
+        u->status.id = chara;
+        u->hasWeapons = 1;
+        auto w = CreateWeapon(weapon_kind::FIGHT_COLLAB);
+        auto* collab = dynamic_cast<CCollabWeapon*>(w.get());
+        collab->definitionId = definition;
+        collab->definition.partners = {{partnerChara, partnerDefinition}};
+        world.AddWeapon(instance, std::move(w));
+        u->status.weaponIds = {instance};
+        return collab;
+    };
+    CCollabWeapon* first = give(1, 40, 7, 70, 41, 71);
+    CCollabWeapon* second = give(2, 41, 8, 71, 40, 70);
+    test::PlaceUnit(&world, 3, 0, 2)->status.id = 42;
+    first->partners = {2};
+    second->partners = {1};
+    world.DeleteUnit(1);
+    EXPECT_EQ(world.FindWeapon(7), nullptr);
+    // A later unit under id 1 is no partner of unit 2's weapon.
+    EXPECT_TRUE(second->partners.empty());
+}
+
 TEST_F(WorldFixture, ReachingACellAgainCloserKeepsOneEntry)
 {
     test::BuildMap(&world, test::Line(5));

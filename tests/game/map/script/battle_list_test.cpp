@@ -34,8 +34,9 @@ struct BattleListFixture : ::testing::Test {
             node->id = 100 + static_cast<int>(conditions.size()) - 1;
             return std::unique_ptr<CSlgCondition>(std::move(node));
         };
-        data->compilers.script = [this](CSlgWorld&, CSlgBattleData&, const std::string& text) {
+        data->compilers.script = [this](CSlgWorld&, CSlgBattleData&, const std::string& text, std::size_t* stop) {
             scripts.push_back(text);
+            *stop = text.size();
             auto* list = new CCommandList;
             list->Append(new CPushCommand(static_cast<int>(scripts.size()) - 1));
             return ref_ptr<CCommandList>(list, true);
@@ -328,6 +329,35 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_FALSE(d.CheckVictory(&w));
     EXPECT_FALSE(d.CheckLose(&w));
     EXPECT_FALSE(d.CheckExpert(&w));
+}
+
+TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileOffsetLineAndColumn)
+{
+    testfixture::TempFolder folder;
+    const std::vector<std::string> lines = {
+        R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
+        R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
+        R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"};
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    // The offset counts in the joined lines, as every definition file's does; line and column
+    // from 1 in the file.
+    std::size_t offset = 2;
+    for (size_t i = 0; i < 6; ++i)
+        offset += lines[i].size();
+    CSlgWorld world;
+    CSlgBattleData data;
+    world.SetVariable(-24, 1);
+    testfixture::ScopedLogCapture log;
+    LoadSlgBattleFile(data, path, world);
+    ASSERT_EQ(log.Texts().size(), 1u) << log.Texts().back();
+    EXPECT_EQ(log.Texts()[0], "battle list file \"" + path + "\": map script F stopped at offset " +
+                                  std::to_string(offset) + " (line 7, column 3)");
+    // What came before the stop is kept; a script that compiles whole says nothing.
+    EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("F"))), "BGM 0; END");
+    EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("G"))), "BGM 0; END");
 }
 
 TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)

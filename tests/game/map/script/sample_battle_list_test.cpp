@@ -71,8 +71,8 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(fresh.data->victoryList.size(), 1u);
     EXPECT_EQ(fresh.data->loseList.size(), 1u);
     EXPECT_EQ(fresh.data->expertList.size(), 1u);
-    // No progress: the flag "VICTORY" is absent, so the HARD training block is read as well.
-    EXPECT_EQ(fresh.data->trainRecords.size(), 5u);
+    // The raiders, the automaton, the chief and DOVAN's start: no course sections.
+    EXPECT_EQ(fresh.data->trainRecords.size(), 4u);
     // Record 3, DOVAN's start, carries a MEDI in his first slot; the foes' records carry nothing.
     ASSERT_NE(fresh.data->FindRoster(3), nullptr);
     EXPECT_EQ(fresh.data->FindRoster(3)->level, 1);
@@ -124,6 +124,25 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(resumed.Dump(), golden);
     EXPECT_EQ(resumed.world.variables.count(0), 0u);
     EXPECT_EQ(resumed.world.variables.count(world_var::kVictoryIndex), 0u);
+}
+
+TEST(SampleBattleListTest, TheMoorRoadsExpertConditionIsAWinWithinFourTurnsWithNobodyDown)
+{
+    // As its text says: won (the chief came, no foe left) within turn 4, no lead down.
+    struct Row {
+        int turn;
+        bool chiefCame, leadDown;
+        bool met;
+    };
+    for (const Row& row : {Row{1, true, false, true}, Row{4, true, false, true}, Row{5, true, false, false},
+                           Row{2, false, false, false}, Row{3, true, true, false}}) {
+        SampleRun run(true);
+        run.world.SetVariable(world_var::kTurn, row.turn);
+        run.world.SetVariable(run.data->FindVariableId("CHIEF_ARRIVED"), row.chiefCame ? 1 : 0);
+        if (row.leadDown)
+            run.world.fallenPlayers.insert(0);
+        EXPECT_EQ(run.data->CheckExpert(&run.world), row.met) << row.turn << row.chiefCame << row.leadDown;
+    }
 }
 
 } // namespace
