@@ -11,7 +11,32 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VDR_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VDR_SANITIZER_HEAP 1
+#endif
+#ifdef VDR_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+// Bytes the heap holds now, as the allocator counts them.
+std::int64_t HeapInUse()
+{
+#ifdef VDR_SANITIZER_HEAP
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 
 using namespace orvascoEngine;
 using vdr_test::BuildWave;
@@ -85,6 +110,48 @@ TEST_F(WaveStreamTest, SeeksInMilliseconds)
     CWaveStream closed;
     EXPECT_EQ(closed.SetCurrentPos(0), 1);
     EXPECT_EQ(closed.GetFormat(), nullptr);
+}
+
+// A long track on disk is read piece by piece: an open stream holds a small file buffer, not
+// the file. An archive member is read whole (the archive is not a file of its own) and
+// delivers the same bytes.
+TEST_F(WaveStreamTest, DiskFilesAreReadPieceByPiece)
+{
+    std::vector<std::uint8_t> frames = RampFrames(1 << 20); // 4 MiB, about 22 s
+    std::vector<std::uint8_t> image = BuildWave(frames, WaveLayout{.trailingList = true});
+    WriteFixture("long.wav", image);
+    vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(2, {{"packed.wav", image, false}}));
+    for (const char* name : {"long.wav", "bgm/packed.wav"}) {
+        const bool fromDisk = std::string(name) == "long.wav";
+        const std::int64_t before = HeapInUse();
+        CWaveStream stream;
+        ASSERT_EQ(stream.Open(name), 0) << name;
+        const std::int64_t held = HeapInUse() - before;
+        if (fromDisk)
+            EXPECT_LT(held, 256 * 1024) << "an open stream holds " << held << " bytes";
+        else
+            EXPECT_GE(held, static_cast<std::int64_t>(image.size())) << name;
+        EXPECT_EQ(stream.GetLength(), 21845) << name;
+        // Read in odd pieces, then from a seek: the data bytes exactly, and nothing after.
+        std::vector<std::uint8_t> got(frames.size() + 64);
+        std::size_t at = 0;
+        for (int n; (n = stream.Read(got.data() + at, 100003)) > 0;)
+            at += static_cast<std::size_t>(n);
+        ASSERT_EQ(at, frames.size()) << name;
+        got.resize(at);
+        EXPECT_TRUE(got == frames) << name;
+        ASSERT_EQ(stream.SetCurrentPos(20000), 0) << name;
+        std::uint8_t four[4];
+        ASSERT_EQ(stream.Read(four, 4), 4) << name;
+        const std::size_t seek = 20000u * 192u;
+        EXPECT_EQ(std::vector<std::uint8_t>(four, four + 4),
+                  std::vector<std::uint8_t>(frames.begin() + seek, frames.begin() + seek + 4))
+            << name;
+        ASSERT_EQ(stream.SetCurrentPos(0), 0) << name;
+        ASSERT_EQ(stream.Read(four, 4), 4) << name;
+        EXPECT_EQ(std::vector<std::uint8_t>(four, four + 4), std::vector<std::uint8_t>(frames.begin(), frames.begin() + 4))
+            << name;
+    }
 }
 
 TEST_F(WaveStreamTest, FactoryFallsBackToSilence)
