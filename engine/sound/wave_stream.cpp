@@ -28,11 +28,11 @@ int CWaveStream::Open(const char* fileName)
         std::FILE* stream = m_file->GetStream();
         std::uint8_t magic[4] = {};
         bool scrambled = std::fread(magic, 1, 4, stream) == 4 && std::memcmp(magic, "OPK1", 4) == 0;
-        off_t end = std::fseek(stream, 0, SEEK_END) == 0 ? ftello(stream) : -1;
+        long end = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
         if (scrambled || end < 0)
             m_file->Close();
         else
-            m_fileSize = static_cast<std::uint32_t>(std::min<off_t>(end, 0xFFFFFFFF));
+            m_fileSize = static_cast<std::uint32_t>(std::min<std::int64_t>(end, 0xFFFFFFFF));
     }
     if (!m_file->GetStream()) {
         m_inMemory = true;
@@ -96,7 +96,8 @@ bool CWaveStream::ReadAt(std::uint32_t offset, std::uint8_t* out, std::uint32_t 
     std::FILE* stream = m_file->GetStream();
     if (count == 0)
         return true;
-    return stream && fseeko(stream, offset, SEEK_SET) == 0 && std::fread(out, 1, count, stream) == count;
+    return stream && std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, count, stream) == count;
 }
 
 int CWaveStream::Close()
@@ -126,7 +127,7 @@ int CWaveStream::SetCurrentPos(int milliseconds)
     bytes -= bytes % m_format.blockAlign;
     m_position = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes, m_size));
     if (!m_inMemory)
-        fseeko(m_file->GetStream(), off_t(m_offset) + m_position, SEEK_SET);
+        std::fseek(m_file->GetStream(), static_cast<long>(m_offset) + static_cast<long>(m_position), SEEK_SET);
     return 0;
 }
 
