@@ -160,7 +160,12 @@ TEST_F(WaveStreamTest, DiskFilesAreReadPieceByPiece)
     std::vector<std::uint8_t> image = BuildWave(frames, WaveLayout{.trailingList = true});
     WriteFixture("long.wav", image);
     vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(2, {{"packed.wav", image, false}}));
-    for (const char* name : {"long.wav", "bgm/packed.wav"}) {
+    // Scrambled content is undone only by a whole read.
+    std::vector<std::uint8_t> scrambled = {'O', 'P', 'K', '1'};
+    for (std::uint8_t b : image)
+        scrambled.push_back(ScrambleByte(b));
+    WriteFixture("scrambled.wav", scrambled);
+    for (const char* name : {"long.wav", "bgm/packed.wav", "scrambled.wav"}) {
         const bool fromDisk = std::string(name) == "long.wav";
         const std::int64_t before = HeapInUse();
         CWaveStream stream;
