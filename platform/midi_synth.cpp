@@ -94,8 +94,10 @@ void MidiSynth::Mix(float* out, int frames, int outRate)
         int n = std::min(kSlice, frames - at);
         float* slice = m_scratch.data() + std::size_t(at) * 2;
         fluid_synth_write_float(static_cast<fluid_synth_t*>(m_synth), n, slice, 0, 2, slice, 1, 2);
-        for (MidiPlayer* player : m_players)
+        for (MidiPlayer* player : m_players) {
+            player->m_startTick = -1;
             player->CheckEnd();
+        }
     }
     for (std::size_t i = 0; i < m_scratch.size(); ++i)
         out[i] += m_scratch[i];
@@ -123,6 +125,7 @@ void MidiPlayer::Play(int tick, bool loop)
     fluid_player_set_loop(player, loop ? -1 : (m_started ? 0 : 1));
     fluid_player_seek(player, std::max(tick, 0));
     fluid_player_play(player);
+    m_startTick = std::max(tick, 0);
     m_started = true;
     m_playing = true;
     m_loop = loop;
@@ -163,6 +166,9 @@ bool MidiPlayer::IsPlaying()
 int MidiPlayer::GetTick()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    // The player moves to a new start only when the synthesiser next renders.
+    if (m_startTick >= 0)
+        return m_startTick;
     return fluid_player_get_current_tick(static_cast<fluid_player_t*>(m_player));
 }
 

@@ -75,6 +75,9 @@ private:
     bool m_playing = false;
     bool m_loop = false;
     int m_endTick = 0;
+    // Where Play asked to start, until the synthesiser renders and moves the player there;
+    // -1 when no start is pending.
+    int m_startTick = -1;
 };
 
 } // namespace platform

@@ -144,6 +144,21 @@ int SoundBuffer::SetPosition(std::uint32_t offset)
     return 0;
 }
 
+int SoundBuffer::Truncate(std::uint32_t size)
+{
+    if (IsPlaying() || m_locked || m_data.use_count() != 1 || size == 0 || size > m_size ||
+        size % m_format.blockAlign != 0)
+        return 1;
+    {
+        std::lock_guard<std::mutex> hold(m_data->lock);
+        m_data->bytes.resize(size);
+    }
+    m_size = size;
+    m_frames = size / m_format.blockAlign;
+    m_position.store(0, std::memory_order_release);
+    return 0;
+}
+
 int SoundBuffer::SetVolume(int volume)
 {
     if (volume < kVolumeMin || volume > kVolumeMax)

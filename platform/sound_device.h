@@ -80,6 +80,10 @@ public:
     void GetCursors(std::uint32_t* play, std::uint32_t* write) const;
     // 0, or 1 when the offset is beyond the buffer.
     int SetPosition(std::uint32_t offset);
+    // Ends the buffer at size bytes (whole frames, not above its size), for a buffer filled
+    // before its exact length was known: 0, or 1 when it is playing, locked or shared with a
+    // duplicate, or the size does not fit. The position goes back to 0.
+    int Truncate(std::uint32_t size);
 
     // 0, or 1 out of range.
     int SetVolume(int volume);

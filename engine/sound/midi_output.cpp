@@ -179,7 +179,14 @@ int CMIDIOutputDM::GetCurrentPos()
         return -1;
     if (!m_player || !m_started)
         return -2;
-    int tick = IsPlay() ? m_player->GetTick() : m_keptTick;
+    int tick = m_keptTick;
+    if (IsPlay()) {
+        tick = m_player->GetTick();
+    } else if (m_pauseCount == 0) {
+        // Not paused and not playing: the song ended by itself, and the player stopped at
+        // its end (within the last slice rendered).
+        tick = static_cast<int>(std::min<std::int64_t>(m_player->GetTick(), m_tempo.GetTotalTicks()));
+    }
     return static_cast<int>(m_tempo.TicksToMs(tick));
 }
 

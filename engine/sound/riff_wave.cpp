@@ -18,15 +18,18 @@ std::uint16_t Le16(const std::uint8_t* p)
 
 // Finds the chunk with that id among the chunks from begin to end; its data offset and size
 // (clamped to end). False when none.
-bool FindChunk(const std::uint8_t* image, std::uint32_t begin, std::uint32_t end, const char* id,
+bool FindChunk(const RiffSource& read, std::uint32_t begin, std::uint32_t end, const char* id,
                std::uint32_t* offset, std::uint32_t* size)
 {
     std::uint32_t at = begin;
     while (end >= 8 && at <= end - 8) {
-        std::uint32_t chunkSize = Le32(image + at + 4);
+        std::uint8_t head[8];
+        if (!read(at, head, 8))
+            return false;
+        std::uint32_t chunkSize = Le32(head + 4);
         std::uint32_t data = at + 8;
         std::uint32_t avail = end - data;
-        if (std::memcmp(image + at, id, 4) == 0) {
+        if (std::memcmp(head, id, 4) == 0) {
             *offset = data;
             *size = std::min(chunkSize, avail);
             return true;
@@ -46,19 +49,35 @@ bool FindChunk(const std::uint8_t* image, std::uint32_t begin, std::uint32_t end
 
 int ParseRiffWave(const std::uint8_t* image, std::uint32_t size, RiffWaveInfo* out)
 {
+    if (!image) {
+        *out = RiffWaveInfo();
+        return 2;
+    }
+    return ParseRiffWave(
+        [image](std::uint32_t offset, std::uint8_t* to, std::uint32_t count) {
+            std::memcpy(to, image + offset, count);
+            return true;
+        },
+        size, out);
+}
+
+int ParseRiffWave(const RiffSource& read, std::uint32_t size, RiffWaveInfo* out)
+{
     *out = RiffWaveInfo();
-    if (!image || size < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
+    std::uint8_t head[12];
+    if (size < 12 || !read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return 2;
     // The RIFF size is not trusted beyond the image.
     std::uint32_t riffEnd = size;
-    std::uint32_t declared = Le32(image + 4);
+    std::uint32_t declared = Le32(head + 4);
     if (declared >= 4 && declared - 4 < size - 12)
         riffEnd = 12 + (declared - 4);
     std::uint32_t fmtOffset = 0, fmtSize = 0;
-    if (!FindChunk(image, 12, riffEnd, "fmt ", &fmtOffset, &fmtSize))
+    if (!FindChunk(read, 12, riffEnd, "fmt ", &fmtOffset, &fmtSize))
         return 3;
     std::uint8_t record[18] = {};
-    std::memcpy(record, image + fmtOffset, std::min<std::uint32_t>(fmtSize, 18));
+    if (!read(fmtOffset, record, std::min<std::uint32_t>(fmtSize, 18)))
+        return 3;
     platform::WaveFormat& f = out->format;
     f.formatTag = Le16(record);
     f.channels = Le16(record + 2);
@@ -70,7 +89,7 @@ int ParseRiffWave(const std::uint8_t* image, std::uint32_t size, RiffWaveInfo* o
     out->fmtOffset = fmtOffset;
     out->fmtSize = fmtSize;
     std::uint32_t dataOffset = 0, dataSize = 0;
-    if (!FindChunk(image, 12, riffEnd, "data", &dataOffset, &dataSize))
+    if (!FindChunk(read, 12, riffEnd, "data", &dataOffset, &dataSize))
         return 5;
     out->dataOffset = dataOffset;
     out->dataSize = dataSize;

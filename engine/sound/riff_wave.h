@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/sound_device.h"
 
@@ -20,5 +21,11 @@ struct RiffWaveInfo {
 
 // 0 found both chunks; 2 not a RIFF WAVE image; 3 no "fmt " chunk; 5 no "data" chunk.
 int ParseRiffWave(const std::uint8_t* image, std::uint32_t size, RiffWaveInfo* out);
+
+// Reads count bytes at offset of the source (never past the size given with it); false when
+// they could not all be read.
+using RiffSource = std::function<bool(std::uint32_t offset, std::uint8_t* out, std::uint32_t count)>;
+// The same over a source read piece by piece, such as an open file of that size.
+int ParseRiffWave(const RiffSource& read, std::uint32_t size, RiffWaveInfo* out);
 
 } // namespace orvascoEngine

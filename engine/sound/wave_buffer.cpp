@@ -127,6 +127,13 @@ int CWaveBufferDS::Stop()
     return 0;
 }
 
+int CWaveBufferDS::Truncate(std::uint32_t size)
+{
+    if (!m_buffer)
+        return 1;
+    return m_buffer->Truncate(size) == 0 ? 0 : 2;
+}
+
 int CWaveBufferDS::Restore()
 {
     return m_buffer ? 0 : 1;

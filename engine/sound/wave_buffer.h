@@ -44,6 +44,9 @@ public:
     virtual int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
                      std::uint32_t* n2) = 0;
     virtual int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) = 0;
+    // Ends a stopped buffer that has no duplicate at size bytes (whole blocks): what a
+    // buffer filled before its exact length was known keeps.
+    virtual int Truncate(std::uint32_t size) = 0;
     // 0, or 3 when the device refused.
     virtual int Play(bool loop) = 0;
     virtual int Stop() = 0;
@@ -69,6 +72,7 @@ public:
     int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
              std::uint32_t* n2) override;
     int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override;
+    int Truncate(std::uint32_t size) override;
     int Play(bool loop) override;
     int Stop() override;
     int Restore() override;
@@ -124,6 +128,7 @@ public:
     int Lock(std::uint32_t, std::uint32_t, void**, std::uint32_t*, void**, std::uint32_t*) override { return -1; }
     int Unlock(void*, std::uint32_t, void*, std::uint32_t) override { return -1; }
     int Play(bool) override { return -1; }
+    int Truncate(std::uint32_t) override { return -1; }
     int Stop() override { return -1; }
     int Restore() override { return -1; }
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -14,6 +13,8 @@ namespace {
 
 // The largest buffer the mixer makes.
 constexpr std::int64_t kMaxStaticBytes = 64 << 20;
+// What one lock of the buffer opens while a file is read into it.
+constexpr std::uint32_t kLoadPiece = 64 << 10;
 
 ref_ptr<IWaveBuffer> SilentBuffer()
 {
@@ -52,42 +53,74 @@ int CWaveStaticSound::Load(const std::string& fileName)
     const WaveFormat* format = stream->GetFormat();
     if (!format)
         return 0;
-    // The length in milliseconds drops the last fraction of a millisecond: the stream is
-    // read for one millisecond more, and the buffer holds what came, at least the length.
     const std::uint32_t align = format->blockAlign ? format->blockAlign : 1;
     std::int64_t claimed = MsToBytes(stream->GetLength(), format->avgBytesPerSec);
-    claimed = std::clamp<std::int64_t>(claimed - claimed % align, 0, kMaxStaticBytes);
-    std::int64_t room = std::min<std::int64_t>(claimed + format->avgBytesPerSec / 1000 + align, kMaxStaticBytes);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(room));
-    int got = stream->Read(data.data(), static_cast<int>(room));
-    if (got < 0 || got > room) {
-        LogText(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
-        return 3;
+    claimed = std::max<std::int64_t>(claimed - claimed % align, 0);
+    // What the mixer cannot hold whole is refused: a cut sound would pass for the file.
+    const std::int64_t limit = kMaxStaticBytes - kMaxStaticBytes % align;
+    if (claimed > limit) {
+        CErrorLog::Instance().Out(SJIS("CWaveStaticSound::Load %sは長すぎてバッファに入らない").c_str(), fileName.c_str());
+        return 1;
     }
-    std::uint32_t delivered = static_cast<std::uint32_t>(got) - static_cast<std::uint32_t>(got) % align;
-    std::uint32_t size = std::max(static_cast<std::uint32_t>(claimed), delivered);
+    // The length in milliseconds drops the last fraction of a millisecond: the buffer has
+    // room for one millisecond more and is cut to what came, at least the length.
+    std::int64_t room = claimed + format->avgBytesPerSec / 1000 + align;
+    room -= room % align;
+    const bool capped = room > limit;
+    room = std::min(room, limit);
 
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
-    if (buffer->Create(*format, size, false, m_output->GetSettings().get()) != 0) {
+    if (buffer->Create(*format, static_cast<std::uint32_t>(room), false, m_output->GetSettings().get()) != 0) {
         LogText(SJIS("CWaveStaticSound::Load サウンドバッファの作成に失敗！"));
         m_buffer = SilentBuffer();
         return 1;
     }
     m_buffer = buffer;
-    void* p1 = nullptr;
-    std::uint32_t n1 = 0;
-    if (m_buffer->Lock(0, size, &p1, &n1, nullptr, nullptr) != 0) {
-        LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"));
-        return 2;
+    // The stream is read straight into the buffer, a piece at a time, so loading takes no
+    // second copy of the sound. A new buffer is silent, so a short read leaves silence.
+    std::uint32_t got = 0;
+    bool ended = false;
+    while (got < room) {
+        const std::uint32_t piece = std::min<std::uint32_t>(kLoadPiece, static_cast<std::uint32_t>(room) - got);
+        void* p1 = nullptr;
+        std::uint32_t n1 = 0;
+        if (m_buffer->Lock(got, piece, &p1, &n1, nullptr, nullptr) != 0) {
+            LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"));
+            return 2;
+        }
+        int n = stream->Read(p1, static_cast<int>(n1));
+        if (n < 0 || static_cast<std::uint32_t>(n) > n1) {
+            LogText(SJIS("CWaveStaticSound::Load stream->Read()に失敗！"));
+            m_buffer->Unlock(p1, n1, nullptr, 0);
+            return 3;
+        }
+        if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
+            LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"));
+            return 4;
+        }
+        got += static_cast<std::uint32_t>(n);
+        if (n == 0) {
+            ended = true;
+            break;
+        }
     }
-    std::uint32_t copied = std::min(delivered, n1);
-    std::memcpy(p1, data.data(), copied);
-    // A short read leaves silence, never what the buffer held before.
-    std::memset(static_cast<std::uint8_t*>(p1) + copied, format->bitsPerSample == 8 ? 0x80 : 0, n1 - copied);
-    if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
-        LogText(SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"));
-        return 4;
+    std::uint8_t more[8];
+    if (capped && !ended && stream->Read(more, sizeof more) > 0) {
+        CErrorLog::Instance().Out(SJIS("CWaveStaticSound::Load %sは長すぎてバッファに入らない").c_str(), fileName.c_str());
+        m_buffer = SilentBuffer();
+        return 1;
     }
+    const std::uint32_t delivered = got - got % align;
+    const std::uint32_t size = std::max(static_cast<std::uint32_t>(claimed), delivered);
+    if (size == 0) {
+        LogText(SJIS("CWaveStaticSound::Load サウンドバッファの作成に失敗！"));
+        m_buffer = SilentBuffer();
+        return 1;
+    }
+    // A new buffer that nothing else holds can always be cut; were it not, the sound would
+    // only end with a little more silence.
+    if (size < room)
+        m_buffer->Truncate(size);
     WaveFormat made;
     m_bytesPerSecond = m_buffer->GetFormat(&made) == 0 ? made.avgBytesPerSec : 0;
     m_fileName = fileName;

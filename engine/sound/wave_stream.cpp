@@ -1,6 +1,7 @@
 #include "engine/sound/wave_stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/error_log.h"
@@ -21,10 +22,25 @@ int CWaveStream::Open(const char* fileName)
 {
     Close();
     std::string name = fileName ? fileName : "";
-    // The whole file is read: from disk, a folder archive or a search folder alike.
-    if (m_file->Read(name) != 0) {
-        CErrorLog::Instance().Out(SJIS("CWaveStream::Load %sのファイル読み込み時のエラー").c_str(), name.c_str());
-        return 1;
+    // A track can be minutes long: from disk it is read as it plays. Scrambled content is
+    // only undone by a whole read, so it is loaded like an archive member.
+    if (!name.empty() && m_file->Open(name, "rb") == 0) {
+        std::FILE* stream = m_file->GetStream();
+        std::uint8_t magic[4] = {};
+        bool scrambled = std::fread(magic, 1, 4, stream) == 4 && std::memcmp(magic, "OPK1", 4) == 0;
+        long end = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
+        if (scrambled || end < 0)
+            m_file->Close();
+        else
+            m_fileSize = static_cast<std::uint32_t>(std::min<std::int64_t>(end, 0xFFFFFFFF));
+    }
+    if (!m_file->GetStream()) {
+        m_inMemory = true;
+        if (m_file->Read(name) != 0) {
+            CErrorLog::Instance().Out(SJIS("CWaveStream::Load %sのファイル読み込み時のエラー").c_str(), name.c_str());
+            m_inMemory = false;
+            return 1;
+        }
     }
     if (Initialize() != 0) {
         Close();
@@ -36,7 +52,10 @@ int CWaveStream::Open(const char* fileName)
 int CWaveStream::Initialize()
 {
     RiffWaveInfo info;
-    int r = ParseRiffWave(m_file->GetData(), m_file->GetSize(), &info);
+    int r = m_inMemory ? ParseRiffWave(m_file->GetData(), m_file->GetSize(), &info)
+                       : ParseRiffWave([this](std::uint32_t offset, std::uint8_t* out,
+                                              std::uint32_t count) { return ReadAt(offset, out, count); },
+                                       m_fileSize, &info);
     m_initResult = r;
     if (r == 2) {
         CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize Waveファイルでない").c_str());
@@ -72,9 +91,20 @@ int CWaveStream::Initialize()
     return 0;
 }
 
+bool CWaveStream::ReadAt(std::uint32_t offset, std::uint8_t* out, std::uint32_t count)
+{
+    std::FILE* stream = m_file->GetStream();
+    if (count == 0)
+        return true;
+    return stream && std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, count, stream) == count;
+}
+
 int CWaveStream::Close()
 {
     m_file->Close();
+    m_inMemory = false;
+    m_fileSize = 0;
     m_format = WaveFormat();
     m_offset = m_size = m_position = 0;
     return 0;
@@ -96,6 +126,8 @@ int CWaveStream::SetCurrentPos(int milliseconds)
         return 2;
     bytes -= bytes % m_format.blockAlign;
     m_position = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes, m_size));
+    if (!m_inMemory)
+        std::fseek(m_file->GetStream(), static_cast<long>(m_offset) + static_cast<long>(m_position), SEEK_SET);
     return 0;
 }
 
@@ -113,7 +145,14 @@ int CWaveStream::Read(void* destination, int bytes)
     if (bytes < 0)
         return -1;
     std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(bytes), m_size - m_position);
-    std::memcpy(destination, m_file->GetData() + m_offset + m_position, n);
+    if (m_inMemory) {
+        std::memcpy(destination, m_file->GetData() + m_offset + m_position, n);
+    } else if (n > 0) {
+        // A file cut after it was opened ends where its bytes end.
+        n = static_cast<std::uint32_t>(std::fread(destination, 1, n, m_file->GetStream()));
+        if (n == 0 && std::ferror(m_file->GetStream()))
+            return -1;
+    }
     m_position += n;
     return static_cast<int>(n);
 }

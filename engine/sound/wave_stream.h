@@ -26,12 +26,22 @@ public:
 
     // The code of the last parse: 0, or 2 to 5 as Initialize answers.
     int GetInitializeResult() const { return m_initResult; }
+    // Whether the whole file was loaded (an archive member) rather than read from disk.
+    bool IsInMemory() const { return m_inMemory; }
 
 private:
     int Initialize();
     bool HasRate() const { return m_format.avgBytesPerSec != 0; }
 
+    // Reads count bytes at offset of the file; false when they are not all there.
+    bool ReadAt(std::uint32_t offset, std::uint8_t* out, std::uint32_t count);
+
     std::unique_ptr<CDataFile> m_file;
+    // Disk files are read piece by piece through the data file's stream; only what has no
+    // file of its own (archive members) is loaded whole.
+    bool m_inMemory = false;
+    // The file's size on disk (up to what a RIFF size can address).
+    std::uint32_t m_fileSize = 0;
     WaveFormat m_format;
     std::uint32_t m_offset = 0;
     std::uint32_t m_size = 0;

@@ -385,8 +385,11 @@ int CWaveStreamSound::SetCurrentPos(int milliseconds)
     Stop();
     {
         CScopedLock lock(m_soundLock);
-        m_stream->SetCurrentPos(milliseconds);
-        std::int64_t bytes = MsToBytes(milliseconds, block);
+        // A seek the stream refuses (at or past its end) leaves it where Stop put it, and
+        // that is where the track plays from.
+        std::int64_t bytes = m_stream->SetCurrentPos(milliseconds) == 0
+                                 ? MsToBytes(milliseconds, block)
+                                 : MsToBytes(std::max(m_stream->GetCurrentPos(), 0), block);
         m_position = static_cast<std::uint32_t>(m_lengthBytes > 0 ? bytes % m_lengthBytes : 0);
     }
     return playing ? Play() : 0;

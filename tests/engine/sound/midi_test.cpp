@@ -217,6 +217,38 @@ TEST_F(MidiSoundTest, PlaysStopsAndResumesWhereItStopped)
     EXPECT_NEAR(song->GetCurrentPos(), 500, 30);
 }
 
+// A song that ended by itself stays at its end; Play starts again from the beginning at once,
+// before anything is rendered.
+TEST_F(MidiSoundTest, PositionFollowsTheSongToItsEndAndBack)
+{
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    ASSERT_EQ(song->Play(), 0);
+    Render(24000);
+    song->Stop(); // a kept position from before the end must not come back
+    ASSERT_EQ(song->Replay(), 0);
+    Render(48000 * 2);
+    ASSERT_FALSE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 1500, 15);
+    EXPECT_EQ(song->Stop(), 0);
+    EXPECT_NEAR(song->GetCurrentPos(), 1500, 15);
+    ASSERT_EQ(song->Play(), 0);
+    EXPECT_EQ(song->GetCurrentPos(), 0);
+    Render(4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 100, 15);
+    Render(48000 * 2);
+    ASSERT_FALSE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 1500, 15);
+    // Resumed from a kept position, the report is that position until the synthesiser runs.
+    ASSERT_EQ(song->Play(), 0);
+    Render(24000);
+    song->Stop();
+    const int kept = song->GetCurrentPos();
+    EXPECT_NEAR(kept, 500, 15);
+    ASSERT_EQ(song->Replay(), 0);
+    EXPECT_EQ(song->GetCurrentPos(), kept);
+}
+
 TEST_F(MidiSoundTest, OneVolumeForAllAndOneSongAtATime)
 {
     ref_ptr<ISoundObject> a = factory.CreateSound("song.mid");

@@ -173,6 +173,36 @@ TEST(SoundMixerTest, DuplicateSharesTheData)
     EXPECT_EQ(mixer.VoiceCount(), 1);
 }
 
+// A buffer filled before its length was known is cut to it: only while nothing plays it,
+// holds it locked or shares its bytes, and to whole frames; it then plays only that much.
+TEST(SoundMixerTest, TruncateEndsABufferEarlier)
+{
+    SoundMixer mixer;
+    auto buffer = mixer.CreateBuffer(Pcm(48000, 1, 16), 8);
+    Fill(buffer.get(), {0x00, 0x20, 0x00, 0x20, 0x00, 0x20, 0x00, 0x20});
+    EXPECT_EQ(buffer->Truncate(3), 1);
+    EXPECT_EQ(buffer->Truncate(10), 1);
+    EXPECT_EQ(buffer->Truncate(0), 1);
+    auto copy = buffer->Duplicate();
+    EXPECT_EQ(buffer->Truncate(4), 1);
+    copy.reset();
+    buffer->Play(false);
+    EXPECT_EQ(buffer->Truncate(4), 1);
+    buffer->Stop();
+    void* p1 = nullptr;
+    std::uint32_t n1 = 0;
+    ASSERT_EQ(buffer->Lock(0, 2, &p1, &n1, nullptr, nullptr), 0);
+    EXPECT_EQ(buffer->Truncate(4), 1);
+    ASSERT_EQ(buffer->Unlock(p1, n1, nullptr, 0), 0);
+    ASSERT_EQ(buffer->Truncate(4), 0);
+    EXPECT_EQ(buffer->Size(), 4u);
+    buffer->Play(false);
+    std::vector<float> out = MixFrames(mixer, 4);
+    EXPECT_FLOAT_EQ(out[2], 0.25f);
+    EXPECT_EQ(out[4], 0.0f);
+    EXPECT_FALSE(buffer->IsPlaying());
+}
+
 TEST(SoundMixerTest, RefusesFormatsItCannotPlay)
 {
     SoundMixer mixer;

@@ -1,5 +1,8 @@
 // RIFF WAVE streams, the stream factory, static and switchable wave sounds and the sound
 // factory, played through the manual backend.
+#include <atomic>
+#include <cstring>
+
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/object_creater.h"
@@ -11,7 +14,68 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VDR_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VDR_SANITIZER_HEAP 1
+#endif
+#ifdef VDR_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+#ifdef VDR_SANITIZER_HEAP
+// The most the heap grew above where it stood when PeakHeap::Start was called: every
+// allocation and free in the process passes the allocator's hooks.
+class PeakHeap {
+public:
+    static void Start()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        (void)installed;
+        s_now = 0;
+        s_peak = 0;
+        s_on = true;
+    }
+    static std::int64_t Stop()
+    {
+        s_on = false;
+        return s_peak;
+    }
+
+private:
+    static void OnMalloc(const volatile void*, std::size_t size)
+    {
+        if (s_on && (s_now += static_cast<std::int64_t>(size)) > s_peak)
+            s_peak = s_now.load();
+    }
+    static void OnFree(const volatile void* p)
+    {
+        if (s_on)
+            s_now -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+    }
+    static inline std::atomic<bool> s_on{false};
+    static inline std::atomic<std::int64_t> s_now{0};
+    static inline std::atomic<std::int64_t> s_peak{0};
+};
+#endif
+
+// Bytes the heap holds now, as the allocator counts them.
+std::int64_t HeapInUse()
+{
+#ifdef VDR_SANITIZER_HEAP
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 
 using namespace orvascoEngine;
 using vdr_test::BuildWave;
@@ -85,6 +149,53 @@ TEST_F(WaveStreamTest, SeeksInMilliseconds)
     CWaveStream closed;
     EXPECT_EQ(closed.SetCurrentPos(0), 1);
     EXPECT_EQ(closed.GetFormat(), nullptr);
+}
+
+// A long track on disk is read piece by piece: an open stream holds a small file buffer, not
+// the file. An archive member is read whole (the archive is not a file of its own) and
+// delivers the same bytes.
+TEST_F(WaveStreamTest, DiskFilesAreReadPieceByPiece)
+{
+    std::vector<std::uint8_t> frames = RampFrames(1 << 19); // 2 MiB, about 11 s
+    std::vector<std::uint8_t> image = BuildWave(frames, WaveLayout{.trailingList = true});
+    WriteFixture("long.wav", image);
+    vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(2, {{"packed.wav", image, false}}));
+    // Scrambled content is undone only by a whole read.
+    std::vector<std::uint8_t> scrambled = {'O', 'P', 'K', '1'};
+    for (std::uint8_t b : image)
+        scrambled.push_back(ScrambleByte(b));
+    WriteFixture("scrambled.wav", scrambled);
+    for (const char* name : {"long.wav", "bgm/packed.wav", "scrambled.wav"}) {
+        const bool fromDisk = std::string(name) == "long.wav";
+        const std::int64_t before = HeapInUse();
+        CWaveStream stream;
+        ASSERT_EQ(stream.Open(name), 0) << name;
+        const std::int64_t held = HeapInUse() - before;
+        if (fromDisk)
+            EXPECT_LT(held, 256 * 1024) << "an open stream holds " << held << " bytes";
+        else
+            EXPECT_GE(held, static_cast<std::int64_t>(image.size())) << name;
+        EXPECT_EQ(stream.GetLength(), 10922) << name;
+        // Read in odd pieces, then from a seek: the data bytes exactly, and nothing after.
+        std::vector<std::uint8_t> got(frames.size() + 64);
+        std::size_t at = 0;
+        for (int n; (n = stream.Read(got.data() + at, 100003)) > 0;)
+            at += static_cast<std::size_t>(n);
+        ASSERT_EQ(at, frames.size()) << name;
+        got.resize(at);
+        EXPECT_TRUE(got == frames) << name;
+        ASSERT_EQ(stream.SetCurrentPos(10000), 0) << name;
+        std::uint8_t four[4];
+        ASSERT_EQ(stream.Read(four, 4), 4) << name;
+        const std::size_t seek = 10000u * 192u;
+        EXPECT_EQ(std::vector<std::uint8_t>(four, four + 4),
+                  std::vector<std::uint8_t>(frames.begin() + seek, frames.begin() + seek + 4))
+            << name;
+        ASSERT_EQ(stream.SetCurrentPos(0), 0) << name;
+        ASSERT_EQ(stream.Read(four, 4), 4) << name;
+        EXPECT_EQ(std::vector<std::uint8_t>(four, four + 4), std::vector<std::uint8_t>(frames.begin(), frames.begin() + 4))
+            << name;
+    }
 }
 
 TEST_F(WaveStreamTest, FactoryFallsBackToSilence)
@@ -192,6 +303,105 @@ TEST_F(WaveSoundTest, ShortReadLeavesSilence)
     EXPECT_NEAR(out[2 * 2399], 32767 / 32768.0f, 1e-6);
     for (int i = 2 * 2400; i < 2 * 4800; ++i)
         ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+// A static sound reads its file into its buffer once: loading it takes about the buffer's
+// size, not a second copy besides it.
+TEST_F(WaveSoundTest, StaticSoundReadsIntoItsBufferOnce)
+{
+#ifndef VDR_SANITIZER_HEAP
+    GTEST_SKIP() << "counts the heap through the sanitizer's allocator hooks";
+#else
+    std::vector<std::uint8_t> frames = RampFrames(1 << 19); // 2 MiB
+    WriteFixture("long.wav", BuildWave(frames));
+    CDirectSound device;
+    CWaveOutputDirectSound output(&device);
+    CWaveStaticSound sound(&output);
+    PeakHeap::Start();
+    ASSERT_EQ(sound.Open("long.wav"), 0);
+    const std::int64_t peak = PeakHeap::Stop();
+    EXPECT_LT(peak, static_cast<std::int64_t>(frames.size()) + 512 * 1024) << "loading took " << peak << " bytes";
+    EXPECT_EQ(sound.GetLength(), 10922);
+    ASSERT_EQ(sound.Play(), 0);
+    ASSERT_EQ(sound.SetCurrentPos(10922), 0);
+    // The last fraction of a millisecond is kept: 32 frames from the end at 10922 ms.
+    std::vector<float> out = Render(100);
+    for (int i = 0; i < 2 * 32; ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(frames, 2 * (10922 * 48) + i)) << i;
+    EXPECT_EQ(out[2 * 32], 0.0f);
+    EXPECT_FALSE(sound.IsPlay());
+#endif
+}
+
+// A stream of 16-bit stereo at 48 kHz that claims a length and delivers as many bytes as
+// asked, up to a count (all of it by default).
+class CLongStream : public IPcmStream {
+public:
+    static inline int s_lengthMs = 0;
+    static inline std::int64_t s_delivers = 0;
+    static inline std::int64_t s_given = 0;
+    int Open(const char*) override
+    {
+        m_format.formatTag = 1;
+        m_format.channels = 2;
+        m_format.samplesPerSec = 48000;
+        m_format.bitsPerSample = 16;
+        m_format.blockAlign = 4;
+        m_format.avgBytesPerSec = 192000;
+        return 0;
+    }
+    int Close() override { return 0; }
+    int GetLength() override { return s_lengthMs; }
+    int SetCurrentPos(int) override { return 0; }
+    int GetCurrentPos() override { return 0; }
+    int Read(void* destination, int bytes) override
+    {
+        int n = static_cast<int>(std::min<std::int64_t>(bytes, s_delivers - s_given));
+        std::memset(destination, 0x11, static_cast<std::size_t>(n));
+        s_given += n;
+        return n;
+    }
+    const WaveFormat* GetFormat() override { return &m_format; }
+
+private:
+    WaveFormat m_format;
+};
+
+// What a buffer cannot hold (64 MiB) is refused with a line in the log, never cut to fit.
+TEST_F(WaveSoundTest, StaticSoundRefusesWhatItCannotHold)
+{
+    CObjectCreater::GetInstance()->Register("CLongStream", new CObjectFactory<CLongStream>());
+    factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("long", "CLongStream");
+    const std::int64_t limit = 64 << 20;
+    struct Case {
+        const char* what;
+        int lengthMs;
+        std::int64_t delivers;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"claims 400 s", 400000, 400000LL * 192, false},
+        {"claims just under the limit and delivers more", 349525, limit + 4, false},
+        {"claims and delivers just under the limit", 349525, 349525LL * 192, true},
+    };
+    for (const Case& c : cases) {
+        CLongStream::s_lengthMs = c.lengthMs;
+        CLongStream::s_delivers = c.delivers;
+        CLongStream::s_given = 0;
+        test::CScopedLogCapture log;
+        ref_ptr<ISoundObject> sound = factory.CreateWaveSound(false);
+        const int opened = sound->Open("track.LONG");
+        EXPECT_EQ(opened == 0, c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(sound->GetLength(), c.lengthMs) << c.what;
+            EXPECT_TRUE(log.Texts().empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(sound->GetLength(), 0) << c.what;
+        EXPECT_EQ(sound->GetFileName(), "") << c.what;
+        EXPECT_EQ(log.Texts().size(), 1u) << c.what;
+        EXPECT_NE(sound->Play(), 0) << c.what;
+    }
 }
 
 TEST_F(WaveSoundTest, MissingOrEmptyFilesAreSilent)

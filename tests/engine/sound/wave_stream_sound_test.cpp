@@ -131,6 +131,35 @@ TEST_F(WaveStreamSoundTest, SetCurrentPosWhilePlaying)
     EXPECT_EQ(sound.GetCurrentPos(), 3200);
 }
 
+// A seek at or past the end cannot move the stream: the track plays on from its start, and
+// the position reported is that one, not the seek wrapped at the length.
+TEST_F(WaveStreamSoundTest, SeekPastTheEndReportsWhatPlays)
+{
+    const int clipFrames = 48000 * 2;
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("two.wav", BuildWave(clip));
+    struct Case {
+        int seek;
+        int reported;
+    };
+    for (Case c : {Case{5000, 0}, Case{2000, 0}, Case{4500, 0}, Case{1500, 1500}}) {
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("two.wav"), 0);
+        ASSERT_EQ(sound.Play(), 0);
+        RenderStreamed(sound, 4800, 0);
+        EXPECT_EQ(sound.SetCurrentPos(c.seek), 0) << c.seek;
+        EXPECT_EQ(sound.GetCurrentPos(), c.reported) << c.seek;
+        std::vector<float> out = RenderStreamed(sound, 480, 0);
+        const std::size_t from = std::size_t(c.reported) * 48 * 2;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], vdr_test::Float16(clip, from + i)) << c.seek << " sample " << i;
+        // Stopped, the next Play starts where the seek left the stream.
+        sound.Stop();
+        EXPECT_EQ(sound.SetCurrentPos(c.seek), 0) << c.seek;
+        EXPECT_EQ(sound.GetCurrentPos(), c.reported) << c.seek;
+    }
+}
+
 TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
 {
     WriteFixture("bgm.wav", BuildWave(RampFrames(48000 * 4)));
