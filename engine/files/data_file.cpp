@@ -730,6 +730,10 @@ int CDataFile::WriteString(const std::string& text)
 
 namespace {
 
+// The game's temporary files are named "." + the target's name + this marker + six letters or
+// digits, so that the sweep below can tell them from the player's own files.
+constexpr char kTemporaryMarker[] = ".orvtmp.";
+
 // A temporary file of an interrupted write of the same target: the prefix and six letters or
 // digits (what CreateTemporary appends), nothing else.
 bool IsLeftoverTemporary(const std::string& entry, const std::string& prefix)
@@ -763,7 +767,7 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
     std::string folder = path;
     GetParentFolder(&folder);
     std::string temporary;
-    std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + ".";
+    std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + kTemporaryMarker;
     // An earlier write of this file that was cut off (a crash, a power cut) left its
     // temporary file behind; nothing else will ever remove it.
     RemoveLeftoverTemporaries(fs, folder, prefix);

@@ -500,13 +500,17 @@ TEST_F(DataFileTest, ReplacedFilesKeepTheirPermissions)
 // files that only look alike stay.
 TEST_F(DataFileTest, WriteRemovesTheTemporaryFilesOfAnInterruptedWrite)
 {
-    const char* leftovers[] = {".config.ini.Ab12Cd", ".config.ini.zzzzzz"};
-    const char* others[] = {".config.ini.keep", ".config.ini.Ab12Cd7", ".other.ini.Ab12Cd", "config.ini.Ab12Cd"};
+    const char* leftovers[] = {".config.ini.orvtmp.Ab12Cd", ".config.ini.orvtmp.zzzzzz"};
+    // The player's own files that only look alike: a copy kept by hand, and names the game's
+    // temporaries had before they carried their marker.
+    const char* others[] = {".config.ini.keep",          ".config.ini.2024v1",       ".config.ini.orvtmp.Ab12Cd7",
+                            ".other.ini.orvtmp.Ab12Cd",  "config.ini.orvtmp.Ab12Cd", ".config.ini.Ab12Cd",
+                            ".config.ini.orvtmp.Ab-2Cd"};
     for (const char* name : leftovers)
         WriteFileBytes(root / name, Bytes("cut"));
     for (const char* name : others)
         WriteFileBytes(root / name, Bytes("other"));
-    std::filesystem::create_directories(root / ".config.ini.Folder");
+    std::filesystem::create_directories(root / ".config.ini.orvtmp.Folder");
 
     orvascoEngine::CKeyValueStore store;
     store.Set("volume", "80");
@@ -515,7 +519,7 @@ TEST_F(DataFileTest, WriteRemovesTheTemporaryFilesOfAnInterruptedWrite)
         EXPECT_FALSE(std::filesystem::exists(root / name)) << name;
     for (const char* name : others)
         EXPECT_TRUE(std::filesystem::exists(root / name)) << name;
-    EXPECT_TRUE(std::filesystem::is_directory(root / ".config.ini.Folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / ".config.ini.orvtmp.Folder"));
 }
 
 TEST_F(DataFileTest, StreamsWriteTextWithCrLf)
