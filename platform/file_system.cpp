@@ -7,11 +7,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -19,12 +21,6 @@
 
 namespace platform {
 namespace {
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 bool SameIgnoringAsciiCase(const std::string& a, const char* b)
 {
@@ -42,15 +38,18 @@ bool SameIgnoringAsciiCase(const std::string& a, const char* b)
     return true;
 }
 
-// The name in folder that equals name ignoring case; the smallest such name when there are
-// several, so that the choice does not depend on the listing order. listed tells whether the
-// folder could be read at all.
-bool FindCaseVariant(const std::string& folder, const std::string& name, std::string* found, bool* listed)
+// The name in the open folder that equals name ignoring case; the smallest such name when
+// there are several, so that the choice does not depend on the listing order.
+bool FindCaseVariant(int folder, const std::string& name, std::string* found)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    *listed = dir != nullptr;
-    if (!dir)
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     bool any = false;
     while (dirent* e = ::readdir(dir)) {
         if (SameIgnoringAsciiCase(name, e->d_name) && (!any || std::strcmp(e->d_name, found->c_str()) < 0)) {
@@ -62,10 +61,34 @@ bool FindCaseVariant(const std::string& folder, const std::string& name, std::st
     return any;
 }
 
+// ---- the root folder ----
+// The game's folder, opened once: every path inside it is resolved from this handle, so no
+// folder above it (a look-alike beside it, a name in another encoding) can take its place.
+struct RootHandle {
+    std::string text;  // in the program's text, without a trailing separator ("/" for the top)
+    int fd = -1;
+    std::uint64_t generation = 0;
+    ~RootHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::mutex g_rootLock;
+std::shared_ptr<const RootHandle> g_root;
+std::uint64_t g_rootGeneration = 0;
+
+std::shared_ptr<const RootHandle> CurrentRoot()
+{
+    std::lock_guard<std::mutex> hold(g_rootLock);
+    return g_root;
+}
+
 // ---- paths known to be missing ----
 // A game asks for many paths that are not there (a loose file before the archive that holds
-// it), and the case-insensitive walk lists a folder for each. An absolute path found missing
-// is remembered with the folder where the walk stopped, when every component before that
+// it), and the case-insensitive walk lists a folder for each. A path inside the root found
+// missing is remembered with the folder where the walk stopped, when every name before that
 // folder exists exactly as written: making the path, in any letter case, must add an entry to
 // that folder, which changes its status-change time (which, unlike the modification time,
 // nobody can set back). So while the folder has the same identity and that time, the path is
@@ -79,7 +102,8 @@ struct FolderStamp {
 };
 
 struct MissingPath {
-    std::string folder;
+    std::uint64_t rootGeneration = 0;
+    std::string folder;  // on disk, relative to the root ("" for the root itself)
     FolderStamp stamp;
 };
 
@@ -97,16 +121,14 @@ MissingPathCache& MissingPaths()
 constexpr std::size_t kMaxMissingPaths = 4096;
 std::atomic<int> g_settledSeconds{3};
 
-bool StampFolder(const std::string& folder, FolderStamp* stamp)
+FolderStamp StampOf(const struct stat& st)
 {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    stamp->device = st.st_dev;
-    stamp->inode = st.st_ino;
-    stamp->seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-    stamp->nanoseconds = st.st_ctim.tv_nsec;
-    return true;
+    FolderStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp.nanoseconds = st.st_ctim.tv_nsec;
+    return stamp;
 }
 
 bool SameStamp(const FolderStamp& a, const FolderStamp& b)
@@ -115,7 +137,7 @@ bool SameStamp(const FolderStamp& a, const FolderStamp& b)
 }
 
 // True when path was found missing and its stopping folder has not changed since.
-bool KnownMissing(const std::string& path)
+bool KnownMissing(const std::string& path, const RootHandle& root)
 {
     MissingPathCache& cache = MissingPaths();
     MissingPath entry;
@@ -128,8 +150,10 @@ bool KnownMissing(const std::string& path)
             return false;
         entry = it->second;
     }
-    FolderStamp now;
-    if (StampFolder(entry.folder, &now) && SameStamp(now, entry.stamp))
+    struct stat st;
+    if (entry.rootGeneration == root.generation &&
+        ::fstatat(root.fd, entry.folder.empty() ? "." : entry.folder.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
+        SameStamp(StampOf(st), entry.stamp))
         return true;
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.paths.erase(path);
@@ -137,7 +161,8 @@ bool KnownMissing(const std::string& path)
 }
 
 // stamp was taken before the folder was listed.
-void RememberMissing(const std::string& path, const std::string& folder, const FolderStamp& stamp)
+void RememberMissing(const std::string& path, const RootHandle& root, const std::string& folder,
+                     const FolderStamp& stamp)
 {
     timespec now;
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
@@ -147,7 +172,7 @@ void RememberMissing(const std::string& path, const std::string& folder, const F
     std::lock_guard<std::mutex> hold(cache.lock);
     if (cache.paths.size() >= kMaxMissingPaths)
         cache.paths.clear();
-    cache.paths[path] = MissingPath{folder, stamp};
+    cache.paths[path] = MissingPath{root.generation, folder, stamp};
 }
 
 // The program's own changes to the disk drop what was remembered (the folders' times would
@@ -159,12 +184,12 @@ void ForgetMissingPaths()
     cache.paths.clear();
 }
 
-// Opens path as written when it is a regular file: -1 otherwise. Opening first and asking
-// the open file what it is leaves no gap for the path to change in between; a pipe or device
+// Opens name in folder when it is a regular file: -1 otherwise. Opening first and asking
+// the open file what it is leaves no gap for the name to change in between; a pipe or device
 // is not waited on or read.
-int OpenRegularFile(const std::string& path, FileStamp* stamp)
+int OpenRegularFile(int folder, const std::string& name, FileStamp* stamp)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -323,6 +348,230 @@ std::string FromSystemText(const std::string& name)
     return Cp932ToUtf8(cp932) == name ? cp932 : name;
 }
 
+// The form a new entry named name (program text) takes on disk: CP932 text is kept in UTF-8;
+// UTF-8 bytes came from the system as they are (a name CP932 cannot hold).
+std::string NewName(const std::string& name)
+{
+    std::string utf8;
+    if (IsAscii(name) || IsValidUtf8(name) || !Cp932ToUtf8Exact(name, &utf8))
+        return name;
+    return utf8;
+}
+
+// The name on disk of the entry called name in the open folder: as written, in its UTF-8
+// form, or in another letter case of either, in that order. False when there is none; *onDisk
+// is then the form a new entry takes. exact: found as written.
+bool FindName(int folder, const std::string& name, bool variants, std::string* onDisk, bool* exact)
+{
+    struct stat st;
+    *exact = false;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        *onDisk = name;
+        *exact = true;
+        return true;
+    }
+    if (!variants) {
+        *onDisk = name;
+        return false;
+    }
+    std::string utf8;
+    const bool converted = !IsAscii(name) && Cp932ToUtf8Exact(name, &utf8) && utf8 != name;
+    if (converted && ::fstatat(folder, utf8.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        *onDisk = utf8;
+        return true;
+    }
+    if (FindCaseVariant(folder, name, onDisk) || (converted && FindCaseVariant(folder, utf8, onDisk)))
+        return true;
+    *onDisk = NewName(name);
+    return false;
+}
+
+// A path taken apart: the folder its walk starts from and the names below it. A path inside
+// the root starts at the root's handle and its names may take their other forms; any other
+// path is taken byte for byte from the top (the temporary folder, a test's own folder).
+class Walk {
+public:
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk()
+    {
+        if (m_ownsStart && m_start >= 0)
+            ::close(m_start);
+    }
+
+    // False for an empty path, a root that could not be opened, or ".." above the root.
+    bool Split(const std::string& path)
+    {
+        if (path.empty())
+            return false;
+        std::shared_ptr<const RootHandle> root = CurrentRoot();
+        std::string rest;
+        if (root && Inside(path, root->text, &rest)) {
+            if (root->fd < 0)
+                return false;
+            m_root = root;
+            m_start = root->fd;
+        } else {
+            m_start = ::open(path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            m_ownsStart = true;
+            rest = path;
+        }
+        size_t pos = 0;
+        while (pos <= rest.size()) {
+            size_t next = rest.find('/', pos);
+            if (next == std::string::npos)
+                next = rest.size();
+            std::string name = rest.substr(pos, next - pos);
+            pos = next + 1;
+            if (name.empty() || name == ".")
+                continue;
+            if (name == "..") {
+                if (!m_names.empty())
+                    m_names.pop_back();
+                else if (m_root)
+                    return false;
+                continue;
+            }
+            m_names.push_back(std::move(name));
+        }
+        return m_start >= 0;
+    }
+
+    const std::vector<std::string>& Names() const { return m_names; }
+    const RootHandle* Root() const { return m_root.get(); }
+    int Start() const { return m_start; }
+
+    // The names joined as written: the path relative to the start when nothing needs another form.
+    std::string Exact(size_t count) const
+    {
+        std::string joined;
+        for (size_t i = 0; i < count; ++i)
+            joined += (i ? "/" : "") + m_names[i];
+        return joined.empty() ? std::string(".") : joined;
+    }
+
+    // Opens the folder the first count names lead to; -1 when one is missing or not a folder.
+    // create: missing folders are made, each made durable in its parent. onDisk: that folder
+    // relative to the start as found on disk. For the missing-path record, *stop is the index
+    // of the name that was missing, with the stamp of its folder taken before it was listed.
+    int OpenFolder(size_t count, bool create, std::string* onDisk = nullptr, size_t* stop = nullptr,
+                   FolderStamp* stopStamp = nullptr, bool* exactBefore = nullptr) const
+    {
+        int fd = ::openat(m_start, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool allExact = true;
+        std::string path;
+        for (size_t i = 0; i < count && fd >= 0; ++i) {
+            struct stat st;
+            const bool stamped = ::fstat(fd, &st) == 0;
+            std::string name;
+            bool exact = false;
+            if (!FindName(fd, m_names[i], m_root != nullptr, &name, &exact)) {
+                if (!create) {
+                    if (stop && stamped) {
+                        *stop = i;
+                        *stopStamp = StampOf(st);
+                        *exactBefore = allExact;
+                        if (onDisk)
+                            *onDisk = path;
+                    }
+                    ::close(fd);
+                    return -1;
+                }
+                if (::mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+                    ::close(fd);
+                    return -1;
+                }
+                // The new folder's entry must reach the disk before anything is written in it.
+                if (::fsync(fd) != 0 && errno != EINVAL) {
+                    ::close(fd);
+                    return -1;
+                }
+            }
+            allExact = allExact && exact;
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            path += (path.empty() ? "" : "/") + name;
+        }
+        if (fd >= 0) {
+            if (onDisk)
+                *onDisk = path;
+            if (exactBefore)
+                *exactBefore = allExact;
+        }
+        return fd;
+    }
+
+private:
+    static bool Inside(const std::string& path, const std::string& root, std::string* rest)
+    {
+        if (root == "/") {
+            if (path[0] != '/')
+                return false;
+            *rest = path.substr(1);
+            return true;
+        }
+        if (path.compare(0, root.size(), root) != 0 || (path.size() > root.size() && path[root.size()] != '/'))
+            return false;
+        *rest = path.substr(root.size());
+        return true;
+    }
+
+    std::shared_ptr<const RootHandle> m_root;
+    int m_start = -1;
+    bool m_ownsStart = false;
+    std::vector<std::string> m_names;
+};
+
+// An open folder and the name of one entry in it, as a file operation needs them.
+struct Entry {
+    int folder = -1;
+    std::string name;  // on disk
+    bool exists = false;
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+// The folder holding path's last name, and that name on disk; false when the folder cannot
+// be reached or the path names a folder itself (the root, the top).
+bool LocateEntry(const std::string& path, Entry* entry)
+{
+    Walk walk;
+    if (!walk.Split(path) || walk.Names().empty())
+        return false;
+    const size_t count = walk.Names().size();
+    entry->folder = walk.OpenFolder(count - 1, false);
+    if (entry->folder < 0)
+        return false;
+    bool exact = false;
+    entry->exists = FindName(entry->folder, walk.Names().back(), walk.Root() != nullptr, &entry->name, &exact);
+    return true;
+}
+
+// The folder path names, opened; -1 when it cannot be reached.
+int OpenFolderPath(const std::string& path, bool create)
+{
+    Walk walk;
+    if (!walk.Split(path))
+        return -1;
+    return walk.OpenFolder(walk.Names().size(), create);
+}
+
+std::string FolderText(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 PosixFileSystem& RealFileSystem()
 {
     static PosixFileSystem fs;
@@ -333,62 +582,88 @@ IFileSystem* g_current = nullptr;
 
 } // namespace
 
+bool SetRootFolder(const std::string& folder)
+{
+    auto root = std::make_shared<RootHandle>();
+    root->text = FolderText(folder.empty() ? std::string("/") : folder);
+    // The folder the process runs in is taken by its handle, never by its name: the same name
+    // may lead elsewhere (a folder named with the CP932 bytes of a UTF-8 name).
+    if (root->text == RealFileSystem().CurrentFolder()) {
+        root->fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        root->fd = ::open(root->text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::string utf8;
+        if (root->fd < 0 && !IsAscii(root->text) && Cp932ToUtf8Exact(root->text, &utf8))
+            root->fd = ::open(utf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    const bool opened = root->fd >= 0;
+    {
+        std::lock_guard<std::mutex> hold(g_rootLock);
+        root->generation = ++g_rootGeneration;
+        g_root = std::move(root);
+    }
+    ForgetMissingPaths();
+    return opened;
+}
+
+std::string RootFolder()
+{
+    std::shared_ptr<const RootHandle> root = CurrentRoot();
+    return root ? root->text : std::string();
+}
+
 std::string ResolvePathCase(const std::string& path)
 {
-    if (path.empty() || KnownMissing(path) || Exists(path))
+    Walk walk;
+    if (!walk.Split(path) || !walk.Root() || KnownMissing(path, *walk.Root()))
         return path;
-    std::string resolved;
-    size_t pos = 0;
-    if (path[0] == '/') {
-        resolved = "/";
-        pos = 1;
-    }
-    // Whether every component so far exists exactly as written (an absolute path only: a
-    // relative one depends on the current folder).
-    bool exact = path[0] == '/';
-    bool missing = false;
-    while (pos <= path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos)
-            next = path.size();
-        std::string part = path.substr(pos, next - pos);
-        std::string candidate = resolved + part;
-        if (!missing && !part.empty() && part != "." && part != ".." && !Exists(candidate)) {
-            const std::string folder = resolved.empty() ? "." : resolved;
-            FolderStamp stamp;
-            const bool stamped = exact && StampFolder(folder, &stamp);
-            std::string found;
-            bool listed = false;
-            if (FindCaseVariant(folder, part, &found, &listed)) {
-                candidate = resolved + found;
-                exact = false;
-            } else {
-                missing = true;
-                if (stamped && listed)
-                    RememberMissing(path, folder, stamp);
-            }
+    std::string resolved = walk.Root()->text == "/" ? std::string() : walk.Root()->text;
+    int fd = ::openat(walk.Start(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool missing = fd < 0;
+    for (const std::string& name : walk.Names()) {
+        std::string onDisk = name;
+        bool exact = false;
+        if (!missing && FindName(fd, name, true, &onDisk, &exact)) {
+            const int next = ::openat(fd, onDisk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            missing = fd < 0;
+        } else {
+            onDisk = name;
+            missing = true;
         }
-        resolved = candidate;
-        if (next < path.size())
-            resolved += '/';
-        pos = next + 1;
+        resolved += "/" + onDisk;
     }
-    return resolved;
+    if (fd >= 0)
+        ::close(fd);
+    if (path.size() > 1 && path.back() == '/')
+        resolved += '/';
+    return resolved.empty() ? std::string("/") : resolved;
 }
 
 std::string SystemPath(const std::string& path)
 {
-    std::string raw = ResolvePathCase(path);
-    if (IsAscii(path) || Exists(raw))
-        return raw;
-    std::string converted = ResolvePathCase(Cp932ToUtf8(path));
-    if (Exists(converted))
-        return converted;
-    // A new name: UTF-8 bytes came from the system as they are (a name CP932 cannot hold);
-    // anything else is CP932 text, which the disk keeps in UTF-8.
-    if (Exists(FolderOf(converted)) && !IsValidUtf8(path))
-        return converted;
-    return raw;
+    Walk walk;
+    if (!walk.Split(path) || !walk.Root())
+        return path;
+    // Reached through the root's handle, so that whoever opens it by this name reaches the
+    // file the root holds.
+    std::string resolved = "/proc/self/fd/" + std::to_string(walk.Root()->fd);
+    const std::vector<std::string>& names = walk.Names();
+    std::string folder;
+    const int fd = names.empty() ? -1 : walk.OpenFolder(names.size() - 1, false, &folder);
+    if (!names.empty()) {
+        std::string name;
+        bool exact = false;
+        if (fd >= 0) {
+            FindName(fd, names.back(), true, &name, &exact);
+            ::close(fd);
+            resolved += (folder.empty() ? "" : "/" + folder) + "/" + name;
+        } else {
+            resolved += "/" + walk.Exact(names.size());
+        }
+    }
+    return resolved;
 }
 
 std::string PosixFileSystem::CurrentFolder()
@@ -416,42 +691,70 @@ std::string PosixFileSystem::TempFolder()
 
 std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
 {
-    if (path.empty() || KnownMissing(path))
+    Walk walk;
+    if (!walk.Split(path) || walk.Names().empty())
         return nullptr;
-    // The path as written first; the case-insensitive look-up only when that fails.
+    if (walk.Root() && KnownMissing(path, *walk.Root()))
+        return nullptr;
+    // The names as written first; the look-up of their other forms only when that fails.
+    const size_t count = walk.Names().size();
     FileStamp stamp;
-    int fd = OpenRegularFile(path, &stamp);
-    if (fd < 0) {
-        const std::string real = SystemPath(path);
-        if (real == path)
-            return nullptr;
-        fd = OpenRegularFile(real, &stamp);
-        if (fd < 0)
-            return nullptr;
+    int fd = OpenRegularFile(walk.Start(), walk.Exact(count), &stamp);
+    if (fd >= 0 || !walk.Root())
+        return fd >= 0 ? std::make_unique<PosixReadFile>(fd, stamp) : nullptr;
+    std::string folder;
+    size_t stop = count;
+    FolderStamp stopStamp;
+    bool exactBefore = false;
+    const int dir = walk.OpenFolder(count - 1, false, &folder, &stop, &stopStamp, &exactBefore);
+    if (dir >= 0) {
+        struct stat st;
+        const bool stamped = ::fstat(dir, &st) == 0;
+        std::string name;
+        bool exact = false;
+        if (FindName(dir, walk.Names().back(), true, &name, &exact)) {
+            fd = OpenRegularFile(dir, name, &stamp);
+        } else if (stamped && exactBefore) {
+            RememberMissing(path, *walk.Root(), folder, StampOf(st));
+        }
+        ::close(dir);
+    } else if (stop < count && exactBefore) {
+        RememberMissing(path, *walk.Root(), folder, stopStamp);
     }
-    return std::make_unique<PosixReadFile>(fd, stamp);
+    return fd >= 0 ? std::make_unique<PosixReadFile>(fd, stamp) : nullptr;
 }
 
 std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
                                                         bool privateFile, std::string* path, const std::string& replaces)
 {
     ForgetMissingPaths();
-    std::string pattern = SystemPath(folder);
-    if (!pattern.empty() && pattern.back() != '/')
-        pattern += '/';
-    pattern += prefix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return nullptr;
+    // A file that replaces another is always made in that one's folder, through one handle.
+    Entry target;
+    const std::string folderText = FolderText(replaces.empty() ? folder : FolderOf(replaces));
+    int dir = -1;
+    if (!replaces.empty()) {
+        if (!LocateEntry(replaces, &target))
+            return nullptr;
+        dir = target.folder;
+    } else {
+        dir = OpenFolderPath(folderText, false);
+        if (dir < 0)
+            return nullptr;
+        target.folder = dir;  // closed with target
+    }
     // mkstemp makes the file private; a published file gets the usual permissions, and a file
     // that will replace another gets that one's, so a private file stays private.
-    struct stat target;
-    bool replacing = !replaces.empty() && ::stat(SystemPath(replaces).c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    struct stat st;
+    const bool replacing = target.exists && ::fstatat(dir, target.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    if (replacing && (st.st_mode & S_IWUSR) == 0) {
+        // The player made the file read-only: it is left as it is.
+        errno = EACCES;
+        return nullptr;
+    }
     mode_t mode = 0600;
     if (replacing) {
-        mode = target.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        // The owner keeps reading and writing, or the game could not read its own file back.
+        mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IRUSR | S_IWUSR;
         if (privateFile)
             mode &= 0700;
     } else if (!privateFile) {
@@ -459,30 +762,63 @@ std::unique_ptr<IFile> PosixFileSystem::CreateTemporary(const std::string& folde
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (mode != 0600 && ::fchmod(fd, mode) != 0) {
-        ::close(fd);
-        ::unlink(name.data());
-        return nullptr;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = NewName(prefix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return nullptr;
+        std::string suffix;
+        for (unsigned char r : random)
+            suffix += kLetters[r % (sizeof kLetters - 1)];
+        const std::string name = stem + suffix;
+        const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        if ((mode != 0600 && ::fchmod(fd, mode) != 0)) {
+            ::close(fd);
+            ::unlinkat(dir, name.c_str(), 0);
+            return nullptr;
+        }
+        std::FILE* f = ::fdopen(fd, "wb");
+        if (!f) {
+            ::close(fd);
+            ::unlinkat(dir, name.c_str(), 0);
+            return nullptr;
+        }
+        *path = (folderText == "/" ? std::string() : folderText) + "/" + prefix + suffix;
+        return std::make_unique<PosixFile>(f);
     }
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(name.data());
-        return nullptr;
-    }
-    *path = name.data();
-    return std::make_unique<PosixFile>(f);
+    return nullptr;
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to)
 {
     ForgetMissingPaths();
-    return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
+    Entry source, target;
+    if (!LocateEntry(from, &source) || !source.exists)
+        return false;
+    // Within one folder (a temporary and the file it replaces) both names are taken from the
+    // same handle.
+    if (FolderOf(from) == FolderOf(to)) {
+        Walk walk;
+        if (!walk.Split(to) || walk.Names().empty())
+            return false;
+        bool exact = false;
+        FindName(source.folder, walk.Names().back(), walk.Root() != nullptr, &target.name, &exact);
+        return ::renameat(source.folder, source.name.c_str(), source.folder, target.name.c_str()) == 0;
+    }
+    if (!LocateEntry(to, &target))
+        return false;
+    return ::renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0;
 }
 
 bool PosixFileSystem::SyncFolder(const std::string& path)
 {
-    int fd = ::open(SystemPath(path.empty() ? std::string(".") : path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenFolderPath(path, false);
     if (fd < 0)
         return false;
     // A file system that cannot sync folders keeps its entries by other means.
@@ -494,40 +830,38 @@ bool PosixFileSystem::SyncFolder(const std::string& path)
 bool PosixFileSystem::Remove(const std::string& path)
 {
     ForgetMissingPaths();
-    return ::unlink(SystemPath(path).c_str()) == 0;
+    Entry entry;
+    return LocateEntry(path, &entry) && entry.exists && ::unlinkat(entry.folder, entry.name.c_str(), 0) == 0;
 }
 
 bool PosixFileSystem::MakeFolder(const std::string& path)
 {
     ForgetMissingPaths();
-    struct stat st;
-    if (::stat(SystemPath(path).c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    // Parents first, so that each new folder takes the form its existing parent has.
-    std::string parent = FolderOf(trimmed);
-    if (!parent.empty() && parent != trimmed && !MakeFolder(parent))
+    const int fd = OpenFolderPath(path, true);
+    if (fd < 0)
         return false;
-    return ::mkdir(SystemPath(trimmed).c_str(), 0777) == 0 || errno == EEXIST;
+    ::close(fd);
+    return true;
 }
 
 bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();
-    std::string real = SystemPath(path.empty() ? std::string(".") : path);
-    DIR* dir = ::opendir(real.c_str());
-    if (!dir)
+    const int fd = OpenFolderPath(path, false);
+    if (fd < 0)
         return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
         FolderEntry entry;
         entry.name = FromSystemText(e->d_name);
         struct stat st;
-        std::string full = real + "/" + e->d_name;
-        entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entry.isFolder = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         entries->push_back(std::move(entry));
     }
     ::closedir(dir);
@@ -536,9 +870,24 @@ bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntr
 
 std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode)
 {
-    if (std::strpbrk(mode, "wa+"))
+    const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+    if (writes)
         ForgetMissingPaths();
-    return std::fopen(SystemPath(path).c_str(), mode);
+    Entry entry;
+    if (!LocateEntry(path, &entry) || (!entry.exists && mode[0] == 'r'))
+        return nullptr;
+    int flags = std::strchr(mode, '+') ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    const int fd = ::openat(entry.folder, entry.name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f)
+        ::close(fd);
+    return f;
 }
 
 int SetSettledSeconds(int seconds)

@@ -1,8 +1,13 @@
 // Files and folders: the one way the engine reaches the disk. Paths use '/' separators and
-// are in the program's text (CP932); names on disk are UTF-8 and are converted here.
-// Data authored on a case-insensitive file system names files in any case, so a path that is
-// not found as written is looked up again ignoring the case of ASCII letters; a path found
-// missing that way is remembered until its folder changes.
+// are in the program's text (CP932).
+// The game's root folder is opened once (SetRootFolder) and every path inside it is resolved
+// from that handle, name by name: a folder above it is never looked up again, so no folder
+// beside it, however named, can stand in for it. Inside the root, names on disk are UTF-8 and
+// are converted here, and data authored on a case-insensitive file system names files in any
+// case, so a name not found as written is looked up in its UTF-8 form and then ignoring the
+// case of ASCII letters; a path found missing that way is remembered until its folder
+// changes. A ".." above the root fails. Paths outside the root (the temporary folder) are
+// taken byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -67,9 +72,11 @@ public:
     // Opens an existing regular file for reading; null when there is none.
     virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
     // Makes a new, uniquely named, empty file in folder whose name begins with prefix and
-    // opens it for writing. A private file is readable by its owner only. When replaces names
-    // an existing file, the new file takes its permissions before anything is written (a
-    // private file never more than its owner's), so that a file renamed over it keeps them.
+    // opens it for writing. A private file is readable by its owner only. When replaces is
+    // given the file is made in its folder, and when it names an existing file the new file
+    // takes its permissions (with at least the owner's reading and writing; a private file
+    // never more than its owner's) before anything is written, so that a file renamed over it
+    // keeps them; an existing file its owner cannot write is left alone (null).
     virtual std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
                                                    bool privateFile, std::string* path,
                                                    const std::string& replaces) = 0;
@@ -78,7 +85,8 @@ public:
     // Makes the folder's entries (a rename into it) durable; true when they are.
     virtual bool SyncFolder(const std::string& path) = 0;
     virtual bool Remove(const std::string& path) = 0;
-    // True when the folder exists afterwards (made with its missing parents).
+    // True when the folder exists afterwards (made with its missing parents, each made
+    // durable in its parent).
     virtual bool MakeFolder(const std::string& path) = 0;
     // The entries of a folder in the file system's order, without "." and "..".
     virtual bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) = 0;
@@ -102,13 +110,21 @@ public:
     std::FILE* OpenStream(const std::string& path, const char* mode) override;
 };
 
-// The path with every component that exists in another letter case replaced by its name on
-// disk; components that exist as written, or not at all, stay as written.
+// Makes folder (program text) the root: the process's current folder, by its handle, when
+// folder is its name; otherwise the folder of that name. False when it cannot be opened (paths
+// inside it then fail).
+bool SetRootFolder(const std::string& folder);
+// The root's name, as it was set.
+std::string RootFolder();
+
+// A path inside the root with every name that exists on disk in another form (UTF-8, another
+// letter case) replaced by its name there; names that exist as written, or not at all, stay as
+// written. Other paths come back unchanged.
 std::string ResolvePathCase(const std::string& path);
 
-// The system's name (UTF-8, letter case resolved) of a path in the program's text (CP932).
-// Bytes that name a file as they are (a folder whose name CP932 cannot hold) are kept; a new
-// name takes the UTF-8 form when its folder exists in that form.
+// A name by which any code (a plug-in, a decoder) reaches the file a path in the program's
+// text names: inside the root, a path through the root's handle with every name resolved;
+// other paths as they are.
 std::string SystemPath(const std::string& path);
 
 // How long ago (seconds, 3 unless changed) a folder must last have changed before the real

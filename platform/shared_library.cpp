@@ -1,8 +1,13 @@
 #include "platform/shared_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include "platform/text_encoding.h"
 
@@ -70,6 +75,18 @@ bool IsTrustedCodeFile(const std::string& systemPath, std::string* reason)
     return true;
 }
 
+namespace {
+
+// Whether path lies below folder (both real, absolute).
+bool IsBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return path.size() > 1 && path[0] == '/';
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+} // namespace
+
 int SharedLibrary::Open(const std::string& absolutePath)
 {
     Close();
@@ -78,15 +95,87 @@ int SharedLibrary::Open(const std::string& absolutePath)
         m_error = "not an absolute path";
         return 1;
     }
-    // Another user who could replace the file, or put one in its folder, would run code here.
-    if (!IsTrustedCodeFile(absolutePath, &m_error))
+    // What is checked is the file itself, wherever links lead: its real path.
+    char* resolved = ::realpath(absolutePath.c_str(), nullptr);
+    if (!resolved) {
+        m_error = "no such file";
         return 1;
-    m_handle = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    const std::string real = resolved;
+    std::free(resolved);
+    // Another user who could replace the file, or put one in any folder on the way to it,
+    // would run code here: every folder from the program's own folder down must be trusted.
+    // A file outside the program's folder has only its own folder checked.
+    const std::string program = ExecutableFolder();
+    const bool inProgram = !program.empty() && IsBelow(real, program);
+    if (!program.empty() && IsBelow(absolutePath, program) && !inProgram) {
+        m_error = "the file leads out of the program's folder";
+        return 1;
+    }
+    const size_t fileSlash = real.rfind('/');
+    size_t end = inProgram ? program.size() : (fileSlash == 0 ? 1 : fileSlash);
+    for (;;) {
+        const std::string folder = real.substr(0, end);
+        struct stat dir;
+        if (::lstat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || !IsTrustedEntry(dir)) {
+            m_error = "the folder " + folder + " is owned or writable by another user";
+            return 1;
+        }
+        if (end >= fileSlash)
+            break;
+        end = real.find('/', end + 1);
+        if (end == std::string::npos || end > fileSlash)
+            end = fileSlash;
+    }
+    // Opened once, without following a link, and loaded through that descriptor: what is
+    // loaded is what was checked, whatever happens to the name in between.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = "cannot be opened";
+        return 1;
+    }
+    struct stat file;
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        ::close(fd);
+        m_error = "not a regular file";
+        return 1;
+    }
+    if (!IsTrustedEntry(file)) {
+        ::close(fd);
+        m_error = "the file is owned or writable by another user";
+        return 1;
+    }
+    // The loader knows a library by the name it was opened by, and answers a later open of
+    // that name with it: the descriptor stays open while the library is, so no other library
+    // takes its name, and a name a library that stayed loaded still has is not used again.
+    int held = fd;
+    std::string byDescriptor;
+    for (int attempt = 0;; ++attempt) {
+        byDescriptor = "/proc/self/fd/" + std::to_string(held);
+        void* existing = dlopen(byDescriptor.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        link_map* map = nullptr;
+        const bool taken = existing && dlinfo(existing, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
+                           byDescriptor == map->l_name;
+        if (existing)
+            dlclose(existing);
+        if (!taken)
+            break;
+        const int other = attempt < 64 ? ::fcntl(held, F_DUPFD_CLOEXEC, held + 1) : -1;
+        ::close(held);
+        held = other;
+        if (held < 0) {
+            m_error = "no name to load it by";
+            return 1;
+        }
+    }
+    m_handle = dlopen(byDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
+        ::close(held);
         const char* e = dlerror();
         m_error = e ? e : "dlopen failed";
         return 1;
     }
+    m_fd = held;
     return 0;
 }
 
@@ -96,7 +185,11 @@ int SharedLibrary::Close()
         return 0;
     void* handle = m_handle;
     m_handle = nullptr;
-    return dlclose(handle) == 0 ? 0 : 1;
+    const int result = dlclose(handle) == 0 ? 0 : 1;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    return result;
 }
 
 void* SharedLibrary::Symbol(const char* name) const

@@ -29,9 +29,13 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
     ~SharedLibrary() { Close(); }
 
-    // Opens the library at an absolute path exactly as the system names it. 0 on success, 1
-    // when the path is not absolute, the file or its folder fails IsTrustedCodeFile, or the
-    // library cannot be opened (the reason is kept in LastError).
+    // Opens the library at an absolute path exactly as the system names it. The file is taken
+    // at its real path (links followed), and every folder from the program's own folder down
+    // to it (only its own folder for a file outside the program's folder) must pass the test
+    // of IsTrustedCodeFile, as must the file; a path in the program's folder whose real path
+    // leaves it is refused. The file is opened once and loaded through that descriptor, so
+    // what loads is what was checked. 0 on success, 1 when the path is not absolute, a check
+    // fails, or the library cannot be opened (the reason is kept in LastError).
     int Open(const std::string& absolutePath);
     // 0 when closed (or not open), 1 when the system refused.
     int Close();
@@ -45,6 +49,7 @@ public:
 
 private:
     void* m_handle = nullptr;
+    int m_fd = -1;  // the checked file, which the library was loaded through
     std::string m_error;
 };
 

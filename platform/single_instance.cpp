@@ -7,11 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <set>
 
 namespace platform {
 
@@ -38,6 +39,12 @@ bool IsOurPrivateFolder(const std::string& folder, bool requirePrivateMode)
         return false;
     return !requirePrivateMode || (st.st_mode & 077) == 0;
 }
+
+// The lock files this process holds. A record lock belongs to the process, so a second holder
+// in the same process would be granted it again, and closing any descriptor of the file drops
+// it: a second object asking for a lock held here is told it runs, without opening the file.
+std::mutex g_heldMutex;
+std::set<std::string> g_held;
 
 bool FillAddress(const std::string& path, sockaddr_un* address)
 {
@@ -92,14 +99,32 @@ int SingleInstance::Create(std::string_view name)
     if (!FolderIsPrivate())
         return kNoCheck;
     std::string lockPath = PathFor(name, ".lock");
+    std::lock_guard<std::mutex> held(g_heldMutex);
+    if (g_held.count(lockPath))
+        return kRunning;
     m_lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_lockFd < 0)
         return (errno == ELOOP || errno == EISDIR) ? kOtherKind : kNoCheck;
     struct stat st;
-    if (fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(m_lockFd);
+        m_lockFd = -1;
         return kOtherKind;
-    if (flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? kRunning : kNoCheck;
+    }
+    // A process-owned record lock, not a lock on the open file: a child forked while the lock
+    // is held (a message box's helper) does not hold it, and the kernel drops it when this
+    // process ends however it ends, so a stale lock file is simply taken over.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(m_lockFd, F_SETLK, &whole) != 0) {
+        const int error = errno;
+        close(m_lockFd);
+        m_lockFd = -1;
+        return (error == EACCES || error == EAGAIN) ? kRunning : kNoCheck;
+    }
+    g_held.insert(lockPath);
+    m_lockPath = lockPath;
 
     // We hold the lock: any socket file left there belongs to an instance that has ended.
     m_socketPath = PathFor(name, ".sock");
@@ -140,8 +165,11 @@ void SingleInstance::Release()
         fd = -1;
     }
     if (m_lockFd >= 0) {
-        close(m_lockFd); // closing drops the flock
+        std::lock_guard<std::mutex> held(g_heldMutex);
+        close(m_lockFd); // closing drops the record lock
         m_lockFd = -1;
+        g_held.erase(m_lockPath);
+        m_lockPath.clear();
     }
 }
 

@@ -1,5 +1,5 @@
-// Single instance: an exclusive lock on a lock file in the user's runtime folder, and a
-// local channel through which a later start asks the running instance to come to the front.
+// Single instance: an exclusive record lock on a lock file in the user's runtime folder (held
+// by this process only, never by a child it forks), and a local channel through which a later start asks the running instance to come to the front.
 #pragma once
 
 #include <functional>
@@ -52,6 +52,7 @@ private:
 
     std::string m_folder;
     int m_lockFd = -1;
+    std::string m_lockPath;
     int m_listenFd = -1;
     int m_wakePipe[2] = {-1, -1};
     std::string m_socketPath;

@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
 #include "engine/files/lzss_codec.h"
 #include "engine/runtime/startup.h"
@@ -235,12 +236,15 @@ void SetBaseFolder(const std::string& text)
             // A quoted program path: its folder.
             GetParentFolder(&folder);
             BaseFolder() = folder;
+            platform::SetRootFolder(folder);
             return;
         }
     }
     if (!EndsInSeparator(folder))
         folder += '/';
     BaseFolder() = folder;
+    // The files below it are reached through a handle on the folder taken now.
+    platform::SetRootFolder(folder);
 }
 
 void ResetBaseFolder()
@@ -255,25 +259,73 @@ std::string GetBaseFolder()
     return BaseFolder();
 }
 
+namespace {
+
+// The names of rest (separators folded to '/') with "." dropped and each ".." taking back the
+// name before it; false when a ".." would climb above where rest starts.
+bool CollapseDots(const std::string& rest, std::string* out)
+{
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        size_t next = rest.find('/', pos);
+        if (next == std::string::npos)
+            next = rest.size();
+        std::string name = rest.substr(pos, next - pos);
+        pos = next + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (names.empty())
+                return false;
+            names.pop_back();
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
+    out->clear();
+    for (const std::string& name : names)
+        *out += (out->empty() ? "" : "/") + name;
+    if (!out->empty() && !rest.empty() && rest.back() == '/')
+        *out += '/';
+    return true;
+}
+
+// Whether path (absolute, "." and ".." taken out) lies in folder (with its trailing '/').
+bool IsIn(const std::string& path, const std::string& folder)
+{
+    return path.compare(0, folder.size(), folder) == 0 || path + "/" == folder;
+}
+
+} // namespace
+
 std::string NormalizePath(const std::string& path)
 {
-    if (!path.empty() && path[0] == '/')
-        return FoldSeparators(path, '/');
-    std::string base = GetBaseFolder();
-    size_t pos = 0;
-    for (;;) {
-        if (path.compare(pos, 2, "..") == 0 && pos + 2 < path.size() && IsSeparator(path[pos + 2])) {
-            GetParentFolder(&base);
-            pos += 3;
-        } else if (path.compare(pos, 1, ".") == 0 && pos + 1 < path.size() && IsSeparator(path[pos + 1])) {
-            pos += 2;
-        } else if (pos < path.size() && IsSeparator(path[pos])) {
-            pos += 1;
-        } else {
-            break;
+    const std::string base = GetBaseFolder();
+    const std::string folded = FoldSeparators(path, '/');
+    // A name reaches only files in the game's folder: a ".." above it, or an absolute path
+    // elsewhere, names nothing. The temporary folder, where the engine keeps its own copies,
+    // is the one place outside it that an absolute path may name.
+    std::string collapsed;
+    bool inside = false;
+    if (!path.empty() && path[0] == '/') {
+        if (CollapseDots(folded.substr(1), &collapsed)) {
+            collapsed.insert(0, "/");
+            std::string temporary = platform::FileSystem().TempFolder();
+            if (temporary.empty() || temporary.back() != '/')
+                temporary += '/';
+            inside = IsIn(collapsed, base) || IsIn(collapsed, temporary);
         }
+    } else if (CollapseDots(folded, &collapsed)) {
+        collapsed.insert(0, base);
+        inside = true;
     }
-    return FoldSeparators(base + path.substr(pos), '/');
+    if (!inside) {
+        CErrorLog::Instance().Out("files: \"%s\" lies outside the game's folder %s; not used", path.c_str(),
+                                  base.c_str());
+        return std::string();
+    }
+    return collapsed;
 }
 
 int MakeTemporaryFileName(std::string* out)
@@ -357,8 +409,9 @@ int CDataFile::Close()
     m_memory = false;
     m_scrambled = false;
     if (m_temporary) {
+        // The engine's own file in the temporary folder, not a name from the data.
         m_temporary = false;
-        Delete(m_name);
+        platform::FileSystem().Remove(m_name);
     }
     m_fromArchive = false;
     m_name.clear();
@@ -730,6 +783,10 @@ int CDataFile::WriteString(const std::string& text)
 
 namespace {
 
+// The game's temporary files are named "." + the target's name + this marker + six letters or
+// digits, so that the sweep below can tell them from the player's own files.
+constexpr char kTemporaryMarker[] = ".orvtmp.";
+
 // A temporary file of an interrupted write of the same target: the prefix and six letters or
 // digits (what CreateTemporary appends), nothing else.
 bool IsLeftoverTemporary(const std::string& entry, const std::string& prefix)
@@ -760,10 +817,12 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
 {
     platform::IFileSystem& fs = platform::FileSystem();
     std::string path = NormalizePath(name);
+    if (path.empty())
+        return 1;
     std::string folder = path;
     GetParentFolder(&folder);
     std::string temporary;
-    std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + ".";
+    std::string prefix = "." + orvascoEngine::GetFileName(path).substr(0, 200) + kTemporaryMarker;
     // An earlier write of this file that was cut off (a crash, a power cut) left its
     // temporary file behind; nothing else will ever remove it.
     RemoveLeftoverTemporaries(fs, folder, prefix);
@@ -785,9 +844,10 @@ int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t 
         return 1;
     }
     ForgetArchiveIndex(path);
-    // Until the folder is synced a power cut can still bring back the old file, or none.
+    // Until the folder is synced a power cut can still bring back the old file, or none; the
+    // new file is in place all the same, so the write has succeeded.
     if (!fs.SyncFolder(folder))
-        return 3;
+        CErrorLog::Instance().Out("files: the folder of \"%s\" could not be synced after its write", path.c_str());
     return 0;
 }
 
@@ -935,11 +995,14 @@ int CDataFile::CreateTemporary(bool force)
         return 1;
     // Archive, memory and descrambled content exist only here: they need a file of their own.
     if (m_fromArchive || m_memory || m_scrambled || force) {
+        platform::IFileSystem& fs = platform::FileSystem();
         std::string temporary;
-        if (MakeTemporaryFileName(&temporary) != 0)
+        std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, &temporary, std::string());
+        if (!file)
             return 2;
-        if (WriteTo(temporary) != 0) {
-            platform::FileSystem().Remove(temporary);
+        const bool written = GetSize() == 0 || file->Write(GetData(), GetSize());
+        if (!file->Close() || !written) {
+            fs.Remove(temporary);
             return 2;
         }
         Close();

@@ -4,7 +4,9 @@
 // through a temporary file in the same folder that is renamed over the target.
 //
 // Names may use '/' or '\'; NormalizePath makes them absolute against the base folder (the
-// current folder at start) with '/' separators. Archive entry names keep '\' as stored.
+// current folder at start, the game's folder) with '/' separators. A name that leaves that
+// folder (an absolute path elsewhere, ".." above it) is refused with a log line. Archive entry
+// names keep '\' as stored.
 #pragma once
 
 #include <cstdint>
@@ -64,10 +66,12 @@ public:
 
     // fopen of the normalised name (then of each search folder + '/' + name); 0 or 1.
     int Open(const std::string& name, const char* mode) override;
-    // Writes a whole file: 0; 1 cannot create (or replace) it; 2 the write failed; 3 closing
-    // failed, or the replacement could not be made durable. The target is replaced only once
-    // the new content is complete and on the disk, and keeps its permissions; temporary files
-    // an interrupted write of the same file left behind are removed first.
+    // Writes a whole file: 0; 1 cannot create (or replace) it (a name outside the game's
+    // folder, a file its owner made read-only); 2 the write failed; 3 closing failed. The
+    // target is replaced only once the new content is complete and on the disk, and keeps its
+    // permissions; a folder that cannot be synced after the rename is logged (the new file is
+    // in place). Temporary files an interrupted write of the same file left behind are removed
+    // first.
     int Write(const std::string& name, const void* buffer, std::uint32_t size) override;
     // Writes to the stream of Open; in text mode each LF is written as CR LF. -1 no stream,
     // 1 write error, 0 done.
@@ -196,6 +200,8 @@ std::string RegisterMemoryFile(const void* data, std::uint32_t size);
 void UnregisterMemoryFile(const std::string& name);
 
 // Path helpers. A separator is '/' or '\'; the byte after a CP932 lead byte is never one.
+// NormalizePath: the absolute path of a name inside the base folder, "." and ".." taken out;
+// empty (and logged) for a name that would leave it.
 std::string NormalizePath(const std::string& path);
 int GetParentFolder(std::string* path);
 std::string GetFileName(const std::string& path);

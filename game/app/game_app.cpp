@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
 #include "engine/runtime/app_manager.h"
 #include "engine/runtime/object_creater.h"
 #include "engine/runtime/single_instance_guard.h"
@@ -90,6 +91,9 @@ int RunGame(int argc, char** argv)
     platform::InstallStopSignalHandlers();
     CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     CSingleInstanceGuard guard;
+    // A later start asks for the front: the window's own thread raises it at its next frame.
+    guard.SetFrontRequestHook([] { CWindow::RequestFront(); });
+    bool first = false;
     {
         CAppStartup startup(argc, argv);
         // Outside a game folder nothing is made, not even the save folder.
@@ -98,11 +102,16 @@ int RunGame(int argc, char** argv)
         // Loaded before the instance check, as the running instance also had it; a missing
         // module only leaves Ogg files silent.
         CObjectCreater::GetInstance()->LoadPlugIn(kOggPlugIn);
-        if (guard.IsFirstInstance())
+        first = guard.IsFirstInstance();
+        if (first)
             RunAppThread(new CGameApp);
+        else
+            CErrorLog::Instance().Out(SJIS("%s はもう起動しています。起動中のウィンドウを前に出します。").c_str(),
+                                      GameTitle().c_str());
     }
+    guard.SetFrontRequestHook(nullptr);
     CObjectCreater::GetInstance()->ReleasePlugIn(kOggPlugIn);
-    return 0;
+    return first ? 0 : 1;
 }
 
 } // namespace VDR

@@ -1,4 +1,5 @@
 // The grammar of GUI definition files.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -11,6 +12,14 @@ namespace VDR {
 namespace {
 
 namespace sp = boost::spirit::classic;
+
+// A text's size is a font height in pixels (negative: the height of the characters alone);
+// none is taller than the screen, and the extents that add lines of it must stay in range.
+constexpr int kMaxTextSize = 480;
+int BoundTextSize(int size)
+{
+    return std::clamp(size, -kMaxTextSize, kMaxTextSize);
+}
 
 struct GuiKeywords {
     BoolKeywords boolWords;
@@ -233,7 +242,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> str_p("/>");
             textAttributes =
                 !wordAttr("font=\"", k.fonts, onChildWord([](CGuiChildDef& c, int v) { c.font = v; }))
-                >> !intAttr("size=\"")[onChild([](CGuiChildDef& c, GuiParseState& st) { c.size = st.number; })]
+                >> !intAttr("size=\"")[onChild([](CGuiChildDef& c, GuiParseState& st) { c.size = BoundTextSize(st.number); })]
                 >> !wordAttr("side=\"", k.sides, onChildWord([](CGuiChildDef& c, int v) { c.side = v; }))
                 >> !stringAttr("color=\"")[onChild([](CGuiChildDef& c, GuiParseState& st) {
                        std::int32_t color = 0;
@@ -354,7 +363,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> !popup[onValue([](GuiParseState& st) { st.graphic->popup = st.value; })] >> str_p("</graphic>")[mark];
             text = str_p("<text") >> nameValue[onValue([](GuiParseState& st) { st.text = st.File<CGuiTextDef>(st.value); })]
                 >> !wordAttr("font=\"", k.fonts, onWord([](GuiParseState& st, int v) { st.text->font = v; }))
-                >> !intAttr("size=\"")[onValue([](GuiParseState& st) { st.text->size = st.number; })]
+                >> !intAttr("size=\"")[onValue([](GuiParseState& st) { st.text->size = BoundTextSize(st.number); })]
                 >> !wordAttr("side=\"", k.sides, onWord([](GuiParseState& st, int v) { st.text->side = v; }))
                 >> !stringAttr("color=\"")[onValue([](GuiParseState& st) {
                        std::int32_t color = 0;

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/sjis_text.h"
+#include "platform/fake_file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace {
 
@@ -106,7 +109,7 @@ TEST_F(FileSystemTest, JapaneseNamesAreConvertedAtTheEdge)
     std::filesystem::current_path(before);
     EXPECT_EQ(current, root.string() + "/" + SJIS("あ"));
     orvascoEngine::SetBaseFolder(current);
-    EXPECT_EQ(orvascoEngine::NormalizePath("..\\x"), root.string() + "/x");
+    EXPECT_EQ(orvascoEngine::NormalizePath(current + "\\x"), current + "/x");
 }
 
 TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
@@ -162,6 +165,77 @@ TEST_F(FileSystemTest, AMissingPathIsFoundOnceItAppears)
         std::filesystem::remove_all(game / "DATA1");
     }
     platform::SetSettledSeconds(settled);
+}
+
+// Another user makes, beside the game's folder "ゲーム" (UTF-8 on disk), a folder whose name is
+// the CP932 bytes of "ゲーム": exactly the program's text for the game's folder. The same
+// happens when an archive with Shift-JIS names is unpacked beside it. Started in the game's
+// folder, every read and write stays there, and a temporary file is made and renamed in the
+// folder of the file it replaces.
+TEST_F(FileSystemTest, ALookAlikeOfTheGameFolderIsNeverUsed)
+{
+    namespace fs = std::filesystem;
+    using vdr_test::Bytes;
+    using vdr_test::ReadFileBytes;
+    const fs::path game = root / fs::u8path(u8"ゲーム");
+    const fs::path lookAlike = root / SJIS("ゲーム");
+    vdr_test::WriteFileBytes(game / "data1" / "config.xml", Bytes("ours"));
+    vdr_test::WriteFileBytes(lookAlike / "data1" / "config.xml", Bytes("theirs"));
+    vdr_test::WriteFileBytes(lookAlike / "data1" / "only.txt", Bytes("theirs"));
+    fs::create_directories(lookAlike / "savedata");
+
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    orvascoEngine::ResetBaseFolder();
+    fs::current_path(before);
+    const std::string base = orvascoEngine::GetBaseFolder();
+    ASSERT_EQ(base, root.string() + "/" + SJIS("ゲーム") + "/") << "the text names both folders";
+
+    platform::IFileSystem& files = platform::FileSystem();
+    orvascoEngine::CDataFile f;
+    ASSERT_EQ(f.Read("data1/config.xml"), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "ours");
+    EXPECT_NE(f.Read("data1/only.txt"), 0);
+    EXPECT_EQ(files.OpenRead(base + "data1/only.txt"), nullptr);
+
+    ASSERT_TRUE(files.MakeFolder(orvascoEngine::NormalizePath("savedata/")));
+    EXPECT_TRUE(fs::is_directory(game / "savedata"));
+    std::string temporary;
+    auto file = files.CreateTemporary(orvascoEngine::NormalizePath("savedata/"), ".001.sav.orvtmp.", false, &temporary,
+                                      orvascoEngine::NormalizePath("savedata/001.sav"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Write("save", 4));
+    ASSERT_TRUE(file->Close());
+    EXPECT_EQ(std::distance(fs::directory_iterator(game / "savedata"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(lookAlike / "savedata")) << "the temporary was made beside the game";
+    ASSERT_TRUE(files.Rename(temporary, orvascoEngine::NormalizePath("savedata/001.sav")));
+    EXPECT_TRUE(files.SyncFolder(orvascoEngine::NormalizePath("savedata/")));
+    EXPECT_EQ(ReadFileBytes(game / "savedata" / "001.sav"), Bytes("save"));
+
+    ASSERT_EQ(f.Write("savedata/002.sav", "two", 3), 0);
+    EXPECT_EQ(ReadFileBytes(game / "savedata" / "002.sav"), Bytes("two"));
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(files.ListFolder(orvascoEngine::NormalizePath("savedata"), &entries));
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(files.Remove(orvascoEngine::NormalizePath("savedata/002.sav")));
+    EXPECT_FALSE(fs::exists(game / "savedata" / "002.sav"));
+    EXPECT_TRUE(fs::is_empty(lookAlike / "savedata"));
+    EXPECT_EQ(ReadFileBytes(lookAlike / "data1" / "config.xml"), Bytes("theirs"));
+
+    // Names that would leave the game's folder reach nothing, through the real file system and
+    // through a fake one alike.
+    platform::FakeFileSystem fake(files);
+    for (platform::IFileSystem* use : {&files, static_cast<platform::IFileSystem*>(&fake)}) {
+        platform::IFileSystem* previous = platform::SetFileSystem(use);
+        orvascoEngine::test::CScopedLogCapture log;
+        EXPECT_NE(f.Read("../" + SJIS("ゲーム") + "/data1/only.txt"), 0);
+        EXPECT_NE(f.Read("/etc/passwd"), 0);
+        EXPECT_EQ(f.Write("..\\escape.txt", "x", 1), 1);
+        EXPECT_EQ(log.Texts().size(), 3u);
+        EXPECT_EQ(use->OpenRead(base + "../" + SJIS("ゲーム") + "/data1/only.txt"), nullptr);
+        platform::SetFileSystem(previous);
+    }
+    EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }
 
 TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)

@@ -61,6 +61,21 @@ TEST_F(SharedLibraryTrustTest, FileAndFolderWritableByOthersAreRefused)
     ::chmod(folder.c_str(), 0755);
 }
 
+// A link is judged by the file it leads to: one in a folder open to all is refused.
+TEST_F(SharedLibraryTrustTest, ALinkIntoAFolderOpenToAllIsRefused)
+{
+    const fs::path open = folder / "open";
+    fs::create_directory(open);
+    fs::copy_file(VDR_TEST_PLUGIN, open / "lib.so");
+    fs::permissions(open / "lib.so", fs::perms(0755));
+    fs::permissions(open, fs::perms(0777));
+    fs::remove(library);
+    fs::create_symlink(open / "lib.so", library);
+    EXPECT_EQ(OpenResult(), 1);
+    fs::permissions(open, fs::perms(0755));
+    EXPECT_EQ(OpenResult(), 0);
+}
+
 TEST_F(SharedLibraryTrustTest, FileOrFolderOwnedByAnotherUserIsRefused)
 {
     if (::geteuid() != 0)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,6 +36,37 @@ TEST_F(SingleInstanceTest, SecondLockGetsRunningUntilTheFirstIsReleased)
     EXPECT_EQ(second.Create("/opt/other/vdr"), SingleInstance::kFirst) << "another path is another lock";
     first.Release();
     EXPECT_EQ(second.Create("/opt/game/vdr"), SingleInstance::kFirst);
+}
+
+// A message box's helper is a forked child: when the game is killed while it hangs, it must not
+// keep the lock, or every later start would take the game for running.
+TEST_F(SingleInstanceTest, AChildThatOutlivesTheHolderDoesNotKeepTheLock)
+{
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        SingleInstance lock(folder);
+        if (lock.Create("vdr") != SingleInstance::kFirst)
+            _exit(2);
+        if (fork() == 0) {
+            // Inherits every descriptor and waits until the test lets it go.
+            close(hold[1]);
+            char c;
+            (void)!read(hold[0], &c, 1);
+            _exit(0);
+        }
+        _exit(0); // ends without releasing, as a killed game does
+    }
+    close(hold[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder took the lock";
+
+    SingleInstance next(folder);
+    EXPECT_EQ(next.Create("vdr"), SingleInstance::kFirst) << "the hung child still holds the lock";
+    close(hold[1]);
 }
 
 TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)

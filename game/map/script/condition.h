@@ -140,7 +140,7 @@ bool IsUnitGroupAnnihilated(int side, const CSlgWorld& world, const std::set<std
 // Compiles a condition text; unit and variable names resolve through the battle data. Never
 // fails: the tree holds what was compiled up to the first place the text does not match
 // (logged with its offset). Trees are at most kMaxConditionLevels levels deep counting the
-// root; an "<and>", "<or>" or "</not>" that would go deeper ends the compile there.
+// root; an "<and>", "<or>", "<not>" or "</not>" that would go deeper ends the compile there.
 constexpr int kMaxConditionLevels = 64;
 std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::string& text,
                                     std::size_t* stop = nullptr);

@@ -26,6 +26,8 @@ struct CondCompile {
     std::vector<CCondGroup*> open;
     // Subtree heights of the finished groups and negations (a leaf is 1).
     std::unordered_map<const CSlgCondition*, int> heights;
+    // "<not>"s read whose "</not>" is still to come: each will wrap what its text leaves.
+    int pendingNots = 0;
     bool tooDeep = false;
 
     CCondFlag* flag = nullptr;
@@ -60,10 +62,11 @@ struct CondCompile {
         return p;
     }
 
-    // A group is opened only where its own children still fit in the tree.
+    // A group is opened only where its own children still fit in the tree, below the
+    // negations that will wrap it.
     bool CanOpen()
     {
-        if (ChildLevel() + 1 <= kMaxConditionLevels)
+        if (ChildLevel() + pendingNots + 1 <= kMaxConditionLevels)
             return true;
         tooDeep = true;
         return false;
@@ -86,6 +89,17 @@ struct CondCompile {
         current = open.back();
         open.pop_back();
     }
+    // A negation is read only where it and at least a leaf inside it fit, so that nested
+    // "<not>"s are refused at the limit before the reading goes deeper.
+    bool CanOpenNot()
+    {
+        if (ChildLevel() + pendingNots + 1 <= kMaxConditionLevels) {
+            ++pendingNots;
+            return true;
+        }
+        tooDeep = true;
+        return false;
+    }
     bool CanWrap()
     {
         if (current->children.empty())
@@ -97,6 +111,7 @@ struct CondCompile {
     }
     void Wrap()
     {
+        --pendingNots;
         if (current->children.empty())
             return;
         std::unique_ptr<CSlgCondition> last = std::move(current->children.back());
@@ -216,7 +231,7 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                        })] >>
                        text >> str_p("</and>")[([&c](const char*, const char*) { c.Close(); })];
             // "<not>" opens no list: "</not>" negates the last node of the current one.
-            notGroup = str_p("<not>") >> text >>
+            notGroup = (str_p("<not>") >> eps_p([&c] { return c.CanOpenNot(); })) >> text >>
                        (str_p("</not>") >> eps_p([&c] { return c.CanWrap(); }))[([&c](const char*, const char*) {
                            c.Wrap();
                        })];

@@ -14,6 +14,7 @@
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ TEST_F(DataFileTest, CreateTemporary)
     EXPECT_EQ(f.CreateTemporary(false), 1); // nothing loaded
     ASSERT_EQ(f.Read("plain.mid"), 0);
     ASSERT_EQ(f.CreateTemporary(false), 0);
-    EXPECT_EQ(f.GetName(), (root / "plain.mid").string()); // the file itself, no copy
+    EXPECT_TRUE(std::filesystem::equivalent(f.GetName(), root / "plain.mid")) << f.GetName(); // no copy
     EXPECT_EQ(f.GetData(), nullptr);
     f.Close();
     EXPECT_TRUE(std::filesystem::exists(root / "plain.mid"));
@@ -456,6 +457,7 @@ TEST_F(DataFileTest, WriteReplacesTheTargetOnlyWhenComplete)
 // The rename reaches the disk: the folder is synced after it, and a failed sync is reported.
 TEST_F(DataFileTest, WriteSyncsTheFolderAfterTheRename)
 {
+    orvascoEngine::test::CScopedLogCapture log;
     platform::FakeFileSystem faulty(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
     CDataFile f;
@@ -470,7 +472,10 @@ TEST_F(DataFileTest, WriteSyncsTheFolderAfterTheRename)
     EXPECT_EQ(result, 0);
     const std::vector<std::string> expected = {"create " + folder, "rename " + folder + "out.bin", "sync " + folder};
     EXPECT_EQ(steps, expected);
-    EXPECT_EQ(failedSync, 2);
+    // The new file is in place: the write succeeded, and the sync's failure is logged.
+    EXPECT_EQ(failedSync, 0);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_NE(log.Texts()[0].find("could not be synced"), std::string::npos) << log.Texts()[0];
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "sub" / "out.bin"), Bytes("more"));
 }
 
@@ -498,6 +503,17 @@ TEST_F(DataFileTest, ReplacedFilesKeepTheirPermissions)
         EXPECT_EQ(store.Save("kept.txt"), 0);
         EXPECT_EQ(modeOf(root / "kept.txt"), mode);
     }
+    // A file only its owner may write stays one the game can read back; a file its owner may
+    // not write (made read-only by the player) is left as it is.
+    ASSERT_EQ(::chmod((root / "kept.txt").c_str(), 0200), 0);
+    EXPECT_EQ(f.Write("kept.txt", "c", 1), 0);
+    EXPECT_EQ(modeOf(root / "kept.txt"), 0600);
+    for (int mode : {0444, 0400, 0}) {
+        ASSERT_EQ(::chmod((root / "kept.txt").c_str(), mode), 0);
+        EXPECT_EQ(f.Write("kept.txt", "d", 1), 1) << std::oct << mode;
+        EXPECT_EQ(modeOf(root / "kept.txt"), mode);
+        EXPECT_EQ(vdr_test::ReadFileBytes(root / "kept.txt"), Bytes("c")) << std::oct << mode;
+    }
 
     WriteFileBytes(root / "bgm.dat", BuildArchive(1, {{"t.mid", Bytes("MThd-archived"), false}}));
     ASSERT_EQ(f.Read("bgm/t.mid"), 0);
@@ -511,13 +527,17 @@ TEST_F(DataFileTest, ReplacedFilesKeepTheirPermissions)
 // files that only look alike stay.
 TEST_F(DataFileTest, WriteRemovesTheTemporaryFilesOfAnInterruptedWrite)
 {
-    const char* leftovers[] = {".config.ini.Ab12Cd", ".config.ini.zzzzzz"};
-    const char* others[] = {".config.ini.keep", ".config.ini.Ab12Cd7", ".other.ini.Ab12Cd", "config.ini.Ab12Cd"};
+    const char* leftovers[] = {".config.ini.orvtmp.Ab12Cd", ".config.ini.orvtmp.zzzzzz"};
+    // The player's own files that only look alike: a copy kept by hand, and names the game's
+    // temporaries had before they carried their marker.
+    const char* others[] = {".config.ini.keep",          ".config.ini.2024v1",       ".config.ini.orvtmp.Ab12Cd7",
+                            ".other.ini.orvtmp.Ab12Cd",  "config.ini.orvtmp.Ab12Cd", ".config.ini.Ab12Cd",
+                            ".config.ini.orvtmp.Ab-2Cd"};
     for (const char* name : leftovers)
         WriteFileBytes(root / name, Bytes("cut"));
     for (const char* name : others)
         WriteFileBytes(root / name, Bytes("other"));
-    std::filesystem::create_directories(root / ".config.ini.Folder");
+    std::filesystem::create_directories(root / ".config.ini.orvtmp.Folder");
 
     orvascoEngine::CKeyValueStore store;
     store.Set("volume", "80");
@@ -526,7 +546,7 @@ TEST_F(DataFileTest, WriteRemovesTheTemporaryFilesOfAnInterruptedWrite)
         EXPECT_FALSE(std::filesystem::exists(root / name)) << name;
     for (const char* name : others)
         EXPECT_TRUE(std::filesystem::exists(root / name)) << name;
-    EXPECT_TRUE(std::filesystem::is_directory(root / ".config.ini.Folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / ".config.ini.orvtmp.Folder"));
 }
 
 TEST_F(DataFileTest, StreamsWriteTextWithCrLf)
@@ -573,17 +593,31 @@ TEST(PathHelpers, NormalizePath)
         const char* out;
     };
     const Case cases[] = {
-        {"..\\x.txt", "/game/x.txt"},
-        {"a/../b", "/game/data/a/../b"},
+        {"a/../b", "/game/data/b"},
         {".\\gui\\t.xml", "/game/data/gui/t.xml"},
+        {"gui/./a/../../t.xml", "/game/data/t.xml"},
         {"\\lead", "/game/data/lead"},
-        {"../../../up", "/up"},
-        {"/abs\\olute", "/abs/olute"},
+        {"folder\\", "/game/data/folder/"},
+        {"/game/data/gui\\t.xml", "/game/data/gui/t.xml"},
         // The second byte of a double-byte character is never a separator.
         {"\x83\x5c.txt", "/game/data/\x83\x5c.txt"},
+        // Names that leave the game's folder name nothing.
+        {"..\\x.txt", ""},
+        {"a/../../x.txt", ""},
+        {"../../../up", ""},
+        {"/abs\\olute", ""},
+        {"/etc/passwd", ""},
+        {"/game/database/x", ""},
+        {"/tmp/../etc/passwd", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        orvascoEngine::test::CScopedLogCapture log;
         EXPECT_EQ(orvascoEngine::NormalizePath(c.in), c.out) << c.in;
+        EXPECT_EQ(log.Texts().size(), *c.out ? 0u : 1u) << c.in;
+    }
+    // The temporary folder holds the engine's own copies; nothing else outside is named.
+    const std::string temporary = platform::FileSystem().TempFolder();
+    EXPECT_EQ(orvascoEngine::NormalizePath(temporary + "/ORVab12\\x"), temporary + "/ORVab12/x");
     orvascoEngine::SetBaseFolder("\"/opt/vdr/game.exe");
     EXPECT_EQ(orvascoEngine::GetBaseFolder(), "/opt/vdr/");
     orvascoEngine::ResetBaseFolder();

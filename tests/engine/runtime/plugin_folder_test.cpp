@@ -84,6 +84,34 @@ TEST_P(PlugInFolderTest, LoadsFromItsOwnFolderAndNeverFromALookAlike)
     EXPECT_EQ(RunAndRead(probe), "1 1\n");
 }
 
+// Every folder from the program's own down to the plug-in must be one nobody else can write,
+// and a plug-in is the file it names, not one a link leads to outside the program's folder.
+TEST_P(PlugInFolderTest, LoadsOnlyWhatNobodyElseCouldHavePlaced)
+{
+    const fs::path own = base / GetParam();
+    fs::create_directories(own);
+    fs::copy_file(VDR_PLUGIN_PROBE, own / "plugin_probe");
+    PutPlugIns(own);
+    ASSERT_EQ(RunAndRead(own / "plugin_probe"), "1 1\n");
+
+    // The program's folder open to all: neither loads, the one in SPI below it included.
+    fs::permissions(own, fs::perms(0777));
+    EXPECT_EQ(RunAndRead(own / "plugin_probe"), "0 0\n");
+    fs::permissions(own, fs::perms(0755));
+
+    // The object plug-in a link to a file elsewhere: in a folder open to all, and in a folder
+    // of the user's own outside the program's folder.
+    for (fs::perms mode : {fs::perms(0777), fs::perms(0755)}) {
+        const fs::path elsewhere = base / "elsewhere";
+        fs::create_directories(elsewhere);
+        fs::permissions(elsewhere, mode);
+        fs::copy_file(VDR_TEST_PLUGIN, elsewhere / "vdr_test_plugin.so", fs::copy_options::overwrite_existing);
+        fs::remove(own / "vdr_test_plugin.so");
+        fs::create_symlink(elsewhere / "vdr_test_plugin.so", own / "vdr_test_plugin.so");
+        EXPECT_EQ(RunAndRead(own / "plugin_probe"), "0 1\n") << std::oct << static_cast<int>(mode);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, PlugInFolderTest,
                          ::testing::Values("caf\xC3\xA9",                                  // café
                                            "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x80\x9C")); // ゲーム〜 (U+301C)

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/files/data_file.h"
 #include "game/gui/volume_curve.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace {
 
@@ -312,6 +315,25 @@ TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
     EXPECT_EQ(options, before);
     EXPECT_EQ(VDR::ReadOptions(&options, "elsewhere/"), orvascoEngine::CDataFile::kNotFound);
     EXPECT_EQ(options, before);
+}
+
+// The player made the options file read-only: it is left as it is, and the log says so.
+TEST_F(OptionsFiles, AFileThePlayerMadeReadOnlyIsLeft)
+{
+    CGameOptions first;
+    first.musicVolume = 10;
+    ASSERT_EQ(VDR::SaveOptions(first, "savedata/"), 0);
+    const Bytes old = vdr_test::ReadFileBytes(SaveFile());
+    ASSERT_EQ(::chmod(SaveFile().c_str(), 0444), 0);
+    orvascoEngine::test::CScopedLogCapture log;
+    CGameOptions second;
+    second.musicVolume = 70;
+    EXPECT_NE(VDR::SaveOptions(second, "savedata/"), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), old);
+    struct stat st;
+    ASSERT_EQ(::stat(SaveFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(log.Texts().size(), 1u);
 }
 
 TEST_F(OptionsFiles, ACrashBeforeTheRenameLeavesTheOldFileWhole)

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/files/data_file.h"
 #include "game/story/save_files.h"
 #include "tests/game/app/headless_player.h"
 
@@ -54,8 +55,12 @@ inline bool KeepSaveFolder(const std::string& runFolder, const std::filesystem::
 // The used slots of a save folder, in order.
 inline std::vector<int> UsedSaveSlots(const std::filesystem::path& saves)
 {
+    // The folder is made the game's folder for the scan: names reach nothing outside it.
+    const std::string previous = orvascoEngine::GetBaseFolder();
+    orvascoEngine::SetBaseFolder(saves.string());
     CSaveSummaries summaries;
-    ScanSaveSlots(saves.string(), &summaries);
+    ScanSaveSlots(".", &summaries);
+    orvascoEngine::SetBaseFolder(previous);
     std::vector<int> slots;
     for (const auto& [slot, summary] : summaries)
         slots.push_back(slot);

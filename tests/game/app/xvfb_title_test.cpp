@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
+#include "platform/single_instance.h"
 #include "tests/game/app/headless_player.h"
 
 namespace VDR {
@@ -161,11 +163,23 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
         return -1;
     std::filesystem::path folder = pattern;
     std::filesystem::copy(SourceRoot() / "demo", folder / "demo", std::filesystem::copy_options::recursive);
+    // A runtime folder of its own, so that a copy of the game running on this machine (here
+    // one that holds the lock in the user's runtime folder) does not turn this start away.
+    const std::filesystem::path runtime = folder / "run";
+    if (mkdir(runtime.c_str(), 0700) != 0)
+        return -1;
+    std::string lockName = std::filesystem::canonical(program).string();
+    for (char& c : lockName)
+        if (c == '/')
+            c = '?';
+    platform::SingleInstance otherCopy;
+    otherCopy.Create(lockName);
     const std::string display = ":" + std::to_string(90 + getpid() % 100);
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_t server = Start({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {}, "");
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    pid_t game = Start({program}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, (folder / "demo").string());
+    pid_t game = Start({program}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                  "XDG_RUNTIME_DIR=" + runtime.string()}, (folder / "demo").string());
     // Boot, logo and the title's fade-in take about four seconds at 30 frames a second; a busy
     // machine or an unoptimised build takes longer, so the screen is looked at once a second
     // until it shows the title or a minute has passed.
@@ -191,6 +205,7 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
     }
     Stop(game);
     Stop(server);
+    otherCopy.Release();
     std::filesystem::remove_all(folder);
     return different;
 }

@@ -2,6 +2,7 @@
 // definition to an existing object, and definitions that are missing or reach themselves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -262,6 +263,29 @@ TEST_F(GuiFactoryTest, TextsByType)
     EXPECT_EQ(dynamic_cast<CHoverText*>(plain), nullptr);
     EXPECT_EQ(plain->GetLabelText(), "x\ny");
     EXPECT_NE(dynamic_cast<CHoverText*>(panel->FindChild("empty")), nullptr);
+}
+
+// A size from the file is a font height: one past any screen made the two-line extent overflow.
+TEST_F(GuiFactoryTest, TextSizesAreBoundedWhenLoaded)
+{
+    Load("<text name=\"Big\" size=\"2147483647\">one\\ntwo</text>"
+         "<text name=\"Neg\" size=\"-2147483648\">one\\ntwo</text>"
+         "<panel name=\"W\"><widget name=\"child\"><text size=\"2147483647\">x\\ny</text></widget></panel>");
+    for (const char* name : {"Big", "Neg"}) {
+        auto text = Make<CHoverText>(name);
+        ASSERT_NE(text, nullptr) << name;
+        int w = 0, h = 0;
+        text->GetTextSize(w, h);
+        EXPECT_LE(std::abs(h), 2 * 480) << name;
+        EXPECT_LE(w, 3 * 480) << name;
+    }
+    auto panel = Make<CPanel>("W");
+    ASSERT_NE(panel, nullptr);
+    auto* child = dynamic_cast<CTextObject*>(panel->FindChild("child"));
+    ASSERT_NE(child, nullptr);
+    int w = 0, h = 0;
+    child->GetTextSize(w, h);
+    EXPECT_EQ(h, 2 * 480);
 }
 
 TEST_F(GuiFactoryTest, ActionsAndRingMenus)

@@ -308,10 +308,15 @@ TEST_F(SymbolParserTest, ASpriteNoFileHoldsIsLoggedOncePerName)
 TEST_F(SymbolParserTest, TheFuzzSeedFileReadsWhole)
 {
     // The seed corpus lies beside the tests: tests/fuzz/symbol_file.
+    // (Its folder is made the game's folder for the read: names reach nothing outside it.)
     std::string here = __FILE__;
-    std::string path = here.substr(0, here.rfind("/game/gui/")) + "/fuzz/symbol_file/full.xml";
+    const std::string folder = here.substr(0, here.rfind("/game/gui/")) + "/fuzz/symbol_file";
+    const std::string previous = orvascoEngine::GetBaseFolder();
+    orvascoEngine::SetBaseFolder(folder);
     std::string text;
-    ASSERT_EQ(ReadDefinitionText(path, &text), 0) << path;
+    const int read = ReadDefinitionText("full.xml", &text);
+    orvascoEngine::SetBaseFolder(previous);
+    ASSERT_EQ(read, 0) << folder;
     EXPECT_TRUE(manager.ParseText(text, ""));
     auto* clip = dynamic_cast<const CMovieClipDef*>(Def("C"));
     ASSERT_NE(clip, nullptr);

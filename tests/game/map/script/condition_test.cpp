@@ -10,6 +10,7 @@
 #include "data_root.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {
@@ -366,6 +367,44 @@ TEST(ConditionTest, DepthIsLimitedToSixtyFourLevels)
     tree = CondParse(data, nots, &stop);
     EXPECT_LT(stop, nots.size());
     EXPECT_EQ(Depth(tree.get()), 64);
+}
+
+// "<not>" reads its text before it wraps, so nesting must be refused on the way in: a text
+// nested far past the limit ends the compile there instead of exhausting the stack.
+TEST(ConditionTest, NestedNegationsStopAtTheLimit)
+{
+    CSlgBattleData data;
+    struct Case {
+        int nots;
+        const char* inner;  // an and-group between the negations and the leaf, or none
+        bool whole;
+        int depth;
+    };
+    const Case cases[] = {
+        {62, "", true, 64},          // root + 62 negations + leaf
+        {63, "", false, 1},          // one more: refused at the 63rd "<not>"
+        {61, "<and>", true, 64},     // root + 61 negations + group + leaf
+        {62, "<and>", false, 1},
+        {50000, "", false, 1},       // far past the limit
+        {50000, "<or>", false, 1},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.nots; ++i)
+            text += "<not>";
+        const std::string inner = c.inner;
+        text += inner + R"(<flag name="COUNT" value="0"/>)";
+        if (!inner.empty())
+            text += "</" + inner.substr(1);
+        for (int i = 0; i < c.nots; ++i)
+            text += "</not>";
+        orvascoEngine::test::CScopedLogCapture log;
+        std::size_t stop = 0;
+        auto tree = CondParse(data, text, &stop);
+        EXPECT_EQ(stop == text.size(), c.whole) << c.nots << c.inner;
+        EXPECT_EQ(Depth(tree.get()), c.depth) << c.nots << c.inner;
+        EXPECT_EQ(log.Texts().size(), c.whole ? 0u : 1u) << c.nots << c.inner;
+    }
 }
 
 TEST(ConditionTest, BrokenTextKeepsWhatCameBefore)

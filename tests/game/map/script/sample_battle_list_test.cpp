@@ -1,6 +1,8 @@
 // The sample game's battle lists compile to their golden dumps.
 #include <gtest/gtest.h>
 
+#include "engine/files/data_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,7 +49,11 @@ struct SampleRun {
         if (!fresh)
             world.variables.clear();
         world.variables[world_var::kFreshStart] = fresh ? 1 : 0;
-        LoadSlgBattleFile(*data, SamplePath("map/01_moor_road.xml"), world);
+        // The sample game's folder is the game's folder while the list loads.
+        const std::string previous = orvascoEngine::GetBaseFolder();
+        orvascoEngine::SetBaseFolder(SamplePath(""));
+        LoadSlgBattleFile(*data, "map/01_moor_road.xml", world);
+        orvascoEngine::SetBaseFolder(previous);
     }
     std::string Dump()
     {
