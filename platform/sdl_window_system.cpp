@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "platform/text_encoding.h"
@@ -67,6 +66,8 @@ void SdlWindowSystem::CloseWindow()
     m_window = nullptr;
     m_textureWidth = m_textureHeight = 0;
     m_keyboardAcquired = false;
+    m_pointerX = m_pointerY = kPointerUnknown;
+    m_buttons = 0;
     if (m_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_videoStarted = false;
@@ -225,12 +226,17 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
             return false;
         }
     case SDL_MOUSEMOTION: {
-        // With a logical size set, SDL reports event positions in the logical space.
+        // With a logical size set, SDL reports event positions in the logical space. The
+        // pointer and the buttons are those of this event, not SDL's state now, which may be
+        // ahead of the messages not yet delivered.
         std::uintptr_t buttons = 0;
         if (event.motion.state & SDL_BUTTON_LMASK)
             buttons |= kMouseLeft;
         if (event.motion.state & SDL_BUTTON_RMASK)
             buttons |= kMouseRight;
+        m_buttons = buttons;
+        m_pointerX = event.motion.x;
+        m_pointerY = event.motion.y;
         out->message = kMessageMouseMove;
         out->wParam = buttons;
         out->lParam = PackPoint(event.motion.x, event.motion.y);
@@ -239,17 +245,20 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button == SDL_BUTTON_LEFT)
+        std::uintptr_t bit = 0;
+        if (event.button.button == SDL_BUTTON_LEFT) {
             out->message = down ? kMessageLButtonDown : kMessageLButtonUp;
-        else if (event.button.button == SDL_BUTTON_RIGHT)
+            bit = kMouseLeft;
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
             out->message = down ? kMessageRButtonDown : kMessageRButtonUp;
-        else
+            bit = kMouseRight;
+        } else {
             return false;
-        Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-        if (state & SDL_BUTTON_LMASK)
-            out->wParam |= kMouseLeft;
-        if (state & SDL_BUTTON_RMASK)
-            out->wParam |= kMouseRight;
+        }
+        m_buttons = down ? (m_buttons | bit) : (m_buttons & ~bit);
+        m_pointerX = event.button.x;
+        m_pointerY = event.button.y;
+        out->wParam = m_buttons;
         out->lParam = PackPoint(event.button.x, event.button.y);
         return true;
     }
@@ -266,19 +275,8 @@ void SdlWindowSystem::PostMessage(const Message& message)
 
 void SdlWindowSystem::GetPointerPos(int* x, int* y) const
 {
-    *x = 0;
-    *y = 0;
-    if (!m_window)
-        return;
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(m_window, &wx, &wy);
-    float lx = static_cast<float>(gx - wx);
-    float ly = static_cast<float>(gy - wy);
-    if (m_renderer)
-        SDL_RenderWindowToLogical(m_renderer, gx - wx, gy - wy, &lx, &ly);
-    *x = static_cast<int>(std::floor(lx));
-    *y = static_cast<int>(std::floor(ly));
+    *x = m_pointerX;
+    *y = m_pointerY;
 }
 
 void SdlWindowSystem::SetPointerPos(int x, int y)
@@ -290,6 +288,9 @@ void SdlWindowSystem::SetPointerPos(int x, int y)
         SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
     }
     SDL_WarpMouseInWindow(m_window, wx, wy);
+    // The warp's own motion event may come later (or never, on some drivers).
+    m_pointerX = x;
+    m_pointerY = y;
 }
 
 bool SdlWindowSystem::HasKeyboardFocus() const { return m_window && SDL_GetKeyboardFocus() == m_window; }

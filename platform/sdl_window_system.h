@@ -52,6 +52,8 @@ public:
     int PresentFrame(const void* pixels, int pitch, int width, int height) override;
 
 private:
+    static constexpr int kPointerUnknown = -32768;
+
     bool Translate(const void* event, Message* out);
 
     SDL_Window* m_window = nullptr;
@@ -61,6 +63,11 @@ private:
     int m_textureHeight = 0;
     int m_logicalWidth = 0;
     int m_logicalHeight = 0;
+    // The pointer as the window's own mouse events last placed it (logical coordinates), and
+    // the buttons those events held; far outside until the first event.
+    int m_pointerX = kPointerUnknown;
+    int m_pointerY = kPointerUnknown;
+    std::uintptr_t m_buttons = 0;
     bool m_keyboardAcquired = false;
     bool m_videoStarted = false;
     std::atomic<bool> m_frontRequested{false};

@@ -19,20 +19,19 @@ int CMouseButtonHook::OnMessage(platform::WindowHandle window, std::uint32_t mes
 {
     switch (message) {
     case platform::kMessageMouseMove:
-        m_left = (wParam & platform::kMouseLeft) != 0;
-        m_right = (wParam & platform::kMouseRight) != 0;
+        Keep((wParam & platform::kMouseLeft) != 0, (wParam & platform::kMouseRight) != 0);
         break;
     case platform::kMessageLButtonDown:
-        m_left = true;
+        Keep(true, m_right);
         break;
     case platform::kMessageLButtonUp:
-        m_left = false;
+        Keep(false, m_right);
         break;
     case platform::kMessageRButtonDown:
-        m_right = true;
+        Keep(m_left, true);
         break;
     case platform::kMessageRButtonUp:
-        m_right = false;
+        Keep(m_left, false);
         break;
     default:
         break;
@@ -40,11 +39,24 @@ int CMouseButtonHook::OnMessage(platform::WindowHandle window, std::uint32_t mes
     return 0;
 }
 
-int CMouseButtonHook::GetPos(int* x, int* y)
+void CMouseButtonHook::Keep(bool left, bool right)
 {
-    m_system.GetPointerPos(x, y);
+    if (left == m_left && right == m_right)
+        return;
+    m_left = left;
+    m_right = right;
+    // The pointer as the window's message left it: where this change happened.
+    Change change{left, right, 0, 0};
+    m_system.GetPointerPos(&change.x, &change.y);
+    if (m_kept.size() >= kKeptLimit)
+        m_kept.pop_front();
+    m_kept.push_back(change);
+}
+
+bool CMouseButtonHook::IsOutside(int x, int y) const
+{
     if (CWindow::GetFullScreenFlag() || m_keepOutside)
-        return 0;
+        return false;
     // The client rectangle of the calling thread's application window; without one, the
     // pointer is in no client area.
     int width = 0, height = 0;
@@ -52,7 +64,13 @@ int CMouseButtonHook::GetPos(int* x, int* y)
         width = window->GetOptions().width;
         height = window->GetOptions().height;
     }
-    if (*x < 0 || *x >= width || *y < 0 || *y >= height) {
+    return x < 0 || x >= width || y < 0 || y >= height;
+}
+
+int CMouseButtonHook::GetPos(int* x, int* y)
+{
+    m_system.GetPointerPos(x, y);
+    if (IsOutside(*x, *y)) {
         m_left = false;
         m_right = false;
     }
@@ -61,8 +79,16 @@ int CMouseButtonHook::GetPos(int* x, int* y)
 
 int CMouseButtonHook::GetState(int* x, int* y, int* buttons)
 {
-    GetPos(x, y);
-    *buttons = (m_right ? 1 : 0) + (m_left ? 2 : 0);
+    if (m_kept.empty()) {
+        GetPos(x, y);
+        *buttons = (m_right ? 1 : 0) + (m_left ? 2 : 0);
+        return 0;
+    }
+    Change change = m_kept.front();
+    m_kept.pop_front();
+    *x = change.x;
+    *y = change.y;
+    *buttons = IsOutside(change.x, change.y) ? 0 : (change.right ? 1 : 0) + (change.left ? 2 : 0);
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // The mouse: CMouseButtonHook follows the button messages of the application window and reads
 // the pointer; CMouseInput keeps the position and both buttons with their previous-frame
-// states, updated once per frame.
+// states, updated once per frame. Button changes that arrive between two frames are kept and
+// read one a frame, so a click shorter than a frame is still seen pushed and then released.
 #pragma once
+
+#include <deque>
 
 #include "engine/runtime/message_hook.h"
 #include "platform/window_system.h"
@@ -22,6 +25,8 @@ public:
     virtual void SetPos(int x, int y) = 0;
     virtual void SetKeepButtonsOutside(bool keep) = 0;
     virtual ~IMouseSource() = default;
+    // Forgets the button changes kept for reads to come; the buttons stay as they are now.
+    virtual void DropKept() = 0;
 };
 
 // Registers itself as a hook of the calling thread's window while it lives.
@@ -31,7 +36,8 @@ public:
     explicit CMouseButtonHook(platform::IWindowSystem& system);
     ~CMouseButtonHook() override;
 
-    // Follows the button messages; always passes them on.
+    // Follows the button messages, keeping each change with the pointer position at its
+    // message for GetState; always passes them on.
     int OnMessage(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                   std::intptr_t lParam) override;
 
@@ -40,19 +46,35 @@ public:
     int GetPos(int* x, int* y) override;
     bool IsRightDown() override { return m_right; }
     bool IsLeftDown() override { return m_left; }
+    // The oldest kept change (its buttons and position) when there is one, else the pointer and
+    // the buttons now; a position outside the client area reads both buttons up, as GetPos.
     int GetState(int* x, int* y, int* buttons) override;
     bool GetPushed(bool* left, bool* right) override;
     void ResetEdges() override;
     void SetPos(int x, int y) override;
     void SetKeepButtonsOutside(bool keep) override { m_keepOutside = keep; }
+    void DropKept() override { m_kept.clear(); }
+
+    // Changes kept beyond this many drop the oldest (no reader is taking them).
+    static constexpr std::size_t kKeptLimit = 16;
 
 private:
+    struct Change {
+        bool left;
+        bool right;
+        int x;
+        int y;
+    };
+    void Keep(bool left, bool right);
+    bool IsOutside(int x, int y) const;
+
     platform::IWindowSystem& m_system;
     bool m_right = false;
     bool m_left = false;
     bool m_previousRight = false;
     bool m_previousLeft = false;
     bool m_keepOutside = false;
+    std::deque<Change> m_kept;
 };
 
 class CMouseInput {
@@ -82,6 +104,9 @@ public:
     virtual bool IsLeftReleased() const { return !m_left && m_previousLeft && m_guard == 0; }
     // Edges are not reported before the second update after creation.
     virtual bool IsGuarding() const { return m_guard != 0; }
+    // For frames that do not read the mouse: button changes made meanwhile are not played
+    // back later.
+    virtual void DropKept() { m_source.DropKept(); }
 
     CMouseButtonHook& Source() { return m_source; }
 

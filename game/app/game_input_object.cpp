@@ -114,6 +114,10 @@ void CGameInput::UpdateDrag()
 
 void CGameInput::Update(CSceneContext& ctx)
 {
+    if (GetState() == 1 || m_mousePaused) {
+        // Clicks made while the mouse is not read are not played back once it is.
+        m_mouse->DropKept();
+    }
     if (GetState() == 1) {
         bool ended = m_moveTween.StepForward();
         SetPointerPos(m_moveTween.output.x, m_moveTween.output.y);

@@ -1,6 +1,7 @@
 #include "game/map/map_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
@@ -34,6 +35,16 @@ void CMapCell::Update(CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetDragSuspended(unitId < 0);
     SetState(0);
+}
+
+bool CMapCell::CoversPixel(int x, int y) const
+{
+    CDrawState at;
+    GetDrawState(at, true);
+    // |dx| / (w / 2) + |dy| / (h / 2) < 1 for the pixel's middle, in whole numbers (doubled).
+    const long dx = std::labs(2L * (x - at.x) - (kWidth - 1));
+    const long dy = std::labs(2L * (y - at.y) - (kHeight - 1));
+    return dx * kHeight + dy * kWidth < static_cast<long>(kWidth) * kHeight;
 }
 
 CRangeOverlayCell* CMapCell::CreateOverlay()
@@ -89,7 +100,9 @@ void CSlgMap::Process(CSceneContext& ctx)
         int px = -1, py = -1;
         if (ctx.input)
             ctx.input->GetPointerPos(&px, &py);
+        const int previous = overlaySettings.pointerCell;
         overlaySettings.pointerCell = ctx.input ? CellAt(px, py) : -1;
+        FollowPointer(ctx, previous);
     } else if (!IsVisible()) {
         return;
     }
@@ -138,10 +151,33 @@ int CSlgMap::CellAt(int x, int y) const
     // Cells draw in index order, so the last one that holds the point is the one seen there.
     for (int i = CellCount() - 1; i >= 0; --i) {
         const CMapCell* cell = GetCell(i);
-        if (cell && cell->overlay && cell->overlay->IsActive() && cell->overlay->HitTest(x, y))
+        if (cell && cell->overlay && cell->overlay->IsActive() && cell->CoversPixel(x, y))
             return i;
     }
     return -1;
+}
+
+void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
+{
+    if (!ctx.input || !overlaySettings.highlight)
+        return;
+    auto isClick = [&](int type) {
+        const int state = ctx.input->GetButton(type);
+        return state == kButtonPushed || state == kButtonReleased;
+    };
+    const bool click = isClick(kButtonDecide) || isClick(kButtonCancel);
+    const int pointed = overlaySettings.pointerCell;
+    if (pointed < 0) {
+        if (previous >= 0 || click) {
+            ctx.variables[world_var::kCursorCell] = -1;
+            ctx.variables[world_var::kTargetUnit] = -1;
+        }
+        return;
+    }
+    CMapCell* cell = GetCell(pointed);
+    if (click && cell &&
+        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->unitId))
+        cell->SetState(1); // the cell's own update takes it, as when the pointer enters it
 }
 
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const

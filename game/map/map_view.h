@@ -69,6 +69,14 @@ public:
     int X() const { return OwnDrawState().x; }
     int Y() const { return OwnDrawState().y; }
 
+    // Every cell's picture is a diamond of this size, its box's top-left at the cell's position.
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 32;
+    // Whether the cell's drawn diamond covers the screen pixel (x, y): the pixel's middle lies
+    // inside the diamond through the box's edge middles, so side by side diamonds share no
+    // pixel and leave none out. A raised cell is drawn higher, and so is its diamond.
+    bool CoversPixel(int x, int y) const;
+
     int index = -1;
     CMapTerrain terrain;
     // Child 1; owned by the cell as its child.
@@ -88,8 +96,9 @@ public:
     CSlgMap();
     ~CSlgMap() override;
 
-    // Update pass, when active: Update, the background, then every cell in index order; draw
-    // pass, when visible: the background, then every cell in index order.
+    // Update pass, when active: Update, the cell under the pointer (see FollowPointer), the
+    // background, then every cell in index order; draw pass, when visible: the background,
+    // then every cell in index order.
     void Process(CSceneContext& ctx) override;
     // Drag scrolling with button 0 of the context's input; while it drags, the child with key
     // 2 of the context's scene is hidden.
@@ -115,8 +124,9 @@ public:
     // False for an index outside the array; world adds the view's position.
     bool GetCellPos(int index, int* outX, int* outY, bool world) const;
     void CenterOnCell(int index);
-    // The cell drawn in front (last in index order) among those whose active overlay's
-    // rectangle holds the screen point; -1 none.
+    // The cell drawn in front (last in index order) among those with an active overlay whose
+    // drawn diamond covers the screen point; -1 none. (The overlays' rectangles from the map
+    // file are not what the pointer picks by: they cover only the middle of each diamond.)
     int CellAt(int x, int y) const;
     // Takes cell as cell index; its overlay gets the view's settings.
     void SetCell(std::unique_ptr<CMapCell> cell, int index);
@@ -125,6 +135,12 @@ public:
     bool UpdateDrag(bool held, int pointerX, int pointerY);
     void Scroll(int pointerX, int pointerY);
     void Clear();
+    // While the cells follow the pointer (the highlight is on), what the cursor cell and the
+    // target unit say follows the pointer at once: off every cell both become -1, and a click
+    // (either button pushed or released) takes the cell under the pointer at that moment, even
+    // when they were changed while the pointer rested on it. previous is the pointer's cell of
+    // the last update.
+    void FollowPointer(CSceneContext& ctx, int previous);
 
     std::vector<std::unique_ptr<CMapCell>> cells;
     int scrollLeft = 0, scrollTop = 0, scrollRight = 0, scrollBottom = 0;

@@ -73,11 +73,19 @@ void CRangeOverlayCell::Update(CSceneContext& ctx)
 {
     if (!ctx.input || !settings)
         return;
-    int x = 0, y = 0;
-    ctx.input->GetPointerPos(&x, &y);
+    // A cell's overlay holds the pointer exactly while its cell is the one the map view found
+    // under it (by the drawn diamond, the front one); an overlay outside a cell uses its own
+    // rectangle.
     const auto* cell = dynamic_cast<const CMapCell*>(GetParent().get());
-    const bool front = !cell || cell->index == settings->pointerCell;
-    StepPointer(ctx, front && HitTest(x, y), ctx.input->GetButton(kButtonDecide));
+    bool hover = false;
+    if (cell) {
+        hover = cell->index == settings->pointerCell;
+    } else {
+        int x = 0, y = 0;
+        ctx.input->GetPointerPos(&x, &y);
+        hover = HitTest(x, y);
+    }
+    StepPointer(ctx, hover, ctx.input->GetButton(kButtonDecide));
 }
 
 void CRangeOverlayCell::OnFocus(CSceneContext& ctx)

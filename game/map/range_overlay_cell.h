@@ -33,9 +33,9 @@ struct COverlaySettings {
     int heightReach = 0;
     int coreMin = 0, coreMax = 0;
     int wholeMin = 0, wholeMax = 0;
-    // The cell whose overlay holds the pointer and is drawn in front of every other that holds
-    // it (-1 none); the map view sets it each update pass, and only that overlay follows the
-    // pointer, so raised cells whose rectangles overlap give the click to the front one.
+    // The cell drawn in front under the pointer (-1 none), by the cells' drawn diamonds; the
+    // map view sets it each update pass, and only that cell's overlay holds the pointer, so
+    // raised cells that overlap give the click to the front one.
     int pointerCell = -1;
     // Not owned (the map world's); null draws nothing.
     CGraphicObject* graphics[kGridGraphicCount] = {};
@@ -49,8 +49,8 @@ public:
     // Update pass: the pointer logic while the settings' highlight is on and the overlay is
     // active; draw pass, when visible: Draw.
     void Process(CSceneContext& ctx) override;
-    // The button's pointer logic, with the pointer over the overlay only while its cell is the
-    // settings' pointer cell (an overlay outside a cell follows its own rectangle alone).
+    // The button's pointer logic, with the pointer over the overlay exactly while its cell is
+    // the settings' pointer cell (an overlay outside a cell follows its own rectangle).
     void Update(CSceneContext& ctx) override;
     // Weapon range, movement range, highlight, grid, each over the one before.
     void Draw(CSceneContext& ctx) override;

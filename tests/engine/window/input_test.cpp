@@ -186,6 +186,76 @@ TEST_F(MouseInputTest, TheGuardHoldsEdgesBackUntilTheSecondUpdate)
     EXPECT_EQ(fake.pointerY, 44);
 }
 
+// Button messages between two reads are kept until a read takes them, one change a read, each
+// at the pointer position of its own message.
+TEST_F(MouseInputTest, ButtonChangesBetweenReadsAreReadOneAFrame)
+{
+    mouse->Update();
+    mouse->Update();
+    struct Seen {
+        bool pushed, released, down;
+        int x;
+    };
+    auto read = [&] {
+        mouse->Update();
+        int x = 0, y = 0;
+        mouse->GetPos(&x, &y);
+        return Seen{mouse->IsLeftPushed(), mouse->IsLeftReleased(), mouse->IsLeftDown(), x};
+    };
+    fake.pointerY = 50;
+    const int clicks[] = {100, 200};
+    for (int x : clicks) {
+        fake.pointerX = x;
+        Send(platform::kMessageLButtonDown);
+        Send(platform::kMessageLButtonUp);
+    }
+    fake.pointerX = 300;
+    for (int x : clicks) {
+        Seen pushed = read();
+        EXPECT_TRUE(pushed.pushed && pushed.down) << "click at " << x;
+        EXPECT_EQ(pushed.x, x);
+        Seen released = read();
+        EXPECT_TRUE(released.released && !released.down) << "click at " << x;
+        EXPECT_EQ(released.x, x);
+    }
+    Seen after = read();
+    EXPECT_FALSE(after.pushed || after.released || after.down);
+    EXPECT_EQ(after.x, 300) << "with nothing kept, the pointer is where it is now";
+
+    // What was kept is dropped on request (frames the game does not read the mouse in); a
+    // button still held stays down.
+    Send(platform::kMessageRButtonDown);
+    Send(platform::kMessageRButtonUp);
+    Send(platform::kMessageLButtonDown);
+    mouse->DropKept();
+    mouse->Update();
+    EXPECT_FALSE(mouse->IsRightDown());
+    EXPECT_FALSE(mouse->IsRightReleased());
+    EXPECT_TRUE(mouse->IsLeftPushed());
+}
+
+// A pile of kept changes no read takes stays small: the newest are kept, and the buttons end
+// as the messages left them.
+TEST_F(MouseInputTest, KeptChangesAreBounded)
+{
+    mouse->Update();
+    mouse->Update();
+    fake.pointerX = fake.pointerY = 20;
+    for (int i = 0; i < 1000; ++i) {
+        Send(platform::kMessageLButtonDown);
+        Send(platform::kMessageLButtonUp);
+    }
+    Send(platform::kMessageLButtonDown);
+    int edges = 0;
+    for (int read = 0; read < 100; ++read) {
+        mouse->Update();
+        edges += mouse->IsLeftPushed() || mouse->IsLeftReleased() ? 1 : 0;
+    }
+    EXPECT_GT(edges, 0);
+    EXPECT_LE(edges, static_cast<int>(CMouseButtonHook::kKeptLimit));
+    EXPECT_TRUE(mouse->IsLeftDown());
+}
+
 TEST_F(MouseInputTest, TheHookLeavesTheWindowWithTheMouse)
 {
     int before = window->GetHookList()->Count();

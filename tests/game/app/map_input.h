@@ -3,6 +3,7 @@
 // view and the rings move between frames.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/gui/panel.h"
+#include "game/gui/symbol_manager.h"
 #include "game/data/spirit_effects.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/effect_layer.h"
@@ -46,16 +48,87 @@ inline constexpr int kItemRing = 30;
 inline constexpr int kMapSettleFrames = 12;
 inline constexpr int kMapClickFrames = 8;
 
-// A point inside a diamond cell (64 x 32) on the screen, a little above its middle so that it lies
-// inside the cell's pointer rectangle; false for a missing map or cell.
+// Whether a cell's picture as the sample maps draw it (a diamond chip of 64 x 32 through its
+// box's edge middles, the box's top-left at (cx, cy)) covers the screen pixel (x, y).
+inline bool ChipCovers(int cx, int cy, int x, int y)
+{
+    return std::abs(x - cx - 31.5) / 32.0 + std::abs(y - cy - 15.5) / 16.0 <= 1.0;
+}
+
+// Whether the picture shows the cell at (x, y): its chip covers the pixel and no cell drawn after
+// it does (raised cells hide parts of the cells behind them).
+inline bool CellShownAt(CSlgWorld& world, int cell, int x, int y)
+{
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true) || !ChipCovers(cx, cy, x, y))
+        return false;
+    for (int front = cell + 1; front < world.map->CellCount(); ++front)
+        if (world.map->GetCellPos(front, &cx, &cy, true) && ChipCovers(cx, cy, x, y))
+            return false;
+    return true;
+}
+
+// Where a player clicks a cell: the middle of its drawn diamond, or where the cells in front
+// hide that, the shown point of it nearest the middle; false for a missing cell or one the
+// picture does not show at all.
 inline bool CellScreenPoint(CSlgWorld& world, int cell, int* x, int* y)
 {
     int cx = 0, cy = 0;
     if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
         return false;
-    *x = cx + 32;
-    *y = cy + 14;
-    return true;
+    int best = -1;
+    for (int dy = 0; dy < 32; ++dy) {
+        for (int dx = 0; dx < 64; ++dx) {
+            const int far = std::abs(2 * dx - 64) + 2 * std::abs(2 * dy - 32);
+            if ((best < 0 || far < best) && CellShownAt(world, cell, cx + dx, cy + dy)) {
+                best = far;
+                *x = cx + dx;
+                *y = cy + dy;
+            }
+            if (best == 0)
+                return true;
+        }
+    }
+    return best >= 0;
+}
+
+// Where a player clicks a unit: the middle of its standing picture as drawn on its cell (the
+// picture's box around the cell's middle by the sprite's offset). Where the picture does not
+// show the unit's cell there (a raised cell in front hides it), the cell's own point.
+inline bool UnitScreenPoint(CSlgWorld& world, const CMapUnit& unit, int* x, int* y)
+{
+    static const char* const kNames[8] = {"BEFORE_TOP", "BEFORE_LEFT", "BEFORE_BOTTOM", "BEFORE_RIGHT",
+                                          "AFTER_TOP",  "AFTER_LEFT",  "AFTER_BOTTOM",  "AFTER_RIGHT"};
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(unit.placement.cell, &cx, &cy, true))
+        return false;
+    int px = cx + 32, py = cy + 16;
+    if (CSymbolManager* symbols = unit.mapSymbols.get()) {
+        const int state = unit.placement.actionState;
+        const int index = (unit.placement.facing & 3) + (state < 0 || state > 2 ? 4 : 0);
+        const CSymbolDef* def = symbols->FindDef(symbols->FindSymbolId(kNames[index]));
+        if (def && def->kind == SymbolGraphic && !def->slots.empty()) {
+            const CSpriteValue sprite = symbols->Sprites().GetSprite(def->slots[0]);
+            px += sprite.Width() / 2 - sprite.offset.x;
+            py += sprite.Height() / 2 - sprite.offset.y;
+        }
+    }
+    if (CellShownAt(world, unit.placement.cell, px, py)) {
+        *x = px;
+        *y = py;
+        return true;
+    }
+    return CellScreenPoint(world, unit.placement.cell, x, y);
+}
+
+// Where a player clicks to pick the cell: the unit standing on it, else the cell itself.
+inline bool CellClickPoint(CSlgWorld& world, int cell, int* x, int* y)
+{
+    const CMapCell* c = world.map ? world.map->GetCell(cell) : nullptr;
+    if (const CMapUnit* unit = c && c->unitId >= 0 ? world.FindUnit(c->unitId) : nullptr;
+        unit && unit->placement.cell == cell)
+        return UnitScreenPoint(world, *unit, x, y);
+    return CellScreenPoint(world, cell, x, y);
 }
 
 // A help window is up (it holds the scenes until it is clicked away).
@@ -70,11 +143,12 @@ inline bool MapWaitsForPlayer(CGameMain& root)
     return ReadyForPlayer(root, kSceneMapBattle) && !HelpShown(root);
 }
 
-// Clicks the cell (the pointer moves there at frame, presses two frames later).
+// Clicks the cell, or the unit standing on it (the pointer moves there at frame, presses two
+// frames later).
 inline bool ClickCell(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell)
 {
     int x = 0, y = 0;
-    if (!CellScreenPoint(world, cell, &x, &y))
+    if (!CellClickPoint(world, cell, &x, &y))
         return false;
     player.Click(frame, x, y);
     return true;
@@ -155,12 +229,13 @@ inline bool RingItemPoint(CCircleMenu& ring, const std::string& name, int* x, in
     return true;
 }
 
-// Clicks the named item of the shown ring of the top map state; false when there is none.
+// Clicks the named item of the shown ring of the top map state; false when there is none, or
+// while the ring opens or closes (a click then would land on what is under the ring next).
 inline bool ClickRingItem(CHeadlessPlayer& player, int frame, CSlgScene& scene, const std::string& name)
 {
     CCircleMenu* ring = FindShownRing(scene);
     int x = 0, y = 0;
-    if (!ring || !RingItemPoint(*ring, name, &x, &y))
+    if (!ring || ring->GetState() != kCircleOpen || !RingItemPoint(*ring, name, &x, &y))
         return false;
     player.Click(frame, x, y);
     return true;

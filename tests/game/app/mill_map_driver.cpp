@@ -162,26 +162,16 @@ std::vector<int> WalkCost(CSlgWorld& world, int from, int jump)
     return cost;
 }
 
-// A screen point that the map reads as the cell (raised cells overlap their neighbours), inside
-// the screen; false when the cell shows no such point.
+// Where a player clicks the cell (the unit on it, else the cell as drawn), inside the screen;
+// false when the screen does not show it there.
 bool CellPoint(CSlgWorld& world, int cell, int* x, int* y)
 {
-    static constexpr int kOffsets[][2] = {{32, 14}, {32, 18}, {32, 10}, {24, 16}, {40, 16}, {32, 22},
-                                          {20, 16}, {44, 16}, {32, 6},  {32, 26}, {16, 16}, {48, 16}};
-    int cx = 0, cy = 0;
-    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+    int px = 0, py = 0;
+    if (!test::CellClickPoint(world, cell, &px, &py) || px < 4 || py < 4 || px > 635 || py > 475)
         return false;
-    for (const auto& at : kOffsets) {
-        const int px = cx + at[0], py = cy + at[1];
-        if (px < 4 || py < 4 || px > 635 || py > 475)
-            continue;
-        if (world.map->CellAt(px, py) == cell) {
-            *x = px;
-            *y = py;
-            return true;
-        }
-    }
-    return false;
+    *x = px;
+    *y = py;
+    return true;
 }
 
 // The view dragged so that the cell comes towards the screen's middle: pressed on an empty cell

@@ -1,16 +1,20 @@
 // The range overlay's drawing and cell selection, and the unit sprites' choice of animation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/draw/planes/fast_plane.h"
 #include "game/data/weapon.h"
 #include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
 #include "tests/game/map/map_fixture.h"
 
@@ -237,17 +241,65 @@ protected:
 
 TEST_F(CellSelectionTest, ThePointersCellBecomesTheCursorCell)
 {
-    PointAt(10, 45);
+    PointAt(32, 50);
     EXPECT_EQ(world.GetVariable(-10), 0);
     EXPECT_EQ(world.GetVariable(-7), -1);
     EXPECT_TRUE(input.dragSuspended) << "no drag over an empty cell";
     EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonOver);
 
-    PointAt(110, 45);
+    PointAt(132, 50);
     EXPECT_EQ(world.GetVariable(-10), 1);
     EXPECT_EQ(world.GetVariable(-7), 7);
     EXPECT_FALSE(input.dragSuspended);
     EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal);
+}
+
+// Off every cell there is no cursor cell and no target unit: whatever showed the unit last
+// pointed at lets go of it, and a click there picks nothing.
+TEST_F(CellSelectionTest, LeavingTheCellsLeavesNoCursorCellAndNoTarget)
+{
+    PointAt(132, 50);
+    ASSERT_EQ(world.GetVariable(-7), 7);
+    PointAt(80, 10);
+    EXPECT_EQ(world.GetVariable(-10), -1);
+    EXPECT_EQ(world.GetVariable(-7), -1);
+    EXPECT_EQ(world.GetCell(1)->overlay->GetState(), kButtonNormal);
+
+    // A state may set the variables for its own reasons while the pointer is off the cells; a
+    // click there still picks nothing.
+    world.SetVariable(-10, 1);
+    world.SetVariable(-7, 7);
+    PointAt(80, 10);
+    EXPECT_EQ(world.GetVariable(-10), 1) << "without a click the variables stay as set";
+    input.Frame(80, 10, kButtonReleased);
+    world.map->Process(world);
+    EXPECT_EQ(world.GetVariable(-10), -1);
+    EXPECT_EQ(world.GetVariable(-7), -1);
+}
+
+// A click acts on the cell under the pointer at the click, also when the variables were changed
+// while the pointer rested on one cell (its overlay still holds the pointer).
+TEST_F(CellSelectionTest, AClickPicksTheCellUnderThePointerThen)
+{
+    PointAt(132, 50);
+    world.SetVariable(-10, -1);
+    world.SetVariable(-7, -1);
+    PointAt(133, 50);
+    EXPECT_EQ(world.GetVariable(-10), -1) << "moving within the cell changes nothing";
+    for (int button : {kButtonPushed, kButtonReleased}) {
+        world.SetVariable(-10, 0);
+        world.SetVariable(-7, -1);
+        input.Frame(133, 50, button);
+        world.map->Process(world);
+        EXPECT_EQ(world.GetVariable(-10), 1) << "button state " << button;
+        EXPECT_EQ(world.GetVariable(-7), 7) << "button state " << button;
+    }
+    // The cancel button's click likewise.
+    world.SetVariable(-10, 0);
+    input.Frame(133, 50, 0);
+    input.buttons[1] = kButtonReleased;
+    world.map->Process(world);
+    EXPECT_EQ(world.GetVariable(-10), 1);
 }
 
 TEST_F(CellSelectionTest, WithTheHighlightOffCellsIgnoreThePointer)
@@ -358,6 +410,125 @@ TEST_F(RaisedCellPickTest, WhereRectanglesOverlapTheCellDrawnInFrontKeepsThePoin
     EXPECT_EQ(MoveTo(x, overlap), 4);
     EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal) << "the hidden cell's overlay lets go";
     EXPECT_EQ(MoveTo(x, backOnly), 0);
+}
+
+// The cells of a small map drawn as the sample maps draw them: each cell shows a diamond chip of
+// 64 x 32 in a colour of its own, raised cells higher. Every pixel the picture shows of a cell
+// picks that cell, and a pixel no cell covers picks none.
+class DrawnCellPickTest : public RaisedCellPickTest {
+protected:
+    // The colour that marks cell i in the picture (never the background's black).
+    static std::uint32_t ColourOf(int i) { return 0x102030u + static_cast<std::uint32_t>(i) * 0x0B0905u; }
+
+    // The cells' graphics point at the chip planes: they go first.
+    ~DrawnCellPickTest() override { world.map->Clear(); }
+
+    void DrawChips()
+    {
+        for (int i = 0; i < world.map->CellCount(); ++i) {
+            auto* chip = new orvascoEngine::CFastPlane();
+            ASSERT_EQ(chip->CreateSurface(64, 32, true), 0);
+            orvascoEngine::CSurfaceInfo* info = chip->GetSurfaceInfo();
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    // The sample maps' chip: the diamond through the pixel middles.
+                    bool inside = std::abs(x - 31.5) / 32.0 + std::abs(y - 15.5) / 16.0 <= 1.0;
+                    std::uint32_t cell = inside ? (0xFF000000u | ColourOf(i)) : 0u;
+                    std::memcpy(info->CellAt(x, y), &cell, 4);
+                }
+            }
+            planes.emplace_back(chip);
+            auto* graphic = new CGraphicObject();
+            CSpriteValue sprite;
+            sprite.plane = orvascoEngine::CPlane(orvascoEngine::ref_ptr<orvascoEngine::IPlaneSurface>(chip, false));
+            sprite.rect = {0, 0, 64, 32};
+            graphic->SetSprite(sprite);
+            world.map->GetCell(i)->ObjectLayer()->AddChild(graphic, 0);
+        }
+        ASSERT_EQ(picture.CreateSurface(640, 480, false), 0);
+        picture.SetFillColor(0);
+        picture.Clear(nullptr);
+        test::TestContext t;
+        t.ctx.destination = &picture;
+        world.map->Process(t.Draw());
+    }
+    // The cell the picture shows at (x, y); -1 for the background.
+    int ShownAt(int x, int y)
+    {
+        std::uint32_t c = 0;
+        picture.GetSurfaceInfo()->GetPixel(x, y, &c);
+        c &= 0xFFFFFF;
+        for (int i = 0; i < world.map->CellCount(); ++i)
+            if (c == ColourOf(i))
+                return i;
+        EXPECT_EQ(c, 0u) << "at " << x << ", " << y;
+        return -1;
+    }
+    // Sweeps every pixel of the map's area: the pointer moves along each row as a hand would,
+    // and every pixel must pick what the picture shows there. Returns how many pixels showed
+    // each cell.
+    std::vector<int> SweepAndCount()
+    {
+        std::vector<int> shown(static_cast<size_t>(world.map->CellCount()), 0);
+        int wrong = 0;
+        for (int y = 40; y < 220 && wrong < 10; ++y) {
+            for (int x = 100; x < 330 && wrong < 10; ++x) {
+                const int expected = ShownAt(x, y);
+                const int picked = MoveTo(x, y);
+                if (expected >= 0)
+                    ++shown[static_cast<size_t>(expected)];
+                if (picked != expected) {
+                    ++wrong;
+                    ADD_FAILURE() << "at " << x << ", " << y << " the picture shows cell " << expected
+                                  << " but the pointer picks " << picked;
+                }
+            }
+        }
+        return shown;
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    std::vector<std::unique_ptr<orvascoEngine::CFastPlane>> planes;
+    orvascoEngine::CFastPlane picture;
+};
+
+TEST_F(DrawnCellPickTest, EveryDrawnPixelOfAFlatMapPicksItsCell)
+{
+    Load(std::vector<int>(9, 0));
+    DrawChips();
+    std::vector<int> shown = SweepAndCount();
+    // A flat map's diamonds tile without gaps or overlaps: every cell shows all its pixels.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(shown[static_cast<size_t>(i)], 32 * 32) << "cell " << i;
+}
+
+TEST_F(DrawnCellPickTest, EveryDrawnPixelOfARaisedMapPicksTheCellShownThere)
+{
+    DrawChips();
+    std::vector<int> shown = SweepAndCount();
+    EXPECT_EQ(shown[3], 0) << "cell 3 lies wholly behind cell 7";
+    EXPECT_EQ(shown[7], 32 * 32);
+}
+
+// The corners of a raised cell, clicked with the pointer coming from elsewhere in the same
+// frame: the click is the raised cell's.
+TEST_F(DrawnCellPickTest, TheCornersOfARaisedCellClickThatCell)
+{
+    const int left = Left(2, 1), top = Top(2, 1, kHeights[5]);
+    const int corners[][2] = {{1, 15}, {1, 16}, {62, 15}, {62, 16}, {31, 0}, {32, 0}, {31, 31}, {32, 31}};
+    for (const auto& c : corners) {
+        const int x = left + c[0], y = top + c[1];
+        MoveTo(0, 0);
+        world.SetVariable(-10, -99);
+        input.Frame(x, y, kButtonPushed);
+        world.map->Process(world);
+        input.Frame(x, y, kButtonReleased);
+        world.map->Process(world);
+        EXPECT_EQ(world.GetVariable(-10), 5) << "corner " << c[0] << ", " << c[1];
+    }
+    // Just outside a corner the pointer is on the cell behind or on none.
+    EXPECT_NE(Pick(left, top + 15), 5);
+    EXPECT_NE(Pick(left + 31, top - 1), 5);
 }
 
 TEST(UnitSprites, TheSlotFollowsFacingStateAndPinch)
