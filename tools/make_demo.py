@@ -100,7 +100,7 @@ def main():
     text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + enemy_weapons + WEAPON_IDS +
          [key for key, _, _, _, _ in OWN_WEAPONS if key not in enemy_weapons])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS + FLAG_IDS)
-    text("data1/db/item_name.txt", ["灯油", "携帯食"])
+    text("data1/db/item_name.txt", demo_intermission_upgrades.ITEM_NAMES)
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
                                    '<scenario id="01_C"><title no="1">見張り小屋</title>'
                                    '<expert normal="100" hard="200"/>'
@@ -200,21 +200,34 @@ def write_adventure():
                                 '<backinfo id="MOOR_ROAD" name="荒れ野の道"><sprite name="MOOR_ROAD"/></backinfo>',
                                 "</back>"])
 
-    def window(name, x, toward):
-        return ('<panel name="%s"><pos x="%d" y="330"/>'
-                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
-                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
-                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
-                "</panel>" % (name, x, toward, toward))
-    text("data1/adv/gui.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
-                               '<panel name="PLACE"><pos x="16" y="16"/>'
-                               '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
-                               '<panel name="PANEL_ITEMGET"><pos x="200" y="160"/>'
-                               '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
-                               '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
-                               '<pos x="0" y="20"/></widget>'] +
-         ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 30 + 22 * r)
-          for r in range(1, 5)] + ["</panel>", "</interface>"])
+    # The two speakers apart: the left window along the bottom (the bust standing at its left
+    # end), the right one along the top (the head at its right end), each on a dark plate with
+    # the name plate over the words; what is obtained shows between them.
+    oxa("data1/adv/window.oxa", 620, 126, plate(620, 126, (24, 26, 40), (150, 140, 110)))
+    text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
+                                     "</planedef>"])
+    text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
+                                      '<sprite name="ADV_WINDOW"><plane name="ADV_WINDOW"/>'
+                                      '<rect left="0" top="0" right="620" bottom="126"/></sprite>', "</spritedef>"])
+    text("data1/adv/gui_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/adv/gui_sprite.xml"/>',
+                                      '<graphic name="ADV_WINDOW_G"><sprite name="ADV_WINDOW"/></graphic>', "</symbol>"])
+
+    def window(name, y, toward, face, words):
+        return ('<panel name="%s"><pos x="10" y="%d"/><widget name="PLATE"><symbol name="ADV_WINDOW_G"/></widget>'
+                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="%d" y="%d"/></widget>'
+                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="%d" y="10"/></widget>'
+                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="%d" y="44"/></widget>'
+                "</panel>" % (name, y, toward, face[0], face[1], toward, words, words))
+    gui_file("data1/adv/gui.xml", "data1/adv/gui_symbol.xml", [
+        window("MSG_LEFT", 344, "LEFT", (4, 122), 140), window("MSG_RIGHT", 50, "RIGHT", (506, 100), 16),
+        '<panel name="PLACE"><pos x="16" y="16"/>'
+        '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
+        '<panel name="PANEL_ITEMGET"><pos x="220" y="184"/>'
+        '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
+        '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
+        '<pos x="0" y="20"/></widget>'] +
+        ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 26 + 22 * r)
+         for r in range(1, 5)] + ["</panel>"])
     # Paths inside the script are relative to the data folder, like every other key's file.
     text("adv/01_watchhouse.txt", [
         XML, "<adv>", '<backdef src="data1/adv/back.xml"/>',
