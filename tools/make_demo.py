@@ -1128,7 +1128,11 @@ def inter_digit_strip(x, y):
 
 def intermission_screens():
     bmp24("data1/gui/inter_back.bmp", 640, 480, lambda x, y: mix((24, 30, 44), (58, 48, 40), y / 479))
-    oxa("data1/gui/inter_chip.oxa", 170, 96, plate(170, 96, (50, 60, 80), (190, 170, 120)))
+    # The chip's plate is drawn over the unit's small list chip (its button), opaque, so the
+    # plate is what the player sees and points at.
+    chip_plate = plate(170, 96, (50, 60, 80), (190, 170, 120))
+    oxa("data1/gui/inter_chip.oxa", 170, 96,
+        lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
     oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
     oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
@@ -1163,13 +1167,18 @@ def intermission_screens():
     body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
     for key, words in keys:
-        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 12) + num("NUM", 54, 30) + "</panel>")
     body.append('<panel name="SORT_ROWS" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
                 "</panel>")
-    body.append('<panel name="CHIP_SORT"><widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
-                '<widget name="CHIP"><button symbol="MENU_B"/><pos x="-15" y="8"/></widget>'
-                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="16" y="56"/></widget></panel>')
+    # The chip: the button (the unit's list chip, under the plate; the whole plate answers), the
+    # name plate, the level and the sort key's value down the left, the face on the right.
+    body.append('<panel name="CHIP_SORT"><widget name="CHIP"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>'
+                '<widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
+                '<widget name="FACE"><face toward="RIGHT" battle="false"/><pos x="66" y="94"/></widget>'
+                '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="6" y="4"/></widget>' +
+                label("LV_T", "レベル", 8, 30, 12) + num("LV", 62, 60) +
+                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="8" y="62"/></widget></panel>')
     body.append('<panel name="CHIPS_SORT">' +
                 "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
                         for i in range(9)) + "</panel>")
@@ -1200,13 +1209,14 @@ def intermission_screens():
                 "".join('<widget name="ROW%d"><obj type="GRAPHIC"/><pos x="%d" y="%d"/></widget>'
                         % (i, 36 * (i % 2), 36 * (i // 2)) for i in range(4)) + "</panel>")
     body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
-                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 16, 28) +
-                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="64"/></widget>'
-                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="384"/></widget>'
+                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 8, 28) +
+                # The chips' event marks stand 40 above them, clear of the caption.
+                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="84"/></widget>'
+                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
                 '<widget name="SORTUNIT"><obj/><pos x="420" y="16"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="140"/></widget>' +
-                button("SAVE", "記録する", 20, 430) + button("TOTITLE", "タイトルへ", 230, 430) +
-                button("NEXTSTAGE", "次の章へ", 440, 430) + "</panel>")
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="172"/></widget>' +
+                button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
+                button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
     body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
                 button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
     # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.

@@ -1,12 +1,14 @@
 #include "tests/game/app/intermission_driver.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/gui/button.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
@@ -62,6 +64,50 @@ CInterSubPanel* ShownPage(CGameMain& root, const char* page)
     return dynamic_cast<CInterSubPanel*>(pages->GetCurrentPage());
 }
 
+// The middle of what obj draws on the screen (a state button: its normal picture), as a player
+// aims; false when it draws nothing.
+bool DrawnMiddle(CGuiObject* obj, int* x, int* y)
+{
+    if (auto* button = dynamic_cast<CStateButton*>(obj))
+        obj = button->GetStateChild(0);
+    if (!obj || !obj->IsVisible())
+        return false;
+    int w = 0, h = 0;
+    obj->GetDrawnSize(w, h);
+    if (w <= 0 || h <= 0)
+        return false;
+    CDrawState at;
+    obj->GetDrawState(at, true);
+    orvascoEngine::Point offset;
+    if (auto* graphic = dynamic_cast<CGraphicObject*>(obj))
+        offset = graphic->GetSprite().offset;
+    *x = at.x - offset.x + w / 2;
+    *y = at.y - offset.y + h / 2;
+    return true;
+}
+
+// Clicks the middle of the picture of the shown, active button at path under panel.
+bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    int x = 0, y = 0;
+    if (!button || !button->IsVisible() || !button->IsActive() || !DrawnMiddle(button, &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
+
+// Clicks the middle of a unit's chip plate.
+bool ClickChipPlate(CHeadlessPlayer& player, int frame, CPanel* chip)
+{
+    auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr;
+    int x = 0, y = 0;
+    if (!button || !button->IsActive() || !DrawnMiddle(chip->FindChild("PLATE"), &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
+
 std::int32_t ItemIndexOfKey(const std::string& key)
 {
     return KeywordValue(ItemKeys, key);
@@ -82,19 +128,46 @@ void CIntermissionUpgradeDriver::Build()
         CIntermissionScene* scene = ReadyIntermission(root);
         if (!top || !scene)
             return false;
-        CInterUnit* unit = scene->GetContext().GetUnit(GlobalTables().charaIds.Find(m_chara));
-        return unit && unit->Chip() && ClickButtonAtPath(p, frame, unit->Chip(), "CHIP");
+        CIntermissionContext& ctx = scene->GetContext();
+        // Every point of a plate (its corners, a pixel in) answers for that plate's unit only.
+        m_platesAnswer = !ctx.unitList.empty();
+        for (std::int32_t id : ctx.unitList) {
+            CInterUnit* own = ctx.GetUnit(id);
+            CGuiObject* plate = own && own->Chip() ? own->Chip()->FindChild("PLATE") : nullptr;
+            int w = 0, h = 0;
+            if (plate)
+                plate->GetDrawnSize(w, h);
+            CDrawState at;
+            if (plate)
+                plate->GetDrawState(at, true);
+            m_platesAnswer = m_platesAnswer && w > 0 && h > 0;
+            for (auto [x, y] : {std::pair{at.x + 1, at.y + 1}, {at.x + w - 2, at.y + 1}, {at.x + 1, at.y + h - 2},
+                                {at.x + w - 2, at.y + h - 2}, {at.x + w / 2, at.y + h / 2}})
+                for (std::int32_t other : ctx.unitList) {
+                    CInterUnit* unit = ctx.GetUnit(other);
+                    auto* chip = unit && unit->Chip() ? dynamic_cast<CButton*>(unit->Chip()->FindChild("CHIP")) : nullptr;
+                    const bool hit = chip && chip->HitTest(x, y);
+                    if (hit != (other == id) && m_platesAnswer) {
+                        m_platesAnswer = false;
+                        m_plateFault = "unit " + std::to_string(other) + (hit ? " answers" : " does not answer") +
+                                       " at (" + std::to_string(x) + ", " + std::to_string(y) + ") on the plate of unit " +
+                                       std::to_string(id);
+                    }
+                }
+        }
+        CInterUnit* unit = ctx.GetUnit(GlobalTables().charaIds.Find(m_chara));
+        return unit && ClickChipPlate(p, frame, unit->Chip());
     };
     auto page = [](const char* menuButton) {
         return [menuButton](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterStatusMenu* menu = ShownStatusMenu(root);
-            return menu && menu->StatusPanel() && ClickButtonAtPath(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
+            return menu && menu->StatusPanel() && ClickDrawnAtPath(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
         };
     };
     auto onPage = [](const char* pageName, std::string path) {
         return [pageName, path](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterSubPanel* shown = ShownPage(root, pageName);
-            return shown && ClickButtonAtPath(p, frame, shown->Screen(), path);
+            return shown && ClickDrawnAtPath(p, frame, shown->Screen(), path);
         };
     };
     // The skill's row on the list: three columns of seven rows.
@@ -112,7 +185,8 @@ void CIntermissionUpgradeDriver::Build()
                 if (auto* button = dynamic_cast<CButton*>(shown->ItemButton(place));
                     button && button->IsVisible() && button->IsActive()) {
                     int x = 0, y = 0;
-                    ButtonScreenPoint(*button, &x, &y);
+                    if (!DrawnMiddle(button, &x, &y))
+                        return false;
                     p.Click(frame, x, y);
                     return true;
                 }
@@ -129,7 +203,7 @@ void CIntermissionUpgradeDriver::Build()
         CInterTopMenu* top = ShownTopMenu(root);
         if (!top || !top->MainPanel())
             return false;
-        m_saveOffered = ClickButtonAtPath(p, frame, top->MainPanel(), "SAVE");
+        m_saveOffered = ClickDrawnAtPath(p, frame, top->MainPanel(), "SAVE");
         // Without SAVE the plan ends here.
         return true;
     };
@@ -140,7 +214,7 @@ void CIntermissionUpgradeDriver::Build()
             return false;
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
         IPanel* row = scene ? scene->Row(0) : nullptr;
-        return ClickButtonAtPath(p, frame, row, "DATA_BAR");
+        return ClickDrawnAtPath(p, frame, row, "DATA_BAR");
     };
     auto leaveSave = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!m_saveOffered)
@@ -180,13 +254,13 @@ void CIntermissionUpgradeDriver::AddQuit()
 {
     auto exit = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
-        return top && ClickButtonAtPath(p, frame, top->MainPanel(), "TOTITLE");
+        return top && ClickDrawnAtPath(p, frame, top->MainPanel(), "TOTITLE");
     };
     auto endGame = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
         CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
         return menu && menu->IsVisible() && menu->GetState() == CSystemMenu::kWaiting &&
-               ClickButtonAtPath(p, frame, menu->Panel(), "ENDGAME");
+               ClickDrawnAtPath(p, frame, menu->Panel(), "ENDGAME");
     };
     m_steps.push_back({"exit", exit});
     m_steps.push_back({"end game", endGame});
