@@ -554,14 +554,17 @@ def help_file():
 # Save and load ("DATA" with its ten pages of ten rows, the choice panel "SAVELOAD"), the ending
 # ("BACK_ED", the question whether to save the clear data, one ending clip) and the notices.
 
+DIALOG_W, DIALOG_H = 460, 120
+
+
 def yes_no_panel(question):
-    """The yes/no question: a plate, the question and the YES and NO buttons."""
-    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="MENU_N_G"/><pos x="-100" y="-60"/></widget>' +
-            label("ASK", question, -150, -50) +
+    """The yes/no question: a plate that holds the question over the YES and NO buttons."""
+    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="DIALOG_G"/><pos x="%d" y="-76"/></widget>'
+            % (-DIALOG_W // 2) + label("ASK", question, -9 * len(question), -56) +
             '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
-            label("YES_T", "はい", -130, 7) +
+            label("YES_T", "はい", -128, 7) +
             '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
-            label("NO_T", "いいえ", 85, 7) + "</panel>")
+            label("NO_T", "いいえ", 83, 7) + "</panel>")
 
 
 def notice_picture(tint):
@@ -572,51 +575,78 @@ def notice_picture(tint):
     return pixel
 
 
+SAVE_ROW_W = 404
+
+
+def save_row_bar(x, y):
+    """A slot's bar in three looks (normal, pointed, pressed), 30 high each."""
+    fills = [(44, 46, 64), (86, 76, 60), (120, 96, 60)]
+    return plate(SAVE_ROW_W, 30, fills[y // 30], (190, 170, 120))(x, y % 30)
+
+
 def save_load_screens():
     bmp24("data1/gui/black.bmp", 640, 480, lambda x, y: (0, 0, 0))
     for i, tint in enumerate([(90, 60, 40), (40, 70, 100), (110, 90, 30)], start=1):
         bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint))
+    oxa("data1/gui/dialog.oxa", DIALOG_W, DIALOG_H, plate(DIALOG_W, DIALOG_H, (36, 40, 58), (190, 170, 120)))
+    oxa("data1/gui/save_row.oxa", SAVE_ROW_W, 90, save_row_bar)
     planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
     text("data1/gui/story_plane.xml", [XML, "<planedef>"] +
-         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] +
+         ['<plane name="DIALOG" src="data1/gui/dialog.oxa"/>', '<plane name="SAVE_ROW" src="data1/gui/save_row.oxa"/>',
+          "</planedef>"])
     text("data1/gui/story_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/story_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
-          % (n, n) for n, _ in planes] + ["</spritedef>"])
+          % (n, n) for n, _ in planes] +
+         ['<sprite name="DIALOG"><plane name="DIALOG"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+          % (DIALOG_W, DIALOG_H)] +
+         ['<sprite name="SAVE_ROW_%s"><plane name="SAVE_ROW"/><rect left="0" top="%d" right="%d" bottom="%d"/></sprite>'
+          % (state, 30 * i, SAVE_ROW_W, 30 * i + 30) for i, state in enumerate("NOP")] + ["</spritedef>"])
     text("data1/gui/story_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                         '<spritedef src="data1/gui/story_sprite.xml"/>'] +
-         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes] + ["</symbol>"])
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes + [("DIALOG", "")]] +
+         ['<button name="SAVE_ROW_B"><range left="0" top="0" right="%d" bottom="30"/>' % SAVE_ROW_W +
+          "".join('<sprite name="SAVE_ROW_%s"/>' % state for state in "NOP") + "</button>", "</symbol>"])
 
-    # A row: the bar to click, the slot number, the lead, the chapter and five numbers.
-    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>' +
-           label("DATA_NUMBER", "", 8, 7, 16) + label("HERONAME", "", 60, 7, 16) + label("SCENARIO", "", 250, 7, 16) +
-           "".join(label(name, "", x, 7, 16) for name, x in
-                   (("LV", 300), ("JUKUREN", 340), ("TURN", 390), ("BP", 440), ("FP", 520))) + "</panel>")
+    # A row: the bar to click (under every column), the slot number, the lead, the chapter and
+    # five numbers, each column under its heading; the slot's details stand right of the rows.
+    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 164), ("LV", "Lv", 192),
+               ("JUKUREN", "熟練", 222), ("TURN", "ターン", 262), ("BP", "BP", 312), ("FP", "FP", 362)]
+    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="SAVE_ROW_B"/><pos x="0" y="0"/></widget>' +
+           "".join(label(name, "", x, 7, 14) for name, _, x in columns) + "</panel>")
     page = ('<panel name="PAGE">' +
-            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 34 * r)
+            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 33 * r)
                     for r in range(10)) + "</panel>")
     pages = ('<panel name="PAGES" type="CTRL">' +
              "".join('<widget name="PAGE%d"><panel name="PAGE"/></widget>' % p for p in range(10)) + "</panel>")
-    panel1 = ('<panel name="PANEL1"><widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
-              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="350"/></widget>' +
-              label("PAGE_LEFT_T", "前の頁", 60, 357) +
-              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="360" y="350"/></widget>' +
-              label("PAGE_RIGHT_T", "次の頁", 420, 357) + label("PAGE_NUMBER", "1", 280, 357, 20) + "</panel>")
-    detail = ('<panel name="PANEL2"><widget name="BACK"><symbol name="MENU_N_G"/><pos x="0" y="0"/></widget>' +
-              label("CLEARCHAPTER", "", 10, 40, 20) + label("CLEARTITLE", "", 40, 40, 20) +
-              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="0" y="70"/></widget>' +
-              label("SYUUME", "周目", 60, 110) + label("SHUUKAI", "", 10, 110) + "</panel>")
+    panel1 = ('<panel name="PANEL1">' + "".join(label("HEAD_" + name, words, x, -20, 12) for name, words, x in columns) +
+              '<widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
+              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="340"/></widget>' +
+              label("PAGE_LEFT_T", "前の頁", 70, 347) + label("PAGE_NUMBER", "1", 100, -62, 20) +
+              label("PAGE_T", "頁", 124, -62, 20) +
+              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="204" y="340"/></widget>' +
+              label("PAGE_RIGHT_T", "次の頁", 274, 347) +
+              # The way back, as the right button.
+              '<widget name="RETURN"><button symbol="MENU_B"/><pos x="408" y="340"/></widget>' +
+              label("RETURN_T", "戻る", 490, 347) + "</panel>")
+    # The details of the slot pointed at; an empty slot shows only the heading ("BACK").
+    detail = ('<panel name="PANEL2">' + label("BACK", "記録の内容", 0, 0, 16) +
+              label("CLEARCHAPTER", "", 10, 44, 20) + label("CLEARTITLE", "", 40, 44, 20) +
+              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="10" y="76"/></widget>' +
+              label("SHUUKAI", "", 10, 120) + label("SYUUME", "周目", 60, 120) + "</panel>")
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
-            label("CAPTION", "記録", 30, 20, 28) +
-            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="20" y="60"/></widget>'
-            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>'
+            label("CAPTION", "記録", 30, 16, 28) +
+            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="430" y="82"/></widget>'
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
     choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
               label("SAVE_T", "上書きして記録", 250, 207) +
               '<widget name="LOAD"><button symbol="MENU_B"/><pos x="220" y="240"/></widget>' +
               label("LOAD_T", "この記録を読む", 250, 247) + "</panel>")
+    # The list asks only before writing over a save; the ending asks about the clear data.
     question = "クリアデータを記録しますか？"
     gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
-             [row, page, pages, panel1, detail, data, choice, yes_no_panel(question)])
+             [row, page, pages, panel1, detail, data, choice, yes_no_panel("この記録に上書きしますか？")])
 
     # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
     gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",

@@ -221,8 +221,9 @@ void CIntermissionUpgradeDriver::Build()
             return true;
         if (!ReadyForPlayer(root, kSceneSaveLoad))
             return false;
-        p.Click(frame, 320, 240, true);
-        return true;
+        // Out through the list's own button, as a player who does not know the right button.
+        auto* scene = TopSceneAs<CSaveLoadScene>(root);
+        return scene && ClickDrawnAtPath(p, frame, dynamic_cast<IPanel*>(scene->Root()), "PANEL1/RETURN");
     };
     auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };
 
