@@ -18,6 +18,7 @@ from demo_common import *  # noqa: F401,F403 (the shared helpers and key table)
 # and writes its files from write(), called at the end of main().
 SECTIONS = []
 
+import demo_glyphs  # noqa: E402
 import demo_map_commands  # noqa: E402
 import demo_map_panels  # noqa: E402
 import demo_map_spirits  # noqa: E402
@@ -567,11 +568,33 @@ def yes_no_panel(question):
             label("NO_T", "いいえ", 83, 7) + "</panel>")
 
 
-def notice_picture(tint):
+# What each notice tells: the first clear, the clear with the other lead too, the true end.
+NOTICE_WORDS = [
+    ("荒れ野の灯り　クリア", ["旅を最後まで見届けました。", "タイトルに人物辞典と音楽室が加わりました。",
+                           "NEW GAME から記録を引き継いで旅に出られます。"]),
+    ("二人の旅を終えて", ["ドヴァンとミレス、二人の主人公で", "荒れ野の旅を終えました。",
+                       "次の旅では、もう一度どちらかを選べます。"]),
+    ("真の結末", ["霧の向こうの灯りまでたどり着きました。", "これが荒れ野の物語の本当の終わりです。",
+               "遊んでくださって、ありがとうございました。"]),
+]
+
+
+def notice_picture(tint, heading, lines):
+    """A dusky back, a plate in the middle with the heading and the lines, a hint below."""
+    writing = demo_glyphs.Writing()
+    writing.add(heading, 32, 320, 130, (255, 236, 180), centre=True, shadow=(20, 16, 12))
+    for i, words in enumerate(lines):
+        writing.add(words, 20, 320, 200 + 36 * i, (240, 230, 210), centre=True)
+    writing.add("クリックで次へ", 14, 320, 372, (200, 190, 160), centre=True)
+    board = plate(520, 300, mix(tint, (0, 0, 0), 0.55), mix(tint, (255, 230, 170), 0.6))
+
     def pixel(x, y):
-        if 20 <= x < 620 and 20 <= y < 460 and (x // 40 + y // 40) % 2 == 0:
-            return mix(tint, (255, 255, 255), 0.3)
-        return mix(tint, (0, 0, 0), y / 600)
+        under = mix(tint, (0, 0, 0), 0.4 + y / 1200)
+        if 60 <= x < 580 and 100 <= y < 400:
+            p = board(x - 60, y - 100)
+            if p[3]:
+                under = mix(under, p[:3], p[3] / 255)
+        return writing.pixel(x, y, under)
     return pixel
 
 
@@ -586,8 +609,9 @@ def save_row_bar(x, y):
 
 def save_load_screens():
     bmp24("data1/gui/black.bmp", 640, 480, lambda x, y: (0, 0, 0))
-    for i, tint in enumerate([(90, 60, 40), (40, 70, 100), (110, 90, 30)], start=1):
-        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint))
+    for i, (tint, (heading, lines)) in enumerate(zip([(90, 60, 40), (40, 70, 100), (110, 90, 30)], NOTICE_WORDS),
+                                                 start=1):
+        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint, heading, lines))
     oxa("data1/gui/dialog.oxa", DIALOG_W, DIALOG_H, plate(DIALOG_W, DIALOG_H, (36, 40, 58), (190, 170, 120)))
     oxa("data1/gui/save_row.oxa", SAVE_ROW_W, 90, save_row_bar)
     planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
