@@ -705,11 +705,17 @@ def handover_screen():
     body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
     body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
                 "</widget></panel>")
+    # The chosen stage's confirmation: a plate with the question, the dialog's buttons on it.
+    body.append('<panel name="HANDOVER_CONFIRM"><widget name="PLATE"><symbol name="DIALOG_G"/>'
+                '<pos x="%d" y="304"/></widget>' % (320 - DIALOG_W // 2) +
+                label("ASK", "この強さで新しい旅を始めますか？", 176, 326, 18) + "</panel>")
     body.append('<panel name="PANEL_YOUSEISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
-                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 60, 22) +
+                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 56, 22) +
+                label("STAGE_HELP1", "段階0：敵は前の旅と同じ強さです。", 40, 90, 14) +
+                label("STAGE_HELP2", "段階が一つ上がるごとに敵が鍛えられて強くなり、段階10 が最も強い敵です。", 40, 108, 14) +
                 '<widget name="PANEL_YOUSEIDANKAI"><panel name="PANEL_YOUSEIDANKAI"/></widget>'
-                '<widget name="BLACK"><symbol name="LOGO_G"/><pos x="160" y="300"/></widget></panel>')
-    gui_file("data1/gui/handover.xml", "data1/gui/symbol.xml", body)
+                '<widget name="BLACK"><panel name="HANDOVER_CONFIRM"/></widget></panel>')
+    gui_file("data1/gui/handover.xml", "data1/gui/story_symbol.xml", body)
 
 
 def pack_face_archive():
@@ -1012,8 +1018,24 @@ def dict_parts(x, y):
     return (0, 0, 0, 0)
 
 
+DICT_CHIP_W, DICT_CHIP_H = 104, 44
+
+
+def volume_square(x, y):
+    """The sound room's volume square in three looks: dim, pointed, and lit for the level set."""
+    state, cx, cy = y // 24, x, y % 24
+    edge = cx < 2 or cy < 2 or cx >= 22 or cy >= 22
+    fill = [(50, 46, 40), (110, 96, 70), (250, 210, 110)][state]
+    return ((210, 180, 120) if edge else fill) + (255,)
+
+
 def dictionaries():
     oxa("data1/gui/dict_parts.oxa", 320, 64, dict_parts)
+    # A list chip's plate: opaque, drawn over the character's small chip button.
+    chip_plate = plate(DICT_CHIP_W, DICT_CHIP_H, (44, 40, 52), (200, 170, 110))
+    oxa("data1/gui/dict_chip.oxa", DICT_CHIP_W, DICT_CHIP_H,
+        lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
+    oxa("data1/gui/dict_volume.oxa", 24, 72, volume_square)
     bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
     sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
     for i in range(12):
@@ -1027,13 +1049,22 @@ def dictionaries():
         sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
                        '</sprite>' % (state, 20 * i, 20 * i + 20))
     sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    sprites.append('<sprite name="DICT_CHIP"><plane name="DICT_CHIP"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+                   % (DICT_CHIP_W, DICT_CHIP_H))
+    sprites += ['<sprite name="VOLUME_%s"><plane name="DICT_VOLUME"/><rect left="0" top="%d" right="24" bottom="%d"/></sprite>'
+                % (state, 24 * i, 24 * i + 24) for i, state in enumerate("NOP")]
     text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
-                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>', "</planedef>"])
+                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>',
+                                      '<plane name="DICT_CHIP" src="data1/gui/dict_chip.oxa"/>',
+                                      '<plane name="DICT_VOLUME" src="data1/gui/dict_volume.oxa"/>', "</planedef>"])
     text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
          ["</spritedef>"])
     symbols = [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>', '<spritedef src="data1/gui/dict_sprite.xml"/>',
                '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
                '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
+               '<graphic name="DICT_CHIP_G"><sprite name="DICT_CHIP"/></graphic>',
+               '<button name="VOLUME_B"><range left="0" top="0" right="24" bottom="24"/><sprite name="VOLUME_N"/>'
+               '<sprite name="VOLUME_O"/><sprite name="VOLUME_P"/></button>',
                '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
                '<button name="SMALL_B"><range left="0" top="0" right="60" bottom="20"/><sprite name="SMALL_N"/>'
                '<sprite name="SMALL_O"/><sprite name="SMALL_P"/></button>']
@@ -1051,27 +1082,32 @@ def dictionaries():
         return '<widget name="%s"><num name="DICT_NUM"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
 
     back = '<widget name="BACK"><symbol name="DICT_BACK_G"/></widget>'
+    # A chip: the character's small chip button under an opaque plate (the whole plate answers),
+    # the name plate and the list number.
     body = ['<panel name="DICT_CHIP"><widget name="CHIP"><symbol name="CHIP_PLATE_G"/></widget>'
-            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="34" y="40"/></widget></panel>',
+            '<widget name="PLATE"><symbol name="DICT_CHIP_G"/></widget>'
+            '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="2" y="3"/></widget>'
+            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="%d" y="%d"/></widget></panel>'
+            % (DICT_CHIP_W - 8, DICT_CHIP_H - 5),
             '<panel name="DICT_SORT"><widget name="ID"><panel name="DICT_ID"/></widget></panel>',
             '<panel name="DICT_ID">' + number("NUM", 0, 0) + "</panel>",
             '<panel name="DICT_ROW">' + "".join('<widget name="CHIP%d"><panel name="DICT_CHIP"/><pos x="%d" y="0"/></widget>'
-                                                 % (c, 56 * (c - 1)) for c in range(1, 7)) + "</panel>",
+                                                 % (c, (DICT_CHIP_W + 2) * (c - 1)) for c in range(1, 7)) + "</panel>",
             '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
-                                                    % (r, 58 * (r - 1)) for r in range(1, 7)) + "</panel>",
+                                                    % (r, (DICT_CHIP_H + 4) * (r - 1)) for r in range(1, 7)) + "</panel>",
             '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "PAGE", 0, 0) + number("PAGE", 80, 16) + "</panel>",
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
-            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
-            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
-            # A face stands on its position: its bottom edge is there.
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="220"/></widget>'
-            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
+            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="4" y="60"/></widget>'
+            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
+            # The character pointed at: the bust (its bottom edge stands on its position) and name.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="470"/></widget>'
+            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="446"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
                 "".join('<widget name="%s"><button symbol="ICON_%s_B"/></widget>' % (p, p) for p in ICON_PAGES) + "</panel>")
     body.append('<panel name="DICT_ICONS">' + "".join('<widget name="WEAPON%d"><panel name="DICT_ICON"/><pos x="%d" y="0"/></widget>'
                                                        % (i, 30 * (i - 1)) for i in range(1, 5)) + "</panel>")
-    body.append('<panel name="DICT_DATA">' + label("NCV", "NCV", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
+    body.append('<panel name="DICT_DATA">' + label("NCV", "肩書き", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
                 label("RUBY", "", 0, -22, 14) + label("NCV_NAME", "", 60, 0, 14) + label("GAME_NAME", "", 60, 22, 14) +
                 "</panel>")
     body.append('<panel name="DICT_PAGES">' + label("PAGE_SLASH", "/", 40, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
@@ -1084,7 +1120,9 @@ def dictionaries():
                                                       % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
                 "</panel>")
     body.append('<panel name="CHARA_PAGE">' + back +
-                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>' +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>'
+                # The character's bust where it has a face (its bottom edge on the position).
+                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="56" y="230"/></widget>' +
                 label("CHARA_NAME", "", 240, 40, 28) +
                 '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
                 label("TEXT", "", 240, 200, 14) +
@@ -1098,9 +1136,10 @@ def dictionaries():
     body.append('<panel name="DICT_SOUND_COLUMN">' +
                 "".join('<widget name="PANEL_SOUND_ROW%d"><panel name="DICT_SOUND_ROW"/><pos x="0" y="%d"/></widget>'
                         % (r, 22 * (r - 1)) for r in range(1, 13)) + "</panel>")
-    body.append('<panel name="DICT_VOLUME">' + "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="ICON_UP2_B"/>'
-                                                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) +
-                "</panel>")
+    # The volume: eleven squares, the one of the level set lit.
+    body.append('<panel name="DICT_VOLUME">' + label("VOLUME_T", "音量", -44, 2, 16) +
+                "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="VOLUME_B"/>'
+                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) + "</panel>")
     body.append('<panel name="DICT_DATA_SOUND">' + label("COMPOSE", "作曲", 0, 0, 14) + label("NAME", "", 60, 0, 14) +
                 label("USE", "", 0, 22, 14) + "</panel>")
     body.append('<panel name="DICT_SOUND_PAGES">' + label("PAGE_SLASH", "/", 20, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +

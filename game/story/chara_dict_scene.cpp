@@ -7,6 +7,7 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/button.h"
 #include "game/gui/face_object.h"
 #include "game/gui/face_source.h"
 #include "game/gui/graphic_object.h"
@@ -26,6 +27,26 @@ using orvascoEngine::CErrorLog;
 using orvascoEngine::ref_ptr;
 
 namespace {
+
+// A chip whose definition holds a "NAME" shows the character's name plate there; on a chip with
+// a "PLATE" of its own the whole plate answers (the button's picture is the map's small list
+// chip, under the plate).
+void ShowChipName(CPanel& chip, int faceNumber, CSceneContext& ctx)
+{
+    if (auto* name = dynamic_cast<CFaceObject*>(chip.FindChild("NAME")); name && faceNumber >= 0)
+        name->ShowFaceById(faceNumber, ctx, 0, 0);
+    auto* button = dynamic_cast<CButton*>(chip.FindChild("CHIP"));
+    CGuiObject* plate = chip.FindChild("PLATE");
+    int w = 0, h = 0;
+    if (plate)
+        plate->GetDrawnSize(w, h);
+    if (!button || w <= 0 || h <= 0)
+        return;
+    CDrawState at, from;
+    button->GetDrawState(at, false);
+    plate->GetDrawState(from, false);
+    button->SetHitRect({from.x - at.x, from.y - at.y, from.x - at.x + w, from.y - at.y + h});
+}
 
 constexpr const char* kDictWhere = "character dictionary";
 // The level every character is shown at.
@@ -304,6 +325,7 @@ void CCharaDictListPage::BuildList(CSceneContext& ctx)
             button->Reset(ctx);
             if (auto* b = dynamic_cast<CButton*>(button))
                 BindHandler(b, handler, number);
+            ShowChipName(*chipPanel, entry->unit.status.faceNumber, ctx);
         } else {
             delete button;
             CErrorLog::Instance().Out("%s: entry %d has no chip button \"BUTTON_INTER\"", kDictWhere, number);

@@ -185,7 +185,9 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
     bool endingShot = false, noticeShot = false, handoverShot = false, sawEnding = false, sawNotice = false;
     bool markedBefore = true, markedAfter = false;
     bool questionShot = false, savedClear = false, listShot = false;
-    int saveShotAt = -1, leaveAt = -1;
+    int saveShotAt = -1, leaveAt = -1, handoverAt = -1;
+    bool fairyShot = false;
+    std::string confirmAsk;
     std::string endingAsk, overwriteAsk;
     std::vector<std::string> notices;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -280,11 +282,31 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
             }
             break;
         case kHandover:
-            if (auto* handover = test::TopSceneAs<CHandoverScene>(root)) {
-                if (handover->GetState() == CHandoverScene::kQuestion && root.IsFadeIdle()) {
+            // The offer (YES), the clear save just written (its bar), a fairy stage (3), and
+            // the stage's confirmation, each by the middle of what is drawn.
+            if (auto* handover = test::TopSceneAs<CHandoverScene>(root); handover && root.IsFadeIdle() &&
+                                                                         frame > handoverAt + 12) {
+                if (handover->GetState() == CHandoverScene::kQuestion && !handoverShot) {
                     handoverShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover.png"));
+                    p.Click(frame + 1, 210, 400);
+                    handoverAt = frame;
+                } else if (handover->GetState() == CHandoverScene::kFairyChoice && !fairyShot) {
+                    fairyShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover_fairy.png"));
+                    p.Click(frame + 1, 10 + 210 * 0 + 100, 130 + 42 * 1 + 16);  // stage 3
+                    handoverAt = frame;
+                } else if (handover->GetState() == CHandoverScene::kFairyChoice && fairyShot &&
+                           handover->Black() && handover->Black()->IsVisible() && handover->Dialog() &&
+                           handover->Dialog()->GetState() == kDialogWaiting) {
+                    WriteFramePng(p.LastFrame(), FramePath("scene16_handover_confirm.png"));
+                    auto* confirm = dynamic_cast<IPanel*>(handover->Black());
+                    auto* ask = confirm ? dynamic_cast<CTextObject*>(confirm->FindChild("ASK")) : nullptr;
+                    confirmAsk = ask && ask->IsVisible() ? ask->GetLabelText() : std::string();
                     stage = kDone;
                 }
+            } else if (auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+                       list && test::ReadyForPlayer(root, kSceneSaveLoad) && frame > handoverAt + 12) {
+                p.Click(frame + 1, 218, 97);
+                handoverAt = frame;
             }
             break;
         default:
@@ -311,6 +333,8 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
     EXPECT_TRUE(noticeShot);
     EXPECT_TRUE(markedAfter);
     EXPECT_TRUE(handoverShot);
+    EXPECT_TRUE(fairyShot);
+    EXPECT_FALSE(confirmAsk.empty()) << "the stage's confirmation asks its question";
 }
 
 } // namespace
