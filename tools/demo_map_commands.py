@@ -8,6 +8,8 @@ table of them in tests/game/app/map_commands_data_test.cpp follows this file."""
 import math
 
 from demo_common import *  # noqa: F401,F403
+from demo_digits import digit_strip
+from demo_glyphs import centred_ink
 
 def label_ink(words, scale, width, height):
     """The set of (x, y) pixels of words drawn centred in a width x height cell."""
@@ -34,13 +36,13 @@ BUTTON_W, BUTTON_H = 72, 24
 BUTTON_LOOKS = [((52, 60, 84), (200, 180, 120)), ((86, 96, 138), (255, 226, 150)), ((150, 110, 60), (255, 240, 200))]
 # Labels of the ring and panel buttons: picture name, words.
 BUTTON_LABELS = [
-    ("MOVE", "MOVE"), ("ATK", "ATK"), ("CURE", "CURE"), ("PIT", "PIT"), ("SP", "SP"), ("ITEM", "ITEM"),
-    ("SPEC", "SPEC"), ("LOVE", "LOVE"), ("END", "END"),
-    ("PHASEEND", "DONE"), ("VICTORY", "GOAL"), ("SEARCH", "FIND"), ("SYSTEM", "OPTS"), ("SAVE", "SAVE"),
-    ("EXIT", "EXIT"),
-    ("COUNTER", "HIT"), ("AVOID", "DODGE"), ("DEF", "GUARD"), ("DONT_ATK", "NONE"),
-    ("START", "FIGHT"), ("ANIM_ON", "ANIM"), ("ANIM_OFF", "SKIP"), ("WEAPON", "ARMS"), ("CHIP", "ALLY"),
-    ("YES", "YES"), ("NO", "NO"), ("FUND", "BASE"), ("PAGE", "PAGE"), ("CURSOL", ""),
+    ("MOVE", "移動"), ("ATK", "攻撃"), ("CURE", "回復"), ("PIT", "補給"), ("SP", "精神"), ("ITEM", "道具"),
+    ("SPEC", "特殊"), ("LOVE", "信頼"), ("END", "待機"),
+    ("PHASEEND", "終了"), ("VICTORY", "目的"), ("SEARCH", "探す"), ("SYSTEM", "設定"), ("SAVE", "記録"),
+    ("EXIT", "中断"),
+    ("COUNTER", "反撃"), ("AVOID", "回避"), ("DEF", "防御"), ("DONT_ATK", "なし"),
+    ("START", "戦闘開始"), ("ANIM_ON", "演出あり"), ("ANIM_OFF", "演出なし"), ("WEAPON", "武器"), ("CHIP", "仲間"),
+    ("YES", "はい"), ("NO", "いいえ"), ("FUND", "基本"), ("PAGE", "次頁"), ("CURSOL", ""),
 ]
 
 ICON = 40
@@ -97,7 +99,7 @@ def button_sheet(x, y):
     return mix(fill, (10, 10, 16), cy / (BUTTON_H * 2.5)) + (230,)
 
 
-BUTTON_INK = [label_ink(words, 2, BUTTON_W, BUTTON_H) for _, words in BUTTON_LABELS]
+BUTTON_INK = [centred_ink(words, 16 if len(words) < 4 else 14, BUTTON_W, BUTTON_H) for _, words in BUTTON_LABELS]
 
 
 def weapon_icon_sheet(x, y):
@@ -150,18 +152,7 @@ def square_sheet(x, y):
     return fill if fill else (0, 0, 0, 0)
 
 
-def digit_sheet(x, y):
-    i = x // DIGIT_W
-    ch = "0123456789-+"[i]
-    gx, gy = x % DIGIT_W - 1, y - 2
-    if 0 <= gx < 5 and 0 <= gy < 7 and FONT[ch][gy][gx] == "1":
-        return (250, 240, 210, 255)
-    # A dark rim so the digits read over the map.
-    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        nx, ny = gx + dx, gy + dy
-        if 0 <= nx < 5 and 0 <= ny < 7 and FONT[ch][ny][nx] == "1":
-            return (20, 16, 12, 255)
-    return (0, 0, 0, 0)
+digit_sheet = digit_strip(DIGIT_W, DIGIT_H, 5, 7, (250, 240, 210), (20, 16, 12))
 
 
 def bar_sheet(x, y):
@@ -247,6 +238,10 @@ def pictures():
 # Definitions.
 
 TEXT_COLOUR = "#F0E0B0"
+# The captions a player reads for the values named by their children's names.
+CAPTIONS = {"STR": "攻撃", "MGC": "魔力", "HIT": "命中", "AVD": "回避", "DEF": "防御", "SKL": "技量", "MOVE": "移動",
+            "JUMP": "跳躍", "QUICK": "瞬発", "TOUGH": "耐久", "PENALTY": "治療費", "GEKITSUI": "撃破数",
+            "SYOUGAI": "障害", "TURN": "ターン", "JUKUREN": "熟練", "CT": "会心", "TAMA": "弾数", "KI": "気力"}
 
 
 def w(name, child, x=0, y=0):
@@ -335,8 +330,8 @@ def definitions():
                    [w(r, mark(r)) for r in raised], ctrl=True))
 
     def weapon_detail(name, x, y):
-        rows = [("HIT_REVISION", "HIT"), ("CT_REVISION", "CRIT"), ("EN_SPEND", "EN"), ("TAMA_ALL", "AMMO"),
-                ("KIRYOKU_WANT", "MORALE")]
+        rows = [("HIT_REVISION", "命中"), ("CT_REVISION", "会心"), ("EN_SPEND", "EN"), ("TAMA_ALL", "弾数"),
+                ("KIRYOKU_WANT", "気力")]
         widgets = [w("BACK", sym("CMD_PLATE_M_G")), w("WEAPONNAME", txt("", 16), 12, 8),
                    w("ATK", num(), 250, 20), w("HEIGHT", num(), 250, 40),
                    w("CORE_RANGE", sub("CMD_RANGE"), 12, 36), w("ALL_RANGE", sub("CMD_RANGE"), 80, 36),
@@ -356,23 +351,25 @@ def definitions():
     # The forecast panels of the two sides (the effect layer's items 100 and 101).
     d.append(panel("CMD_SIDE_COLOURS", [w("PLAYER", mark("MOVE"), 12, 12), w("ENEMY", mark("ACTION"), 12, 12),
                                         w("NEUTRAL", mark("NATURE"), 12, 12)], ctrl=True))
-    d.append(panel("CMD_HIT_PERCENT", [w("CAPTION", txt("HIT %", 12), 0, 0), w("HIT_PERCENT", num(), 90, 14)]))
-    d.append(panel("CMD_MENTAL", [w("CAPTION", txt("MORALE", 12), 0, 0), w("KI_PREVIEW", num(), 90, 14)]))
+    d.append(panel("CMD_HIT_PERCENT", [w("CAPTION", txt("命中率", 12), 0, 0), w("HIT_PERCENT", num(), 90, 14)]))
+    d.append(panel("CMD_MENTAL", [w("CAPTION", txt("気力", 12), 0, 0), w("KI_PREVIEW", num(), 90, 14)]))
     d.append(panel("CMD_REACTIONS", [w(r, txt(words, 12), 0, 0) for r, words in
-                                      (("COUNTER", "COUNTER"), ("AVOID", "DODGE"), ("DEF", "GUARD"), ("NONE", "-"))],
+                                      (("COUNTER", "反撃"), ("AVOID", "回避"), ("DEF", "防御"), ("NONE", "なし"))],
                    ctrl=True))
-    d.append(panel("CMD_REACTION", [w("CAPTION", txt("REACTS", 12), 0, 0), w("COUNTER_ACTION", sub("CMD_REACTIONS"), 60, 0)]))
+    d.append(panel("CMD_REACTION", [w("CAPTION", txt("反応", 12), 0, 0), w("COUNTER_ACTION", sub("CMD_REACTIONS"), 60, 0)]))
     d.append(panel("CMD_INFORMATION", [w("HIT_PERCENT", sub("CMD_HIT_PERCENT")), w("MENTAL", sub("CMD_MENTAL")),
                                        w("REACTION", sub("CMD_REACTION"))], ctrl=True))
 
+    # A gauge draws its counter above its bar (the numbers' bottom 2 pixels over it), so each
+    # row's bar lies under its numbers. The right panel ends short of the turn ball.
     def forecast(name, x):
         return panel(name, [w("BACK", sym("CMD_PLATE_S_G")), w("CRAN", sub("CMD_SIDE_COLOURS"), 6, 6),
                             w("UNKNOWN", mark("UNKNOWN"), 176, 6),
-                            w("HP_T", txt("HP", 12), 40, 4), w("HP", gauge("CMD_GAGE_HP"), 64, 10),
-                            w("EN_T", txt("EN", 12), 40, 20), w("EN", gauge("CMD_GAGE_EN"), 64, 26),
-                            w("INFORMATION", sub("CMD_INFORMATION"), 40, 38)], x, 16)
+                            w("HP_T", txt("HP", 12), 36, 4), w("HP", gauge("CMD_GAGE_HP"), 64, 18),
+                            w("EN_T", txt("EN", 12), 36, 25), w("EN", gauge("CMD_GAGE_EN"), 64, 39),
+                            w("INFORMATION", sub("CMD_INFORMATION"), 36, 46)], x, 16)
     d.append(forecast("EASY_STATUS2_L", 16))
-    d.append(forecast("EASY_STATUS2_R", 424))
+    d.append(forecast("EASY_STATUS2_R", 352))
 
     # Condition, support and spirit icons (shared by the attack check and the status panel).
     d.append(panel("CMD_JOUTAI", [w("BACK", txt("", 12)), w("ACTION", mark("ACTION"), 12, 12), w("MOVE", mark("MOVE"), 38, 12),
@@ -392,7 +389,7 @@ def definitions():
     def action_side(name):
         return panel(name, [w("BACK", sym("CMD_PLATE_M_G")), w("WEAPON_NAME", txt("", 16), 12, 10),
                             w("MARK_RANGE", sub("CMD_MARK_RANGE"), 250, 10),
-                            w("HIT_T", txt("HIT %", 12), 12, 40), w("HIT", num(), 120, 54),
+                            w("HIT_T", txt("命中率", 12), 12, 40), w("HIT", num(), 120, 54),
                             w("JOUTAI", sub("CMD_JOUTAI"), 130, 36), w("SPIRITS", sub("CMD_SPIRITS"), 12, 64)])
     d.append(action_side("PANEL_ACTION_L"))
     d.append(action_side("PANEL_ACTION_R"))
@@ -401,7 +398,7 @@ def definitions():
     d.append(panel("CMD_DEMO_ONOFF", [w("OFF_BUTTON", btn("ANIM_OFF")), w("ON_BUTTON", btn("ANIM_ON"))], ctrl=True))
     d.append(panel("CMD_BATTLESTART", [w("BATTLESTART", btn("START"), 320, 0), w("DEMO_ONOFF", sub("CMD_DEMO_ONOFF"), 230, 0),
                                        w("ACTION_BUTTON", sub("CMD_ACTION_BUTTONS"), 410, 0),
-                                       w("HEADER_ACTION", txt("REACTION?", 14), 370, -30)]))
+                                       w("HEADER_ACTION", txt("敵の攻撃にどう応じるか", 14), 370, -30)]))
     # Children take their places from the widgets: the player's side on the right.
     d.append(panel("PANEL_BATTLEMAIN", [w("PANEL_ACTION_L", sub("PANEL_ACTION_L"), 24, 250),
                                         w("PANEL_ACTION_R", sub("PANEL_ACTION_R"), 336, 250),
@@ -435,16 +432,16 @@ def definitions():
                                        w("HP_T", txt("HP", 12), 0, 30), w("HP", gauge("CMD_GAGE_HP"), 30, 36),
                                        w("EN_T", txt("EN", 12), 0, 48), w("EN", gauge("CMD_GAGE_EN"), 30, 54),
                                        w("SP_T", txt("SP", 12), 0, 66), w("SP", gauge("CMD_GAGE_SP"), 30, 72),
-                                       w("LV_T", txt("LV", 12), 150, 30), w("LV", num(), 240, 44),
-                                       w("NEXT_T", txt("NEXT", 12), 150, 48), w("NEXT", num(), 240, 62),
-                                       w("KIRYOKU_T", txt("MORALE", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
+                                       w("LV_T", txt("レベル", 12), 150, 30), w("LV", num(), 240, 44),
+                                       w("NEXT_T", txt("次まで", 12), 150, 48), w("NEXT", num(), 240, 62),
+                                       w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
     d.append(panel("CMD_UNIT_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', -40, -20),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
-    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(n, 12), 0, 16 * i) for i, n in
+    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 0, 16 * i) for i, n in
                                           enumerate(("HIT", "DEF", "HP", "EN", "SYOUGAI"))] +
                    [w(n, num(), 110, 16 * i + 12) for i, n in enumerate(("HIT", "DEF", "HP", "EN", "SYOUGAI"))]))
-    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("GROUND", 12), 8, 4),
+    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 8, 4),
                                    w("VALUES", sub("CMD_TERRAIN_VALUES"), 70, 4)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
                                          w("ENGO", sub("CMD_ENGO"), 310, 336), w("SPIRITS", sub("CMD_SPIRITS"), 16, 426),
@@ -452,23 +449,23 @@ def definitions():
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
 
     # The status pages of state 35.
-    d.append(panel("CMD_CHAPTER_NUMBER", [w("CH%d" % n, txt("CHAPTER %d" % n, 14)) for n in range(1, 4)], ctrl=True))
-    d.append(panel("CMD_GAMELEVEL", [w("NORMAL", txt("NORMAL", 12)), w("HARD", txt("HARD", 12))], ctrl=True))
+    d.append(panel("CMD_CHAPTER_NUMBER", [w("CH%d" % n, txt("第%d章" % n, 14)) for n in range(1, 4)], ctrl=True))
+    d.append(panel("CMD_GAMELEVEL", [w("NORMAL", txt("普通", 12)), w("HARD", txt("難しい", 12))], ctrl=True))
     d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0), w("CHAPTER_TITLE", txt("", 14), 110, 0),
                                       w("GAMELEVEL", sub("CMD_GAMELEVEL"), 300, 0), w("TEKI_YOUSEI", mark("ACTION"), 380, 8),
                                       w("TEKI_YOUSEI_NUM", txt("", 12), 396, 0)] +
-                   [w(n + "_T", txt(n.split("_")[0], 12), 120 * i, 22) for i, n in
+                   [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 120 * i, 22) for i, n in
                     enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))] +
                    [w(n, num(), 120 * i + 100, 36) for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))]))
     d.append(panel("CMD_NATURES", [w("N%d" % n, mark("NATURE")) for n in range(8)], ctrl=True))
     d.append(panel("CMD_BATTLE_STATUS", [w("BACK", sym("CMD_PLATE_M_G"))] +
-                   [w(n + "_T", txt(n, 12), 12 + 130 * (i % 2), 10 + 22 * (i // 2)) for i, n in
+                   [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 12 + 130 * (i % 2), 10 + 22 * (i // 2)) for i, n in
                     enumerate(("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI"))] +
                    [w(n, num(), 120 + 130 * (i % 2), 24 + 22 * (i // 2)) for i, n in
                     enumerate(("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI"))] +
                    [w("CHARACTER", sub("CMD_NATURES"), 250, 90), w("GOLD_KINOKO", mark("GOLD"), 220, 90)]))
     d.append(panel("CMD_STATUS_MENU", [w("FUND", btn("FUND")), w("WEAPON", btn("WEAPON"), 0, 32)]))
-    d.append(panel("CMD_BASIC_VALUES", [w(n + "_T", txt(n, 12), 140 * (i % 3), 22 * (i // 3)) for i, n in
+    d.append(panel("CMD_BASIC_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 140 * (i % 3), 22 * (i // 3)) for i, n in
                                         enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))] +
                    [w(n, num(), 140 * (i % 3) + 100, 22 * (i // 3) + 14) for i, n in
                     enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))]))
@@ -506,7 +503,7 @@ def definitions():
                                        w("WEAPONNAME", txt("", 14), 44, 6), w("ATK", num(), 230, 20),
                                        w("CORE_RANGE", sub("CMD_RANGE"), 236, 8), w("ALL_RANGE", sub("CMD_RANGE"), 270, 8),
                                        w("HEIGHT", num(), 290, 34)]))
-    d.append(panel("CMD_WEAPON_DETAIL", [w(n + "_T", txt(n.split("_")[0], 12), 100 * (i % 3), 18 * (i // 3)) for i, n in
+    d.append(panel("CMD_WEAPON_DETAIL", [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 100 * (i % 3), 18 * (i // 3)) for i, n in
                                          enumerate(("HIT", "CT", "TAMA_MAX", "TAMA_NOW", "EN_NOW", "EN_SPEND", "KI_NOW",
                                                     "KI_WANT"))] +
                    [w(n, num(), 100 * (i % 3) + 90, 18 * (i // 3) + 12) for i, n in

@@ -10,6 +10,8 @@ import math
 import os
 
 from demo_common import *  # noqa: F401,F403
+from demo_digits import digit_strip
+from demo_glyphs import word_ink
 
 PANEL_SYMBOLS = "data1/gui/slg_panel_symbol.xml"
 MAP_EFFECT_FILE = "data1/map/effect.xml"
@@ -32,8 +34,35 @@ def word_size(word, scale):
     return (6 * len(word) + 1) * scale + 2, 9 * scale + 2
 
 
-def word_picture(word, scale, colour, outline=(20, 16, 12)):
-    """The word in the pixel font with a dark outline; clear around it."""
+# What a player reads for the words the data names (the names stay as they are).
+SPOKEN = {"HIT": "命中", "MISS": "ミス", "GUARD": "防御", "CRITICAL": "会心の一撃", "ASSIST": "援護攻撃",
+          "COVER": "援護防御", "DECOY": "分身", "COUNTER": "反撃", "BARRIER": "結界", "POWER UP": "能力上昇",
+          "STAGGER": "よろめき", "VICTORY": "勝利", "DEFEAT": "敗北", "ON": "演出あり", "OFF": "演出なし",
+          "RESUME": "再開する", "RETRY": "やり直す", "TITLE": "タイトルへ"}
+
+
+def spoken_picture(words, size, colour, outline=(20, 16, 12)):
+    """Japanese words at a pixel size (tools/demo_glyphs.py) with a dark outline; clear around it."""
+    w, h, glyphs = word_ink(words, size)
+    top = min(y for _, y in glyphs)
+    ink = {(x + 2, y - top + 2) for x, y in glyphs}
+    width, height = w + 4, max(y for _, y in ink) + 3
+
+    def pixel(x, y):
+        if (x, y) in ink:
+            shade = 1.0 - 0.35 * (y / height)
+            return tuple(int(c * shade) for c in colour) + (255,)
+        if any((x + dx, y + dy) in ink for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            return outline + (255,)
+        return (0, 0, 0, 0)
+    return width, height, pixel
+
+
+def word_picture(word, scale, colour, outline=(20, 16, 12), spoken=False):
+    """The word in the pixel font with a dark outline; clear around it. spoken: the Japanese
+    words a player reads for it, where SPOKEN has them."""
+    if spoken and word in SPOKEN:
+        return spoken_picture(SPOKEN[word], 8 * scale + 2, colour, outline)
     width, height = word_size(word, scale)
 
     def ink(x, y):
@@ -61,22 +90,9 @@ def word_picture(word, scale, colour, outline=(20, 16, 12)):
 # (MAP_EFFECT).
 
 DIGIT_SETS = [("WHITE", (250, 250, 240)), ("LOSS", (255, 110, 80)), ("GAIN", (120, 240, 140))]
-# Seven segments of a digit cell; 10 is the minus, 11 the plus.
-SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
-
-
 def digits(colour):
     """Twelve digit cells of 12 x 18: 0-9, minus, plus."""
-    def pixel(x, y):
-        cell, cx, cy = x // 12, x % 12, y
-        on = SEGMENTS[cell]
-        hit = (("a" in on and cy < 2 and 2 <= cx < 10) or ("d" in on and cy >= 16 and 2 <= cx < 10)
-               or ("g" in on and 8 <= cy < 10 and 2 <= cx < 10)
-               or ("f" in on and cx < 2 and cy < 9) or ("b" in on and cx >= 10 and cy < 9)
-               or ("e" in on and cx < 2 and cy >= 9) or ("c" in on and cx >= 10 and cy >= 9)
-               or ("+" in on and 5 <= cx < 7 and 4 <= cy < 14))
-        return colour + (255,) if hit else (0, 0, 0, 0)
-    return pixel
+    return digit_strip(12, 18, 8, 14, colour)
 
 
 def button_sheet(x, y):
@@ -106,7 +122,7 @@ WORDED_BUTTONS = SWITCH_WORDS + [word for _, word in CONTINUE_WORDS]
 
 def worded(sheet, word):
     """A button sheet of 28-pixel rows with the word centred on each row."""
-    w, h, ink = word_picture(word, 2, (250, 240, 210))
+    w, h, ink = word_picture(word, 2, (250, 240, 210), spoken=True)
 
     def pixel(x, y):
         wx, wy = x - (160 - w) // 2, y % 28 - (28 - h) // 2
@@ -290,7 +306,7 @@ def map_effects():
     for _, word, colour in EXCHANGE_WORDS + [(w, w, WORD_COLOUR) for w in COMMAND_WORDS]:
         key = word_key(word, colour)
         if key not in words:
-            w, h, pixel = word_picture(word, 2, colour)
+            w, h, pixel = word_picture(word, 2, colour, spoken=colour != WORD_COLOUR)
             sheet.append((top, w, h, pixel))
             sprites.append('<sprite name="FX_W_%s"><plane name="FX_WORDS"/><rect left="0" top="%d" right="%d" '
                            'bottom="%d"/></sprite>' % (key, top, w, top + h))
@@ -308,7 +324,7 @@ def map_effects():
     planes.append('<plane name="FX_WORDS" src="data1/map/effect_words.oxa"/>')
     sizes = {}
     for name, word, colour in BANNERS:
-        w, h, pixel = word_picture(word, 6, colour)
+        w, h, pixel = word_picture(word, 6, colour, spoken=True)
         add_picture(name, w, h, pixel)
         sizes[name] = (w, h)
     size, pixel = ring((255, 230, 150), 30, 8)
@@ -509,7 +525,8 @@ def panels():
                 '</widget><widget name="ENEMY"><panel name="DEMOOFF_ENEMY"/><pos x="10" y="380"/></widget></panel>')
     # The turn display's ball, centred on the display: the side's colour and the turn (one or
     # two digits).
-    body.append('<panel name="TURN_NUMBERS">' + num("TURN1", -6, -9) + num("TURN2", -12, -9) + "</panel>")
+    # A number's position is its right and bottom edge: one digit or two centred on the ball.
+    body.append('<panel name="TURN_NUMBERS">' + num("TURN1", 6, 9) + num("TURN2", 12, 9) + "</panel>")
     # It sits in the top right corner and slides up out of the screen (to minus its own y).
     body.append('<panel name="TURNBALL"><pos x="596" y="44"/><widget name="COLOR"><button symbol="SLG_BALL_B"/><pos x="-28" y="-28"/></widget>'
                 '<widget name="TURN"><panel name="TURN_NUMBERS"/></widget></panel>')
@@ -536,7 +553,7 @@ def condition_view():
                     "".join(label("LINE%d" % i, words, 0, 22 * i, 16) for i, words in enumerate(lines)) + "</panel>")
         body.append('<panel name="COND_%s" type="CTRL"><widget name="PAGE0"><panel name="COND_%s_0"/></widget></panel>'
                     % (name, name))
-    body.append('<panel name="COND_TITLE">' + label("CHAPTER_T", "第", 0, 0, 20) + num("CAPTER", 26, 2) +
+    body.append('<panel name="COND_TITLE">' + label("CHAPTER_T", "第", 0, 0, 20) + num("CAPTER", 44, 21) +
                 label("CHAPTER2_T", "章", 54, 0, 20) +
                 '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
                 "</panel>")

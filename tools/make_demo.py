@@ -26,6 +26,7 @@ SECTIONS += [demo_map_commands, demo_map_panels, demo_map_spirits]
 import demo_intermission_upgrades  # noqa: E402
 SECTIONS += [demo_intermission_upgrades]
 import demo_battle_backs  # noqa: E402
+import demo_digits  # noqa: E402
 SECTIONS += [demo_battle_backs]
 import demo_story  # noqa: E402
 SECTIONS += [demo_story]
@@ -753,25 +754,6 @@ CUT_IN_WORDS_RIGHT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDV
                       "IRONSKIN", "DEEPGUARD", "HEARTFIRE", "MENDLIGHT", "SPIRITSHELL", "TRUEAIM", "FEINT"]
 NAMED_CUT_INS = ["ENGO_DEF", "ENGO_ATK", "COUNTER"]
 
-# Seven segments of a digit cell (a top, b upper right, c lower right, d bottom, e lower left,
-# f upper left, g middle); 10 is the minus, 11 the plus. (The intermission's digits have a table
-# of their own further down, so this one has a name of its own.)
-DEMO_SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg", "g", "g+"]
-
-
-def digit_strip(x, y):
-    cell, cx, cy = x // 16, x % 16, y
-    if cell >= len(DEMO_SEGMENTS):
-        return (0, 0, 0)
-    on = DEMO_SEGMENTS[cell]
-    hit = (("a" in on and cy < 3 and 3 <= cx < 13) or ("d" in on and cy >= 21 and 3 <= cx < 13)
-           or ("g" in on and 10 <= cy < 13 and 3 <= cx < 13)
-           or ("f" in on and cx < 3 and cy < 12) or ("b" in on and cx >= 13 and cy < 12)
-           or ("e" in on and cx < 3 and cy >= 12) or ("c" in on and cx >= 13 and cy >= 12)
-           or ("+" in on and 7 <= cx < 10 and 5 <= cy < 19))
-    return (255, 230, 120) if hit else (0, 0, 0)
-
-
 def cut_in_bar(x, y):
     edge = y < 2 or y > 29
     return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
@@ -779,7 +761,7 @@ def cut_in_bar(x, y):
 
 def battle_animation():
     # The digits and the body are drawn over the background: clear where they are black.
-    planes = [("DIGITS", "digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
+    planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
               ("BODY", "body.oxa"), ("SPEAR", "spear.bmp")]
 
@@ -788,7 +770,9 @@ def battle_animation():
             colour = pixel(x, y)
             return colour + ((0,) if colour == (0, 0, 0) else (255,))
         return rgba
-    oxa("data1/demo/digits.oxa", 16 * 12, 24, keyed(digit_strip))
+    # The damage's digits, and smaller ones for the gauges' counters.
+    oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
+    oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
     bmp24("data1/demo/cutin.bmp", 200, 32, cut_in_bar)
     bmp24("data1/demo/curtain.bmp", 640, 480, lambda x, y: mix((10, 10, 30), (40, 20, 60), y / 480.0))
     bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
@@ -804,6 +788,8 @@ def battle_animation():
         return '<rect left="%d" top="%d" right="%d" bottom="%d"/>' % (l, t, r, b)
     sprites = ['<sprite name="D%d"><plane name="DIGITS"/>%s</sprite>' % (i, rect(16 * i, 0, 16 * i + 16, 24))
                for i in range(12)]
+    sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
+                for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
              "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8)}
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
@@ -828,16 +814,22 @@ def battle_animation():
     digits = "".join('<sprite name="D%d"/>' % i for i in range(12))
     text("data1/demo/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + graphics +
          ['<num name="LR_N">%s</num>' % digits,
+          '<num name="GAUGE_N">%s</num>' % "".join('<sprite name="G%d"/>' % i for i in range(12)),
           clip("CURTAIN_R", "CURTAIN_BODY_G", 12, 640, -640),
           clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
 
+    # A gauge's bar at its position, its counter left of the bar (a number's position is its
+    # right and bottom edge), a row's caption at the plate's left edge.
     panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
-             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="70" y="12"/></widget>'
-             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="70" y="44"/></widget></panel>')
+             '<widget name="HP_T"><text size="14" color="#FFF4D8">HP</text><pos x="6" y="13"/></widget>'
+             '<widget name="HP"><gage name="BAR_GAGE"/><pos x="76" y="16"/></widget>'
+             '<widget name="EN_T"><text size="14" color="#FFF4D8">EN</text><pos x="6" y="37"/></widget>'
+             '<widget name="EN"><gage name="BAR_GAGE"/><pos x="76" y="40"/></widget></panel>')
     text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
-                                '<remain name="BAR_NUM"><current_num_n name="LR_N"/><current_num_e name="LR_N"/>'
+                                '<remain name="BAR_NUM"><current_num_n name="GAUGE_N"/><current_num_e name="GAUGE_N"/>'
                                 '</remain>',
-                                '<gage name="BAR_GAGE"><current_gage name="BAR_G"/><remain name="BAR_NUM"/></gage>',
+                                '<gage name="BAR_GAGE"><current_gage name="BAR_G"/><remain name="BAR_NUM" x="-8" y="12"/>'
+                                '</gage>',
                                 panel % ("EASY_STATUS2_L", 16), panel % ("EASY_STATUS2_R", 424),
                                 '<panel name="WINDOW"><pos x="40" y="370"/>'
                                 '<widget name="BACK"><symbol name="WINDOW_G"/></widget>'

@@ -73,6 +73,8 @@ void CTooltipArea::RunPointer(CSceneContext& ctx)
     int x = 0, y = 0;
     input->GetPointerPos(&x, &y);
     int button = input->GetButton(kButtonDecide);
+    if (IDrawWatch* watch = GetDrawWatch())
+        watch->OnPointerArea(*this);
     bool hover = input->IsCursorVisible() && !input->IsLocked() && HitTest(x, y);
     StepPointer(ctx, hover, button);
 }
@@ -85,6 +87,8 @@ void CTooltipArea::RunKeepPointer(CSceneContext& ctx)
     int x = 0, y = 0;
     input->GetPointerPos(&x, &y);
     int button = input->GetButton(kButtonDecide);
+    if (IDrawWatch* watch = GetDrawWatch())
+        watch->OnPointerArea(*this);
     bool hover = HitTest(x, y);
     // A kept button is released by a release over it; the other states step as usual.
     if (!StepPointer(ctx, hover, button) && GetState() == kButtonKept && hover && button == kButtonReleased)
@@ -278,7 +282,7 @@ void CSpriteButton::Draw(CSceneContext& ctx)
     GetDrawState(p, true);
     const CSpriteValue& sprite = m_sprites[SpriteOfState(GetState())];
     DrawPlane(ctx.destination, sprite.plane.get(), p.x - sprite.offset.x, p.y - sprite.offset.y, p.alpha, nullptr,
-              &sprite.rect);
+              &sprite.rect, this);
 }
 
 int CKeepSpriteButton::SpriteOfState(int state) const

@@ -1,5 +1,7 @@
 #include "game/gui/draw_plane.h"
 
+#include <atomic>
+
 #include "engine/draw/blit_types.h"
 #include "engine/draw/surface_type.h"
 
@@ -13,11 +15,21 @@ bool HasAlphaCells(IPlaneSurface* plane)
     return type >= 10 && type <= 13;
 }
 
+namespace {
+std::atomic<IDrawWatch*> g_drawWatch{nullptr};
+}
+
+IDrawWatch* SetDrawWatch(IDrawWatch* watch) { return g_drawWatch.exchange(watch); }
+
+IDrawWatch* GetDrawWatch() { return g_drawWatch.load(std::memory_order_relaxed); }
+
 void DrawPlane(IPlaneSurface* destination, IPlaneSurface* source, int x, int y, int alpha, const Size* size,
-               const Rect* rect)
+               const Rect* rect, const CGuiObject* who)
 {
     if (!destination || !IsDrawable(source))
         return;
+    if (IDrawWatch* watch = GetDrawWatch())
+        watch->OnDraw(who, destination, source, x, y, alpha, size, rect);
     Point at{x, y};
     BlitParams params;
     params.dstPoint = &at;

@@ -9,10 +9,32 @@
 
 namespace VDR {
 
+class CGuiObject;
+class CTooltipArea;
+
+// Told of every widget blit and every pointer area that runs while it is installed: the layout
+// checks of the headless plays read a frame's draws through it. One at a time, on the thread
+// that draws.
+class IDrawWatch {
+public:
+    virtual ~IDrawWatch() = default;
+    // who drew (null when unknown); the arguments are DrawPlane's.
+    virtual void OnDraw(const CGuiObject* who, orvascoEngine::IPlaneSurface* destination,
+                        orvascoEngine::IPlaneSurface* source, int x, int y, int alpha, const orvascoEngine::Size* size,
+                        const orvascoEngine::Rect* rect) = 0;
+    // An area whose pointer states ran in the update pass.
+    virtual void OnPointerArea(const CTooltipArea& area) = 0;
+};
+
+// Installs watch (null removes it); returns the one it replaces.
+IDrawWatch* SetDrawWatch(IDrawWatch* watch);
+IDrawWatch* GetDrawWatch();
+
 // Draws nothing without a destination or a source. size null: the rectangle's own size (a
-// different size stretches); rect null: the whole source.
+// different size stretches); rect null: the whole source. who: the object drawing, for the watch.
 void DrawPlane(orvascoEngine::IPlaneSurface* destination, orvascoEngine::IPlaneSurface* source, int x, int y,
-               int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect);
+               int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect,
+               const CGuiObject* who = nullptr);
 
 // A plane that can be drawn from: present and not the null plane.
 inline bool IsDrawable(orvascoEngine::IPlaneSurface* plane) { return plane && plane->GetPlaneKind() != 0; }

@@ -29,7 +29,7 @@ void CGraphicObject::Draw(CSceneContext& ctx)
     CDrawState p;
     GetDrawState(p, true);
     const CSpriteValue& s = m_sprite;
-    DrawPlane(ctx.destination, s.plane.get(), p.x - s.offset.x, p.y - s.offset.y, p.alpha, nullptr, &s.rect);
+    DrawPlane(ctx.destination, s.plane.get(), p.x - s.offset.x, p.y - s.offset.y, p.alpha, nullptr, &s.rect, this);
 }
 
 void CGraphicObject::GetSize(int& w, int& h) const
@@ -47,7 +47,7 @@ void CSizeGraphic::Draw(CSceneContext& ctx)
     if (size.width <= 0 || size.height <= 0)
         return;
     DrawPlane(ctx.destination, s.plane.get(), p.x - ScaleRound(s.offset.x, p.width),
-              p.y - ScaleRound(s.offset.y, p.height), p.alpha, &size, &s.rect);
+              p.y - ScaleRound(s.offset.y, p.height), p.alpha, &size, &s.rect, this);
 }
 
 void CSizeGraphic::GetDrawnSize(int& w, int& h) const

@@ -40,13 +40,13 @@ void CNumberObject::Draw(CSceneContext& ctx)
     do {
         const CSpriteValue& s = m_sprites[m % 10];
         m /= 10;
-        DrawPlane(ctx.destination, s.plane.get(), pen - s.Width(), p.y - s.Height(), p.alpha, nullptr, &s.rect);
+        DrawPlane(ctx.destination, s.plane.get(), pen - s.Width(), p.y - s.Height(), p.alpha, nullptr, &s.rect, this);
         pen = pen - s.Width() + s.offset.x;
     } while (m != 0);
     const CSpriteValue* sign = v < 0 ? &m_sprites[kNumberMinus] : (m_showPlus ? &m_sprites[kNumberPlus] : nullptr);
     if (sign)
         DrawPlane(ctx.destination, sign->plane.get(), pen - sign->Width(), p.y - sign->Height(), p.alpha, nullptr,
-                  &sign->rect);
+                  &sign->rect, this);
 }
 
 void CNumberObject::GetSize(int& w, int& h) const

@@ -1,5 +1,6 @@
 #include "game/gui/panel.h"
 
+#include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -97,6 +98,37 @@ void COwnedList::Clear()
     objects.swap(m_objects);
     for (CGuiObject* obj : objects)
         delete obj;
+}
+
+void PlaceOnScreen(CGuiObject& obj, const IPanel& panel, int x, int y, int width, int height)
+{
+    obj.SetX(x);
+    obj.SetY(y);
+    CGuiObject* back = panel.FindChild("BACK");
+    int w = 0, h = 0;
+    if (back)
+        back->GetDrawnSize(w, h);
+    if (w <= 0 || h <= 0)
+        return;
+    // The picture's left and top edges counted from obj's position.
+    CDrawState own, held;
+    back->GetDrawState(own, false);
+    int left = own.x, top = own.y;
+    if (auto* graphic = dynamic_cast<CGraphicObject*>(back)) {
+        left -= graphic->GetSprite().offset.x;
+        top -= graphic->GetSprite().offset.y;
+    }
+    if (&panel != &obj && panel.GetDrawState(held, false)) {
+        left += held.x;
+        top += held.y;
+    }
+    auto keep = [](int at, int edge, int size, int screen) {
+        if (at + edge + size > screen)
+            at = screen - edge - size;
+        return at + edge < 0 ? -edge : at;
+    };
+    obj.SetX(keep(x, left, w, width));
+    obj.SetY(keep(y, top, h, height));
 }
 
 } // namespace VDR

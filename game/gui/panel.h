@@ -25,6 +25,8 @@ public:
 
     // The name's key, or -1.
     int FindChildKey(const std::string& name) const { return m_names.Find(name); }
+    // The names given to children, with their keys.
+    const orvascoEngine::CNameTable& ChildNames() const { return m_names; }
     // Gives a new name the next key (0, 1, 2 ... in order of first registration).
     void RegisterChildName(const std::string& name);
 
@@ -70,6 +72,12 @@ public:
 protected:
     CPanelChildList m_children;
 };
+
+// Moves obj to (x, y), or as little from there as keeps the picture "BACK" of panel (drawn at
+// obj's position plus the panel's and its own) on a screen of width x height; a picture larger
+// than the screen keeps its left or top edge on it. Just (x, y) without a "BACK". panel is obj
+// itself or held by it.
+void PlaceOnScreen(CGuiObject& obj, const IPanel& panel, int x, int y, int width = 640, int height = 480);
 
 // A list that owns its objects: Clear and the destructor delete them in list order.
 class COwnedList {

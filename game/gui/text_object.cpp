@@ -32,7 +32,7 @@ void CTextObject::Draw(CSceneContext& ctx)
         return;
     CDrawState p;
     GetDrawState(p, true);
-    DrawPlane(ctx.destination, &m_plane, p.x - m_anchorOffset, p.y, p.alpha, nullptr, nullptr);
+    DrawPlane(ctx.destination, &m_plane, p.x - m_anchorOffset, p.y, p.alpha, nullptr, nullptr, this);
 }
 
 void CTextObject::GetTextSize(int& w, int& h) { m_plane.GetRenderer().GetExtent(&w, &h); }
@@ -111,7 +111,7 @@ void CSizedText::Draw(CSceneContext& ctx)
     Size size{ScaleRound(m_width, p.width), ScaleRound(m_height, p.height)};
     if (size.width <= 0 || size.height <= 0)
         return;
-    DrawPlane(ctx.destination, &Plane(), p.x - ScaleRound(GetAnchorOffset(), p.width), p.y, p.alpha, &size, nullptr);
+    DrawPlane(ctx.destination, &Plane(), p.x - ScaleRound(GetAnchorOffset(), p.width), p.y, p.alpha, &size, nullptr, this);
 }
 
 } // namespace VDR

@@ -165,13 +165,17 @@ void CConditionViewState::Reset(CSceneContext& ctx)
     if (!store && world && world->services)
         store = world->services->ProgressStore();
     CScenarioTable* scenarios = world ? world->databases.scenarios : nullptr;
-    if (!store || !scenarios)
+    // The chapter being played is the runner's entry: the summary's chapter already names the
+    // one to come once the map step has begun (a save made after the map shows that one).
+    const CScenarioEntry* entry = world ? world->sharedEntry.get() : nullptr;
+    if (!entry && store && scenarios)
+        entry = scenarios->Find(store->Summary().ints[CProgressSummary::kScenario]);
+    if (!entry)
         return;
-    const int chapter = store->Summary().ints[CProgressSummary::kScenario];
     if (auto* number = dynamic_cast<CNumberBase*>(m_panel->FindByPath("TITLE/CAPTER")))
-        number->SetValue(scenarios->GetNumberField(chapter));
+        number->SetValue(entry->chapter);
     if (auto* title = dynamic_cast<CTextObject*>(m_panel->FindByPath("TITLE/STORYTITLE"))) {
-        title->SetLabelText(scenarios->GetTitle(chapter));
+        title->SetLabelText(entry->title);
         title->Renderer().SetWeight(700);
         title->RenderOpaque();
     }

@@ -53,8 +53,8 @@ void CSlgSaveLoadState::OnInit(CSceneContext& ctx)
     int x = 0, y = 0;
     if (ctx.input)
         ctx.input->GetPointerPos(&x, &y);
-    m_panel->SetX(x - kPointerOffsetX);
-    m_panel->SetY(y);
+    // Where the pointer chose SAVE, but whole on the screen.
+    PlaceOnScreen(*m_panel, *m_panel, x - kPointerOffsetX, y);
 }
 
 void CSlgSaveLoadState::Update(CSceneContext& ctx)

@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/gui/game_input.h"
+#include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/map/world.h"
 
@@ -30,8 +31,13 @@ void CSystemMenuState::OnInit(CSceneContext& ctx)
     int x = 0, y = 0;
     if (ctx.input)
         ctx.input->GetPointerPos(&x, &y);
-    m_menu->SetX(x);
-    m_menu->SetY(y);
+    // Where the pointer opened it, but whole on the screen.
+    if (m_menu->Panel())
+        PlaceOnScreen(*m_menu, *m_menu->Panel(), x, y);
+    else {
+        m_menu->SetX(x);
+        m_menu->SetY(y);
+    }
     m_menu->Reset(ctx);
 }
 

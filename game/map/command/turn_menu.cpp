@@ -1,5 +1,7 @@
 #include "game/map/command/turn_menu.h"
 
+#include <algorithm>
+
 #include "engine/core/error_log.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
@@ -98,8 +100,10 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     }
     if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
         cell->overlay->SetState(0);
-    m_ring->SetX(world->focusX);
-    m_ring->SetY(world->focusY);
+    // Around the focus, moved in as far as keeps every item on the screen.
+    const int reach = m_ring->GetRadius() + kItemReach;
+    m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
+    m_ring->SetY(std::clamp(world->focusY, reach, kScreenHeight - reach));
     m_ring->HideAll();
     for (int value = 0; value < static_cast<int>(ItemNames().size()); ++value) {
         const int target = StateOfItem(value);

@@ -17,6 +17,11 @@ class CSlgWorld;
 
 class CTurnMenu : public CStateBase {
 public:
+    // How far an item's button reaches out past the ring's radius (the sample game's ring
+    // buttons are 72 x 24, centred on their places).
+    static constexpr int kItemReach = 40;
+    static constexpr int kScreenWidth = 640, kScreenHeight = 480;
+
     // Menu states beyond the ring protocol's.
     enum : int {
         kOpen = 0,

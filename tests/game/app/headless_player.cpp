@@ -19,6 +19,7 @@
 
 #include <vector>
 #include "platform/window_system.h"
+#include "tests/game/app/screen_layout.h"
 
 namespace VDR {
 
@@ -96,6 +97,8 @@ void CHeadlessPlayer::Apply(int frame)
 void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 {
     m_framesRun = frame + 1;
+    if (m_layout)
+        m_layout->SetRoot(root);
     if (mixSound) {
         if (platform::ManualAudioOutput* output = platform::ManualAudioOutput::Active()) {
             constexpr int kFrameSamples = platform::kAudioRate / 60;
@@ -115,6 +118,8 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
         m_stopAsked = true;
         root.Close();
     }
+    if (m_layout)
+        m_layout->FrameEnded();
     Apply(frame + 1);
 }
 
@@ -160,8 +165,13 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     const bool ogg = std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe", noExe).parent_path() / kOggModule);
     if (ogg)
         orvascoEngine::CObjectCreater::GetInstance()->LoadPlugIn(kOggModule);
+    if (const char* report = std::getenv("VDR_SCREEN_LAYOUT"); report && *report) {
+        m_layout = std::make_unique<test::CScreenLayoutWatch>();
+        m_layout->reportFile = report;
+    }
     orvascoEngine::RunAppThread(new CHeadlessApp(this));
     orvascoEngine::CThreadRegistry::GetInstance()->WaitAll();
+    m_layout.reset();
     if (ogg)
         orvascoEngine::CObjectCreater::GetInstance()->ReleasePlugIn(kOggModule);
     platform::SetAudioBackend(audio);
@@ -175,6 +185,8 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
 
 bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::string& path)
 {
+    if (test::CScreenLayoutWatch* layout = test::CScreenLayoutWatch::Active())
+        layout->CheckPicture(path);
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.bytes.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4)
         return false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace VDR {
 
 class CGameMain;
+namespace test {
+class CScreenLayoutWatch;
+}
 
 class CHeadlessPlayer {
 public:
@@ -86,6 +90,8 @@ private:
     bool m_ownsRunFolder = false;
     int m_framesRun = 0;
     bool m_stopAsked = false;
+    // The layout check of the pictures written during the run (with VDR_SCREEN_LAYOUT set).
+    std::unique_ptr<test::CScreenLayoutWatch> m_layout;
 };
 
 // Writes a presented frame (32-bit XRGB rows) as an RGB PNG file; false when it cannot.

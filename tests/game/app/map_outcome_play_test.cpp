@@ -14,8 +14,11 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
 #include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
 #include "game/gui/button.h"
+#include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/gui/text_object.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/condition_states.h"
 #include "game/map/command/world_vars.h"
@@ -257,7 +260,8 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     ToPlayerPhase opening;
     bool sawAnnounce = false, sawView = false, sawClip = false;
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
-    int waited = 0;
+    int waited = 0, chapterShown = -1;
+    std::string titleShown, titleOfMap;
     const std::string picture = testing::TempDir() + "vdr_map_conditions.png";
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
@@ -293,6 +297,16 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
                 ++waited == 10) {
                 auto* view = dynamic_cast<CConditionViewState*>(TopState(*world));
                 sawView = view && view->Panel() && view->Panel()->IsVisible();
+                if (auto* number = view && view->Panel() ? dynamic_cast<CNumberBase*>(
+                                                               view->Panel()->FindByPath("TITLE/CAPTER"))
+                                                         : nullptr)
+                    chapterShown = number->GetValue();
+                if (auto* title = view && view->Panel() ? dynamic_cast<CTextObject*>(
+                                                              view->Panel()->FindByPath("TITLE/STORYTITLE"))
+                                                        : nullptr)
+                    titleShown = title->GetLabelText();
+                if (world && world->sharedEntry)
+                    titleOfMap = world->sharedEntry->title;
                 p.SaveFrame(frame + 1, picture);
                 p.Click(frame + 3, 320, 240);
                 stage = kBackInPhase;
@@ -346,6 +360,10 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
     EXPECT_TRUE(sawAnnounce);
     EXPECT_TRUE(sawView);
+    // The view names the chapter being played, not the one the story goes on to.
+    EXPECT_EQ(chapterShown, 1);
+    EXPECT_FALSE(titleOfMap.empty());
+    EXPECT_EQ(titleShown, titleOfMap);
     EXPECT_TRUE(sawClip) << "the clear clip played";
     EXPECT_GE(turn, 1);
     EXPECT_EQ(turnsAfter, turnsBefore + turn) << "the map's turns were committed";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_context.h"
@@ -361,6 +362,55 @@ TEST(CtrlPanel, PagesByNameAndNumber)
     panel.Reset(ctx);
     EXPECT_EQ(log, (Log{"first reset", "second reset"}));
     log.clear();
+}
+
+// A panel opened where the pointer is keeps its picture "BACK" on the screen: it moves as little
+// as it must, and a panel held by a wrapper moves the wrapper.
+TEST(PlaceOnScreenTest, KeepsTheBackPictureOnTheScreen)
+{
+    struct Case {
+        int x, y;
+        int wantX, wantY;
+    };
+    // BACK: 300 x 90 at (-20, -10) in the panel.
+    const Case cases[] = {
+        {100, 100, 100, 100},  // room all round: where asked
+        {500, 100, 360, 100},  // off the right edge: its right edge on the screen's
+        {100, 450, 100, 400},  // off the bottom
+        {5, 2, 20, 10},        // off the left and the top
+        {630, 470, 360, 400},  // the corner
+    };
+    for (const Case& c : cases) {
+        CPanel panel;
+        auto* back = new CGraphicObject;
+        back->Sprite().rect = {0, 0, 300, 90};
+        back->SetX(-20);
+        back->SetY(-10);
+        panel.AddChild(back, "BACK");
+        PlaceOnScreen(panel, panel, c.x, c.y);
+        CDrawState at;
+        panel.GetDrawState(at, false);
+        EXPECT_EQ(at.x, c.wantX) << "asked " << c.x << ", " << c.y;
+        EXPECT_EQ(at.y, c.wantY) << "asked " << c.x << ", " << c.y;
+    }
+    // Held at (10, 0) by a wrapper that is moved.
+    CDrawObject wrapper;
+    CPanel held;
+    held.SetX(10);
+    auto* back = new CGraphicObject;
+    back->Sprite().rect = {0, 0, 200, 60};
+    held.AddChild(back, "BACK");
+    PlaceOnScreen(wrapper, held, 600, 100);
+    CDrawState at;
+    wrapper.GetDrawState(at, false);
+    EXPECT_EQ(at.x, 430);
+    EXPECT_EQ(at.y, 100);
+    // Without a picture "BACK" the object goes where asked.
+    CPanel bare;
+    PlaceOnScreen(bare, bare, 700, 500);
+    bare.GetDrawState(at, false);
+    EXPECT_EQ(at.x, 700);
+    EXPECT_EQ(at.y, 500);
 }
 
 } // namespace

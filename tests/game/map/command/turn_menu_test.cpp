@@ -100,6 +100,33 @@ TEST_F(TurnMenuTest, TheRingOffersItsHelpWhenItsOpeningEnds)
     EXPECT_TRUE(services.store.TestFlag("SLG_TURN_MENU", 1));
 }
 
+// Opened at a cell by the screen's corner, the ring moves in so that its items (a button's
+// reach from the ring) stay on the screen; in the open it stays on the cell.
+TEST_F(TurnMenuTest, OpenedInACornerTheRingMovesInUntilItsItemsAreOnTheScreen)
+{
+    Units(1, 0);
+    world.focusX = 630;
+    world.focusY = 470;
+    Open();
+    CDrawState at;
+    menu->Ring()->GetDrawState(at, false);
+    const int reach = menu->Ring()->GetRadius() + CTurnMenu::kItemReach;
+    EXPECT_EQ(at.x, 640 - reach);
+    EXPECT_EQ(at.y, 480 - reach);
+}
+
+TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
+{
+    Units(1, 0);
+    world.focusX = 300;
+    world.focusY = 200;
+    Open();
+    CDrawState at;
+    menu->Ring()->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 200);
+}
+
 TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
 {
     Units(0, 2);

@@ -1,0 +1,399 @@
+#include "tests/game/app/screen_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <typeinfo>
+
+#include <unistd.h>
+
+#include "engine/draw/planes/plane_surface.h"
+#include "engine/draw/surface_info.h"
+#include "game/app/game_main.h"
+#include "game/app/scene_stack.h"
+#include "game/gui/button.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "game/map/slg_scene.h"
+#include "game/map/state_stack.h"
+#include "platform/text_encoding.h"
+
+namespace VDR::test {
+
+using orvascoEngine::IPlaneSurface;
+using orvascoEngine::Rect;
+using orvascoEngine::Size;
+
+namespace {
+
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+// How far a text keeps inside the edge of the plate it is written on (plates draw their rims there).
+constexpr int kRim = 2;
+CScreenLayoutWatch* g_active = nullptr;
+
+LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool Inside(const LayoutBox& inner, const LayoutBox& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string BoxText(const LayoutBox& b)
+{
+    return "[" + std::to_string(b.left) + "," + std::to_string(b.top) + " - " + std::to_string(b.right) + "," +
+           std::to_string(b.bottom) + "]";
+}
+
+const CGuiObject* Parent(const CGuiObject* object) { return object ? object->GetParent().get() : nullptr; }
+
+// The panel or button that holds an object (never the object itself).
+const CGuiObject* Holder(const CGuiObject* object)
+{
+    for (const CGuiObject* up = Parent(object); up; up = Parent(up))
+        if (dynamic_cast<const IPanel*>(up) || dynamic_cast<const CButton*>(up))
+            return up;
+    return nullptr;
+}
+
+// The button whose picture an object is part of (the object itself when it is one).
+const CButton* ButtonOf(const CGuiObject* object)
+{
+    for (const CGuiObject* up = object; up; up = Parent(up))
+        if (auto* button = dynamic_cast<const CButton*>(up))
+            return button;
+    return nullptr;
+}
+
+// Texts and numbers: what a player reads. A number is one reading, whatever sets of digits
+// hold it.
+bool IsReading(const CGuiObject* object)
+{
+    return dynamic_cast<const CTextObject*>(object) || dynamic_cast<const CNumberObject*>(object);
+}
+
+std::string TypeName(const CGuiObject* object)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status),
+                                                std::free);
+    std::string text = status == 0 && name ? name.get() : typeid(*object).name();
+    if (text.rfind("VDR::", 0) == 0)
+        text.erase(0, 5);
+    return text;
+}
+
+// The object's name among its panel's children, when it has one.
+std::string NameInPanel(const CGuiObject* object)
+{
+    for (const CGuiObject* up = Parent(object); up; up = Parent(up))
+        if (auto* panel = dynamic_cast<const IPanel*>(up)) {
+            for (const auto& [name, key] : panel->ChildNames().Entries())
+                if (panel->FindChildByKey(key) == object)
+                    return name;
+            return "";
+        }
+    return "";
+}
+
+} // namespace
+
+std::string DescribeObject(const CGuiObject* object)
+{
+    if (!object)
+        return "(unknown)";
+    std::string path;
+    for (const CGuiObject* at = object; at; at = Parent(at)) {
+        const std::string name = NameInPanel(at);
+        if (!name.empty())
+            path = path.empty() ? name : name + "/" + path;
+    }
+    std::string text = TypeName(object);
+    if (!path.empty())
+        text += " " + path;
+    if (auto* label = dynamic_cast<const CTextObject*>(object))
+        text += " \"" + platform::Cp932ToUtf8(const_cast<CTextObject*>(label)->GetLabelText()) + "\"";
+    else if (auto* number = dynamic_cast<const CNumberObject*>(object))
+        text += " " + std::to_string(number->GetValue());
+    return text;
+}
+
+CScreenLayoutWatch::CScreenLayoutWatch()
+{
+    m_previous = SetDrawWatch(this);
+    g_active = this;
+}
+
+CScreenLayoutWatch::~CScreenLayoutWatch()
+{
+    SetDrawWatch(m_previous);
+    if (g_active == this)
+        g_active = nullptr;
+}
+
+CScreenLayoutWatch* CScreenLayoutWatch::Active() { return g_active; }
+
+void CScreenLayoutWatch::StartFrameIfDue()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    m_blits.clear();
+    m_areas.clear();
+}
+
+void CScreenLayoutWatch::OnDraw(const CGuiObject* who, IPlaneSurface* destination, IPlaneSurface* source, int x, int y,
+                                int alpha, const Size* size, const Rect* rect)
+{
+    StartFrameIfDue();
+    Blit blit{who, destination, source, x, y, alpha, size != nullptr, size ? *size : Size{}, rect != nullptr,
+              rect ? *rect : Rect{}};
+    m_blits.push_back(blit);
+}
+
+void CScreenLayoutWatch::OnPointerArea(const CTooltipArea& area)
+{
+    StartFrameIfDue();
+    CDrawState at;
+    area.GetDrawState(at, true);
+    const Rect& hit = area.GetHitRect();
+    m_areas.push_back({&area, {at.x + hit.left, at.y + hit.top, at.x + hit.right, at.y + hit.bottom}});
+}
+
+std::string CScreenLayoutWatch::SceneName() const
+{
+    if (!m_root || !m_root->GetSceneControl())
+        return "no scene";
+    std::string name = "scene " + std::to_string(m_root->GetSceneControl()->TopSceneId());
+    if (auto* map = dynamic_cast<CSlgScene*>(m_root->GetSceneControl()->TopScene().get()))
+        if (map->StateStack())
+            name += " (map state " + std::to_string(map->StateStack()->TopSceneId()) + ")";
+    return name;
+}
+
+// The blit made again on a plane of the destination's kind, twice over two fill colours: every
+// pixel that differs from its fill in either is ink.
+LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
+{
+    int w = 0, h = 0;
+    if (blit.sized) {
+        w = blit.size.width;
+        h = blit.size.height;
+    } else if (blit.part) {
+        w = blit.rect.right - blit.rect.left;
+        h = blit.rect.bottom - blit.rect.top;
+    } else {
+        blit.source->GetSize(&w, &h);
+    }
+    if (w <= 0 || h <= 0 || blit.alpha <= 0 || w > 4096 || h > 4096)
+        return {};
+    LayoutBox ink{w, h, 0, 0};
+    for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
+        orvascoEngine::ref_ptr<IPlaneSurface> scratch = blit.destination->CreateSameKind();
+        if (!scratch || scratch->CreateSurfaceOfType(w, h, blit.destination->GetSurfaceType()) != 0)
+            return {};
+        scratch->SetFillColor(fill);
+        scratch->Clear(nullptr);
+        orvascoEngine::CSurfaceInfo* pixels = scratch->GetSurfaceInfo();
+        // The fill as the surface stores it.
+        std::uint32_t background = 0;
+        if (!pixels || pixels->GetPixel(0, 0, &background) != 0)
+            return {};
+        DrawPlane(scratch.get(), blit.source, 0, 0, std::min(blit.alpha, 255), blit.sized ? &blit.size : nullptr,
+                  blit.part ? &blit.rect : nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t colour = 0;
+                if (pixels->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                    continue;
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    }
+    if (ink.Empty())
+        return {};
+    return {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
+}
+
+std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, const std::string& frame)
+{
+    // The blits made again to read their ink are no part of the frame.
+    struct Unwatched {
+        IDrawWatch* watch = SetDrawWatch(nullptr);
+        ~Unwatched() { SetDrawWatch(watch); }
+    } unwatched;
+    std::vector<std::string> faults;
+    const std::string where = scene + ", frame " + frame + ": ";
+    // The back plane: the 640 x 480 destination most blits went to (others are pictures made
+    // off screen).
+    std::map<IPlaneSurface*, int> uses;
+    for (const Blit& blit : m_blits) {
+        int w = 0, h = 0;
+        blit.destination->GetSize(&w, &h);
+        if (w == kScreenWidth && h == kScreenHeight)
+            ++uses[blit.destination];
+    }
+    IPlaneSurface* back = nullptr;
+    for (const auto& [plane, count] : uses)
+        if (!back || count > uses[back])
+            back = plane;
+
+    struct Drawn {
+        const CGuiObject* who;
+        LayoutBox box;
+    };
+    std::vector<Drawn> drawn;
+    for (const Blit& blit : m_blits) {
+        if (blit.destination != back)
+            continue;
+        const LayoutBox ink = Ink(blit);
+        if (!ink.Empty())
+            drawn.push_back({blit.who, ink});
+    }
+
+    // Each reading's box: the union of its blits; a number's digits must not overlap.
+    struct Reading {
+        const CGuiObject* who;
+        LayoutBox box;
+        std::size_t first;
+    };
+    std::vector<Reading> readings;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (!IsReading(drawn[i].who))
+            continue;
+        auto same = std::find_if(readings.begin(), readings.end(),
+                                 [&](const Reading& r) { return r.who == drawn[i].who; });
+        if (same == readings.end()) {
+            readings.push_back({drawn[i].who, drawn[i].box, i});
+            continue;
+        }
+        // Digits that touch read as one mark: each keeps a column of its own.
+        if (dynamic_cast<const CNumberObject*>(drawn[i].who))
+            for (std::size_t j = same->first; j < i; ++j) {
+                const LayoutBox& a = drawn[j].box;
+                if (drawn[j].who == drawn[i].who &&
+                    !Meet({a.left - 1, a.top, a.right + 1, a.bottom}, drawn[i].box).Empty())
+                    faults.push_back(where + "digits of " + DescribeObject(drawn[i].who) + " touch or overlap: " +
+                                     BoxText(a) + " and " + BoxText(drawn[i].box));
+            }
+        LayoutBox& box = same->box;
+        box = {std::min(box.left, drawn[i].box.left), std::min(box.top, drawn[i].box.top),
+               std::max(box.right, drawn[i].box.right), std::max(box.bottom, drawn[i].box.bottom)};
+    }
+
+    const LayoutBox screen{0, 0, kScreenWidth, kScreenHeight};
+    for (const Reading& r : readings) {
+        if (!Inside(r.box, screen)) {
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves the screen");
+            continue;
+        }
+        // The plate that holds it: the largest picture under it drawn before it by its panel or
+        // button (or the next one out, when that one draws none under it), at least twice its
+        // size. The text keeps off the plate's rim.
+        auto under = [&](std::size_t i) {
+            return !IsReading(drawn[i].who) && drawn[i].box.Area() >= 2 * r.box.Area() &&
+                   !Meet(drawn[i].box, r.box).Empty();
+        };
+        for (const CGuiObject* holder = Holder(r.who); holder; holder = Holder(holder)) {
+            const Drawn* plate = nullptr;
+            for (std::size_t i = 0; i < r.first; ++i)
+                if (under(i) && (Holder(drawn[i].who) == holder || drawn[i].who == holder) &&
+                    (!plate || drawn[i].box.Area() > plate->box.Area()))
+                    plate = &drawn[i];
+            if (!plate)
+                continue;
+            const LayoutBox inner{plate->box.left + kRim, plate->box.top + kRim, plate->box.right - kRim,
+                                  plate->box.bottom - kRim};
+            if (!Inside(r.box, inner))
+                faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves its plate " +
+                                 DescribeObject(plate->who) + " " + BoxText(plate->box));
+            break;
+        }
+    }
+
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        for (std::size_t j = i + 1; j < readings.size(); ++j)
+            if (!Meet(readings[i].box, readings[j].box).Empty())
+                faults.push_back(where + DescribeObject(readings[i].who) + " " + BoxText(readings[i].box) +
+                                 " overlaps " + DescribeObject(readings[j].who) + " " + BoxText(readings[j].box));
+
+    // Buttons: the drawn ones against their pictures, then every active one against the others.
+    std::vector<const Area*> buttons;
+    for (const Area& area : m_areas)
+        if (dynamic_cast<const CButton*>(area.area) && !area.hit.Empty() &&
+            std::none_of(buttons.begin(), buttons.end(), [&](const Area* b) { return b->area == area.area; }))
+            buttons.push_back(&area);
+    for (const Area* area : buttons) {
+        LayoutBox picture{};
+        for (const Drawn& d : drawn)
+            if (ButtonOf(d.who) == area->area)
+                picture = picture.Empty() ? d.box
+                                          : LayoutBox{std::min(picture.left, d.box.left), std::min(picture.top, d.box.top),
+                                                      std::max(picture.right, d.box.right),
+                                                      std::max(picture.bottom, d.box.bottom)};
+        if (picture.Empty())
+            continue;
+        const LayoutBox grown{picture.left - 2, picture.top - 2, picture.right + 2, picture.bottom + 2};
+        if (Meet(area->hit, picture).Area() * 10 < picture.Area() * 6)
+            faults.push_back(where + "the hit area " + BoxText(area->hit) + " of " + DescribeObject(area->area) +
+                             " misses most of its picture " + BoxText(picture));
+        else if (!Inside(area->hit, grown))
+            faults.push_back(where + "the hit area " + BoxText(area->hit) + " of " + DescribeObject(area->area) +
+                             " reaches outside its picture " + BoxText(picture));
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            if (!Meet(buttons[i]->hit, buttons[j]->hit).Empty())
+                faults.push_back(where + "the hit areas of " + DescribeObject(buttons[i]->area) + " " +
+                                 BoxText(buttons[i]->hit) + " and " + DescribeObject(buttons[j]->area) + " " +
+                                 BoxText(buttons[j]->hit) + " overlap");
+    m_counted = {readings.size(), buttons.size()};
+    return faults;
+}
+
+void CScreenLayoutWatch::CheckPicture(const std::string& path)
+{
+    if (reportFile.empty())
+        return;
+    const std::vector<std::string> faults = Check(SceneName(), std::filesystem::path(path).filename().string());
+    std::ofstream out(reportFile, std::ios::app);
+    out << "checked " << std::filesystem::path(path).filename().string() << " " << SceneName() << " ("
+        << m_counted.first << " readings, " << m_counted.second << " buttons)\n";
+    for (const std::string& fault : faults)
+        out << "fault " << fault << "\n";
+}
+
+LayoutReport RunPlaysWithLayoutCheck(const std::string& filter)
+{
+    const std::filesystem::path report =
+        std::filesystem::temp_directory_path() / ("vdr_layout_" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(report);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    // The child runs the whole filter whatever shard this process is.
+    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE "
+                                "-u GTEST_OUTPUT VDR_SCREEN_LAYOUT='" + report.string() + "' '" + self.string() +
+                                "' --gtest_brief=1 '--gtest_filter=" + filter + "' > /dev/null 2>&1";
+    LayoutReport result;
+    result.exitCode = std::system(command.c_str());
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("checked ", 0) == 0)
+            result.checked.push_back(line.substr(8));
+        else if (line.rfind("fault ", 0) == 0)
+            result.faults.push_back(line.substr(6));
+    }
+    std::filesystem::remove(report);
+    return result;
+}
+
+} // namespace VDR::test

@@ -1,0 +1,107 @@
+// The layout check of a screen as the game drew it: every text and number where a player can
+// read it. While a CScreenLayoutWatch is installed it keeps the blits and pointer areas of the
+// last frame; Check reads them and names every fault:
+// - a text's or a number's drawn box (its ink, not its nominal rectangle) off the 640 x 480
+//   screen, or off the plate of the panel or button that holds it;
+// - the boxes of two different texts or numbers overlapping;
+// - two digits of one number overlapping;
+// - a drawn button whose hit area misses most of its picture or reaches outside it, and two
+//   active buttons whose hit areas overlap.
+// With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
+// and appends the faults (and a "checked" line per picture) to that file.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/draw/geometry.h"
+#include "game/gui/draw_plane.h"
+
+namespace VDR {
+
+class CGameMain;
+class CGuiObject;
+
+namespace test {
+
+struct LayoutBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    long Area() const { return Empty() ? 0 : static_cast<long>(right - left) * (bottom - top); }
+};
+
+class CScreenLayoutWatch : public IDrawWatch {
+public:
+    // Installs itself as the draw watch (and as the active layout watch).
+    CScreenLayoutWatch();
+    ~CScreenLayoutWatch() override;
+    CScreenLayoutWatch(const CScreenLayoutWatch&) = delete;
+    CScreenLayoutWatch& operator=(const CScreenLayoutWatch&) = delete;
+
+    void OnDraw(const CGuiObject* who, orvascoEngine::IPlaneSurface* destination, orvascoEngine::IPlaneSurface* source,
+                int x, int y, int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect) override;
+    void OnPointerArea(const CTooltipArea& area) override;
+
+    // The root whose frame was just presented (it names the scene in the faults).
+    void SetRoot(CGameMain& root) { m_root = &root; }
+    // The frame has been seen: the next frame's first blit or area starts a new record.
+    void FrameEnded() { m_stale = true; }
+
+    // The faults of the last frame drawn; scene and frame name it in each line. The objects of
+    // that frame must still exist (call it right after the frame).
+    std::vector<std::string> Check(const std::string& scene, const std::string& frame);
+    // The top scene (and map state) of the root last seen, as a name for the faults.
+    std::string SceneName() const;
+
+    // The watch the headless players check their pictures with (null: none).
+    static CScreenLayoutWatch* Active();
+    // Checks the last frame for a picture being written to path and appends the result to the
+    // report file; nothing without a report file.
+    void CheckPicture(const std::string& path);
+    std::string reportFile;
+
+private:
+    struct Blit {
+        const CGuiObject* who;
+        orvascoEngine::IPlaneSurface* destination;
+        orvascoEngine::IPlaneSurface* source;
+        int x, y, alpha;
+        bool sized;
+        orvascoEngine::Size size;
+        bool part;
+        orvascoEngine::Rect rect;
+    };
+    struct Area {
+        const CTooltipArea* area;
+        LayoutBox hit;
+    };
+    void StartFrameIfDue();
+    LayoutBox Ink(const Blit& blit) const;
+
+    std::vector<Blit> m_blits;
+    std::vector<Area> m_areas;
+    bool m_stale = false;
+    // The readings and the active buttons of the last check.
+    std::pair<std::size_t, std::size_t> m_counted;
+    CGameMain* m_root = nullptr;
+    IDrawWatch* m_previous = nullptr;
+};
+
+// What the plays of a child process reported: the pictures checked (name and scene), the
+// faults, and the child's exit status.
+struct LayoutReport {
+    std::vector<std::string> checked, faults;
+    int exitCode = -1;
+};
+
+// Runs the tests the gtest filter names in a child process of this program with the layout
+// check on, whatever shard this process runs, and reads their report.
+LayoutReport RunPlaysWithLayoutCheck(const std::string& filter);
+
+// The name of an object for a fault: its class, its name in its panels ("PANEL/CHILD") and
+// what it shows (a text's words, a number's value).
+std::string DescribeObject(const CGuiObject* object);
+
+} // namespace test
+} // namespace VDR

@@ -1,0 +1,56 @@
+// The layout of the screens the plays picture: each case runs plays of this program again in a
+// child process with the layout check on (VDR_SCREEN_LAYOUT), and every picture they write is
+// checked as it is written (tests/game/app/screen_layout.h). A fault names the scene, the
+// picture, the objects and their boxes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/screen_layout.h"
+
+namespace VDR {
+namespace {
+
+void ExpectCleanLayout(const std::string& filter, std::size_t leastPictures)
+{
+    const test::LayoutReport report = test::RunPlaysWithLayoutCheck(filter);
+    EXPECT_EQ(report.exitCode, 0) << "the plays " << filter << " failed on their own";
+    EXPECT_GE(report.checked.size(), leastPictures) << "pictures checked of " << filter;
+    std::string faults;
+    for (const std::string& fault : report.faults)
+        faults += fault + "\n";
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
+}
+
+class ScreenLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+            GTEST_SKIP() << "no chapter 1 in the sample game at " << SampleGameFolder();
+    }
+};
+
+// Title, hero selection, the chapter-1 adventure and the map as it opens.
+TEST_F(ScreenLayout, TitleHeroSelectionAdventureAndMap)
+{
+    ExpectCleanLayout("FrontEndPlayTest.NewGameReachesTheRunner*:ChapterOnePlayTest.TheAdventureLeads*", 4);
+}
+
+// The map's ring, the attack check, the turn menu and the panels of a defeat and a victory.
+TEST_F(ScreenLayout, MapPanelsAndAttackCheck)
+{
+    ExpectCleanLayout("MoorRoadCommandsPlayTest.*:MapOutcomePlayTest.*", 4);
+}
+
+// The battle animation and the compact display.
+TEST_F(ScreenLayout, BattleAnimationAndCompactDisplay)
+{
+    ExpectCleanLayout("BattleShowPlayTest.*", 5);
+}
+
+} // namespace
+} // namespace VDR
