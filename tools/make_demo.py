@@ -1191,7 +1191,8 @@ SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1
 
 
 def inter_digit_strip(x, y):
-    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white."""
+    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white; the ink of a
+    digit keeps a column clear at each side, so neighbours never touch."""
     cell, cx, cy = x // 10, x % 10, y
     on = (240, 226, 190, 255)
     if cell >= 10:
@@ -1200,13 +1201,13 @@ def inter_digit_strip(x, y):
         return on if horizontal or vertical else (0, 0, 0, 0)
     seg = SEGMENTS[cell]
     lit = [
-        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
-        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
-        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
-        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
-        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
+        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
+        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
+        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
+        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
     ]
     return on if any(lit) else (0, 0, 0, 0)
 
@@ -1298,7 +1299,8 @@ def intermission_screens():
                 # The chips' event marks stand 40 above them, clear of the caption.
                 '<widget name="CHIPS_SORT"><obj/><pos x="40" y="84"/></widget>'
                 '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
-                '<widget name="SORTUNIT"><obj/><pos x="420" y="16"/></widget>'
+                # The order screen's own place is (300, 20) inside it.
+                '<widget name="SORTUNIT"><obj/><pos x="10" y="-8"/></widget>'
                 '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="172"/></widget>' +
                 button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
                 button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")

@@ -11,6 +11,7 @@
 #include "game/data/scenario_table.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -41,8 +42,8 @@ CInterUnit::~CInterUnit()
 namespace {
 
 // What a chip definition may show besides its button and row: the unit's face, name plate and
-// level. The button's picture is the unit's small list chip, shared with the map's lists; on a
-// chip with a plate of its own the whole plate answers the pointer.
+// level. The unit's own button picture is its small list chip, shared with the map's lists; on
+// a chip with a plate of its own the button takes the plate's picture and area instead.
 void SetChipLevel(CPanel& chip, int level)
 {
     if (auto* number = dynamic_cast<CNumberBase*>(chip.FindChild("LV")))
@@ -64,8 +65,20 @@ void FillChipFace(CPanel& chip, CInterUnitStatus& status, CSceneContext& ctx)
     CDrawState at, from;
     button->GetDrawState(at, false);
     plate->GetDrawState(from, false);
-    if (w > 0 && h > 0)
-        button->SetHitRect({from.x - at.x, from.y - at.y, from.x - at.x + w, from.y - at.y + h});
+    auto* picture = dynamic_cast<CGraphicObject*>(plate);
+    if (w <= 0 || h <= 0 || !picture)
+        return;
+    // The plate becomes the button's picture in every state, and its area the button's.
+    const int dx = from.x - at.x, dy = from.y - at.y;
+    button->SetHitRect({dx, dy, dx + w, dy + h});
+    for (int state = 0; state < 3; ++state) {
+        auto* look = new CGraphicObject;
+        look->SetSprite(picture->GetSprite());
+        look->SetX(dx);
+        look->SetY(dy);
+        button->SetStateChild(state, look);
+    }
+    plate->SetVisible(false);
 }
 
 } // namespace

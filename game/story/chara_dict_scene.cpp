@@ -29,8 +29,8 @@ using orvascoEngine::ref_ptr;
 namespace {
 
 // A chip whose definition holds a "NAME" shows the character's name plate there; on a chip with
-// a "PLATE" of its own the whole plate answers (the button's picture is the map's small list
-// chip, under the plate).
+// a "PLATE" of its own the button takes the plate's picture and area (its own picture is the
+// map's small list chip).
 void ShowChipName(CPanel& chip, int faceNumber, CSceneContext& ctx)
 {
     if (auto* name = dynamic_cast<CFaceObject*>(chip.FindChild("NAME")); name && faceNumber >= 0)
@@ -40,12 +40,21 @@ void ShowChipName(CPanel& chip, int faceNumber, CSceneContext& ctx)
     int w = 0, h = 0;
     if (plate)
         plate->GetDrawnSize(w, h);
-    if (!button || w <= 0 || h <= 0)
+    auto* picture = dynamic_cast<CGraphicObject*>(plate);
+    if (!button || !picture || w <= 0 || h <= 0)
         return;
     CDrawState at, from;
     button->GetDrawState(at, false);
     plate->GetDrawState(from, false);
-    button->SetHitRect({from.x - at.x, from.y - at.y, from.x - at.x + w, from.y - at.y + h});
+    const int dx = from.x - at.x, dy = from.y - at.y;
+    button->SetHitRect({dx, dy, dx + w, dy + h});
+    if (auto* sprites = dynamic_cast<CSpriteButton*>(button)) {
+        CSpriteValue look = picture->GetSprite();
+        look.offset = {-dx, -dy};
+        for (int state = 0; state < 3; ++state)
+            sprites->SetSprite(state, look);
+        plate->SetVisible(false);
+    }
 }
 
 constexpr const char* kDictWhere = "character dictionary";

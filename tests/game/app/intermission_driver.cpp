@@ -29,6 +29,10 @@ namespace VDR::test {
 
 namespace {
 
+struct LayoutRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // The intermission's screen shown now (0 the top menu, 1 the status menu) and the scene; null
 // while the intermission is not on top or waits for nothing.
 CIntermissionScene* ReadyIntermission(CGameMain& root)
@@ -68,6 +72,16 @@ CInterSubPanel* ShownPage(CGameMain& root, const char* page)
 // aims; false when it draws nothing.
 bool DrawnMiddle(CGuiObject* obj, int* x, int* y)
 {
+    if (auto* button = dynamic_cast<CSpriteButton*>(obj); button && button->IsVisible()) {
+        const CSpriteValue& sprite = button->GetSprite(0);
+        CDrawState at;
+        button->GetDrawState(at, true);
+        if (sprite.Width() <= 0 || sprite.Height() <= 0)
+            return false;
+        *x = at.x - sprite.offset.x + sprite.Width() / 2;
+        *y = at.y - sprite.offset.y + sprite.Height() / 2;
+        return true;
+    }
     if (auto* button = dynamic_cast<CStateButton*>(obj))
         obj = button->GetStateChild(0);
     if (!obj || !obj->IsVisible())
@@ -97,14 +111,29 @@ bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const s
     return true;
 }
 
+// The plate of a unit's chip on the screen: what the player sees as the chip (drawn by the
+// chip's button, or by the plate itself).
+bool ChipPlate(CPanel* chip, LayoutRect* box)
+{
+    CGuiObject* plate = chip ? chip->FindChild("PLATE") : nullptr;
+    if (!plate)
+        return false;
+    plate->GetDrawnSize(box->w, box->h);
+    CDrawState at;
+    plate->GetDrawState(at, true);
+    box->x = at.x;
+    box->y = at.y;
+    return box->w > 0 && box->h > 0;
+}
+
 // Clicks the middle of a unit's chip plate.
 bool ClickChipPlate(CHeadlessPlayer& player, int frame, CPanel* chip)
 {
     auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr;
-    int x = 0, y = 0;
-    if (!button || !button->IsActive() || !DrawnMiddle(chip->FindChild("PLATE"), &x, &y))
+    LayoutRect box;
+    if (!button || !button->IsActive() || !ChipPlate(chip, &box))
         return false;
-    player.Click(frame, x, y);
+    player.Click(frame, box.x + box.w / 2, box.y + box.h / 2);
     return true;
 }
 
@@ -129,20 +158,16 @@ void CIntermissionUpgradeDriver::Build()
         if (!top || !scene)
             return false;
         CIntermissionContext& ctx = scene->GetContext();
-        // Every point of a plate (its corners, a pixel in) answers for that plate's unit only.
+        // Every point of a chip's picture (its corners, a pixel in) answers for that chip's unit
+        // only.
         m_platesAnswer = !ctx.unitList.empty();
         for (std::int32_t id : ctx.unitList) {
             CInterUnit* own = ctx.GetUnit(id);
-            CGuiObject* plate = own && own->Chip() ? own->Chip()->FindChild("PLATE") : nullptr;
-            int w = 0, h = 0;
-            if (plate)
-                plate->GetDrawnSize(w, h);
-            CDrawState at;
-            if (plate)
-                plate->GetDrawState(at, true);
-            m_platesAnswer = m_platesAnswer && w > 0 && h > 0;
-            for (auto [x, y] : {std::pair{at.x + 1, at.y + 1}, {at.x + w - 2, at.y + 1}, {at.x + 1, at.y + h - 2},
-                                {at.x + w - 2, at.y + h - 2}, {at.x + w / 2, at.y + h / 2}})
+            LayoutRect box;
+            m_platesAnswer = m_platesAnswer && own && ChipPlate(own->Chip(), &box);
+            const int left = box.x, top = box.y, right = box.x + box.w - 1, bottom = box.y + box.h - 1;
+            for (auto [x, y] : {std::pair{left + 1, top + 1}, {right - 1, top + 1}, {left + 1, bottom - 1},
+                                {right - 1, bottom - 1}, {left + box.w / 2, top + box.h / 2}})
                 for (std::int32_t other : ctx.unitList) {
                     CInterUnit* unit = ctx.GetUnit(other);
                     auto* chip = unit && unit->Chip() ? dynamic_cast<CButton*>(unit->Chip()->FindChild("CHIP")) : nullptr;

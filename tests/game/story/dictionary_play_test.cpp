@@ -43,6 +43,7 @@
 #include "game/data/weapon_info.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/screen_layout.h"
 
 namespace VDR {
 namespace {
@@ -882,6 +883,21 @@ TEST_F(DictionaryPlayTest, EveryCharactersBattleQuotesShowItsOwnFace)
         }
     }
     EXPECT_EQ(characters, 9);
+}
+
+// The layout check (tests/game/app/screen_layout.h) of the dictionary's list and pages and the
+// sound room, as the plays above picture them.
+TEST(ScreenLayout, DictionariesAndSoundRoom)
+{
+    if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
+        GTEST_SKIP() << "no sample game at " << DemoFolder();
+    const test::LayoutReport report = test::RunPlaysWithLayoutCheck("DictionaryPlayTest.*");
+    EXPECT_EQ(report.exitCode, 0) << "the dictionary plays failed on their own";
+    EXPECT_GE(report.checked.size(), 5u);
+    std::string faults;
+    for (const std::string& fault : report.faults)
+        faults += fault + "\n";
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }
 
 } // namespace
