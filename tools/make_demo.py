@@ -605,7 +605,7 @@ SAVE_ROW_W = 404
 def save_row_bar(x, y):
     """A slot's bar in three looks (normal, pointed, pressed), 30 high each."""
     fills = [(44, 46, 64), (86, 76, 60), (120, 96, 60)]
-    return plate(SAVE_ROW_W, 30, fills[y // 30], (190, 170, 120))(x, y % 30)
+    return plate(SAVE_ROW_W, 30, fills[y // 30], (210, 180, 120))(x, y % 30)
 
 
 def save_load_screens():
