@@ -445,7 +445,7 @@ def definitions():
                                    w("VALUES", sub("CMD_TERRAIN_VALUES"), 70, 4)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
                                          w("ENGO", sub("CMD_ENGO"), 310, 336), w("SPIRITS", sub("CMD_SPIRITS"), 16, 426),
-                                         w("CHIKEI", sub("CMD_TERRAIN"), 424, 16)]))
+                                         w("CHIKEI", sub("CMD_TERRAIN"), 352, 16)]))
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
 
     # The status pages of state 35.
@@ -465,26 +465,28 @@ def definitions():
                     enumerate(("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI"))] +
                    [w("CHARACTER", sub("CMD_NATURES"), 250, 90), w("GOLD_KINOKO", mark("GOLD"), 220, 90)]))
     d.append(panel("CMD_STATUS_MENU", [w("FUND", btn("FUND")), w("WEAPON", btn("WEAPON"), 0, 32)]))
-    d.append(panel("CMD_BASIC_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 140 * (i % 3), 22 * (i // 3)) for i, n in
+    # Three columns inside the large plate (300 wide): caption, then the value ending 80 further.
+    d.append(panel("CMD_BASIC_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 92 * (i % 3), 22 * (i // 3)) for i, n in
                                         enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))] +
-                   [w(n, num(), 140 * (i % 3) + 100, 22 * (i // 3) + 14) for i, n in
+                   [w(n, num(), 92 * (i % 3) + 80, 22 * (i // 3) + 14) for i, n in
                     enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))]))
     d.append(panel("CMD_TEXT_ROWS", [w("ROW%d" % i, '<text font="GOTHIC" size="12" color="%s" type="POPUP"></text>'
                                        % TEXT_COLOUR, 0, 18 * i) for i in range(6)]))
     d.append(panel("CMD_SPIRIT_ROW", [w("ICON", graphic_obj(), 10, 8), w("SPIRITNAME", txt("", 12), 26, 0),
-                                      w("SP_SPEND", num(), 160, 14)]))
+                                      w("SP_SPEND", num(), 100, 14)]))
     d.append(panel("CMD_SPIRIT_ROWS", [w("ROW%d" % i, sub("CMD_SPIRIT_ROW"), 0, 18 * i) for i in range(6)]))
     d.append(panel("CMD_ITEM_ROWS", [w("ROW%d" % i, graphic_obj(), 12 + 28 * i, 12) for i in range(4)]))
-    d.append(panel("CMD_BASIC_PAGE", [w("BACK", sym("CMD_PLATE_L_G")), w("BASIC", sub("CMD_BASIC_VALUES"), 12, 8),
-                                      w("SKILL", sub("CMD_TEXT_ROWS"), 12, 60), w("TALENT", sub("CMD_TEXT_ROWS"), 150, 60),
-                                      w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 180, 60),
-                                      w("ITEM", sub("CMD_ITEM_ROWS"), 12, 170)]))
+    # The unit's lists under the values, each under its caption: skills, talents, spirits (mark,
+    # name, cost) and the items carried.
+    lists = [w("BASIC", sub("CMD_BASIC_VALUES"), 12, 8),
+             w("SKILL_T", txt("技能", 12, "#FFE8A0"), 12, 52), w("SKILL", sub("CMD_TEXT_ROWS"), 12, 70),
+             w("TALENT_T", txt("才能", 12, "#FFE8A0"), 96, 52), w("TALENT", sub("CMD_TEXT_ROWS"), 96, 70),
+             w("SPIRITS_T", txt("精神", 12, "#FFE8A0"), 180, 52), w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 170, 70),
+             w("ITEM_T", txt("道具", 12, "#FFE8A0"), 12, 180), w("ITEM", sub("CMD_ITEM_ROWS"), 44, 172)]
+    d.append(panel("CMD_BASIC_PAGE", [w("BACK", sym("CMD_PLATE_L_G"))] + lists))
     # The battle result of state 21: the unit's gains, its level rise and its lists (the state
     # places the lists itself).
-    d.append(panel("PANEL_BASICSTATUS", [w("BACK", sym("CMD_PLATE_L_G")), w("BASIC", sub("CMD_BASIC_VALUES"), 12, 8),
-                                         w("SKILL", sub("CMD_TEXT_ROWS"), 12, 60), w("TALENT", sub("CMD_TEXT_ROWS"), 150, 60),
-                                         w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 180, 60),
-                                         w("ITEM", sub("CMD_ITEM_ROWS"), 12, 170)]))
+    d.append(panel("PANEL_BASICSTATUS", [w("BACK", sym("CMD_PLATE_L_G"))] + lists))
     # The battle result (PANEL_RESULT) and the level rise (LEVELUP_FACE) are the outcome
     # panels' (demo_map_panels.py).
     d.append(panel("CMD_PAGE_CHANGE", [w("BUTTON", btn("PAGE")), w("PAGE", num(), 60, 6)]))

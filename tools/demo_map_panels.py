@@ -153,6 +153,7 @@ def panel_symbols():
     oxa("data1/gui/slg_step.oxa", 24, 72, small_button_sheet)
     oxa("data1/gui/slg_chip_frame.oxa", 40, 40, plate(40, 40, (40, 46, 40), (180, 160, 110)))
     oxa("data1/gui/slg_turnball.oxa", 56, 168, turn_ball)
+    oxa("data1/gui/slg_message.oxa", 620, 108, plate(620, 108, (18, 22, 40), (200, 170, 110)))
     # The map weapon's animation switch: plates with their word drawn on (a page of a control
     # panel shows one object, so the word cannot be a label beside it).
     for word in WORDED_BUTTONS:
@@ -161,7 +162,7 @@ def panel_symbols():
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
     planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
               ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa"),
-              ("SLG_TURNBALL", "slg_turnball.oxa")]
+              ("SLG_TURNBALL", "slg_turnball.oxa"), ("SLG_MESSAGE", "slg_message.oxa")]
     planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
     planes += [("SLG_DIGITS_%s" % n, "slg_digits_%s.oxa" % n.lower()) for n, _ in DIGIT_SETS]
     text("data1/gui/slg_panel_plane.xml", [XML, "<planedef>"] +
@@ -171,7 +172,8 @@ def panel_symbols():
         return ('<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
                 % (name, plane, l, t, r, b))
     sprites = [sprite("SLG_PLATE", "SLG_PLATE", 0, 0, 360, 240), sprite("SLG_STRIP", "SLG_STRIP", 0, 0, 300, 90),
-               sprite("SLG_CHIP_FRAME", "SLG_CHIP_FRAME", 0, 0, 40, 40)]
+               sprite("SLG_CHIP_FRAME", "SLG_CHIP_FRAME", 0, 0, 40, 40),
+               sprite("SLG_MESSAGE", "SLG_MESSAGE", 0, 0, 620, 108)]
     for i, state in enumerate("NOP"):
         sprites.append(sprite("SLG_BUTTON_" + state, "SLG_BUTTON", 0, 28 * i, 160, 28 * i + 28))
         sprites.append(sprite("SLG_STEP_" + state, "SLG_STEP", 0, 24 * i, 24, 24 * i + 24))
@@ -186,7 +188,7 @@ def panel_symbols():
          sprites + ["</spritedef>"])
     symbols = [XML, "<symbol>", '<spritedef src="data1/gui/slg_panel_sprite.xml"/>']
     symbols += ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n)
-                for n in ("SLG_PLATE", "SLG_STRIP", "SLG_CHIP_FRAME")]
+                for n in ("SLG_PLATE", "SLG_STRIP", "SLG_CHIP_FRAME", "SLG_MESSAGE")]
     symbols.append('<button name="SLG_B"><range left="0" top="0" right="160" bottom="28"/>'
                    '<sprite name="SLG_BUTTON_N"/><sprite name="SLG_BUTTON_O"/><sprite name="SLG_BUTTON_P"/></button>')
     symbols.append('<button name="SLG_STEP_B"><range left="0" top="0" right="24" bottom="24"/>'
@@ -497,7 +499,8 @@ def panels():
                 '<widget name="GET_ITEM"><panel name="RESULT_ITEMS"/><pos x="200" y="80"/></widget></panel>')
     # PANEL_BASICSTATUS, the unit's lists beside the result, is the command screens'
     # (demo_map_commands.py).
-    body.append('<panel name="LEVELUP_FACE"><pos x="340" y="60"/>' + back(0, 0, "SLG_STRIP_G") +
+    # Beside the unit's lists (PANEL_BASICSTATUS at 20, 190), the face above the strip on screen.
+    body.append('<panel name="LEVELUP_FACE"><pos x="330" y="120"/>' + back(0, 0, "SLG_STRIP_G") +
                 '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="0" y="-100"/></widget>' +
                 label("CAPTION", "レベルアップ！", 130, 10, 20, "#FFE8A0") + num("PRELEVEL", 140, 50) +
                 label("ARROW_T", "→", 180, 48, 18) + num("UPLEVEL", 210, 50, "GAIN") + "</panel>")
@@ -534,10 +537,21 @@ def panels():
     body.append('<panel name="MAPWEAPON_ONOFF" type="CTRL">' +
                 "".join('<widget name="%s_BUTTON"><button symbol="SLG_%s_B"/></widget>' % (w, w) for w in SWITCH_WORDS) +
                 "</panel>")
-    body.append('<panel name="PANEL_MAPWEAPON"><pos x="440" y="360"/>' + back(-20, -34, "SLG_STRIP_G") +
-                label("DEMO_T", "戦闘演出", 0, -26, 16) +
-                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/></widget>' +
-                button("BATTLESTART", "発動", 0, 36) + "</panel>")
+    # Its strip (300 x 90 from -20, -34) on the screen, the two buttons on the strip.
+    body.append('<panel name="PANEL_MAPWEAPON"><pos x="330" y="380"/>' + back(-20, -34, "SLG_STRIP_G") +
+                label("DEMO_T", "戦闘演出", 0, -30, 16) +
+                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/><pos x="0" y="-6"/></widget>' +
+                button("BATTLESTART", "発動", 0, 24) + "</panel>")
+    # The speech windows of the map's events, one shown at a time at the foot of the screen
+    # over the map (the map sets the left one's height): the speaker's face standing on the
+    # plate's edge, the name and the words beside it, and a mark that a click reads on.
+    for name, toward, face_x, words_x, next_x in (("MSG_LEFT", "LEFT", 14, 130, 590), ("MSG_RIGHT", "RIGHT", 500, 18, 470)):
+        body.append('<panel name="%s"><pos x="10" y="365"/>' % name + back(0, 0, "SLG_MESSAGE_G") +
+                    '<widget name="FACE"><face toward="%s" battle="false"/><pos x="%d" y="104"/></widget>'
+                    % (toward, face_x) +
+                    '<widget name="NAME"><name toward="%s"/><pos x="%d" y="10"/></widget>' % (toward, words_x) +
+                    '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="%d" y="36"/></widget>'
+                    % words_x + label("NEXT_T", "▼", next_x, 84, 14, "#FFE8A0") + "</panel>")
     gui_file("data1/gui/slg_panels.xml", PANEL_SYMBOLS, body)
 
 

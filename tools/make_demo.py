@@ -542,7 +542,8 @@ HELP_TEXTS = [
 
 def help_file():
     """The help window's strips and a title and text for each of the 29 topics."""
-    body = ['<panel name="PANEL_HELP_TOP">' + label("TITLE", "", 24, 16, 28) + "</panel>",
+    # The title under the map's top panels (the forecast panels, 16 to 80), which stay shown.
+    body = ['<panel name="PANEL_HELP_TOP">' + label("TITLE", "", 24, 92, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM">' + label("TEXT", "", 24, -90) + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
@@ -1381,17 +1382,10 @@ def moor_road_map():
 
 
 def map_screen_definitions():
-    """The map scene's own definitions: the two message windows for now (the map's panels and
-    command screens come with them as they are drawn)."""
-    def window(name, x, toward):
-        return ('<panel name="%s"><pos x="%d" y="330"/>'
-                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
-                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
-                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
-                "</panel>" % (name, x, toward, toward))
+    """The map scene's own definitions: its command screens, panels (with the message windows)
+    and spirit screens."""
     text("data1/gui/slg.xml", [XML, "<interface>", '<include src="data1/gui/slg_commands.xml"/>',
                                '<include src="data1/gui/slg_panels.xml"/>', '<include src="data1/gui/slg_spirits.xml"/>',
-                               window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
                                "</interface>"])
 
 

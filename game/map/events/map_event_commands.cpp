@@ -47,6 +47,9 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
             window->SetMessage(character, face, text == world->texts.end() ? std::string() : text->second, hide == 1,
                                *world);
             window->SetActive(true);
+            // The map shows one window at a time: the one shown speaks (an adventure dims the
+            // listener's, which the map does not show).
+            window->SetSpeaking(true);
             windows.SetState(side);
         }
     }

@@ -257,7 +257,8 @@ TEST_F(MapPanelsDataTest, NoDefinitionNameIsWrittenTwiceAcrossTheMapsFiles)
             continue;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         MapDefinitionFile file = ScanMapDefinitionFile(path);
-        EXPECT_FALSE(file.names.empty()) << path;
+        // Every file holds definitions, or gathers the files that do.
+        EXPECT_FALSE(file.names.empty() && file.includes.empty()) << path;
         for (const std::string& name : file.names) {
             auto [it, fresh] = owner.emplace(name, path);
             EXPECT_TRUE(fresh) << name << " is written by " << it->second << " and by " << path;

@@ -85,6 +85,11 @@ TEST_F(MapScreenTest, MessagesPickTheirWindowAndAreLoggedNewestFirst)
     Say(1, -1, 7, 2, 0, 0);
     EXPECT_EQ(layer.MessageSwitch().GetState(), 1);
     EXPECT_TRUE(Window(1)->IsActive());
+    // The window shown is the one speaking: drawn whole, not dimmed.
+    EXPECT_TRUE(Window(1)->IsSpeaking());
+    CDrawState drawn;
+    Window(1)->GetDrawState(drawn, true);
+    EXPECT_EQ(drawn.alpha, 255);
     // Compiled before the unit existed: the face number comes from the unit now.
     Say(0, 5, -1, -1, 1, 1);
     EXPECT_EQ(layer.MessageSwitch().GetState(), 0);
