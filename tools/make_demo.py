@@ -1302,7 +1302,7 @@ def intermission_screens():
                 '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
                 # The order screen's own place is (300, 20) inside it.
                 '<widget name="SORTUNIT"><obj/><pos x="10" y="-8"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="172"/></widget>' +
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="192"/></widget>' +
                 button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
                 button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
     body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +

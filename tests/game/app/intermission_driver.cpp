@@ -332,18 +332,18 @@ bool CIntermissionUpgradeDriver::Step(CHeadlessPlayer& player, CGameMain& root, 
         return false;
     }
     Plan& step = m_steps[m_next];
-    if (m_waiting == 0) {
+    if (m_waiting == 0)
         m_views.emplace_back(step.name, View(root));
-        // The screen each step starts from, kept with the plays' other pictures.
-        std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
-        std::replace(picture.begin(), picture.end(), ' ', '_');
-        player.SaveFrame(frame + 1, FramePath(picture));
-    }
     if (!step.act(player, root, frame + 1)) {
         if (++m_waiting > patience)
             m_stuck = step.name;
         return !m_stuck.empty();
     }
+    // The screen each step acts on (settled, with the pointer where it clicks), kept with the
+    // plays' other pictures.
+    std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
+    std::replace(picture.begin(), picture.end(), ' ', '_');
+    player.SaveFrame(frame + 1, FramePath(picture));
     m_waiting = 0;
     m_busyUntil = frame + settleFrames;
     if (++m_next == m_steps.size()) {
