@@ -27,7 +27,7 @@ PICTURES = [
     ("scene11_ending.png", "scene11_ending.png"),
     ("scene12_main_panel.png", "scene12_main_panel.png"),
     ("scene13_notice.png", "scene13_notice.png"),
-    ("scene14_chara_dict.png", "scene14_chara_dict.png"),
+    ("scene14_chara_dict.png", "dictionary_list.png"),
     ("scene15_sound_room.png", "scene15_sound_room.png"),
     ("scene16_handover.png", "scene16_handover.png"),
 ]

@@ -8,9 +8,16 @@ rest of the picture is the key colour (clear) around the shoulders."""
 import math
 
 from demo_common import *  # noqa: F401,F403
+import demo_glyphs
 
 KEY = (0, 255, 0)
 FACE_W, FACE_H = 128, 160
+# Under the bust, the face's name plate ("NAME" of its sprites): the windows and the status
+# panels show it where a speaker's or a unit's name belongs.
+PLATE_H, PLATE_W = 22, 100
+NAMES = {"FACE_DOVAN": "ドヴァン", "FACE_MIRETH": "ミレス", "FACE_CHIEF": "ガルム", "FACE_FEN_SCOUT": "斥候",
+         "FACE_RAIDER": "盗賊", "FACE_AUTOMATON": "機械兵", "FACE_HESK": "ヘスク", "FACE_MILL_AUTOMATON": "水車の機械兵",
+         "FACE_VARGA": "ヴァルガ"}
 # Head centre and half sizes; the shoulders' top.
 HX, HY, HRX, HRY = 50, 40, 25, 30
 SHOULDER_Y = 80
@@ -201,15 +208,33 @@ def portrait(look):
     return pixel
 
 
+def name_plate(words, bust):
+    """The bust over a dark plate with the name in the middle; the plate's corners are clear."""
+    writing = demo_glyphs.Writing()
+    writing.add(words, 14, PLATE_W // 2, FACE_H + 3, (250, 240, 210), centre=True)
+
+    def pixel(x, y):
+        if y < FACE_H:
+            return bust(x, y)
+        py = y - FACE_H
+        if x >= PLATE_W or ((x < 2 or x >= PLATE_W - 2) and (py < 2 or py >= PLATE_H - 2)):
+            return KEY
+        edge = x == 0 or x == PLATE_W - 1 or py == 0 or py == PLATE_H - 1
+        return writing.pixel(x, y, (170, 150, 110) if edge else mix((40, 44, 70), (20, 22, 36), py / PLATE_H))
+    return pixel
+
+
 def write():
     for name, stem, look in FACES:
         base = "data1/face/%s" % stem
-        bmp24(base + ".bmp", FACE_W, FACE_H, portrait(look))
+        bmp24(base + ".bmp", FACE_W, FACE_H + PLATE_H, name_plate(NAMES[name], portrait(look)))
         # Files of its own for each face, so that its sprite numbers count from its own picture.
         text(base + "_plane.xml", [XML, "<planedef>", '<plane name="FACE" src="%s.bmp"/>' % base, "</planedef>"])
         text(base + "_sprite.xml", [XML, "<spritedef>", '<planedef src="%s_plane.xml"/>' % base,
                                     '<sprite name="FACE"><plane name="FACE"/><rect left="0" top="0" right="%d" '
-                                    'bottom="%d"/></sprite>' % (FACE_W, FACE_H), "</spritedef>"])
+                                    'bottom="%d"/></sprite>' % (FACE_W, FACE_H),
+                                    '<sprite name="NAME"><plane name="FACE"/><rect left="0" top="%d" right="%d" '
+                                    'bottom="%d"/></sprite>' % (FACE_H, PLATE_W, FACE_H + PLATE_H), "</spritedef>"])
         text(base + ".xml", ['<face><spritedef src="%s_sprite.xml"/>' % base] +
              ['<faceinfo name="%s"><sprite name="FACE"/><sprite name="FACE"/></faceinfo>' % variant
               for variant in ("NORMAL", "DEFAULT")] + ["</face>"])

@@ -26,13 +26,13 @@ def upgrade_digit_strip(x, y):
         return on if horizontal or vertical else (0, 0, 0, 0)
     seg = UPGRADE_SEGMENTS[cell]
     lit = [
-        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
-        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
-        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
-        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
-        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
+        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
+        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
+        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
+        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
     ]
     return on if any(lit) else (0, 0, 0, 0)
 

@@ -11,6 +11,7 @@ Also: the new characters' and weapons' database entries, battle animation and ma
 map's battle background, the dictionaries' rows, the map, boss and ending themes."""
 import math
 
+import demo_glyphs
 from demo_common import *  # noqa: F401,F403
 import demo_battle_backs
 import demo_map_panels
@@ -121,7 +122,7 @@ DICT_CHARA_ENTRIES.extend([
      "水車小屋の跡で仲間に加わる。", "力持ちで口数は少ない。"),
     (8, MILL_AUTOMATON, "水車の機械兵", "すいしゃのきかいへい", "FEN", "水車のからくり",
      "ソルム型の改造機。\\n表の板に蒸気の管。", "水車小屋を守らされている。", "周りを蒸気で焼く。"),
-    (9, BOSS, "盗賊団の首領ヴァルガ", "とうぞくだんのしゅりょうう゛ぁるが", "FEN", "盗賊団の首領",
+    (9, BOSS, "盗賊団の首領ヴァルガ", "とうぞくだんのしゅりょうヴァルガ", "FEN", "盗賊団の首領",
      "荒れ野の盗賊団をまとめる。\\n大刀を振るう。", "三つ目の番に丘へ現れる。", "灯りを憎む。"),
 ])
 DICT_SOUND_ENTRIES.extend([
@@ -426,37 +427,57 @@ def battle_animation():
 # ---------------------------------------------------------------------------------------------
 # The endings: one clip "ED" a route, drawn over the ending screen's black back.
 
-def ending_picture(hero):
-    top, bottom = ((60, 90, 150), (250, 200, 140)) if hero else ((120, 70, 110), (250, 180, 150))
+# What each route's ending tells, under its picture.
+ENDING_WORDS = {
+    True: ["水車小屋は取り戻された。", "ドヴァンは見張り小屋へ戻り、", "今夜も荒れ野に灯りをともす。"],
+    False: ["水車は再び回り出した。", "ミレスは村の薬を届け、", "からくりの声はもう聞こえない。"],
+}
 
-    def pixel(x, y):
+
+def ending_picture(hero):
+    """The whole screen: the dawn over the mill in a frame, the route's lines under it."""
+    top, bottom = ((60, 90, 150), (250, 200, 140)) if hero else ((120, 70, 110), (250, 180, 150))
+    writing = demo_glyphs.Writing()
+    for i, words in enumerate(ENDING_WORDS[hero]):
+        writing.add(words, 22, 320, 318 + 38 * i, (245, 235, 215), centre=True)
+    writing.add("― 完 ―", 18, 320, 440, (200, 180, 140), centre=True)
+
+    def scene(x, y):
         d = math.hypot(x - 160, y - 150)
         if d < 28:
             return (255, 230, 150)
         if y > 180 + int(10 * math.sin(x / 30.0)):
             return mix((40, 60, 30), (20, 30, 16), (y - 180) / 60.0)
         return mix(top, bottom, y / 240.0)
+
+    def pixel(x, y):
+        if 160 <= x < 480 and 40 <= y < 280:
+            return scene(x - 160, y - 40)
+        if 157 <= x < 483 and 37 <= y < 283:
+            return (150, 130, 100)
+        return writing.pixel(x, y, (0, 0, 0))
     return pixel
 
 
 def endings():
     for stem, hero in (("hero", True), ("heroine", False)):
-        bmp24("data1/gui/ed_mill_%s.bmp" % stem, 320, 240, ending_picture(hero))
+        bmp24("data1/gui/ed_mill_%s.bmp" % stem, 640, 480, ending_picture(hero))
         name = "ED_MILL_%s" % stem.upper()
         text("data1/gui/ed_mill_%s_plane.xml" % stem, [XML, "<planedef>",
                                                        '<plane name="%s" src="data1/gui/ed_mill_%s.bmp"/>' % (name, stem),
                                                        "</planedef>"])
         text("data1/gui/ed_mill_%s_sprite.xml" % stem, [
             XML, "<spritedef>", '<planedef src="data1/gui/ed_mill_%s_plane.xml"/>' % stem,
-            '<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="320" bottom="240"/></sprite>' % (name, name),
+            '<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>' % (name, name),
             "</spritedef>"])
-        draw = '<draw x="160" y="120" alpha="%d" width="256" height="256" angle="0"/>'
+        # Long enough to read the lines: 1 s in, 5 s held, 0.5 s out.
+        draw = '<draw x="0" y="0" alpha="%d" width="256" height="256" angle="0"/>'
         text("data1/gui/ed_mill_%s.xml" % stem, [
             XML, "<symbol>", '<spritedef src="data1/gui/ed_mill_%s_sprite.xml"/>' % stem,
             '<graphic name="%s_G"><sprite name="%s"/></graphic>' % (name, name),
             '<movieclip name="ED" type="DEMO"><layer>'
             '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 255) +
-            '<keyframe><symbol name="%s_G"/><change value="90"/>%s</keyframe>' % (name, draw % 255) +
+            '<keyframe><symbol name="%s_G"/><change value="300"/>%s</keyframe>' % (name, draw % 255) +
             '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 255, draw % 0) +
             "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
 

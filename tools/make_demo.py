@@ -18,6 +18,7 @@ from demo_common import *  # noqa: F401,F403 (the shared helpers and key table)
 # and writes its files from write(), called at the end of main().
 SECTIONS = []
 
+import demo_glyphs  # noqa: E402
 import demo_map_commands  # noqa: E402
 import demo_map_panels  # noqa: E402
 import demo_map_spirits  # noqa: E402
@@ -101,7 +102,7 @@ def main():
     text("data1/db/weapon_id.txt", ["W_WATCH_SPEAR"] + enemy_weapons + WEAPON_IDS +
          [key for key, _, _, _, _ in OWN_WEAPONS if key not in enemy_weapons])
     text("data1/db/flag_id.txt", ["MET_MESSENGER"] + HELP_TOPICS + FLAG_IDS)
-    text("data1/db/item_name.txt", ["灯油", "携帯食"])
+    text("data1/db/item_name.txt", demo_intermission_upgrades.ITEM_NAMES)
     text("data1/db/scenario.xml", [DATA_XML, "<game>",
                                    '<scenario id="01_C"><title no="1">見張り小屋</title>'
                                    '<expert normal="100" hard="200"/>'
@@ -204,21 +205,34 @@ def write_adventure():
                                 '<backinfo id="MOOR_ROAD" name="荒れ野の道"><sprite name="MOOR_ROAD"/></backinfo>',
                                 "</back>"])
 
-    def window(name, x, toward):
-        return ('<panel name="%s"><pos x="%d" y="330"/>'
-                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="0" y="0"/></widget>'
-                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="0" y="120"/></widget>'
-                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="140" y="10"/></widget>'
-                "</panel>" % (name, x, toward, toward))
-    text("data1/adv/gui.xml", [XML, "<interface>", window("MSG_LEFT", 10, "LEFT"), window("MSG_RIGHT", 150, "RIGHT"),
-                               '<panel name="PLACE"><pos x="16" y="16"/>'
-                               '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
-                               '<panel name="PANEL_ITEMGET"><pos x="200" y="160"/>'
-                               '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
-                               '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
-                               '<pos x="0" y="20"/></widget>'] +
-         ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 30 + 22 * r)
-          for r in range(1, 5)] + ["</panel>", "</interface>"])
+    # The two speakers apart: the left window along the bottom (the bust standing at its left
+    # end), the right one along the top (the head at its right end), each on a dark plate with
+    # the name plate over the words; what is obtained shows between them.
+    oxa("data1/adv/window.oxa", 620, 126, plate(620, 126, (24, 26, 40), (150, 140, 110)))
+    text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
+                                     "</planedef>"])
+    text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
+                                      '<sprite name="ADV_WINDOW"><plane name="ADV_WINDOW"/>'
+                                      '<rect left="0" top="0" right="620" bottom="126"/></sprite>', "</spritedef>"])
+    text("data1/adv/gui_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/adv/gui_sprite.xml"/>',
+                                      '<graphic name="ADV_WINDOW_G"><sprite name="ADV_WINDOW"/></graphic>', "</symbol>"])
+
+    def window(name, y, toward, face, words):
+        return ('<panel name="%s"><pos x="10" y="%d"/><widget name="PLATE"><symbol name="ADV_WINDOW_G"/></widget>'
+                '<widget name="FACE"><face toward="%s" battle="false"/><pos x="%d" y="%d"/></widget>'
+                '<widget name="NAME"><face toward="%s" battle="false"/><pos x="%d" y="10"/></widget>'
+                '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="%d" y="44"/></widget>'
+                "</panel>" % (name, y, toward, face[0], face[1], toward, words, words))
+    gui_file("data1/adv/gui.xml", "data1/adv/gui_symbol.xml", [
+        window("MSG_LEFT", 344, "LEFT", (4, 122), 140), window("MSG_RIGHT", 50, "RIGHT", (506, 100), 16),
+        '<panel name="PLACE"><pos x="16" y="16"/>'
+        '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
+        '<panel name="PANEL_ITEMGET"><pos x="220" y="184"/>'
+        '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
+        '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
+        '<pos x="0" y="20"/></widget>'] +
+        ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 26 + 22 * r)
+         for r in range(1, 5)] + ["</panel>"])
     # Paths inside the script are relative to the data folder, like every other key's file.
     text("adv/01_watchhouse.txt", [
         XML, "<adv>", '<backdef src="data1/adv/back.xml"/>',
@@ -549,14 +563,17 @@ def help_file():
 # Save and load ("DATA" with its ten pages of ten rows, the choice panel "SAVELOAD"), the ending
 # ("BACK_ED", the question whether to save the clear data, one ending clip) and the notices.
 
+DIALOG_W, DIALOG_H = 460, 120
+
+
 def yes_no_panel(question):
-    """The yes/no question: a plate, the question and the YES and NO buttons."""
-    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="MENU_N_G"/><pos x="-100" y="-60"/></widget>' +
-            label("ASK", question, -150, -50) +
+    """The yes/no question: a plate that holds the question over the YES and NO buttons."""
+    return ('<panel name="YESNO"><widget name="PLATE"><symbol name="DIALOG_G"/><pos x="%d" y="-76"/></widget>'
+            % (-DIALOG_W // 2) + label("ASK", question, -9 * len(question), -56) +
             '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
-            label("YES_T", "はい", -130, 7) +
+            label("YES_T", "はい", -128, 7) +
             '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
-            label("NO_T", "いいえ", 85, 7) + "</panel>")
+            label("NO_T", "いいえ", 83, 7) + "</panel>")
 
 
 def quit_file():
@@ -569,51 +586,100 @@ def quit_file():
               label("NO_T", "いいえ", 83, 7) + "</panel>"])
 
 
-def notice_picture(tint):
+# What each notice tells: the first clear, the clear with the other lead too, the true end.
+NOTICE_WORDS = [
+    ("荒れ野の灯り　クリア", ["旅を最後まで見届けました。", "タイトルに人物辞典と音楽室が加わりました。",
+                           "NEW GAME から記録を引き継いで旅に出られます。"]),
+    ("二人の旅を終えて", ["ドヴァンとミレス、二人の主人公で", "荒れ野の旅を終えました。",
+                       "次の旅では、もう一度どちらかを選べます。"]),
+    ("真の結末", ["霧の向こうの灯りまでたどり着きました。", "これが荒れ野の物語の本当の終わりです。",
+               "遊んでくださって、ありがとうございました。"]),
+]
+
+
+def notice_picture(tint, heading, lines):
+    """A dusky back, a plate in the middle with the heading and the lines, a hint below."""
+    writing = demo_glyphs.Writing()
+    writing.add(heading, 32, 320, 130, (255, 236, 180), centre=True, shadow=(20, 16, 12))
+    for i, words in enumerate(lines):
+        writing.add(words, 20, 320, 200 + 36 * i, (240, 230, 210), centre=True)
+    writing.add("クリックで次へ", 14, 320, 372, (200, 190, 160), centre=True)
+    board = plate(520, 300, mix(tint, (0, 0, 0), 0.55), mix(tint, (255, 230, 170), 0.6))
+
     def pixel(x, y):
-        if 20 <= x < 620 and 20 <= y < 460 and (x // 40 + y // 40) % 2 == 0:
-            return mix(tint, (255, 255, 255), 0.3)
-        return mix(tint, (0, 0, 0), y / 600)
+        under = mix(tint, (0, 0, 0), 0.4 + y / 1200)
+        if 60 <= x < 580 and 100 <= y < 400:
+            p = board(x - 60, y - 100)
+            if p[3]:
+                under = mix(under, p[:3], p[3] / 255)
+        return writing.pixel(x, y, under)
     return pixel
+
+
+SAVE_ROW_W = 404
+
+
+def save_row_bar(x, y):
+    """A slot's bar in three looks (normal, pointed, pressed), 30 high each."""
+    fills = [(44, 46, 64), (86, 76, 60), (120, 96, 60)]
+    return plate(SAVE_ROW_W, 30, fills[y // 30], (210, 180, 120))(x, y % 30)
 
 
 def save_load_screens():
     bmp24("data1/gui/black.bmp", 640, 480, lambda x, y: (0, 0, 0))
-    for i, tint in enumerate([(90, 60, 40), (40, 70, 100), (110, 90, 30)], start=1):
-        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint))
+    for i, (tint, (heading, lines)) in enumerate(zip([(90, 60, 40), (40, 70, 100), (110, 90, 30)], NOTICE_WORDS),
+                                                 start=1):
+        bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint, heading, lines))
+    oxa("data1/gui/dialog.oxa", DIALOG_W, DIALOG_H, plate(DIALOG_W, DIALOG_H, (36, 40, 58), (190, 170, 120)))
+    oxa("data1/gui/save_row.oxa", SAVE_ROW_W, 90, save_row_bar)
     planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
     text("data1/gui/story_plane.xml", [XML, "<planedef>"] +
-         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
+         ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] +
+         ['<plane name="DIALOG" src="data1/gui/dialog.oxa"/>', '<plane name="SAVE_ROW" src="data1/gui/save_row.oxa"/>',
+          "</planedef>"])
     text("data1/gui/story_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/story_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>'
-          % (n, n) for n, _ in planes] + ["</spritedef>"])
+          % (n, n) for n, _ in planes] +
+         ['<sprite name="DIALOG"><plane name="DIALOG"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+          % (DIALOG_W, DIALOG_H)] +
+         ['<sprite name="SAVE_ROW_%s"><plane name="SAVE_ROW"/><rect left="0" top="%d" right="%d" bottom="%d"/></sprite>'
+          % (state, 30 * i, SAVE_ROW_W, 30 * i + 30) for i, state in enumerate("NOP")] + ["</spritedef>"])
     text("data1/gui/story_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                         '<spritedef src="data1/gui/story_sprite.xml"/>'] +
-         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes] + ["</symbol>"])
+         ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n) for n, _ in planes + [("DIALOG", "")]] +
+         ['<button name="SAVE_ROW_B"><range left="0" top="0" right="%d" bottom="30"/>' % SAVE_ROW_W +
+          "".join('<sprite name="SAVE_ROW_%s"/>' % state for state in "NOP") + "</button>", "</symbol>"])
 
-    # A row: the bar to click, the slot number, the lead, the chapter and five numbers.
-    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>' +
-           label("DATA_NUMBER", "", 8, 7, 16) + label("HERONAME", "", 60, 7, 16) + label("SCENARIO", "", 250, 7, 16) +
-           "".join(label(name, "", x, 7, 16) for name, x in
-                   (("LV", 300), ("JUKUREN", 340), ("TURN", 390), ("BP", 440), ("FP", 520))) + "</panel>")
+    # A row: the bar to click (under every column), the slot number, the lead, the chapter and
+    # five numbers, each column under its heading; the slot's details stand right of the rows.
+    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 164), ("LV", "Lv", 192),
+               ("JUKUREN", "熟練", 222), ("TURN", "ターン", 262), ("BP", "BP", 312), ("FP", "FP", 362)]
+    row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="SAVE_ROW_B"/><pos x="0" y="0"/></widget>' +
+           "".join(label(name, "", x, 7, 14) for name, _, x in columns) + "</panel>")
     page = ('<panel name="PAGE">' +
-            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 34 * r)
+            "".join('<widget name="ROW%d"><panel name="ROW"/><pos x="0" y="%d"/></widget>' % (r, 33 * r)
                     for r in range(10)) + "</panel>")
     pages = ('<panel name="PAGES" type="CTRL">' +
              "".join('<widget name="PAGE%d"><panel name="PAGE"/></widget>' % p for p in range(10)) + "</panel>")
-    panel1 = ('<panel name="PANEL1"><widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
-              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="350"/></widget>' +
-              label("PAGE_LEFT_T", "前の頁", 60, 357) +
-              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="360" y="350"/></widget>' +
-              label("PAGE_RIGHT_T", "次の頁", 420, 357) + label("PAGE_NUMBER", "1", 280, 357, 20) + "</panel>")
-    detail = ('<panel name="PANEL2"><widget name="BACK"><symbol name="MENU_N_G"/><pos x="0" y="0"/></widget>' +
-              label("CLEARCHAPTER", "", 10, 40, 20) + label("CLEARTITLE", "", 40, 40, 20) +
-              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="0" y="70"/></widget>' +
-              label("SYUUME", "周目", 60, 110) + label("SHUUKAI", "", 10, 110) + "</panel>")
+    panel1 = ('<panel name="PANEL1">' + "".join(label("HEAD_" + name, words, x, -20, 12) for name, words, x in columns) +
+              '<widget name="PANEL"><panel name="PAGES"/><pos x="0" y="0"/></widget>' +
+              '<widget name="PAGE_LEFT"><button symbol="MENU_B"/><pos x="0" y="340"/></widget>' +
+              label("PAGE_LEFT_T", "前の頁", 70, 347) + label("PAGE_NUMBER", "1", 100, -62, 20) +
+              label("PAGE_T", "頁", 124, -62, 20) +
+              '<widget name="PAGE_RIGHT"><button symbol="MENU_B"/><pos x="204" y="340"/></widget>' +
+              label("PAGE_RIGHT_T", "次の頁", 274, 347) +
+              # The way back, as the right button.
+              '<widget name="RETURN"><button symbol="MENU_B"/><pos x="408" y="340"/></widget>' +
+              label("RETURN_T", "戻る", 490, 347) + "</panel>")
+    # The details of the slot pointed at; an empty slot shows only the heading ("BACK").
+    detail = ('<panel name="PANEL2">' + label("BACK", "記録の内容", 0, 0, 16) +
+              label("CLEARCHAPTER", "", 10, 44, 20) + label("CLEARTITLE", "", 40, 44, 20) +
+              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="10" y="76"/></widget>' +
+              label("SHUUKAI", "", 10, 120) + label("SYUUME", "周目", 60, 120) + "</panel>")
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
-            label("CAPTION", "記録", 30, 20, 28) +
-            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="20" y="60"/></widget>'
-            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="420" y="300"/></widget>' +
+            label("CAPTION", "記録", 30, 16, 28) +
+            '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="430" y="82"/></widget>' +
             # The game's line when a chosen slot cannot be loaded (hidden otherwise).
             label("MESSAGE", "", 40, 450, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
@@ -621,9 +687,10 @@ def save_load_screens():
               label("SAVE_T", "上書きして記録", 250, 207) +
               '<widget name="LOAD"><button symbol="MENU_B"/><pos x="220" y="240"/></widget>' +
               label("LOAD_T", "この記録を読む", 250, 247) + "</panel>")
+    # The list asks only before writing over a save; the ending asks about the clear data.
     question = "クリアデータを記録しますか？"
     gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
-             [row, page, pages, panel1, detail, data, choice, yes_no_panel(question)])
+             [row, page, pages, panel1, detail, data, choice, yes_no_panel("この記録に上書きしますか？")])
 
     # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
     gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",
@@ -658,11 +725,17 @@ def handover_screen():
     body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
     body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
                 "</widget></panel>")
+    # The chosen stage's confirmation: a plate with the question, the dialog's buttons on it.
+    body.append('<panel name="HANDOVER_CONFIRM"><widget name="PLATE"><symbol name="DIALOG_G"/>'
+                '<pos x="%d" y="304"/></widget>' % (320 - DIALOG_W // 2) +
+                label("ASK", "この強さで新しい旅を始めますか？", 176, 326, 18) + "</panel>")
     body.append('<panel name="PANEL_YOUSEISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
-                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 60, 22) +
+                label("CAPTION", "妖精の強さを選んでください（敵の強さが変わります）", 40, 56, 22) +
+                label("STAGE_HELP1", "段階0：敵は前の旅と同じ強さです。", 40, 90, 14) +
+                label("STAGE_HELP2", "段階が一つ上がるごとに敵が鍛えられて強くなり、段階10 が最も強い敵です。", 40, 108, 14) +
                 '<widget name="PANEL_YOUSEIDANKAI"><panel name="PANEL_YOUSEIDANKAI"/></widget>'
-                '<widget name="BLACK"><symbol name="LOGO_G"/><pos x="160" y="300"/></widget></panel>')
-    gui_file("data1/gui/handover.xml", "data1/gui/symbol.xml", body)
+                '<widget name="BLACK"><panel name="HANDOVER_CONFIRM"/></widget></panel>')
+    gui_file("data1/gui/handover.xml", "data1/gui/story_symbol.xml", body)
 
 
 def pack_face_archive():
@@ -956,8 +1029,24 @@ def dict_parts(x, y):
     return (0, 0, 0, 0)
 
 
+DICT_CHIP_W, DICT_CHIP_H = 104, 44
+
+
+def volume_square(x, y):
+    """The sound room's volume square in three looks: dim, pointed, and lit for the level set."""
+    state, cx, cy = y // 24, x, y % 24
+    edge = cx < 2 or cy < 2 or cx >= 22 or cy >= 22
+    fill = [(50, 46, 40), (110, 96, 70), (250, 210, 110)][state]
+    return ((210, 180, 120) if edge else fill) + (255,)
+
+
 def dictionaries():
     oxa("data1/gui/dict_parts.oxa", 320, 64, dict_parts)
+    # A list chip's plate: opaque, drawn over the character's small chip button.
+    chip_plate = plate(DICT_CHIP_W, DICT_CHIP_H, (44, 40, 52), (200, 170, 110))
+    oxa("data1/gui/dict_chip.oxa", DICT_CHIP_W, DICT_CHIP_H,
+        lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
+    oxa("data1/gui/dict_volume.oxa", 24, 72, volume_square)
     bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
     sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
     for i in range(12):
@@ -971,13 +1060,22 @@ def dictionaries():
         sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
                        '</sprite>' % (state, 20 * i, 20 * i + 20))
     sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    sprites.append('<sprite name="DICT_CHIP"><plane name="DICT_CHIP"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+                   % (DICT_CHIP_W, DICT_CHIP_H))
+    sprites += ['<sprite name="VOLUME_%s"><plane name="DICT_VOLUME"/><rect left="0" top="%d" right="24" bottom="%d"/></sprite>'
+                % (state, 24 * i, 24 * i + 24) for i, state in enumerate("NOP")]
     text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
-                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>', "</planedef>"])
+                                      '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>',
+                                      '<plane name="DICT_CHIP" src="data1/gui/dict_chip.oxa"/>',
+                                      '<plane name="DICT_VOLUME" src="data1/gui/dict_volume.oxa"/>', "</planedef>"])
     text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
          ["</spritedef>"])
     symbols = [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>', '<spritedef src="data1/gui/dict_sprite.xml"/>',
                '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
                '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
+               '<graphic name="DICT_CHIP_G"><sprite name="DICT_CHIP"/></graphic>',
+               '<button name="VOLUME_B"><range left="0" top="0" right="24" bottom="24"/><sprite name="VOLUME_N"/>'
+               '<sprite name="VOLUME_O"/><sprite name="VOLUME_P"/></button>',
                '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
                '<button name="SMALL_B"><range left="0" top="0" right="60" bottom="20"/><sprite name="SMALL_N"/>'
                '<sprite name="SMALL_O"/><sprite name="SMALL_P"/></button>']
@@ -995,27 +1093,32 @@ def dictionaries():
         return '<widget name="%s"><num name="DICT_NUM"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
 
     back = '<widget name="BACK"><symbol name="DICT_BACK_G"/></widget>'
+    # A chip: the character's small chip button under an opaque plate (the whole plate answers),
+    # the name plate and the list number.
     body = ['<panel name="DICT_CHIP"><widget name="CHIP"><symbol name="CHIP_PLATE_G"/></widget>'
-            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="34" y="40"/></widget></panel>',
+            '<widget name="PLATE"><symbol name="DICT_CHIP_G"/></widget>'
+            '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="2" y="3"/></widget>'
+            '<widget name="SORT"><panel name="DICT_SORT"/><pos x="%d" y="%d"/></widget></panel>'
+            % (DICT_CHIP_W - 8, DICT_CHIP_H - 5),
             '<panel name="DICT_SORT"><widget name="ID"><panel name="DICT_ID"/></widget></panel>',
             '<panel name="DICT_ID">' + number("NUM", 0, 0) + "</panel>",
             '<panel name="DICT_ROW">' + "".join('<widget name="CHIP%d"><panel name="DICT_CHIP"/><pos x="%d" y="0"/></widget>'
-                                                 % (c, 56 * (c - 1)) for c in range(1, 7)) + "</panel>",
+                                                 % (c, (DICT_CHIP_W + 2) * (c - 1)) for c in range(1, 7)) + "</panel>",
             '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
-                                                    % (r, 58 * (r - 1)) for r in range(1, 7)) + "</panel>",
+                                                    % (r, (DICT_CHIP_H + 4) * (r - 1)) for r in range(1, 7)) + "</panel>",
             '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "PAGE", 0, 0) + number("PAGE", 80, 16) + "</panel>",
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
-            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="24" y="60"/></widget>'
-            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="420"/></widget>'
-            # A face stands on its position: its bottom edge is there.
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="380" y="220"/></widget>'
-            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="260"/></widget></panel>']
+            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="4" y="60"/></widget>'
+            '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
+            # The character pointed at: the bust (its bottom edge stands on its position) and name.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="470"/></widget>'
+            '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="446"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
                 "".join('<widget name="%s"><button symbol="ICON_%s_B"/></widget>' % (p, p) for p in ICON_PAGES) + "</panel>")
     body.append('<panel name="DICT_ICONS">' + "".join('<widget name="WEAPON%d"><panel name="DICT_ICON"/><pos x="%d" y="0"/></widget>'
                                                        % (i, 30 * (i - 1)) for i in range(1, 5)) + "</panel>")
-    body.append('<panel name="DICT_DATA">' + label("NCV", "NCV", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
+    body.append('<panel name="DICT_DATA">' + label("NCV", "肩書き", 0, 0, 14) + label("ORIGIN", "出典", 0, 22, 14) +
                 label("RUBY", "", 0, -22, 14) + label("NCV_NAME", "", 60, 0, 14) + label("GAME_NAME", "", 60, 22, 14) +
                 "</panel>")
     body.append('<panel name="DICT_PAGES">' + label("PAGE_SLASH", "/", 40, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
@@ -1028,7 +1131,9 @@ def dictionaries():
                                                       % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
                 "</panel>")
     body.append('<panel name="CHARA_PAGE">' + back +
-                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>' +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>'
+                # The character's bust where it has a face (its bottom edge on the position).
+                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="56" y="230"/></widget>' +
                 label("CHARA_NAME", "", 240, 40, 28) +
                 '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
                 label("TEXT", "", 240, 200, 14) +
@@ -1042,9 +1147,10 @@ def dictionaries():
     body.append('<panel name="DICT_SOUND_COLUMN">' +
                 "".join('<widget name="PANEL_SOUND_ROW%d"><panel name="DICT_SOUND_ROW"/><pos x="0" y="%d"/></widget>'
                         % (r, 22 * (r - 1)) for r in range(1, 13)) + "</panel>")
-    body.append('<panel name="DICT_VOLUME">' + "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="ICON_UP2_B"/>'
-                                                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) +
-                "</panel>")
+    # The volume: eleven squares, the one of the level set lit.
+    body.append('<panel name="DICT_VOLUME">' + label("VOLUME_T", "音量", -44, 2, 16) +
+                "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="VOLUME_B"/>'
+                        '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) + "</panel>")
     body.append('<panel name="DICT_DATA_SOUND">' + label("COMPOSE", "作曲", 0, 0, 14) + label("NAME", "", 60, 0, 14) +
                 label("USE", "", 0, 22, 14) + "</panel>")
     body.append('<panel name="DICT_SOUND_PAGES">' + label("PAGE_SLASH", "/", 20, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
@@ -1104,7 +1210,8 @@ SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1
 
 
 def inter_digit_strip(x, y):
-    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white."""
+    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white; the ink of a
+    digit keeps a column clear at each side, so neighbours never touch."""
     cell, cx, cy = x // 10, x % 10, y
     on = (240, 226, 190, 255)
     if cell >= 10:
@@ -1113,20 +1220,24 @@ def inter_digit_strip(x, y):
         return on if horizontal or vertical else (0, 0, 0, 0)
     seg = SEGMENTS[cell]
     lit = [
-        seg[0] == "1" and cy <= 1 and 2 <= cx <= 7,
-        seg[1] == "1" and cx <= 1 and 2 <= cy <= 7,
-        seg[2] == "1" and cx >= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 2 <= cx <= 7,
-        seg[4] == "1" and cx <= 1 and 9 <= cy <= 14,
-        seg[5] == "1" and cx >= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 2 <= cx <= 7,
+        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
+        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
+        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
+        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
+        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
+        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
+        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
     ]
     return on if any(lit) else (0, 0, 0, 0)
 
 
 def intermission_screens():
     bmp24("data1/gui/inter_back.bmp", 640, 480, lambda x, y: mix((24, 30, 44), (58, 48, 40), y / 479))
-    oxa("data1/gui/inter_chip.oxa", 170, 96, plate(170, 96, (50, 60, 80), (190, 170, 120)))
+    # The chip's plate is drawn over the unit's small list chip (its button), opaque, so the
+    # plate is what the player sees and points at.
+    chip_plate = plate(170, 96, (50, 60, 80), (190, 170, 120))
+    oxa("data1/gui/inter_chip.oxa", 170, 96,
+        lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
     oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
     oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
@@ -1161,13 +1272,18 @@ def intermission_screens():
     body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
     for key, words in keys:
-        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 14) + num("NUM", 70, 2) + "</panel>")
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 12) + num("NUM", 54, 30) + "</panel>")
     body.append('<panel name="SORT_ROWS" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
                 "</panel>")
-    body.append('<panel name="CHIP_SORT"><widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
-                '<widget name="CHIP"><button symbol="MENU_B"/><pos x="-15" y="8"/></widget>'
-                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="16" y="56"/></widget></panel>')
+    # The chip: the button (the unit's list chip, under the plate; the whole plate answers), the
+    # name plate, the level and the sort key's value down the left, the face on the right.
+    body.append('<panel name="CHIP_SORT"><widget name="CHIP"><button symbol="MENU_B"/><pos x="0" y="0"/></widget>'
+                '<widget name="PLATE"><symbol name="INTER_CHIP_G"/></widget>'
+                '<widget name="FACE"><face toward="RIGHT" battle="false"/><pos x="66" y="94"/></widget>'
+                '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="6" y="4"/></widget>' +
+                label("LV_T", "レベル", 8, 30, 12) + num("LV", 62, 60) +
+                '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="8" y="62"/></widget></panel>')
     body.append('<panel name="CHIPS_SORT">' +
                 "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
                         for i in range(9)) + "</panel>")
@@ -1198,13 +1314,15 @@ def intermission_screens():
                 "".join('<widget name="ROW%d"><obj type="GRAPHIC"/><pos x="%d" y="%d"/></widget>'
                         % (i, 36 * (i % 2), 36 * (i // 2)) for i in range(4)) + "</panel>")
     body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
-                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 16, 28) +
-                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="64"/></widget>'
-                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="384"/></widget>'
-                '<widget name="SORTUNIT"><obj/><pos x="420" y="16"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="140"/></widget>' +
-                button("SAVE", "記録する", 20, 430) + button("TOTITLE", "タイトルへ", 230, 430) +
-                button("NEXTSTAGE", "次の章へ", 440, 430) + "</panel>")
+                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 8, 28) +
+                # The chips' event marks stand 40 above them, clear of the caption.
+                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="84"/></widget>'
+                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
+                # The order screen's own place is (300, 20) inside it.
+                '<widget name="SORTUNIT"><obj/><pos x="10" y="-8"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="192"/></widget>' +
+                button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
+                button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
     body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
                 button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
     # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.

@@ -9,7 +9,11 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/button.h"
+#include "game/gui/face_object.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/unit_fillers.h"
 #include "game/tables/global_tables.h"
@@ -35,20 +39,65 @@ CInterUnit::~CInterUnit()
     m_chip.reset();
 }
 
-void CInterUnit::BuildChip(CGuiDef* definitions)
+namespace {
+
+// What a chip definition may show besides its button and row: the unit's face, name plate and
+// level. The unit's own button picture is its small list chip, shared with the map's lists; on
+// a chip with a plate of its own the button takes the plate's picture and area instead.
+void SetChipLevel(CPanel& chip, int level)
+{
+    if (auto* number = dynamic_cast<CNumberBase*>(chip.FindChild("LV")))
+        number->SetValue(level);
+}
+
+void FillChipFace(CPanel& chip, CInterUnitStatus& status, CSceneContext& ctx)
+{
+    if (auto* face = dynamic_cast<CFaceObject*>(chip.FindChild("FACE")))
+        face->ShowFace(status.faceNumber, "DEFAULT", ctx, 0, 0);
+    ShowFaceName(chip.FindChild("NAME"), status.faceNumber, ctx);
+    SetChipLevel(chip, status.level);
+    auto* button = dynamic_cast<CStateButton*>(chip.FindChild("CHIP"));
+    CGuiObject* plate = chip.FindChild("PLATE");
+    if (!button || !plate)
+        return;
+    int w = 0, h = 0;
+    plate->GetSize(w, h);
+    CDrawState at, from;
+    button->GetDrawState(at, false);
+    plate->GetDrawState(from, false);
+    auto* picture = dynamic_cast<CGraphicObject*>(plate);
+    if (w <= 0 || h <= 0 || !picture)
+        return;
+    // The plate becomes the button's picture in every state, and its area the button's.
+    const int dx = from.x - at.x, dy = from.y - at.y;
+    button->SetHitRect({dx, dy, dx + w, dy + h});
+    for (int state = 0; state < 3; ++state) {
+        auto* look = new CGraphicObject;
+        look->SetSprite(picture->GetSprite());
+        look->SetX(dx);
+        look->SetY(dy);
+        button->SetStateChild(state, look);
+    }
+    plate->SetVisible(false);
+}
+
+} // namespace
+
+void CInterUnit::BuildChip(CIntermissionContext& ctx)
 {
     m_chip.reset();
     if (!status.mapFile.empty())
         symbols.LoadFile(status.mapFile);
-    if (!definitions)
+    if (!ctx.definitions)
         return;
-    auto* chip = CreateObjectAs<CPanel>(definitions, "CHIP_SORT");
+    auto* chip = CreateObjectAs<CPanel>(ctx.definitions, "CHIP_SORT");
     if (!chip) {
         CErrorLog::Instance().Out("intermission: no chip panel \"CHIP_SORT\" for character %d", status.id);
         return;
     }
     m_chip.reset(chip);
     FillUnitListEntry(*chip, index, status, &symbols);
+    FillChipFace(*chip, status, ctx);
 }
 
 void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
@@ -56,6 +105,7 @@ void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
     if (m_chip) {
         if (auto* row = dynamic_cast<IPanel*>(m_chip->FindChild("SORT")))
             FillUnitRow(*row, index, status);
+        SetChipLevel(*m_chip, status.level);
     }
     if (!linked)
         return;
@@ -282,7 +332,7 @@ struct CUnitBuild {
                 continue;
             if (CInterUnit* unit = MakeUnit(linked, roster, base.status.bonus)) {
                 Number(*unit, linked);
-                unit->BuildChip(ctx.definitions);
+                unit->BuildChip(ctx);
             }
         }
     }
@@ -318,7 +368,7 @@ void BuildUnits(CIntermissionContext& ctx)
                 aceId = id;
             }
         }
-        unit->BuildChip(ctx.definitions);
+        unit->BuildChip(ctx);
     }
     if (ace)
         progress->Summary().ints[kSummaryAce] = aceId;

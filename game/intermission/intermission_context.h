@@ -58,9 +58,9 @@ public:
     CInterUnit& operator=(const CInterUnit&) = delete;
     ~CInterUnit();
 
-    // Loads the status's symbol file, makes "CHIP_SORT" from definitions and fills it.
-    // Without definitions (or without "CHIP_SORT") the unit has no chip.
-    void BuildChip(CGuiDef* definitions);
+    // Loads the status's symbol file, makes "CHIP_SORT" from the context's definitions and
+    // fills it. Without definitions (or without "CHIP_SORT") the unit has no chip.
+    void BuildChip(CIntermissionContext& ctx);
     // Refills the chip's "SORT" row; with linked set also the rows of the partner forms.
     void RefreshChipRow(CIntermissionContext& ctx, bool linked);
 

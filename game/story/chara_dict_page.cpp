@@ -10,6 +10,7 @@
 #include "game/data/weapon_fillers.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_switch.h"
@@ -73,6 +74,7 @@ void CCharaDictPage::OnInit(CSceneContext& ctx)
         LoadLineTable(&m_backgrounds, host->KeyValue("BATTLE_BACK"));
     MakePanel("CHARA_PAGE", ctx);
     m_picture = dynamic_cast<CGraphicObject*>(dict::Need(m_panel, "CHARA_DEFAULT", kPageWhere));
+    m_face = dynamic_cast<CFaceObject*>(dict::Find(m_panel, "FACE"));
     m_name = dict::NeedText(m_panel, "CHARA_NAME", kPageWhere);
     CGuiObject* data = dict::Need(m_panel, "DATA_CHARA", kPageWhere);
     m_ruby = dict::NeedText(data, "RUBY", kPageWhere);
@@ -132,6 +134,14 @@ void CCharaDictPage::ShowEntry(CSceneContext& ctx)
     }
     if (m_entry->mapSymbols && m_picture)
         m_entry->mapSymbols->SetSpriteByName(m_picture, "DEFO");
+    const int faceNumber = m_entry->unit.status.faceNumber;
+    if (m_face) {
+        m_face->SetVisible(faceNumber >= 0);
+        if (faceNumber >= 0)
+            m_face->ShowFace(faceNumber, "DEFAULT", ctx, 0, 0);
+    }
+    if (m_picture)
+        m_picture->SetVisible(!m_face || faceNumber < 0);
     dict::Set4x4(m_name, m_entry->name);
     dict::SetPlain(m_ruby, m_entry->ruby);
     dict::SetPlain(m_ncv, m_entry->ncv);

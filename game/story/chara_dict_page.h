@@ -14,6 +14,8 @@
 
 namespace VDR {
 
+class CFaceObject;
+
 class CBattleRecord;
 class CButton;
 class CGraphicObject;
@@ -77,6 +79,9 @@ private:
     std::array<CCtrlPanel*, kIcons> m_icons{};
     CGuiObject* m_iconPanel = nullptr;
     CGraphicObject* m_picture = nullptr;
+    // The character's face, shown in place of the picture when the page has one and the
+    // character a face.
+    CFaceObject* m_face = nullptr;
     CTextObject* m_name = nullptr;
     CTextObject* m_ruby = nullptr;
     CTextObject* m_ncv = nullptr;

@@ -7,6 +7,7 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/button.h"
 #include "game/gui/face_object.h"
 #include "game/gui/face_source.h"
 #include "game/gui/graphic_object.h"
@@ -26,6 +27,35 @@ using orvascoEngine::CErrorLog;
 using orvascoEngine::ref_ptr;
 
 namespace {
+
+// A chip whose definition holds a "NAME" shows the character's name plate there; on a chip with
+// a "PLATE" of its own the button takes the plate's picture and area (its own picture is the
+// map's small list chip).
+void ShowChipName(CPanel& chip, int faceNumber, CSceneContext& ctx)
+{
+    if (auto* name = dynamic_cast<CFaceObject*>(chip.FindChild("NAME")); name && faceNumber >= 0)
+        name->ShowFaceById(faceNumber, ctx, 0, 0);
+    auto* button = dynamic_cast<CButton*>(chip.FindChild("CHIP"));
+    CGuiObject* plate = chip.FindChild("PLATE");
+    int w = 0, h = 0;
+    if (plate)
+        plate->GetDrawnSize(w, h);
+    auto* picture = dynamic_cast<CGraphicObject*>(plate);
+    if (!button || !picture || w <= 0 || h <= 0)
+        return;
+    CDrawState at, from;
+    button->GetDrawState(at, false);
+    plate->GetDrawState(from, false);
+    const int dx = from.x - at.x, dy = from.y - at.y;
+    button->SetHitRect({dx, dy, dx + w, dy + h});
+    if (auto* sprites = dynamic_cast<CSpriteButton*>(button)) {
+        CSpriteValue look = picture->GetSprite();
+        look.offset = {-dx, -dy};
+        for (int state = 0; state < 3; ++state)
+            sprites->SetSprite(state, look);
+        plate->SetVisible(false);
+    }
+}
 
 constexpr const char* kDictWhere = "character dictionary";
 // The level every character is shown at.
@@ -304,6 +334,7 @@ void CCharaDictListPage::BuildList(CSceneContext& ctx)
             button->Reset(ctx);
             if (auto* b = dynamic_cast<CButton*>(button))
                 BindHandler(b, handler, number);
+            ShowChipName(*chipPanel, entry->unit.status.faceNumber, ctx);
         } else {
             delete button;
             CErrorLog::Instance().Out("%s: entry %d has no chip button \"BUTTON_INTER\"", kDictWhere, number);

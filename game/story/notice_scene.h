@@ -25,8 +25,8 @@ CClearMarks MarksAfterClear(const CClearMarks& before, std::int32_t lead, bool t
 class CNoticeScene : public CSceneBase<> {
 public:
     enum State : int { kFadingIn = 0, kFadingOut = 1, kShowing = 2, kLeave = 3 };
-    // Frames each picture stays unless the player clicks.
-    static constexpr int kShowFrames = 120;
+    // Frames each picture stays unless the player clicks: long enough to read its lines.
+    static constexpr int kShowFrames = 360;
     // The proficiency total that sends the story on after the good ending.
     static constexpr int kContinueProficiency = 50;
 

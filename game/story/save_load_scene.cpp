@@ -1,6 +1,7 @@
 #include "game/story/save_load_scene.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -234,6 +235,12 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
         if (auto* button = dynamic_cast<CButton*>(find(path)))
             BindHandler(button, pageHandler, value);
     }
+    // A screen may offer a button that leaves as the right button does.
+    if (auto* back = dynamic_cast<CButton*>(find("PANEL1/RETURN"))) {
+        GuiHandler backHandler;
+        backHandler.BindMember(this, &CSaveLoadScene::OnReturnButton);
+        BindHandler(back, backHandler, 0);
+    }
     Show(m_veil, false);
     m_fade.Bind(ScreenFadeOf(ctx), this, &CSaveLoadScene::OnFadeEnd);
 
@@ -421,7 +428,8 @@ void CSaveLoadScene::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kIdle:
-        if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
+        if (!std::exchange(m_returnAsked, false) &&
+            (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased))
             break;
         if (m_mode == kSaveLoadFromInter) {
             ctx.PushValue(-1);
@@ -607,6 +615,12 @@ void CSaveLoadScene::OnDialogButton(const ref_ptr<CGuiEvent>& event, CSceneConte
     SetState(kConfirmClosing);
     if (event->value == 0)
         SaveSelected(ctx);
+}
+
+void CSaveLoadScene::OnReturnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&)
+{
+    if (IsDecideEvent(event) && GetState() == kIdle)
+        m_returnAsked = true;
 }
 
 void CSaveLoadScene::OnPageButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

@@ -72,6 +72,8 @@ public:
     void OnChoiceButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     void OnDialogButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     void OnPageButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
+    // The screen's own way back ("PANEL1/RETURN"): leaves on the next update as the right button.
+    void OnReturnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     // Shows the detail of summary (null: only "BACK").
     void ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx);
 
@@ -111,6 +113,7 @@ private:
 
     int m_mode = kSaveLoadFromInter;
     int m_page = 0;
+    bool m_returnAsked = false;
     std::array<bool, kPages> m_pageFilled{};
     CGuiObject* m_root = nullptr;
     CCtrlPanel* m_pages = nullptr;

@@ -8,7 +8,9 @@
 
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
+#include "game/adventure/adv_states.h"
 #include "game/data/boot_load.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/story_files.h"
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
@@ -61,8 +63,14 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
     LoadSeNames(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
     LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
 
+    // The screen without its pictures: the symbols need the game's drawing.
+    std::string screen;
+    ASSERT_EQ(ReadDefinitionText(ConfigStore().Get("ADV"), &screen), 0);
+    for (std::size_t at; (at = screen.find("<symboldef")) != std::string::npos;)
+        screen.erase(at, screen.find("/>", at) + 2 - at);
     CGuiDef def;
-    def.LoadFile(ConfigStore().Get("ADV"));
+    std::size_t stopAt = 0;
+    ASSERT_TRUE(def.Parse(screen, &stopAt)) << screen.substr(stopAt, 80);
     for (const char* panel : {"MSG_LEFT", "MSG_RIGHT"}) {
         std::unique_ptr<CGuiObject> obj(def.CreateObject(panel));
         auto* p = dynamic_cast<CPanel*>(obj.get());
@@ -76,6 +84,15 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
     ASSERT_NE(p, nullptr);
     for (const char* child : {"BACK", "GET", "ROW1", "ROW4"})
         EXPECT_NE(p->FindChild(child), nullptr) << child;
+
+    // The item panel and the pages name each item from the name table: every item has a name
+    // there (the battle points are written as "BP" by the panel itself).
+    for (int index = 0; index < kItemCount; ++index) {
+        if (index == kAdvItemBp)
+            continue;
+        auto name = GlobalTables().itemNames.find(index);
+        EXPECT_TRUE(name != GlobalTables().itemNames.end() && !name->second.empty()) << ItemKeys[index];
+    }
 
     const CScenarioEntry* entry = h.root.scenarios.Find(h.root.scenarios.FindId("01_C"));
     ASSERT_NE(entry, nullptr);

@@ -398,6 +398,7 @@ test::CIntermissionUpgradeDriver IntermissionUpgradePlan()
 void ExpectIntermissionUpgrades(const test::CIntermissionUpgradeDriver& upgrades, CHeadlessPlayer& player,
                                 const std::vector<std::string>& logged)
 {
+    EXPECT_TRUE(upgrades.PlatesAnswer()) << upgrades.PlateFault();
     ASSERT_TRUE(upgrades.Done()) << "stuck at " << upgrades.Stuck() << ": " << upgrades.StepNames();
     for (const auto& [from, to] : {std::pair{"battle OK", "fund page"}, {"fund OK", "skill page"},
                                    {"skill OK", "weapon page"}, {"weapon OK", "item page"},

@@ -154,6 +154,9 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
             // The adventure's first message as it waits for its click (the README's picture).
             if (opening.AdventureFrames() == 90 && shownBefore == 89)
                 p.SaveFrame(frame + 1, adventurePicture);
+            // Both speakers on screen and what the messenger brought (the layout check's frame).
+            if (opening.AdventureFrames() == 144 && shownBefore == 143)
+                p.SaveFrame(frame + 1, FramePath("chapter1_adventure_items.png"));
             break;
         }
         case kMap:

@@ -1,12 +1,14 @@
 #include "tests/game/app/intermission_driver.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/gui/button.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
@@ -26,6 +28,10 @@
 namespace VDR::test {
 
 namespace {
+
+struct LayoutRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 // The intermission's screen shown now (0 the top menu, 1 the status menu) and the scene; null
 // while the intermission is not on top or waits for nothing.
@@ -62,6 +68,75 @@ CInterSubPanel* ShownPage(CGameMain& root, const char* page)
     return dynamic_cast<CInterSubPanel*>(pages->GetCurrentPage());
 }
 
+// The middle of what obj draws on the screen (a state button: its normal picture), as a player
+// aims; false when it draws nothing.
+bool DrawnMiddle(CGuiObject* obj, int* x, int* y)
+{
+    if (auto* button = dynamic_cast<CSpriteButton*>(obj); button && button->IsVisible()) {
+        const CSpriteValue& sprite = button->GetSprite(0);
+        CDrawState at;
+        button->GetDrawState(at, true);
+        if (sprite.Width() <= 0 || sprite.Height() <= 0)
+            return false;
+        *x = at.x - sprite.offset.x + sprite.Width() / 2;
+        *y = at.y - sprite.offset.y + sprite.Height() / 2;
+        return true;
+    }
+    if (auto* button = dynamic_cast<CStateButton*>(obj))
+        obj = button->GetStateChild(0);
+    if (!obj || !obj->IsVisible())
+        return false;
+    int w = 0, h = 0;
+    obj->GetDrawnSize(w, h);
+    if (w <= 0 || h <= 0)
+        return false;
+    CDrawState at;
+    obj->GetDrawState(at, true);
+    orvascoEngine::Point offset;
+    if (auto* graphic = dynamic_cast<CGraphicObject*>(obj))
+        offset = graphic->GetSprite().offset;
+    *x = at.x - offset.x + w / 2;
+    *y = at.y - offset.y + h / 2;
+    return true;
+}
+
+// Clicks the middle of the picture of the shown, active button at path under panel.
+bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    int x = 0, y = 0;
+    if (!button || !button->IsVisible() || !button->IsActive() || !DrawnMiddle(button, &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
+
+// The plate of a unit's chip on the screen: what the player sees as the chip (drawn by the
+// chip's button, or by the plate itself).
+bool ChipPlate(CPanel* chip, LayoutRect* box)
+{
+    CGuiObject* plate = chip ? chip->FindChild("PLATE") : nullptr;
+    if (!plate)
+        return false;
+    plate->GetDrawnSize(box->w, box->h);
+    CDrawState at;
+    plate->GetDrawState(at, true);
+    box->x = at.x;
+    box->y = at.y;
+    return box->w > 0 && box->h > 0;
+}
+
+// Clicks the middle of a unit's chip plate.
+bool ClickChipPlate(CHeadlessPlayer& player, int frame, CPanel* chip)
+{
+    auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr;
+    LayoutRect box;
+    if (!button || !button->IsActive() || !ChipPlate(chip, &box))
+        return false;
+    player.Click(frame, box.x + box.w / 2, box.y + box.h / 2);
+    return true;
+}
+
 std::int32_t ItemIndexOfKey(const std::string& key)
 {
     return KeywordValue(ItemKeys, key);
@@ -82,19 +157,42 @@ void CIntermissionUpgradeDriver::Build()
         CIntermissionScene* scene = ReadyIntermission(root);
         if (!top || !scene)
             return false;
-        CInterUnit* unit = scene->GetContext().GetUnit(GlobalTables().charaIds.Find(m_chara));
-        return unit && unit->Chip() && ClickButtonAtPath(p, frame, unit->Chip(), "CHIP");
+        CIntermissionContext& ctx = scene->GetContext();
+        // Every point of a chip's picture (its corners, a pixel in) answers for that chip's unit
+        // only.
+        m_platesAnswer = !ctx.unitList.empty();
+        for (std::int32_t id : ctx.unitList) {
+            CInterUnit* own = ctx.GetUnit(id);
+            LayoutRect box;
+            m_platesAnswer = m_platesAnswer && own && ChipPlate(own->Chip(), &box);
+            const int left = box.x, top = box.y, right = box.x + box.w - 1, bottom = box.y + box.h - 1;
+            for (auto [x, y] : {std::pair{left + 1, top + 1}, {right - 1, top + 1}, {left + 1, bottom - 1},
+                                {right - 1, bottom - 1}, {left + box.w / 2, top + box.h / 2}})
+                for (std::int32_t other : ctx.unitList) {
+                    CInterUnit* unit = ctx.GetUnit(other);
+                    auto* chip = unit && unit->Chip() ? dynamic_cast<CButton*>(unit->Chip()->FindChild("CHIP")) : nullptr;
+                    const bool hit = chip && chip->HitTest(x, y);
+                    if (hit != (other == id) && m_platesAnswer) {
+                        m_platesAnswer = false;
+                        m_plateFault = "unit " + std::to_string(other) + (hit ? " answers" : " does not answer") +
+                                       " at (" + std::to_string(x) + ", " + std::to_string(y) + ") on the plate of unit " +
+                                       std::to_string(id);
+                    }
+                }
+        }
+        CInterUnit* unit = ctx.GetUnit(GlobalTables().charaIds.Find(m_chara));
+        return unit && ClickChipPlate(p, frame, unit->Chip());
     };
     auto page = [](const char* menuButton) {
         return [menuButton](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterStatusMenu* menu = ShownStatusMenu(root);
-            return menu && menu->StatusPanel() && ClickButtonAtPath(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
+            return menu && menu->StatusPanel() && ClickDrawnAtPath(p, frame, menu->StatusPanel(), std::string("MENU/") + menuButton);
         };
     };
     auto onPage = [](const char* pageName, std::string path) {
         return [pageName, path](CHeadlessPlayer& p, CGameMain& root, int frame) {
             CInterSubPanel* shown = ShownPage(root, pageName);
-            return shown && ClickButtonAtPath(p, frame, shown->Screen(), path);
+            return shown && ClickDrawnAtPath(p, frame, shown->Screen(), path);
         };
     };
     // The skill's row on the list: three columns of seven rows.
@@ -112,7 +210,8 @@ void CIntermissionUpgradeDriver::Build()
                 if (auto* button = dynamic_cast<CButton*>(shown->ItemButton(place));
                     button && button->IsVisible() && button->IsActive()) {
                     int x = 0, y = 0;
-                    ButtonScreenPoint(*button, &x, &y);
+                    if (!DrawnMiddle(button, &x, &y))
+                        return false;
                     p.Click(frame, x, y);
                     return true;
                 }
@@ -129,7 +228,7 @@ void CIntermissionUpgradeDriver::Build()
         CInterTopMenu* top = ShownTopMenu(root);
         if (!top || !top->MainPanel())
             return false;
-        m_saveOffered = ClickButtonAtPath(p, frame, top->MainPanel(), "SAVE");
+        m_saveOffered = ClickDrawnAtPath(p, frame, top->MainPanel(), "SAVE");
         // Without SAVE the plan ends here.
         return true;
     };
@@ -140,15 +239,16 @@ void CIntermissionUpgradeDriver::Build()
             return false;
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
         IPanel* row = scene ? scene->Row(0) : nullptr;
-        return ClickButtonAtPath(p, frame, row, "DATA_BAR");
+        return ClickDrawnAtPath(p, frame, row, "DATA_BAR");
     };
     auto leaveSave = [this](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!m_saveOffered)
             return true;
         if (!ReadyForPlayer(root, kSceneSaveLoad))
             return false;
-        p.Click(frame, 320, 240, true);
-        return true;
+        // Out through the list's own button, as a player who does not know the right button.
+        auto* scene = TopSceneAs<CSaveLoadScene>(root);
+        return scene && ClickDrawnAtPath(p, frame, dynamic_cast<IPanel*>(scene->Root()), "PANEL1/RETURN");
     };
     auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };
 
@@ -180,13 +280,13 @@ void CIntermissionUpgradeDriver::AddQuit()
 {
     auto exit = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
-        return top && ClickButtonAtPath(p, frame, top->MainPanel(), "TOTITLE");
+        return top && ClickDrawnAtPath(p, frame, top->MainPanel(), "TOTITLE");
     };
     auto endGame = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
         CInterTopMenu* top = ShownTopMenu(root);
         CSystemMenu* menu = top ? top->SystemMenu() : nullptr;
         return menu && menu->IsVisible() && menu->GetState() == CSystemMenu::kWaiting &&
-               ClickButtonAtPath(p, frame, menu->Panel(), "ENDGAME");
+               ClickDrawnAtPath(p, frame, menu->Panel(), "ENDGAME");
     };
     m_steps.push_back({"exit", exit});
     m_steps.push_back({"end game", endGame});
@@ -232,18 +332,18 @@ bool CIntermissionUpgradeDriver::Step(CHeadlessPlayer& player, CGameMain& root, 
         return false;
     }
     Plan& step = m_steps[m_next];
-    if (m_waiting == 0) {
+    if (m_waiting == 0)
         m_views.emplace_back(step.name, View(root));
-        // The screen each step starts from, kept with the plays' other pictures.
-        std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
-        std::replace(picture.begin(), picture.end(), ' ', '_');
-        player.SaveFrame(frame + 1, FramePath(picture));
-    }
     if (!step.act(player, root, frame + 1)) {
         if (++m_waiting > patience)
             m_stuck = step.name;
         return !m_stuck.empty();
     }
+    // The screen each step acts on (settled, with the pointer where it clicks), kept with the
+    // plays' other pictures.
+    std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
+    std::replace(picture.begin(), picture.end(), ' ', '_');
+    player.SaveFrame(frame + 1, FramePath(picture));
     m_waiting = 0;
     m_busyUntil = frame + settleFrames;
     if (++m_next == m_steps.size()) {

@@ -55,6 +55,10 @@ public:
     UpgradeView Before(const std::string& step) const;
     // Whether SAVE was reachable and clicked, and the slot row then showed a saved game.
     bool SaveOffered() const { return m_saveOffered; }
+    // Whether, when the chip was clicked, every point of each chip's plate answered for its own
+    // unit and no other; PlateFault() names the first point that did not.
+    bool PlatesAnswer() const { return m_platesAnswer; }
+    const std::string& PlateFault() const { return m_plateFault; }
     // The steps' names in order (for failure reports).
     std::string StepNames() const;
 
@@ -74,6 +78,8 @@ private:
     void Build();
 
     std::string m_chara, m_skill, m_item;
+    bool m_platesAnswer = false;
+    std::string m_plateFault;
     std::vector<Plan> m_steps;
     std::vector<std::pair<std::string, UpgradeView>> m_views;
     size_t m_next = 0;

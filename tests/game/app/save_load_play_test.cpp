@@ -28,7 +28,9 @@ namespace {
 
 constexpr int kLoadRow = 1;
 // The first row's bar on the save list (demo/ layout).
-constexpr int kFirstBarX = 120, kFirstBarY = 76;
+constexpr int kFirstBarX = 218, kFirstBarY = 97;
+// The middle of the list's own way back ("戻る") as drawn.
+constexpr int kReturnX = 524, kReturnY = 438;
 
 class SaveLoadPlayTest : public ::testing::Test {
 protected:
@@ -40,7 +42,8 @@ protected:
     CHeadlessPlayer player;
 };
 
-TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
+// The list over an empty folder, left by the right button or by the list's own button.
+void LoadOverAnEmptyFolderAndBack(CHeadlessPlayer& player, bool byButton)
 {
     enum Stage { kTitle, kList, kBack, kDone };
     Stage stage = kTitle;
@@ -58,9 +61,12 @@ TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
                 auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
                 IPanel* row = scene ? scene->Row(0) : nullptr;
                 barHidden = row && row->FindChild("DATA_BAR") && !row->FindChild("DATA_BAR")->IsVisible();
-                // A click on the empty slot does nothing; the right button leaves.
+                // A click on the empty slot does nothing.
                 p.Click(frame + 1, kFirstBarX, kFirstBarY);
-                p.Click(frame + 10, 320, 240, true);
+                if (byButton)
+                    p.Click(frame + 10, kReturnX, kReturnY);
+                else
+                    p.Click(frame + 10, 320, 240, true);
                 stage = kBack;
             }
             break;
@@ -74,8 +80,19 @@ TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
         return stage == kDone;
     };
     int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_EQ(stage, kDone) << (byButton ? "by the button" : "by the right button") << ": stopped after " << frames
+                            << " frames";
     EXPECT_TRUE(barHidden);
+}
+
+TEST_F(SaveLoadPlayTest, LoadOverAnEmptyFolderAndBackToTheTitle)
+{
+    LoadOverAnEmptyFolderAndBack(player, false);
+}
+
+TEST_F(SaveLoadPlayTest, TheListsOwnButtonLeadsBackToTheTitle)
+{
+    LoadOverAnEmptyFolderAndBack(player, true);
 }
 
 TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)

@@ -52,5 +52,19 @@ TEST_F(ScreenLayout, BattleAnimationAndCompactDisplay)
     ExpectCleanLayout("BattleShowPlayTest.*", 5);
 }
 
+// The intermission's top menu and every page the win's driver opens, its save list, and the
+// chapter's screens on the way there.
+TEST_F(ScreenLayout, IntermissionAndItsPages)
+{
+    ExpectCleanLayout("ChapterOneBattleTest.TheDriverWinsTheMoorRoad*", 20);
+}
+
+// The save list from the title, the ending with its question, the clear save, the notice, the
+// hand-over with its fairy stages and their confirmation, and the MAIN panel.
+TEST_F(ScreenLayout, SaveListEndingNoticeAndHandOver)
+{
+    ExpectCleanLayout("SaveLoadPlayTest.*:StoryScenesPlayTest.*", 9);
+}
+
 } // namespace
 } // namespace VDR

@@ -20,9 +20,12 @@
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/text_object.h"
+#include "game/gui/yes_no_dialog.h"
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"
 #include "game/story/notice_scene.h"
+#include "game/story/save_load_scene.h"
 #include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
@@ -166,6 +169,13 @@ TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
 // started on "02_H" and placed behind its map as a won map leaves it; the closing adventure is read
 // by clicks, the ending's clip plays and its question is declined, the notice shows the first
 // clear's picture and sets the mark, and the cleared title's NEW GAME offers the hand-over.
+// The words of a yes/no question as shown.
+std::string AskText(CYesNoDialog* dialog)
+{
+    auto* ask = dialog && dialog->Panel() ? dynamic_cast<CTextObject*>(dialog->Panel()->FindChild("ASK")) : nullptr;
+    return ask && ask->IsVisible() ? ask->GetLabelText() : std::string();
+}
+
 TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
 {
     enum Stage { kTitle, kRunner, kStory, kTitleAgain, kHandover, kDone };
@@ -174,6 +184,11 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
     int adventureFrames = 0, endingPlaying = -1, noticeShowing = -1, lastCancel = -1;
     bool endingShot = false, noticeShot = false, handoverShot = false, sawEnding = false, sawNotice = false;
     bool markedBefore = true, markedAfter = false;
+    bool questionShot = false, savedClear = false, listShot = false;
+    int saveShotAt = -1, leaveAt = -1, handoverAt = -1;
+    bool fairyShot = false;
+    std::string confirmAsk;
+    std::string endingAsk, overwriteAsk;
     std::vector<std::string> notices;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int top = test::TopSceneId(root);
@@ -217,10 +232,36 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
                     endingShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending.png"));
                 if (ending->GetState() == CEndingScene::kClipEnded && frame % 8 == 0)
                     p.Click(frame + 1, 320, 240);
-                // No clear data is kept: the right button declines the question.
-                if (ending->GetState() == CEndingScene::kAsking && frame > lastCancel + 12) {
-                    p.Click(frame + 1, 320, 240, true);
+                // The clear data is kept: YES (the middle of its picture), once.
+                if (ending->GetState() == CEndingScene::kAsking && !savedClear && ending->Dialog() &&
+                    ending->Dialog()->GetState() == kDialogWaiting && frame > lastCancel + 12) {
+                    if (!questionShot) {
+                        questionShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending_question.png"));
+                        endingAsk = AskText(ending->Dialog());
+                    }
+                    p.Click(frame + 1, 210, 256);
                     lastCancel = frame;
+                }
+            }
+            if (auto* list = test::TopSceneAs<CSaveLoadScene>(root); list && test::ReadyForPlayer(root, kSceneSaveLoad)) {
+                // The first slot's bar (an empty slot: saved at once), the same bar again (now a
+                // save to write over: the list asks), NO, then the list's own way back.
+                CYesNoDialog* confirm = list->Dialog();
+                const bool asking = confirm && confirm->Panel() && confirm->Panel()->IsVisible() &&
+                                    confirm->GetState() == kDialogWaiting;
+                if (!savedClear) {
+                    p.Click(frame + 1, 218, 97);
+                    savedClear = true;
+                    saveShotAt = frame + 20;
+                } else if (frame == saveShotAt) {
+                    listShot = WriteFramePng(p.LastFrame(), FramePath("scene04_save_clear.png"));
+                    p.Click(frame + 1, 218, 97);
+                } else if (asking && overwriteAsk.empty() && frame > saveShotAt) {
+                    overwriteAsk = AskText(confirm);
+                    p.Click(frame + 1, 430, 256);
+                    leaveAt = frame + 30;
+                } else if (frame == leaveAt) {
+                    p.Click(frame + 1, 524, 438);
                 }
             }
             if (auto* notice = test::TopSceneAs<CNoticeScene>(root)) {
@@ -241,11 +282,31 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
             }
             break;
         case kHandover:
-            if (auto* handover = test::TopSceneAs<CHandoverScene>(root)) {
-                if (handover->GetState() == CHandoverScene::kQuestion && root.IsFadeIdle()) {
+            // The offer (YES), the clear save just written (its bar), a fairy stage (3), and
+            // the stage's confirmation, each by the middle of what is drawn.
+            if (auto* handover = test::TopSceneAs<CHandoverScene>(root); handover && root.IsFadeIdle() &&
+                                                                         frame > handoverAt + 12) {
+                if (handover->GetState() == CHandoverScene::kQuestion && !handoverShot) {
                     handoverShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover.png"));
+                    p.Click(frame + 1, 210, 400);
+                    handoverAt = frame;
+                } else if (handover->GetState() == CHandoverScene::kFairyChoice && !fairyShot) {
+                    fairyShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover_fairy.png"));
+                    p.Click(frame + 1, 10 + 210 * 0 + 100, 130 + 42 * 1 + 16);  // stage 3
+                    handoverAt = frame;
+                } else if (handover->GetState() == CHandoverScene::kFairyChoice && fairyShot &&
+                           handover->Black() && handover->Black()->IsVisible() && handover->Dialog() &&
+                           handover->Dialog()->GetState() == kDialogWaiting) {
+                    WriteFramePng(p.LastFrame(), FramePath("scene16_handover_confirm.png"));
+                    auto* confirm = dynamic_cast<IPanel*>(handover->Black());
+                    auto* ask = confirm ? dynamic_cast<CTextObject*>(confirm->FindChild("ASK")) : nullptr;
+                    confirmAsk = ask && ask->IsVisible() ? ask->GetLabelText() : std::string();
                     stage = kDone;
                 }
+            } else if (auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+                       list && test::ReadyForPlayer(root, kSceneSaveLoad) && frame > handoverAt + 12) {
+                p.Click(frame + 1, 218, 97);
+                handoverAt = frame;
             }
             break;
         default:
@@ -261,11 +322,19 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
     EXPECT_FALSE(markedBefore);
     EXPECT_TRUE(sawEnding);
     EXPECT_TRUE(endingShot);
+    EXPECT_TRUE(questionShot);
+    EXPECT_TRUE(listShot) << "the clear save was offered and written";
+    // Writing over the new save asks about writing over, not the ending's question again.
+    EXPECT_FALSE(endingAsk.empty());
+    EXPECT_FALSE(overwriteAsk.empty());
+    EXPECT_NE(overwriteAsk, endingAsk);
     // A first clear with the heroine: one notice picture, and the title is a cleared one after it.
     EXPECT_EQ(notices, NoticePictures(CClearMarks{}, 1, false));
     EXPECT_TRUE(noticeShot);
     EXPECT_TRUE(markedAfter);
     EXPECT_TRUE(handoverShot);
+    EXPECT_TRUE(fairyShot);
+    EXPECT_FALSE(confirmAsk.empty()) << "the stage's confirmation asks its question";
 }
 
 } // namespace

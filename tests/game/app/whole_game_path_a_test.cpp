@@ -170,25 +170,25 @@ PathColour PathMix(PathColour a, PathColour b, double t)
             static_cast<int>(a.b + (b.b - a.b) * t)};
 }
 
-// The ending clip's hold: the heroine's picture (320 x 240, its top-left at 160, 120) shows its
-// lamp at the middle and the heroine's sky near the top; the last figure is the hero's sky there
-// (0: not his ending).
+// The ending clip's hold: the heroine's picture (its scene of 320 x 240 framed at 160, 40, its
+// lines under it) shows its lamp at the middle and the heroine's sky near the top; the last
+// figure is the hero's sky there (0: not his ending).
 std::vector<double> EndingFigures(const PathFrame& frame)
 {
-    constexpr int kX = 160, kY = 120;
+    constexpr int kX = 160, kY = 40;
     const PathColour heroine = PathMix({120, 70, 110}, {250, 180, 150}, 20 / 240.0);
     const PathColour hero = PathMix({60, 90, 150}, {250, 200, 140}, 20 / 240.0);
     return {PathPixelIs(frame, kX + 160, kY + 150, {255, 230, 150}, 12), PathPixelIs(frame, kX + 20, kY + 20, heroine, 12),
             PathPixelIs(frame, kX + 20, kY + 20, hero, 12)};
 }
 
-// The first notice's picture (the heroine's first clear): its tint's light square at the top
-// left and the dark square beside it.
+// The first notice's picture (the heroine's first clear): its tint's dusky back at the top left
+// and the top edge of the plate that holds its words.
 std::vector<double> NoticeFigures(const PathFrame& frame)
 {
     const PathColour tint{90, 60, 40};
-    return {PathPixelIs(frame, 30, 30, PathMix(tint, {255, 255, 255}, 0.3), 8),
-            PathPixelIs(frame, 70, 30, PathMix(tint, {0, 0, 0}, 30 / 600.0), 8)};
+    return {PathPixelIs(frame, 30, 30, PathMix(tint, {0, 0, 0}, 0.4 + 30 / 1200.0), 8),
+            PathPixelIs(frame, 320, 100, PathMix(tint, {255, 230, 170}, 0.6), 8)};
 }
 
 // After a clear the title's menu stands this much higher, with the dictionaries' plates shown.
@@ -611,8 +611,8 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_TRUE(clearStore == clearFile) << "slot 2 differs from the store it saved";
     EXPECT_EQ(notices, std::vector<std::string>{"KOKUCHI1_G"});
     ASSERT_EQ(noticeFigures.size(), 2u);
-    EXPECT_NEAR(noticeFigures[0], 1, 0.1) << "the notice's light square";
-    EXPECT_NEAR(noticeFigures[1], 1, 0.1) << "the notice's dark square";
+    EXPECT_NEAR(noticeFigures[0], 1, 0.1) << "the notice's back";
+    EXPECT_NEAR(noticeFigures[1], 1, 0.1) << "the notice's plate";
     EXPECT_TRUE(dictionaryButtons);
     EXPECT_FALSE(continueAfterWin) << "the won mill's continue file is still there";
     EXPECT_FALSE(titleOffersContinue) << "the title after the clear offers the won mill";

@@ -43,6 +43,7 @@
 #include "game/data/weapon_info.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/screen_layout.h"
 
 namespace VDR {
 namespace {
@@ -100,6 +101,8 @@ protected:
     CHeadlessPlayer player;
 };
 
+std::uint64_t RegionDigest(const platform::FakeWindowSystem::Frame& frame, int x0, int y0, int w, int h);
+
 TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
 {
     enum Stage { kStart, kWaitTitle, kWaitRoom, kPlayed, kVolume, kBack, kDone };
@@ -135,13 +138,19 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
                         EXPECT_EQ(room->GetContext().selected->number, 0);
                 }
                 p.Click(frame + 1, 320 + 28 * 3 + 12, 440 + 12);  // volume button 3
+                p.MoveTo(frame + 10, 200, 300);
                 stage = kVolume;
                 at = frame;
             }
             break;
         case kVolume:
-            if (frame == at + 10) {
+            if (frame == at + 16) {
                 EXPECT_EQ(root.Options().musicVolume, 30);
+                // The square of the level set is drawn unlike the others (the pointer has
+                // moved away: what shows is the level, not the pointed look).
+                const std::uint64_t set = RegionDigest(p.LastFrame(), 320 + 28 * 3, 440, 24, 24);
+                for (int square : {0, 7})
+                    EXPECT_NE(RegionDigest(p.LastFrame(), 320 + 28 * square, 440, 24, 24), set) << "square " << square;
                 p.Click(frame + 1, 320, 240, true);
                 stage = kBack;
             }
@@ -446,8 +455,8 @@ void ExpectMusicOf(CGameMain& root, const std::string& track, const std::string&
 
 // Centre of a chip of the list (1-based list position), of a weapon icon of the page, of a
 // sound room row's play button (0 to 23).
-int ChipX(int position) { return 24 + 56 * ((position - 1) % 6) + 20; }
-int ChipY(int position) { return 60 + 58 * ((position - 1) / 6 % 6) + 20; }
+int ChipX(int position) { return 4 + 106 * ((position - 1) % 6) + 52; }
+int ChipY(int position) { return 60 + 48 * ((position - 1) / 6 % 6) + 22; }
 int IconX(int i) { return 40 + 30 * i + 12; }
 constexpr int kIconY = 412;
 constexpr int kPlayX = 54;
@@ -463,7 +472,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
     CCharaDictScene* scene = nullptr;
     std::vector<CCharaDictEntry*> order;  // the list's order
     std::size_t hovered = 0;
-    std::set<std::uint64_t> faces;
+    std::set<std::uint64_t> faces, pageFaces;
     std::size_t paged = 0;
     int icon = 0;
     std::vector<std::string> pictured;
@@ -485,11 +494,13 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
         ASSERT_LT(paged, order.size());
         EXPECT_EQ(entry, order[paged]) << "page " << paged;
         pictured.push_back(entry->id);
-        // The picture: the portrait of the character's map symbols, drawn at the widget.
+        // The picture: the character's own face, not the portrait of its map token (which
+        // characters share).
         const std::string stem = std::filesystem::path(entry->unit.status.mapFile).stem().string();
         DictOxaPicture portrait;
         ASSERT_TRUE(ReadPlainOxa(DemoFolder() / "data1" / "map" / ("portrait_" + stem + ".oxa"), &portrait)) << stem;
-        EXPECT_GT(ShownShare(p.LastFrame(), portrait, 40, 60), 0.95) << entry->id;
+        EXPECT_LT(ShownShare(p.LastFrame(), portrait, 40, 60), 0.05) << entry->id;
+        pageFaces.insert(RegionDigest(p.LastFrame(), 56, 70, 128, 160));
         // The texts.
         auto* panel = dynamic_cast<IPanel*>(shown->Panel());
         auto* name = dynamic_cast<CTextObject*>(panel ? panel->FindChild("CHARA_NAME") : nullptr);
@@ -591,7 +602,16 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
         case kHover:
             // Each chip under the pointer shows its character's own face.
             if (frame == at + 4) {
-                faces.insert(RegionDigest(p.LastFrame(), 380, 60, 100, 75));
+                faces.insert(RegionDigest(p.LastFrame(), 500, 310, 128, 160));
+                if (hovered == 0) {
+                    WriteFramePng(p.LastFrame(), FramePath("dictionary_list.png"));
+                    // Each chip shows its character's name plate: no two chips look alike.
+                    std::set<std::uint64_t> plates;
+                    for (CCharaDictEntry* entry : order)
+                        plates.insert(RegionDigest(p.LastFrame(), ChipX(entry->listPosition) - 50,
+                                                   ChipY(entry->listPosition) - 19, 100, 22));
+                    EXPECT_EQ(plates.size(), order.size()) << "each chip its own name";
+                }
                 if (++hovered < order.size()) {
                     p.MoveTo(frame + 1, ChipX(order[hovered]->listPosition), ChipY(order[hovered]->listPosition));
                 } else {
@@ -679,6 +699,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
                                                   "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON+trail",
                                                   "RAIDER_LORD_VARGA"}));
     EXPECT_EQ(faces.size(), weaponsOf.size()) << "each character its own face";
+    EXPECT_EQ(pageFaces.size(), weaponsOf.size()) << "each page its character's own face";
     // Every weapon of every character played its demo.
     EXPECT_EQ(weaponsOf.size(), 9u);
     EXPECT_EQ(demos, weaponsOf);
@@ -862,6 +883,21 @@ TEST_F(DictionaryPlayTest, EveryCharactersBattleQuotesShowItsOwnFace)
         }
     }
     EXPECT_EQ(characters, 9);
+}
+
+// The layout check (tests/game/app/screen_layout.h) of the dictionary's list and pages and the
+// sound room, as the plays above picture them.
+TEST(ScreenLayout, DictionariesAndSoundRoom)
+{
+    if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
+        GTEST_SKIP() << "no sample game at " << DemoFolder();
+    const test::LayoutReport report = test::RunPlaysWithLayoutCheck("DictionaryPlayTest.*");
+    EXPECT_EQ(report.exitCode, 0) << "the dictionary plays failed on their own";
+    EXPECT_GE(report.checked.size(), 5u);
+    std::string faults;
+    for (const std::string& fault : report.faults)
+        faults += fault + "\n";
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }
 
 } // namespace

@@ -228,6 +228,8 @@ TEST_F(StoryScenesTest, TheNoticesShowEachPictureItsOwnTimeAndStoreTheMarksAtOnc
     EXPECT_EQ(scene->GetState(), CNoticeScene::kShowing);
     for (int i = 2; i < CNoticeScene::kShowFrames; ++i)
         h->Frame();
+    // A notice's heading and three lines are read in five seconds (60 frames a second).
+    EXPECT_GE(CNoticeScene::kShowFrames, 5 * 60);
     EXPECT_EQ(scene->GetPosition(), 0);
     h->Frame();
     EXPECT_EQ(scene->GetPosition(), 1);
