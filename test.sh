@@ -74,8 +74,9 @@ fi
 # cases are listed after the run (CTest counts a program whose cases skip as passed).
 rm -rf build/asan/test_results
 status=0
+# Leaks inside other libraries' start-up are suppressed (tests/sanitizer/lsan.supp), ours never.
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
 # Fails too when a case skipped for something the set-up installs or this command sets.
 cmake -DRESULTS=build/asan/test_results -P cmake/report_skips.cmake || status=$?

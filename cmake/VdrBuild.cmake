@@ -160,7 +160,10 @@ function(vdr_add_fuzz_target name)
   endif()
   add_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${F_CORPUS})
   if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_executable(${name}_fuzzer ${F_SOURCES})
+    add_executable(${name}_fuzzer ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp
+      TARGET_DIRECTORY ${name}_fuzzer PROPERTIES
+      COMPILE_DEFINITIONS "VDR_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp\"")
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS})
