@@ -15,7 +15,7 @@ set(allowed
 if(NOT RESULTS)
   message(FATAL_ERROR "usage: cmake -DRESULTS=<folder> -P report_skips.cmake")
 endif()
-file(GLOB reports ${RESULTS}/*.xml)
+file(GLOB_RECURSE reports ${RESULTS}/*.xml)
 if(NOT reports)
   message(FATAL_ERROR "no test reports in ${RESULTS}")
 endif()
