@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. The threading tests run first in a ThreadSanitizer
 # build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# CTest's summary of that run is the last thing printed.
+# CTest's summary of that run is printed last but for the list of the skipped tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
@@ -70,5 +70,14 @@ if [ -n "${rounds:-}" ]; then
     exit "$status"
   fi
 fi
+# Each test program writes its cases' results to build/asan/test_results, from which the skipped
+# cases are listed after the run (CTest counts a program whose cases skip as passed).
+rm -rf build/asan/test_results
+status=0
+# Leaks inside other libraries' start-up are suppressed (tests/sanitizer/lsan.supp), ours never.
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs"
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
+  ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
+# Fails too when a case skipped for something the set-up installs or this command sets.
+cmake -DRESULTS=build/asan/test_results -P cmake/report_skips.cmake || status=$?
+exit "$status"

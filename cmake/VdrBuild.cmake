@@ -117,10 +117,12 @@ function(vdr_add_test name)
       add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1 ${filter})
       set_tests_properties(${name}.${shard} PROPERTIES ${props}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      vdr_separate_test_report(${name}.${shard})
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
     set_tests_properties(${name} PROPERTIES ${props})
+    vdr_separate_test_report(${name})
   endif()
 endfunction()
 
@@ -160,7 +162,10 @@ function(vdr_add_fuzz_target name)
   endif()
   add_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${F_CORPUS})
   if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_executable(${name}_fuzzer ${F_SOURCES})
+    add_executable(${name}_fuzzer ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp
+      TARGET_DIRECTORY ${name}_fuzzer PROPERTIES
+      COMPILE_DEFINITIONS "VDR_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp\"")
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS})
@@ -235,4 +240,11 @@ function(vdr_keep_grammars_apart)
       endforeach()
     endforeach()
   endwhile()
+endfunction()
+
+# When the test command asks the test programs for XML reports (GTEST_OUTPUT=xml:<folder>/),
+# each CTest test writes into a folder of its own: shards of one program, or tests that run
+# one program with different filters, start together and would pick the same file name.
+function(vdr_separate_test_report test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "GTEST_OUTPUT=string_append:${test}/")
 endfunction()

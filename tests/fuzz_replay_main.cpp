@@ -1,6 +1,7 @@
 // Runs one fuzz target's entry point once over every file of its seed corpus, so that the
 // corpus is replayed under the sanitizers of an ordinary test build:
 //   fuzz_replay <target> <corpus folder or file> ...
+// A seed the target rejects (returns -1 for, as libFuzzer reads it: not worth keeping) fails it.
 #include "tests/fuzz_replay_main.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         return 2;
     }
     size_t runs = 0;
+    std::vector<std::filesystem::path> rejected;
     for (int i = 2; i < argc; ++i) {
         std::filesystem::path root(argv[i]);
         std::vector<std::filesystem::path> files;
@@ -46,13 +48,21 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            target->run(bytes.data(), bytes.size());
+            // -1: the target rejects the input as reaching none of what it fuzzes.
+            if (target->run(bytes.data(), bytes.size()) == -1)
+                rejected.push_back(f);
             ++runs;
         }
     }
     // An empty corpus would make the replay test pass without exercising anything.
     if (runs == 0) {
         std::fprintf(stderr, "no corpus files found\n");
+        return 1;
+    }
+    // A seed the target rejects tests nothing: a seed made wrong, or a target changed under it.
+    if (!rejected.empty()) {
+        for (const auto& f : rejected)
+            std::fprintf(stderr, "%s rejects the seed %s\n", target->name, f.c_str());
         return 1;
     }
     std::printf("%s: replayed %zu inputs\n", target->name, runs);

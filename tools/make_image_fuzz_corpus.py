@@ -3,7 +3,8 @@
 
 Each seed is one selector byte (even: the file is named .oxa, odd: .bmp; the bits above pick the
 surface layout) followed by a file image: small valid BMP and oxa pictures of each kind the
-readers take, and a few damaged ones."""
+readers take, and a few damaged ones. The PNG, GIF and JPEG seeds beside them are kept as they
+are, in the same form (a selector byte, then the file)."""
 import os
 import struct
 import sys

@@ -181,11 +181,15 @@ TEST(ImageDecoder, PngKeepsItsAlpha)
 
 std::vector<std::uint8_t> Seed(const char* name)
 {
-    // The seed corpus of the image fuzz target, beside this file's folder.
+    // The seed corpus of the image fuzz target, beside this file's folder; a seed's first byte
+    // picks the target's file name and surface, the file follows.
     std::string here = __FILE__;
     std::string folder = here.substr(0, here.find_last_of('/') + 1);
     std::ifstream in(folder + "../fuzz/image_file/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!seed.empty())
+        seed.erase(seed.begin());
+    return seed;
 }
 
 // A PNG whose only image data chunk is empty: refused, and no decoder reads through a null

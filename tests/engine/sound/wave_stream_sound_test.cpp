@@ -1,6 +1,8 @@
 // The streamed wave sound and its worker, through the manual backend. The test renders in
 // small steps and lets the worker catch up between them, so the output is exact.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "engine/sound/direct_sound.h"
@@ -29,9 +31,11 @@ protected:
         ManualAudio::TearDown();
     }
 
-    // Waits until the worker has refilled at least `ahead` bytes past the play cursor, or
-    // the sound stopped (at most two seconds).
-    static void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
+    // Waits until the worker has written at least `ahead` bytes of the stream past the play
+    // cursor, or the sound stopped (at most two seconds). The buffer counts every unlocked byte:
+    // its clear at creation, and the pre-fill's whole region even when the stream had less
+    // (streamBytes, from where play started); only what the stream gave is progress.
+    void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < until) {
@@ -40,8 +44,8 @@ protected:
             if (!real || !real->GetBuffer() || !sound.IsPlay())
                 return;
             platform::SoundBuffer* b = real->GetBuffer();
-            // The clear at creation counts as written too.
-            std::uint64_t written = b->WrittenBytes() - b->Size();
+            const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
+            const std::uint64_t written = b->WrittenBytes() - b->Size() - preFill + std::min(preFill, streamBytes);
             if (written >= b->PlayedBytes() + ahead)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -62,29 +66,36 @@ protected:
         return all;
     }
 
+    // The bytes the stream holds from where the sound starts playing (see CatchUp).
+    std::uint64_t streamBytes = UINT64_MAX;
     std::unique_ptr<CDirectSound> device;
     std::unique_ptr<CWaveOutputDirectSound> output;
 };
 
 TEST_F(WaveStreamSoundTest, LoopingClipRepeatsExactly)
 {
-    // 1.3 s: shorter than the pre-fill, and not a whole number of refills.
-    const int clipFrames = 48000 * 13 / 10;
-    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
-    WriteFixture("loop.wav", BuildWave(clip));
-    CWaveStreamSound sound(output.get());
-    ASSERT_EQ(sound.Open("loop.wav"), 0);
-    EXPECT_EQ(sound.GetLength(), 1300);
-    sound.SetLoopPlay(true);
-    ASSERT_EQ(sound.Play(), 0);
-    std::vector<float> out = RenderStreamed(sound, clipFrames * 10, 192000 * 3 / 2);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(out[i], vdr_test::Float16(clip, i % (2 * clipFrames))) << "sample " << i;
-    EXPECT_TRUE(sound.IsPlay());
-    // The position wraps at the length.
-    EXPECT_LT(sound.GetCurrentPos(), 1300);
-    sound.Stop();
-    EXPECT_FALSE(sound.IsPlay());
+    // Shorter than the pre-fill: 1.3 s, not a whole number of refills; 0.1 s, under one step of
+    // the rendering, so every step needs the worker's refill.
+    for (const int milliseconds : {1300, 100}) {
+        SCOPED_TRACE(milliseconds);
+        const int clipFrames = 48 * milliseconds;
+        std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+        WriteFixture("loop.wav", BuildWave(clip));
+        streamBytes = clip.size();
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("loop.wav"), 0);
+        EXPECT_EQ(sound.GetLength(), milliseconds);
+        sound.SetLoopPlay(true);
+        ASSERT_EQ(sound.Play(), 0);
+        std::vector<float> out = RenderStreamed(sound, std::max(clipFrames * 10, 48000 * 3), 192000 * 3 / 2);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], vdr_test::Float16(clip, i % (2 * clipFrames))) << "sample " << i;
+        EXPECT_TRUE(sound.IsPlay());
+        // The position wraps at the length.
+        EXPECT_LT(sound.GetCurrentPos(), milliseconds);
+        sound.Stop();
+        EXPECT_FALSE(sound.IsPlay());
+    }
 }
 
 TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
@@ -92,6 +103,7 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     const int clipFrames = 48000; // 1 s, under the 2.625 s pre-fill
     std::vector<std::uint8_t> clip = RampFrames(clipFrames);
     WriteFixture("once.wav", BuildWave(clip));
+    streamBytes = clip.size();
     CWaveStreamSound sound(output.get());
     ASSERT_EQ(sound.Open("once.wav"), 0);
     ASSERT_EQ(sound.Play(), 0);
@@ -120,6 +132,8 @@ TEST_F(WaveStreamSoundTest, SetCurrentPosWhilePlaying)
     ASSERT_EQ(sound.Open("long.wav"), 0);
     ASSERT_EQ(sound.Play(), 0);
     RenderStreamed(sound, 4800, 0);
+    // Playing again from 3 s: the pre-fill finds 2 s of the stream.
+    streamBytes = clip.size() - 3 * 192000;
     ASSERT_EQ(sound.SetCurrentPos(3000), 0);
     EXPECT_TRUE(sound.IsPlay());
     EXPECT_EQ(sound.GetCurrentPos(), 3000);

@@ -500,11 +500,17 @@ TEST(WholeGameSoakTest, AFileCutShortFailsTheStartWithItsName)
     const fs::path folder = pattern;
     fs::create_directories(folder / "savedata");
     const fs::path previous = fs::current_path();
+    // Relative names resolve against the file layer's base folder, which an earlier test in
+    // this process may have fixed at its own folder: both follow the change and come back.
     fs::current_path(folder);
+    orvascoEngine::ResetBaseFolder();
     CProgressStore store;
-    ASSERT_EQ(SaveToSlot(store, 1, kSaveFileFolder), 0);
-    ASSERT_EQ(SaveOptions(CGameOptions(), "savedata/"), 0);
+    const int saved = SaveToSlot(store, 1, kSaveFileFolder);
+    const int options = SaveOptions(CGameOptions(), "savedata/");
     fs::current_path(previous);
+    orvascoEngine::ResetBaseFolder();
+    ASSERT_EQ(saved, 0);
+    ASSERT_EQ(options, 0);
     fs::copy_file(folder / "savedata" / "001.sav", folder / "savedata" / "data4.con");
 
     void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

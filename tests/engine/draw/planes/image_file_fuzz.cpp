@@ -1,9 +1,12 @@
 // Fuzzes the BMP and oxa readers: the first byte picks the file's extension (even: ".oxa",
 // odd: ".bmp") and the layout of the surface written into; the rest is the file image. Every
 // accepted picture is written straight into surface memory of its size or rendered onto a
-// 24-bit DIB surface, as a plane's load does.
+// 24-bit DIB surface, as a plane's load does. An input that no reader takes past its signature
+// is rejected (-1): it teaches the fuzzer nothing, and the replay fails on a seed that does that.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,18 @@ private:
     std::uint32_t m_size;
 };
 
+// Whether one of the readers gets past its signature with this file under this name: BMP
+// whatever the name, oxa only as .oxa, PNG, GIF and JPEG by their content.
+bool ReachesAReader(const std::vector<std::uint8_t>& image, bool oxaName)
+{
+    auto startsWith = [&](std::initializer_list<std::uint8_t> sig) {
+        return image.size() >= sig.size() && std::equal(sig.begin(), sig.end(), image.begin());
+    };
+    return startsWith({'B', 'M'}) || (oxaName && startsWith({'o', 'x', 'a', 0})) ||
+           startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) || startsWith({'G', 'I', 'F', '8', '7', 'a'}) ||
+           startsWith({'G', 'I', 'F', '8', '9', 'a'}) || startsWith({0xFF, 0xD8, 0xFF});
+}
+
 const SurfaceType kLayouts[] = {XRGB8888, RGB565, RGB555, ARGB8888, ARGB4565, RGB888, BGR888, ABGR8888};
 
 } // namespace
@@ -44,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t selector = data[0];
     // The file image is copied so that a read past its end is caught.
     std::vector<std::uint8_t> image(data + 1, data + size);
+    if (!ReachesAReader(image, (selector & 1) == 0))
+        return -1;
     FuzzFile file(selector & 1 ? "fuzz.bmp" : "fuzz.oxa", image.data(), static_cast<std::uint32_t>(image.size()));
     CImageLoader loader;
     if (loader.Load(file) != 0)
