@@ -45,8 +45,12 @@ bool CTooltipArea::StepPointer(CSceneContext& ctx, bool hover, int button)
 {
     switch (GetState()) {
     case kButtonNormal:
-        if (hover)
+        // A tap can bring the pointer and the push in one frame: the push counts then too.
+        if (hover) {
             OnFocus(ctx);
+            if (button == kButtonPushed)
+                OnPress(ctx);
+        }
         return true;
     case kButtonOver:
         if (!hover)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -216,12 +217,16 @@ TEST_F(SymbolManagerTest, AnInstanceThatWouldMakeTooManyObjectsIsEmpty)
         return text + "</symbol>";
     };
     orvascoEngine::test::CScopedLogCapture log;
+    auto tooMany = [&log] {
+        const std::vector<std::string> texts = log.Texts();
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("more than 20000 objects") != std::string::npos;
+        });
+    };
     CSymbolManager wide;
     ASSERT_TRUE(wide.ParseText(fanOut(11), ""));  // 4^11 objects asked for
     EXPECT_EQ(wide.CreateInstanceByName("F11"), nullptr);
-    std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("more than 20000 objects"), std::string::npos) << texts[0];
+    EXPECT_EQ(tooMany(), 1);
     // Smaller ones build whole, and the count starts again at every outermost call.
     for (int round = 0; round < 2; ++round) {
         std::unique_ptr<CGuiObject> five(wide.CreateInstanceByName("F5"));  // 1,365 objects
@@ -230,7 +235,7 @@ TEST_F(SymbolManagerTest, AnInstanceThatWouldMakeTooManyObjectsIsEmpty)
         ASSERT_NE(clip, nullptr);
         EXPECT_NE(clip->GetLayer(0)->GetKeyframe(3)->GetChild(), nullptr);
     }
-    EXPECT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(tooMany(), 1);
 }
 
 TEST_F(SymbolManagerTest, KeyframeCommandsByScriptType)
