@@ -1,10 +1,14 @@
 // The saturating, faded and dual-factor blits on the game's planes, side by side with SDL2's
 // additive blend and pixman's saturating add on the same buffers, and with the engine's own
-// portable rows (the processor rows' gain). Realistic inputs: a light layer (black with soft
-// glows and a few saturated highlights) over a game-like picture, glow sprites (soft discs,
-// alpha mostly 0 or 255) and keyed sprites with disc-shaped masks. Before any timing every case
-// draws once with every peer and compares the pictures; a difference beyond the stated
-// tolerance stops the program. After the runs it prints peer time / engine time from every
+// portable rows (the processor rows' gain). The whole-frame sums and differences are also set
+// beside plain loops of their formulas (arith_plain_loops.cpp, vectorised by the compiler) and
+// the memory limit of the same bytes (memcpy, and a loop that reads both planes and writes one).
+// Realistic inputs: a light layer (black with soft glows and a few saturated highlights; mostly
+// zero) and a dense layer (a soft tint over every pixel) over a game-like picture, glow sprites
+// (soft discs, alpha mostly 0 or 255) and keyed sprites with disc-shaped masks; and, beside them,
+// uniform noise. Before any timing every case draws once with every peer and compares the
+// pictures (the plain loops exactly); a difference beyond the stated tolerance stops the
+// program. Run pinned to one core (taskset -c N). After the runs it prints peer time / engine time from every
 // repetition (bench_ratio.h); run with --benchmark_repetitions=N
 // --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/arith_plain_loops.h"
 #include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_cpu.h"
@@ -140,6 +145,28 @@ void PaintLightLayer(Buffer& b)
         }
 }
 
+// A dense layer: a soft tint over every pixel (slow colour waves and grain), no pixel black.
+void PaintDenseLayer(Buffer& b)
+{
+    std::mt19937 rng(9);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const double wave = std::sin(x * 0.031 + y * 0.017) * 0.5 + 0.5;
+            const unsigned grain = rng() % 12;
+            b.Put(x, y, 20 + static_cast<unsigned>(wave * 60) + grain, 12 + static_cast<unsigned>((1 - wave) * 40) + grain,
+                  30 + grain * 2);
+        }
+}
+
+// Synthetic: every colour byte uniform at random.
+void PaintNoise(Buffer& b)
+{
+    std::mt19937 rng(11);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            b.Put(x, y, rng() & 255, rng() & 255, rng() & 255);
+}
+
 // A glow sprite: a soft disc, alpha 255 inside, 0 outside, a soft rim between; warm colours.
 void PaintGlow(Buffer& b)
 {
@@ -181,8 +208,8 @@ std::vector<Point> Positions(int count, int size, unsigned seed)
 
 // ---- scenes ------------------------------------------------------------------------------
 
-enum class Input { LightLayer, Glow, Keyed };
-enum class Who { Engine, Portable, Sdl, SdlRle, Pixman, Memcpy };
+enum class Input { LightLayer, DenseLayer, Noise, Glow, Keyed };
+enum class Who { Engine, Portable, Sdl, SdlRle, Pixman, Memcpy, PlainLoop, ReadReadWrite };
 
 struct Scene {
     int kind;
@@ -201,6 +228,8 @@ public:
     {
         switch (scene.input) {
         case Input::LightLayer: PaintLightLayer(m_src); break;
+        case Input::DenseLayer: PaintDenseLayer(m_src); break;
+        case Input::Noise: PaintNoise(m_src); break;
         case Input::Glow: PaintGlow(m_src); break;
         case Input::Keyed: PaintKeyedDisc(m_src); break;
         }
@@ -250,6 +279,26 @@ public:
     {
         if (m_who == Who::Memcpy) {
             std::memcpy(m_dst.pixels.data(), m_src.pixels.data(), std::min(m_src.pixels.size(), m_dst.pixels.size()));
+            return;
+        }
+        if (m_who == Who::ReadReadWrite) {
+            vdr_bench::ReadReadWrite(m_dst.pixels.data(), m_src.pixels.data(),
+                                     std::min(m_src.pixels.size(), m_dst.pixels.size()));
+            return;
+        }
+        if (m_who == Who::PlainLoop) {
+            // Whole frames of one layout only (Cases sees to it).
+            const bool sub = m_scene.kind == BlitSubSat;
+            std::uint8_t* d = m_dst.pixels.data();
+            const std::uint8_t* s = m_src.pixels.data();
+            const std::size_t n = m_dst.pixels.size();
+            if (m_dst.cell == 2) {
+                auto* d16 = reinterpret_cast<std::uint16_t*>(d);
+                const auto* s16 = reinterpret_cast<const std::uint16_t*>(s);
+                sub ? vdr_bench::PlainSub565(d16, s16, n / 2) : vdr_bench::PlainAdd565(d16, s16, n / 2);
+            } else {
+                sub ? vdr_bench::PlainSubBytes(d, s, n) : vdr_bench::PlainAddBytes(d, s, n);
+            }
             return;
         }
         const int w = m_src.width, h = m_src.height;
@@ -331,34 +380,49 @@ std::vector<Case> Cases()
         s.arg1 = a1;
         return s;
     };
-    cases.push_back({"light_add_xrgb8888", light2, {Who::Sdl, Who::Pixman, Who::Memcpy}, {0, 0, 0}});
+    const Who plain = Who::PlainLoop, mem = Who::Memcpy, rrw = Who::ReadReadWrite;
+    Scene dense2 = light2, noise2 = light2, dense565 = light565;
+    dense2.input = dense565.input = Input::DenseLayer;
+    noise2.input = Input::Noise;
+    cases.push_back({"light_add_xrgb8888", light2, {Who::Sdl, Who::Pixman, plain, mem, rrw}, {0, 0, 0}});
+    cases.push_back({"dense_add_xrgb8888", dense2, {plain, mem, rrw}, {}});
+    cases.push_back({"noise_add_xrgb8888", noise2, {plain, mem, rrw}, {}});
+    cases.push_back({"light_sub_xrgb8888", with(light2, BlitSubSat), {plain, mem, rrw}, {}});
+    cases.push_back({"dense_sub_xrgb8888", with(dense2, BlitSubSat), {plain, mem, rrw}, {}});
+    cases.push_back({"noise_sub_xrgb8888", with(noise2, BlitSubSat), {plain, mem, rrw}, {}});
+    cases.push_back({"dense_add_rgb565", dense565, {plain, mem, rrw}, {}});
+    cases.push_back({"dense_sub_rgb565", with(dense565, BlitSubSat), {plain, mem, rrw}, {}});
     cases.push_back({"glow_add_argb8888_xrgb8888", glow2, {Who::Sdl, Who::Pixman}, {0, 0, 0}});
     cases.push_back({"keyed_add_xrgb8888", keyed4, {Who::Sdl, Who::SdlRle}, {0, 0, 0}});
-    cases.push_back({"light_add_rgb565", light565, {Who::Sdl, Who::Pixman}, {0, 0, 0}});
+    cases.push_back({"light_add_rgb565", light565, {Who::Sdl, Who::Pixman, plain, mem, rrw}, {0, 0, 0}});
     for (int level : {77, 128, 200}) {
         const std::string l = "_" + std::to_string(level);
-        cases.push_back({"light_fade_xrgb8888" + l, with(light2, BlitFadeAddSat, level), {Who::Sdl, Who::Pixman}, {0, 0, 1}});
+        std::vector<Who> peers{Who::Sdl, Who::Pixman};
+        if (level == 128)
+            peers.insert(peers.end(), {mem, rrw});
+        cases.push_back({"light_fade_xrgb8888" + l, with(light2, BlitFadeAddSat, level), peers, {0, 0, 1}});
         cases.push_back({"glow_fade_argb8888_xrgb8888" + l, with(glow2, BlitFadeAddSat, level), {Who::Sdl, Who::Pixman},
                          {0, 0, 1}});
         cases.push_back({"keyed_fade_xrgb8888" + l, with(keyed4, BlitKeyFadeAddSat, level), {Who::Sdl, Who::SdlRle},
                          {0, 0, 0}});
     }
-    // No peer: the subtracts, the 16-bit fade, the dual factor and the blend on the same pairs,
-    // and the stretched sums.
-    cases.push_back({"light_sub_xrgb8888", with(light2, BlitSubSat), {}, {}});
-    cases.push_back({"light_fadesub_xrgb8888_128", with(light2, BlitFadeSubSat, 128), {}, {}});
+    // No peer but the memory limit: the faded subtracts, the 16-bit fade, the dual factor and
+    // the blend on the same pairs; no peer at all: the stretched sums.
+    cases.push_back({"dense_fade_xrgb8888_128", with(dense2, BlitFadeAddSat, 128), {mem, rrw}, {}});
+    cases.push_back({"light_fadesub_xrgb8888_128", with(light2, BlitFadeSubSat, 128), {mem, rrw}, {}});
     cases.push_back({"glow_sub_argb8888_xrgb8888", with(glow2, BlitSubSat), {}, {}});
     cases.push_back({"glow_fadesub_argb8888_xrgb8888_128", with(glow2, BlitFadeSubSat, 128), {}, {}});
     cases.push_back({"keyed_sub_xrgb8888", with(keyed4, BlitKeySubSat), {}, {}});
     cases.push_back({"keyed_fadesub_xrgb8888_128", with(keyed4, BlitKeyFadeSubSat, 128), {}, {}});
-    cases.push_back({"light_fade_rgb565_128", with(light565, BlitFadeAddSat, 128), {}, {}});
-    cases.push_back({"light_sub_rgb565", with(light565, BlitSubSat), {}, {}});
-    cases.push_back({"light_dual_xrgb8888", with(light2, BlitDualFactor, 100, 155), {}, {}});
-    cases.push_back({"light_keydual_xrgb8888", with(light2, BlitKeyDualFactor, 100, 155), {}, {}});
+    cases.push_back({"light_fade_rgb565_128", with(light565, BlitFadeAddSat, 128), {mem, rrw}, {}});
+    cases.push_back({"light_sub_rgb565", with(light565, BlitSubSat), {plain, mem, rrw}, {}});
+    cases.push_back({"light_dual_xrgb8888", with(light2, BlitDualFactor, 100, 155), {mem, rrw}, {}});
+    cases.push_back({"dense_dual_xrgb8888", with(dense2, BlitDualFactor, 100, 155), {mem, rrw}, {}});
+    cases.push_back({"light_keydual_xrgb8888", with(light2, BlitKeyDualFactor, 100, 155), {mem, rrw}, {}});
     cases.push_back({"light_blend_xrgb8888", with(light2, BlitBlend, 100), {}, {}});
     cases.push_back({"glow_dual_argb8888_xrgb8888", with(glow2, BlitDualFactor, 200, 255), {}, {}});
     cases.push_back({"glow_blend_argb8888_xrgb8888", with(glow2, BlitBlend, 200), {}, {}});
-    cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {}, {}});
+    cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {mem, rrw}, {}});
     cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), {}, {}});
     Scene up = light2, down = light2;
     up.stretchTenths = 15;
@@ -377,6 +441,8 @@ const char* WhoName(Who who)
     case Who::SdlRle: return "sdl2_rle";
     case Who::Pixman: return "pixman";
     case Who::Memcpy: return "memcpy";
+    case Who::PlainLoop: return "plain_loop";
+    case Who::ReadReadWrite: return "read_read_write";
     }
     return "";
 }
@@ -436,11 +502,11 @@ bool CheckPictures(const std::vector<Case>& cases)
         const std::vector<int> cover = Coverage(c.scene);
         for (std::size_t i = 0; i < c.peers.size(); ++i) {
             const Who who = c.peers[i];
-            if (who == Who::Memcpy)
-                continue;
+            if (who == Who::Memcpy || who == Who::ReadReadWrite)
+                continue;  // bounds, not pictures
             Runner peer(c.scene, who);
             peer.Draw();
-            const int tolerance = c.tolerance[who == Who::Sdl ? 0 : who == Who::SdlRle ? 1 : 2];
+            const int tolerance = who == Who::PlainLoop ? 0 : c.tolerance[who == Who::Sdl ? 0 : who == Who::SdlRle ? 1 : 2];
             int worst = 0;
             const bool pass =
                 Within(engine.Pixels(), peer.Pixels(), GetSurfaceCellBytes(c.scene.dst), cover, tolerance, &worst);
@@ -474,6 +540,17 @@ int main(int argc, char** argv)
     vdr_bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
+
+    // The memory limit: engine time over the faster of memcpy and read-read-write of the same
+    // bytes (medians; 1.0 is the limit, the goal is at most 1.2).
+    std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
+    for (const Case& c : cases) {
+        const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),
+                     r = reporter.Median(c.name + "/read_read_write");
+        if (e > 0 && m > 0 && r > 0)
+            std::printf("  %-36s %6.2f  (memcpy %.1f us, read-read-write %.1f us, engine %.1f us)\n", c.name.c_str(),
+                        e / std::min(m, r), m * 1e-3, r * 1e-3, e * 1e-3);
+    }
 
     // Cases without a peer, set beside their twins (engine medians; above 1: the first is faster).
     std::printf("\nengine beside its own twins, median CPU time of the second / the first:\n");

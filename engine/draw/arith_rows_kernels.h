@@ -41,25 +41,28 @@ inline typename V::T FadeWords(typename V::T w, typename V::T k)
     return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
 }
 
-// The per-field saturating sum or difference of RGB565 words.
+// The per-field saturating sum or difference of RGB565 words, each field worked in place:
+// blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
+// (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
+// then cleared.
 template <class V, bool Subtract>
 inline typename V::T SatWords(typename V::T d, typename V::T s)
 {
-    const auto m5 = V::Set16(31), m6 = V::Set16(63);
-    const auto dr = V::template Srli16<11>(d), sr = V::template Srli16<11>(s);
-    const auto dg = V::And(V::template Srli16<5>(d), m6), sg = V::And(V::template Srli16<5>(s), m6);
-    const auto db = V::And(d, m5), sb = V::And(s, m5);
+    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    const auto dr = V::And(d, mr), sr = V::And(s, mr);
+    const auto dg = V::And(d, mg), sg = V::And(s, mg);
+    const auto db = V::And(d, mb), sb = V::And(s, mb);
     typename V::T r, g, b;
     if constexpr (Subtract) {
         r = V::SubsU16(dr, sr);
         g = V::SubsU16(dg, sg);
         b = V::SubsU16(db, sb);
     } else {
-        r = V::Min16(V::Add16(dr, sr), m5);
-        g = V::Min16(V::Add16(dg, sg), m6);
-        b = V::Min16(V::Add16(db, sb), m5);
+        r = V::And(V::AddsU8(dr, sr), mr);
+        g = V::Min16(V::Add16(dg, sg), mg);
+        b = V::Min16(V::Add16(db, sb), mb);
     }
-    return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+    return V::Or(V::Or(r, g), b);
 }
 
 // A 4-byte layout (XRGB8888 or ARGB8888 as SrcAlpha/DstAlpha say) onto another, same byte order.
@@ -84,6 +87,19 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T f1 = V::Set16(state.factor1), f2 = V::Set16(state.factor2);
     const T low8 = V::Set16(255);
     int i = 0;
+    if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
+        // XRGB8888 onto itself: whole vectors, no test for groups that change nothing (such a
+        // row is bound by memory, and the test saves nothing measurable even on a light layer).
+        // The colour bytes saturate; the spare byte wraps, so it is added or taken after the
+        // saturating step, in which its source byte is 0.
+        for (; i + kGroup <= count; i += kGroup) {
+            std::uint8_t* to = d + 4 * i;
+            const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+            const T sat = kSub ? V::SubsU8(dv, V::And(sv, colour)) : V::AddsU8(dv, V::And(sv, colour));
+            V::Store(to, kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare)));
+        }
+        return i;
+    }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 4 * i;
         const T sv = V::Load(s + 4 * i);
@@ -169,6 +185,9 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     constexpr bool kFade = O == FadeAdd || O == FadeSub;
     constexpr bool kDual = O == Dual;
     const unsigned level = state.level, f1 = state.factor1, f2 = state.factor2;
+    // Plain sums and differences go straight (the test for groups that change nothing does not
+    // pay on a light layer, let alone a dense one); keys, alpha cells and fades keep it.
+    constexpr bool kTestNothing = Keyed || SrcCell || kFade;
     // The fade rows that are the same for every pixel.
     unsigned rowS = 0, rowD = 0;
     if constexpr (kFade && !SrcCell)
@@ -224,8 +243,10 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             } else if constexpr (kFade) {
                 scaled = FadeWords<V>(sw, kS);
             }
-            if (V::AllOnes(V::Or(keep, V::CmpEq16(scaled, zero))))
-                continue;
+            if constexpr (kTestNothing) {
+                if (V::AllOnes(V::Or(keep, V::CmpEq16(scaled, zero))))
+                    continue;
+            }
             const T dw = V::Load(to);
             out = SatWords<V, kSub>(dw, scaled);
             if constexpr (Keyed)

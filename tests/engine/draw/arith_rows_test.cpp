@@ -187,6 +187,56 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
     }
 }
 
+// Every pair of field values meets in the sums and differences (and their keyed forms): each
+// byte value against each in every byte of a 4-byte cell, spare and alpha bytes included, and
+// each green against each green (so each red and blue against each) in RGB565 words, the
+// alpha cells' alpha running through its values; rows start off the vector alignment.
+TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    int checked = 0;
+    for (const RowCase& c : WideRowCases()) {
+        if (c.kind != BlitAddSat && c.kind != BlitSubSat && c.kind != BlitKeyAddSat && c.kind != BlitKeySubSat)
+            continue;
+        ++checked;
+        const bool wide = GetSurfaceCellBytes(c.dst) == 4;
+        const int n = wide ? 65536 : 4096;
+        const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
+        std::vector<std::uint8_t> sBuf(static_cast<std::size_t>(n * sc + 3)), dBuf(static_cast<std::size_t>(n * dc + 3));
+        std::uint8_t* s = sBuf.data() + 3;
+        std::uint8_t* d0 = dBuf.data() + 1;
+        for (int k = 0; k < n; ++k) {
+            if (wide) {
+                const auto a = static_cast<std::uint32_t>(k >> 8), b = static_cast<std::uint32_t>(k & 255);
+                StoreU32(d0 + 4 * k, a * 0x01010101u);
+                StoreU32(s + 4 * k, b * 0x01010101u);
+            } else {
+                const unsigned a = static_cast<unsigned>(k >> 6), b = static_cast<unsigned>(k & 63);
+                StoreU16(d0 + 2 * k, static_cast<std::uint16_t>((a & 31) << 11 | a << 5 | (a & 31)));
+                std::uint8_t* cell = s + static_cast<std::ptrdiff_t>(k) * sc;
+                StoreU16(cell, static_cast<std::uint16_t>((b & 31) << 11 | b << 5 | (b & 31)));
+                if (sc == 4) {
+                    cell[2] = static_cast<std::uint8_t>(((k * 7 + (k >> 9)) & 15) | (k & 0x30) << 2);
+                    cell[3] = static_cast<std::uint8_t>(k);
+                }
+            }
+        }
+        BlitKindState state;
+        state.key = MakeKeyPixel(c.src, c.dst, 0x00408020u);
+        std::vector<std::uint8_t> want = dBuf;
+        PortableTail(c.kind, c.src, c.dst, want.data() + 1, s, n, 0, state);
+        for (bool avx2 : forms) {
+            std::vector<std::uint8_t> got = dBuf;
+            const int done = FindArithRowOf(c.kind, c.src, c.dst, avx2)(got.data() + 1, s, n, state);
+            PortableTail(c.kind, c.src, c.dst, got.data() + 1, s, n, done, state);
+            ASSERT_EQ(got, want) << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2");
+        }
+    }
+    EXPECT_EQ(checked, 24);  // four kinds on six pairs
+}
+
 // The processor's table runs these rows only where it was chosen: forcing the portable rows
 // gives the portable instance, and the two agree on a whole plane.
 TEST_F(ArithRows, ForcedPortableRowsAndTheProcessorsAgreeOnAPlane)
