@@ -1,5 +1,6 @@
 #include "platform/midi_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ void QuietLogs()
 }
 
 std::atomic<int> g_fontLoads{0};
+
+// The font's samples load on the calling thread alone. The library would otherwise spread
+// them over a team of OpenMP threads that spin while they wait; the load is off the game's
+// thread already, and on one core those threads would take the game's time.
+void LoadOnThisThreadOnly()
+{
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
+}
 
 } // namespace
 
@@ -71,6 +82,7 @@ void* MidiSynth::Load(const std::string& soundFont)
     if (!synth)
         return nullptr;
     ++g_fontLoads;
+    LoadOnThisThreadOnly();
     if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         return nullptr;
@@ -286,13 +298,11 @@ int MidiPlayer::GetTick()
 
 MidiSynth& ProcessMidiSynth()
 {
-    // Never destroyed: the mixer's thread may still hold it as a voice while the process ends.
-    static MidiSynth* const synth = [] {
-        auto* made = new MidiSynth;
-        made->OpenInWorker(kDefaultSoundFont);
-        return made;
-    }();
-    return *synth;
+    // Destroyed at exit, after every MIDI device has let it go; a load still running is
+    // waited for then.
+    static MidiSynth synth;
+    synth.OpenInWorker(kDefaultSoundFont);
+    return synth;
 }
 
 } // namespace platform
