@@ -140,6 +140,8 @@ PlayTimes PlayPathA()
     PlayTimes times;
     CSceneFrameProfile profile(times);
     VDR::CHeadlessPlayer player;
+    // Pictures the drivers ask for would be encoded inside the timed frame.
+    player.savePictures = false;
     VDR::test::CChapterOneOpening opening(0);
     VDR::test::CChapterOneDriver chapterOne(VDR::test::CChapterOneDriver::Play::kToWin);
     VDR::test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");

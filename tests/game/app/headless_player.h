@@ -60,6 +60,9 @@ public:
     // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
     // device (states that wait for a sound go on); off, nothing ever plays out.
     bool mixSound = false;
+    // Off, the frames asked for by SaveFrame are not written: the benchmarks time a frame up to
+    // the watch, and encoding a picture there would be counted as the game's own time.
+    bool savePictures = true;
     // The answer of every message box (OK or cancel).
     int messageBoxAnswer = platform::kAnswerOk;
     // The shared generator is seeded with this after the game's own set-up, so that a run
