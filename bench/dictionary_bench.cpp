@@ -293,7 +293,18 @@ void OpenDictionary(benchmark::State& state, bool generated, int entries)
     state.counters["wall_ms"] = median(walls);
 }
 
-void BM_SampleCharaDictOpen(benchmark::State& state) { OpenDictionary(state, false, 3); }
+// The sample dictionary's own count of entries: it grows with the sample game.
+int SampleCharaEntries()
+{
+    std::ifstream file(DemoFolder() / "data1" / "db" / "dict_chara.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int entries = 0;
+    for (std::size_t at = text.find("<chara>"); at != std::string::npos; at = text.find("<chara>", at + 1))
+        ++entries;
+    return entries;
+}
+
+void BM_SampleCharaDictOpen(benchmark::State& state) { OpenDictionary(state, false, SampleCharaEntries()); }
 void BM_GeneratedCharaDictOpen(benchmark::State& state) { OpenDictionary(state, true, 120); }
 
 void DictOpening(benchmark::internal::Benchmark* b)

@@ -1,10 +1,11 @@
 // The sample game as its first player meets it, played by the tests' drivers into the headless
 // player's memory presenter: every frame timed by the game thread's CPU time and filed under the
-// scene type on top after it. Reported per scene type: the busiest frame (with the map state on
-// top for map frames) and the slowest set-up frame (the first frame of each time the scene comes
-// on top, which loads it) apart; the boot is the time until the boot scene hands over. Goals: every
-// busiest frame under 10 % of the 33 ms frame on one core (run under taskset -c 0), the boot under
-// 200 ms.
+// scene type on top after it. Reported per scene type, median with min and max over 5
+// repetitions: the busiest steady frame (with the map state on top for map frames) and the
+// busiest arrival frame (the first frames each time the scene comes on top, which load it)
+// apart; the boot is the time until the boot scene hands over. Goals on one core (run under
+// taskset -c 0): every steady frame under 5 % of the 33 ms frame, no frame at all over 33 ms,
+// the boot under 200 ms. The frames over a goal are listed with their scene and state.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,14 +39,10 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-constexpr double kFrameGoalMs = 1000.0 / 30.0 / 10.0;
-
-// VDR_BENCH_SLOW_FRAMES=1 lists every frame over the goal with its scene, to find what to profile.
-bool ListSlowFrames()
-{
-    static const bool list = std::getenv("VDR_BENCH_SLOW_FRAMES") != nullptr;
-    return list;
-}
+constexpr double kFrameMs = 1000.0 / 30.0;
+constexpr double kSteadyGoalMs = kFrameMs * 0.05;
+// A scene's first frames after it comes on top: those that load it.
+constexpr int kArrivalFrames = 3;
 
 std::filesystem::path WholeGameDemoFolder()
 {
@@ -56,13 +53,24 @@ std::filesystem::path WholeGameDemoFolder()
 struct SceneTimes {
     double busiestMs = 0;
     int busiestState = -1;
-    double slowestSetUpMs = 0;
-    int setUps = 0;
+    double busiestArrivalMs = 0;
+    int busiestArrivalState = -1;
+    int arrivals = 0;
     int frames = 0;
+};
+
+// A frame over its goal: a steady frame over 5 % of the frame, an arrival frame over the frame.
+struct SlowFrame {
+    int frame = 0;
+    int scene = -1;
+    int state = -1;
+    bool arrival = false;
+    double ms = 0;
 };
 
 struct PlayTimes {
     std::map<int, SceneTimes> scenes;
+    std::vector<SlowFrame> slowFrames;
     double bootMs = 0;  // the application thread's time until the boot scene hands over
     bool finished = false;
 };
@@ -73,7 +81,7 @@ class CSceneFrameProfile {
 public:
     explicit CSceneFrameProfile(PlayTimes& times) : m_times(times) {}
 
-    void Frame(VDR::CGameMain& root, double ms)
+    void Frame(VDR::CGameMain& root, int frame, double ms)
     {
         const int top = VDR::test::TopSceneId(root);
         if (m_booting) {
@@ -84,18 +92,24 @@ public:
         }
         SceneTimes& scene = m_times.scenes[top];
         ++scene.frames;
-        if (ListSlowFrames() && ms > kFrameGoalMs)
-            std::fprintf(stderr, "slow frame: %.2f ms, scene %d%s\n", ms, top, top != m_lastTop ? " (set-up)" : "");
         if (top != m_lastTop) {
-            scene.slowestSetUpMs = std::max(scene.slowestSetUpMs, ms);
-            ++scene.setUps;
-        } else if (ms > scene.busiestMs) {
-            scene.busiestMs = ms;
-            scene.busiestState = -1;
-            if (top == VDR::kSceneMapBattle)
-                if (auto* map = VDR::test::TopSceneAs<VDR::CSlgScene>(root))
-                    scene.busiestState = VDR::test::TopMapStateId(*map);
+            ++scene.arrivals;
+            m_onTopFor = 0;
         }
+        const bool arrival = m_onTopFor++ < kArrivalFrames;
+        int state = -1;
+        if (top == VDR::kSceneMapBattle)
+            if (auto* map = VDR::test::TopSceneAs<VDR::CSlgScene>(root))
+                state = VDR::test::TopMapStateId(*map);
+        if (arrival && ms > scene.busiestArrivalMs) {
+            scene.busiestArrivalMs = ms;
+            scene.busiestArrivalState = state;
+        } else if (!arrival && ms > scene.busiestMs) {
+            scene.busiestMs = ms;
+            scene.busiestState = state;
+        }
+        if (ms > (arrival ? kFrameMs : kSteadyGoalMs))
+            m_times.slowFrames.push_back({frame, top, state, arrival, ms});
         m_lastTop = top;
     }
 
@@ -103,6 +117,7 @@ private:
     PlayTimes& m_times;
     bool m_booting = true;
     int m_lastTop = -1;
+    int m_onTopFor = 0;
 };
 
 const char* SceneName(int type)
@@ -140,6 +155,8 @@ PlayTimes PlayPathA()
     PlayTimes times;
     CSceneFrameProfile profile(times);
     VDR::CHeadlessPlayer player;
+    // Pictures the drivers ask for would be encoded inside the timed frame.
+    player.savePictures = false;
     VDR::test::CChapterOneOpening opening(0);
     VDR::test::CChapterOneDriver chapterOne(VDR::test::CChapterOneDriver::Play::kToWin);
     VDR::test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");
@@ -161,7 +178,7 @@ PlayTimes PlayPathA()
     // whole time so far (the root's set-up and the boot scene's first frame).
     double cpuStart = 0;
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
-        profile.Frame(root, ThreadCpuMs() - cpuStart);
+        profile.Frame(root, frame, ThreadCpuMs() - cpuStart);
         const int top = VDR::test::TopSceneId(root);
         switch (stage) {
         case kOpening:
@@ -229,6 +246,8 @@ PlayTimes PlayPathA()
 
 void BM_WholeGamePathA(benchmark::State& state)
 {
+    static int repetition = 0;
+    ++repetition;
     for (auto _ : state) {
         const PlayTimes times = PlayPathA();
         if (!times.finished) {
@@ -239,15 +258,21 @@ void BM_WholeGamePathA(benchmark::State& state)
         for (const auto& [type, scene] : times.scenes) {
             const std::string name = SceneName(type);
             busiest = std::max(busiest, scene.busiestMs);
-            state.counters[name + "_busiest_ms"] = scene.busiestMs;
-            if (type == VDR::kSceneMapBattle)
-                state.counters[name + "_busiest_state"] = scene.busiestState;
-            state.counters[name + "_setup_ms"] = scene.slowestSetUpMs;
+            state.counters[name + "_steady_ms"] = scene.busiestMs;
+            state.counters[name + "_arrival_ms"] = scene.busiestArrivalMs;
+            if (type == VDR::kSceneMapBattle) {
+                state.counters[name + "_steady_state"] = scene.busiestState;
+                state.counters[name + "_arrival_state"] = scene.busiestArrivalState;
+            }
             state.counters[name + "_frames"] = scene.frames;
         }
         state.counters["boot_ms"] = times.bootMs;
-        state.counters["busiest_share_of_33ms_percent"] = busiest / (1000.0 / 30.0) * 100.0;
-        state.counters["frames_goal_ms"] = kFrameGoalMs;
+        state.counters["busiest_steady_share_of_33ms_percent"] = busiest / kFrameMs * 100.0;
+        state.counters["steady_goal_ms"] = kSteadyGoalMs;
+        state.counters["frames_over_goal"] = static_cast<double>(times.slowFrames.size());
+        for (const SlowFrame& slow : times.slowFrames)
+            std::fprintf(stderr, "repetition %d: frame %d over the goal: %.2f ms, %s %s, state %d\n", repetition,
+                         slow.frame, slow.ms, SceneName(slow.scene), slow.arrival ? "arrival" : "steady", slow.state);
         state.SetIterationTime(busiest / 1000.0);
     }
 }
@@ -255,7 +280,7 @@ BENCHMARK(BM_WholeGamePathA)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 

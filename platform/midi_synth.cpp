@@ -1,8 +1,12 @@
 #include "platform/midi_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -21,40 +25,125 @@ void QuietLogs()
     });
 }
 
+std::atomic<int> g_fontLoads{0};
+
+// The font's samples load on the calling thread alone. The library would otherwise spread
+// them over a team of OpenMP threads that spin while they wait; the load is off the game's
+// thread already, and on one core those threads would take the game's time.
+void LoadOnThisThreadOnly()
+{
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
+}
+
 } // namespace
+
+bool IsSoundFontFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char head[12];
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    return read && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
+}
+
+int SoundFontLoadCount()
+{
+    return g_fontLoads.load();
+}
 
 MidiSynth::MidiSynth() : m_impl(std::make_unique<Impl>()) {}
 
 MidiSynth::~MidiSynth()
 {
+    // A load still running ends before what it fills in goes.
+    m_worker.Join();
     if (m_synth)
         delete_fluid_synth(static_cast<fluid_synth_t*>(m_synth));
     if (m_impl->settings)
         delete_fluid_settings(m_impl->settings);
 }
 
-int MidiSynth::Open(const std::string& soundFont)
+void* MidiSynth::Load(const std::string& soundFont)
 {
-    if (m_synth)
-        return 0;
     QuietLogs();
     m_impl->settings = new_fluid_settings();
     if (!m_impl->settings)
-        return 1;
+        return nullptr;
     fluid_settings_setnum(m_impl->settings, "synth.sample-rate", kAudioRate);
-    fluid_settings_setnum(m_impl->settings, "synth.gain", m_gain);
+    fluid_settings_setnum(m_impl->settings, "synth.gain", 0.2);
     // Players follow the rendered samples, not the wall clock.
     fluid_settings_setstr(m_impl->settings, "player.timing-source", "sample");
     fluid_settings_setint(m_impl->settings, "synth.cpu-cores", 1);
     fluid_synth_t* synth = new_fluid_synth(m_impl->settings);
     if (!synth)
-        return 1;
+        return nullptr;
+    ++g_fontLoads;
+    LoadOnThisThreadOnly();
     if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
-        return 1;
+        return nullptr;
     }
-    m_synth = synth;
-    return 0;
+    return synth;
+}
+
+int MidiSynth::Open(const std::string& soundFont)
+{
+    OpenInWorker(soundFont);
+    return WaitOpen() ? 0 : 1;
+}
+
+void MidiSynth::OpenInWorker(const std::string& soundFont, std::function<void()> beforeLoad)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        // Loaded once: a second call finds the load started.
+        if (m_state != State::Closed)
+            return;
+        m_state = State::Loading;
+    }
+    const int started = m_worker.Start([this, soundFont, beforeLoad] {
+        if (beforeLoad)
+            beforeLoad();
+        void* synth = Load(soundFont);
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!synth) {
+            m_state = State::Failed;
+        } else {
+            m_synth = synth;
+            fluid_synth_set_gain(static_cast<fluid_synth_t*>(m_synth), m_gain);
+            m_state = State::Open;
+            for (MidiPlayer* player : m_players)
+                player->Attach();
+        }
+        m_loaded.notify_all();
+    });
+    if (started != 0) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_state = State::Failed;
+    }
+}
+
+bool MidiSynth::WaitOpen()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_loaded.wait(hold, [this] { return m_state != State::Loading; });
+    return m_state == State::Open;
+}
+
+bool MidiSynth::IsOpen()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_state == State::Open;
+}
+
+bool MidiSynth::IsFailed()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_state == State::Failed;
 }
 
 void MidiSynth::SetGain(float gain)
@@ -68,8 +157,14 @@ void MidiSynth::SetGain(float gain)
 std::unique_ptr<MidiPlayer> MidiSynth::CreatePlayer(const std::uint8_t* data, std::size_t size)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_synth || !data || size < 14)
+    if (m_state == State::Closed || m_state == State::Failed || !data || size < 14)
         return nullptr;
+    if (m_state == State::Loading) {
+        std::unique_ptr<MidiPlayer> waiting(new MidiPlayer(this, nullptr));
+        waiting->m_waitingData.assign(data, data + size);
+        m_players.push_back(waiting.get());
+        return waiting;
+    }
     fluid_player_t* player = new_fluid_player(static_cast<fluid_synth_t*>(m_synth));
     if (!player)
         return nullptr;
@@ -108,6 +203,8 @@ MidiPlayer::~MidiPlayer()
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
     auto& players = m_synth->m_players;
     players.erase(std::remove(players.begin(), players.end(), this), players.end());
+    if (!m_player)
+        return;
     auto* player = static_cast<fluid_player_t*>(m_player);
     fluid_player_stop(player);
     delete_fluid_player(player);
@@ -118,6 +215,17 @@ MidiPlayer::~MidiPlayer()
 void MidiPlayer::Play(int tick, bool loop)
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    m_playing = true;
+    m_loop = loop;
+    if (!m_player) {
+        m_waitingTick = std::max(tick, 0);
+        return;
+    }
+    Start(tick, loop);
+}
+
+void MidiPlayer::Start(int tick, bool loop)
+{
     auto* player = static_cast<fluid_player_t*>(m_player);
     // The player loops by itself; played once it runs on past the end, where CheckEnd
     // stops it.
@@ -127,8 +235,23 @@ void MidiPlayer::Play(int tick, bool loop)
     fluid_player_play(player);
     m_startTick = std::max(tick, 0);
     m_started = true;
-    m_playing = true;
-    m_loop = loop;
+}
+
+void MidiPlayer::Attach()
+{
+    if (m_player)
+        return;
+    fluid_player_t* player = new_fluid_player(static_cast<fluid_synth_t*>(m_synth->m_synth));
+    if (!player)
+        return;
+    if (fluid_player_add_mem(player, m_waitingData.data(), m_waitingData.size()) != FLUID_OK) {
+        delete_fluid_player(player);
+        return;
+    }
+    m_player = player;
+    std::vector<std::uint8_t>().swap(m_waitingData);
+    if (m_playing)
+        Start(m_waitingTick, m_loop);
 }
 
 void MidiPlayer::SetEndTick(int tick)
@@ -139,7 +262,7 @@ void MidiPlayer::SetEndTick(int tick)
 
 void MidiPlayer::CheckEnd()
 {
-    if (!m_playing || m_loop || m_endTick <= 0)
+    if (!m_player || !m_playing || m_loop || m_endTick <= 0)
         return;
     auto* player = static_cast<fluid_player_t*>(m_player);
     if (fluid_player_get_current_tick(player) < m_endTick)
@@ -152,6 +275,9 @@ void MidiPlayer::CheckEnd()
 void MidiPlayer::Stop()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    m_playing = false;
+    if (!m_player)
+        return;
     fluid_player_stop(static_cast<fluid_player_t*>(m_player));
     fluid_synth_all_notes_off(static_cast<fluid_synth_t*>(m_synth->m_synth), -1);
     m_playing = false;
@@ -160,16 +286,30 @@ void MidiPlayer::Stop()
 bool MidiPlayer::IsPlaying()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
+    if (!m_player)
+        return m_playing && m_synth->m_state == MidiSynth::State::Loading;
     return m_playing && fluid_player_get_status(static_cast<fluid_player_t*>(m_player)) == FLUID_PLAYER_PLAYING;
 }
 
 int MidiPlayer::GetTick()
 {
     std::lock_guard<std::mutex> hold(m_synth->m_lock);
-    // The player moves to a new start only when the synthesiser next renders.
+    // Before the font is in, the song waits at its start; after a start, the player moves
+    // there only when the synthesiser next renders.
+    if (!m_player)
+        return m_waitingTick;
     if (m_startTick >= 0)
         return m_startTick;
     return fluid_player_get_current_tick(static_cast<fluid_player_t*>(m_player));
+}
+
+MidiSynth& ProcessMidiSynth()
+{
+    // Destroyed at exit, after every MIDI device has let it go; a load still running is
+    // waited for then.
+    static MidiSynth synth;
+    synth.OpenInWorker(kDefaultSoundFont);
+    return synth;
 }
 
 } // namespace platform

@@ -4,18 +4,26 @@
 // manual audio backend.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/sound_device.h"
+#include "platform/thread.h"
 
 namespace platform {
 
 // Debian's default General MIDI SoundFont.
 constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+// Whether the file can be read and starts as a SoundFont (RIFF, form sfbk); reads 12 bytes.
+bool IsSoundFontFile(const std::string& path);
+// How many SoundFonts this process has loaded so far.
+int SoundFontLoadCount();
 
 class MidiPlayer;
 
@@ -28,7 +36,14 @@ public:
 
     // Loads the SoundFont; 0, or 1 when the synthesiser or the font cannot be made.
     int Open(const std::string& soundFont);
-    bool IsOpen() const { return m_synth != nullptr; }
+    // Loads the SoundFont on a worker and returns at once; beforeLoad, when given, runs first
+    // on the worker. Players made and started before the load wait for it and start then.
+    void OpenInWorker(const std::string& soundFont, std::function<void()> beforeLoad = {});
+    // Waits for a load in a worker to end; whether the synthesiser is open.
+    bool WaitOpen();
+    bool IsOpen();
+    // The load failed: players made on this synthesiser never play.
+    bool IsFailed();
     // The master gain, shared by every player.
     void SetGain(float gain);
     float GetGain() const { return m_gain; }
@@ -42,11 +57,19 @@ public:
 private:
     friend class MidiPlayer;
     struct Impl;
+    enum class State { Closed, Loading, Open, Failed };
+    // Makes the synthesiser and loads the font; a null result on failure.
+    void* Load(const std::string& soundFont);
+
     std::unique_ptr<Impl> m_impl;
     void* m_synth = nullptr;
     float m_gain = 0.2f;
-    // Held while rendering and while players are made, changed or destroyed.
+    State m_state = State::Closed;
+    // Held while rendering, while players are made, changed or destroyed, and while a loaded
+    // synthesiser is put in place.
     std::mutex m_lock;
+    std::condition_variable m_loaded;
+    Thread m_worker;
     std::vector<float> m_scratch;
     std::vector<MidiPlayer*> m_players;
 };
@@ -68,9 +91,17 @@ private:
     MidiPlayer(MidiSynth* synth, void* player) : m_synth(synth), m_player(player) {}
     // Stops or rewinds a player that reached its end; under the synthesiser's lock.
     void CheckEnd();
+    // Under the synthesiser's lock: starts the synthesiser's player at a tick.
+    void Start(int tick, bool loop);
+    // Under the synthesiser's lock, once the font is loaded: makes the player of a waiting
+    // one and starts it when it was started meanwhile.
+    void Attach();
 
     MidiSynth* m_synth;
     void* m_player;
+    // The SMF image of a player made before the font was loaded, and where it was started.
+    std::vector<std::uint8_t> m_waitingData;
+    int m_waitingTick = 0;
     bool m_started = false;
     bool m_playing = false;
     bool m_loop = false;
@@ -79,5 +110,9 @@ private:
     // -1 when no start is pending.
     int m_startTick = -1;
 };
+
+// The process's synthesiser: the first call starts loading the default SoundFont in a worker;
+// it is kept, loaded once, until the process ends.
+MidiSynth& ProcessMidiSynth();
 
 } // namespace platform

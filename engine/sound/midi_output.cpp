@@ -10,11 +10,19 @@ namespace orvascoEngine {
 
 bool IsDirectMusicUsable()
 {
-    static const bool usable = [] {
-        platform::MidiSynth probe;
-        return probe.Open(platform::kDefaultSoundFont) == 0;
-    }();
+    static const bool usable = platform::IsSoundFontFile(platform::kDefaultSoundFont);
     return usable;
+}
+
+void StartMidiSynth()
+{
+    if (IsDirectMusicUsable())
+        platform::ProcessMidiSynth();
+}
+
+bool WaitForMidiSynth()
+{
+    return IsDirectMusicUsable() && platform::ProcessMidiSynth().WaitOpen();
 }
 
 bool IsMidiOutUsable()
@@ -23,12 +31,14 @@ bool IsMidiOutUsable()
 }
 
 CDirectMusicHolder::CDirectMusicHolder(CDirectSound* device)
-    : m_device(device), m_synth(std::make_unique<platform::MidiSynth>())
+    : m_device(device), m_synth(&platform::ProcessMidiSynth())
 {
-    if (m_synth->Open(platform::kDefaultSoundFont) != 0)
+    // A new device starts at full volume, as a freshly loaded synthesiser did.
+    m_synth->SetGain(0.2f);
+    if (m_synth->IsFailed())
         return;
     if (m_device && m_device->GetFailureState() == 0) {
-        m_device->GetDevice().Mixer().AddVoice(m_synth.get());
+        m_device->GetDevice().Mixer().AddVoice(m_synth);
         m_voiceAdded = true;
     }
 }
@@ -36,7 +46,7 @@ CDirectMusicHolder::CDirectMusicHolder(CDirectSound* device)
 CDirectMusicHolder::~CDirectMusicHolder()
 {
     if (m_voiceAdded)
-        m_device->GetDevice().Mixer().RemoveVoice(m_synth.get());
+        m_device->GetDevice().Mixer().RemoveVoice(m_synth);
 }
 
 void CDirectMusicHolder::SetVolume(int volume)

@@ -18,20 +18,29 @@ namespace orvascoEngine {
 class CDirectSound;
 class CMIDIOutputDM;
 
-// Whether a synthesiser with the General MIDI SoundFont can be made; tried once.
+// Whether the General MIDI SoundFont is there (a look at its header, not a load); tried once.
 bool IsDirectMusicUsable();
+// Starts loading the process's synthesiser font on a worker, when there is a font; the
+// game calls it at start-up so that the first MIDI sound finds the font ready.
+void StartMidiSynth();
+// Waits until the process's synthesiser has loaded its font (started by the first MIDI
+// device); whether it can play. For callers that must hear a sound at once.
+bool WaitForMidiSynth();
 // The system sequencer path does not exist here: always false.
 bool IsMidiOutUsable();
 
 class CDirectMusicHolder {
 public:
-    // Loads the SoundFont and adds the synthesiser to the device's mixer.
+    // Adds the process's synthesiser to the device's mixer; its font loads in a worker the
+    // first time and stays loaded after the holder goes.
     explicit CDirectMusicHolder(CDirectSound* device);
     virtual ~CDirectMusicHolder();
     CDirectMusicHolder(const CDirectMusicHolder&) = delete;
     CDirectMusicHolder& operator=(const CDirectMusicHolder&) = delete;
 
-    platform::MidiSynth* GetSynth() { return m_synth && m_synth->IsOpen() ? m_synth.get() : nullptr; }
+    // Null when the font could not be loaded; a synthesiser still loading makes players that
+    // start once it is ready.
+    platform::MidiSynth* GetSynth() { return m_synth->IsFailed() ? nullptr : m_synth; }
     // Hundredths of a decibel for every MIDI sound.
     void SetVolume(int volume);
     int GetVolume() const { return m_volume; }
@@ -43,7 +52,7 @@ public:
 
 private:
     CDirectSound* m_device;
-    std::unique_ptr<platform::MidiSynth> m_synth;
+    platform::MidiSynth* m_synth;
     std::list<CMIDIOutputDM*> m_sounds;
     int m_volume = 0;
     bool m_voiceAdded = false;

@@ -9,6 +9,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/app_window.h"
+#include "engine/sound/midi_output.h"
 #include "engine/sound/pcm_stream.h"
 #include "engine/window/key_input.h"
 #include "engine/window/mouse_input.h"
@@ -134,6 +135,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
 {
     // The Ogg streams come from the plug-in module the process loaded at start.
     m_soundFactory.GetSettings()->GetStreamFactory()->GetClassTable().Set("ogg", "CVorbisStream");
+    // The MIDI font loads on a worker while the logo shows, so the first jingle finds it ready.
+    StartMidiSynth();
     LoadOptions(&m_options);
     m_display->SetDisplay(m_options.fullScreen != 0, 0, 0, m_options.colorDepth);
     platform::WindowSystem().ShowSystemCursor(false);

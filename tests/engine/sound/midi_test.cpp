@@ -173,6 +173,8 @@ protected:
         ManualAudio::SetUp();
         if (!IsDirectMusicUsable())
             GTEST_SKIP() << "no General MIDI SoundFont";
+        // Positions below count from the first rendered sample: the font is in by then.
+        ASSERT_TRUE(WaitForMidiSynth());
         WriteFixture("song.mid", TempoChangeSong());
     }
     CSoundObjectFactory factory;

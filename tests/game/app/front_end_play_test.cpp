@@ -392,6 +392,25 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
     EXPECT_GT(std::filesystem::file_size(picture), 1000u);
 }
 
+// With the pictures off (as the benchmarks run), a frame asked for is not written.
+TEST_F(FrontEndPlayTest, PicturesOffWriteNoFrame)
+{
+    std::string picture = FramePath("pictures_off_title.png");
+    std::filesystem::remove(picture);
+    player.savePictures = false;
+    int askedAt = -1;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (askedAt < 0 && test::ReadyForPlayer(root, kSceneTitle)) {
+            askedAt = frame;
+            p.SaveFrame(frame + 1, picture);
+        }
+        return askedAt >= 0 && frame >= askedAt + 3;
+    };
+    player.Run(SampleGameFolder());
+    ASSERT_GE(askedAt, 0);
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
 // Frames the logo was shown (its counter when it started to fade out), with or without a click.
 int LogoFramesShown(CHeadlessPlayer& player, bool click)
 {

@@ -113,7 +113,8 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
     m_window.messageBoxAnswer = messageBoxAnswer;
     auto save = m_saves.find(frame);
     if (save != m_saves.end()) {
-        WriteFramePng(LastFrame(), save->second);
+        if (savePictures)
+            WriteFramePng(LastFrame(), save->second);
         m_saves.erase(save);
     }
     if (messageBoxAnswer != platform::kAnswerNone && frame > m_quitAnswerUntil && QuitQuestionWaits(root)) {

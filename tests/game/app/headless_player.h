@@ -64,6 +64,9 @@ public:
     // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
     // device (states that wait for a sound go on); off, nothing ever plays out.
     bool mixSound = false;
+    // Off, the frames asked for by SaveFrame are not written: the benchmarks time a frame up to
+    // the watch, and encoding a picture there would be counted as the game's own time.
+    bool savePictures = true;
     // The answer to every question of the system's message box (OK or cancel), and to the
     // game's own quit question: the player clicks YES for OK and NO for cancel once the question
     // waits. kAnswerNone: no box can be shown, and the quit question is left to the play.

@@ -615,6 +615,8 @@ TEST_F(WholeGameDataTest, EveryEffectSoundsThroughTheMixerWithItsOwnKindOfSound)
 {
     if (!orvascoEngine::IsDirectMusicUsable())
         GTEST_SKIP() << "no General MIDI SoundFont";
+    // The jingle is heard from its first rendered sample only with the font in.
+    ASSERT_TRUE(orvascoEngine::WaitForMidiSynth());
     test::CAdvHarness h;
     Boot(h);
     // The manual backend renders only when asked; the device's backend comes back however the

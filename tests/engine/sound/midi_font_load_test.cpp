@@ -1,0 +1,135 @@
+// The SoundFont is loaded once per process, on a worker: a MIDI sound started before the load
+// ends waits for it instead of holding up the frame that started it, and is not lost.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/sound/midi_output.h"
+#include "engine/sound/sound_object_factory.h"
+#include "platform/midi_synth.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+using namespace orvascoEngine;
+
+// One piano note held for a second at 120 bpm (960 ticks of 480 a beat), then the end.
+std::vector<std::uint8_t> OneNoteSong()
+{
+    std::vector<std::uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0,
+                                       0x00, 0xFF, 0x2F, 0x00};
+    std::vector<std::uint8_t> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, std::uint8_t(track.size())};
+    song.insert(song.end(), track.begin(), track.end());
+    return song;
+}
+
+float Peak(const std::vector<float>& samples)
+{
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+TEST(MidiFontLoadTest, AProbeLooksAtTheHeaderOnly)
+{
+    const std::string notFont = (std::filesystem::temp_directory_path() / "vdr_not_a_font.sf2").string();
+    std::ofstream(notFont, std::ios::binary) << std::string("RIFF\0\0\0\0WAVEfmt ", 16);
+    EXPECT_FALSE(platform::IsSoundFontFile(notFont));
+    std::filesystem::remove(notFont);
+    EXPECT_FALSE(platform::IsSoundFontFile("/nonexistent/font.sf2"));
+    if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    const int before = platform::SoundFontLoadCount();
+    EXPECT_TRUE(IsDirectMusicUsable());
+    EXPECT_EQ(platform::SoundFontLoadCount(), before) << "the probe loaded the font";
+}
+
+// A load held back at its start: the player is made, started, stopped and started again while
+// the worker waits, and it plays from its start once the font is in.
+TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
+{
+    if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    std::vector<std::string> events;
+    const int loadsBefore = platform::SoundFontLoadCount();
+    platform::MidiSynth synth;
+    synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        // A frame that waited for the load would never release it: the wait gives up, and the
+        // order of the events shows it.
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+        events.push_back("load");
+    });
+    const std::vector<std::uint8_t> song = OneNoteSong();
+    std::unique_ptr<platform::MidiPlayer> player = synth.CreatePlayer(song.data(), song.size());
+    ASSERT_NE(player, nullptr);
+    player->SetEndTick(960);
+    player->Play(0, false);
+    EXPECT_TRUE(player->IsPlaying());
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    player->Play(0, false);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(player->GetTick(), 0);
+    std::vector<float> out(4800 * 2, 0.0f);
+    synth.Mix(out.data(), 4800, platform::kAudioRate);
+    EXPECT_EQ(Peak(out), 0.0f) << "sound before the font";
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back("frame");
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(synth.WaitOpen());
+    EXPECT_EQ(events, (std::vector<std::string>{"frame", "load"}));
+    EXPECT_EQ(platform::SoundFontLoadCount(), loadsBefore + 1);
+    EXPECT_TRUE(player->IsPlaying());
+    out.assign(24000 * 2, 0.0f);
+    synth.Mix(out.data(), 24000, platform::kAudioRate);
+    EXPECT_GT(Peak(out), 0.01f);
+    // Half a second in: the song started when the font came, not before.
+    EXPECT_NEAR(player->GetTick(), 480, 20);
+}
+
+class MidiJingleTest : public vdr_test::ManualAudio {
+protected:
+    void SetUp() override
+    {
+        ManualAudio::SetUp();
+        if (!IsDirectMusicUsable())
+            GTEST_SKIP() << "no General MIDI SoundFont";
+        WriteFixture("jingle.mid", OneNoteSong());
+    }
+    CSoundObjectFactory factory;
+};
+
+// Each jingle is the only MIDI sound, so the device is made and dropped three times; the font
+// stays loaded across them.
+TEST_F(MidiJingleTest, ThreeJinglesInTurnReadTheFontOnce)
+{
+    const int before = platform::SoundFontLoadCount();
+    for (int jingle = 0; jingle < 3; ++jingle) {
+        SCOPED_TRACE(jingle);
+        ref_ptr<ISoundObject> sound = factory.CreateSound("jingle.mid");
+        ASSERT_EQ(sound->GetType(), kSoundMidi);
+        ASSERT_EQ(sound->Play(), 0);
+        EXPECT_TRUE(sound->IsPlay());
+        ASSERT_TRUE(WaitForMidiSynth());
+        EXPECT_GT(Peak(Render(24000)), 0.01f);
+        EXPECT_NEAR(sound->GetCurrentPos(), 500, 15);
+    }
+    EXPECT_TRUE(factory.GetSoundList().empty());
+    EXPECT_LE(platform::SoundFontLoadCount() - before, 1);
+}
+
+} // namespace
