@@ -116,6 +116,37 @@ protected:
     CItemRegistry items;
 };
 
+// The battle-list file of every map step of the story, in the table's order.
+std::vector<std::string> MapStepLists(test::CAdvHarness& h)
+{
+    std::vector<std::string> lists;
+    for (const auto& [id, entry] : h.root.scenarios.Entries())
+        for (const CScenarioStep& step : entry->steps)
+            if (step.kind == kStepMap)
+                lists.push_back(entry->GetStepFile(step.number));
+    return lists;
+}
+
+// A battle list read as on a first play into a world of its own; the map screen's definitions
+// (whose symbols the victory file uses) are read first when asked for.
+struct FirstPlayBattleList {
+    explicit FirstPlayBattleList(bool withMapScreen = false)
+    {
+        world.InitVariables();
+        world.SetVariable(world_var::kFreshStart, 1);
+        data.eventCommands = &events;
+        if (withMapScreen)
+            victory.LoadFile(ConfigStore().Get("SLG"));
+        data.guiDefinitions = &victory;
+    }
+    bool Load(const std::string& list) { return LoadSlgBattleFile(data, list, world); }
+
+    CSlgWorld world;
+    CMapEventCommands events;
+    CSlgBattleData data;
+    CGuiDef victory;
+};
+
 TEST_F(WholeGameDataTest, TheStoryHasEveryChapterTheProgramNamesWithTheStepsOfItsKind)
 {
     test::CAdvHarness h;
@@ -273,30 +304,16 @@ TEST_F(WholeGameDataTest, EveryMapStepLoadsItsCellsBattleListAndConditions)
     Boot(h);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     testfixture::ScopedLogCapture log;
-    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
-        for (const CScenarioStep& step : entry->steps) {
-            if (step.kind != kStepMap)
-                continue;
-            const std::string list = entry->GetStepFile(step.number);
-            SCOPED_TRACE(list);
-            CSlgWorld world;
-            world.InitVariables();
-            world.SetVariable(world_var::kFreshStart, 1);
-            CMapEventCommands events;
-            CSlgBattleData data;
-            data.eventCommands = &events;
-            // The victory file is read into the map screen's definitions, whose symbols it uses.
-            CGuiDef victory;
-            victory.LoadFile(ConfigStore().Get("SLG"));
-            data.guiDefinitions = &victory;
-            ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
-            CSlgMap map;
-            ASSERT_TRUE(map.Load(data.MapFile()));
-            EXPECT_GT(map.CellCount(), 0);
-            for (const char* panel : {"PANEL_VICTORY", "COND_VICTORY", "COND_LOSE", "COND_EXPERT"}) {
-                std::unique_ptr<CGuiObject> object(victory.CreateObject(panel));
-                EXPECT_NE(object, nullptr) << panel;
-            }
+    for (const std::string& list : MapStepLists(h)) {
+        SCOPED_TRACE(list);
+        FirstPlayBattleList read(true);
+        ASSERT_TRUE(read.Load(list));
+        CSlgMap map;
+        ASSERT_TRUE(map.Load(read.data.MapFile()));
+        EXPECT_GT(map.CellCount(), 0);
+        for (const char* panel : {"PANEL_VICTORY", "COND_VICTORY", "COND_LOSE", "COND_EXPERT"}) {
+            std::unique_ptr<CGuiObject> object(read.victory.CreateObject(panel));
+            EXPECT_NE(object, nullptr) << panel;
         }
     }
     EXPECT_EQ(Joined(log.Texts()), "");
@@ -311,38 +328,26 @@ TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)
     Boot(h);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     int maps = 0;
-    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
-        for (const CScenarioStep& step : entry->steps) {
-            if (step.kind != kStepMap)
-                continue;
-            const std::string list = entry->GetStepFile(step.number);
-            SCOPED_TRACE(list);
-            for (bool won : {false, true}) {
-                CSlgWorld world;
-                world.InitVariables();
-                world.SetVariable(world_var::kFreshStart, 1);
-                CMapEventCommands events;
-                CSlgBattleData data;
-                data.eventCommands = &events;
-                CGuiDef victory;
-                data.guiDefinitions = &victory;
-                ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
-                if (won) {
-                    for (const auto& [name, variable] : data.variableNames.Entries())
-                        world.SetVariable(variable, 1);
-                } else {
-                    auto foe = std::make_unique<CMapUnit>();
-                    foe->id = 40;
-                    foe->side = unit_side::kEnemy;
-                    foe->status.battle[CBattleValues::kHp] = 100;
-                    foe->placement.cell = 0;
-                    world.AddUnit(40, std::move(foe), true);
-                }
-                EXPECT_EQ(data.CheckVictory(&world), won) << (won ? "won" : "first phase");
-                EXPECT_EQ(data.CheckExpert(&world), won) << (won ? "won" : "first phase");
+    for (const std::string& list : MapStepLists(h)) {
+        SCOPED_TRACE(list);
+        for (bool won : {false, true}) {
+            FirstPlayBattleList read;
+            ASSERT_TRUE(read.Load(list));
+            if (won) {
+                for (const auto& [name, variable] : read.data.variableNames.Entries())
+                    read.world.SetVariable(variable, 1);
+            } else {
+                auto foe = std::make_unique<CMapUnit>();
+                foe->id = 40;
+                foe->side = unit_side::kEnemy;
+                foe->status.battle[CBattleValues::kHp] = 100;
+                foe->placement.cell = 0;
+                read.world.AddUnit(40, std::move(foe), true);
             }
-            ++maps;
+            EXPECT_EQ(read.data.CheckVictory(&read.world), won) << (won ? "won" : "first phase");
+            EXPECT_EQ(read.data.CheckExpert(&read.world), won) << (won ? "won" : "first phase");
         }
+        ++maps;
     }
     EXPECT_GE(maps, 2);
 }
@@ -354,34 +359,22 @@ TEST_F(WholeGameDataTest, EveryTrainingRecordABattleListReadsDeploysAUnit)
     test::CAdvHarness h;
     Boot(h);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
-    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
-        for (const CScenarioStep& step : entry->steps) {
-            if (step.kind != kStepMap)
-                continue;
-            const std::string list = entry->GetStepFile(step.number);
-            SCOPED_TRACE(list);
-            CSlgWorld world;
-            world.InitVariables();
-            world.SetVariable(world_var::kFreshStart, 1);
-            CMapEventCommands events;
-            CSlgBattleData data;
-            data.eventCommands = &events;
-            CGuiDef victory;
-            data.guiDefinitions = &victory;
-            ASSERT_TRUE(LoadSlgBattleFile(data, list, world));
-            std::set<int> filed, deployed;
-            for (const auto& [number, record] : data.trainRecords)
-                filed.insert(number);
-            std::string text;
-            ASSERT_EQ(ReadDefinitionText(list, &text), 0);
-            const std::string key = "train=\"";
-            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-                const int number = std::atoi(text.c_str() + at + key.size());
-                if (number >= 0)
-                    deployed.insert(number);
-            }
-            EXPECT_EQ(filed, deployed);
+    for (const std::string& list : MapStepLists(h)) {
+        SCOPED_TRACE(list);
+        FirstPlayBattleList read;
+        ASSERT_TRUE(read.Load(list));
+        std::set<int> filed, deployed;
+        for (const auto& [number, record] : read.data.trainRecords)
+            filed.insert(number);
+        std::string text;
+        ASSERT_EQ(ReadDefinitionText(list, &text), 0);
+        const std::string key = "train=\"";
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const int number = std::atoi(text.c_str() + at + key.size());
+            if (number >= 0)
+                deployed.insert(number);
         }
+        EXPECT_EQ(filed, deployed);
     }
 }
 
