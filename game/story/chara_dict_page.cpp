@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
 #include "game/data/story_files.h"
 #include "game/data/weapon_fillers.h"
@@ -32,16 +33,8 @@ constexpr const char* kPageWhere = "character page";
 
 struct OriginTitleRow {
     const char* key;
-    const char* title;
+    const std::string& title;
 };
-
-// The works the sample game's characters come from.
-constexpr OriginTitleRow kOriginTitles[] = {
-    {"MOOR", "Moor Road Chronicle"},
-    {"WATCH", "The Watchhouse Ledger"},
-    {"FEN", "Songs of the Grey Fen"},
-};
-constexpr const char* kDefaultOriginTitle = "Tales of the Vale";
 
 std::string Padded3(std::int64_t value)
 {
@@ -52,13 +45,19 @@ std::string Padded3(std::int64_t value)
 
 } // namespace
 
-const char* OriginTitle(const std::string& key)
+const std::string& OriginTitle(const std::string& key)
 {
+    // The works the sample game's characters come from, in the game's own language.
+    static const OriginTitleRow kOriginTitles[] = {
+        {"MOOR", SJIS("荒れ野街道記")},
+        {"WATCH", SJIS("見張り小屋の帳面")},
+        {"FEN", SJIS("灰色沼の歌")},
+    };
     for (const OriginTitleRow& row : kOriginTitles) {
         if (key == row.key)
             return row.title;
     }
-    return kDefaultOriginTitle;
+    return SJIS("谷の物語");
 }
 
 std::int32_t DemoDamage(std::int64_t attack, std::int64_t power, std::int64_t defence, std::int64_t toughness)

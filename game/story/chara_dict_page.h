@@ -24,7 +24,7 @@ class CWeaponTable;
 
 // The title of the work a character comes from, by the dictionary's origin key; a default
 // title for any other key.
-const char* OriginTitle(const std::string& key);
+const std::string& OriginTitle(const std::string& key);
 
 // The demo's damage: (a + 100) x power / 200 - (d + 100) x t / 200, each division truncated,
 // at least 10 and within the int range.

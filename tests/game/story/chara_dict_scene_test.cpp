@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/text_util.h"
 #include "game/gui/button.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
@@ -275,6 +276,21 @@ TEST_F(CharaDictTest, RightButtonOnTheListLeavesForTheTitle)
     scene->Process(frame.Update());
     EXPECT_EQ(scene->GetState(), CCharaDictScene::kLeaving);
     EXPECT_EQ(frame.root.fades.back(), -15);
+}
+
+// The origin line is read by a Japanese player: every title, the default one too, is written
+// in double-byte characters, with no Latin letter among them.
+TEST(CharaDictOrigin, TitlesAreInTheGamesLanguage)
+{
+    for (const char* key : {"MOOR", "WATCH", "FEN", "NO_SUCH_WORK"}) {
+        const std::string& title = OriginTitle(key);
+        ASSERT_FALSE(title.empty()) << key;
+        for (std::size_t i = 0; i < title.size(); ++i) {
+            const auto c = static_cast<unsigned char>(title[i]);
+            EXPECT_TRUE(orvascoEngine::IsSjisLeadByte(c)) << key << ": \"" << title << "\" has a single-byte character at " << i;
+            ++i;
+        }
+    }
 }
 
 TEST_F(CharaDictTest, PageShowsPositionTextsAndWraps)
