@@ -642,6 +642,8 @@ void CAttackCheckState::ShowRangeMark(int weapon, CGuiObject* mark, int distance
 
 void CAttackCheckState::HideSupporterChips(IPanel& side)
 {
+    // A side without a supporter shows nothing, not even its empty plate.
+    Show(side.FindChild("BACK"), false);
     Show(side.FindChild("CHARA"), false);
     for (int n = 1; n <= kCandidates; ++n)
         ShowAndActivate(side.FindChild("CHARA" + std::to_string(n)), false);
@@ -653,10 +655,11 @@ void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world)
     IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_L" : "PANEL_SUPPORT_R");
     if (!side)
         return;
-    for (const char* name : {"HIT", "WEAPON_NAME", "MARK_RANGE"})
+    // The supporter's HP belongs to the defence side; this side never fills it.
+    for (const char* name : {"HIT", "WEAPON_NAME", "MARK_RANGE", "HP", "HP_MAX", "HP_NOW"})
         Show(side->FindChild(name), false);
-    if (!computerPhase)
-        ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
+    // Only the player's own supporter can change its weapon.
+    ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
     HideSupporterChips(*side);
     if (!m_exchange.entries[kAttackSupporter].unit)
         return;
@@ -675,11 +678,11 @@ void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world)
     IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_R" : "PANEL_SUPPORT_L");
     if (!side)
         return;
-    Show(side->FindChild("HP"), false);
-    if (!computerPhase) {
-        Show(side->FindChild("HP_MAX"), false);
-        Show(side->FindChild("HP_NOW"), false);
-    }
+    // A defence supporter brings no weapon, and the unknown-HP marks are only for a foe's
+    // supporter (the player's phase): every other figure of this side stays hidden.
+    for (const char* name : {"HP", "HP_MAX", "HP_NOW", "HIT", "WEAPON_NAME", "MARK_RANGE"})
+        Show(side->FindChild(name), false);
+    ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
     HideSupporterChips(*side);
     if (!m_exchange.entries[kDefenceSupporter].unit)
         return;
@@ -700,6 +703,7 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
         else
             SetNumber(remain, attackSide ? unit->status.supportAttacksLeft : unit->status.supportDefencesLeft);
     };
+    Show(side.FindChild("BACK"), true);
     if (fixed) {
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
         Show(chip, true);

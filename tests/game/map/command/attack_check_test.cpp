@@ -6,8 +6,11 @@
 #include "game/data/skill_effects.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/gui/text_object.h"
 #include "game/map/ai_strategies.h"
 #include "game/map/battle_figures.h"
 #include "game/map/command/attack_check.h"
@@ -35,6 +38,32 @@ CPanel* MakeMainPanel()
     start->AddChild(new CButton(), "HEADER_ACTION");
     main->AddChild(start, "PANEL_BATTLESTART");
     return main;
+}
+
+// "PANEL_SUPPORT_PLAYER" or "PANEL_SUPPORT_ENEMY" as the sample game lays them out: both sides
+// with every figure a side may show, all of them visible as built.
+CPanel* MakeSupportPanel()
+{
+    auto* owner = new CPanel();
+    for (const char* name : {"PANEL_SUPPORT_L", "PANEL_SUPPORT_R"}) {
+        auto* side = new CPanel();
+        side->AddChild(new CGraphicObject(), "BACK");
+        for (const char* chip : {"CHARA", "CHARA1", "CHARA2", "CHARA3", "CHARA4"}) {
+            auto* c = new CPanel();
+            c->AddChild(new CButton(), "CHIP");
+            c->AddChild(new CNumberObject(), "REMAIN");
+            side->AddChild(c, chip);
+        }
+        side->AddChild(new CNumberObject(), "HIT");
+        side->AddChild(new CTextObject(), "WEAPON_NAME");
+        side->AddChild(new CCtrlPanel(), "MARK_RANGE");
+        side->AddChild(new CButton(), "WEAPON_SELECT");
+        side->AddChild(new CGauge(), "HP");
+        side->AddChild(new CGraphicObject(), "HP_MAX");
+        side->AddChild(new CGraphicObject(), "HP_NOW");
+        owner->AddChild(side, name);
+    }
+    return owner;
 }
 
 CCircleMenu* MakeReactionRing()
@@ -100,8 +129,25 @@ protected:
         state = dynamic_cast<CAttackCheckState*>(host->table->Find(17));
         state->AttachMainPanel(MakeMainPanel());
         state->AttachReactionRing(MakeReactionRing());
+        if (withSupportPanels)
+            state->AttachSupportPanels(MakeSupportPanel(), MakeSupportPanel());
         host->Frame();
         return state;
+    }
+    // The names of the support panel's figures in sight, side by side ("L/HIT").
+    std::vector<std::string> ShownSupportFigures()
+    {
+        std::vector<std::string> shown;
+        auto* panel = dynamic_cast<IPanel*>(state->FindChild(2));
+        for (const char* side : {"PANEL_SUPPORT_L", "PANEL_SUPPORT_R"})
+            for (const char* name : {"BACK", "CHARA", "CHARA1", "CHARA2", "HIT", "WEAPON_NAME", "MARK_RANGE",
+                                     "WEAPON_SELECT", "HP", "HP_MAX", "HP_NOW"}) {
+                CGuiObject* o = panel ? panel->FindByPath(std::string(side) + "/" + name) : nullptr;
+                auto* p = dynamic_cast<CPanel*>(o);
+                if (o && (p ? p->IsContentVisible() : o->IsVisible()))
+                    shown.push_back(std::string(side).substr(14) + "/" + name);
+            }
+        return shown;
     }
     CButton* StartButton(const char* path)
     {
@@ -121,6 +167,7 @@ protected:
     CMapUnit* attacker = nullptr;
     CMapUnit* defender = nullptr;
     CAttackCheckState* state = nullptr;
+    bool withSupportPanels = false;
     CEffectLayer layer;
 };
 
@@ -229,6 +276,48 @@ TEST_F(AttackCheckTest, DefenceSupportersAreTheDefendersNeighboursAndDirectStops
     attacker->status.effectFlags[CMapUnitStatus::kFlagDirect] = 1;
     Open();
     EXPECT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, nullptr);
+}
+
+// A support side shows only what its supporter brings: nothing at all without one, the chip and
+// the weapon row for an attack supporter, the chip and the HP for a defence supporter (unknown
+// marks only for a foe not yet revealed, as the figures are for a known unit).
+TEST_F(AttackCheckTest, TheSupportSidesShowOnlyTheirOwnSupportersFigures)
+{
+    withSupportPanels = true;
+    struct Case {
+        const char* name;
+        int phaseSide;
+        bool attackSupporter, defenceSupporter;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"player's phase, nobody", 0, false, false, {}},
+        {"player's phase, both", 0, true, true,
+         {"L/BACK", "L/CHARA", "L/HP", "L/HP_MAX", "L/HP_NOW", "R/BACK", "R/CHARA1", "R/CHARA2", "R/HIT", "R/WEAPON_NAME",
+          "R/MARK_RANGE", "R/WEAPON_SELECT"}},
+        {"computer's phase, nobody", 1, false, false, {}},
+        {"computer's phase, both", 1, true, true,
+         {"L/BACK", "L/CHARA", "L/HIT", "L/WEAPON_NAME", "L/MARK_RANGE", "R/BACK", "R/CHARA1", "R/CHARA2", "R/HP"}},
+    };
+    // Two of the attacker's side beside it (a chip each in the player's phase) and two of the
+    // defender's beside the defender.
+    CMapUnit* helpers[] = {Fighter(3, 0, 7), Fighter(4, 0, 11), Fighter(5, 1, 8), Fighter(6, 1, 14)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.reset();
+        const int own = c.phaseSide, other = 1 - c.phaseSide;
+        attacker->side = own;
+        defender->side = other;
+        world.SetVariable(world_var::kPhaseSide, c.phaseSide);
+        for (int i = 0; i < 4; ++i) {
+            helpers[i]->side = i < 2 ? own : other;
+            // The player's own units are known; a foe's HP is unknown until it has fought.
+            helpers[i]->placement.revealed = helpers[i]->side == unit_side::kPlayer ? 1 : 0;
+            helpers[i]->status.supportAttacksLeft = i < 2 && c.attackSupporter ? 1 : 0;
+            helpers[i]->status.supportDefencesLeft = i >= 2 && c.defenceSupporter ? 1 : 0;
+        }
+        Open();
+        EXPECT_EQ(ShownSupportFigures(), c.shown);
+    }
 }
 
 TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)
