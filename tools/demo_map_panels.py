@@ -397,14 +397,19 @@ def unit_clips():
             items += tween(stand, frames, draw(x, y), draw(nx, ny))
             x, y = nx, ny
         return '<movieclip name="%s" type="DEMO"><layer>%s%s</layer></movieclip>' % (name, items, END)
+    # The display waits on the word over a guarding or struck unit, and on the word and then its
+    # number over a served one, not on these clips; an ended clip hides itself, so they rest at
+    # the end until the word (30 frames) and the number (48) are surely gone.
+    rest_word, rest_number = (18, 0, 0), (32, 0, 0)
     for token in UNIT_CLIP_TOKENS:
         clips = [moves("ATK", "BEFORE_LEFT", [(4, -6, -2), (3, 4, 0), (5, 0, 0)]),
-                 moves("DEFENCE", "BEFORE_LEFT", [(3, 2, 0), (3, 0, 0), (4, 0, 0)]),
+                 moves("DEFENCE", "BEFORE_LEFT", [(3, 2, 0), (3, 0, 0), (4, 0, 0), rest_word]),
                  moves("AVOID_L", "BEFORE_BOTTOM", [(4, -10, 0), (4, -10, 0), (4, 0, 0)]),
                  moves("AVOID_R", "BEFORE_LEFT", [(4, 10, 0), (4, 10, 0), (4, 0, 0)]),
-                 moves("DAMAGE", "BEFORE_LEFT", [(2, 3, 0), (2, -3, 0), (2, 3, 0), (2, 0, 0), (4, 0, 0)]),
-                 moves("ITEM", "BEFORE_LEFT", [(5, 0, -4), (5, 0, 0), (6, 0, 0)]),
-                 moves("ITEM_COUNTER", "BEFORE_LEFT", [(3, -3, 0), (3, 3, 0), (3, -3, 0), (3, 0, 0), (4, 0, 0)])]
+                 moves("DAMAGE", "BEFORE_LEFT", [(2, 3, 0), (2, -3, 0), (2, 3, 0), (2, 0, 0), (4, 0, 0), rest_word]),
+                 moves("ITEM", "BEFORE_LEFT", [(5, 0, -4), (5, 0, 0), (6, 0, 0), rest_number]),
+                 moves("ITEM_COUNTER", "BEFORE_LEFT",
+                       [(3, -3, 0), (3, 3, 0), (3, -3, 0), (3, 0, 0), (4, 0, 0), rest_number])]
         text(unit_clip_file(token), [XML, "<symbol>"] + clips + ["</symbol>"])
 
 

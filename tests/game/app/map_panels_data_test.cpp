@@ -3,6 +3,7 @@
 // they look up; the map's common clips and the units' own clips; the sounds and the theme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -302,8 +303,10 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
     testfixture::ScopedLogCapture log;
     CSymbolManager effects;
     effects.LoadFile(ConfigStore().Get("MAP_EFFECT"));
-    std::vector<std::string> names = {"MAP_CLEAR", "GAME_OVER", "ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA", "BOM", "EXIT", "BEACON", "PHOTON",
-                                      "BASHI", "MISS_R", "MISS_L", "DEF", "CRITY", "ENGO_ATK", "ENGO_DEF", "BUNSHIN",
+    const std::vector<std::string> others = {"MAP_CLEAR", "GAME_OVER", "ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA",
+                                             "BOM", "EXIT", "BEACON", "PHOTON"};
+    // The compact display's words.
+    std::vector<std::string> names = {"BASHI", "MISS_R", "MISS_L", "DEF", "CRITY", "ENGO_ATK", "ENGO_DEF", "BUNSHIN",
                                       "COUNTER", "BARRIER_L", "BARRIER_R", "STATUS_UP_L", "STATUS_UP_R",
                                       "CONDITION_L", "CONDITION_R"};
     for (const char* word : {"FIREBALL", "SPIRIT", "AVOID", "TOUGH", "DEFENCE", "CONCENT", "HIT", "ACC", "JUMP",
@@ -311,6 +314,13 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
                              "SNIPE", "DIRECT", "CHARGE", "SPY", "WEAK", "EASYON", "MIRACLE", "FORTUNE", "EFFORT",
                              "FAITH", "PROVO"})
         names.push_back(word);
+    int longestWord = 0;
+    for (const std::string& name : names) {
+        std::unique_ptr<CGuiObject> obj(effects.CreateInstanceByName(name));
+        if (auto* clip = dynamic_cast<CMovieClip*>(obj.get()))
+            longestWord = std::max(longestWord, ClipLength(*clip));
+    }
+    names.insert(names.begin(), others.begin(), others.end());
     for (const std::string& name : names) {
         std::unique_ptr<CGuiObject> obj(effects.CreateInstanceByName(name));
         auto* clip = dynamic_cast<CMovieClip*>(obj.get());
@@ -330,6 +340,15 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
             ASSERT_NE(clip, nullptr) << file << " " << name;
             EXPECT_EQ(clip->GetKind(), ClipDemo) << file << " " << name;
             EXPECT_GT(ClipLength(*clip), 5) << file << " " << name;
+            // The display waits on the word over a struck, guarding or served unit, not on the
+            // unit's clip, and a clip that has ended hides itself: the unit's chip would vanish
+            // from its frame while the word is still up (and, after an item or a spirit, while
+            // its number stays 17 updates more).
+            const std::string n = name;
+            if (n == "DEFENCE" || n == "DAMAGE")
+                EXPECT_GE(ClipLength(*clip), longestWord) << file << " " << name;
+            if (n == "ITEM" || n == "ITEM_COUNTER")
+                EXPECT_GE(ClipLength(*clip), longestWord + 17) << file << " " << name;
         }
     }
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
