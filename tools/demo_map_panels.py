@@ -219,6 +219,14 @@ EXCHANGE_WORDS = [("BASHI", "HIT", (255, 236, 150)), ("MISS_R", "MISS", (170, 20
 COMMAND_WORDS = ["FIREBALL", "SPIRIT", "AVOID", "TOUGH", "DEFENCE", "CONCENT", "HIT", "ACC", "JUMP", "AWAKE",
                  "GUTS", "VERYGUTS", "TRUST", "FRIEND", "SUPPLY", "HOPE", "POWER", "ENCOURAGE", "SNIPE", "DIRECT",
                  "CHARGE", "SPY", "WEAK", "EASYON", "MIRACLE", "FORTUNE", "EFFORT", "FAITH", "PROVO"]
+# What a player reads for each command word: the spirit's own name, but for TRUST, which also
+# shows a healing item and a cure, the word for what it does (SUPPLY also shows a refill).
+COMMAND_SPOKEN = {"FIREBALL": "熱血", "SPIRIT": "魂", "AVOID": "ひらめき", "TOUGH": "不屈", "DEFENCE": "鉄壁",
+                  "CONCENT": "集中", "HIT": "必中", "ACC": "加速", "JUMP": "跳躍", "AWAKE": "覚醒", "GUTS": "根性",
+                  "VERYGUTS": "ド根性", "TRUST": "回復", "FRIEND": "友情", "SUPPLY": "補給", "HOPE": "期待",
+                  "POWER": "気合", "ENCOURAGE": "激励", "SNIPE": "狙撃", "DIRECT": "直撃", "CHARGE": "突撃",
+                  "SPY": "偵察", "WEAK": "脱力", "EASYON": "てかげん", "MIRACLE": "奇跡", "FORTUNE": "幸運",
+                  "EFFORT": "努力", "FAITH": "信念", "PROVO": "挑発"}
 # The sound each exchange word plays as it pops up.
 WORD_SOUNDS = {"BASHI": "HIT", "CRITY": "KNOCK", "MISS_R": "MISS", "MISS_L": "MISS", "COUNTER": "HIT",
                "ENGO_ATK": "HIT"}
@@ -251,10 +259,11 @@ def sound_layer(name):
     return '<layer><keyframe><se id="%s"/></keyframe></layer>' % name
 
 
-def word_clip(name, graphic, width, height, sound=None):
+def word_clip(name, graphic, width, height, sound=None, beside=False):
     """A word that pops up over its place, stays, and fades; then the clip ends (a clip of kind
-    DEMO stays finished; another kind starts again)."""
-    x, y = -width // 2, -height
+    DEMO stays finished; another kind starts again). beside: the word stands right of its place
+    (a spirit's or an item's word, shown where the served unit's chip is)."""
+    x, y = (26 if beside else -width // 2), -height
     body = ('<layer>' + tween(graphic, 5, draw(x, y + 10, 0), draw(x, y, 255)) + hold(graphic, 12, draw(x, y)) +
             tween(graphic, 8, draw(x, y), draw(x, y - 6, 0)) + END + "</layer>")
     return '<movieclip name="%s" type="DEMO">' % name + body + (sound_layer(sound) if sound else "") + "</movieclip>"
@@ -308,7 +317,10 @@ def map_effects():
     for _, word, colour in EXCHANGE_WORDS + [(w, w, WORD_COLOUR) for w in COMMAND_WORDS]:
         key = word_key(word, colour)
         if key not in words:
-            w, h, pixel = word_picture(word, 2, colour, spoken=colour != WORD_COLOUR)
+            if colour == WORD_COLOUR:
+                w, h, pixel = spoken_picture(COMMAND_SPOKEN[word], 18, colour)
+            else:
+                w, h, pixel = word_picture(word, 2, colour, spoken=True)
             sheet.append((top, w, h, pixel))
             sprites.append('<sprite name="FX_W_%s"><plane name="FX_WORDS"/><rect left="0" top="%d" right="%d" '
                            'bottom="%d"/></sprite>' % (key, top, w, top + h))
@@ -372,7 +384,7 @@ def map_effects():
     for word in COMMAND_WORDS:
         key = word_key(word, WORD_COLOUR)
         w, h = words[key]
-        clips.append(word_clip(word, "FX_W_%s_G" % key, w, h))
+        clips.append(word_clip(word, "FX_W_%s_G" % key, w, h, beside=True))
     text("data1/map/effect_plane.xml", [XML, "<planedef>"] + planes + ["</planedef>"])
     text("data1/map/effect_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/map/effect_plane.xml"/>'] +
          sprites + ["</spritedef>"])

@@ -305,7 +305,7 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
     effects.LoadFile(ConfigStore().Get("MAP_EFFECT"));
     const std::vector<std::string> others = {"MAP_CLEAR", "GAME_OVER", "ARIVE", "ARIVE_BOSS", "ARIVE_DUSKMARA",
                                              "BOM", "EXIT", "BEACON", "PHOTON"};
-    // The compact display's words.
+    // The compact display's words: the exchange's 15, then the commands' 29.
     std::vector<std::string> names = {"BASHI", "MISS_R", "MISS_L", "DEF", "CRITY", "ENGO_ATK", "ENGO_DEF", "BUNSHIN",
                                       "COUNTER", "BARRIER_L", "BARRIER_R", "STATUS_UP_L", "STATUS_UP_R",
                                       "CONDITION_L", "CONDITION_R"};
@@ -319,6 +319,18 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
         std::unique_ptr<CGuiObject> obj(effects.CreateInstanceByName(name));
         if (auto* clip = dynamic_cast<CMovieClip*>(obj.get()))
             longestWord = std::max(longestWord, ClipLength(*clip));
+    }
+    // A spirit's or an item's word shows where the served unit's chip is: it stands beside the
+    // chip (its left edge right of the chip's middle), not over it.
+    for (std::size_t i = 15; i < names.size(); ++i) {
+        std::unique_ptr<CGuiObject> obj(effects.CreateInstanceByName(names[i]));
+        auto* clip = dynamic_cast<CMovieClip*>(obj.get());
+        CMovieLayer* layer = clip ? clip->GetLayer(0) : nullptr;
+        CDrawHolder* first = layer ? layer->GetKeyframe(0) : nullptr;
+        ASSERT_NE(first, nullptr) << names[i];
+        CDrawState at;
+        ASSERT_NE(first->GetDrawState(at, false), nullptr) << names[i];
+        EXPECT_GE(at.x, 16) << names[i];
     }
     names.insert(names.begin(), others.begin(), others.end());
     for (const std::string& name : names) {
