@@ -91,6 +91,9 @@ std::unique_ptr<CSpiritEffect> CreateSpiritEffect(int id, const std::string& key
 
 void CSpiritRegistry::Load(const std::string& path)
 {
+    // The menus and panels read the names from the table; the registry loads once at start-up.
+    if (GlobalTables().spiritNames.empty())
+        BuildSpiritNameTable();
     LoadIcons(path);
     ClearEffects();
     for (int id = 0; id < spirit::COUNT; ++id)

@@ -1,7 +1,9 @@
 // Chapter 1's sortie played headless in the real game: the leads' opening words clicked through,
 // the sortie screen's intro, a lead moved to another placement cell and the sortie confirmed by
-// clicks; then in the first player phase a lead casts CONCENT on itself and uses a MEDI from its
-// spirit and item rings (called on the map's own state stack until the unit ring has data).
+// clicks; then in the first player phase a lead casts CONCENT on itself, its mark is looked at in
+// the cell's status panel and the unit's status pages (a right click on the lead, then a left
+// click), it casts TRUST on the wounded other lead, and uses a MEDI from its spirit and item rings
+// (called on the map's own state stack until the unit ring has data).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/sjis_text.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
@@ -18,18 +21,23 @@
 #include "game/gui/circle_menu.h"
 #include "game/gui/help_window.h"
 #include "game/gui/panel.h"
+#include "game/gui/text_object.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/app/overlay_manager.h"
+#include "game/battle_demo/demo_off_state.h"
 #include "game/map/map_unit.h"
 #include "game/map/command/sortie.h"
+#include "game/map/command/unit_status_state.h"
 #include "game/map/effect_layer.h"
 #include "game/map/flow_states.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
+#include "game/map/status_panel_state.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/sortie_input.h"
 
@@ -61,10 +69,10 @@ protected:
 
 TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
 {
-    enum Stage { kOpening, kMapOpening, kSortie, kPhase, kSpirit, kItem, kDone };
+    enum Stage { kOpening, kMapOpening, kSortie, kPhase, kSpirit, kItem, kLook, kTrust, kDone };
     Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
-    int dovan = -1;
+    int dovan = -1, mireth = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
     bool equipped = false, askedYes = false;
     // The sortie's steps as the play saw them (state@cell of the lead).
@@ -76,10 +84,18 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     int spBefore = -1, spAfter = -1, hpMax = -1, hpHurt = -1, hpAfter = -1;
     int stockBefore = -1, stockAfter = -1;
     bool concent = false, sortieLeftBoth = false;
+    // The looks at the lead after CONCENT: the status panel's mark, the status pages.
+    bool markInPanel = false, sawPages = false, sawWeaponPage = false;
+    std::string firstSpiritName;
+    int lookStep = 0, lookFrames = 0;
+    // TRUST on the other lead: its HP before and after, the healing the display showed.
+    int trustHpMax = -1, trustHpBefore = -1, trustHpAfter = -1, trustShown = -1, spBeforeTrust = -1, spAfterTrust = -1;
+    int displayFrames = 0, trustStep = 0;
     orvascoEngine::test::CScopedLogCapture log;
     player.maxFrames = 9000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int charaDovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+        const int charaMireth = GlobalTables().charaIds.Find("PLAYER_MIRETH");
         if (frame < busyUntil)
             return false;
         // A help window is closed by a click wherever it stands.
@@ -119,6 +135,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             for (const auto& [id, unit] : world.units) {
                 if (unit->status.id == charaDovan)
                     dovan = id;
+                if (unit->status.id == charaMireth)
+                    mireth = id;
             }
             auto* sortie = dynamic_cast<CSortieState*>(SortieMapTop(*scene));
             if (!sortie) {
@@ -191,6 +209,28 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 SortieCellPoint(world, lead->placement.cell, &world.focusX, &world.focusY);
                 scene->StateStack()->CallScene(25, true);
                 stage = kSpirit;
+            } else if (lookStep == 0) {
+                // A right click on the lead opens its cell's status panel.
+                int x = 0, y = 0;
+                if (!test::CellClickPoint(world, lead->placement.cell, &x, &y))
+                    return true;
+                p.Click(frame + 1, x, y, true);
+                lookStep = 1;
+                lookFrames = 0;
+                stage = kLook;
+            } else if (trustStep == 0) {
+                CMapUnit* other = world.FindUnit(mireth);
+                if (!other)
+                    return true;
+                trustHpMax = other->status.battle[CBattleValues::kHp];
+                other->AddHpDamage(trustHpMax / 2);
+                trustHpBefore = other->status.GetHp();
+                spBeforeTrust = lead->status.GetSp();
+                world.SetActingUnitId(dovan);
+                SortieCellPoint(world, lead->placement.cell, &world.focusX, &world.focusY);
+                scene->StateStack()->CallScene(25, true);
+                trustStep = 1;
+                stage = kTrust;
             } else {
                 hpMax = lead->status.battle[CBattleValues::kHp];
                 lead->AddHpDamage(1000);
@@ -202,6 +242,100 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 stage = kItem;
             }
             busyUntil = frame + 4;
+            break;
+        }
+        case kLook: {
+            // The status panel (state 51) with CONCENT's mark, then its status pages (state 35),
+            // each pictured once it waits; a right click closes both.
+            if (!scene)
+                return true;
+            auto* top = SortieMapTop(*scene);
+            const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+            if (dynamic_cast<CPlayerPhaseState*>(top)) {
+                if (lookStep >= 4) {
+                    lookStep = 5;
+                    stage = kPhase;
+                }
+                break;
+            }
+            if (auto* panel = dynamic_cast<CStatusPanel*>(top); panel && lookStep == 1 && free && ++lookFrames > 12) {
+                auto* spirits = panel->Detail() ? dynamic_cast<IPanel*>(panel->Detail()->FindChild("SPIRITS")) : nullptr;
+                CGuiObject* icon = spirits ? spirits->FindChild("ICON1") : nullptr;
+                markInPanel = icon && icon->IsVisible();
+                p.SaveFrame(frame + 1, FramePath("chapter1_status_panel_concent.png"));
+                // A left click on the panel opens the lead's status pages.
+                p.Click(frame + 3, 320, 240);
+                busyUntil = frame + 10;
+                lookStep = 2;
+                lookFrames = 0;
+            } else if (auto* pages = dynamic_cast<CUnitStatusState*>(top); pages && free) {
+                sawPages = true;
+                if (++lookFrames < 10)
+                    break;
+                if (lookStep == 2) {
+                    if (auto* name = dynamic_cast<CTextObject*>(pages->StatusPanel()->FindByPath(
+                            "CHARAPANEL/BASIC/SPIRITS/ROW0/SPIRITNAME")))
+                        firstSpiritName = name->GetLabelText();
+                    p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_basic.png"));
+                    if (test::ClickButtonAtPath(p, frame + 3, pages->StatusPanel(), "MENU/WEAPON"))
+                        lookStep = 3;
+                    busyUntil = frame + 12;
+                    lookFrames = 0;
+                } else if (lookStep == 3) {
+                    sawWeaponPage = true;
+                    p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_weapons.png"));
+                    p.Click(frame + 3, 320, 240, true);
+                    busyUntil = frame + 12;
+                    lookStep = 4;
+                }
+            }
+            break;
+        }
+        case kTrust: {
+            // TRUST (the lead's second spirit) on the wounded other lead: its cell clicked when the
+            // target choice waits, the display pictured as its number shows.
+            if (!scene)
+                return true;
+            CSlgWorld& world = scene->World();
+            IGuiContainer* top = SortieMapTop(*scene);
+            const int topId = scene->StateStack() ? scene->StateStack()->TopSceneId() : -1;
+            const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+            if (topId == map_state::kDemoOff) {
+                // Pictured a few frames after its number comes up.
+                auto* display = dynamic_cast<CDemoOffState*>(top);
+                CNumberBase* number = display ? display->Half(false).damage : nullptr;
+                if (number && number->IsVisible() && ++displayFrames == 4) {
+                    trustShown = number->GetValue();
+                    p.SaveFrame(frame + 1, FramePath("chapter1_display_trust.png"));
+                }
+                break;
+            }
+            if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 2) {
+                if (!world.valueStack.empty())
+                    world.PopValue();
+                if (CMapUnit* other = world.FindUnit(mireth))
+                    trustHpAfter = other->status.GetHp();
+                if (CMapUnit* lead = world.FindUnit(dovan))
+                    spAfterTrust = lead->status.GetSp();
+                trustStep = 3;
+                stage = kPhase;
+                break;
+            }
+            if (topId == test::map_command::kSpiritTarget && free && trustStep == 2) {
+                CMapUnit* other = world.FindUnit(mireth);
+                if (other && test::ClickCell(p, frame + 1, world, other->placement.cell))
+                    busyUntil = frame + 12;
+                break;
+            }
+            auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
+            if (trustStep == 1 && ring && free && ring->GetState() == kCircleOpen) {
+                int x = 0, y = 0;
+                if (test::RingItemPoint(*ring, "SPIRIT2", &x, &y)) {
+                    p.Click(frame + 1, x, y);
+                    trustStep = 2;
+                    busyUntil = frame + 12;
+                }
+            }
             break;
         }
         case kSpirit:
@@ -273,6 +407,16 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     // CONCENT: its mark on the lead, 10 SP paid.
     EXPECT_TRUE(concent);
     EXPECT_EQ(spAfter, spBefore - 10);
+    // CONCENT's mark stands in the lead's status panel, which opens its status pages.
+    EXPECT_TRUE(markInPanel);
+    EXPECT_TRUE(sawPages);
+    EXPECT_EQ(firstSpiritName, orvascoEngine::Utf8ToSjis("集中")) << "the basic page names the lead's first spirit";
+    EXPECT_TRUE(sawWeaponPage);
+    // TRUST heals three tenths of the other lead's HP, shows that much and costs its 25 SP.
+    ASSERT_GT(trustHpMax, 0);
+    EXPECT_EQ(trustHpAfter, trustHpBefore + 3 * trustHpMax / 10);
+    EXPECT_EQ(trustShown, 3 * trustHpMax / 10);
+    EXPECT_EQ(spAfterTrust, spBeforeTrust - 25);
     // MEDI: whole again, one fewer in stock.
     EXPECT_LT(hpHurt, hpMax);
     EXPECT_EQ(hpAfter, hpMax);
