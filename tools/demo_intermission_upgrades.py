@@ -150,8 +150,12 @@ def item_looks():
          symbols + ["</symbol>"])
     # The item registry's own definitions: each item's button and graphic look.
     text("data1/db/item_icon.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] +
-         ['<button name="%s_B"><symbol name="IT_%s_B"/></button>' % (key, key) for key in ITEM_KEYS] +
-         ['<graphic name="%s_G"><symbol name="IT_%s_N_G"/></graphic>' % (key, key) for key in ITEM_KEYS] +
+         # The item's name is the tip of its button (the map's item ring) and of its graphic (the
+         # status windows' item rows).
+         ['<button name="%s_B"><symbol name="IT_%s_B"/><popup>%s</popup></button>' % (key, key, words)
+          for key, words in zip(ITEM_KEYS, ITEM_NAMES)] +
+         ['<graphic name="%s_G"><symbol name="IT_%s_N_G"/><popup>%s</popup></graphic>' % (key, key, words)
+          for key, words in zip(ITEM_KEYS, ITEM_NAMES)] +
          ['<text name="%s_T">%s</text>' % (key, words) for key, words in zip(ITEM_KEYS, ITEM_NAMES)] +
          ["</interface>"])
 

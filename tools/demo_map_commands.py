@@ -378,7 +378,8 @@ def definitions():
     d.append(panel("CMD_ENGO", [w("BACK", txt("", 12))] +
                    [w("ENGO_ATK%d" % n, mark("ENGO_ATK"), 12 + 26 * (n - 1), 12) for n in range(1, 5)] +
                    [w("ENGO_DEF%d" % n, mark("ENGO_DEF"), 12 + 26 * (n - 1), 38) for n in range(1, 5)]))
-    d.append(panel("CMD_SPIRITS", [w("ICON%d" % n, graphic_obj(), 12 + 26 * ((n - 1) % 9), 12 + 26 * ((n - 1) // 9))
+    # The marks of the spirits in effect (18 x 18 each), eight a row.
+    d.append(panel("CMD_SPIRITS", [w("ICON%d" % n, graphic_obj(), 8 + 20 * ((n - 1) % 8), 2 + 20 * ((n - 1) // 8))
                                    for n in range(1, 19)]))
 
     # The attack check: both sides' lines, the start button, the animation switch and the
@@ -429,9 +430,10 @@ def definitions():
 
     # The unit's header: face, side, name, gauges, level, next and morale.
     d.append(panel("CMD_UNIT_STATUS", [w("CRAN", sub("CMD_SIDE_COLOURS"), 0, 0), w("NAME", '<name toward="LEFT"/>', 30, 0),
+                                       # Each gauge's numbers stand over its bar, clear of the bar above.
                                        w("HP_T", txt("HP", 12), 0, 30), w("HP", gauge("CMD_GAGE_HP"), 30, 36),
-                                       w("EN_T", txt("EN", 12), 0, 48), w("EN", gauge("CMD_GAGE_EN"), 30, 54),
-                                       w("SP_T", txt("SP", 12), 0, 66), w("SP", gauge("CMD_GAGE_SP"), 30, 72),
+                                       w("EN_T", txt("EN", 12), 0, 50), w("EN", gauge("CMD_GAGE_EN"), 30, 56),
+                                       w("SP_T", txt("SP", 12), 0, 70), w("SP", gauge("CMD_GAGE_SP"), 30, 76),
                                        w("LV_T", txt("レベル", 12), 150, 30), w("LV", num(), 240, 44),
                                        w("NEXT_T", txt("次まで", 12), 150, 48), w("NEXT", num(), 240, 62),
                                        w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
@@ -444,19 +446,26 @@ def definitions():
     d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 8, 4),
                                    w("VALUES", sub("CMD_TERRAIN_VALUES"), 70, 4)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
-                                         w("ENGO", sub("CMD_ENGO"), 310, 336), w("SPIRITS", sub("CMD_SPIRITS"), 16, 426),
+                                         w("ENGO", sub("CMD_ENGO"), 310, 336),
+                                         # The spirits in effect on their own plate, under their caption.
+                                         w("SPIRITS_BACK", sym("CMD_PLATE_S_G"), 430, 408),
+                                         w("SPIRITS_T", txt("精神の効果", 12, "#FFE8A0"), 438, 412),
+                                         w("SPIRITS", sub("CMD_SPIRITS"), 430, 428),
                                          w("CHIKEI", sub("CMD_TERRAIN"), 352, 16)]))
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
 
     # The status pages of state 35.
     d.append(panel("CMD_CHAPTER_NUMBER", [w("CH%d" % n, txt("第%d章" % n, 14)) for n in range(1, 4)], ctrl=True))
     d.append(panel("CMD_GAMELEVEL", [w("NORMAL", txt("普通", 12)), w("HARD", txt("難しい", 12))], ctrl=True))
-    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0), w("CHAPTER_TITLE", txt("", 14), 110, 0),
-                                      w("GAMELEVEL", sub("CMD_GAMELEVEL"), 300, 0), w("TEKI_YOUSEI", mark("ACTION"), 380, 8),
-                                      w("TEKI_YOUSEI_NUM", txt("", 12), 396, 0)] +
-                   [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 120 * i, 22) for i, n in
-                    enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))] +
-                   [w(n, num(), 120 * i + 100, 36) for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))]))
+    # The chapter, its title and the level on the first line; the four totals two a line under it.
+    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0), w("CHAPTER_TITLE", txt("", 14), 64, 0),
+                                      w("GAMELEVEL", sub("CMD_GAMELEVEL"), 180, 2), w("TEKI_YOUSEI", mark("ACTION"), 220, 8),
+                                      w("TEKI_YOUSEI_NUM", txt("", 12), 232, 2)] +
+                   # The right column ends short of the turn ball.
+                   [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 130 * (i % 2), 20 + 18 * (i // 2))
+                    for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))] +
+                   [w(n, num(), 130 * (i % 2) + 100, 32 + 18 * (i // 2))
+                    for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))]))
     d.append(panel("CMD_NATURES", [w("N%d" % n, mark("NATURE")) for n in range(8)], ctrl=True))
     d.append(panel("CMD_BATTLE_STATUS", [w("BACK", sym("CMD_PLATE_M_G"))] +
                    [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 12 + 130 * (i % 2), 10 + 22 * (i // 2)) for i, n in
@@ -472,8 +481,9 @@ def definitions():
                     enumerate(("STR", "MGC", "HIT", "AVD", "DEF", "SKL"))]))
     d.append(panel("CMD_TEXT_ROWS", [w("ROW%d" % i, '<text font="GOTHIC" size="12" color="%s" type="POPUP"></text>'
                                        % TEXT_COLOUR, 0, 18 * i) for i in range(6)]))
-    d.append(panel("CMD_SPIRIT_ROW", [w("ICON", graphic_obj(), 10, 8), w("SPIRITNAME", txt("", 12), 26, 0),
-                                      w("SP_SPEND", num(), 100, 14)]))
+    # The spirit's mark (18 x 18) at the row's left, its name beside it, its cost at the right.
+    d.append(panel("CMD_SPIRIT_ROW", [w("ICON", graphic_obj(), 0, 0), w("SPIRITNAME", txt("", 12), 22, 2),
+                                      w("SP_SPEND", num(), 110, 14)]))
     d.append(panel("CMD_SPIRIT_ROWS", [w("ROW%d" % i, sub("CMD_SPIRIT_ROW"), 0, 18 * i) for i in range(6)]))
     d.append(panel("CMD_ITEM_ROWS", [w("ROW%d" % i, graphic_obj(), 12 + 28 * i, 12) for i in range(4)]))
     # The unit's lists under the values, each under its caption: skills, talents, spirits (mark,
@@ -493,7 +503,9 @@ def definitions():
     d.append(panel("CMD_WEAPON_PAGE", [w("BACK", sym("CMD_PLATE_L_G")), w("PANEL", "<obj/>", 0, 0),
                                        w("CHANGE", sub("CMD_PAGE_CHANGE"), 240, 190)]))
     d.append(panel("CMD_CHARAPANEL", [w("BASIC", sub("CMD_BASIC_PAGE")), w("WEAPON", sub("CMD_WEAPON_PAGE"))], ctrl=True))
-    d.append(panel("CHARA_STATUS", [w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 16, 12),
+    # The plate at the top right covers the status panel under the pages; the map's totals stand
+    # on it, above the battle values.
+    d.append(panel("CHARA_STATUS", [w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 328, 14),
                                     w("EASY_STATUS", sub("CMD_UNIT_HEADER"), 56, 80),
                                     w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 340, 80),
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
@@ -505,11 +517,13 @@ def definitions():
                                        w("WEAPONNAME", txt("", 14), 44, 6), w("ATK", num(), 230, 20),
                                        w("CORE_RANGE", sub("CMD_RANGE"), 236, 8), w("ALL_RANGE", sub("CMD_RANGE"), 270, 8),
                                        w("HEIGHT", num(), 290, 34)]))
-    d.append(panel("CMD_WEAPON_DETAIL", [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 100 * (i % 3), 18 * (i // 3)) for i, n in
-                                         enumerate(("HIT", "CT", "TAMA_MAX", "TAMA_NOW", "EN_NOW", "EN_SPEND", "KI_NOW",
-                                                    "KI_WANT"))] +
-                   [w(n, num(), 100 * (i % 3) + 90, 18 * (i // 3) + 12) for i, n in
-                    enumerate(("HIT", "CT", "TAMA_MAX", "TAMA_NOW", "EN_NOW", "EN_SPEND", "KI_NOW", "KI_WANT"))] +
+    # The weapon's details in three columns of 96, each caption a word of its own and its number
+    # ending 86 further (inside the page's plate).
+    detail = [("HIT", "命中"), ("CT", "会心"), ("TAMA_MAX", "最大弾"), ("TAMA_NOW", "残弾"), ("EN_NOW", "残EN"),
+              ("EN_SPEND", "消費EN"), ("KI_NOW", "気力"), ("KI_WANT", "必要気力")]
+    d.append(panel("CMD_WEAPON_DETAIL", [w(n + "_T", txt(words, 12), 96 * (i % 3), 18 * (i // 3))
+                                         for i, (n, words) in enumerate(detail)] +
+                   [w(n, num(), 96 * (i % 3) + 86, 18 * (i // 3) + 12) for i, (n, _) in enumerate(detail)] +
                    [w("SPECIAL_EF", txt("", 12), 0, 60)]))
     d.append(panel("CMD_WEAPON_DETAILS", [w("DETAIL%d" % n, sub("CMD_WEAPON_DETAIL")) for n in (1, 2, 3)], ctrl=True))
     d.append(panel("WEAPON_PANEL", [w("LINE%d" % n, sub("CMD_WEAPON_LINE"), 0, 8 + 44 * (n - 1)) for n in (1, 2, 3)] +

@@ -3,6 +3,7 @@ unit list. Written to data1/gui/slg_spirits.xml, which data1/gui/slg.xml include
 and symbols are the section's own (names start with SPI_). Also the registries' icon files: the
 spirit and item buttons that the rings, the search and the lists show."""
 from demo_common import *  # noqa: F401,F403
+from demo_glyphs import centred_ink
 
 GUI = "data1/gui/"
 SYMBOLS = GUI + "slg_spirits_symbol.xml"
@@ -109,7 +110,8 @@ def pictures():
     for name, colour in icons:
         oxa(GUI + "slg_spirits_%s.oxa" % name.lower(), 64, 32,
             lambda x, y, c=colour: disc(c, (230, 220, 180), x >= 32)(x % 32, y))
-    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR"] + [n for n, _ in icons]
+    marks_sheet()
+    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS"] + [n for n, _ in icons]
     text(GUI + "slg_spirits_plane.xml", [XML, "<planedef>"] +
          ['<plane name="SPI_%s" src="%sslg_spirits_%s.oxa"/>' % (p, GUI, p.lower()) for p in planes] +
          ["</planedef>"])
@@ -122,6 +124,8 @@ def pictures():
                sprite("SPI_BANNER", "SPI_BANNER", 0, 0, 320, 48), sprite("SPI_BAR", "SPI_BAR", 0, 0, 100, 6)]
     sprites += [sprite("SPI_BUTTON%d" % i, "SPI_BUTTON", 96 * i, 0, 96 * i + 96, 24) for i in range(3)]
     sprites += [sprite("SPI_D%d" % i, "SPI_DIGITS", 10 * i, 0, 10 * i + 10, 14) for i in range(12)]
+    sprites += [sprite("SPI_MARK_%s" % n, "SPI_MARKS", MARK * i, 0, MARK * i + MARK, MARK)
+                for i, n in enumerate(SPIRIT_KEYS)]
     for name, _ in icons:
         sprites += [sprite("SPI_%s%d" % (name, i), "SPI_%s" % name, 32 * i, 0, 32 * i + 32, 32) for i in range(2)]
     text(GUI + "slg_spirits_sprite.xml", [XML, "<spritedef>", '<planedef src="%sslg_spirits_plane.xml"/>' % GUI] +
@@ -130,6 +134,7 @@ def pictures():
     graphics = ["PLATE", "LIST", "MARK", "CROSS", "BANNER", "BAR"] + ["BUTTON%d" % i for i in range(3)]
     for name, _ in icons:
         graphics += ["%s%d" % (name, i) for i in range(2)]
+    graphics += ["MARK_%s" % n for n in SPIRIT_KEYS]
     symbols = ['<graphic name="SPI_%s_G"><sprite name="SPI_%s"/></graphic>' % (g, g) for g in graphics]
     symbols.append('<num name="SPI_NUM">%s</num>' % "".join('<sprite name="SPI_D%d"/>' % i for i in range(12)))
     symbols.append('<button name="SPI_BUTTON_S"><range left="0" top="0" right="96" bottom="24"/>'
@@ -214,14 +219,45 @@ def spirit_rings():
             '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
 
 
+# The spirits' names, in spirit order: the tips of their ring buttons and marks.
+SPIRIT_NAMES = ["熱血", "魂", "ひらめき", "不屈", "鉄壁", "集中", "必中", "感応", "加速", "跳躍", "覚醒", "再動", "根性",
+                "ド根性", "信頼", "友情", "補給", "期待", "気合", "激励", "狙撃", "直撃", "突撃", "偵察", "脱力", "てかげん",
+                "奇跡", "幸運", "祝福", "努力", "応援", "信念", "祈り", "挑発"]
+# The first character of each spirit's name, in spirit order: its mark reads by it.
+MARK_CHARACTERS = "熱魂閃不鉄集必感加跳覚再根ド信友補期気激狙直突偵脱手奇幸祝努応念祈挑"
+MARK = 18
+
+
+def marks_sheet():
+    """The spirits' marks, 18 x 18 each side by side: a disc (the spirit's own colour where it has
+    one) with the first character of its name, for the status windows' lists and the marks of
+    the spirits in effect."""
+    own = dict(SPIRIT_ICONS)
+    inks = [centred_ink(ch, 13, MARK, MARK) for ch in MARK_CHARACTERS]
+
+    def pixel(x, y):
+        i, cx = x // MARK, x % MARK
+        d = math.hypot(cx - 8.5, y - 8.5)
+        if d > 8.7:
+            return (0, 0, 0, 0)
+        if (cx, y) in inks[i]:
+            return (255, 250, 235, 255)
+        if d > 7.6:
+            return (230, 220, 180, 255)
+        return own.get(SPIRIT_KEYS[i], (96, 84, 140)) + (255,)
+    oxa(GUI + "slg_spirits_marks.oxa", MARK * len(SPIRIT_KEYS), MARK, pixel)
+
+
 def icon_files():
     """The spirit registry's buttons "<key>_B" (the spirit ring) and graphics "<key>_G" (the
     status windows' spirit lists and effect marks) for each spirit."""
     own = dict(SPIRIT_ICONS)
     look = lambda n: n if n in own else "RING"
     text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         ['<button name="%s_B"><symbol name="SPI_%s_S"/></button>' % (n, look(n)) for n in SPIRIT_KEYS] +
-         ['<graphic name="%s_G"><symbol name="SPI_%s0_G"/></graphic>' % (n, look(n)) for n in SPIRIT_KEYS] +
+         ['<button name="%s_B"><symbol name="SPI_%s_S"/><popup>%s</popup></button>' % (n, look(n), SPIRIT_NAMES[i])
+          for i, n in enumerate(SPIRIT_KEYS)] +
+         ['<graphic name="%s_G"><symbol name="SPI_MARK_%s_G"/><popup>%s</popup></graphic>' % (n, n, SPIRIT_NAMES[i])
+          for i, n in enumerate(SPIRIT_KEYS)] +
          ["</interface>"])
     # The items' buttons are written with the intermission's item looks (demo_intermission_upgrades).
 

@@ -8,13 +8,16 @@
 #include <string>
 
 #include "engine/cache/sound_cache.h"
+#include "engine/core/sjis_text.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
+#include "game/data/item_effects.h"
 #include "game/data/scenario_table.h"
+#include "game/data/spirit_effects.h"
 #include "game/data/story_files.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/button.h"
@@ -283,6 +286,43 @@ TEST_F(ChapterOneDataTest, TheMapScreenHasItsMessageWindows)
         std::unique_ptr<CGuiObject> window(slg.CreateObject(name));
         EXPECT_NE(dynamic_cast<CPanel*>(window.get()), nullptr) << name;
     }
+}
+
+// The spirits' and items' buttons (the map's rings) and graphics (the status windows' rows and
+// marks) carry the name as their tip: a bare icon still tells a player what it is.
+TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CSpiritRegistry spirits;
+    spirits.Load(ConfigStore().Get("SPIRIT"));
+    CItemRegistry items;
+    items.Load(ConfigStore().Get("ITEM"));
+    struct Registry {
+        const char* name;
+        const CAbilityRegistry& registry;
+        std::vector<int> ids;
+    };
+    std::vector<int> itemIds;
+    for (int id = 0; id < 30; ++id)
+        if (items.Find(id))
+            itemIds.push_back(id);
+    std::vector<int> spiritIds;
+    for (int id = 0; id < spirit::COUNT; ++id)
+        spiritIds.push_back(id);
+    ASSERT_FALSE(itemIds.empty());
+    const Registry registries[] = {{"spirit", spirits, spiritIds}, {"item", items, itemIds}};
+    for (const Registry& r : registries)
+        for (int id : r.ids) {
+            CStateButton button;
+            r.registry.ApplyButton(&button, id);
+            CHoverGraphic graphic;
+            r.registry.ApplyGraphic(&graphic, id);
+            EXPECT_FALSE(button.GetTooltipText().empty()) << r.name << " " << id << ": its button has no tip";
+            EXPECT_EQ(graphic.Area().GetTooltipText(), button.GetTooltipText()) << r.name << " " << id;
+        }
+    CStateButton concent;
+    spirits.ApplyButton(&concent, spirit::CONCENT);
+    EXPECT_EQ(concent.GetTooltipText(), orvascoEngine::Utf8ToSjis("集中"));
 }
 
 } // namespace

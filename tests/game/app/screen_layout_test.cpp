@@ -40,10 +40,11 @@ TEST_F(ScreenLayout, TitleHeroSelectionAdventureAndMap)
     ExpectCleanLayout("FrontEndPlayTest.NewGameReachesTheRunner*:ChapterOnePlayTest.TheAdventureLeads*", 4);
 }
 
-// The map's ring, the attack check, the turn menu and the panels of a defeat and a victory.
+// The map's ring, the attack check, the turn menu and the panels of a defeat and a victory; a
+// cell's status panel with a spirit's mark, the unit's status pages and a spirit's display.
 TEST_F(ScreenLayout, MapPanelsAndAttackCheck)
 {
-    ExpectCleanLayout("MoorRoadCommandsPlayTest.*:MapOutcomePlayTest.*", 4);
+    ExpectCleanLayout("MoorRoadCommandsPlayTest.*:MapOutcomePlayTest.*:SortiePlayTest.*", 8);
 }
 
 // The battle animation and the compact display.
