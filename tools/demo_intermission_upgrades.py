@@ -4,9 +4,11 @@ the level marks of a training row. Written to data1/gui/inter_upgrades.xml, whic
 data1/gui/intermission.xml includes; the text looks of the skills ("_T") to data1/db/skill_icon.xml
 and the button, graphic and text looks of the items ("_B", "_G", "_T") to data1/db/item_icon.xml, the
 two registries' definitions."""
+import functools
 import math
 
 from demo_common import *  # noqa: F401,F403
+from demo_glyphs import centred_ink
 
 # Seven segments a b c d e f g of the digits 0..9 (top, upper left, upper right, middle,
 # lower left, lower right, bottom).
@@ -107,9 +109,16 @@ ITEM_KEYS = ["MEDI", "CURRY", "PALLEN", "MAGAZINE", "MABO", "OTSU", "WOTSU", "NE
 ITEM_TILE = 32
 
 
+@functools.lru_cache(maxsize=None)
+def item_mark(cell):
+    """The first character of the item's name, centred on its tile: the tile reads by it."""
+    return centred_ink(ITEM_NAMES[cell][0], 16, ITEM_TILE, ITEM_TILE)
+
+
 def item_tiles(x, y):
     """A strip of 32 x 32 tiles: the 30 items, an empty slot and the "nothing" cross; three rows
-    for the normal, pointed and pressed looks."""
+    for the normal, pointed and pressed looks. Each item's diamond carries the first character
+    of its name."""
     cell, cx, state, cy = x // ITEM_TILE, x % ITEM_TILE, y // ITEM_TILE, y % ITEM_TILE
     edge = cx < 2 or cy < 2 or cx >= ITEM_TILE - 2 or cy >= ITEM_TILE - 2
     shade = (1.0, 1.3, 0.7)[state]
@@ -124,6 +133,8 @@ def item_tiles(x, y):
     colour = tuple(max(0, min(255, int(c * shade))) for c in base)
     if edge:
         return (240, 226, 190, 255)
+    if (cx, cy) in item_mark(cell):
+        return (255, 252, 240, 255)
     inner = abs(cx - 15.5) + abs(cy - 15.5) < 11
     return colour + (255,) if inner else mix(colour, (20, 20, 24), 0.6) + (255,)
 

@@ -516,11 +516,12 @@ def panels():
                 '<widget name="GET_ITEM"><panel name="RESULT_ITEMS"/><pos x="200" y="80"/></widget></panel>')
     # PANEL_BASICSTATUS, the unit's lists beside the result, is the command screens'
     # (demo_map_commands.py).
-    # Beside the unit's lists (PANEL_BASICSTATUS at 20, 190), the face above the strip on screen.
+    # Beside the unit's lists (PANEL_BASICSTATUS at 20, 190): the bust standing on the strip's left end
+    # (a face is placed by its foot), the old and the new level with the arrow between them.
     body.append('<panel name="LEVELUP_FACE"><pos x="330" y="120"/>' + back(0, 0, "SLG_STRIP_G") +
-                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="0" y="-100"/></widget>' +
+                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="4" y="86"/></widget>' +
                 label("CAPTION", "レベルアップ！", 130, 10, 20, "#FFE8A0") + num("PRELEVEL", 140, 50) +
-                label("ARROW_T", "→", 180, 48, 18) + num("UPLEVEL", 210, 50, "GAIN") + "</panel>")
+                label("ARROW_T", "→", 158, 34, 18) + num("UPLEVEL", 210, 50, "GAIN") + "</panel>")
     # The compact battle display: a half per side with the number (plain, loss, gain digits),
     # the header (the four exchange rows, then cure, spirit, item, refill), the unit's chip and
     # the word over it.

@@ -15,6 +15,7 @@
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/battle_states.h"
 #include "game/map/effect_layer.h"
 #include "game/map/state_table.h"
 #include "game/map/command/battle_loop.h"
@@ -262,6 +263,15 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
     if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    // The first level-up page is pictured before it is clicked away.
+    if (top == map_state::kBattleResult && free && !m_levelUpPictured) {
+        auto* result = dynamic_cast<CBattleResultState*>(TopMapState(*scene));
+        if (result && result->OnLevelUpPage()) {
+            player.SaveFrame(next, FramePath("chapter1_level_up.png"));
+            m_levelUpPictured = true;
+            return true;
+        }
+    }
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, *scene, top, free))
         return *readOn;
     switch (top) {

@@ -93,6 +93,8 @@ public:
     bool PassedSortie() const { return m_passedSortie; }
     bool UsedConcent() const { return m_usedConcent; }
     bool UsedMedi() const { return m_usedMedi; }
+    // Whether a level-up page came up and was pictured (frames/chapter1_level_up.png).
+    bool PicturedLevelUp() const { return m_levelUpPictured; }
     // Times the continue panel was answered.
     int ContinueAnswers() const { return m_continueAnswers; }
     // The continue panel's button the driver clicks after a defeat ("TITLE" or "MAP").
@@ -124,6 +126,7 @@ private:
     bool m_passedSortie = false;
     bool m_usedConcent = false;
     bool m_usedMedi = false;
+    bool m_levelUpPictured = false;
     std::set<int> m_unanswered;
 };
 

@@ -604,6 +604,7 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
+    EXPECT_TRUE(run.driver.PicturedLevelUp()) << "a lead rose a level on the way";
     EXPECT_TRUE(topMenuShot);
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
