@@ -480,9 +480,10 @@ def panels():
     # The system menu (the right click on an empty cell): back to the title or end the game.
     body.append('<panel name="EXIT"><widget name="BACK"><symbol name="SLG_STRIP_G"/><pos x="-20" y="-10"/></widget>' +
                 button("GOTITLE", "タイトルに戻る", 0, 0) + button("ENDGAME", "ゲームを終わる", 0, 36) + "</panel>")
-    # The in-map save: save here, or load the interrupted map.
+    # The in-map save: save here, or load the interrupted map; the word in their place once saved.
     body.append('<panel name="SAVELOAD"><widget name="BACK"><symbol name="SLG_STRIP_G"/><pos x="-20" y="-10"/></widget>' +
-                button("SAVE", "中断して記録", 0, 0) + button("LOAD", "記録を読む", 0, 36) + "</panel>")
+                button("SAVE", "中断して記録", 0, 0) + button("LOAD", "記録を読む", 0, 36) +
+                label("SAVED", "中断データを記録しました", 0, 22, 16, "#FFE8A0") + "</panel>")
     # The options: four switches, two volume rows of eleven steps, OK.
     body.append('<panel name="SWITCH">' + step("ON", 0, 0) + label("ON_T", "ON", 28, 2, 16) + step("OFF", 70, 0) +
                 label("OFF_T", "OFF", 98, 2, 16) + "</panel>")

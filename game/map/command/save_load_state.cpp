@@ -50,6 +50,7 @@ void CSlgSaveLoadState::OnInit(CSceneContext& ctx)
     }
     m_panel->SetActive(false);
     m_panel->SetAlpha(0);
+    ShowSaved(false);
     int x = 0, y = 0;
     if (ctx.input)
         ctx.input->GetPointerPos(&x, &y);
@@ -78,6 +79,17 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
     case kWaiting:
         if (ctx.input && ctx.input->GetButton(1) == 3)
             Cancel(ctx);
+        break;
+    case kSaved:
+        // The word stays a while; a click of either button takes it away sooner (not the release
+        // of the click that saved).
+        --m_savedLeft;
+        if (m_savedLeft <= 0 || (m_savedLeft < kSavedFrames - kFadeFrames && ctx.input &&
+                                 (ctx.input->GetButton(0) == 3 || ctx.input->GetButton(1) == 3))) {
+            if (ctx.input)
+                ctx.input->SetLocked(true);
+            SetState(kLeaving);
+        }
         break;
     default:
         SetState(kFadingIn);
@@ -110,6 +122,13 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
             ctx.PushValue(0);
         } else {
             ctx.PushValue(1);
+            // The player sees that the map was saved before the battle goes on.
+            if (m_panel->FindChild("SAVED")) {
+                ShowSaved(true);
+                m_savedLeft = kSavedFrames;
+                SetState(kSaved);
+                return;
+            }
         }
     } else if (event->value == 1) {
         const std::string path = ContinueFilePathOf(ctx);
@@ -129,6 +148,20 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
     if (ctx.input)
         ctx.input->SetLocked(true);
     m_panel->SetActive(false);
+}
+
+void CSlgSaveLoadState::ShowSaved(bool saved)
+{
+    if (!m_panel)
+        return;
+    if (CGuiObject* word = m_panel->FindChild("SAVED"))
+        word->SetVisible(saved);
+    for (const char* name : {"SAVE", "LOAD", "SAVE_T", "LOAD_T"}) {
+        if (CGuiObject* part = m_panel->FindChild(name)) {
+            part->SetVisible(!saved);
+            part->SetActive(!saved);
+        }
+    }
 }
 
 void CSlgSaveLoadState::UpdateChildren(CSceneContext& ctx)

@@ -15,8 +15,10 @@ class IPanel;
 
 class CSlgSaveLoadState : public CSimpleState {
 public:
-    enum : int { kFadingIn = 0, kWaiting = 1, kLeaving = 2 };
+    enum : int { kFadingIn = 0, kWaiting = 1, kLeaving = 2, kSaved = 3 };
     static constexpr int kFadeFrames = 10;
+    // How long the word that the map was saved stays up unless a click takes it away.
+    static constexpr int kSavedFrames = 90;
     // The panel stands this far left of the pointer.
     static constexpr int kPointerOffsetX = 45;
     // The help topic offered the first time the panel opens.
@@ -37,10 +39,13 @@ public:
 private:
     void OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
     void Cancel(CSceneContext& ctx);
+    // The panel's buttons shown and its word "SAVED" hidden, or the other way round.
+    void ShowSaved(bool saved);
 
     std::unique_ptr<IPanel> m_panel;
     CModalBackdrop m_backdrop;
     orvascoEngine::CTweenCounter m_fade;
+    int m_savedLeft = 0;
 };
 
 } // namespace VDR

@@ -259,7 +259,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     std::vector<double> loadRows;
     std::string loadedLead;
     PathWorldView saved;
-    bool savePressed = false;
+    bool savePressed = false, savedSaid = false;
     std::vector<std::uint8_t> mapStore, mapFile;
     test::CChapterOneDriver phases(test::CChapterOneDriver::Play::kEndPhases);
     CHeadlessPlayer first;
@@ -381,7 +381,15 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             break;
         }
         case kSaved:
-            // The save is written when the button is released; the turn menu has gone.
+            // The save is written when the button is released and said on the panel; then the
+            // turn menu has gone.
+            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root); scene && !savedSaid) {
+                auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
+                if (state && state->GetState() == CSlgSaveLoadState::kSaved) {
+                    savedSaid = true;
+                    p.SaveFrame(frame + 1, FramePath("chapter2_map_saved.png"));
+                }
+            }
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
                 EXPECT_TRUE(ViewOfWorld(scene->World()) == saved) << "saving changed the map";
@@ -416,6 +424,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_EQ(mapScenario, heroineRoute);
     EXPECT_GT(adventureFrames, 40);
     EXPECT_TRUE(savePressed);
+    EXPECT_TRUE(savedSaid) << "the map's save said that it was saved";
     ASSERT_GT(mapStore.size(), 0u);
     ASSERT_GT(mapFile.size(), mapStore.size()) << "the world follows the store";
     EXPECT_TRUE(std::equal(mapStore.begin(), mapStore.end(), mapFile.begin())) << "the continue file's store";

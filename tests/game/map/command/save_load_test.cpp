@@ -58,12 +58,12 @@ protected:
         };
     }
     // A map scene in its player phase with state 49 open and faded in.
-    CSlgScene* Open(bool withPanel = true)
+    CSlgScene* Open(bool withPanel = true, const char* gui = kSaveLoadGui)
     {
         scene = orvascoEngine::make_ref<CSlgScene>(&services);
         scene->SetContinuePath(path);
         if (withPanel) {
-            EXPECT_TRUE(scene->GetGuiDef().Parse(kSaveLoadGui));
+            EXPECT_TRUE(scene->GetGuiDef().Parse(gui));
         }
         BuildMap(&scene->World(), Grid(8, 6));
         caller.valueStack = {0, 5};
@@ -130,6 +130,59 @@ TEST_F(SaveLoadTest, SaveWritesAWholeFileAndReturnsOne)
     Frame();
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_TRUE(CheckContinueFile(path, scene->World().aiFactory));
+}
+
+// With a word for it in the panel, a save says so in place of the buttons: the word stays until
+// a click (not the release of the click that saved) or until its time runs out, then the state
+// returns 1. The next opening shows the buttons again.
+TEST_F(SaveLoadTest, ASaveSaysSoUntilAClickOrItsTimeIsOut)
+{
+    const char* gui =
+        "<interface><panel name=\"SAVELOAD\"><widget name=\"SAVE\"><obj type=\"BUTTON\"/></widget>"
+        "<widget name=\"LOAD\"><obj type=\"BUTTON\"/></widget>"
+        "<widget name=\"SAVED\"><text font=\"GOTHIC\" size=\"16\">saved</text></widget></panel></interface>";
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "a click" : "the time");
+        results.clear();
+        std::filesystem::remove(path);
+        Open(true, gui);
+        FadeIn();
+        CGuiObject* word = State()->Panel()->FindChild("SAVED");
+        ASSERT_NE(word, nullptr);
+        EXPECT_FALSE(word->IsVisible()) << "the word waits for the save";
+        Button("SAVE")->OnDecide(scene->World());
+        input.buttons[0] = 3;  // the release that decided SAVE
+        Frame();
+        input.buttons[0] = 0;
+        EXPECT_TRUE(CheckContinueFile(path, scene->World().aiFactory));
+        EXPECT_TRUE(results.empty()) << "the state stays while its word is up";
+        EXPECT_TRUE(word->IsVisible());
+        EXPECT_FALSE(Button("SAVE")->IsVisible());
+        EXPECT_FALSE(input.locked) << "a click can take the word away";
+        int frames = 1;
+        if (click) {
+            for (; frames < CSlgSaveLoadState::kFadeFrames + 2; ++frames)
+                Frame();
+            input.buttons[0] = 3;
+            Frame();
+            input.buttons[0] = 0;
+            Frame();
+            EXPECT_EQ(results, std::vector<int>{1});
+        } else {
+            while (results.empty() && frames < 2 * CSlgSaveLoadState::kSavedFrames) {
+                Frame();
+                ++frames;
+            }
+            EXPECT_EQ(results, std::vector<int>{1});
+            EXPECT_GE(frames, CSlgSaveLoadState::kSavedFrames);
+        }
+        EXPECT_TRUE(input.locked);
+    }
+    // Opened again: the buttons, not the word.
+    scene->StateStack()->CallScene(kCallerId, true);
+    Frame();
+    EXPECT_FALSE(State()->Panel()->FindChild("SAVED")->IsVisible());
+    EXPECT_TRUE(Button("SAVE")->IsVisible());
 }
 
 TEST_F(SaveLoadTest, ARefusedSaveKeepsTheOldFileAndReopensTheTurnMenu)
