@@ -90,7 +90,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     int lookStep = 0, lookFrames = 0;
     // TRUST on the other lead: its HP before and after, the healing the display showed.
     int trustHpMax = -1, trustHpBefore = -1, trustHpAfter = -1, trustShown = -1, spBeforeTrust = -1, spAfterTrust = -1;
-    int displayFrames = 0, trustStep = 0;
+    int displayFrames = 0, trustStep = 0, trustMarks = -1;
+    bool trustMarked = false;
     orvascoEngine::test::CScopedLogCapture log;
     player.maxFrames = 9000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -310,7 +311,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 }
                 break;
             }
-            if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 2) {
+            if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 4) {
                 if (!world.valueStack.empty())
                     world.PopValue();
                 if (CMapUnit* other = world.FindUnit(mireth))
@@ -322,9 +323,18 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 break;
             }
             if (topId == test::map_command::kSpiritTarget && free && trustStep == 2) {
+                // Only the wounded lead's cell is marked: pictured with the pointer on it.
                 CMapUnit* other = world.FindUnit(mireth);
-                if (other && test::ClickCell(p, frame + 1, world, other->placement.cell))
-                    busyUntil = frame + 12;
+                int x = 0, y = 0;
+                if (!other || !test::CellClickPoint(world, other->placement.cell, &x, &y))
+                    return true;
+                trustMarks = static_cast<int>(world.markedCells.size());
+                trustMarked = world.markedCells.count(other->placement.cell) != 0;
+                p.MoveTo(frame + 1, x, y);
+                p.SaveFrame(frame + 8, FramePath("chapter1_trust_target.png"));
+                p.Click(frame + 10, x, y);
+                busyUntil = frame + 20;
+                trustStep = 4;
                 break;
             }
             auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
@@ -412,7 +422,10 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     EXPECT_TRUE(sawPages);
     EXPECT_EQ(firstSpiritName, orvascoEngine::Utf8ToSjis("集中")) << "the basic page names the lead's first spirit";
     EXPECT_TRUE(sawWeaponPage);
-    // TRUST heals three tenths of the other lead's HP, shows that much and costs its 25 SP.
+    // TRUST marks the wounded lead alone (the caster is whole), heals three tenths of its HP,
+    // shows that much and costs its 25 SP.
+    EXPECT_TRUE(trustMarked);
+    EXPECT_EQ(trustMarks, 1);
     ASSERT_GT(trustHpMax, 0);
     EXPECT_EQ(trustHpAfter, trustHpBefore + 3 * trustHpMax / 10);
     EXPECT_EQ(trustShown, 3 * trustHpMax / 10);
