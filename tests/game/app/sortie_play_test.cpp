@@ -91,7 +91,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     // TRUST on the other lead: its HP before and after, the healing the display showed.
     int trustHpMax = -1, trustHpBefore = -1, trustHpAfter = -1, trustShown = -1, spBeforeTrust = -1, spAfterTrust = -1;
     int displayFrames = 0, trustStep = 0, trustMarks = -1;
-    bool trustMarked = false;
+    bool trustMarked = false, mediWhole = true, mediHurt = false;
     orvascoEngine::test::CScopedLogCapture log;
     player.maxFrames = 9000;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -234,7 +234,11 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 stage = kTrust;
             } else {
                 hpMax = lead->status.battle[CBattleValues::kHp];
+                // A whole lead is not offered its MEDI (the item ring leaves it out).
+                const CAbilityRegistry* items = world.databases.items;
+                mediWhole = items && items->CanActivate(lead, 0, &world, kItemMedi);
                 lead->AddHpDamage(1000);
+                mediHurt = items && items->CanActivate(lead, 0, &world, kItemMedi);
                 hpHurt = lead->status.GetHp();
                 stockBefore = root.Progress().GetItemCount(kItemMedi);
                 world.SetActingUnitId(dovan);
@@ -430,7 +434,9 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     EXPECT_EQ(trustHpAfter, trustHpBefore + 3 * trustHpMax / 10);
     EXPECT_EQ(trustShown, 3 * trustHpMax / 10);
     EXPECT_EQ(spAfterTrust, spBeforeTrust - 25);
-    // MEDI: whole again, one fewer in stock.
+    // MEDI: refused to the whole lead, offered to the wounded one; whole again, one fewer in stock.
+    EXPECT_FALSE(mediWhole);
+    EXPECT_TRUE(mediHurt);
     EXPECT_LT(hpHurt, hpMax);
     EXPECT_EQ(hpAfter, hpMax);
     EXPECT_EQ(stockAfter, stockBefore - 1);
