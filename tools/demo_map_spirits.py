@@ -53,13 +53,14 @@ def strip(width, height, count, cell):
 
 
 def digit_cell(i, x, y):
-    """Digits 0-9, then a minus and a blank, 10 x 14 each, drawn from seven bars."""
+    """Digits 0-9, then a minus and a blank, 10 x 14 each, drawn from seven bars in columns 1-8:
+    side by side two digits keep a clear column on each side."""
     bars = {0: "abcdef", 1: "bc", 2: "abdeg", 3: "abcdg", 4: "bcfg", 5: "acdfg", 6: "acdefg", 7: "abc",
             8: "abcdefg", 9: "abcdfg", 10: "g", 11: ""}[i]
-    on = ((("a" in bars) and y <= 1 and 1 <= x <= 8) or (("d" in bars) and y >= 12 and 1 <= x <= 8) or
-          (("g" in bars) and 6 <= y <= 7 and 1 <= x <= 8) or (("f" in bars) and x <= 1 and 1 <= y <= 6) or
-          (("b" in bars) and x >= 8 and 1 <= y <= 6) or (("e" in bars) and x <= 1 and 7 <= y <= 12) or
-          (("c" in bars) and x >= 8 and 7 <= y <= 12))
+    on = ((("a" in bars) and y <= 1 and 2 <= x <= 7) or (("d" in bars) and y >= 12 and 2 <= x <= 7) or
+          (("g" in bars) and 6 <= y <= 7 and 2 <= x <= 7) or (("f" in bars) and 1 <= x <= 2 and 1 <= y <= 6) or
+          (("b" in bars) and 7 <= x <= 8 and 1 <= y <= 6) or (("e" in bars) and 1 <= x <= 2 and 7 <= y <= 12) or
+          (("c" in bars) and 7 <= x <= 8 and 7 <= y <= 12))
     return (250, 240, 200, 255) if on else (0, 0, 0, 0)
 
 
@@ -111,7 +112,9 @@ def pictures():
         oxa(GUI + "slg_spirits_%s.oxa" % name.lower(), 64, 32,
             lambda x, y, c=colour: disc(c, (230, 220, 180), x >= 32)(x % 32, y))
     marks_sheet()
-    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS"] + [n for n, _ in icons]
+    ring_sheet()
+    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS", "RINGS"] + \
+        [n for n, _ in icons]
     text(GUI + "slg_spirits_plane.xml", [XML, "<planedef>"] +
          ['<plane name="SPI_%s" src="%sslg_spirits_%s.oxa"/>' % (p, GUI, p.lower()) for p in planes] +
          ["</planedef>"])
@@ -126,6 +129,8 @@ def pictures():
     sprites += [sprite("SPI_D%d" % i, "SPI_DIGITS", 10 * i, 0, 10 * i + 10, 14) for i in range(12)]
     sprites += [sprite("SPI_MARK_%s" % n, "SPI_MARKS", MARK * i, 0, MARK * i + MARK, MARK)
                 for i, n in enumerate(SPIRIT_KEYS)]
+    sprites += [sprite("SPI_RING_%s%d" % (n, lit), "SPI_RINGS", 32 * i, 32 * lit, 32 * i + 32, 32 * lit + 32)
+                for i, n in enumerate(SPIRIT_KEYS) for lit in range(2)]
     for name, _ in icons:
         sprites += [sprite("SPI_%s%d" % (name, i), "SPI_%s" % name, 32 * i, 0, 32 * i + 32, 32) for i in range(2)]
     text(GUI + "slg_spirits_sprite.xml", [XML, "<spritedef>", '<planedef src="%sslg_spirits_plane.xml"/>' % GUI] +
@@ -135,11 +140,12 @@ def pictures():
     for name, _ in icons:
         graphics += ["%s%d" % (name, i) for i in range(2)]
     graphics += ["MARK_%s" % n for n in SPIRIT_KEYS]
+    graphics += ["RING_%s%d" % (n, lit) for n in SPIRIT_KEYS for lit in range(2)]
     symbols = ['<graphic name="SPI_%s_G"><sprite name="SPI_%s"/></graphic>' % (g, g) for g in graphics]
     symbols.append('<num name="SPI_NUM">%s</num>' % "".join('<sprite name="SPI_D%d"/>' % i for i in range(12)))
     symbols.append('<button name="SPI_BUTTON_S"><range left="0" top="0" right="96" bottom="24"/>'
                    '<symbol name="SPI_BUTTON0_G"/><symbol name="SPI_BUTTON1_G"/><symbol name="SPI_BUTTON2_G"/></button>')
-    for name, _ in icons:
+    for name in [n for n, _ in icons] + ["RING_%s" % n for n in SPIRIT_KEYS]:
         symbols.append('<button name="SPI_%s_S"><range left="0" top="0" right="32" bottom="32"/>'
                        '<symbol name="SPI_%s0_G"/><symbol name="SPI_%s1_G"/><symbol name="SPI_%s1_G"/></button>'
                        % (name, name, name, name))
@@ -214,8 +220,10 @@ def spirit_rings():
     items = "".join(widget("ITEM%d" % i, '<button name="SPI_RING_B"/>') for i in range(1, 7))
     return [slot,
             '<circle name="SPIRIT_CIRCLE"><r value="64"/><frame intro="8" exit="5"/>' + spirits + "</circle>",
-            '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 80) +
-            words("SP_T", "SP", -96, 98, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -70, 100) + "</panel>",
+            # The SP plate under the ring (the ring's items stand some 128 from its middle), its
+            # caption left of the bar and clear of the numbers over the bar.
+            '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 150) +
+            words("SP_T", "SP", -100, 184, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -64, 188) + "</panel>",
             '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
 
 
@@ -248,13 +256,28 @@ def marks_sheet():
     oxa(GUI + "slg_spirits_marks.oxa", MARK * len(SPIRIT_KEYS), MARK, pixel)
 
 
+def ring_sheet():
+    """The spirits' ring buttons, 32 x 32 each side by side (row 0 plain, row 1 lit): the ring's
+    disc in the spirit's own colour where it has one, with the first character of its name."""
+    own = dict(SPIRIT_ICONS)
+    inks = [centred_ink(ch, 18, 32, 32) for ch in MARK_CHARACTERS]
+
+    def pixel(x, y):
+        i, cx, lit, cy = x // 32, x % 32, y // 32, y % 32
+        face = disc(own.get(SPIRIT_KEYS[i], (170, 150, 100)), (230, 220, 180), lit == 1)(cx, cy)
+        if face[3] and (cx, cy) in inks[i]:
+            return (255, 252, 240, 255)
+        return face
+    oxa(GUI + "slg_spirits_rings.oxa", 32 * len(SPIRIT_KEYS), 64, pixel)
+
+
 def icon_files():
     """The spirit registry's buttons "<key>_B" (the spirit ring) and graphics "<key>_G" (the
     status windows' spirit lists and effect marks) for each spirit."""
     own = dict(SPIRIT_ICONS)
     look = lambda n: n if n in own else "RING"
     text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         ['<button name="%s_B"><symbol name="SPI_%s_S"/><popup>%s</popup></button>' % (n, look(n), SPIRIT_NAMES[i])
+         ['<button name="%s_B"><symbol name="SPI_RING_%s_S"/><popup>%s</popup></button>' % (n, n, SPIRIT_NAMES[i])
           for i, n in enumerate(SPIRIT_KEYS)] +
          ['<graphic name="%s_G"><symbol name="SPI_MARK_%s_G"/><popup>%s</popup></graphic>' % (n, n, SPIRIT_NAMES[i])
           for i, n in enumerate(SPIRIT_KEYS)] +

@@ -345,9 +345,12 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             if (trustStep == 1 && ring && free && ring->GetState() == kCircleOpen) {
                 int x = 0, y = 0;
                 if (test::RingItemPoint(*ring, "SPIRIT2", &x, &y)) {
-                    p.Click(frame + 1, x, y);
+                    // The ring pictured with the pointer on TRUST (its tip names it).
+                    p.MoveTo(frame + 1, x, y);
+                    p.SaveFrame(frame + 30, FramePath("chapter1_spirit_ring.png"));
+                    p.Click(frame + 31, x, y);
                     trustStep = 2;
-                    busyUntil = frame + 12;
+                    busyUntil = frame + 42;
                 }
             }
             break;
