@@ -411,7 +411,7 @@ def unit_clips():
         return '<movieclip name="%s" type="DEMO"><layer>%s%s</layer></movieclip>' % (name, items, END)
     # The display waits on the word over a guarding or struck unit, and on the word and then its
     # number over a served one, not on these clips; an ended clip hides itself, so they rest at
-    # the end until the word (30 frames) and the number (48) are surely gone.
+    # the end until the word (26 frames) and then the number (17 more) are gone.
     rest_word, rest_number = (18, 0, 0), (32, 0, 0)
     for token in UNIT_CLIP_TOKENS:
         clips = [moves("ATK", "BEFORE_LEFT", [(4, -6, -2), (3, 4, 0), (5, 0, 0)]),
