@@ -262,6 +262,9 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
     if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+    // A wait for a click with no speech on the screen would take a player's click unseen.
+    if (top == map_state::kWaitInput && !ShownSpeechWindow(world))
+        m_unanswered.insert(top);
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, *scene, top, free))
         return *readOn;
     switch (top) {
