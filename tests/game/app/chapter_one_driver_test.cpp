@@ -186,7 +186,8 @@ TEST_F(ChapterOneDriverTest, AClickOnTheMapWhileASpeechWaitsReadsItOnAndNothingE
                 // A lead's token above the window.
                 int x = 0, y = 0;
                 for (std::int32_t id : world.playerIds)
-                    if (const CMapUnit* lead = world.FindUnit(id); lead && test::UnitScreenPoint(world, *lead, &x, &y) && y < 340)
+                    if (const CMapUnit* lead = world.FindUnit(id);
+                        lead && test::UnitScreenPoint(world, *lead, &x, &y) && y < 340)
                         break;
                 p.Click(frame + 1, x, y);
                 clickedAt = frame + 1;

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/adventure/message_window.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/adventure/message_window.h"
 #include "game/app/overlay_manager.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
@@ -461,8 +461,8 @@ inline SpeechSeen SeeSpeech(CSlgWorld& world)
 }
 
 // The map states a driver only reads on: the gains, the conditions' notice and their view, the
-// penalty of the fallen at the map's end (once the input is free), the turn menu (the phase ends) and a speech of the map's script. The
-// answer, or nothing when top is none of them.
+// penalty of the fallen at the map's end (once the input is free), the turn menu (the phase
+// ends) and a speech of the map's script. The answer, or nothing when top is none of them.
 inline std::optional<bool> AnswerReadOnState(CHeadlessPlayer& player, int frame, CSlgScene& scene, int top,
                                               bool inputFree)
 {

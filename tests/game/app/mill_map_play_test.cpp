@@ -186,7 +186,8 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 waitSince = frame;
             } else if (frame - waitSince == 3) {
                 if (speeches.empty() || (arrivalTurn >= 0 && speeches.size() == 2))
-                    WriteFramePng(p.LastFrame(), FramePath(speeches.empty() ? "mill_speech.png" : "mill_leader_speech.png"));
+                    WriteFramePng(p.LastFrame(),
+                                  FramePath(speeches.empty() ? "mill_speech.png" : "mill_leader_speech.png"));
                 speeches[waitSince] = seen;
             }
         }

@@ -342,7 +342,8 @@ TEST_F(WholeGameDataTest, EveryMapSpeechIsShownWithItsSpeaker)
                 CScriptCommand* command = commands->At(i);
                 if (auto* windows = dynamic_cast<CShowMessageWindowsCommand*>(command))
                     shown = windows->IsShowing();
-                if (auto* call = dynamic_cast<CCallStateCommand*>(command); call && call->GetState() == script_state::kWaitInput)
+                auto* call = dynamic_cast<CCallStateCommand*>(command);
+                if (call && call->GetState() == script_state::kWaitInput)
                     EXPECT_TRUE(shown) << where << ": a wait for a click, command " << i;
                 if (!dynamic_cast<CMapMessageCommand*>(command))
                     continue;
