@@ -568,7 +568,9 @@ def panels():
         body.append('<panel name="%s"><pos x="10" y="365"/>' % name + back(0, 0, "SLG_MESSAGE_G") +
                     '<widget name="FACE"><face toward="%s" battle="false"/><pos x="%d" y="104"/></widget>'
                     % (toward, face_x) +
-                    '<widget name="NAME"><name toward="%s"/><pos x="%d" y="10"/></widget>' % (toward, words_x) +
+                    # The message window puts the speaker's name plate on a face object.
+                    '<widget name="NAME"><face toward="%s" battle="false"/><pos x="%d" y="10"/></widget>'
+                    % (toward, words_x) +
                     '<widget name="MSG_TEXT"><text size="16" color="#FFFFFF"/><pos x="%d" y="36"/></widget>'
                     % words_x + label("NEXT_T", "▼", next_x, 84, 14, "#FFE8A0") + "</panel>")
     gui_file("data1/gui/slg_panels.xml", PANEL_SYMBOLS, body)

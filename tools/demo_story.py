@@ -319,10 +319,13 @@ def battle_list():
                  unit("STEAM", MILL_AUTOMATON, "ENEMY", "NORMAL", cell(12, 8), "LEFT", 1) + [
                      '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="%d"/>'
                      '<wait no="1"/><del no="1"/></effect>' % cell(12, 4),
+                     # The map's message windows are shown for the words only.
+                     '<state visible="true"/>',
                      '<msg side="LEFT" slg="DOVAN" face="NORMAL">土手は高い。\\n浅瀬を渡るしかない。</msg>',
                      '<wait kind="INPUT"/>',
                      '<msg side="RIGHT" slg="HESK" face="NORMAL">石臼砲なら土手越しに届く。</msg>',
                      '<wait kind="INPUT"/>',
+                     '<state visible="false"/>',
                      '<sally max="3" index="%d"><chara slg="DOVAN"/><chara slg="MIRETH"/><chara slg="HESK"/>'
                      '<map>%s</map></sally>' % (cell(2, 6), ",".join(str(cell(x, y)) for x in (1, 2, 3) for y in (6, 7, 8))),
                  ])
@@ -332,10 +335,12 @@ def battle_list():
     ])
     lines += fun("BOSS_ARRIVES", [
         '<bgm ctrl="PLAY" id="BOSS"/>'] + unit("VARGA", BOSS, "ENEMY", "NORMAL", cell(12, 4), "LEFT", 2, "BOSS") + [
+        '<state visible="true"/>',
         '<msg side="RIGHT" slg="VARGA" face="NORMAL">水車小屋はおれたちの砦だ。\\n灯りなど消してやる！</msg>',
         '<wait kind="INPUT"/>',
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">あれが首領か。丘を登るぞ。</msg>',
         '<wait kind="INPUT"/>',
+        '<state visible="false"/>',
         '<vic vic="0" lose="0" expert="0" apper="1"/>',
     ])
     text("map/02_mill.xml", lines + ["</slg>"])

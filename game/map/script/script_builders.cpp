@@ -135,9 +135,9 @@ int ResolveUnitReference(const std::string& name, const CSlgBattleData& data)
     return id;
 }
 
-void BuildMessage(MessageRecord& r, CSlgWorld& world, IMapEventCommands* events, CCommandList* list)
+void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMapEventCommands* events,
+                  CCommandList* list)
 {
-    auto* data = dynamic_cast<CSlgBattleData*>(world.BattleData());
     int character = -1;
     int unitId = -1;
     bool resolveLater = false;

@@ -146,7 +146,10 @@ void AppendWaitFramesCommands(int frames, CCommandList* list);
 int ResolveUnitReference(const std::string& name, const CSlgBattleData& data);
 
 // The builders of the elements that need names resolved. events may be null (see above).
-void BuildMessage(MessageRecord& r, CSlgWorld& world, IMapEventCommands* events, CCommandList* list);
+// data: the battle list being compiled (the map compiles it before the world holds it), where
+// a speaker not on the map yet is found by its map id.
+void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMapEventCommands* events,
+                  CCommandList* list);
 void BuildAddChara(const AddCharaRecord& r, const CSlgBattleData& data, CCommandList* list);
 void BuildAddMap(const AddMapRecord& r, const CSlgBattleData& data, CCommandList* list);
 void BuildExit(const ExitRecord& r, const CSlgBattleData& data, CCommandList* list);

@@ -236,7 +236,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                   !(str_p("mask=\"") >> bools[([&m](int v) { m.hideName = v != 0; })] >> quote) >> ch_p('>') >>
                   lexeme_d[*(anychar_p - str_p("</msg>"))][setText(m.text)] >>
                   str_p("</msg>")[([&c](const char*, const char*) {
-                      BuildMessage(c.message, *c.world, c.data->eventCommands, c.list);
+                      BuildMessage(c.message, *c.world, c.data, c.data->eventCommands, c.list);
                   })];
 
             state = str_p("<state") >> str_p("visible=\"") >> bools[setInt(c.flag)] >> quote >>

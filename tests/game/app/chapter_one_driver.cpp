@@ -272,6 +272,9 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
             return true;
         }
     }
+    // A wait for a click with no speech on the screen would take a player's click unseen.
+    if (top == map_state::kWaitInput && !ShownSpeechWindow(world))
+        m_unanswered.insert(top);
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, *scene, top, free))
         return *readOn;
     switch (top) {

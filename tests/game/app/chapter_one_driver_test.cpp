@@ -1,6 +1,7 @@
 // The chapter-1 driver's reading of the moor road, on the map as the game starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "game/map/effect_layer.h"
 #include "game/battle_demo/demo_off_state.h"
 #include "game/map/command/battle_loop.h"
+#include "game/map/command/sortie.h"
 #include "game/map/state_table.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
@@ -146,6 +148,197 @@ TEST_F(ChapterOneDriverTest, TheChapterLoadsAndOpensTheMapWithoutAnError)
     EXPECT_EQ(all, "");
 }
 
+// The leads' opening words on the moor road, clicked on where a player's early clicks land: on a
+// lead's token and on an empty cell while a speech waits, each click reads one speech on and does
+// nothing else (no ring, no menu); once the words are done the windows go and the next click is
+// the sortie's (its intro plays on), not a speech's.
+TEST_F(ChapterOneDriverTest, AClickOnTheMapWhileASpeechWaitsReadsItOnAndNothingElse)
+{
+    test::CChapterOneOpening opening;
+    enum Stage { kFirstWords, kSecondWords, kSortie, kDone } stage = kFirstWords;
+    int settledAt = -1, clickedAt = -1;
+    std::string firstWords, secondWords, lastWords;
+    std::vector<std::string> faults;
+    int sortieStepBefore = -1, sortieStepAfter = -1;
+    player.maxFrames = 4000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!opening.Step(p, root, frame))
+            return false;
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return true;
+        CSlgWorld& world = scene->World();
+        const int top = test::TopMapStateId(*scene);
+        const test::SpeechSeen speech = test::SeeSpeech(world);
+        if (speech.words != lastWords) {
+            lastWords = speech.words;
+            settledAt = frame;
+        }
+        // Each step waits for its screen to settle, clicks once, and reads the answer 20 frames on.
+        if (clickedAt >= 0 && frame < clickedAt + 20)
+            return false;
+        switch (stage) {
+        case kFirstWords: {
+            if (clickedAt < 0) {
+                if (top != map_state::kWaitInput || !speech.shown || frame < settledAt + 12)
+                    return false;
+                firstWords = speech.words;
+                // A lead's token above the window.
+                int x = 0, y = 0;
+                for (std::int32_t id : world.playerIds)
+                    if (const CMapUnit* lead = world.FindUnit(id);
+                        lead && test::UnitScreenPoint(world, *lead, &x, &y) && y < 340)
+                        break;
+                p.Click(frame + 1, x, y);
+                clickedAt = frame + 1;
+                return false;
+            }
+            if (top != map_state::kWaitInput || !speech.shown)
+                faults.push_back("the click on the token did not leave the second speech waiting (top " +
+                                 std::to_string(top) + ")");
+            secondWords = speech.words;
+            clickedAt = -1;
+            stage = kSecondWords;
+            return false;
+        }
+        case kSecondWords: {
+            if (clickedAt < 0) {
+                if (frame < settledAt + 12)
+                    return false;
+                // An empty cell above the window, away from the turn ball.
+                int x = 0, y = 0;
+                for (int cell = 0; cell < world.map->CellCount(); ++cell)
+                    if (world.map->GetCell(cell)->unitId < 0 && test::OnScreenCellPoint(world, cell, &x, &y) &&
+                        y > 100 && y < 340 && x > 100 && x < 540)
+                        break;
+                p.Click(frame + 1, x, y);
+                clickedAt = frame + 1;
+                return false;
+            }
+            auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
+            if (!sortie || speech.shown)
+                faults.push_back("the click on the cell did not end the words and open the sortie (top " +
+                                 std::to_string(top) + ")");
+            clickedAt = -1;
+            stage = kSortie;
+            return !sortie;
+        }
+        case kSortie: {
+            auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
+            if (!sortie)
+                return true;
+            if (clickedAt < 0) {
+                if (sortie->GetState() != CSortieState::kIntroHeld || root.GetInput()->IsLocked())
+                    return false;
+                sortieStepBefore = sortie->GetState();
+                p.Click(frame + 1, 320, 20);
+                clickedAt = frame + 1;
+                return false;
+            }
+            sortieStepAfter = sortie->GetState();
+            stage = kDone;
+            return true;
+        }
+        default:
+            return true;
+        }
+    };
+    player.Run(SampleGameFolder());
+    EXPECT_EQ(stage, kDone);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_FALSE(firstWords.empty());
+    EXPECT_FALSE(secondWords.empty());
+    EXPECT_NE(secondWords, firstWords) << "one click, one speech read on";
+    EXPECT_EQ(sortieStepBefore, CSortieState::kIntroHeld);
+    EXPECT_NE(sortieStepAfter, CSortieState::kIntroHeld) << "the sortie's click was taken elsewhere";
+}
+
+// A player drags the view by a unit's token (the map starts a drag only there) with the button
+// held: inside its scroll rectangle the view follows the pointer from the step that made the
+// press a drag (4 pixels or more) on, and the release that ends the drag opens nothing. The
+// drivers' drag towards a cell off the screen does the same and brings the cell nearer.
+TEST_F(ChapterOneDriverTest, ATokenDraggedScrollsTheViewAndItsReleaseOpensNothing)
+{
+    test::CChapterOneOpening opening;
+    test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
+    constexpr int kStepX = 10, kStepY = 5, kSteps = 6;
+    int dragEnd = -1, topAfter = -1, towards = -1, towardsEnd = -1, topAfterTowards = -1;
+    std::pair<int, int> before{0, 0}, after{0, 0}, token{0, 0};
+    // The off-screen cell's distance from the screen's middle before and after the drivers' drag.
+    long farBefore = -1, farAfter = -1;
+    auto farFromMiddle = [](CSlgWorld& world, int cell) {
+        int x = 0, y = 0;
+        world.map->GetCellPos(cell, &x, &y, true);
+        return std::labs(x + 32 - 320) + std::labs(y + 16 - 240);
+    };
+    player.maxFrames = 6000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!opening.Step(p, root, frame))
+            return false;
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return true;
+        CSlgWorld& world = scene->World();
+        if (dragEnd < 0) {
+            if (!driver.PassedSortie() || test::TopMapStateId(*scene) != map_state::kPlayerPhase ||
+                !test::MapWaitsForPlayer(root)) {
+                driver.Step(p, root, frame);
+                return false;
+            }
+            // The view starts where the whole drag stays inside the rectangle (the sortie
+            // centres it on a cell the rectangle may leave out, and the first step of a drag
+            // would pull it in).
+            CSlgMap& view = *world.map;
+            view.SetX(std::clamp(view.X(), CSlgMap::kCentreX - view.scrollRight + 1,
+                                 CSlgMap::kCentreX - view.scrollLeft - 1 - kStepX * kSteps));
+            view.SetY(std::clamp(view.Y(), CSlgMap::kCentreY - view.scrollBottom + 1,
+                                 CSlgMap::kCentreY - view.scrollTop - 1 - kStepY * kSteps));
+            const CMapUnit* lead = world.FindUnit(world.playerIds.at(0));
+            int x = 0, y = 0;
+            if (!lead || !test::UnitScreenPoint(world, *lead, &x, &y))
+                return true;
+            token = {x, y};
+            before = {world.map->X(), world.map->Y()};
+            p.MoveTo(frame + 1, x, y);
+            p.Press(frame + 4);
+            for (int i = 1; i <= kSteps; ++i)
+                p.MoveTo(frame + 4 + i, x + kStepX * i, y + kStepY * i);
+            dragEnd = frame + 5 + kSteps;
+            p.Release(dragEnd);
+            return false;
+        }
+        if (frame < dragEnd + 12)
+            return false;
+        if (towards < 0) {
+            after = {world.map->X(), world.map->Y()};
+            topAfter = test::TopMapStateId(*scene);
+            // The cell the screen shows least of: the farthest from its middle.
+            for (int cell = 0; cell < world.map->CellCount(); ++cell)
+                if (int x = 0, y = 0; !test::OnScreenCellPoint(world, cell, &x, &y) &&
+                                      (towards < 0 || farFromMiddle(world, cell) > farBefore)) {
+                    towards = cell;
+                    farBefore = farFromMiddle(world, cell);
+                }
+            towardsEnd = towards < 0 ? -1 : test::DragViewTowards(p, frame + 1, world, towards);
+            return towardsEnd <= 0;
+        }
+        if (frame < towardsEnd + 12)
+            return false;
+        farAfter = farFromMiddle(world, towards);
+        topAfterTowards = test::TopMapStateId(*scene);
+        return true;
+    };
+    player.Run(SampleGameFolder());
+    ASSERT_GE(dragEnd, 0) << "the first player phase was not reached";
+    EXPECT_EQ(after.first - before.first, kStepX * (kSteps - 1)) << "token at " << token.first << "," << token.second;
+    EXPECT_EQ(after.second - before.second, kStepY * (kSteps - 1));
+    EXPECT_EQ(topAfter, map_state::kPlayerPhase) << "the drag's release was taken as a click";
+    ASSERT_GE(towards, 0) << "the screen shows every cell";
+    ASSERT_GT(towardsEnd, 0) << "no drag towards cell " << towards;
+    EXPECT_LT(farAfter, farBefore - 16) << "cell " << towards;
+    EXPECT_EQ(topAfterTowards, map_state::kPlayerPhase) << "the drivers' drag's release was taken as a click";
+}
+
 } // namespace
 } // namespace VDR
 
@@ -205,8 +398,10 @@ struct ChapterOneShots {
         const int onTop = frame - m_topSince;
         if (auto* display = dynamic_cast<CDemoOffState*>(test::TopMapState(*scene)))
             LookAtDisplay(p, *display, onTop);
-        if (top == map_state::kWaitInput && onTop == 11)
+        if (top == map_state::kWaitInput && onTop == 11) {
+            LookAtOpening(p, world);
             LookAtArrival(p, world);
+        }
         if (auto* loop = dynamic_cast<CBattleLoopState*>(test::TopMapState(*scene)))
             LookAtOutcome(p, *loop, world, frame);
     }
@@ -243,8 +438,26 @@ private:
         }
     }
 
+    // A speech as the player sees it: its window on the screen, the speaker's face and name.
+    void SeeSpeech(CSlgWorld& world, std::vector<double>& seen)
+    {
+        const test::SpeechSeen speech = test::SeeSpeech(world);
+        for (bool part : {speech.shown, speech.face, speech.name})
+            seen.push_back(part ? 1 : 0);
+    }
+
+    // The leads' first words as the map opens, before the chief has come.
+    void LookAtOpening(CHeadlessPlayer& p, CSlgWorld& world)
+    {
+        const std::string name = "chapter1_speech.png";
+        if (figures.count(name) || world.GetVariable(world_var::kTurn) > 1)
+            return;
+        Write(p, name);
+        SeeSpeech(world, figures[name]);
+    }
+
     // The chief's words when he arrives in the enemy phase of turn 2 (a frame before the driver
-    // reads on): his token on his cell, the message windows shown.
+    // reads on): his token on his cell, his speech with his face and name.
     void LookAtArrival(CHeadlessPlayer& p, CSlgWorld& world)
     {
         const std::string name = "chapter1_arrival.png";
@@ -259,8 +472,8 @@ private:
             const CMapCell* cell = world.map->GetCell(unit->placement.cell);
             const int x = world.map->X() + cell->X() + 32, y = world.map->Y() + cell->Y() + 8;
             figures[name].push_back(test::FrameRowShare(p.LastFrame(), x - 1, x + 2, y, kRaiderToken, 24));
-            // His words stand in the map's message windows, which the script shows for them.
-            figures[name].push_back(world.effectLayer && world.effectLayer->AreMessageWindowsShown() ? 1 : 0);
+            // His words stand in the map's message window, which the script shows for them.
+            SeeSpeech(world, figures[name]);
         }
     }
 
@@ -605,6 +818,8 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
     EXPECT_TRUE(run.driver.PicturedLevelUp()) << "a lead rose a level on the way";
+    // Every wait for a click showed a speech to click, and every other screen was answered.
+    EXPECT_TRUE(run.driver.UnansweredStates().empty());
     EXPECT_TRUE(topMenuShot);
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);
@@ -615,11 +830,13 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     // Every screen, clip and symbol the battle's states made exists: nothing was logged.
     EXPECT_EQ(LogText(run.logAtMapEnd), "");
     // The compact displays show both halves for the exchange, the player's half alone for CONCENT
-    // and the MEDI; the chief's token stands on his cell as he speaks.
+    // and the MEDI; the leads' opening words and the chief's show in the speech window with the
+    // speaker's face and name, the chief's token on his cell as he speaks.
     ExpectPictures(shots, {{"chapter1_display_exchange.png", {1, 1}},
                            {"chapter1_display_concent.png", {1, 0}},
                            {"chapter1_display_medi.png", {1, 0}},
-                           {"chapter1_arrival.png", {1, 1}}});
+                           {"chapter1_speech.png", {1, 1, 1}},
+                           {"chapter1_arrival.png", {1, 1, 1, 1}}});
     EXPECT_TRUE(std::filesystem::exists(FramePath("chapter1_victory.png")));
     EXPECT_GT(shots.victoryWordShown, shots.victoryWordBefore + 400) << "the clear clip's word";
     const std::vector<std::string> texts = log.Texts();

@@ -59,22 +59,34 @@ void CHeadlessPlayer::At(int frame, Action action) { m_actions[frame].push_back(
 
 void CHeadlessPlayer::MoveTo(int frame, int x, int y)
 {
-    At(frame, [x, y](platform::FakeWindowSystem& w) {
+    At(frame, [this, x, y](platform::FakeWindowSystem& w) {
         w.pointerX = x;
         w.pointerY = y;
-        w.Script(platform::kMessageMouseMove, 0, 0);
+        w.Script(platform::kMessageMouseMove, m_held, 0);
+    });
+}
+
+void CHeadlessPlayer::Press(int frame, bool right)
+{
+    At(frame, [this, right](platform::FakeWindowSystem& w) {
+        m_held |= right ? platform::kMouseRight : platform::kMouseLeft;
+        w.Script(right ? platform::kMessageRButtonDown : platform::kMessageLButtonDown);
+    });
+}
+
+void CHeadlessPlayer::Release(int frame, bool right)
+{
+    At(frame, [this, right](platform::FakeWindowSystem& w) {
+        m_held &= ~(right ? platform::kMouseRight : platform::kMouseLeft);
+        w.Script(right ? platform::kMessageRButtonUp : platform::kMessageLButtonUp);
     });
 }
 
 void CHeadlessPlayer::Click(int frame, int x, int y, bool right)
 {
     MoveTo(frame, x, y);
-    At(frame + 2, [right](platform::FakeWindowSystem& w) {
-        w.Script(right ? platform::kMessageRButtonDown : platform::kMessageLButtonDown);
-    });
-    At(frame + 4, [right](platform::FakeWindowSystem& w) {
-        w.Script(right ? platform::kMessageRButtonUp : platform::kMessageLButtonUp);
-    });
+    Press(frame + 2, right);
+    Release(frame + 4, right);
 }
 
 void CHeadlessPlayer::PressKey(int frame, int code)
@@ -158,6 +170,7 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
 
     m_framesRun = 0;
     m_stopAsked = false;
+    m_held = 0;
     // Only the last presented frame is kept: a long run would otherwise hold every frame.
     m_window.keepLastFrameOnly = true;
     platform::InstallWindowBackend(&m_window, &m_window);

@@ -35,7 +35,12 @@ public:
 
     // Input reaches the game before the update pass of frame.
     void At(int frame, Action action);
+    // The pointer's move carries the buttons held then, as a window's move message does (a
+    // move with a button held is a drag).
     void MoveTo(int frame, int x, int y);
+    // A button pushed or let go where the pointer is.
+    void Press(int frame, bool right = false);
+    void Release(int frame, bool right = false);
     // Moves there at frame, presses two frames later, releases two frames after that.
     void Click(int frame, int x, int y, bool right = false);
     // The key (keyboard code) down at frame, up two frames later.
@@ -94,6 +99,8 @@ private:
     // Whether the run folder is a copy this player made (and removes).
     bool m_ownsRunFolder = false;
     int m_framesRun = 0;
+    // The buttons the scripted input holds down (the window's button bits).
+    std::uintptr_t m_held = 0;
     bool m_stopAsked = false;
     // The frame until which the answer to the quit question is on its way.
     int m_quitAnswerUntil = -1;

@@ -3,20 +3,26 @@
 // view and the rings move between frames.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/adventure/message_window.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/overlay_manager.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/gui/text_object.h"
 #include "game/data/spirit_effects.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/effect_layer.h"
@@ -129,6 +135,70 @@ inline bool CellClickPoint(CSlgWorld& world, int cell, int* x, int* y)
         unit && unit->placement.cell == cell)
         return UnitScreenPoint(world, *unit, x, y);
     return CellScreenPoint(world, cell, x, y);
+}
+
+// Where a player clicks the cell (the unit on it, else the cell as drawn), inside the screen;
+// false when the screen does not show it there.
+inline bool OnScreenCellPoint(CSlgWorld& world, int cell, int* x, int* y)
+{
+    int px = 0, py = 0;
+    if (!CellClickPoint(world, cell, &px, &py) || px < 4 || py < 4 || px > 635 || py > 475)
+        return false;
+    *x = px;
+    *y = py;
+    return true;
+}
+
+// The view dragged so that the cell comes towards the screen's middle, as the map lets a player
+// drag it: the pointer rests on a unit's token (the map starts a drag only there), the button is
+// pressed, the pointer moved a step a frame with it held, and let go (the release that ends a
+// drag is no click). While the view is inside its scroll rectangle the drag keeps it there, so
+// that the token stays under the pointer; from outside, the drag's first step pulls the view in
+// and the release may fall on another cell. Returns the frame after the release; 0 when no token
+// on the screen can start a drag that moves the view.
+inline int DragViewTowards(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell)
+{
+    int cx = 0, cy = 0;
+    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
+        return 0;
+    std::vector<std::pair<int, int>> tokens;
+    for (const auto& [id, unit] : world.units) {
+        int x = 0, y = 0;
+        if (unit && unit->IsActive() && OnScreenCellPoint(world, unit->placement.cell, &x, &y))
+            tokens.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), unit->placement.cell);
+    }
+    std::sort(tokens.begin(), tokens.end());
+    const CSlgMap& view = *world.map;
+    const int loX = CSlgMap::kCentreX - view.scrollRight + 1, hiX = CSlgMap::kCentreX - view.scrollLeft - 1;
+    const int loY = CSlgMap::kCentreY - view.scrollBottom + 1, hiY = CSlgMap::kCentreY - view.scrollTop - 1;
+    for (const auto& [far, start] : tokens) {
+        int sx = 0, sy = 0;
+        OnScreenCellPoint(world, start, &sx, &sy);
+        int dx = 320 - (cx + 32), dy = 240 - (cy + 16);
+        if (view.X() >= loX && view.X() <= hiX)
+            dx = std::clamp(dx, loX - view.X(), hiX - view.X());
+        if (view.Y() >= loY && view.Y() <= hiY)
+            dy = std::clamp(dy, loY - view.Y(), hiY - view.Y());
+        // The pointer stays on the screen.
+        dx = std::clamp(dx, 8 - sx, 632 - sx);
+        dy = std::clamp(dy, 8 - sy, 472 - sy);
+        if (std::abs(dx) < 16 && std::abs(dy) < 16)
+            continue;
+        player.MoveTo(frame, sx, sy);
+        player.Press(frame + 3);
+        // A first short step makes the press a drag (the view follows only the steps after it,
+        // so it stays short enough to leave the pointer on the token), then steps of 24 pixels.
+        const int way = std::max(std::abs(dx), std::abs(dy));
+        const int fx = dx * 6 / way, fy = dy * 6 / way;
+        player.MoveTo(frame + 4, sx + fx, sy + fy);
+        const int steps = std::max(4, (way + 23) / 24);
+        int at = frame + 5;
+        for (int i = 1; i <= steps; ++i, ++at)
+            player.MoveTo(at, sx + fx + (dx - fx) * i / steps, sy + fy + (dy - fy) * i / steps);
+        player.Release(at + 1);
+        return at + 3;
+    }
+    return 0;
 }
 
 // A help window is up (it holds the scenes until it is clicked away).
@@ -338,9 +408,61 @@ inline bool ClickFirstWeapon(CHeadlessPlayer& player, int frame, CSlgScene& scen
     return ClickRingItem(player, frame, scene, "WEAPON1") || ClickRingItem(player, frame, scene, "WEAPON0");
 }
 
-// The map states a driver only reads on: the gains, the conditions' notice and their view (once
-// the input is free), the turn menu (the phase ends) and a message of the map's script. The
-// answer, or nothing when top is none of them.
+// The speech window of the map's script a player sees: the message windows shown and the one
+// their switch shows now; null when no speech is on the screen.
+inline CMessageWindow* ShownSpeechWindow(CSlgWorld& world)
+{
+    CEffectLayer* layer = world.effectLayer;
+    if (!layer || !layer->AreMessageWindowsShown())
+        return nullptr;
+    auto* window = dynamic_cast<CMessageWindow*>(layer->MessageSwitch().GetCurrentChild());
+    return window && window->IsVisible() && window->Panel() ? window : nullptr;
+}
+
+// Where a player clicks to read a speech on: the middle of its window's plate as drawn.
+inline bool SpeechClickPoint(const CMessageWindow& window, int* x, int* y)
+{
+    auto* panel = dynamic_cast<IPanel*>(window.Panel());
+    CGuiObject* plate = panel ? panel->FindChild("BACK") : nullptr;
+    CDrawState at;
+    int w = 0, h = 0;
+    if (!plate || !plate->GetDrawState(at, true))
+        return false;
+    plate->GetDrawnSize(w, h);
+    if (w <= 0 || h <= 0)
+        return false;
+    *x = at.x + w / 2;
+    *y = at.y + h / 2;
+    return true;
+}
+
+// What a player sees of the map's speech: its window on the screen, the speaker's face and name
+// plate (each with a picture placed on it) and the words (CP932).
+struct SpeechSeen {
+    bool shown = false, face = false, name = false;
+    std::string words;
+};
+
+inline SpeechSeen SeeSpeech(CSlgWorld& world)
+{
+    SpeechSeen seen;
+    CMessageWindow* window = ShownSpeechWindow(world);
+    if (!window)
+        return seen;
+    seen.shown = true;
+    auto pictured = [](const CGraphicObject* g) {
+        return g && g->IsVisible() && g->GetSprite().Width() > 0 && g->GetSprite().Height() > 0;
+    };
+    seen.face = pictured(window->Face());
+    seen.name = pictured(window->Name());
+    if (CTextObject* text = window->Text())
+        seen.words = text->GetLabelText();
+    return seen;
+}
+
+// The map states a driver only reads on: the gains, the conditions' notice and their view, the
+// penalty of the fallen at the map's end (once the input is free), the turn menu (the phase
+// ends) and a speech of the map's script. The answer, or nothing when top is none of them.
 inline std::optional<bool> AnswerReadOnState(CHeadlessPlayer& player, int frame, CSlgScene& scene, int top,
                                               bool inputFree)
 {
@@ -348,15 +470,23 @@ inline std::optional<bool> AnswerReadOnState(CHeadlessPlayer& player, int frame,
     case map_state::kBattleResult:
     case map_state::kAnnounce:
     case map_state::kMapResult:
+    case map_state::kPenalty:
         if (!inputFree)
             return false;
         player.Click(frame, 320, 240);
         return true;
     case map_state::kTurnMenu:
         return ClickRingItem(player, frame, scene, "PHASEEND");
-    case map_state::kWaitInput:
-        player.Click(frame, 320, 240);
+    case map_state::kWaitInput: {
+        // A speech is read on by a click on its window; a wait with no speech on the screen asks
+        // for nothing a player can see, and is left unanswered.
+        CMessageWindow* speech = ShownSpeechWindow(scene.World());
+        int x = 0, y = 0;
+        if (!speech || !SpeechClickPoint(*speech, &x, &y))
+            return false;
+        player.Click(frame, x, y);
         return true;
+    }
     default:
         return std::nullopt;
     }

@@ -201,6 +201,8 @@ TEST_F(MapPanelsDataTest, EveryPanelTheMapStatesMakeHasTheChildrenTheyLookUpOfTh
         for (const char* page : {"CUR", "SPIRIT", "ITEM", "PIT"})
             compact.push_back({half + "/HEADER/" + page, Kind::kAny});
     }
+    const std::vector<ChildRow> speech = {{"BACK", Kind::kGraphic}, {"FACE", Kind::kFace}, {"NAME", Kind::kFace},
+                                          {"MSG_TEXT", Kind::kText}, {"NEXT_T", Kind::kText}};
     const PanelRow rows[] = {
         {"PANEL_CONTINUE", Kind::kPanel, {{"SAVE", Kind::kButton}, {"MAP", Kind::kButton}, {"TITLE", Kind::kButton}}},
         {"PANEL_PENALTY", Kind::kPanel, penaltyRows},
@@ -227,8 +229,10 @@ TEST_F(MapPanelsDataTest, EveryPanelTheMapStatesMakeHasTheChildrenTheyLookUpOfTh
           {"LOSE", Kind::kCtrl}, {"EXPERT", Kind::kCtrl}}},
         {"TURNBALL", Kind::kPanel,
          {{"COLOR", Kind::kButton}, {"TURN", Kind::kPanel}, {"TURN/TURN1", Kind::kNumber}, {"TURN/TURN2", Kind::kNumber}}},
-        {"MSG_LEFT", Kind::kPanel, {}},
-        {"MSG_RIGHT", Kind::kPanel, {}},
+        // The speech windows: the message window shows the speaker's face and name plate on
+        // face objects, the words on a text, and a sign that a click reads on.
+        {"MSG_LEFT", Kind::kPanel, speech},
+        {"MSG_RIGHT", Kind::kPanel, speech},
     };
     for (const PanelRow& row : rows) {
         SCOPED_TRACE(row.name);

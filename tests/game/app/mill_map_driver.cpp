@@ -164,44 +164,7 @@ std::vector<int> WalkCost(CSlgWorld& world, int from, int jump)
 
 // Where a player clicks the cell (the unit on it, else the cell as drawn), inside the screen;
 // false when the screen does not show it there.
-bool CellPoint(CSlgWorld& world, int cell, int* x, int* y)
-{
-    int px = 0, py = 0;
-    if (!test::CellClickPoint(world, cell, &px, &py) || px < 4 || py < 4 || px > 635 || py > 475)
-        return false;
-    *x = px;
-    *y = py;
-    return true;
-}
-
-// The view dragged so that the cell comes towards the screen's middle: pressed on an empty cell
-// near the middle, the pointer moved a step a frame, released. Returns the frame after the
-// release; 0 when there is nowhere to start.
-int DragTowards(CHeadlessPlayer& player, int frame, CSlgWorld& world, int cell, const std::vector<int>& empty)
-{
-    int cx = 0, cy = 0, sx = 0, sy = 0;
-    if (!world.map || !world.map->GetCellPos(cell, &cx, &cy, true))
-        return 0;
-    for (int start : empty) {
-        if (!CellPoint(world, start, &sx, &sy))
-            continue;
-        int dx = 320 - (cx + 32), dy = 240 - (cy + 16);
-        // The pointer stays on the screen.
-        dx = std::clamp(dx, 8 - sx, 632 - sx);
-        dy = std::clamp(dy, 8 - sy, 472 - sy);
-        if (std::abs(dx) < 16 && std::abs(dy) < 16)
-            continue;
-        player.MoveTo(frame, sx, sy);
-        player.At(frame + 2, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageLButtonDown); });
-        const int steps = std::max(4, (std::max(std::abs(dx), std::abs(dy)) + 23) / 24);
-        int at = frame + 3;
-        for (int i = 1; i <= steps; ++i, ++at)
-            player.MoveTo(at, sx + dx * i / steps, sy + dy * i / steps);
-        player.At(at + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageLButtonUp); });
-        return at + 3;
-    }
-    return 0;
-}
+bool CellPoint(CSlgWorld& world, int cell, int* x, int* y) { return OnScreenCellPoint(world, cell, x, y); }
 
 // The empty cells well inside the screen, nearest its middle first (a click there opens the turn menu).
 std::vector<int> EmptyMiddleCells(CSlgWorld& world)
@@ -507,6 +470,8 @@ struct CMillMapDriver::Impl {
     }
 
     int dragUntil = -1;
+    // The last answer was a drag of the view.
+    bool dragged = false;
     int lastAnswered = -1;
     int sameAnswers = 0;
 
@@ -519,10 +484,13 @@ struct CMillMapDriver::Impl {
             player.Click(frame, x, y);
             return true;
         }
-        const int until = DragTowards(player, frame, world, cell, EmptyMiddleCells(world));
+        const int until = DragViewTowards(player, frame, world, cell);
         if (until == 0)
             return false;
         dragUntil = until;
+        dragged = true;
+        if (std::getenv("MILL_TRACE"))
+            std::fprintf(stderr, "drag towards cell %d until frame %d\n", cell, until);
         return true;
     }
 
@@ -642,12 +610,21 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
     CSlgWorld& world = scene.World();
     if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
+    // A drag that the view's edge stopped leaves the pointer off the token it started on, and
+    // its release on an empty cell opens the turn menu, which a player closes again.
+    if (std::exchange(dragged, false) && top == map_state::kTurnMenu) {
+        player.Click(next, 320, 240, true);
+        return true;
+    }
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();
     const int turn = world.GetVariable(world_var::kTurn);
     if (turn != concentTurn) {
         concentTurn = turn;
         concentUsed.clear();
     }
+    // A wait for a click with no speech on the screen would take a player's click unseen.
+    if (top == map_state::kWaitInput && !ShownSpeechWindow(world))
+        report.unanswered.insert(top);
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, scene, top, free))
         return *readOn;
     switch (top) {

@@ -41,6 +41,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/screen_layout.h"
 
 namespace VDR {
 namespace {
@@ -109,6 +110,11 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
+    // Each speech as the player sees it a few frames after it came (the first of the opening and
+    // of the leader's arrival pictured), by the frame it came.
+    std::map<int, test::SpeechSeen> speeches;
+    int waitSince = -1;
+    std::string lastWords;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!started) {
             if (!test::ReadyForPlayer(root, kSceneTitle))
@@ -171,6 +177,20 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
             if (root.GetMusicPlayer())
                 bossTheme = root.GetMusicPlayer()->GetTrack();
         }
+        // A speech waits for its click: each new one is read a few frames after it came (the
+        // driver reads two in a row on without the map's state changing in between).
+        if (test::TopMapStateId(*scene) == map_state::kWaitInput) {
+            const test::SpeechSeen seen = test::SeeSpeech(world);
+            if (seen.words != lastWords) {
+                lastWords = seen.words;
+                waitSince = frame;
+            } else if (frame - waitSince == 3) {
+                if (speeches.empty() || (arrivalTurn >= 0 && speeches.size() == 2))
+                    WriteFramePng(p.LastFrame(),
+                                  FramePath(speeches.empty() ? "mill_speech.png" : "mill_leader_speech.png"));
+                speeches[waitSince] = seen;
+            }
+        }
         // Once the leader has spoken and the player's turn waits for orders, the play is over.
         if (arrivalTurn >= 0 && test::TopMapStateId(*scene) == map_state::kTurnMenu)
             return true;
@@ -186,6 +206,17 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     }
     EXPECT_EQ(arrivalTurn, 3) << "stopped after " << frames << " frames";
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
+    // The leads' words and the leader's each waited for a click with the speech on the screen,
+    // the speaker's face and name beside the words.
+    EXPECT_TRUE(driver.UnansweredStates().empty());
+    EXPECT_EQ(speeches.size(), 4u);
+    for (const auto& [since, seen] : speeches) {
+        SCOPED_TRACE("the speech waiting from frame " + std::to_string(since));
+        EXPECT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.face);
+        EXPECT_TRUE(seen.name);
+        EXPECT_FALSE(seen.words.empty());
+    }
     EXPECT_NE(ownTheme, -1);
     EXPECT_NE(bossTheme, ownTheme) << "the leader brings a theme of his own";
 }
@@ -587,6 +618,9 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
     test::CMillMapDriver::Options toTurnTwo, expert;
     toTurnTwo.stopAtTurn = 2;
     expert.expert = true;
+    // The second try's exchanges roll from a seed of their own: whether the leader falls by
+    // turn 6 rests on those rolls.
+    expert.seed = 1;
     test::CMillMapDriver loser(lose), opener(toTurnTwo), winner(expert);
     std::int32_t proficiencyAtRetry = -1, proficiencyAfter = -1;
     bool started = false, restarted = false, done = false, wounded = false;
@@ -668,6 +702,25 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
     EXPECT_EQ(mapScenes, 1) << "the map scene stays";
     EXPECT_EQ(retriesAfter, 1);
     EXPECT_EQ(MillLogText(log.Texts()), "");
+}
+
+// The layout of the mill's speeches as the play into the leader's arrival pictures them (the
+// leads' first words and the leader's), checked in a child process as
+// tests/game/app/screen_layout_test.cpp checks the other scenes.
+TEST(ScreenLayout, MillSpeeches)
+{
+    if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
+        GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+    const test::LayoutReport report = test::RunPlaysWithLayoutCheck("MillMapPlayTest.TheLeaderArrives*");
+    EXPECT_EQ(report.exitCode, 0) << "the mill's plays failed on their own";
+    std::string checked, faults;
+    for (const std::string& line : report.checked)
+        checked += line + "\n";
+    for (const std::string& fault : report.faults)
+        faults += fault + "\n";
+    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png"})
+        EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }
 
 } // namespace

@@ -34,11 +34,14 @@
 #include "game/data/story_files.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/events/map_event_commands.h"
 #include "game/map/map_view.h"
+#include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/story/chara_dict.h"
@@ -317,6 +320,43 @@ TEST_F(WholeGameDataTest, EveryMapStepLoadsItsCellsBattleListAndConditions)
         }
     }
     EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// Every speech of a map's script, read as on a first play (its speakers come on the map only as
+// the script runs), is spoken while the message windows are shown and names a speaker whose face
+// and name the window can show; every wait for a click comes while the windows are shown.
+TEST_F(WholeGameDataTest, EveryMapSpeechIsShownWithItsSpeaker)
+{
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    int speeches = 0;
+    for (const std::string& list : MapStepLists(h)) {
+        FirstPlayBattleList read;
+        ASSERT_TRUE(read.Load(list)) << list;
+        for (const auto& [name, id] : read.data.functionNames.Entries()) {
+            const orvascoEngine::ref_ptr<CCommandList>& commands = read.data.GetFunctionRef(id);
+            const std::string where = list + " " + name;
+            bool shown = false;
+            for (int i = 0; commands && i < commands->Size(); ++i) {
+                CScriptCommand* command = commands->At(i);
+                if (auto* windows = dynamic_cast<CShowMessageWindowsCommand*>(command))
+                    shown = windows->IsShowing();
+                auto* call = dynamic_cast<CCallStateCommand*>(command);
+                if (call && call->GetState() == script_state::kWaitInput)
+                    EXPECT_TRUE(shown) << where << ": a wait for a click, command " << i;
+                if (!dynamic_cast<CMapMessageCommand*>(command))
+                    continue;
+                ++speeches;
+                EXPECT_TRUE(shown) << where << ": a speech, command " << i;
+                // Pushed before it: side, unit id, character, face, text index, hide flag.
+                ASSERT_GE(i, 6) << where;
+                const int unit = commands->At(i - 5)->GetState(), character = commands->At(i - 4)->GetState();
+                EXPECT_TRUE(unit >= 0 || character >= 0) << where << ": a speech without its speaker, command " << i;
+            }
+        }
+    }
+    EXPECT_GE(speeches, 7);
 }
 
 TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)

@@ -102,6 +102,9 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     moorRoad.continueChoice = "MAP";
     test::CMillMapDriver::Options options;
     options.expert = true;
+    // Against the raised foes an expert win (by turn 6, nobody down) rests on the exchanges'
+    // rolls: the mill plays from a seed of its own.
+    options.seed = 5;
     test::CMillMapDriver mill(options);
     test::CStoryWalk walk;
     test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");

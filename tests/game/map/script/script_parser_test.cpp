@@ -223,6 +223,18 @@ TEST(ScriptParserTest, EachCompileStandsAloneWhenNestedOrAfterATextCutShort)
     EXPECT_EQ(stop, next.size());
 }
 
+// The map compiles its battle list before the world holds the list's data: a speaker named by
+// its map id that is not on the map yet still gets its unit id, and its face its name.
+TEST(ScriptParserTest, ASpeakerToComeIsFoundInTheListBeingCompiled)
+{
+    ScriptFixture f;
+    const std::unique_ptr<IBattleData> held = std::move(f.world.battleData);
+    ASSERT_EQ(f.world.BattleData(), nullptr);
+    EXPECT_EQ(f.Compile(R"(<msg side="LEFT" slg="BOSS" face="ANGRY">later</msg>)"),
+              "PUSH 0; PUSH 1; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG");
+    EXPECT_EQ(f.data->messageFaces[0], "ANGRY");
+}
+
 TEST(ScriptParserTest, MessagesAndTheTextTable)
 {
     ScriptFixture f;
