@@ -11,6 +11,7 @@
 #include "game/app/map_services.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/items.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/story/save_files.h"
 #include "game/tables/global_tables.h"
@@ -120,6 +121,38 @@ TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
         ASSERT_EQ(idler.Trace().size(), 1u);
         EXPECT_EQ(idler.Trace()[0].turn, world.GetVariable(world_var::kTurn));
         EXPECT_EQ(idler.Trace()[0].units.size(), 5u);
+    }));
+}
+
+TEST_F(ChapterOneDriverTest, AWoundedLeadIsOrderedToDrinkOnlyAMediItCarries)
+{
+    // An item the intermission equips (the OTSU) is carried, not drunk: the unit ring offers no
+    // ITEM for it, and a lead ordered to drink it would only wait.
+    const std::int32_t otsu = KeywordValue(ItemKeys, "OTSU");
+    ASSERT_TRUE(OnTheMap([&](CSlgWorld& world) {
+        CMapUnit* lead = world.FindUnit(world.FindUnitIdByChara(GlobalTables().charaIds.Find("PLAYER_DOVAN")));
+        ASSERT_NE(lead, nullptr);
+        test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kToWin);
+        struct Row {
+            const char* what;
+            std::vector<CIdValue> items;
+            bool hurt;
+            int mediItem;  // the item ring's ITEM<n> of the MEDI; 0: not ordered
+        };
+        const Row rows[] = {
+            {"an OTSU, hurt", {CIdValue(otsu, 0)}, true, 0},
+            {"an OTSU and a MEDI, hurt", {CIdValue(otsu, 0), CIdValue(kItemMedi, 1)}, true, 1},
+            {"a MEDI, unhurt", {CIdValue(kItemMedi, 0)}, false, 0},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            lead->status.items = row.items;
+            lead->status.used[CBattleValues::kHp] = row.hurt ? lead->status.battle[CBattleValues::kHp] / 2 : 0;
+            const test::LeadOrder order = driver.Plan(world);
+            ASSERT_EQ(order.unit, lead->id);
+            EXPECT_EQ(order.medi, row.mediItem > 0);
+            EXPECT_EQ(test::MediRingItem(world, *lead), row.mediItem);
+        }
     }));
 }
 
