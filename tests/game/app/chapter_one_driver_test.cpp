@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -44,16 +45,22 @@ protected:
     }
 
     // Plays into the map and calls look with its world once the start event has placed the
-    // units; false when the map was not reached.
+    // units; false when the map was not reached. beforeMap, when set, sees the root every frame
+    // until the map is on top (the new game's progress is set up by then once the adventure shows).
     template <class Look>
-    bool OnTheMap(Look&& look)
+    bool OnTheMap(Look&& look, const std::function<void(CGameMain&)>& beforeMap = {})
     {
         test::CChapterOneOpening opening;
         int mapFrames = 0;
         bool looked = false;
         player.maxFrames = 4000;
         player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-            if (!opening.Step(p, root, frame) || ++mapFrames < 60)
+            if (!opening.Step(p, root, frame)) {
+                if (beforeMap)
+                    beforeMap(root);
+                return false;
+            }
+            if (++mapFrames < 60)
                 return false;
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
                 look(scene->World());
@@ -177,6 +184,66 @@ TEST_F(ChapterOneDriverTest, TheChapterLoadsAndOpensTheMapWithoutAnError)
     for (const std::string& text : log.Texts())
         all += text + "\n";
     EXPECT_EQ(all, "");
+}
+
+// A handed-over cycle's first intermission trains and equips DOVAN before the moor road: he
+// comes onto the map as his roster stands, and the roster stays. On a first play he comes from
+// the map's start record (a recruit's level with the MEDI), which becomes his roster.
+TEST_F(ChapterOneDriverTest, OnAHandedOverCycleDovanComesAsHisRosterStandsOnAFirstPlayFromHisStartRecord)
+{
+    const std::int32_t otsu = KeywordValue(ItemKeys, "OTSU");
+    struct Row {
+        const char* what;
+        std::int32_t handover;  // the flag HANDOVER; -1: absent
+        std::int32_t level;
+        std::int32_t item;
+    };
+    for (const Row& row : {Row{"a first play", -1, 1, kItemMedi}, Row{"a handed-over cycle", 1, 6, otsu}}) {
+        SCOPED_TRACE(row.what);
+        // Read once the game has loaded its names.
+        std::int32_t dovan = -1;
+        bool trained = false;
+        int level = -1, rosterLevel = -1, weaponLevel = -1, recordIndex = -2;
+        std::vector<CIdValue> items, rosterItems;
+        ASSERT_TRUE(OnTheMap(
+            [&](CSlgWorld& world) {
+                CMapUnit* lead = world.FindUnit(world.FindUnitIdByChara(dovan));
+                ASSERT_NE(lead, nullptr);
+                level = lead->status.level;
+                items = lead->status.items;
+                recordIndex = lead->battleRecordIndex;
+                if (const CRosterRecord* roster = world.services->ProgressStore()->GetRoster(dovan, false)) {
+                    rosterLevel = roster->level;
+                    rosterItems = roster->items;
+                    weaponLevel = roster->weaponLevel;
+                }
+            },
+            [&](CGameMain& root) {
+                // What the cycle's first intermission leaves: a trained DOVAN with an OTSU.
+                if (trained || test::TopSceneId(root) != kSceneAdventure)
+                    return;
+                trained = true;
+                dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+                if (row.handover >= 0) {
+                    root.Progress().SetFlag("HANDOVER", row.handover);
+                    root.Progress().SetFlag("ENEMY_TRAIN", 0);
+                    root.Progress().SetFlag("VICTORY", 0);
+                }
+                CRosterRecord* roster = root.Progress().GetRoster(dovan, true);
+                roster->level = 6;
+                roster->weaponLevel = 2;
+                roster->items = {CIdValue(otsu, 0)};
+            }));
+        ASSERT_TRUE(trained);
+        EXPECT_EQ(level, row.level);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].id, row.item);
+        EXPECT_EQ(recordIndex, -1) << "the unit goes on from the roster";
+        EXPECT_EQ(rosterLevel, row.level);
+        EXPECT_EQ(weaponLevel, row.handover >= 0 ? 2 : 0);
+        ASSERT_EQ(rosterItems.size(), 1u);
+        EXPECT_EQ(rosterItems[0].id, row.item);
+    }
 }
 
 } // namespace
