@@ -381,8 +381,9 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     EXPECT_EQ(otsuOnMap, 1);
     EXPECT_GT(weaponLevelBefore, 0) << "the intermission's weapon step";
     EXPECT_EQ(weaponLevelOnMap, weaponLevelBefore);
-    // Stage 3 raises the foes beyond what one training step a page buys: from the fixed seed the
-    // driver loses its first try and wins the map played again.
+    // Stage 3 raises the foes beyond what one training step a page buys; with that training kept
+    // DOVAN wins the moor road at once from the fixed seed (on his recruit record the driver lost
+    // its first try). A second try may be needed, not a third.
     EXPECT_LE(moorRoad.ContinueAnswers(), 1);
     ASSERT_GE(walk.adventures.size(), 4u) << story;
     EXPECT_EQ(walk.adventures[0], "adv/00_handover.txt");
