@@ -295,7 +295,8 @@ def battle_list():
               "</lose>", '<expert init="0">',
               # The expert check runs at every victory check: it holds the victory's own terms, so
               # that it is met by the win itself, not by a first phase in which nobody has fallen.
-              '  <check><phase cond="LT" turn="7"/><death type="ALL_ALIVE" phase="PLAYER"/>'
+              # "LT" holds up to its turn: a win within turn 6, as the condition's text says.
+              '  <check><phase cond="LT" turn="6"/><death type="ALL_ALIVE" phase="PLAYER"/>'
               '<flag name="BOSS_ARRIVED" value="1"/><not><chara id="VARGA" type="EXIST" value="0"/></not></check>',
               "</expert>"]
 

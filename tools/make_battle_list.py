@@ -39,9 +39,9 @@ def moor_road():
     lines += train("RAIDER", 2, 120)
     lines += train("AUTOMATON", 3, 200)
     lines += train("RAIDER_CHIEF", 4, 300)
-    # DOVAN's start (record 3): a new recruit's level with a MEDI in his first item slot. A lead
-    # deployed from a training record takes it as his roster record, so he carries the MEDI into
-    # the battle before any intermission has equipped him.
+    # DOVAN's start on a first play (record 3): a new recruit's level with a MEDI in his first item
+    # slot. A lead deployed from a training record takes it as his roster record, so he carries the
+    # MEDI into the battle before any intermission has equipped him.
     lines += train("DOVAN", 1, 500)[:-1] + ['  <item id="MEDI" attr="0"/>', "</train>"]
     # No course sections: a battle list reads its HARD section whenever the flag VICTORY is not 0,
     # which holds on every first play of this map (no map won yet), and its NORMAL section on a
@@ -52,7 +52,8 @@ def moor_road():
     lines += ["<flag>", '  <id name="CHIEF_ARRIVED" init="0"/>', '  <id name="OPENED" init="0"/>', "</flag>"]
     lines += ["<id>"] + ['  <map slg="%s"/>' % n for n in
                          ("DOVAN", "MIRETH", "RAIDER_A", "RAIDER_B", "AUTOMATON", "CHIEF")] + ["</id>"]
-    lines += ["<def>", '  <fun name="OPENING"/>', '  <fun name="CHIEF_ARRIVES"/>', "</def>"]
+    lines += ["<def>", '  <fun name="OPENING"/>', '  <fun name="CHIEF_ARRIVES"/>', '  <fun name="DOVAN_RECRUIT"/>',
+              '  <fun name="DOVAN_CARRIED"/>', "</def>"]
     lines += ['<vic init="0">',
               '  <check><flag name="CHIEF_ARRIVED" value="1"/><death type="ALL" phase="ENEMY"/></check>',
               "</vic>",
@@ -72,8 +73,14 @@ def moor_road():
         '<bgm ctrl="PLAY" id="MOOR_ROAD"/>',
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
+    # DOVAN comes from his start record on a first play only. A handed-over cycle (flag HANDOVER
+    # 1 or 2) has trained and equipped him in its first intermission: he comes as his roster
+    # stands, which the record would overwrite.
+    handed_over = ('<or><flag type="COND_GLOBAL" name="HANDOVER" value="1"/>'
+                   '<flag type="COND_GLOBAL" name="HANDOVER" value="2"/></or>')
     lines += fun("OPENING", [
-        '<addchara slg="DOVAN" train="3" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
+        '<cond_call name="DOVAN_RECRUIT"><not>%s</not></cond_call>' % handed_over,
+        '<cond_call name="DOVAN_CARRIED">%s</cond_call>' % handed_over,
         '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
         '<setweapon slg="DOVAN"/>',
         '<addchara slg="MIRETH" train="-1" chara="PLAYER_MIRETH" phase="PLAYER" action="PLAYER"/>',
@@ -101,6 +108,8 @@ def moor_road():
         # Both leads must go; they may change places over the road's west end before the first phase.
         '<sally max="2" index="49"><chara slg="DOVAN"/><chara slg="MIRETH"/><map>48,49,50,60,61,62</map></sally>',
     ])
+    lines += fun("DOVAN_RECRUIT", ['<addchara slg="DOVAN" train="3" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>'])
+    lines += fun("DOVAN_CARRIED", ['<addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>'])
     lines += fun("PHASE_START_EVENT", [
         '<cond_call name="CHIEF_ARRIVES"><phase turn="2" phase="ENEMY"/><flag name="CHIEF_ARRIVED" value="0"/>'
         '<flag type="SET" name="CHIEF_ARRIVED" value="1"/></cond_call>',

@@ -1,9 +1,11 @@
 #include "game/app/scenario_runner.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/error_log.h"
 #include "engine/files/archive_finder.h"
+#include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_director.h"
@@ -30,6 +32,25 @@ std::string ContinueFilePathOf()
     return path;
 }
 
+// A resumed map reads its battle list again: the marked step must be a map step of its chapter
+// whose file can be read, or the map would end at once and be sent back to the file.
+bool MarkedBattleListReadable(const CScenarioTable& scenarios, const CContinueMark& mark)
+{
+    const CScenarioEntry* entry = scenarios.Find(mark.chapter);
+    if (!entry)
+        return false;
+    const bool mapStep = std::any_of(entry->steps.begin(), entry->steps.end(), [&](const CScenarioStep& step) {
+        return step.kind == kStepMap && step.number == mark.battle;
+    });
+    const std::string path = entry->GetStepFile(mark.battle);
+    if (!mapStep || path.empty())
+        return false;
+    orvascoEngine::CDataFile file;
+    const bool read = file.Read(path) == 0;
+    file.Close();
+    return read;
+}
+
 } // namespace
 
 IStoryHost* StoryHostOf(CSceneContext& ctx) { return dynamic_cast<IStoryHost*>(ctx.gameRoot.get()); }
@@ -51,7 +72,8 @@ ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CC
     // The map refuses a mark whose battle is not the one its world holds: so does this check,
     // or the runner would send the map back to that file again and again.
     if (scratch.Load(&archive) != 0 || !host.CanResumeMap(&archive, &worldBattle) ||
-        !ReadContinueMark(&archive, &read) || read.battle != worldBattle || !host.Scenarios().Find(read.chapter))
+        !ReadContinueMark(&archive, &read) || read.battle != worldBattle ||
+        !MarkedBattleListReadable(host.Scenarios(), read))
         return kContinueDamaged;
     if (mark)
         *mark = read;

@@ -146,10 +146,10 @@ void CSlgScene::OnInit(CSceneContext& ctx)
         m_effectLayer->turnDisplay->UpdateInfoText(world);
 }
 
-void CSlgScene::Abort(const char* why)
+void CSlgScene::Abort(const char* why, int result)
 {
     CErrorLog::Instance().Out("map battle: %s; the map ends", why);
-    m_context.PushValue(1);
+    m_context.PushValue(result);
     m_context.SetVariable(world_var::kBattleNumber, -1);
     SetState(slg_scene_state::kMapEnd);
 }
@@ -237,16 +237,18 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
     }
     world.SetVariable(world_var::kFreshStart, 0);
     const int battle = world.GetVariable(world_var::kBattleNumber);
+    // The file is whole from here on: going back to it would fail the same way again, so a map
+    // that cannot be set up ends for the title (which tells the player), keeping the file.
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
     if (!data) {
-        Abort("the battle list of the resumed map cannot be read");
+        Abort("the battle list of the resumed map cannot be read", -1);
         return;
     }
     world.SetBattleData(std::move(data));
     // The battle list was read anew above; the units get back what the file does not hold.
     world.RestoreAfterLoad();
     if (!BuildScreen()) {
-        Abort("the map file of the resumed map was refused");
+        Abort("the map file of the resumed map was refused", -1);
         return;
     }
     // The units stand on their cells again.

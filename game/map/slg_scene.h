@@ -96,8 +96,9 @@ private:
     bool BuildScreen();
     // The stack and the table; the stack jumps to first.
     void BuildStack(bool extraStep, int first);
-    // Ends the map as the L key does, after a start that could not be made.
-    void Abort(const char* why);
+    // Ends the map after a start that could not be made: as the L key does (result 1, back to
+    // the continue file), or with result -1 for the title.
+    void Abort(const char* why, int result = 1);
     void FadeStep();
     // At the map's end: removes the continue file when it is this map's and the map has ended
     // for good (won, or decided and not sent back to the file).

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "game/app/game_scene_factory.h"
+#include "game/data/items.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/map_unit.h"
@@ -17,6 +18,7 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/battle_states.h"
 #include "game/map/effect_layer.h"
+#include "game/map/item_hooks.h"
 #include "game/map/state_table.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/range_overlay_cell.h"
@@ -98,6 +100,21 @@ int CellSteps(CSlgWorld& world, int from, int to)
     return -1;
 }
 
+int MediRingItem(CSlgWorld& world, CMapUnit& unit)
+{
+    int n = 0;
+    for (int slot = 0; slot < unit.status.itemSlots; ++slot) {
+        const std::int32_t id = unit.status.GetItemAtSlot(slot);
+        // Only the drinkable items are asked whether they would act (some others roll for it).
+        if (id < 0 || !IsConsumableItem(id) || !CanActivateItem(&unit, &world, id))
+            continue;
+        ++n;
+        if (id == kItemMedi)
+            return n;
+    }
+    return 0;
+}
+
 std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump)
 {
     std::map<int, int> reach;
@@ -171,7 +188,7 @@ LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
             continue;
         order.unit = id;
         // A wounded lead drinks the MEDI (once) before it strikes again.
-        if (!m_usedMedi && lead->status.GetItemCount() > 0 && lead->status.GetHp() < lead->status.battle[0]) {
+        if (!m_usedMedi && MediRingItem(world, *lead) > 0) {
             order.medi = true;
             return order;
         }
@@ -297,6 +314,7 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         if (!MapWaitsForPlayer(root))
             return false;
         m_order = Plan(world);
+        m_mediItem = m_order.medi ? MediRingItem(world, *world.FindUnit(m_order.unit)) : 0;
         if (m_order.unit < 0) {
             m_stage = Stage::kEnd;
             const std::vector<int> empty = EmptyCellsNearMiddle(world);
@@ -332,7 +350,7 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
         return world.FindUnit(m_order.unit) && ClickCell(player, next, world, world.FindUnit(m_order.unit)->placement.cell);
     case map_command::kItemRing:
         m_stage = Stage::kEnd;
-        if (ClickRingItem(player, next, *scene, "ITEM1")) {
+        if (m_mediItem > 0 && ClickRingItem(player, next, *scene, "ITEM" + std::to_string(m_mediItem))) {
             m_usedMedi = true;
             return true;
         }

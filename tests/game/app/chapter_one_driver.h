@@ -57,6 +57,11 @@ int NearestMarkedCell(CSlgWorld& world, int goal, int mover);
 // Steps between two cells over the links (-1 when unlinked).
 int CellSteps(CSlgWorld& world, int from, int to);
 
+// The number n of the item ring's "ITEM<n>" that holds the unit's MEDI: the ring lists, slot by
+// slot, the drinkable items the unit carries that would act now. 0 when the unit carries no MEDI
+// or is not hurt (an item such as the OTSU is carried, never drunk).
+int MediRingItem(CSlgWorld& world, CMapUnit& unit);
+
 // The way from the title into the map: NEW GAME, the hero selection's OK, the adventure read on
 // by clicks. Step answers true once the map scene is on top.
 class CChapterOneOpening {
@@ -117,6 +122,7 @@ private:
     Play m_play;
     std::vector<TracePhase> m_trace;
     LeadOrder m_order;
+    int m_mediItem = 0;  // the ring item of the MEDI ordered
     Stage m_stage = Stage::kIdle;
     int m_busyUntil = -1;
     int m_lastTop = -1;

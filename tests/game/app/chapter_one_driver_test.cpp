@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/app/map_services.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/items.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/story/save_files.h"
 #include "game/tables/global_tables.h"
@@ -45,16 +47,22 @@ protected:
     }
 
     // Plays into the map and calls look with its world once the start event has placed the
-    // units; false when the map was not reached.
+    // units; false when the map was not reached. beforeMap, when set, sees the root every frame
+    // until the map is on top (the new game's progress is set up by then once the adventure shows).
     template <class Look>
-    bool OnTheMap(Look&& look)
+    bool OnTheMap(Look&& look, const std::function<void(CGameMain&)>& beforeMap = {})
     {
         test::CChapterOneOpening opening;
         int mapFrames = 0;
         bool looked = false;
         player.maxFrames = 4000;
         player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-            if (!opening.Step(p, root, frame) || ++mapFrames < 60)
+            if (!opening.Step(p, root, frame)) {
+                if (beforeMap)
+                    beforeMap(root);
+                return false;
+            }
+            if (++mapFrames < 60)
                 return false;
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
                 look(scene->World());
@@ -122,6 +130,38 @@ TEST_F(ChapterOneDriverTest, PlansALeadsAdvanceAndEndsEveryPhaseWhenToldTo)
         ASSERT_EQ(idler.Trace().size(), 1u);
         EXPECT_EQ(idler.Trace()[0].turn, world.GetVariable(world_var::kTurn));
         EXPECT_EQ(idler.Trace()[0].units.size(), 5u);
+    }));
+}
+
+TEST_F(ChapterOneDriverTest, AWoundedLeadIsOrderedToDrinkOnlyAMediItCarries)
+{
+    // An item the intermission equips (the OTSU) is carried, not drunk: the unit ring offers no
+    // ITEM for it, and a lead ordered to drink it would only wait.
+    const std::int32_t otsu = KeywordValue(ItemKeys, "OTSU");
+    ASSERT_TRUE(OnTheMap([&](CSlgWorld& world) {
+        CMapUnit* lead = world.FindUnit(world.FindUnitIdByChara(GlobalTables().charaIds.Find("PLAYER_DOVAN")));
+        ASSERT_NE(lead, nullptr);
+        test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kToWin);
+        struct Row {
+            const char* what;
+            std::vector<CIdValue> items;
+            bool hurt;
+            int mediItem;  // the item ring's ITEM<n> of the MEDI; 0: not ordered
+        };
+        const Row rows[] = {
+            {"an OTSU, hurt", {CIdValue(otsu, 0)}, true, 0},
+            {"an OTSU and a MEDI, hurt", {CIdValue(otsu, 0), CIdValue(kItemMedi, 1)}, true, 1},
+            {"a MEDI, unhurt", {CIdValue(kItemMedi, 0)}, false, 0},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            lead->status.items = row.items;
+            lead->status.used[CBattleValues::kHp] = row.hurt ? lead->status.battle[CBattleValues::kHp] / 2 : 0;
+            const test::LeadOrder order = driver.Plan(world);
+            ASSERT_EQ(order.unit, lead->id);
+            EXPECT_EQ(order.medi, row.mediItem > 0);
+            EXPECT_EQ(test::MediRingItem(world, *lead), row.mediItem);
+        }
     }));
 }
 
@@ -337,6 +377,66 @@ TEST_F(ChapterOneDriverTest, ATokenDraggedScrollsTheViewAndItsReleaseOpensNothin
     ASSERT_GT(towardsEnd, 0) << "no drag towards cell " << towards;
     EXPECT_LT(farAfter, farBefore - 16) << "cell " << towards;
     EXPECT_EQ(topAfterTowards, map_state::kPlayerPhase) << "the drivers' drag's release was taken as a click";
+}
+
+// A handed-over cycle's first intermission trains and equips DOVAN before the moor road: he
+// comes onto the map as his roster stands, and the roster stays. On a first play he comes from
+// the map's start record (a recruit's level with the MEDI), which becomes his roster.
+TEST_F(ChapterOneDriverTest, OnAHandedOverCycleDovanComesAsHisRosterStandsOnAFirstPlayFromHisStartRecord)
+{
+    const std::int32_t otsu = KeywordValue(ItemKeys, "OTSU");
+    struct Row {
+        const char* what;
+        std::int32_t handover;  // the flag HANDOVER; -1: absent
+        std::int32_t level;
+        std::int32_t item;
+    };
+    for (const Row& row : {Row{"a first play", -1, 1, kItemMedi}, Row{"a handed-over cycle", 1, 6, otsu}}) {
+        SCOPED_TRACE(row.what);
+        // Read once the game has loaded its names.
+        std::int32_t dovan = -1;
+        bool trained = false;
+        int level = -1, rosterLevel = -1, weaponLevel = -1, recordIndex = -2;
+        std::vector<CIdValue> items, rosterItems;
+        ASSERT_TRUE(OnTheMap(
+            [&](CSlgWorld& world) {
+                CMapUnit* lead = world.FindUnit(world.FindUnitIdByChara(dovan));
+                ASSERT_NE(lead, nullptr);
+                level = lead->status.level;
+                items = lead->status.items;
+                recordIndex = lead->battleRecordIndex;
+                if (const CRosterRecord* roster = world.services->ProgressStore()->GetRoster(dovan, false)) {
+                    rosterLevel = roster->level;
+                    rosterItems = roster->items;
+                    weaponLevel = roster->weaponLevel;
+                }
+            },
+            [&](CGameMain& root) {
+                // What the cycle's first intermission leaves: a trained DOVAN with an OTSU.
+                if (trained || test::TopSceneId(root) != kSceneAdventure)
+                    return;
+                trained = true;
+                dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+                if (row.handover >= 0) {
+                    root.Progress().SetFlag("HANDOVER", row.handover);
+                    root.Progress().SetFlag("ENEMY_TRAIN", 0);
+                    root.Progress().SetFlag("VICTORY", 0);
+                }
+                CRosterRecord* roster = root.Progress().GetRoster(dovan, true);
+                roster->level = 6;
+                roster->weaponLevel = 2;
+                roster->items = {CIdValue(otsu, 0)};
+            }));
+        ASSERT_TRUE(trained);
+        EXPECT_EQ(level, row.level);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].id, row.item);
+        EXPECT_EQ(recordIndex, -1) << "the unit goes on from the roster";
+        EXPECT_EQ(rosterLevel, row.level);
+        EXPECT_EQ(weaponLevel, row.handover >= 0 ? 2 : 0);
+        ASSERT_EQ(rosterItems.size(), 1u);
+        EXPECT_EQ(rosterItems[0].id, row.item);
+    }
 }
 
 } // namespace

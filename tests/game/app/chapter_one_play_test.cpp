@@ -1,6 +1,6 @@
 // Chapter 1 of the sample game played headless with the real scenes: from the title through the
 // watch-house adventure into the moor-road map, and the ways back to the title when a continue
-// file is cut short (from CONTINUE, and from the L key in the map).
+// file cannot be resumed (from CONTINUE, and from the L key in the map).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -324,76 +324,107 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     EXPECT_EQ(cellsAfter, cellsBefore);
 }
 
-TEST_F(ChapterOnePlayTest, ACutContinueFileIsNotOfferedAndTheTitleSaysSoAndLeavesItAsItIs)
+// A continue file that cannot be resumed: cut short, or whole but marking a step of chapter 1
+// that has no battle list (a map resumed from it could not start and would be sent back to it
+// again and again).
+TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTitleSaysSoAndLeavesItAsItIs)
 {
-    enum Stage { kWaitLogo, kWaitTitle, kClicked, kDone };
-    Stage stage = kWaitLogo;
-    MapCalls maps;
-    int settled = 0;
-    std::int32_t bp = -1;
-    bool damaged = false, noteShown = false, offered = true;
-    std::string note;
-    std::vector<std::uint8_t> written;
-    const std::string picture = FramePath("title_cut_continue.png");
-    orvascoEngine::test::CScopedLogCapture log;
-    player.maxFrames = 3000;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        maps.Watch(root);
-        switch (stage) {
-        case kWaitLogo:
-            // The databases are loaded by now and the title has not looked for the file yet.
-            if (test::TopSceneId(root) == kSceneLogo) {
-                CProgressStore store;
-                store.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
-                store.Summary().ints[CProgressSummary::kBp] = 777;
-                store.Summary().ints[CProgressSummary::kLead] = 1;
-                CSlgWorld world;
-                WriteCutContinueFile(store, world);
-                written = FileBytes("savedata/data4.con");
-                stage = kWaitTitle;
-            }
-            break;
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                auto* title = test::TopSceneAs<CTitleScene>(root);
-                if (!title)
-                    return true;
-                damaged = title->ContinueFileDamaged();
-                offered = title->HasContinueFile();
-                auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
-                auto* text = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
-                noteShown = text && text->IsVisible();
-                note = text ? text->GetLabelText() : std::string();
-                p.SaveFrame(frame + 1, picture);
-                p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
-                stage = kClicked;
-            }
-            break;
-        case kClicked:
-            // CONTINUE does nothing: the title stays.
-            if (test::TopSceneId(root) != kSceneTitle)
-                return true;
-            if (++settled == 90) {
-                bp = root.Progress().Summary().ints[CProgressSummary::kBp];
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+    struct Row {
+        const char* what;
+        bool cut;
+        const char* picture;
     };
-    const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
-    EXPECT_TRUE(damaged);
-    EXPECT_FALSE(offered);
-    EXPECT_TRUE(noteShown) << "the title says nothing of the cut file";
-    EXPECT_EQ(note, CTitleScene::DamagedContinueText());
-    EXPECT_EQ(maps.count, 0) << "the cut file was tried";
-    EXPECT_NE(bp, 777) << "the title took the cut file's progress";
-    EXPECT_EQ(FileBytes(std::filesystem::path(player.RunFolder()) / "savedata" / "data4.con"), written)
-        << "the cut file was changed or removed";
-    EXPECT_TRUE(std::filesystem::exists(picture));
+    for (const Row& row : {Row{"cut", true, "title_cut_continue.png"},
+                           Row{"of a step without a battle list", false, "title_no_battle_list_continue.png"}}) {
+        SCOPED_TRACE(row.what);
+        CHeadlessPlayer headless;
+        enum Stage { kWaitLogo, kWaitTitle, kClicked, kDone };
+        Stage stage = kWaitLogo;
+        MapCalls maps;
+        int settled = 0;
+        std::int32_t bp = -1;
+        bool damaged = false, noteShown = false, offered = true;
+        std::string note;
+        std::vector<std::uint8_t> written;
+        const std::string picture = FramePath(row.picture);
+        orvascoEngine::test::CScopedLogCapture log;
+        headless.maxFrames = 3000;
+        headless.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            maps.Watch(root);
+            switch (stage) {
+            case kWaitLogo:
+                // The databases are loaded by now and the title has not looked for the file yet.
+                if (test::TopSceneId(root) == kSceneLogo) {
+                    CProgressStore store;
+                    const std::int32_t chapter = root.Scenarios().FindId("01_C");
+                    store.Summary().ints[CProgressSummary::kScenario] = chapter;
+                    store.Summary().ints[CProgressSummary::kBp] = 777;
+                    store.Summary().ints[CProgressSummary::kLead] = 1;
+                    CSlgWorld world;
+                    if (row.cut) {
+                        WriteCutContinueFile(store, world);
+                    } else {
+                        // Step 7 of chapter 1, as its world and its mark both say.
+                        world.InitVariables();
+                        world.SetVariable(world_var::kBattleNumber, 7);
+                        orvascoEngine::CSaveArchive ar;
+                        ar.SetStoring(true);
+                        store.Serialize(&ar);
+                        world.SaveWorld(&ar);
+                        StoreContinueMark(&ar, {chapter, 7});
+                        std::filesystem::create_directories("savedata");
+                        std::string path;
+                        ContinueFilePath(&path);
+                        if (ar.Save(path) != 0)
+                            return true;
+                    }
+                    written = FileBytes("savedata/data4.con");
+                    stage = kWaitTitle;
+                }
+                break;
+            case kWaitTitle:
+                if (test::ReadyForPlayer(root, kSceneTitle)) {
+                    auto* title = test::TopSceneAs<CTitleScene>(root);
+                    if (!title)
+                        return true;
+                    damaged = title->ContinueFileDamaged();
+                    offered = title->HasContinueFile();
+                    auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
+                    auto* text = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
+                    noteShown = text && text->IsVisible();
+                    note = text ? text->GetLabelText() : std::string();
+                    p.SaveFrame(frame + 1, picture);
+                    p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+                    stage = kClicked;
+                }
+                break;
+            case kClicked:
+                // CONTINUE does nothing: the title stays.
+                if (test::TopSceneId(root) != kSceneTitle)
+                    return true;
+                if (++settled == 90) {
+                    bp = root.Progress().Summary().ints[CProgressSummary::kBp];
+                    stage = kDone;
+                }
+                break;
+            default:
+                break;
+            }
+            return stage == kDone;
+        };
+        const int frames = headless.Run(SampleGameFolder());
+        ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames, the map called " << maps.count
+                                << " times; log:\n" << Joined(log.Texts());
+        EXPECT_TRUE(damaged);
+        EXPECT_FALSE(offered);
+        EXPECT_TRUE(noteShown) << "the title says nothing of the file";
+        EXPECT_EQ(note, CTitleScene::DamagedContinueText());
+        EXPECT_EQ(maps.count, 0) << "the file was tried";
+        EXPECT_NE(bp, 777) << "the title took the file's progress";
+        EXPECT_EQ(FileBytes(std::filesystem::path(headless.RunFolder()) / "savedata" / "data4.con"), written)
+            << "the file was changed or removed";
+        EXPECT_TRUE(std::filesystem::exists(picture));
+    }
 }
 
 TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgressNamesChapterTwo)

@@ -407,10 +407,17 @@ struct CMillMapDriver::Impl {
             if (unit && unit->IsActive() && world.IsReadyUnit(id))
                 ready.push_back(unit);
         }
-        // The miller throws first, before the leads stand among the foes.
+        // The miller throws first, before the leads stand among the foes; in a steady play first
+        // of all come the units the screen shows (the view may stand on the hill after the
+        // leader's arrival, and a click meant for a unit out of view opens the turn menu).
         std::stable_sort(ready.begin(), ready.end(), [](const CMapUnit* a, const CMapUnit* b) {
             return IsChara(*a, "MILLER_HESK") > IsChara(*b, "MILLER_HESK");
         });
+        if (options.steady)
+            std::stable_sort(ready.begin(), ready.end(), [&world](const CMapUnit* a, const CMapUnit* b) {
+                int x = 0, y = 0;
+                return CellPoint(world, a->placement.cell, &x, &y) > CellPoint(world, b->placement.cell, &x, &y);
+            });
         for (CMapUnit* unit : ready) {
             next = Order{};
             next.unit = unit->id;
@@ -445,7 +452,7 @@ struct CMillMapDriver::Impl {
                 next.moveTo = bestCell;
                 return next;
             }
-            if (Wounded(*unit) && !itemUsed.count(unit->id) && unit->status.GetItemCount() > 0) {
+            if (Wounded(*unit) && !itemUsed.count(unit->id) && MediRingItem(world, *unit) > 0) {
                 next.item = true;
                 return next;
             }
@@ -472,6 +479,10 @@ struct CMillMapDriver::Impl {
     int dragUntil = -1;
     // The last answer was a drag of the view.
     bool dragged = false;
+    // The driver opened the turn menu itself (to end the phase); menus it did not open that it
+    // closed this turn.
+    bool turnMenuAsked = false;
+    int menusClosed = 0, menusClosedTurn = -1;
     int lastAnswered = -1;
     int sameAnswers = 0;
 
@@ -560,7 +571,8 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
     {
         std::ostringstream line;
         line << "frame " << frame << " turn " << world.GetVariable(world_var::kTurn) << " side "
-             << world.GetVariable(world_var::kPhaseSide) << " top " << top << " since " << topSince << ":";
+             << world.GetVariable(world_var::kPhaseSide) << " top " << top << " since " << topSince << " view "
+             << (world.map ? world.map->X() : 0) << "," << (world.map ? world.map->Y() : 0) << ":";
         for (const auto& [id, unit] : world.units)
             if (unit && unit->IsActive())
                 line << " " << id << "@" << unit->placement.cell << "/" << unit->status.GetHp();
@@ -582,8 +594,12 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
         return Finish();
     }
     // A state answered again and again without leaving (a choice the game refuses): cancelled,
-    // and the unit waits.
-    if (top == lastAnswered && ++sameAnswers > 6 && top != map_state::kPlayerPhase && top != map_state::kWaitInput) {
+    // and the unit waits. A steady play counts only answers: a state the map plays through by
+    // itself (a long walk, an exchange) stays on top for many frames and is no refusal; else
+    // every frame counts, and a long walk is cut short with the strike after it.
+    if (!options.steady)
+        ++sameAnswers;
+    if (top == lastAnswered && sameAnswers > 6 && top != map_state::kPlayerPhase && top != map_state::kWaitInput) {
         sameAnswers = 0;
         stage = Stage::kEnd;
         order.target = -1;
@@ -592,11 +608,15 @@ bool CMillMapDriver::Impl::Step(CHeadlessPlayer& player, CGameMain& root, int fr
         busyUntil = frame + 1 + kMapClickFrames;
         return false;
     }
-    if (top != lastAnswered) {
+    if (!options.steady && top != lastAnswered) {
         lastAnswered = top;
         sameAnswers = 0;
     }
     if (Answer(player, root, *scene, top, frame + 1)) {
+        if (options.steady) {
+            sameAnswers = top == lastAnswered ? sameAnswers + 1 : 0;
+            lastAnswered = top;
+        }
         busyUntil = frame + 1 + kMapClickFrames;
         if (std::getenv("MILL_TRACE"))
             std::fprintf(stderr, "%s | order u%d m%d t%d a%d w%d stage %d\n", last.c_str(), order.unit, order.moveTo,
@@ -625,6 +645,19 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
     // A wait for a click with no speech on the screen would take a player's click unseen.
     if (top == map_state::kWaitInput && !ShownSpeechWindow(world))
         report.unanswered.insert(top);
+    // In a steady play a turn menu the driver did not open (its click on a unit met an empty
+    // cell) is closed while someone still has orders: opened by mistake, it ends no phase.
+    if (options.steady && top == map_state::kTurnMenu && !turnMenuAsked && free) {
+        if (menusClosedTurn != turn) {
+            menusClosedTurn = turn;
+            menusClosed = 0;
+        }
+        if (menusClosed < 3 && Plan(world).unit >= 0) {
+            ++menusClosed;
+            player.Click(next, 320, 240, true);
+            return true;
+        }
+    }
     if (const std::optional<bool> readOn = AnswerReadOnState(player, next, scene, top, free))
         return *readOn;
     switch (top) {
@@ -649,6 +682,7 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         if (!MapWaitsForPlayer(root))
             return false;
         order = Plan(world);
+        turnMenuAsked = order.unit < 0;
         if (order.unit < 0) {
             // Nobody left with something to do: the phase ends from the turn menu.
             stage = Stage::kIdle;
@@ -716,13 +750,16 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
     }
     case map_command::kSpiritTarget:
         return world.FindUnit(order.unit) && ClickMillCell(player, next, world, world.FindUnit(order.unit)->placement.cell);
-    case map_command::kItemRing:
+    case map_command::kItemRing: {
         stage = Stage::kEnd;
         itemUsed.insert(order.unit);
-        if (ClickRingItem(player, next, scene, "ITEM1"))
+        CMapUnit* drinker = world.FindUnit(order.unit);
+        const int medi = drinker ? MediRingItem(world, *drinker) : 0;
+        if (medi > 0 && ClickRingItem(player, next, scene, "ITEM" + std::to_string(medi)))
             return true;
         player.Click(next, 320, 240, true);
         return true;
+    }
     case map_command::kMoveSelect: {
         stage = options.goal == Goal::kWin && order.target >= 0 ? Stage::kAttack : Stage::kEnd;
         // The planned cell when the game marks it; else the marked cell nearest it.
@@ -788,6 +825,12 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         stage = Stage::kEnd;
         return true;
     }
+    case map_state::kPenalty:
+        // The fallen units' penalty is shown until a click.
+        if (!free)
+            return false;
+        player.Click(next, 320, 240);
+        return true;
     case map_state::kBattleShow:
     case map_state::kExit:
         // The exchange shows, the map leaves: each goes on by itself.

@@ -71,6 +71,11 @@ public:
         // The shared generator's seed, given once when the driver first finds the map; 0 keeps
         // the generator as it is.
         std::uint32_t seed = kSeed;
+        // A steadier hand: the units the screen shows are ordered first, a turn menu opened by a
+        // click that missed its unit is closed instead of ending the phase, and a long walk or
+        // exchange is waited out (only repeated answers count as the game refusing a choice).
+        // Off, the plays keep the fixed-seed courses they were tuned on.
+        bool steady = false;
     };
 
     CMillMapDriver();
@@ -83,7 +88,7 @@ public:
     // input the map waits for; answers true once the driver is done: the map won and its scene
     // gone (the runner goes on), the defeat answered (or its panel waiting, see afterDefeat), or
     // the asked turn reached. Frames while the battle animation is on top are watched, not
-    // answered. A lead with less than 45 % of its HP drinks its first item (once); the miller
+    // answered. A lead with less than 45 % of its HP drinks its MEDI (once); the miller
     // throws the mortar (with useMapWeapon) whenever a throw from where he stands catches a foe.
     // MILL_TRACE=1 in the environment prints every answer with the units' cells and HP.
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,8 +84,11 @@ class ScenarioRunnerTest : public ::testing::Test {
 protected:
     ScenarioRunnerTest()
     {
-        AddChapter("C1", {{kStepAdventure, 0}, {kStepMap, 1}, {kStepEndingReturn, 2}, {kStepEnd, 3}});
-        AddChapter("C2", {{kStepAdventure, 0}, {kStepMap, 1}});
+        AddChapter("C1", {{kStepAdventure, 0}, {kStepMap, 1}, {kStepEndingReturn, 2}, {kStepEnd, 3}},
+                   {{0, "adv/c1.txt"}, {1, "map/c1.xml"}});
+        AddChapter("C2", {{kStepAdventure, 0}, {kStepMap, 1}}, {{0, "adv/c2.txt"}, {1, "map/c2.xml"}});
+        // A chapter whose map's battle list is not in the game's folder.
+        AddChapter("C3", {{kStepMap, 1}}, {{1, "map/gone.xml"}});
         AddChapter("EMPTY", {});
         AddChapter("ODD", {{7, 0}});
         factory = new Factory;
@@ -104,6 +109,11 @@ protected:
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         std::filesystem::create_directory("savedata");
+        // The steps' files that are there (the runner reads a continued map's battle list).
+        for (const char* name : {"adv/c1.txt", "adv/c2.txt", "map/c1.xml", "map/c2.xml"}) {
+            std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+            std::ofstream(name) << "<slg>\n";
+        }
         orvascoEngine::ResetBaseFolder();
     }
     static void TearDownTestSuite()
@@ -112,11 +122,13 @@ protected:
         orvascoEngine::ResetBaseFolder();
         std::filesystem::remove_all(folder);
     }
-    void AddChapter(const std::string& name, std::vector<CScenarioStep> steps)
+    void AddChapter(const std::string& name, std::vector<CScenarioStep> steps,
+                    std::map<std::int32_t, std::string> files = {})
     {
         auto entry = std::make_unique<CScenarioEntry>();
         entry->id = host.scenarios.AddName(name);
         entry->steps = std::move(steps);
+        entry->stepFiles = std::move(files);
         host.scenarios.Insert(entry);
     }
     std::int32_t Id(const char* name) { return host.scenarios.FindId(name); }
@@ -336,6 +348,10 @@ TEST_F(ScenarioRunnerTest, ContinueWithoutAResumableFileGoesBackToTheTitle)
         {"without the mark of its map", true, {0, {0, 1}, 0x57, false, false}},
         {"marking a chapter the game does not have", true, {0, {99, 1}}},
         {"marking another battle than its world holds", true, {0, MapOfC1(), 0x57, false, true, -1, 2}},
+        // The map reads its battle list again on resuming: without one it could not start.
+        {"marking a map whose battle list is not in the game", true, {0, {Id("C3"), 1}}},
+        {"marking a step that is no map", true, {0, {Id("C1"), 0}}},
+        {"marking a step the chapter does not have", true, {0, {Id("C1"), 9}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,6 +382,8 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
         {"of chapter 2's map, of a play before", true, {0, {1, 1}}, false},
         {"of this map in the heroine's play", true, {0, {0, 1}, 0x57, false, true, 1}, false},
         {"of this map in this play", true, {0, {0, 1}}, true},
+        // The map went back to the file at once: its battle list could not be read again.
+        {"of this map in this play, its battle list gone", true, {0, {0, 1}}, false},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,6 +393,9 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
         std::filesystem::remove("savedata/data4.con");
         if (c.write)
             WriteContinueFile(c.file);
+        const bool listGone = std::string(c.what).find("gone") != std::string::npos;
+        if (listGone)
+            std::filesystem::rename("map/c1.xml", "map/c1.moved");
         host.progress.Summary().ints[CProgressSummary::kScenario] = Id("C1");
         Start(CScenarioRunner::kNewGame);
         runner.Update(ctx);
@@ -387,6 +408,8 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
         host.progress.Summary().ints[CProgressSummary::kLeadLevel] = 12;
         ctx.valueStack = {1, -1};
         runner.OnMessage(8, ctx);
+        if (listGone)
+            std::filesystem::rename("map/c1.moved", "map/c1.xml");
         if (c.resumed) {
             EXPECT_EQ(director->Take(), "call 8");
             EXPECT_EQ(Stack(), std::vector<int>{-1});

@@ -392,6 +392,31 @@ TEST_F(WholeGameDataTest, EveryMapsExpertConditionNeedsItsVictory)
     EXPECT_GE(maps, 2);
 }
 
+TEST_F(WholeGameDataTest, TheMillsExpertConditionIsAWinWithinSixTurnsWithNobodyDown)
+{
+    // As its text says (6ターン以内に、誰も倒れずに勝つ): the leader came and fell by turn 6,
+    // nobody of the party down.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    struct Row {
+        int turn;
+        bool leaderCame, leadDown, met;
+    };
+    for (const Row& row : {Row{3, true, false, true}, Row{6, true, false, true}, Row{7, true, false, false},
+                           Row{2, false, false, false}, Row{5, true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "turn " << row.turn << (row.leaderCame ? ", the leader came" : "")
+                                        << (row.leadDown ? ", a lead down" : ""));
+        FirstPlayBattleList read;
+        ASSERT_TRUE(read.Load("map/02_mill.xml"));
+        read.world.SetVariable(world_var::kTurn, row.turn);
+        read.world.SetVariable(read.data.FindVariableId("BOSS_ARRIVED"), row.leaderCame ? 1 : 0);
+        if (row.leadDown)
+            read.world.fallenPlayers.insert(0);
+        EXPECT_EQ(read.data.CheckExpert(&read.world), row.met);
+    }
+}
+
 TEST_F(WholeGameDataTest, EveryTrainingRecordABattleListReadsDeploysAUnit)
 {
     // Read as on a first play (no flag VICTORY yet), every record the list files is one that

@@ -17,6 +17,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
 #include "game/data/chara_database.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/map/map_unit.h"
@@ -102,9 +103,11 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     moorRoad.continueChoice = "MAP";
     test::CMillMapDriver::Options options;
     options.expert = true;
-    // Against the raised foes an expert win (by turn 6, nobody down) rests on the exchanges'
-    // rolls: the mill plays from a seed of its own.
-    options.seed = 5;
+    // The stronger DOVAN the hand-over carries (his roster, not the moor road's recruit record)
+    // changes the fixed-seed course: the hero's second cycle needs the steadier hand to take the
+    // leader within turn 6 with nobody down (every unit's turn 3 is played though the view stands
+    // on the hill, and DOVAN's strike after a long walk is not cut short).
+    options.steady = true;
     test::CMillMapDriver mill(options);
     test::CStoryWalk walk;
     test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");
@@ -113,11 +116,15 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     enum Stage { kTitle, kOffer, kList, kFairy, kFairyYes, kHero, kHeroOk, kStory, kTitle2, kDict, kPage, kComment, kDone };
     Stage stage = kTitle;
     int at = -1, raised = -2, fairyStage = -1, handoverFlag = -1, levelCarried = -1, levelOnMap = -1;
+    // What the hand-over's intermission gave DOVAN (his roster as the moor road starts) and what
+    // he has on the map: the OTSU it equipped, his weapon training.
+    int otsuOnMap = -1, weaponLevelBefore = -1, weaponLevelOnMap = -1;
     std::vector<int> listed;
     bool millSeen = false, millDone = false, sawTitle2 = false, commentShown = false;
     int commentSection = -1;
     std::map<std::string, double> figures;
-    const std::int32_t dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+    // Looked up once the game has loaded its names.
+    auto dovanId = [] { return GlobalTables().charaIds.Find("PLAYER_DOVAN"); };
 
     walk.onMap = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
@@ -128,9 +135,15 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
             CSlgWorld& world = scene->World();
             if (raised == -2 && moorRoad.PassedSortie()) {
                 raised = PathBRaisedEnemies(world);
-                for (std::int32_t id : world.playerIds)
-                    if (CMapUnit* lead = world.FindUnit(id); lead && lead->status.id == GlobalTables().charaIds.Find("PLAYER_DOVAN"))
+                for (const auto& [id, lead] : world.units)
+                    if (lead && lead->IsActive() && lead->status.id == dovanId()) {
                         levelOnMap = lead->status.level;
+                        otsuOnMap = static_cast<int>(std::count_if(
+                            lead->status.items.begin(), lead->status.items.end(),
+                            [](const CIdValue& item) { return item.id == KeywordValue(ItemKeys, "OTSU"); }));
+                    }
+                if (const CRosterRecord* record = root.Progress().GetRoster(dovanId(), false))
+                    weaponLevelOnMap = record->weaponLevel;
             }
             moorRoad.Step(p, root, frame);
         } else {
@@ -248,10 +261,14 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
                     upgrades.Step(p, root, frame);
                 break;
             }
+            // DOVAN's roster as the intermission leaves it, before the moor road.
+            if (test::TopSceneId(root) == kSceneIntermission && raised == -2)
+                if (const CRosterRecord* record = root.Progress().GetRoster(dovanId(), false))
+                    weaponLevelBefore = record->weaponLevel;
             // The new cycle as the handover's adventure begins.
             if (levelCarried < 0 && test::TopSceneId(root) == kSceneAdventure) {
                 root.Progress().GetFlag(GlobalTables().flagIds.Find("HANDOVER"), &handoverFlag);
-                if (const CRosterRecord* record = root.Progress().GetRoster(dovan, false))
+                if (const CRosterRecord* record = root.Progress().GetRoster(dovanId(), false))
                     levelCarried = record->level;
             }
             // The mill's driver also sees the frames after its map, where it learns it was won.
@@ -357,10 +374,16 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     EXPECT_EQ(fairyStage, 3);
     EXPECT_EQ(handoverFlag, 1);
     EXPECT_GT(raised, 0) << "every enemy of the moor road raised by the fairy stage";
-    // His start record (the MEDI's) gives him the level the new cycle's roster has.
-    EXPECT_GE(levelOnMap, levelCarried);
-    // Stage 3 raises the foes beyond what one training step a page buys: from the fixed seed the
-    // driver loses its first try and wins the map played again.
+    // A handed-over DOVAN comes onto the moor road as his roster stands, not from the map's
+    // start record (a recruit's level with a MEDI): the level, the OTSU and the weapon training
+    // the hand-over's intermission gave him stay with him.
+    EXPECT_EQ(levelOnMap, levelCarried);
+    EXPECT_EQ(otsuOnMap, 1);
+    EXPECT_GT(weaponLevelBefore, 0) << "the intermission's weapon step";
+    EXPECT_EQ(weaponLevelOnMap, weaponLevelBefore);
+    // Stage 3 raises the foes beyond what one training step a page buys; with that training kept
+    // DOVAN wins the moor road at once from the fixed seed (on his recruit record the driver lost
+    // its first try). A second try may be needed, not a third.
     EXPECT_LE(moorRoad.ContinueAnswers(), 1);
     ASSERT_GE(walk.adventures.size(), 4u) << story;
     EXPECT_EQ(walk.adventures[0], "adv/00_handover.txt");

@@ -311,6 +311,36 @@ TEST_F(SlgSceneTest, AContinueFileCutAnywhereEndsTheMapAndChangesNothing)
     EXPECT_TRUE(CheckContinueFile(path, nullptr));
 }
 
+TEST_F(SlgSceneTest, AWholeContinueFileWhoseMapCannotBeSetUpAgainEndsTheMapForTheTitle)
+{
+    // The file loads whole but its battle list or its map file cannot be read again: going back
+    // to the file would only start the same failure again, so the map ends for the title (-1),
+    // keeping the file, which the title then tells the player about.
+    CSlgScene* s = MakeScene({0, 5});
+    AddSides(s->World());
+    ASSERT_EQ(s->SaveInterruptedBattle(), 0);
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    services.dark = true;
+    struct Row {
+        const char* what;
+        bool battleList, mapFile;
+    };
+    for (const Row& row : {Row{"the battle list", false, true}, Row{"the map file", true, false}}) {
+        SCOPED_TRACE(row.what);
+        services.battleDataMaker = [&](int) -> std::unique_ptr<IBattleData> {
+            if (!row.battleList)
+                return nullptr;
+            return std::make_unique<CSideCountBattleData>();
+        };
+        CSlgScene* r = MakeScene({-1}, row.mapFile);
+        EXPECT_EQ(r->GetState(), slg_scene_state::kMapEnd);
+        Frame();
+        EXPECT_EQ(caller.valueStack, (std::deque<int>{-1, -1}));
+        EXPECT_EQ(ReadBytes(path), saved) << "the file was changed or removed";
+    }
+    services.battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
+}
+
 TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
 {
     struct Row {

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "data_root.h"
 #include "game/data/items.h"
+#include "game/map/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
@@ -41,6 +43,7 @@ struct SampleRun {
         t.charaIds.Add("RAIDER", 2);
         t.charaIds.Add("AUTOMATON", 3);
         t.charaIds.Add("RAIDER_CHIEF", 4);
+        t.flagIds.Add("HANDOVER", 0);
         auto d = std::make_unique<CSlgBattleData>();
         data = d.get();
         data->eventCommands = &events;
@@ -86,7 +89,8 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(fresh.data->FindRoster(3)->items[0].id, kItemMedi);
     EXPECT_TRUE(fresh.data->FindRoster(2)->items.empty());
     // Units 0..5: DOVAN, MIRETH, RAIDER_A, RAIDER_B, AUTOMATON, CHIEF; characters 0..4 as the
-    // tables above; functions 86 and 87 are the opening and the chief's arrival. The opening
+    // tables above; functions 86 and 87 are the opening and the chief's arrival, 88 and 89 bring
+    // DOVAN from his start record or from his roster (the opening calls one of them). The opening
     // places the automaton waiting two phases, marks it with the beacon and ends in the leads'
     // sortie (CALL 54); the map's theme is track 2, as in the game's music list. The words are
     // spoken in the map's message windows, shown for them (WINDOWS 1) and hidden after.
@@ -96,9 +100,11 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
         "PUSH 5; POP->-7; PUSH 59; POP->-10; PUSH 0; PUSH 1; PUSH 0; CALL 58; PUSH 5; POP->-7; CALL 60; "
         "WINDOWS 1; PUSH 1; PUSH 5; PUSH -1; PUSH -1; PUSH 2; PUSH 0; MSG; CALL 61; WINDOWS 0; "
         "PUSH 1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 43; END\n"
+        "DOVAN_CARRIED: PUSH 0; PUSH -1; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; END\n"
+        "DOVAN_RECRUIT: PUSH 0; PUSH 3; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; END\n"
         "MENU_SELECT: END\n"
         "NONE: END\n"
-        "OPENING: PUSH 0; PUSH 3; PUSH 0; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
+        "OPENING: CONDCALL 88; CONDCALL 89; "
         "PUSH 0; POP->-7; PUSH 49; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 0; POP->-7; CALL 60; "
         "PUSH 1; PUSH -1; PUSH 1; PUSH 0; PUSH 0; PUSH 0; CALL 55; "
         "PUSH 1; POP->-7; PUSH 61; POP->-10; PUSH 0; PUSH 3; PUSH -1; CALL 58; PUSH 1; POP->-7; CALL 60; "
@@ -130,6 +136,29 @@ TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)
     EXPECT_EQ(resumed.Dump(), golden);
     EXPECT_EQ(resumed.world.variables.count(0), 0u);
     EXPECT_EQ(resumed.world.variables.count(world_var::kVictoryIndex), 0u);
+}
+
+TEST(SampleBattleListTest, TheMoorRoadsOpeningBringsDovanFromHisStartRecordOnlyOnAFirstPlay)
+{
+    // A handed-over cycle (HANDOVER 1 or 2) has trained and equipped him in its first
+    // intermission: he comes from his roster. Exactly one of the two calls holds.
+    struct Row {
+        std::int32_t handover;  // -1: the flag is absent
+        bool fromRoster;
+    };
+    for (const Row& row : {Row{-1, false}, Row{0, false}, Row{1, true}, Row{2, true}}) {
+        SampleRun run(true);
+        if (row.handover >= 0)
+            run.root.store.SetFlag("HANDOVER", row.handover);
+        const CCommandList* opening = run.data->GetFunction(run.data->FindFunction("OPENING"));
+        ASSERT_NE(opening, nullptr);
+        std::map<int, bool> calls;
+        for (int i = 0; i < opening->Size(); ++i)
+            if (auto* call = dynamic_cast<CCondCallCommand*>(opening->At(i)); call && call->Condition())
+                calls[call->GetState()] = call->Condition()->Evaluate(run.world);
+        const int recruit = run.data->FindFunction("DOVAN_RECRUIT"), carried = run.data->FindFunction("DOVAN_CARRIED");
+        EXPECT_EQ(calls, (std::map<int, bool>{{recruit, !row.fromRoster}, {carried, row.fromRoster}})) << row.handover;
+    }
 }
 
 TEST(SampleBattleListTest, TheMoorRoadsExpertConditionIsAWinWithinFourTurnsWithNobodyDown)
