@@ -304,17 +304,13 @@ std::string NormalizePath(const std::string& path)
     const std::string base = GetBaseFolder();
     const std::string folded = FoldSeparators(path, '/');
     // A name reaches only files in the game's folder: a ".." above it, or an absolute path
-    // elsewhere, names nothing. The temporary folder, where the engine keeps its own copies,
-    // is the one place outside it that an absolute path may name.
+    // elsewhere, names nothing.
     std::string collapsed;
     bool inside = false;
     if (!path.empty() && path[0] == '/') {
         if (CollapseDots(folded.substr(1), &collapsed)) {
             collapsed.insert(0, "/");
-            std::string temporary = platform::FileSystem().TempFolder();
-            if (temporary.empty() || temporary.back() != '/')
-                temporary += '/';
-            inside = IsIn(collapsed, base) || IsIn(collapsed, temporary);
+            inside = IsIn(collapsed, base);
         }
     } else if (CollapseDots(folded, &collapsed)) {
         collapsed.insert(0, base);

@@ -17,6 +17,7 @@
 #include "game/data/scenario_table.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/mill_map_driver.h"
@@ -139,6 +140,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     EXPECT_EQ(test::LogLines(log.Texts()), "") << story;
     // Nor in the options record the game left.
     CGameOptions saved;
+    vdr_test::ScopedBaseFolder base(player.RunFolder());
     ASSERT_EQ(ReadOptions(&saved, player.RunFolder() + "/savedata/"), 0);
     EXPECT_EQ(saved.clearMark1, 0);
     EXPECT_EQ(saved.clearMark2, 0);
