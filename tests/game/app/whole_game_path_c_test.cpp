@@ -47,6 +47,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     ASSERT_FALSE(slots.empty()) << "no save after chapter 1 in " << after;
     const int slot = slots.front();
     {
+        vdr_test::ScopedBaseFolder base(saves.Path().string());
         CProgressStore store;
         ASSERT_EQ(LoadFromSlot(store, slot, saves.Path().string()), 1);
         store.Summary().ints[CProgressSummary::kProficiency] = 49;
