@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sjis_text.h"
+#include "engine/files/archive_finder.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/runtime/runtime_test_support.h"
@@ -279,7 +280,11 @@ TEST_F(FileSystemTest, LinksLeadNowhereOutsideTheGameFolder)
             EXPECT_EQ(vdr_test::ReadFileBytes(f.GetName()), vdr_test::Bytes("inside")) << name;
             f.Close();
         }
-        // Nothing is written through a link out of the folder.
+        EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists((game / "absolute.txt").string()));
+    EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists("away/secret.txt"));
+    EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists((outside / "secret.txt").string()));
+    EXPECT_EQ(orvascoEngine::CArchiveFinder::FileExists("near.txt"), beneath);
+    // Nothing is written through a link out of the folder.
         EXPECT_EQ(f.Write("away/new.txt", "x", 1), 1);
         EXPECT_FALSE(platform::FileSystem().MakeFolder(orvascoEngine::NormalizePath("away/sub")));
         platform::SetBeneathOpens(previous);
