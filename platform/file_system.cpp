@@ -7,8 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,6 +85,61 @@ std::shared_ptr<const RootHandle> CurrentRoot()
 {
     std::lock_guard<std::mutex> hold(g_rootLock);
     return g_root;
+}
+
+std::atomic<bool> g_beneathOpens{true};
+
+// Opens relative (names on disk below the root, without "." or "..") from the root's handle so
+// that no step leaves the root, a link included: the kernel refuses a link that is absolute or
+// leads above the root, and follows one that stays inside it. Where the kernel cannot resolve
+// beneath a folder (too old, or a filter refuses the call), no link is followed at all.
+int OpenBelowRoot(int root, const std::string& relative, int flags, mode_t mode = 0)
+{
+    if (g_beneathOpens.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+            if (fd >= 0)
+                return static_cast<int>(fd);
+            // EAGAIN: a rename elsewhere raced the look-up, which may be tried again.
+            if (errno != EINTR && errno != EAGAIN)
+                break;
+        }
+        if (errno != ENOSYS && errno != EPERM)
+            return -1;
+        if (errno == ENOSYS)
+            g_beneathOpens.store(false, std::memory_order_relaxed);
+    }
+    int fd = ::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t pos = 0;
+    while (fd >= 0) {
+        size_t next = relative.find('/', pos);
+        const bool last = next == std::string::npos;
+        const std::string name = relative.substr(pos, last ? std::string::npos : next - pos);
+        pos = next + 1;
+        if (last && (name.empty() || name == ".")) {
+            const int opened = ::openat(fd, ".", flags | O_CLOEXEC, mode);
+            ::close(fd);
+            return opened;
+        }
+        if (name.empty() || name == ".")
+            continue;
+        const int opened =
+            ::openat(fd, name.c_str(), (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC, mode);
+        ::close(fd);
+        if (last)
+            return opened;
+        fd = opened;
+    }
+    return -1;
+}
+
+std::string JoinNames(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
 }
 
 // ---- paths known to be missing ----
@@ -187,9 +244,11 @@ void ForgetMissingPaths()
 // Opens name in folder when it is a regular file: -1 otherwise. Opening first and asking
 // the open file what it is leaves no gap for the name to change in between; a pipe or device
 // is not waited on or read.
-int OpenRegularFile(int folder, const std::string& name, FileStamp* stamp)
+// belowRoot: folder is the root's handle and name a path below it.
+int OpenRegularFile(int folder, const std::string& name, FileStamp* stamp, bool belowRoot)
 {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = belowRoot ? OpenBelowRoot(folder, name, flags) : ::openat(folder, name.c_str(), flags);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -222,6 +281,10 @@ public:
         return true;
     }
     std::int64_t Size() override { return m_fd >= 0 ? m_stamp.size : -1; }
+    std::string SystemName() const override
+    {
+        return m_fd >= 0 ? "/proc/self/fd/" + std::to_string(m_fd) : std::string();
+    }
     bool Seek(std::uint64_t offset) override
     {
         if (m_fd < 0 || offset > static_cast<std::uint64_t>(LLONG_MAX))
@@ -417,29 +480,12 @@ public:
             m_ownsStart = true;
             rest = path;
         }
-        size_t pos = 0;
-        while (pos <= rest.size()) {
-            size_t next = rest.find('/', pos);
-            if (next == std::string::npos)
-                next = rest.size();
-            std::string name = rest.substr(pos, next - pos);
-            pos = next + 1;
-            if (name.empty() || name == ".")
-                continue;
-            if (name == "..") {
-                if (!m_names.empty())
-                    m_names.pop_back();
-                else if (m_root)
-                    return false;
-                continue;
-            }
-            m_names.push_back(std::move(name));
-        }
-        return m_start >= 0;
+        return CollapseDotNames(rest, &m_names) && m_start >= 0;
     }
 
     const std::vector<std::string>& Names() const { return m_names; }
     const RootHandle* Root() const { return m_root.get(); }
+    const std::shared_ptr<const RootHandle>& SharedRoot() const { return m_root; }
     int Start() const { return m_start; }
 
     // The names joined as written: the path relative to the start when nothing needs another form.
@@ -489,10 +535,13 @@ public:
                 }
             }
             allExact = allExact && exact;
-            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            // Inside the root every step is opened from the root's handle, so that a link
+            // cannot lead out of it.
+            const int next = m_root ? OpenBelowRoot(m_start, JoinNames(path, name), O_RDONLY | O_DIRECTORY)
+                                    : ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(fd);
             fd = next;
-            path += (path.empty() ? "" : "/") + name;
+            path = JoinNames(path, name);
         }
         if (fd >= 0) {
             if (onDisk)
@@ -529,6 +578,8 @@ struct Entry {
     int folder = -1;
     std::string name;  // on disk
     bool exists = false;
+    std::shared_ptr<const RootHandle> root;  // when inside the root
+    std::string relative;                    // the folder on disk below the root
     Entry() = default;
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
@@ -547,9 +598,10 @@ bool LocateEntry(const std::string& path, Entry* entry)
     if (!walk.Split(path) || walk.Names().empty())
         return false;
     const size_t count = walk.Names().size();
-    entry->folder = walk.OpenFolder(count - 1, false);
+    entry->folder = walk.OpenFolder(count - 1, false, &entry->relative);
     if (entry->folder < 0)
         return false;
+    entry->root = walk.SharedRoot();
     bool exact = false;
     entry->exists = FindName(entry->folder, walk.Names().back(), walk.Root() != nullptr, &entry->name, &exact);
     return true;
@@ -620,11 +672,13 @@ std::string ResolvePathCase(const std::string& path)
     std::string resolved = walk.Root()->text == "/" ? std::string() : walk.Root()->text;
     int fd = ::openat(walk.Start(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool missing = fd < 0;
+    std::string relative;
     for (const std::string& name : walk.Names()) {
         std::string onDisk = name;
         bool exact = false;
         if (!missing && FindName(fd, name, true, &onDisk, &exact)) {
-            const int next = ::openat(fd, onDisk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            relative = JoinNames(relative, onDisk);
+            const int next = OpenBelowRoot(walk.Start(), relative, O_RDONLY | O_DIRECTORY);
             ::close(fd);
             fd = next;
             missing = fd < 0;
@@ -639,31 +693,6 @@ std::string ResolvePathCase(const std::string& path)
     if (path.size() > 1 && path.back() == '/')
         resolved += '/';
     return resolved.empty() ? std::string("/") : resolved;
-}
-
-std::string SystemPath(const std::string& path)
-{
-    Walk walk;
-    if (!walk.Split(path) || !walk.Root())
-        return path;
-    // Reached through the root's handle, so that whoever opens it by this name reaches the
-    // file the root holds.
-    std::string resolved = "/proc/self/fd/" + std::to_string(walk.Root()->fd);
-    const std::vector<std::string>& names = walk.Names();
-    std::string folder;
-    const int fd = names.empty() ? -1 : walk.OpenFolder(names.size() - 1, false, &folder);
-    if (!names.empty()) {
-        std::string name;
-        bool exact = false;
-        if (fd >= 0) {
-            FindName(fd, names.back(), true, &name, &exact);
-            ::close(fd);
-            resolved += (folder.empty() ? "" : "/" + folder) + "/" + name;
-        } else {
-            resolved += "/" + walk.Exact(names.size());
-        }
-    }
-    return resolved;
 }
 
 std::string PosixFileSystem::CurrentFolder()
@@ -699,7 +728,7 @@ std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
     // The names as written first; the look-up of their other forms only when that fails.
     const size_t count = walk.Names().size();
     FileStamp stamp;
-    int fd = OpenRegularFile(walk.Start(), walk.Exact(count), &stamp);
+    int fd = OpenRegularFile(walk.Start(), walk.Exact(count), &stamp, walk.Root() != nullptr);
     if (fd >= 0 || !walk.Root())
         return fd >= 0 ? std::make_unique<PosixReadFile>(fd, stamp) : nullptr;
     std::string folder;
@@ -713,7 +742,7 @@ std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
         std::string name;
         bool exact = false;
         if (FindName(dir, walk.Names().back(), true, &name, &exact)) {
-            fd = OpenRegularFile(dir, name, &stamp);
+            fd = OpenRegularFile(walk.Start(), JoinNames(folder, name), &stamp, true);
         } else if (stamped && exactBefore) {
             RememberMissing(path, *walk.Root(), folder, StampOf(st));
         }
@@ -881,13 +910,43 @@ std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode
         flags |= O_CREAT | O_TRUNC;
     else if (mode[0] == 'a')
         flags |= O_CREAT | O_APPEND;
-    const int fd = ::openat(entry.folder, entry.name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    flags |= O_CLOEXEC | O_NOCTTY;
+    const int fd = entry.root ? OpenBelowRoot(entry.root->fd, JoinNames(entry.relative, entry.name), flags, 0666)
+                              : ::openat(entry.folder, entry.name.c_str(), flags, 0666);
     if (fd < 0)
         return nullptr;
     std::FILE* f = ::fdopen(fd, mode);
     if (!f)
         ::close(fd);
     return f;
+}
+
+bool CollapseDotNames(const std::string& path, std::vector<std::string>* names)
+{
+    names->clear();
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string name = path.substr(pos, next - pos);
+        pos = next + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (names->empty())
+                return false;
+            names->pop_back();
+            continue;
+        }
+        names->push_back(std::move(name));
+    }
+    return true;
+}
+
+bool SetBeneathOpens(bool on)
+{
+    return g_beneathOpens.exchange(on);
 }
 
 int SetSettledSeconds(int seconds)

@@ -6,7 +6,8 @@
 // are converted here, and data authored on a case-insensitive file system names files in any
 // case, so a name not found as written is looked up in its UTF-8 form and then ignoring the
 // case of ASCII letters; a path found missing that way is remembered until its folder
-// changes. A ".." above the root fails. Paths outside the root (the temporary folder) are
+// changes. A ".." above the root fails, and so does a link inside it that leads out of it
+// (a link that stays inside is followed). Paths outside the root (the temporary folder) are
 // taken byte for byte.
 #pragma once
 
@@ -51,6 +52,9 @@ public:
         (void)stamp;
         return false;
     }
+    // A name by which any code (a plug-in, a decoder) opens this same file while it is open,
+    // without looking up its path again; empty when there is none.
+    virtual std::string SystemName() const { return std::string(); }
     // Size in bytes, -1 when it cannot be told.
     virtual std::int64_t Size() = 0;
     virtual bool Seek(std::uint64_t offset) = 0;
@@ -122,10 +126,15 @@ std::string RootFolder();
 // written. Other paths come back unchanged.
 std::string ResolvePathCase(const std::string& path);
 
-// A name by which any code (a plug-in, a decoder) reaches the file a path in the program's
-// text names: inside the root, a path through the root's handle with every name resolved;
-// other paths as they are.
-std::string SystemPath(const std::string& path);
+// The names of path ('/' separators) with empty names and "." left out and each ".." taking
+// back the name before it; false when a ".." would climb above where path starts. The one
+// reading of dots for the engine's names and for the look-ups here.
+bool CollapseDotNames(const std::string& path, std::vector<std::string>* names);
+
+// Whether paths inside the root are opened by the kernel's look-up beneath the root, which
+// follows only links that stay inside it (true unless the kernel lacks it); false: no link is
+// followed there. Returns the previous value. For tests.
+bool SetBeneathOpens(bool on);
 
 // How long ago (seconds, 3 unless changed) a folder must last have changed before the real
 // file system remembers that a path in it is missing, and a file before its stamp is settled;

@@ -121,16 +121,14 @@ int VorbisDecoder::Seek(std::int64_t frame)
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out)
 {
     out->clear();
-    std::FILE* f = std::fopen(SystemPath(path).c_str(), "rb");
-    if (!f)
+    std::unique_ptr<IFile> file = FileSystem().OpenRead(path);
+    if (!file)
         return false;
     std::uint8_t chunk[65536];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while ((n = file->Read(chunk, sizeof chunk)) > 0)
         out->insert(out->end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    return file->Close();
 }
 
 } // namespace platform

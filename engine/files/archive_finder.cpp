@@ -77,7 +77,10 @@ void CArchiveFinder::Close()
 
 bool CArchiveFinder::FileExists(const std::string& name)
 {
-    return platform::FileSystem().OpenRead(FoldToSlash(name)) != nullptr;
+    // A name from the data is looked up in the game's folder like any other: not from the
+    // current folder, and not outside the game's folder.
+    const std::string path = NormalizePath(name);
+    return !path.empty() && platform::FileSystem().OpenRead(path) != nullptr;
 }
 
 void CArchiveFinder::OpenArchive(const std::string& path, const std::string& name)

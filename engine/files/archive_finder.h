@@ -37,7 +37,8 @@ public:
     // Ends the listing in progress.
     void Close();
 
-    // True when name (separators folded to '/', no other change) is a file that can be read.
+    // True when name (a name from the data, or a path NormalizePath gave) is a file in the
+    // game's folder that can be read; a name outside it is refused with a log line.
     static bool FileExists(const std::string& name);
 
 private:

@@ -261,28 +261,13 @@ std::string GetBaseFolder()
 
 namespace {
 
-// The names of rest (separators folded to '/') with "." dropped and each ".." taking back the
-// name before it; false when a ".." would climb above where rest starts.
+// rest (separators folded to '/') with its dots read as the file layer reads them, joined
+// again; false when a ".." would climb above where rest starts.
 bool CollapseDots(const std::string& rest, std::string* out)
 {
     std::vector<std::string> names;
-    size_t pos = 0;
-    while (pos <= rest.size()) {
-        size_t next = rest.find('/', pos);
-        if (next == std::string::npos)
-            next = rest.size();
-        std::string name = rest.substr(pos, next - pos);
-        pos = next + 1;
-        if (name.empty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (names.empty())
-                return false;
-            names.pop_back();
-            continue;
-        }
-        names.push_back(std::move(name));
-    }
+    if (!platform::CollapseDotNames(rest, &names))
+        return false;
     out->clear();
     for (const std::string& name : names)
         *out += (out->empty() ? "" : "/") + name;
@@ -304,17 +289,13 @@ std::string NormalizePath(const std::string& path)
     const std::string base = GetBaseFolder();
     const std::string folded = FoldSeparators(path, '/');
     // A name reaches only files in the game's folder: a ".." above it, or an absolute path
-    // elsewhere, names nothing. The temporary folder, where the engine keeps its own copies,
-    // is the one place outside it that an absolute path may name.
+    // elsewhere, names nothing.
     std::string collapsed;
     bool inside = false;
     if (!path.empty() && path[0] == '/') {
         if (CollapseDots(folded.substr(1), &collapsed)) {
             collapsed.insert(0, "/");
-            std::string temporary = platform::FileSystem().TempFolder();
-            if (temporary.empty() || temporary.back() != '/')
-                temporary += '/';
-            inside = IsIn(collapsed, base) || IsIn(collapsed, temporary);
+            inside = IsIn(collapsed, base);
         }
     } else if (CollapseDots(folded, &collapsed)) {
         collapsed.insert(0, base);
@@ -412,6 +393,10 @@ int CDataFile::Close()
         // The engine's own file in the temporary folder, not a name from the data.
         m_temporary = false;
         platform::FileSystem().Remove(m_name);
+    }
+    if (m_held) {
+        m_held->Close();
+        m_held.reset();
     }
     m_fromArchive = false;
     m_name.clear();
@@ -993,8 +978,21 @@ int CDataFile::CreateTemporary(bool force)
 {
     if (!m_content && !force)
         return 1;
+    // A disk file is handed over as the file opened here, by its descriptor: its path is not
+    // looked up again by whoever opens it, so nothing (a link out of the game's folder) can
+    // stand in for it. A file system without descriptors gets a copy.
+    if (!m_fromArchive && !m_memory && !m_scrambled && !force) {
+        std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(NormalizePath(m_name));
+        const std::string name = file ? file->SystemName() : std::string();
+        if (!name.empty()) {
+            Close();
+            m_held = std::move(file);
+            m_name = name;
+            return 0;
+        }
+    }
     // Archive, memory and descrambled content exist only here: they need a file of their own.
-    if (m_fromArchive || m_memory || m_scrambled || force) {
+    {
         platform::IFileSystem& fs = platform::FileSystem();
         std::string temporary;
         std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, &temporary, std::string());
@@ -1010,10 +1008,6 @@ int CDataFile::CreateTemporary(bool force)
         m_name = temporary;
         return 0;
     }
-    std::string path = platform::SystemPath(NormalizePath(m_name));
-    Close();
-    m_name = path;
-    return 0;
 }
 
 int CDataFile::ReadToVector(const std::string& name, std::vector<std::uint8_t>* out)

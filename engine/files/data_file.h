@@ -110,7 +110,9 @@ public:
     // -1 empty name; 0 deleted; 1 failed.
     int Delete(const std::string& name) override;
     // Makes the content available as a disk file whose path GetName gives: 0; 1 nothing
-    // loaded; 2 the temporary file could not be made. A temporary file lives until Close.
+    // loaded; 2 the temporary file could not be made. A file read from disk is given as the
+    // open file itself (a name under /proc/self/fd), anything else as a private copy in the
+    // temporary folder; either lives until Close.
     int CreateTemporary(bool force) override;
     int ReadToVector(const std::string& name, std::vector<std::uint8_t>* out) override;
     // Writes the strings one after another as text (LF written as CR LF), replacing the file
@@ -128,6 +130,7 @@ private:
 
     std::FILE* m_stream = nullptr;
     bool m_textStream = false;
+    std::unique_ptr<platform::IFile> m_held;  // the open disk file CreateTemporary handed over
     std::unique_ptr<std::uint8_t[]> m_block;
     const std::uint8_t* m_content = nullptr;
     std::uint32_t m_size = 0;

@@ -33,14 +33,14 @@ ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
         IPlugInObject* object = CObjectCreater::GetInstance()->Create(className);
         if (auto* plugged = dynamic_cast<IPcmStream*>(object)) {
             ref_ptr<IPcmStream> stream(plugged, true);
-            // A plug-in reads files from disk only: a file found in a folder archive or a
-            // search folder is handed over as a disk file of its own, which the stream has
-            // read whole by the time Open returns (the temporary goes with Close).
+            // A plug-in reads files from disk only: it is handed the file the game opened
+            // (or, for a file found in a folder archive, a disk copy), which the stream has
+            // read whole by the time Open returns (both go with Close). A file the game
+            // cannot read is never named to it: the plug-in would look its path up itself.
             CDataFile source;
-            std::string openName = name;
-            if (source.Read(name) == 0 && source.CreateTemporary(false) == 0)
-                openName = source.GetName();
-            int opened = stream->Open(openName.c_str());
+            const int opened = source.Read(name) == 0 && source.CreateTemporary(false) == 0
+                                   ? stream->Open(source.GetName().c_str())
+                                   : 1;
             source.Close();
             if (opened == 0)
                 return stream;

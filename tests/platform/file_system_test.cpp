@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sjis_text.h"
+#include "engine/files/archive_finder.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/runtime/runtime_test_support.h"
@@ -236,6 +237,67 @@ TEST_F(FileSystemTest, ALookAlikeOfTheGameFolderIsNeverUsed)
         platform::SetFileSystem(previous);
     }
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
+}
+
+// A link inside the game's folder that leads out of it reads and writes nothing there; a link
+// that stays inside it works like the name it points to. Where the kernel cannot resolve
+// beneath the folder, no link is followed at all.
+TEST_F(FileSystemTest, LinksLeadNowhereOutsideTheGameFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path game = root / "game";
+    const fs::path outside = root / "outside";
+    vdr_test::WriteFileBytes(game / "data1" / "a.txt", vdr_test::Bytes("inside"));
+    vdr_test::WriteFileBytes(outside / "secret.txt", vdr_test::Bytes("secret"));
+    fs::create_symlink(outside / "secret.txt", game / "absolute.txt");
+    fs::create_symlink("../outside/secret.txt", game / "relative.txt");
+    fs::create_symlink("../../outside/secret.txt", game / "data1" / "deeper.txt");
+    fs::create_directory_symlink(outside, game / "away");
+    fs::create_symlink("data1/a.txt", game / "near.txt");
+    fs::create_symlink("../data1/a.txt", game / "data1" / "self.txt");
+    fs::create_directory_symlink("data1", game / "also");
+    orvascoEngine::SetBaseFolder(game.string());
+
+    for (bool beneath : {true, false}) {
+        const bool previous = platform::SetBeneathOpens(beneath);
+        SCOPED_TRACE(beneath ? "beneath the root" : "no link followed");
+        orvascoEngine::CDataFile f;
+        for (const char* name : {"absolute.txt", "relative.txt", "data1/deeper.txt", "away/secret.txt"}) {
+            EXPECT_NE(f.Read(name), 0) << name;
+            EXPECT_EQ(f.GetData(), nullptr) << name;
+            EXPECT_EQ(f.Open(name, "rb"), 1) << name;
+            f.Close();
+            EXPECT_EQ(f.Open(name, "ab"), 1) << name;
+            f.Close();
+        }
+        for (const char* name : {"near.txt", "data1/self.txt", "also/a.txt"}) {
+            ASSERT_EQ(f.Read(name) == 0, beneath) << name;
+            if (!beneath)
+                continue;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "inside") << name;
+            // A plug-in is handed the file the game opened, not its name to look up again.
+            ASSERT_EQ(f.CreateTemporary(false), 0) << name;
+            EXPECT_EQ(vdr_test::ReadFileBytes(f.GetName()), vdr_test::Bytes("inside")) << name;
+            f.Close();
+        }
+        EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists((game / "absolute.txt").string()));
+    EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists("away/secret.txt"));
+    EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists((outside / "secret.txt").string()));
+    EXPECT_EQ(orvascoEngine::CArchiveFinder::FileExists("near.txt"), beneath);
+    // Nothing is written through a link out of the folder.
+        EXPECT_EQ(f.Write("away/new.txt", "x", 1), 1);
+        EXPECT_FALSE(platform::FileSystem().MakeFolder(orvascoEngine::NormalizePath("away/sub")));
+        platform::SetBeneathOpens(previous);
+    }
+    EXPECT_EQ(vdr_test::ReadFileBytes(outside / "secret.txt"), vdr_test::Bytes("secret"));
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_FALSE(fs::exists(outside / "sub"));
+    // A save that is a link is replaced by the file written, its target left as it was.
+    orvascoEngine::CDataFile f;
+    ASSERT_EQ(f.Write("absolute.txt", "mine", 4), 0);
+    EXPECT_FALSE(fs::is_symlink(game / "absolute.txt"));
+    EXPECT_EQ(vdr_test::ReadFileBytes(game / "absolute.txt"), vdr_test::Bytes("mine"));
+    EXPECT_EQ(vdr_test::ReadFileBytes(outside / "secret.txt"), vdr_test::Bytes("secret"));
 }
 
 TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -573,6 +574,29 @@ TEST_F(DataFileTest, StreamsWriteTextWithCrLf)
     EXPECT_EQ(f.ReadToVector("none.bin", &back), CDataFile::kNotFound);
 }
 
+// The temporary folder is outside the game's folder like any other: a name from the data
+// reaches nothing there, even beside the game's own folder.
+TEST_F(DataFileTest, NamesInTheTemporaryFolderAreRefused)
+{
+    const std::string temporary = platform::FileSystem().TempFolder();
+    ASSERT_EQ(root.string().rfind(temporary + "/", 0), 0u) << "the game's folder lies in the temporary folder";
+    const std::filesystem::path outside =
+        std::filesystem::path(temporary) / ("vdr_outside_" + std::to_string(::getpid()) + ".txt");
+    WriteFileBytes(outside, Bytes("#SECRET other user's line\r\n"));
+    for (const std::string& name : {outside.string(), root.string() + "/../" + outside.filename().string()}) {
+        orvascoEngine::test::CScopedLogCapture log;
+        CDataFile f;
+        EXPECT_EQ(f.Read(name), CDataFile::kNotFound) << name;
+        EXPECT_EQ(f.GetData(), nullptr) << name;
+        orvascoEngine::CKeyValueStore table;
+        EXPECT_NE(table.Load(name), 0) << name;
+        EXPECT_TRUE(table.GetMap().empty()) << name;
+        ASSERT_EQ(log.Texts().size(), 2u) << name;
+        EXPECT_NE(log.Texts()[0].find("outside the game's folder"), std::string::npos) << log.Texts()[0];
+    }
+    std::filesystem::remove(outside);
+}
+
 TEST_F(DataFileTest, SearchFoldersAreRetried)
 {
     WriteFileBytes(root / "extra" / "only.txt", Bytes("elsewhere"));
@@ -615,9 +639,13 @@ TEST(PathHelpers, NormalizePath)
         EXPECT_EQ(orvascoEngine::NormalizePath(c.in), c.out) << c.in;
         EXPECT_EQ(log.Texts().size(), *c.out ? 0u : 1u) << c.in;
     }
-    // The temporary folder holds the engine's own copies; nothing else outside is named.
-    const std::string temporary = platform::FileSystem().TempFolder();
-    EXPECT_EQ(orvascoEngine::NormalizePath(temporary + "/ORVab12\\x"), temporary + "/ORVab12/x");
+    {
+        // The temporary folder is no exception.
+        orvascoEngine::test::CScopedLogCapture log;
+        const std::string temporary = platform::FileSystem().TempFolder();
+        EXPECT_EQ(orvascoEngine::NormalizePath(temporary + "/ORVab12\\x"), "");
+        EXPECT_EQ(log.Texts().size(), 1u);
+    }
     orvascoEngine::SetBaseFolder("\"/opt/vdr/game.exe");
     EXPECT_EQ(orvascoEngine::GetBaseFolder(), "/opt/vdr/");
     orvascoEngine::ResetBaseFolder();

@@ -1,7 +1,10 @@
 // RIFF WAVE streams, the stream factory, static and switchable wave sounds and the sound
 // factory, played through the manual backend.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
@@ -257,6 +260,59 @@ TEST_F(WaveSoundTest, PauseNestsAndStopRewinds)
     EXPECT_EQ(sound->GetVolume(), -600); // the switchable sound keeps it over Stop
 }
 
+// A plug-in stream that reads what it is handed whole, as the Ogg plug-in does, and keeps it.
+class CReadingStream : public IPcmStream {
+public:
+    int Open(const char* fileName) override
+    {
+        s_content.clear();
+        std::FILE* f = std::fopen(fileName, "rb");
+        if (!f)
+            return 1;
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            s_content += static_cast<char>(c);
+        std::fclose(f);
+        ++s_opened;
+        return 1; // no frames: the factory goes on to its fallbacks
+    }
+    int Close() override { return 0; }
+    int GetLength() override { return 0; }
+    int SetCurrentPos(int) override { return 0; }
+    int GetCurrentPos() override { return 0; }
+    int Read(void*, int) override { return 0; }
+    const WaveFormat* GetFormat() override { return nullptr; }
+
+    static inline std::string s_content;
+    static inline int s_opened = 0;
+};
+
+// A plug-in opens what it is handed by itself: it is handed the file the game opened (or a
+// copy of an archive member), never a name the game could not read, such as a link out of the
+// game's folder, which the plug-in would follow.
+TEST_F(WaveSoundTest, APlugInIsHandedOnlyWhatTheGameRead)
+{
+    CObjectCreater::GetInstance()->Register("CReadingStream", new CObjectFactory<CReadingStream>());
+    factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("rec", "CReadingStream");
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.rec");
+    vdr_test::WriteFileBytes(outside, {'s', 'e', 'c', 'r', 'e', 't'});
+    std::filesystem::create_symlink(outside, root / "away.rec");
+    WriteFixture("here.rec", {'o', 'u', 'r', 's'});
+    vdr_test::WriteFileBytes(root / "bgm.dat", vdr_test::BuildArchive(1, {{"packed.rec", {'p', 'a', 'c', 'k'}, false}}));
+    struct Case {
+        const char* name;
+        int opened;
+        const char* content;
+    } cases[] = {{"away.rec", 0, ""}, {"missing.rec", 0, ""}, {"here.rec", 1, "ours"}, {"bgm/packed.rec", 1, "pack"}};
+    for (const Case& c : cases) {
+        CReadingStream::s_opened = 0;
+        CReadingStream::s_content.clear();
+        factory.GetSettings()->GetStreamFactory()->CreateStream(c.name);
+        EXPECT_EQ(CReadingStream::s_opened, c.opened) << c.name;
+        EXPECT_EQ(CReadingStream::s_content, c.content) << c.name;
+    }
+    std::filesystem::remove(outside);
+}
+
 // A stream that claims 100 ms of 16-bit mono full scale and delivers half of it.
 class CShortStream : public IPcmStream {
 public:
@@ -295,6 +351,8 @@ TEST_F(WaveSoundTest, ShortReadLeavesSilence)
 {
     CObjectCreater::GetInstance()->Register("CShortStream", new CObjectFactory<CShortStream>());
     factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("short", "CShortStream");
+    // A plug-in is handed only a file the game can read; this one makes up its own frames.
+    WriteFixture("any.SHORT", {0});
     ref_ptr<ISoundObject> sound = factory.CreateSound("any.SHORT");
     ASSERT_EQ(sound->GetLength(), 100);
     ASSERT_EQ(sound->Play(), 0);
@@ -372,6 +430,7 @@ TEST_F(WaveSoundTest, StaticSoundRefusesWhatItCannotHold)
 {
     CObjectCreater::GetInstance()->Register("CLongStream", new CObjectFactory<CLongStream>());
     factory.GetSettings()->GetStreamFactory()->GetClassTable().Set("long", "CLongStream");
+    WriteFixture("track.LONG", {0});
     const std::int64_t limit = 64 << 20;
     struct Case {
         const char* what;

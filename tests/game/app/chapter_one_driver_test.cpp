@@ -26,6 +26,7 @@
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/sortie.h"
 #include "game/map/state_table.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/frame_checks.h"
@@ -755,6 +756,7 @@ void ExpectIntermissionUpgrades(const test::CIntermissionUpgradeDriver& upgrades
     EXPECT_TRUE(upgrades.SaveOffered());
     if (upgrades.SaveOffered()) {
         CProgressStore saved;
+        vdr_test::ScopedBaseFolder base(player.RunFolder());
         ASSERT_EQ(LoadFromSlot(saved, 0, (std::filesystem::path(player.RunFolder()) / "savedata").string()), 1);
         const test::UpgradeView end = upgrades.Before("end");
         EXPECT_EQ(saved.Summary().ints[CProgressSummary::kBp], end.bp);

@@ -13,6 +13,7 @@
 
 #include "engine/files/data_file.h"
 #include "game/story/save_files.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/app/headless_player.h"
 
 namespace VDR::test {
@@ -56,11 +57,11 @@ inline bool KeepSaveFolder(const std::string& runFolder, const std::filesystem::
 inline std::vector<int> UsedSaveSlots(const std::filesystem::path& saves)
 {
     // The folder is made the game's folder for the scan: names reach nothing outside it.
-    const std::string previous = orvascoEngine::GetBaseFolder();
-    orvascoEngine::SetBaseFolder(saves.string());
     CSaveSummaries summaries;
-    ScanSaveSlots(".", &summaries);
-    orvascoEngine::SetBaseFolder(previous);
+    {
+        vdr_test::ScopedBaseFolder base(saves.string());
+        ScanSaveSlots(".", &summaries);
+    }
     std::vector<int> slots;
     for (const auto& [slot, summary] : summaries)
         slots.push_back(slot);

@@ -628,6 +628,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_EQ(titleRows, std::vector<double>(6, 1.0));
     EXPECT_TRUE(markInGame);
     const std::filesystem::path saves = std::filesystem::path(second.RunFolder()) / "savedata";
+    vdr_test::ScopedBaseFolder base(second.RunFolder());
     CGameOptions options;
     ASSERT_EQ(ReadOptions(&options, saves.string() + "/"), 0);
     EXPECT_EQ(options.clearMark2, 1) << "config.ini holds the heroine's clear mark";

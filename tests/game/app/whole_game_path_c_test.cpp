@@ -17,6 +17,7 @@
 #include "game/data/scenario_table.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/mill_map_driver.h"
@@ -46,6 +47,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     ASSERT_FALSE(slots.empty()) << "no save after chapter 1 in " << after;
     const int slot = slots.front();
     {
+        vdr_test::ScopedBaseFolder base(saves.Path().string());
         CProgressStore store;
         ASSERT_EQ(LoadFromSlot(store, slot, saves.Path().string()), 1);
         store.Summary().ints[CProgressSummary::kProficiency] = 49;
@@ -139,6 +141,7 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     EXPECT_EQ(test::LogLines(log.Texts()), "") << story;
     // Nor in the options record the game left.
     CGameOptions saved;
+    vdr_test::ScopedBaseFolder base(player.RunFolder());
     ASSERT_EQ(ReadOptions(&saved, player.RunFolder() + "/savedata/"), 0);
     EXPECT_EQ(saved.clearMark1, 0);
     EXPECT_EQ(saved.clearMark2, 0);

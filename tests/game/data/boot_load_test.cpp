@@ -24,6 +24,8 @@ int ReadLines(std::vector<std::string>* log, const std::string& path, const std:
 }
 
 struct BootFixture : ::testing::Test {
+    // Its files are in the program's temporary folder, made the game's folder.
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void SetUp() override
     {
         test::ResetTables();

@@ -21,6 +21,8 @@ std::string Character(const std::string& key, const std::string& attributes = ""
 std::string CharaFile(const std::string& body) { return "<?xml version=\"1.0\"?><chara>" + body + "</chara>"; }
 
 struct CharaFileFixture : ::testing::Test {
+    // Its files are in the program's temporary folder, made the game's folder.
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void SetUp() override
     {
         test::ResetTables({"A", "B", "C", "D"}, {"SWORD", "BOW"}, {"FACE_A", "FACE_B"}, {"TUNE"});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/tables/global_tables.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR::test {
 
@@ -33,7 +34,8 @@ inline void ResetTables(std::initializer_list<const char*> charas = {}, std::ini
         GlobalTables().musicNames.Add(n, i++);
 }
 
-// A path in this test program's own temporary folder.
+// A path in this test program's own temporary folder; TempPath("") is the folder (which a test
+// reading its files through the game makes the game's folder, vdr_test::ScopedBaseFolder).
 inline std::string TempPath(const std::string& name)
 {
     static const std::filesystem::path folder = [] {

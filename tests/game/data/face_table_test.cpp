@@ -34,6 +34,8 @@ std::string SpriteFile()
 }
 
 struct FaceFixture : ::testing::Test {
+    // Its files are in the program's temporary folder, made the game's folder.
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void SetUp() override
     {
         test::ResetTables();

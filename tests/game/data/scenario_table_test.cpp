@@ -15,6 +15,8 @@ std::string Scenario(const std::string& name, const std::string& body = "")
 std::string Game(const std::string& body) { return "<?xml version=\"1.0\"?><game>" + body + "</game>"; }
 
 struct ScenarioFixture : ::testing::Test {
+    // Its files are in the program's temporary folder, made the game's folder.
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void SetUp() override { test::ResetTables({"HERO", "RIVAL"}); }
     CScenarioTable table;
 };

@@ -14,6 +14,7 @@ namespace {
 
 TEST(LoadLineTable, EveryLineCountsAndReplacesItsKeyOnly)
 {
+    vdr_test::ScopedBaseFolder base(test::TempPath(""));
     struct Case {
         const char* text;
         std::map<int, std::string> expected;
@@ -34,6 +35,7 @@ TEST(LoadLineTable, EveryLineCountsAndReplacesItsKeyOnly)
 
 TEST(LoadLineTable, AMissingFileLeavesTheTable)
 {
+    vdr_test::ScopedBaseFolder base(test::TempPath(""));
     std::map<int, std::string> table{{0, "old"}};
     EXPECT_NE(LoadLineTable(&table, test::TempPath("no_such_lines.txt")), 0);
     EXPECT_EQ(table.size(), 1u);
@@ -109,6 +111,7 @@ TEST(ContinueMark, AFileIsOfTheMapAndPlayItWasSavedIn)
 
 TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
 {
+    vdr_test::ScopedBaseFolder base(test::TempPath(""));
     const std::string path = test::TempPath("retired.con");
     test::WriteFile(path, "map");
     platform::FakeFileSystem recording(platform::FileSystem());

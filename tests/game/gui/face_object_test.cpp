@@ -6,6 +6,7 @@
 
 #include "game/data/face_table.h"
 #include "game/gui/symbol_manager.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/data/data_test_util.h"
 #include "tests/game/gui/gui_test_support.h"
 
@@ -25,6 +26,7 @@ public:
 // variant SMILE pairs N0 (normal) with B0 (battle).
 class FaceTest : public ::testing::Test {
 protected:
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void SetUp() override
     {
         test::ResetTables();

@@ -79,10 +79,8 @@ TEST_F(GuiDefTest, PanelAttributeOrderAndType)
 
 TEST_F(GuiDefTest, SymboldefAndIncludeComeFirst)
 {
-    testfixture::TempFolder folder;
-    std::string inc = folder.Write("inc.xml", {});
-    std::string incText = "<interface><graphic name=\"g\"><symbol name=\"SYM_B\"/></graphic></interface>";
-    folder.Write("inc.xml", {incText.begin(), incText.end()});
+    std::string inc =
+        files.Write("inc.xml", "<interface><graphic name=\"g\"><symbol name=\"SYM_B\"/></graphic></interface>");
     EXPECT_TRUE(Parse("<symboldef src=\"" + files.second + "\"/><include src=\"" + inc + "\"/><panel name=\"p\"></panel>"));
     ASSERT_NE(Get<CGuiGraphicDef>("g"), nullptr);
     EXPECT_EQ(Get<CGuiGraphicDef>("g")->symbolId, 5);

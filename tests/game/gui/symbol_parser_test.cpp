@@ -7,6 +7,7 @@
 #include "game/gui/sound_globals.h"
 #include "game/gui/symbol_manager.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR {
 namespace {
@@ -311,11 +312,12 @@ TEST_F(SymbolParserTest, TheFuzzSeedFileReadsWhole)
     // (Its folder is made the game's folder for the read: names reach nothing outside it.)
     std::string here = __FILE__;
     const std::string folder = here.substr(0, here.rfind("/game/gui/")) + "/fuzz/symbol_file";
-    const std::string previous = orvascoEngine::GetBaseFolder();
-    orvascoEngine::SetBaseFolder(folder);
     std::string text;
-    const int read = ReadDefinitionText("full.xml", &text);
-    orvascoEngine::SetBaseFolder(previous);
+    int read = -1;
+    {
+        vdr_test::ScopedBaseFolder base(folder);
+        read = ReadDefinitionText("full.xml", &text);
+    }
     ASSERT_EQ(read, 0) << folder;
     EXPECT_TRUE(manager.ParseText(text, ""));
     auto* clip = dynamic_cast<const CMovieClipDef*>(Def("C"));

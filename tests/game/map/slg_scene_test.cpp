@@ -13,6 +13,7 @@
 #include "game/gui/bgm_player.h"
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR::test {
 namespace {
@@ -97,6 +98,7 @@ protected:
         AddFighter(world, 12, 1, 23, 100, 30, ai_type::WAIT, {2});
     }
 
+    vdr_test::ScopedBaseFolder base{TempPath("")};
     std::string path = TempPath("data4.con");
     CSceneServices services;
     CSceneContext caller;

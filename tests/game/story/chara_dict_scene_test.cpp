@@ -89,6 +89,8 @@ std::string File(const std::string& blocks) { return "<?xml version=\"1.0\"?>\n<
 // Characters: 0 PLAYER_HERO, 1 PLAYER_ALLY, 2 ENEMY_A (each with a definition), 3 NOBODY
 // (without one). Weapons 0 to 5: fights of 1200 and 900, a magic, a cure, a status, a refill.
 class CharaDictTest : public ::testing::Test {
+    vdr_test::ScopedBaseFolder m_base{test::TempPath("")};
+
 protected:
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/story/chara_dict.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR {
 namespace {
@@ -115,6 +116,7 @@ TEST(CharaDictGrammar, NumberBeyond32BitsIsAFault)
 
 TEST(CharaDictGrammar, FileLinesAreJoinedWithoutSeparators)
 {
+    vdr_test::ScopedBaseFolder base(::testing::TempDir());
     const std::string path = ::testing::TempDir() + "chara_dict_lines.xml";
     for (const char* eol : {"\r\n", "\n"}) {
         std::string body = CharaFile(Chara("1", "X", "ab" + std::string(eol) + "cd"));

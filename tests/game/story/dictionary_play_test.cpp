@@ -41,6 +41,7 @@
 #include "game/story/sound_room_scene.h"
 #include "game/story/dict_host.h"
 #include "game/data/weapon_info.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/screen_layout.h"
@@ -170,6 +171,7 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
     EXPECT_EQ(stage, kDone);
     EXPECT_LT(frames, player.maxFrames) << "the game did not end";
     CGameOptions saved;
+    vdr_test::ScopedBaseFolder base(player.RunFolder());
     ASSERT_EQ(ReadOptions(&saved, player.RunFolder() + "/savedata/"), 0);
     EXPECT_EQ(saved.musicVolume, 30);
 }

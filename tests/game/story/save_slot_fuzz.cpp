@@ -36,6 +36,8 @@ const std::string& ScratchFolder()
         if (!mkdtemp(name.data()))
             std::abort();
         std::filesystem::create_directories(std::filesystem::path(name.data()) / "savedata");
+        // The scratch folder is this program's game folder: names outside it are refused.
+        orvascoEngine::SetBaseFolder(name.data());
         return std::string(name.data()) + "/savedata";
     }();
     return folder;

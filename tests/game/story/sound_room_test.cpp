@@ -57,6 +57,7 @@ std::string SoundFile(int entries, const std::string& comment = "c")
 
 class SoundRoomTest : public ::testing::Test {
 protected:
+    vdr_test::ScopedBaseFolder base{test::TempPath("")};
     void TearDown() override { SoundGlobals().musicVolume = 0; }
 
     void Open(int entries, int level = 80, const std::string& comment = "c")

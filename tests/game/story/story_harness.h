@@ -155,7 +155,8 @@ public:
     orvascoEngine::IPlaneSurface* CreatePlane() override { return new orvascoEngine::CNullPlane; }
 };
 
-// Runs in a scratch folder whose file layer reads the sample game's screens.
+// Runs in a copy of the sample game in a scratch folder, which is the game's folder: the game
+// reads nothing outside it, so its screens and the saves the tests write lie side by side.
 class StoryTest : public vdr_test::TempBase {
 protected:
     void SetUp() override
@@ -164,7 +165,8 @@ protected:
         demo = DemoFolder();
         if (demo.empty())
             GTEST_SKIP() << "no sample game";
-        orvascoEngine::SetBaseFolder(demo.string());
+        std::filesystem::copy(demo, root, std::filesystem::copy_options::recursive);
+        orvascoEngine::SetBaseFolder(root.string());
         saves = root / "savedata";
         orvascoEngine::CPlaneFactoryRegistry::SetFactory(
             orvascoEngine::ref_ptr<orvascoEngine::IPlaneFactory>(new CNullPlaneFactory, true));

@@ -13,17 +13,15 @@
 #include "engine/core/error_log.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace testfixture {
 
+// A fresh folder under the temporary folder, the game's folder while it lives (its files are
+// named by absolute paths, and names outside the game's folder are refused).
 class TempFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/vdr_planes_XXXXXX";
-        if (char* made = mkdtemp(pattern))
-            m_path = made;
-    }
+    TempFolder() : m_path(Make()), m_base(m_path) {}
     ~TempFolder()
     {
         std::error_code ignored;
@@ -54,7 +52,15 @@ public:
     }
 
 private:
+    static std::string Make()
+    {
+        char pattern[] = "/tmp/vdr_planes_XXXXXX";
+        char* made = mkdtemp(pattern);
+        return made ? made : "";
+    }
+
     std::string m_path;
+    vdr_test::ScopedBaseFolder m_base;
 };
 
 // A display of one layout, the calling thread's while it lives, with its plane factory.

@@ -138,6 +138,7 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
+    vdr_test::ScopedBaseFolder base{CommandTempPath("")};
     std::string path = CommandTempPath("data4.con");
 };
 

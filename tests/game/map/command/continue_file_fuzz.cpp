@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
 #include "game/map/ai_strategies.h"
@@ -18,10 +19,17 @@
 
 namespace {
 
+// The input as data4.con in a scratch folder, which is this program's game folder (names
+// outside the game's folder are refused).
 std::string FilePath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("vdr_continue_fuzz_" + std::to_string(getpid()) + ".con")).string();
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_continue_fuzz_XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        orvascoEngine::SetBaseFolder(pattern);
+        return pattern + "/data4.con";
+    }();
     return path;
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/gui/gui_def.h"
 #include "game/map/command/outcome_states.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
 
 namespace VDR::test {

@@ -98,6 +98,7 @@ protected:
     }
     CButton* Button(const char* name) { return dynamic_cast<CButton*>(State()->Panel()->FindChild(name)); }
 
+    vdr_test::ScopedBaseFolder base{CommandTempPath("")};
     std::string path = CommandTempPath("data4.con");
     CRecordingMapServices services;
     CSceneContext caller;

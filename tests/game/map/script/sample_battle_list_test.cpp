@@ -16,6 +16,7 @@
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR {
 namespace {
@@ -53,10 +54,8 @@ struct SampleRun {
             world.variables.clear();
         world.variables[world_var::kFreshStart] = fresh ? 1 : 0;
         // The sample game's folder is the game's folder while the list loads.
-        const std::string previous = orvascoEngine::GetBaseFolder();
-        orvascoEngine::SetBaseFolder(SamplePath(""));
+        vdr_test::ScopedBaseFolder base(SamplePath(""));
         LoadSlgBattleFile(*data, "map/01_moor_road.xml", world);
-        orvascoEngine::SetBaseFolder(previous);
     }
     std::string Dump()
     {
