@@ -213,6 +213,7 @@ TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
     std::filesystem::remove(file);
     root.OpenHelp(5, t.ctx);
     ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Window()->TopPanel(), nullptr);
     EXPECT_NE(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
     EXPECT_EQ(root.shared->Reads(), 1);
 
