@@ -1,6 +1,7 @@
 // The sample game's dictionaries played headless from the title of a cleared game: the sound
 // room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, every
-// character's page with its picture, a weapon icon, back to the list and to the title). On the
+// character's page with its picture, a weapon icon, back to the list and to the title), and the
+// files one visit of the character dictionary opens (each once, nothing on a second round). On the
 // full data, one play each: every character's face, page and weapon demo, every track with its
 // comment pages; and the data check that every character's battle quotes show its own face.
 #include <gtest/gtest.h>
