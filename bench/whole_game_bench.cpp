@@ -39,8 +39,22 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 constexpr double kFrameMs = 1000.0 / 30.0;
 constexpr double kSteadyGoalMs = kFrameMs * 0.05;
+// Steady frames over this are listed: the goal, or VDR_BENCH_SLOW_MS to find what to profile.
+double ListFromMs()
+{
+    static const double from = std::getenv("VDR_BENCH_SLOW_MS") ? std::atof(std::getenv("VDR_BENCH_SLOW_MS")) : kSteadyGoalMs;
+    return from;
+}
+
 // A scene's first frames after it comes on top: those that load it.
 constexpr int kArrivalFrames = 3;
 
@@ -66,6 +80,7 @@ struct SlowFrame {
     int state = -1;
     bool arrival = false;
     double ms = 0;
+    double endedAt = 0;  // the monotonic clock's seconds at the frame's end, to find it in a profile
 };
 
 struct PlayTimes {
@@ -108,8 +123,8 @@ public:
             scene.busiestMs = ms;
             scene.busiestState = state;
         }
-        if (ms > (arrival ? kFrameMs : kSteadyGoalMs))
-            m_times.slowFrames.push_back({frame, top, state, arrival, ms});
+        if (ms > (arrival ? kFrameMs : ListFromMs()))
+            m_times.slowFrames.push_back({frame, top, state, arrival, ms, MonotonicSeconds()});
         m_lastTop = top;
     }
 
@@ -149,7 +164,8 @@ constexpr int kCharaDictRow = 3, kSoundDictRow = 4;
 // The heroine's or the hero's first play through the sample game in one sitting: NEW GAME,
 // chapter 1 won, the intermission's purchases and SAVE, NEXTSTAGE into chapter 2, the mill won
 // with the mortar and an animated exchange, the closing, the ending (not saved), the notice,
-// then both dictionaries from the title of the cleared game.
+// then both dictionaries from the title of the cleared game (in the character dictionary every
+// character's page in turn).
 PlayTimes PlayPathA()
 {
     PlayTimes times;
@@ -172,6 +188,10 @@ PlayTimes PlayPathA()
     enum Stage { kOpening, kChapterOne, kUpgrades, kStory, kCharaDict, kSoundRoom, kDone };
     Stage stage = kOpening;
     int stageFrom = 0;
+    // The character dictionary's steps: 0 the first chip, then the page turns, then the list.
+    constexpr int kCharaPageTurns = 9;
+    int charaStep = 0, charaAt = 0;
+    bool backAsked = false;
     player.seed = 20261214;
     player.maxFrames = 120000;
     // The game runs on an application thread of its own: its first frame counts the thread's
@@ -208,15 +228,33 @@ PlayTimes PlayPathA()
             break;
         case kCharaDict:
         case kSoundRoom: {
-            // A while in each dictionary, then the right button back to the title.
+            // A while in each dictionary, then the right button back to the title. In the
+            // character dictionary the first chip's page and every next character's page
+            // (">") first, then back to the list.
             const int scene = stage == kCharaDict ? VDR::kSceneCharaDict : VDR::kSceneSoundDict;
-            if (VDR::test::ReadyForPlayer(root, scene) && frame - stageFrom == 240)
+            const bool ready = VDR::test::ReadyForPlayer(root, scene);
+            if (stage == kCharaDict && ready && charaStep >= 0 && frame >= charaAt) {
+                if (charaStep == 0)
+                    p.Click(frame + 1, 44, 80);  // the first chip
+                else if (charaStep <= kCharaPageTurns)
+                    p.Click(frame + 1, 580, 450);  // ">": the next character
+                else
+                    p.Click(frame + 1, 320, 240, true);  // back to the list
+                charaAt = frame + 20;
+                if (++charaStep > kCharaPageTurns + 1) {
+                    charaStep = -1;
+                    stageFrom = frame - 200;
+                }
+            } else if ((stage != kCharaDict || charaStep < 0) && ready && frame - stageFrom >= 240 && !backAsked) {
                 p.Click(frame + 1, 320, 240, true);
+                backAsked = true;
+            }
             if (frame - stageFrom > 240 && VDR::test::ReadyForPlayer(root, VDR::kSceneTitle)) {
                 if (stage == kCharaDict) {
                     p.Click(frame + 1, VDR::kTitleMenuX, ClearedTitleMenuY(kSoundDictRow));
                     stage = kSoundRoom;
                     stageFrom = frame;
+                    backAsked = false;
                 } else {
                     times.finished = mill.Report().won && walk.endings == 1;
                     stage = kDone;
@@ -269,10 +307,15 @@ void BM_WholeGamePathA(benchmark::State& state)
         state.counters["boot_ms"] = times.bootMs;
         state.counters["busiest_steady_share_of_33ms_percent"] = busiest / kFrameMs * 100.0;
         state.counters["steady_goal_ms"] = kSteadyGoalMs;
-        state.counters["frames_over_goal"] = static_cast<double>(times.slowFrames.size());
-        for (const SlowFrame& slow : times.slowFrames)
-            std::fprintf(stderr, "repetition %d: frame %d over the goal: %.2f ms, %s %s, state %d\n", repetition,
-                         slow.frame, slow.ms, SceneName(slow.scene), slow.arrival ? "arrival" : "steady", slow.state);
+        state.counters["frames_over_goal"] = static_cast<double>(
+            std::count_if(times.slowFrames.begin(), times.slowFrames.end(),
+                          [](const SlowFrame& slow) { return slow.ms > (slow.arrival ? kFrameMs : kSteadyGoalMs); }));
+        for (const SlowFrame& slow : times.slowFrames) {
+            const bool overGoal = slow.ms > (slow.arrival ? kFrameMs : kSteadyGoalMs);
+            std::fprintf(stderr, "repetition %d: frame %d over %s: %.2f ms, %s %s, state %d, ended at %.6f s (monotonic)\n",
+                         repetition, slow.frame, overGoal ? "the goal" : "VDR_BENCH_SLOW_MS", slow.ms,
+                         SceneName(slow.scene), slow.arrival ? "arrival" : "steady", slow.state, slow.endedAt);
+        }
         state.SetIterationTime(busiest / 1000.0);
     }
 }

@@ -7,8 +7,50 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 namespace {
+
+// The conversion descriptors a thread has opened, kept for its later conversions: opening
+// one looks the character sets up again, and the text renderer converts a character at a
+// time. A descriptor is reset to its initial state before each use.
+class CThreadConverters {
+public:
+    CThreadConverters() = default;
+    CThreadConverters(const CThreadConverters&) = delete;
+    CThreadConverters& operator=(const CThreadConverters&) = delete;
+    ~CThreadConverters()
+    {
+        for (const Open& open : m_open)
+            iconv_close(open.cd);
+    }
+
+    // (iconv_t)-1 when the pair cannot be converted.
+    iconv_t Get(const char* to, const char* from)
+    {
+        for (const Open& open : m_open) {
+            if (open.to == to && open.from == from) {
+                iconv(open.cd, nullptr, nullptr, nullptr, nullptr);
+                return open.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            m_open.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct Open {
+        std::string to, from;
+        iconv_t cd;
+    };
+    std::vector<Open> m_open;
+};
+
+thread_local CThreadConverters t_converters;
 
 // Runs iconv over the whole input; an invalid or unconvertible sequence is replaced and
 // skipped (one byte of input for an invalid sequence, one character for a missing mapping).
@@ -16,7 +58,7 @@ std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, size_t invalidStep)
 {
     std::string out;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = t_converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(in);
     out.reserve(in.size() * 2);
@@ -46,7 +88,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
         srcLeft -= step;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return out;
 }
 

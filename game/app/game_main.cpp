@@ -178,8 +178,11 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
     ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& name) { GlobalTables().soundEffectNames.Add(name, i); });
     m_seCache.SetDisabled(false);
     m_overlay->OnInit(ctx);
-    // The help file is read again by each window, after the key table has named it.
-    m_overlay->SetHelpWindowMaker([] { return new CHelpWindow(ConfigStore().Get("HELP")); });
+    // The help file the key table names is read by the first window and kept for the game's
+    // later windows.
+    auto helpDefinitions = std::make_shared<CHelpDefinitions>();
+    m_overlay->SetHelpWindowMaker(
+        [helpDefinitions] { return new CHelpWindow(ConfigStore().Get("HELP"), helpDefinitions); });
     m_overlay->Symbols().SetGraphicByName(&m_input->Cursor(), "CURSOL_G", 0, 0);
     m_input->SetCursorVisible(false);
     m_input->SetLocked(true);

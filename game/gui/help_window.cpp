@@ -39,8 +39,20 @@ const char* HelpTopicKey(int topic)
     return topic >= 0 && topic < kHelpTopicCount ? kTopicKeys[topic] : nullptr;
 }
 
-CHelpWindow::CHelpWindow(std::string definitionFile)
-    : m_file(std::move(definitionFile)), m_defs(std::make_unique<CGuiDef>())
+std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
+{
+    if (!m_defs || file != m_file) {
+        // A window still showing the old definitions keeps them alive through its own share.
+        m_defs = std::make_shared<CGuiDef>();
+        m_defs->LoadFile(file);
+        m_file = file;
+        ++m_reads;
+    }
+    return m_defs;
+}
+
+CHelpWindow::CHelpWindow(std::string definitionFile, std::shared_ptr<CHelpDefinitions> shared)
+    : m_file(std::move(definitionFile)), m_shared(std::move(shared))
 {
     SetState(kHelpFinished);
 }
@@ -65,7 +77,12 @@ void CHelpWindow::Open(CSceneContext& ctx)
         Log("no such topic", topic);
         return;
     }
-    m_defs->LoadFile(m_file);
+    if (m_shared) {
+        m_defs = m_shared->For(m_file);
+    } else {
+        m_defs = std::make_shared<CGuiDef>();
+        m_defs->LoadFile(m_file);
+    }
     m_top = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_TOP"));
     m_bottom = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_BOTTOM"));
     if (!m_top || !m_bottom) {

@@ -37,13 +37,30 @@ enum HelpWindowState : int {
     kHelpSlidingOut = 3,
 };
 
+// The help file's definitions, shared by the help windows of one game: read when the first
+// window opens and kept, so that a later topic only builds its panels (a topic opens during a
+// map's or the intermission's frames). Read again when a window names another file.
+class CHelpDefinitions {
+public:
+    // The definitions of file, read now unless they were last read from that file.
+    std::shared_ptr<CGuiDef> For(const std::string& file);
+    // How many times a file was read.
+    int Reads() const { return m_reads; }
+
+private:
+    std::string m_file;
+    std::shared_ptr<CGuiDef> m_defs;
+    int m_reads = 0;
+};
+
 class CHelpWindow : public IHelpWindow {
 public:
     static constexpr int kInFrames = 15;
     static constexpr int kOutFrames = 10;
 
-    // definitionFile: the help file (the key table's "HELP").
-    explicit CHelpWindow(std::string definitionFile);
+    // definitionFile: the help file (the key table's "HELP"); shared: the game's definitions
+    // of it, or null for the window to read the file itself.
+    explicit CHelpWindow(std::string definitionFile, std::shared_ptr<CHelpDefinitions> shared = nullptr);
     // A window that had not slid out gives the scenes, the lock and the cursor back.
     ~CHelpWindow() override;
 
@@ -63,7 +80,8 @@ private:
     void FollowTweens();
 
     std::string m_file;
-    std::unique_ptr<CGuiDef> m_defs;
+    std::shared_ptr<CHelpDefinitions> m_shared;
+    std::shared_ptr<CGuiDef> m_defs;
     CPanel* m_top = nullptr;
     CPanel* m_bottom = nullptr;
     CDrawStateTween m_topTween;

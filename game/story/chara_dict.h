@@ -40,8 +40,9 @@ public:
     // 1-based place in the character list; 0 until the list is built.
     int listPosition = 0;
     CMapUnit unit;
-    // The character's map symbol file: its chip, its picture "DEFO" and its map clips.
-    std::unique_ptr<CSymbolManager> mapSymbols;
+    // The character's map symbol file: its chip, its picture "DEFO" and its map clips; shared
+    // by the entries that name the same file.
+    std::shared_ptr<CSymbolManager> mapSymbols;
 };
 
 // The character dictionary scene's own context: the entries by number and the selected one.

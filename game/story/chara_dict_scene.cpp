@@ -1,6 +1,8 @@
 #include "game/story/chara_dict_scene.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
@@ -266,6 +268,9 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
 {
     IGameDataRoot* data = GameDataOf(ctx);
     std::vector<int> dropped;
+    // Characters of one map symbol file share its symbols, as the map's units do: the file is
+    // parsed and its pictures converted once a visit, not once a character.
+    std::map<std::string, std::shared_ptr<CSymbolManager>> byFile;
     for (const auto& [number, entry] : ctx.Entries()) {
         CRosterRecord roster;
         roster.level = kShownLevel;
@@ -280,8 +285,12 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
         entry->unit.hasWeapons = 1;
         // The character's map symbol file holds its chip, its picture and its map clips. (The
         // status's third name is a symbol of the battle animation's files, not a file.)
-        entry->mapSymbols = std::make_unique<CSymbolManager>();
-        entry->mapSymbols->LoadFile(entry->unit.status.mapFile);
+        std::shared_ptr<CSymbolManager>& symbols = byFile[entry->unit.status.mapFile];
+        if (!symbols) {
+            symbols = std::make_shared<CSymbolManager>();
+            symbols->LoadFile(entry->unit.status.mapFile);
+        }
+        entry->mapSymbols = symbols;
         // The battle animation finds the unit's map clips through the unit; it does not own them.
         entry->unit.mapSymbols = ref_ptr<CSymbolManager>(entry->mapSymbols.get(), false);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -19,6 +20,25 @@ TEST(TextEncoding, RoundTripAndReplacement)
     // A lone lead byte at the end and a character CP932 lacks.
     EXPECT_EQ(platform::Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");
     EXPECT_EQ(platform::Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");
+}
+
+// Each thread keeps its conversions open: one that stopped on a truncated or a missing
+// character leaves nothing behind for the next, on this thread or on another.
+TEST(TextEncoding, EachConversionStartsAfresh)
+{
+    const std::string sjis = "\x96\x7B\x93\x96\x82\xC9";
+    auto check = [&sjis] {
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_EQ(platform::Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");
+            EXPECT_EQ(platform::Cp932ToUtf8(sjis), "本当に");
+            EXPECT_EQ(platform::Utf8ToCp932("x\xF0\x9F\x98"), "x??");
+            EXPECT_EQ(platform::Utf8ToCp932("本当に"), sjis);
+            EXPECT_EQ(platform::Cp932ToUtf8(std::string(1, sjis[i % sjis.size()])).empty(), false);
+        }
+    };
+    check();
+    std::thread other(check);
+    other.join();
 }
 
 // The exact form converts only what comes back byte for byte: never a guessed name.

@@ -50,6 +50,17 @@ void WriteCell(std::uint8_t* p, SurfaceType type, const Rgb& c)
     }
 }
 
+// The colour over a cell by a coverage of 1 to 255.
+void BlendCell(std::uint8_t* cell, SurfaceType type, Rgb c, int coverage)
+{
+    if (coverage < 255) {
+        Rgb d = ReadCell(cell, type);
+        int k = coverage, l = 255 - coverage;
+        c = {(c.r * k + d.r * l + 127) / 255, (c.g * k + d.g * l + 127) / 255, (c.b * k + d.b * l + 127) / 255};
+    }
+    WriteCell(cell, type, c);
+}
+
 } // namespace
 
 platform::IFont* CDeviceContext::SelectFont(platform::IFont* font)
@@ -107,14 +118,7 @@ void CDeviceContext::Blend(int x, int y, std::uint32_t color, int coverage)
 {
     if (coverage <= 0 || x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height)
         return;
-    std::uint8_t* cell = m_surface->CellAt(x, y);
-    Rgb c = FromColorRef(color);
-    if (coverage < 255) {
-        Rgb d = ReadCell(cell, m_surface->type);
-        int k = coverage, l = 255 - coverage;
-        c = {(c.r * k + d.r * l + 127) / 255, (c.g * k + d.g * l + 127) / 255, (c.b * k + d.b * l + 127) / 255};
-    }
-    WriteCell(cell, m_surface->type, c);
+    BlendCell(m_surface->CellAt(x, y), m_surface->type, FromColorRef(color), coverage);
 }
 
 int CDeviceContext::TextOut(int x, int y, std::string_view text)
@@ -132,9 +136,27 @@ int CDeviceContext::TextOut(int x, int y, std::string_view text)
     }
     platform::TextMask mask;
     m_font->RenderText(text, &mask);
-    for (int my = 0; my < mask.height; ++my)
-        for (int mx = 0; mx < mask.width; ++mx)
-            Blend(x + mask.left + mx, y + mask.top + my, m_textColor, mask.At(mx, my));
+    // The mask clipped to the surface once, then walked a row at a time: the cells Blend would
+    // reach, without its checks per cell (large antialiasing samples are mostly empty mask).
+    const std::int64_t left = static_cast<std::int64_t>(x) + mask.left;
+    const std::int64_t top = static_cast<std::int64_t>(y) + mask.top;
+    const int x0 = static_cast<int>(std::clamp<std::int64_t>(-left, 0, mask.width));
+    const int x1 = static_cast<int>(std::clamp<std::int64_t>(m_surface->width - left, 0, mask.width));
+    const int y0 = static_cast<int>(std::clamp<std::int64_t>(-top, 0, mask.height));
+    const int y1 = static_cast<int>(std::clamp<std::int64_t>(m_surface->height - top, 0, mask.height));
+    if (x0 >= x1 || y0 >= y1 || mask.coverage.size() < static_cast<size_t>(mask.width) * mask.height)
+        return 0;
+    const Rgb colour = FromColorRef(m_textColor);
+    const SurfaceType type = m_surface->type;
+    const int cellBytes = m_surface->GetBytesPerPixel();
+    for (int my = y0; my < y1; ++my) {
+        const std::uint8_t* coverage = mask.coverage.data() + static_cast<size_t>(my) * mask.width;
+        std::uint8_t* cell = m_surface->CellAt(static_cast<int>(left + x0), static_cast<int>(top + my));
+        for (int mx = x0; mx < x1; ++mx, cell += cellBytes) {
+            if (coverage[mx] != 0)
+                BlendCell(cell, type, colour, coverage[mx]);
+        }
+    }
     return 0;
 }
 

@@ -15,6 +15,16 @@ CDibSurface::~CDibSurface() { Release(); }
 
 int CDibSurface::CreateDib(int width, int height, int bpp, bool forceAlpha32)
 {
+    return MakeDib(width, height, bpp, forceAlpha32, true);
+}
+
+int CDibSurface::CreateDibToFill(int width, int height, int bpp, bool forceAlpha32)
+{
+    return MakeDib(width, height, bpp, forceAlpha32, false);
+}
+
+int CDibSurface::MakeDib(int width, int height, int bpp, bool forceAlpha32, bool zero)
+{
     Release();
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return 1;
@@ -31,8 +41,8 @@ int CDibSurface::CreateDib(int width, int height, int bpp, bool forceAlpha32)
     }
     // Rows are padded to 4 bytes; a depth without cells still gets a one-byte row.
     int pitch = ((width * std::max(cell, 1)) + 3) & ~3;
-    m_bits.reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(pitch) * height]());
-    if (!m_bits)
+    // Without zeroing only where a fill writes every byte: whole 32-bit rows.
+    if (!m_bits.Allocate(static_cast<size_t>(pitch) * height, zero || cell != 4))
         return 1;
     m_width = width;
     m_height = height;
@@ -200,7 +210,7 @@ int CTextDibSurface::RenderPlain()
 {
     int w = 0, h = 0;
     m_renderer.GetExtent(&w, &h);
-    if (CreateDib(w, h, 32, false) != 0)
+    if (CreateDibToFill(w, h, 32, false) != 0)
         return 1;
     Clear(nullptr);
     m_renderer.Draw(GetDC(), m_offsetX, m_offsetY);
@@ -211,13 +221,13 @@ int CTextDibSurface::RenderPlainRotated()
 {
     int w = 0, h = 0;
     m_renderer.GetExtent(&w, &h);
-    if (CreateDib(h, w, 32, false) != 0)
+    if (CreateDibToFill(h, w, 32, false) != 0)
         return 1;
     Clear(nullptr);
     RendererState keep(m_renderer);
     m_renderer.SetShadowOffset(m_renderer.GetShadowDy(), -m_renderer.GetShadowDx());
     CDibSurface temporary;
-    if (temporary.CreateDib(w, h, 32, false) != 0)
+    if (temporary.CreateDibToFill(w, h, 32, false) != 0)
         return 2;
     temporary.GetSurfaceInfo()->fillColor = GetSurfaceInfo()->fillColor;
     temporary.Clear(nullptr);
@@ -235,7 +245,7 @@ int CTextDibSurface::RenderAntialiasPlain(int f)
 
 int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
 {
-    if (CreateDib(outW, outH, 32, true) != 0)
+    if (CreateDibToFill(outW, outH, 32, true) != 0)
         return 1;
     Clear(nullptr);
     CSurfaceInfo& out = *GetSurfaceInfo();
@@ -259,7 +269,8 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
     m_renderer.SetHeight(m_renderer.GetHeight() * f);
     m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
     CDibSurface samples;
-    if (samples.CreateDib((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+    // The samples are filled before they are drawn on (drawSamples), or never read.
+    if (samples.CreateDibToFill((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
         return 2;
     if (!wantText && !wantShadow)
         return 0;
@@ -279,7 +290,7 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
     CDibSurface shadowSamples;
     const CSurfaceInfo* shadowSource = samples.GetSurfaceInfo();
     if (wantText && wantShadow && out.fillColor != 0) {
-        if (shadowSamples.CreateDib((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+        if (shadowSamples.CreateDibToFill((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
             return 0;
         drawSamples(shadowSamples, 0);
         shadowSource = shadowSamples.GetSurfaceInfo();

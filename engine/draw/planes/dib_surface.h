@@ -15,6 +15,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "engine/draw/planes/device_context.h"
+#include "engine/draw/planes/pixel_memory.h"
 #include "engine/draw/planes/text_renderer.h"
 #include "engine/draw/surface_info.h"
 
@@ -49,6 +50,9 @@ public:
     int SaveBmp(const std::string& fileName, const Rect* rect) override;
     // 0; 1 for an empty size or when the memory cannot be had. Releases the previous DIB first.
     int CreateDib(int width, int height, int bpp, bool forceAlpha32) override;
+    // CreateDib for a caller that fills the whole DIB (Clear) before reading it: 32-bit memory
+    // comes as the pixel memory pool gives it, not zeroed.
+    int CreateDibToFill(int width, int height, int bpp, bool forceAlpha32);
     // Fills with the surface memory's fill colour.
     int Clear(const Rect* rect) override;
     int Release() override;
@@ -59,7 +63,9 @@ public:
     CSurfaceInfo* GetSurfaceInfo() override { return m_surface.CheckedGet(); }
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_bits;
+    int MakeDib(int width, int height, int bpp, bool forceAlpha32, bool zero);
+
+    CPixelMemory m_bits;
     int m_width = 0;
     int m_height = 0;
     int m_bpp = 0;

@@ -15,6 +15,20 @@ const char kNotDefined[] = "#notdefined#";
 
 bool IsDisplayLayout(SurfaceType type) { return type >= Palette8 && type <= XBGR8888; }
 
+// Whether a fill (Clear) writes every byte of memory of the layout with rows of pitch bytes,
+// so that memory about to be cleared need not be zeroed first. Alpha cells keep their top
+// byte through a fill, and padded rows keep their padding.
+bool FillWritesEveryByte(SurfaceType type, int width, int pitch)
+{
+    switch (type) {
+    case RGB565: case RGB555: case RGB888: case BGR888:
+    case XRGB8888: case XBGR8888: case ARGB8888: case ABGR8888:
+        return pitch == width * GetSurfaceCellBytes(type);
+    default:
+        return false;
+    }
+}
+
 SurfaceType DisplayTypeOf(IPlaneDisplay* display) { return display ? display->GetDisplayType() : SurfaceNone; }
 
 // Whether a plane of the given layout can stay as it is on a display of another layout.
@@ -91,13 +105,12 @@ int CFastPlane::CreateSurface(int width, int height, bool alpha)
     return 0;
 }
 
-bool CFastPlane::AllocateMemory(int width, int height, SurfaceType type, int pitch)
+bool CFastPlane::AllocateMemory(int width, int height, SurfaceType type, int pitch, bool clearFollows)
 {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide || pitch <= 0)
         return false;
     size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-    m_buffer.reset(new (std::nothrow) std::uint8_t[bytes]());
-    if (!m_buffer)
+    if (!m_buffer.Allocate(bytes, !(clearFollows && FillWritesEveryByte(type, width, pitch))))
         return false;
     Size size{width, height};
     GetSurfaceInfo()->Init(m_buffer.get(), pitch, &size, type);
@@ -124,7 +137,7 @@ int CFastPlane::InnerCreateSurface(int width, int height, bool alpha, bool displ
     SurfaceType displayType = DisplayTypeOf(display);
     if (alpha) {
         if (IsDisplayLayout(displayType)) {
-            if (!AllocateMemory(width, height, GetAlphaSurfaceType(displayType), width * 4))
+            if (!AllocateMemory(width, height, GetAlphaSurfaceType(displayType), width * 4, true))
                 return 1;
         }
         // On a display of no known layout an alpha plane gets no memory.
@@ -146,7 +159,7 @@ int CFastPlane::InnerCreateSurface(int width, int height, bool alpha, bool displ
     // Display memory: 24-bit rows of an odd width get one spare cell, as display surfaces do.
     int cell = GetSurfaceCellBytes(displayType);
     int stride = width + ((cell == 3 && (width & 1)) ? 1 : 0);
-    if (cell == 0 || !AllocateMemory(width, height, displayType, stride * cell)) {
+    if (cell == 0 || !AllocateMemory(width, height, displayType, stride * cell, true)) {
         CErrorLog::Instance().Out("%s", SJIS("CFastPlane::InnerCreateSurfaceのCreateSurfaceに失敗").c_str());
         return 2;
     }
@@ -165,7 +178,7 @@ int CFastPlane::InnerCreateSurfaceOfType(int width, int height, SurfaceType type
     switch (type) {
     case RGB565: case RGB888: case BGR888: case XRGB8888: case XBGR8888:
     case ARGB4565: case ARGB4555: case ARGB8888: case ABGR8888:
-        if (!AllocateMemory(width, height, type, width * GetSurfaceCellBytes(type)))
+        if (!AllocateMemory(width, height, type, width * GetSurfaceCellBytes(type), clear))
             return 1;
         break;
     case RGB555:
@@ -177,7 +190,7 @@ int CFastPlane::InnerCreateSurfaceOfType(int width, int height, SurfaceType type
             Size size{width, height};
             GetSurfaceInfo()->Init(memory->pixels, memory->pitch, &size, RGB555);
             m_dib = std::move(dib);
-        } else if (!AllocateMemory(width, height, type, width * 2)) {
+        } else if (!AllocateMemory(width, height, type, width * 2, clear)) {
             return 1;
         }
         break;
@@ -342,7 +355,7 @@ int CFastPlane::CreatePrimary(bool* pageFlip, int width, int height)
         display->GetDisplaySize(&width, &height);
     SurfaceType type = display->GetDisplayType();
     int cell = GetSurfaceCellBytes(type);
-    if (cell == 0 || !AllocateMemory(width, height, type, width * cell)) {
+    if (cell == 0 || !AllocateMemory(width, height, type, width * cell, false)) {
         CErrorLog::Instance().Out("%s", SJIS("CFastPlane::CreatePrimaryに失敗").c_str());
         return 1;
     }

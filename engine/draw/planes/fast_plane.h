@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/draw/planes/pixel_memory.h"
 #include "engine/draw/planes/plane_display.h"
 #include "engine/draw/planes/plane_surface.h"
 
@@ -78,12 +79,14 @@ protected:
     int InnerCreateSurfaceOfType(int width, int height, SurfaceType type, bool clear);
 
 private:
-    // Owned memory of w x h cells of the layout with the given pitch; false when none can be had.
-    bool AllocateMemory(int width, int height, SurfaceType type, int pitch);
+    // Owned memory of w x h cells of the layout with the given pitch, from the pixel memory
+    // pool; zeroed unless clearFollows is set and a fill writes all of it. False when none can
+    // be had.
+    bool AllocateMemory(int width, int height, SurfaceType type, int pitch, bool clearFollows);
     void JoinLiveList();
 
     std::unique_ptr<CDibSurface> m_dib;
-    std::unique_ptr<std::uint8_t[]> m_buffer;
+    CPixelMemory m_buffer;
     std::unique_ptr<CDeviceContext> m_paint;
     bool m_converted = false;
     int m_width = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ public:
         opened.push_back(topic);
         if (layer.FindChild(1))
             return;
-        auto* window = new CHelpWindow(file);
+        auto* window = new CHelpWindow(file, shared);
         ctx.PushValue(topic);
         window->Open(ctx);
         layer.AddChild(window, 1);
@@ -34,6 +36,8 @@ public:
     IGameInput* InputObject() override { return input; }
 
     std::string file;
+    // The game's shared definitions; null for each window to read the file.
+    std::shared_ptr<CHelpDefinitions> shared;
     CGuiContainer layer;
     bool scenesActive = true;
     IGameInput* input = nullptr;
@@ -189,6 +193,46 @@ TEST_F(HelpWindowTest, AWindowDestroyedWhileShownGivesEverythingBack)
     EXPECT_TRUE(root.scenesActive);
     EXPECT_FALSE(t.input.locked);
     EXPECT_TRUE(t.input.cursorVisible);
+}
+
+// The windows of one game read the help file once: a later window builds its topic from the
+// kept definitions though the file has gone; a window that names another file reads that one,
+// and the window that read the first keeps its panels' definitions alive. Without shared
+// definitions each window reads the file.
+TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
+{
+    const std::string file = root.file;
+    const std::string kOtherFile = "<interface>"
+                                   "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
+                                   "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
+                                   "</interface>";
+    root.shared = std::make_shared<CHelpDefinitions>();
+    root.OpenHelp(0, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    root.layer.DeleteChild(1);
+    std::filesystem::remove(file);
+    root.OpenHelp(5, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Window()->TopPanel(), nullptr);
+    EXPECT_NE(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
+    EXPECT_EQ(root.shared->Reads(), 1);
+
+    // Another file: read, its topics' titles missing; the open window still draws.
+    root.file = folder.Write("other.xml", {kOtherFile.begin(), kOtherFile.end()});
+    CHelpWindow other(root.file, root.shared);
+    t.ctx.PushValue(5);
+    other.Open(t.ctx);
+    ASSERT_NE(other.TopPanel(), nullptr);
+    EXPECT_EQ(dynamic_cast<CPanel*>(other.TopPanel()->FindChild("TITLE")), nullptr);
+    EXPECT_EQ(root.shared->Reads(), 2);
+    EXPECT_NE(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
+    root.layer.DeleteChild(1);
+
+    // Unshared, the next window reads the file as it is now.
+    root.shared = nullptr;
+    root.OpenHelp(5, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
 }
 
 TEST_F(HelpWindowTest, TopicKeysNameTheFlags)

@@ -1,6 +1,7 @@
 // The sample game's dictionaries played headless from the title of a cleared game: the sound
 // room (a track, a volume step, back to the title, the level in the saved options) and the character dictionary (a chip, every
-// character's page with its picture, a weapon icon, back to the list and to the title). On the
+// character's page with its picture, a weapon icon, back to the list and to the title), and the
+// files one visit of the character dictionary opens (each once, nothing on a second round). On the
 // full data, one play each: every character's face, page and weapon demo, every track with its
 // comment pages; and the data check that every character's battle quotes show its own face.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/app/game_input_object.h"
@@ -43,6 +45,7 @@
 #include "game/data/weapon_info.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "platform/file_system.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/screen_layout.h"
 
@@ -298,6 +301,146 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
                                                   "RAIDER_LORD_VARGA"}));
     // The weapon icon played the battle animation when the game has it.
     EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
+}
+
+// The files the game opens for reading, through the real file system.
+class CRecordingFileSystem final : public platform::IFileSystem {
+public:
+    explicit CRecordingFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
+
+    std::vector<std::string> opened;
+    bool recording = false;
+
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        if (recording)
+            opened.push_back(path);
+        return m_inner.OpenRead(path);
+    }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override
+    {
+        if (recording)
+            opened.push_back(path);
+        return m_inner.OpenStream(path, mode);
+    }
+
+private:
+    platform::IFileSystem& m_inner;
+};
+
+// One visit of the character dictionary reads each file its pages need once: every map symbol
+// file the characters name is parsed once however many characters share it, the first round
+// of page turns (">" on every page) opens no file twice, and a second round and the way back
+// to the list open nothing at all.
+TEST_F(DictionaryPlayTest, CharacterPagesReadTheirFilesOncePerVisit)
+{
+    CRecordingFileSystem files(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&files);
+    enum Stage { kStart, kWaitTitle, kWaitList, kFirstRound, kSecondRound, kList, kDone };
+    Stage stage = kStart;
+    int at = 0, turns = 0, count = 0;
+    std::set<std::string> mapFiles;
+    std::vector<std::string> visit, firstRound;
+    CHeadlessPlayer player;
+    player.savePictures = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = TopAs<CCharaDictScene>(root);
+        switch (stage) {
+        case kStart:
+            MarkGameCleared(root);
+            stage = kWaitTitle;
+            break;
+        case kWaitTitle:
+            if (ClickTitleRow(p, root, frame, kCharaDictRow)) {
+                stage = kWaitList;
+                files.recording = true;
+            }
+            break;
+        case kWaitList:
+            if (Ready(root, kSceneCharaDict) && scene) {
+                count = scene->GetContext().Count();
+                for (const auto& [number, entry] : scene->GetContext().Entries())
+                    mapFiles.insert(entry->unit.status.mapFile);
+                p.Click(frame + 1, 44, 80);  // the first chip
+                stage = kFirstRound;
+                at = frame;
+                visit = std::exchange(files.opened, {});
+            }
+            break;
+        case kFirstRound:
+        case kSecondRound:
+            if (frame >= at + 10 && Ready(root, kSceneCharaDict)) {
+                p.Click(frame + 1, 580, 450);  // ">": the next character
+                at = frame;
+                if (++turns == count) {
+                    turns = 0;
+                    if (stage == kFirstRound) {
+                        firstRound = std::exchange(files.opened, {});
+                        stage = kSecondRound;
+                    } else {
+                        stage = kList;
+                    }
+                }
+            }
+            break;
+        case kList:
+            if (frame >= at + 10 && Ready(root, kSceneCharaDict)) {
+                if (scene && scene->Pages()->TopSceneId() == 0) {
+                    stage = kDone;
+                    return true;
+                }
+                if (turns++ == 0)
+                    p.Click(frame + 1, 320, 240, true);  // back to the list
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    };
+    player.maxFrames = 3000;
+    player.Run(DemoFolder());
+    platform::SetFileSystem(previous);
+    ASSERT_EQ(stage, kDone);
+    EXPECT_EQ(count, 9);
+    // The sample game's nine characters share three map symbol files.
+    EXPECT_EQ(mapFiles.size(), 3u);
+    visit.insert(visit.end(), firstRound.begin(), firstRound.end());
+    auto opens = [](const std::vector<std::string>& paths, const std::string& file) {
+        return std::count_if(paths.begin(), paths.end(), [&file](const std::string& path) {
+            return path.size() >= file.size() + 1 && path.compare(path.size() - file.size() - 1, std::string::npos,
+                                                                   "/" + file) == 0;
+        });
+    };
+    for (const std::string& file : mapFiles)
+        EXPECT_EQ(opens(visit, file), 1) << file;
+    // The pages' pictures (the portraits the map symbol files name) were read on the way.
+    EXPECT_FALSE(firstRound.empty());
+    std::map<std::string, int> times;
+    for (const std::string& path : firstRound)
+        ++times[path];
+    for (const auto& [path, n] : times)
+        EXPECT_EQ(n, 1) << path;
+    std::string again;
+    for (const std::string& path : files.opened)
+        again += path + "\n";
+    EXPECT_TRUE(files.opened.empty()) << "opened again:\n" << again;
 }
 
 // Every token's map symbols hold the character's picture and the list's chip, whichever side it

@@ -463,6 +463,91 @@ TEST_F(FakeFonts, LabelPlanesRenderAndRememberTheirMode)
     EXPECT_EQ(pixel, 0x00FF00u);
 }
 
+// A font whose every text is one fixed mask: coverage from 0 to 255 in a pattern, placed at an
+// offset from the drawing point.
+class PatternFont : public platform::IFont {
+public:
+    PatternFont(int left, int top, int width, int height) : m_left(left), m_top(top), m_width(width), m_height(height) {}
+    void MeasureText(std::string_view, int* width, int* height) override
+    {
+        *width = m_width;
+        *height = m_height;
+    }
+    void RenderText(std::string_view, platform::TextMask* out) override
+    {
+        out->left = m_left;
+        out->top = m_top;
+        out->width = m_width;
+        out->height = m_height;
+        out->coverage.resize(static_cast<size_t>(m_width) * m_height);
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const int v = (x * 37 + y * 91) % 300;
+                // Plenty of empty and of full coverage, and every level between.
+                out->coverage[static_cast<size_t>(y) * m_width + x] =
+                    static_cast<std::uint8_t>(v < 40 ? 0 : v > 255 ? 255 : v);
+            }
+    }
+
+private:
+    int m_left, m_top, m_width, m_height;
+};
+
+// Text drawn into each layout at places inside, across every edge and wholly outside, with
+// and without its background box, gives the bytes of the box painted and the mask blended
+// cell by cell through the context's pixel reads and writes.
+TEST(TextOut, BlendsTheMaskCellByCellAsThePixelCallsWould)
+{
+    const SurfaceType kTypes[] = {RGB565, RGB555, RGB888, XRGB8888, ARGB8888};
+    const struct {
+        int x, y;
+    } kPlaces[] = {{3, 2}, {-7, 5}, {20, -4}, {30, 11}, {-9, -6}, {40, 2}, {3, 30}, {-40, 0}};
+    for (SurfaceType type : kTypes)
+        for (int bkMode : {BkTransparent, BkOpaque})
+            for (const auto [x, y] : kPlaces) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " background " << bkMode << " at " << x << "," << y);
+                const int w = 33, h = 17, cell = GetSurfaceCellBytes(type), pitch = w * cell + 4;
+                std::vector<std::uint8_t> drawn(static_cast<size_t>(pitch) * h), expected;
+                for (size_t i = 0; i < drawn.size(); ++i)
+                    drawn[i] = static_cast<std::uint8_t>(i * 7 + 3);
+                expected = drawn;
+                CSurfaceInfo into, model;
+                const Size size{w, h};
+                into.Init(drawn.data(), pitch, &size, type);
+                model.Init(expected.data(), pitch, &size, type);
+                PatternFont font(2, -1, 13, 9);
+                CDeviceContext dc(&into), reference(&model);
+                dc.SelectFont(&font);
+                dc.SetTextColor(0x3366CC);
+                dc.SetBkMode(bkMode);
+                dc.SetBkColor(0x8040C0);
+                ASSERT_EQ(dc.TextOut(x, y, "a"), 0);
+                if (bkMode == BkOpaque) {
+                    int boxW = 0, boxH = 0;
+                    font.MeasureText("a", &boxW, &boxH);
+                    for (int py = y; py < y + boxH; ++py)
+                        for (int px = x; px < x + boxW; ++px)
+                            reference.SetPixel(px, py, 0x8040C0);
+                }
+                platform::TextMask mask;
+                font.RenderText("a", &mask);
+                for (int my = 0; my < mask.height; ++my)
+                    for (int mx = 0; mx < mask.width; ++mx) {
+                        const int px = x + mask.left + mx, py = y + mask.top + my, k = mask.At(mx, my);
+                        const std::uint32_t under = reference.GetPixel(px, py);
+                        if (k == 0 || under == kInvalidColor)
+                            continue;
+                        std::uint32_t mixed = 0;
+                        for (int shift : {0, 8, 16}) {
+                            const int c = (0x3366CC >> shift) & 0xFF, d = static_cast<int>((under >> shift) & 0xFF);
+                            mixed |= static_cast<std::uint32_t>((c * k + d * (255 - k) + 127) / 255) << shift;
+                        }
+                        reference.SetPixel(px, py, mixed);
+                    }
+                EXPECT_EQ(drawn, expected);
+            }
+}
+
 // The real rasterizer: the quit question rendered in each face into a label plane.
 TEST(RealText, QuitQuestionInEachFace)
 {

@@ -1,0 +1,125 @@
+#include "engine/draw/planes/pixel_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <sanitizer/asan_interface.h>
+
+namespace orvascoEngine {
+namespace {
+
+void FreeHeld(std::uint8_t* data, std::size_t capacity)
+{
+    ASAN_UNPOISON_MEMORY_REGION(data, capacity);
+    std::free(data);
+}
+
+} // namespace
+
+CPixelMemoryPool& CPixelMemoryPool::Instance()
+{
+    static CPixelMemoryPool* pool = new CPixelMemoryPool();
+    return *pool;
+}
+
+std::uint8_t* CPixelMemoryPool::Take(std::size_t bytes, bool zero, std::size_t* capacity)
+{
+    if (bytes == 0)
+        bytes = 1;
+    if (bytes >= kMinPooledBytes) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        // The closest fit that wastes at most a quarter of the request.
+        std::size_t best = m_held.size();
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            const std::size_t size = m_held[i].capacity;
+            if (size >= bytes && size - bytes <= bytes / 4 && (best == m_held.size() || size < m_held[best].capacity))
+                best = i;
+        }
+        if (best != m_held.size()) {
+            const Block block = m_held[best];
+            m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(best));
+            m_heldBytes -= block.capacity;
+            ++m_taken;
+            ++m_reused;
+            guard.unlock();
+            ASAN_UNPOISON_MEMORY_REGION(block.data, block.capacity);
+            if (zero)
+                std::memset(block.data, 0, bytes);
+            *capacity = block.capacity;
+            return block.data;
+        }
+    }
+    auto* data = static_cast<std::uint8_t*>(zero ? std::calloc(bytes, 1) : std::malloc(bytes));
+    if (!data)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_taken;
+    }
+    *capacity = bytes;
+    return data;
+}
+
+void CPixelMemoryPool::Give(std::uint8_t* block, std::size_t capacity)
+{
+    if (!block)
+        return;
+    if (capacity < kMinPooledBytes || capacity > kMaxHeldBytes) {
+        std::free(block);
+        return;
+    }
+    // A held block is out of bounds until it is taken again, so that a plane still drawing
+    // into memory it let go of is caught under the address sanitizer.
+    ASAN_POISON_MEMORY_REGION(block, capacity);
+    std::vector<Block> freed;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held.push_back({block, capacity});
+        m_heldBytes += capacity;
+        // The oldest blocks go first: the newest are the likeliest to match the next screen.
+        std::size_t drop = 0;
+        while (m_heldBytes > kMaxHeldBytes) {
+            m_heldBytes -= m_held[drop].capacity;
+            freed.push_back(m_held[drop]);
+            ++drop;
+        }
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    for (const Block& held : freed)
+        FreeHeld(held.data, held.capacity);
+}
+
+void CPixelMemoryPool::Drop()
+{
+    std::vector<Block> held;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        held.swap(m_held);
+        m_heldBytes = 0;
+    }
+    for (const Block& block : held)
+        FreeHeld(block.data, block.capacity);
+}
+
+CPixelMemoryPool::Counts CPixelMemoryPool::GetCounts() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return {m_taken, m_reused, m_held.size(), m_heldBytes};
+}
+
+bool CPixelMemory::Allocate(std::size_t bytes, bool zero)
+{
+    reset();
+    m_data = CPixelMemoryPool::Instance().Take(bytes, zero, &m_capacity);
+    return m_data != nullptr;
+}
+
+void CPixelMemory::reset()
+{
+    if (m_data)
+        CPixelMemoryPool::Instance().Give(m_data, m_capacity);
+    m_data = nullptr;
+    m_capacity = 0;
+}
+
+} // namespace orvascoEngine

@@ -1,0 +1,187 @@
+// The pixel memory pool: memory a plane or DIB lets go of serves the next one of a like size,
+// and what comes back is what fresh memory would have been (zeroed, or cleared to the fill
+// colour where the maker clears it), byte for byte.
+#include "engine/draw/planes/pixel_memory.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/draw/planes/dib_surface.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+
+namespace orvascoEngine {
+namespace {
+
+using testfixture::ScopedDisplay;
+
+std::vector<std::uint8_t> Bytes(CSurfaceInfo& memory)
+{
+    const std::uint8_t* p = memory.pixels;
+    return p ? std::vector<std::uint8_t>(p, p + static_cast<size_t>(memory.pitch) * memory.height)
+             : std::vector<std::uint8_t>();
+}
+
+void Scribble(CSurfaceInfo& memory)
+{
+    std::memset(memory.pixels, 0xA5, static_cast<size_t>(memory.pitch) * memory.height);
+}
+
+struct PlaneCase {
+    const char* name;
+    SurfaceType display;
+    // Makes the plane's memory (a fill colour may be set first).
+    std::function<int(CFastPlane&)> make;
+};
+
+// 83 x 103 cells: an odd width, so 24-bit display memory has its spare cell, and over the
+// smallest block the pool holds in every layout.
+const PlaneCase kPlaneCases[] = {
+    {"explicit XRGB8888", XRGB8888, [](CFastPlane& p) { return p.CreateSurfaceOfType(83, 103, XRGB8888); }},
+    {"explicit ARGB4565", RGB565, [](CFastPlane& p) { return p.CreateSurfaceOfType(83, 103, ARGB4565); }},
+    {"explicit RGB565", RGB565, [](CFastPlane& p) { return p.CreateSurfaceOfType(83, 103, RGB565); }},
+    {"display XRGB8888", XRGB8888, [](CFastPlane& p) { return p.CreateSurface(83, 103, false); }},
+    {"display RGB888", RGB888, [](CFastPlane& p) { return p.CreateSurface(83, 103, false); }},
+    {"display RGB565", RGB565, [](CFastPlane& p) { return p.CreateSurface(83, 103, false); }},
+    {"display Palette8", Palette8, [](CFastPlane& p) { return p.CreateSurface(83, 103, false); }},
+    {"alpha on XRGB8888", XRGB8888, [](CFastPlane& p) { return p.CreateSurface(83, 103, true); }},
+    {"alpha on RGB565", RGB565, [](CFastPlane& p) { return p.CreateSurface(83, 103, true); }},
+    {"alpha on RGB555", RGB555, [](CFastPlane& p) { return p.CreateSurface(83, 103, true); }},
+    {"wider than the display", XRGB8888, [](CFastPlane& p) { return p.CreateSurface(700, 30, false); }},
+};
+
+// A plane made on memory another plane scribbled over and let go of holds the same bytes as
+// one made on fresh memory: zeroed where the maker does not clear, the fill colour where it
+// does (and zero in what a fill leaves alone: alpha cells' top byte, the spare cell).
+TEST(PixelMemoryPool, ReusedPlaneMemoryHoldsWhatFreshMemoryWould)
+{
+    for (const PlaneCase& c : kPlaneCases) {
+        SCOPED_TRACE(c.name);
+        ScopedDisplay screen(c.display);
+        CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+        pool.Drop();
+        std::vector<std::uint8_t> fresh;
+        {
+            CFastPlane plane;
+            plane.SetFillColor(0x123456);
+            ASSERT_EQ(c.make(plane), 0);
+            fresh = Bytes(*plane.GetSurfaceInfo());
+        }
+        {
+            CFastPlane plane;
+            ASSERT_EQ(c.make(plane), 0);
+            Scribble(*plane.GetSurfaceInfo());
+        }
+        const CPixelMemoryPool::Counts before = pool.GetCounts();
+        CFastPlane plane;
+        plane.SetFillColor(0x123456);
+        ASSERT_EQ(c.make(plane), 0);
+        EXPECT_EQ(pool.GetCounts().reused, before.reused + 1);
+        EXPECT_EQ(Bytes(*plane.GetSurfaceInfo()), fresh);
+    }
+}
+
+// A plane's memory goes back on Release and on destruction and serves the next plane of that
+// size, while the pool counts what it holds.
+TEST(PixelMemoryPool, PlanesReuseTheMemoryOfPlanesLetGo)
+{
+    ScopedDisplay screen(XRGB8888);
+    CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+    pool.Drop();
+    CFastPlane first;
+    ASSERT_EQ(first.CreateSurface(320, 240, false), 0);
+    std::uint8_t* const memory = first.GetSurfaceInfo()->pixels;
+    first.Release();
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
+    EXPECT_EQ(pool.GetCounts().heldBytes, 320u * 240 * 4);
+    {
+        CFastPlane second;
+        ASSERT_EQ(second.CreateSurface(320, 240, true), 0);
+        EXPECT_EQ(second.GetSurfaceInfo()->pixels, memory);
+        EXPECT_EQ(pool.GetCounts().heldBlocks, 0u);
+    }
+    // Destroyed: held again; a smaller plane within a quarter of it takes it too.
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
+    CFastPlane third;
+    ASSERT_EQ(third.CreateSurfaceOfType(300, 240, XRGB8888), 0);
+    EXPECT_EQ(third.GetSurfaceInfo()->pixels, memory);
+    third.Release();
+    // A plane much smaller gets memory of its own, and the large block stays.
+    CFastPlane small;
+    ASSERT_EQ(small.CreateSurfaceOfType(100, 100, XRGB8888), 0);
+    EXPECT_NE(small.GetSurfaceInfo()->pixels, memory);
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
+}
+
+// The pool holds at most its bound, dropping the oldest blocks; small blocks are not held.
+TEST(PixelMemoryPool, HoldsAtMostItsBound)
+{
+    CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+    pool.Drop();
+    {
+        CPixelMemory tiny;
+        ASSERT_TRUE(tiny.Allocate(CPixelMemoryPool::kMinPooledBytes - 1, true));
+    }
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 0u);
+    const std::size_t block = CPixelMemoryPool::kMaxHeldBytes / 3 + 1;
+    std::uint8_t* firstBlock = nullptr;
+    {
+        std::vector<CPixelMemory> memories(4);
+        for (CPixelMemory& memory : memories)
+            ASSERT_TRUE(memory.Allocate(block, false));
+        firstBlock = memories[0].get();
+        for (CPixelMemory& memory : memories)
+            memory.reset();
+    }
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 2u);
+    EXPECT_LE(pool.GetCounts().heldBytes, CPixelMemoryPool::kMaxHeldBytes);
+    // The newest two stayed.
+    CPixelMemory again;
+    ASSERT_TRUE(again.Allocate(block, true));
+    EXPECT_NE(again.get(), firstBlock);
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
+    pool.Drop();
+    EXPECT_EQ(pool.GetCounts().heldBytes, 0u);
+}
+
+// A DIB on reused memory starts zeroed; one made to be filled shows the fill once cleared.
+TEST(PixelMemoryPool, ReusedDibMemory)
+{
+    CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+    pool.Drop();
+    for (int bpp : {16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        {
+            CDibSurface dib;
+            ASSERT_EQ(dib.CreateDib(123, 77, bpp, false), 0);
+            Scribble(*dib.GetSurfaceInfo());
+        }
+        const std::size_t reused = pool.GetCounts().reused;
+        CDibSurface dib;
+        ASSERT_EQ(dib.CreateDib(123, 77, bpp, false), 0);
+        EXPECT_EQ(pool.GetCounts().reused, reused + 1);
+        const std::vector<std::uint8_t> bytes = Bytes(*dib.GetSurfaceInfo());
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(bytes.size(), 0));
+    }
+    {
+        CDibSurface dib;
+        ASSERT_EQ(dib.CreateDib(123, 77, 32, true), 0);
+        Scribble(*dib.GetSurfaceInfo());
+    }
+    CDibSurface dib;
+    ASSERT_EQ(dib.CreateDibToFill(123, 77, 32, true), 0);
+    dib.GetSurfaceInfo()->fillColor = 0x80112233;
+    ASSERT_EQ(dib.Clear(nullptr), 0);
+    std::uint32_t pixel = 0;
+    for (int y = 0; y < 77; ++y)
+        for (int x = 0; x < 123; ++x) {
+            std::memcpy(&pixel, dib.GetSurfaceInfo()->CellAt(x, y), 4);
+            ASSERT_EQ(pixel, 0x80112233u) << x << "," << y;
+        }
+}
+
+} // namespace
+} // namespace orvascoEngine
