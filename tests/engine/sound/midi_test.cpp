@@ -292,4 +292,30 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_TRUE(factory.GetSoundList().empty());
 }
 
+// A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
+// tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
+// largest, also near the end and when a position past the end is asked for.
+TEST_F(MidiSoundTest, PositionsOfASongLongerThanTheCountHoldsStayInRange)
+{
+    std::vector<std::uint8_t> t;
+    PutTempo(&t, 0, 0xFFFFFF);
+    t.insert(t.end(), {0x00, 0x90, 60, 100});
+    PutVarLen(&t, 0x0FFFFFFF);
+    t.insert(t.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    WriteFixture("long.mid", Smf(0, 1000, {t}));
+    ref_ptr<ISoundObject> song = factory.CreateSound("long.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    const int length = song->GetLength();
+    EXPECT_EQ(length, INT32_MAX);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    for (int asked : {length - 20, length}) {
+        ASSERT_EQ(song->SetCurrentPos(asked), 0);
+        Render(24000);
+        const int at = song->GetCurrentPos();
+        EXPECT_GE(at, length - 40) << asked;
+        EXPECT_LE(at, length) << asked;
+    }
+}
+
 } // namespace
