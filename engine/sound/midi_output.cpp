@@ -95,6 +95,14 @@ int CMIDIOutputDM::Open(const std::string& fileName)
         m_file.Close();
         return 3;
     }
+    // The synthesiser's player cannot read frame timing: it refuses the file when it starts,
+    // and a looping player retries it for ever inside one render, freezing the mixer.
+    if (m_tempo.IsTimedInFrames()) {
+        CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Open SMPTEフレーム単位の時間は再生できない %s").c_str(),
+                                  fileName.c_str());
+        m_file.Close();
+        return 3;
+    }
     m_player = synth->CreatePlayer(m_file.GetData(), m_file.GetSize());
     if (!m_player) {
         m_file.Close();

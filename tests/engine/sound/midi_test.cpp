@@ -292,6 +292,30 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_TRUE(factory.GetSoundList().empty());
 }
 
+// The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it
+// retried the file for ever inside one render and froze the mixer. Such a file is refused with
+// a log line before the synthesiser sees it, and its length stays readable from the tempo map.
+TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x93, 50, 100};
+    PutVarLen(&t, 40);
+    t.insert(t.end(), {0x83, 50, 0, 0x00, 0xFF, 0x2F, 0x00});
+    const std::vector<std::uint8_t> file = Smf(0, 0xE728, {t}); // 25 frames a second, 40 ticks a frame
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    EXPECT_EQ(map.GetLengthMs(), 40);
+    WriteFixture("frames.mid", file);
+    orvascoEngine::test::CScopedLogCapture log;
+    ref_ptr<ISoundObject> song = factory.CreateSound("frames.mid");
+    EXPECT_EQ(song->GetType(), kSoundSilent);
+    song->SetLoopPlay(true);
+    EXPECT_EQ(song->Play(), 0);
+    Render(4800);
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("frames.mid") != std::string::npos; }));
+}
+
 // A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
 // tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
 // largest, also near the end and when a position past the end is asked for.
