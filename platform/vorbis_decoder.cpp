@@ -61,10 +61,24 @@ int VorbisDecoder::Open(std::vector<std::uint8_t> image)
         return 1;
     }
     m_impl->open = true;
-    vorbis_info* info = ov_info(&m_impl->file, -1);
+    vorbis_info* info = ov_info(&m_impl->file, 0);
     ogg_int64_t frames = ov_pcm_total(&m_impl->file, -1);
     if (!info || (info->channels != 1 && info->channels != 2) || info->rate < 1000 || info->rate > 200000 ||
         frames <= 0) {
+        Close();
+        return 1;
+    }
+    // A chained file (streams one after another) is read link after link under the first
+    // link's format, so every link must have its layout; the library leaves such a file at
+    // the start of a later link, so reading goes back to the first.
+    for (long link = 1; link < ov_streams(&m_impl->file); ++link) {
+        const vorbis_info* other = ov_info(&m_impl->file, static_cast<int>(link));
+        if (!other || other->channels != info->channels || other->rate != info->rate) {
+            Close();
+            return 1;
+        }
+    }
+    if (ov_pcm_tell(&m_impl->file) != 0 && ov_pcm_seek(&m_impl->file, 0) != 0) {
         Close();
         return 1;
     }
