@@ -13,6 +13,8 @@ namespace platform {
 struct VorbisDecoder::Impl {
     std::vector<std::uint8_t> image;
     std::size_t cursor = 0;
+    // The frames delivered from the start; reads end at the length found at the open.
+    std::int64_t frame = 0;
     OggVorbis_File file{};
     bool open = false;
 
@@ -82,6 +84,7 @@ int VorbisDecoder::Open(std::vector<std::uint8_t> image)
         Close();
         return 1;
     }
+    m_impl->frame = 0;
     m_channels = info->channels;
     m_rate = static_cast<int>(info->rate);
     m_frames = frames;
@@ -108,7 +111,9 @@ int VorbisDecoder::Read(void* destination, int bytes)
     if (!m_impl->open || bytes < 0)
         return -1;
     int block = 2 * m_channels;
-    int want = bytes - bytes % block;
+    // Nothing past the length: a stream that follows the last link without being one (the
+    // open does not count it) may have a layout of its own.
+    int want = static_cast<int>(std::min<std::int64_t>(bytes / block, m_frames - m_impl->frame)) * block;
     int done = 0;
     auto* out = static_cast<char*>(destination);
     while (done < want) {
@@ -122,6 +127,7 @@ int VorbisDecoder::Read(void* destination, int bytes)
             break;
         done += static_cast<int>(got);
     }
+    m_impl->frame += done / block;
     return done;
 }
 
@@ -129,7 +135,10 @@ int VorbisDecoder::Seek(std::int64_t frame)
 {
     if (!m_impl->open || frame < 0 || frame > m_frames)
         return 1;
-    return ov_pcm_seek(&m_impl->file, frame) == 0 ? 0 : 1;
+    if (ov_pcm_seek(&m_impl->file, frame) != 0)
+        return 1;
+    m_impl->frame = frame;
+    return 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out)
