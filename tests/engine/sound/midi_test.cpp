@@ -316,6 +316,27 @@ TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
                             [](const std::string& t) { return t.find("frames.mid") != std::string::npos; }));
 }
 
+// A song whose events the synthesiser's player cannot read (a system real-time byte where an
+// event's status goes: the tempo map skips it, the player refuses the whole file) played in a
+// loop: the player's own loop retried the file for ever inside one render. The song loops
+// through its end by the engine's own restarts instead, and a render returns.
+TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFA, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::uint8_t> file = Smf(0, 96, {t});
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    WriteFixture("realtime.mid", file);
+    ref_ptr<ISoundObject> song = factory.CreateSound("realtime.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_GE(song->GetCurrentPos(), 0);
+    EXPECT_EQ(song->Stop(), 0);
+    EXPECT_FALSE(song->IsPlay());
+}
+
 // A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
 // tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
 // largest, also near the end and when a position past the end is asked for.
