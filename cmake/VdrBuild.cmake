@@ -23,8 +23,10 @@ endif()
 # optimisation, which is most of the compile time: the test programs' own code (assertions,
 # fixtures, tables) and the game's logic (grammars, states, rules; game/ adds it). The engine
 # and the platform keep the build's optimisation: pixel rows, decoders and the morph are where
-# the tests spend their time.
-if(VDR_SANITIZE)
+# the tests spend their time. A fuzz build keeps the optimisation everywhere: there the game's
+# grammars and scenes are what runs, millions of times, and unoptimised they ran a few inputs a
+# second.
+if(VDR_SANITIZE AND NOT VDR_FUZZ)
   set(VDR_TEST_CODE_OPTIONS -O0)
 else()
   set(VDR_TEST_CODE_OPTIONS)

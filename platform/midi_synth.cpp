@@ -227,10 +227,11 @@ void MidiPlayer::Play(int tick, bool loop)
 void MidiPlayer::Start(int tick, bool loop)
 {
     auto* player = static_cast<fluid_player_t*>(m_player);
-    // The player loops by itself; played once it runs on past the end, where CheckEnd
-    // stops it.
+    // The player plays one pass and runs on past the end, where CheckEnd stops it or, for a
+    // looping song, starts it again. The player's own loop reads the file again at every pass,
+    // and retried a file it cannot read for ever inside one render.
     // The count is of passes still to start, and the first start takes one itself.
-    fluid_player_set_loop(player, loop ? -1 : (m_started ? 0 : 1));
+    fluid_player_set_loop(player, m_started ? 0 : 1);
     fluid_player_seek(player, std::max(tick, 0));
     fluid_player_play(player);
     m_startTick = std::max(tick, 0);
@@ -262,11 +263,18 @@ void MidiPlayer::SetEndTick(int tick)
 
 void MidiPlayer::CheckEnd()
 {
-    if (!m_player || !m_playing || m_loop || m_endTick <= 0)
+    if (!m_player || !m_playing)
         return;
     auto* player = static_cast<fluid_player_t*>(m_player);
-    if (fluid_player_get_current_tick(player) < m_endTick)
+    // The end: the song's last event, or the player stopping by itself (also when it cannot
+    // read the file).
+    if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING &&
+        (m_endTick <= 0 || fluid_player_get_current_tick(player) < m_endTick))
         return;
+    if (m_loop) {
+        Start(0, true);
+        return;
+    }
     fluid_player_stop(player);
     fluid_synth_all_notes_off(static_cast<fluid_synth_t*>(m_synth->m_synth), -1);
     m_playing = false;

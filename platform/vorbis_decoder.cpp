@@ -13,6 +13,8 @@ namespace platform {
 struct VorbisDecoder::Impl {
     std::vector<std::uint8_t> image;
     std::size_t cursor = 0;
+    // The frames delivered from the start; reads end at the length found at the open.
+    std::int64_t frame = 0;
     OggVorbis_File file{};
     bool open = false;
 
@@ -61,13 +63,28 @@ int VorbisDecoder::Open(std::vector<std::uint8_t> image)
         return 1;
     }
     m_impl->open = true;
-    vorbis_info* info = ov_info(&m_impl->file, -1);
+    vorbis_info* info = ov_info(&m_impl->file, 0);
     ogg_int64_t frames = ov_pcm_total(&m_impl->file, -1);
     if (!info || (info->channels != 1 && info->channels != 2) || info->rate < 1000 || info->rate > 200000 ||
         frames <= 0) {
         Close();
         return 1;
     }
+    // A chained file (streams one after another) is read link after link under the first
+    // link's format, so every link must have its layout; the library leaves such a file at
+    // the start of a later link, so reading goes back to the first.
+    for (long link = 1; link < ov_streams(&m_impl->file); ++link) {
+        const vorbis_info* other = ov_info(&m_impl->file, static_cast<int>(link));
+        if (!other || other->channels != info->channels || other->rate != info->rate) {
+            Close();
+            return 1;
+        }
+    }
+    if (ov_pcm_tell(&m_impl->file) != 0 && ov_pcm_seek(&m_impl->file, 0) != 0) {
+        Close();
+        return 1;
+    }
+    m_impl->frame = 0;
     m_channels = info->channels;
     m_rate = static_cast<int>(info->rate);
     m_frames = frames;
@@ -94,7 +111,9 @@ int VorbisDecoder::Read(void* destination, int bytes)
     if (!m_impl->open || bytes < 0)
         return -1;
     int block = 2 * m_channels;
-    int want = bytes - bytes % block;
+    // Nothing past the length: a stream that follows the last link without being one (the
+    // open does not count it) may have a layout of its own.
+    int want = static_cast<int>(std::min<std::int64_t>(bytes / block, m_frames - m_impl->frame)) * block;
     int done = 0;
     auto* out = static_cast<char*>(destination);
     while (done < want) {
@@ -108,6 +127,7 @@ int VorbisDecoder::Read(void* destination, int bytes)
             break;
         done += static_cast<int>(got);
     }
+    m_impl->frame += done / block;
     return done;
 }
 
@@ -115,7 +135,10 @@ int VorbisDecoder::Seek(std::int64_t frame)
 {
     if (!m_impl->open || frame < 0 || frame > m_frames)
         return 1;
-    return ov_pcm_seek(&m_impl->file, frame) == 0 ? 0 : 1;
+    if (ov_pcm_seek(&m_impl->file, frame) != 0)
+        return 1;
+    m_impl->frame = frame;
+    return 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out)

@@ -95,6 +95,14 @@ int CMIDIOutputDM::Open(const std::string& fileName)
         m_file.Close();
         return 3;
     }
+    // The synthesiser's player cannot read frame timing: it refuses the file when it starts,
+    // and a looping player retries it for ever inside one render, freezing the mixer.
+    if (m_tempo.IsTimedInFrames()) {
+        CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Open SMPTEフレーム単位の時間は再生できない %s").c_str(),
+                                  fileName.c_str());
+        m_file.Close();
+        return 3;
+    }
     m_player = synth->CreatePlayer(m_file.GetData(), m_file.GetSize());
     if (!m_player) {
         m_file.Close();
@@ -178,7 +186,8 @@ int CMIDIOutputDM::SetCurrentPos(int milliseconds)
     if (GetLength() <= 0)
         return -2;
     Pause();
-    m_keptTick = static_cast<int>(m_tempo.MsToTicks(std::max(milliseconds, 0)));
+    // The player counts ticks in an int: a position past that is its last tick.
+    m_keptTick = static_cast<int>(std::min<std::int64_t>(m_tempo.MsToTicks(std::max(milliseconds, 0)), INT32_MAX));
     Replay();
     return 0;
 }
@@ -197,7 +206,8 @@ int CMIDIOutputDM::GetCurrentPos()
         // its end (within the last slice rendered).
         tick = static_cast<int>(std::min<std::int64_t>(m_player->GetTick(), m_tempo.GetTotalTicks()));
     }
-    return static_cast<int>(m_tempo.TicksToMs(tick));
+    // A song may last longer than the count of milliseconds holds (its length is clamped too).
+    return static_cast<int>(std::clamp<std::int64_t>(m_tempo.TicksToMs(tick), 0, INT32_MAX));
 }
 
 int CMIDIOutputDM::GetLength()

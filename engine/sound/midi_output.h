@@ -64,7 +64,7 @@ public:
     ~CMIDIOutputDM() override;
 
     // 0; 1 the file cannot be read; 2 no synthesiser or the player refused the file;
-    // 3 not a standard MIDI file.
+    // 3 not a standard MIDI file, or one timed in SMPTE frames (the synthesiser cannot play those).
     int Open(const std::string& fileName) override;
     int Close() override;
     int Play() override;

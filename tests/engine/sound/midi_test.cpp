@@ -292,4 +292,75 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_TRUE(factory.GetSoundList().empty());
 }
 
+// The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it
+// retried the file for ever inside one render and froze the mixer. Such a file is refused with
+// a log line before the synthesiser sees it, and its length stays readable from the tempo map.
+TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x93, 50, 100};
+    PutVarLen(&t, 40);
+    t.insert(t.end(), {0x83, 50, 0, 0x00, 0xFF, 0x2F, 0x00});
+    const std::vector<std::uint8_t> file = Smf(0, 0xE728, {t}); // 25 frames a second, 40 ticks a frame
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    EXPECT_EQ(map.GetLengthMs(), 40);
+    WriteFixture("frames.mid", file);
+    orvascoEngine::test::CScopedLogCapture log;
+    ref_ptr<ISoundObject> song = factory.CreateSound("frames.mid");
+    EXPECT_EQ(song->GetType(), kSoundSilent);
+    song->SetLoopPlay(true);
+    EXPECT_EQ(song->Play(), 0);
+    Render(4800);
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("frames.mid") != std::string::npos; }));
+}
+
+// A song whose events the synthesiser's player cannot read (a system real-time byte where an
+// event's status goes: the tempo map skips it, the player refuses the whole file) played in a
+// loop: the player's own loop retried the file for ever inside one render. The song loops
+// through its end by the engine's own restarts instead, and a render returns.
+TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFA, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::uint8_t> file = Smf(0, 96, {t});
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    WriteFixture("realtime.mid", file);
+    ref_ptr<ISoundObject> song = factory.CreateSound("realtime.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_GE(song->GetCurrentPos(), 0);
+    EXPECT_EQ(song->Stop(), 0);
+    EXPECT_FALSE(song->IsPlay());
+}
+
+// A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
+// tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
+// largest, also near the end and when a position past the end is asked for.
+TEST_F(MidiSoundTest, PositionsOfASongLongerThanTheCountHoldsStayInRange)
+{
+    std::vector<std::uint8_t> t;
+    PutTempo(&t, 0, 0xFFFFFF);
+    t.insert(t.end(), {0x00, 0x90, 60, 100});
+    PutVarLen(&t, 0x0FFFFFFF);
+    t.insert(t.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    WriteFixture("long.mid", Smf(0, 1000, {t}));
+    ref_ptr<ISoundObject> song = factory.CreateSound("long.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    const int length = song->GetLength();
+    EXPECT_EQ(length, INT32_MAX);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    for (int asked : {length - 20, length}) {
+        ASSERT_EQ(song->SetCurrentPos(asked), 0);
+        Render(24000);
+        const int at = song->GetCurrentPos();
+        EXPECT_GE(at, length - 40) << asked;
+        EXPECT_LE(at, length) << asked;
+    }
+}
+
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace vdr_test {
 
-std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<std::int16_t>& samples, int channels, int rate)
+std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<std::int16_t>& samples, int channels, int rate, int serial)
 {
     std::vector<std::uint8_t> out;
     vorbis_info vi;
@@ -21,7 +21,7 @@ std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<std::int16_t>& sampl
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 12345);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comment, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
     ogg_stream_packetin(&os, &header);

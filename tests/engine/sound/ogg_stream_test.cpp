@@ -95,6 +95,41 @@ TEST_F(OggStreamTest, EmptyAndCutImagesAreRefused)
     }
 }
 
+// A chained file (streams one after another) is read from its first link to the end of its
+// last under the format given at the open (reading once began at the second link); a file
+// whose links change channels or rate is refused, since its later links would play in the
+// first one's layout (a mono link then a stereo one read out more frames than the file has).
+TEST_F(OggStreamTest, ChainedFilesPlayWholeOnlyWhenTheirLinksShareOneLayout)
+{
+    auto chain = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::uint8_t> mono = vdr_test::EncodeOggVorbis(Tone(4000, 16000), 1, 16000, 1);
+    const std::vector<std::uint8_t> monoAgain = vdr_test::EncodeOggVorbis(Tone(3000, 16000), 1, 16000, 2);
+    const std::vector<std::uint8_t> stereo = vdr_test::EncodeOggVorbis(Tone(3000, 16000), 2, 16000, 3);
+    const std::vector<std::uint8_t> faster = vdr_test::EncodeOggVorbis(Tone(3000, 22050), 1, 22050, 4);
+    ASSERT_FALSE(mono.empty() || monoAgain.empty() || stereo.empty() || faster.empty());
+
+    platform::VorbisDecoder same;
+    ASSERT_EQ(same.Open(chain(mono, monoAgain)), 0);
+    EXPECT_EQ(same.Channels(), 1);
+    EXPECT_EQ(same.TotalFrames(), 8000 + 6000);
+    std::vector<std::uint8_t> out(4096);
+    std::int64_t bytes = 0;
+    for (int got; (got = same.Read(out.data(), static_cast<int>(out.size()))) > 0;)
+        bytes += got;
+    EXPECT_EQ(bytes, 2 * same.TotalFrames());
+
+    for (const auto& [what, file] : {std::pair{"mono, then stereo", chain(mono, stereo)},
+                                     std::pair{"stereo, then mono", chain(stereo, mono)},
+                                     std::pair{"16000 Hz, then 22050 Hz", chain(mono, faster)}}) {
+        platform::VorbisDecoder changing;
+        EXPECT_NE(changing.Open(file), 0) << what;
+        EXPECT_FALSE(changing.IsOpen()) << what;
+    }
+}
+
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
 {
     WriteFixture("broken.ogg", std::vector<std::uint8_t>(500, 0x4F));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/files/save_archive.h"
@@ -70,15 +71,31 @@ void Check(CIntermissionContext& ctx)
             __builtin_trap();
 }
 
+// What no input changes is made once per process: the upgrade pages' definition text and the
+// items' effects (read, never changed, by the scene).
+const std::string& UpgradeDefinitions()
+{
+    static const std::string text = test::UpgradeGui();
+    return text;
+}
+
+CItemRegistry& Items()
+{
+    static CItemRegistry* items = [] {
+        auto* made = new CItemRegistry;
+        made->Load("");
+        return made;
+    }();
+    return *items;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     test::CInterHarness h;
-    h.factory->extraGui = test::UpgradeGui();
-    CItemRegistry items;
-    items.Load("");
-    h.root.itemRegistry = &items;
+    h.factory->extraGui = UpgradeDefinitions();
+    h.root.itemRegistry = &Items();
     h.root.skills.Load("");
     // Every character id a store may name below 16 has a definition; linked forms included.
     for (int id = test::kUndefined; id < 16; ++id)
