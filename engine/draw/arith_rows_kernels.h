@@ -41,6 +41,17 @@ inline typename V::T FadeWords(typename V::T w, typename V::T k)
     return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
 }
 
+// The same fade with k the same in every lane, given as c = FadeMul15(k): each field x as
+// (64 x) * c >> 16, one multiply a field.
+template <class V>
+inline typename V::T FadeWordsBy(typename V::T w, typename V::T c)
+{
+    const auto r = V::MulhiU16(V::And(V::template Srli16<5>(w), V::Set16(0x07C0)), c);
+    const auto g = V::MulhiU16(V::template Slli16<1>(V::And(w, V::Set16(0x07E0))), c);
+    const auto b = V::MulhiU16(V::And(V::template Slli16<6>(w), V::Set16(0x07C0)), c);
+    return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+}
+
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
 // blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
 // (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
@@ -257,6 +268,59 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     return i;
 }
 
+// The ratio blend onto RGB565 in sixteen levels: an RGB565 source (SrcCell false) at level
+// ratio >> 4, equal words left as they are; an ARGB4565 source at M(ratio, 16 x alpha) >> 4,
+// every word written. Each side faded field by field and the two added (no field carries).
+template <class V, bool Keyed, bool SrcCell>
+int Blend16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 2;
+    const unsigned ratio = state.ratio;
+    // The levels of a plain source, and of an opaque cell: the same for every pixel.
+    const unsigned level = SrcCell ? (ratio * 240 / 255) >> 4 : ratio >> 4;
+    if (!SrcCell && level == 0)
+        return count;  // every word stays
+    const T key = V::Set16(static_cast<std::int16_t>(state.key & 0xFFFF));
+    const T cS = V::Set16(static_cast<std::int16_t>(FadeMul15(level)));
+    const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(15 - level)));
+    const T ratio16 = V::Set16(static_cast<std::int16_t>(ratio));
+    const T fifteen = V::Set16(15);
+    const T zero = V::Zero();
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        std::uint8_t* to = d + 2 * i;
+        T sw, out;
+        const T dw = V::Load(to);
+        if constexpr (SrcCell) {
+            const T c0 = V::Load(s + 4 * i), c1 = V::Load(s + 4 * i + V::kBytes);
+            sw = V::Words16(c0, c1);
+            const T alpha = V::Alpha16(c0, c1);
+            T skip = V::CmpEq16(alpha, zero);  // level 0: the word stays
+            if constexpr (Keyed)
+                skip = V::Or(skip, V::CmpEq16(sw, key));
+            if (V::AllOnes(skip))
+                continue;
+            if (V::AllOnes(V::CmpEq16(alpha, fifteen))) {
+                out = V::Add16(FadeWordsBy<V>(dw, cD), FadeWordsBy<V>(sw, cS));
+            } else {
+                const T k = V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), ratio16)));
+                out = V::Add16(FadeWords<V>(dw, V::SubsU16(fifteen, k)), FadeWords<V>(sw, k));
+            }
+            out = V::Or(V::And(skip, dw), V::AndNot(skip, out));
+        } else {
+            sw = V::Load(s + 2 * i);
+            T keep = V::CmpEq16(sw, dw);
+            if constexpr (Keyed)
+                keep = V::Or(keep, V::CmpEq16(sw, key));
+            out = V::Add16(FadeWordsBy<V>(dw, cD), FadeWordsBy<V>(sw, cS));
+            out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+        }
+        V::Store(to, out);
+    }
+    return i;
+}
+
 // The row of (kind, src, dst) in the form V, or null.
 template <class V>
 ArithRowFn Pick(int kind, int src, int dst, ArithRowFn none)
@@ -271,6 +335,14 @@ ArithRowFn Pick(int kind, int src, int dst, ArithRowFn none)
     case BlitFadeAddSat: case BlitKeyFadeAddSat: op = FadeAdd; break;
     case BlitFadeSubSat: case BlitKeyFadeSubSat: op = FadeSub; break;
     case BlitDualFactor: case BlitKeyDualFactor: op = Dual; break;
+    case BlitBlend:
+        if (dst == W && (src == W || src == C))
+            return src == W ? &Blend16<V, false, false> : &Blend16<V, false, true>;
+        return none;
+    case BlitKeyBlend:
+        if (dst == W && (src == W || src == C))
+            return src == W ? &Blend16<V, true, false> : &Blend16<V, true, true>;
+        return none;
     default: return none;
     }
 #define VDR_ARITH_OPS(MAKE) \
