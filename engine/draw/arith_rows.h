@@ -26,6 +26,10 @@ ArithRowFn FindArithRowOf(int kind, int src, int dst, bool avx2);
 // largest field (63) times the largest fade row (15).
 constexpr unsigned FadeDiv15(unsigned x) { return (x * 4370u) >> 16; }
 
+// The multiplier of a weight w below 255: floor(x w / 255) is (x * MulDiv255By(w)) >> 16 for
+// every byte x, in one 16-bit multiply.
+constexpr unsigned MulDiv255By(unsigned w) { return (w * 65536u + 254u) / 255u; }
+
 // The multiplier of a fade by k / 15 (k = 0-15) that is the same for every pixel: floor(x k / 15)
 // is (64 x * FadeMul15(k)) >> 16, exact for every field x up to 63, in one 16-bit multiply.
 constexpr unsigned FadeMul15(unsigned k) { return (1024u * k + 14u) / 15u; }

@@ -304,6 +304,17 @@ TEST(ArithRowsDivision, FifteenthsByMultiplyAndShift)
     EXPECT_GT(firstWrong, 63u * 15u);
 }
 
+// floor(x w / 255) as (x * MulDiv255By(w)) >> 16 for every byte and every weight below 255, as
+// the rows with one level or two factors for every pixel work it.
+TEST(ArithRowsDivision, TwoHundredFiftyFifthsOfAByteByOneMultiply)
+{
+    for (unsigned w = 0; w < 255; ++w) {
+        ASSERT_LE(MulDiv255By(w), 65535u);
+        for (unsigned x = 0; x <= 255; ++x)
+            ASSERT_EQ((x * MulDiv255By(w)) >> 16, x * w / 255) << x << " x " << w;
+    }
+}
+
 // floor(x k / 15) as (64 x * FadeMul15(k)) >> 16 for every 6-bit field and every fade row, as
 // the blend rows work it on 16-bit lanes.
 TEST(ArithRowsDivision, FifteenthsOfAFieldByOneMultiply)
