@@ -559,7 +559,10 @@ int main(int argc, char** argv)
     reporter.Print();
 
     // The memory limit: engine time over the faster of memcpy and read-read-write of the same
-    // bytes (medians; 1.0 is the limit, the goal is at most 1.2).
+    // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 16-bit rows stay above it:
+    // an RGB565 word carries three fields that each take a multiply (twice for the dual factor
+    // and the blend, one word from each side), while the plane is half the bytes of a 32-bit
+    // one, so they are bound by the multiplier, not by memory.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),

@@ -173,7 +173,7 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
     CMorphSpanWalker walker;
     if (!walker.Start(*params, src.width, src.height, dst.width, dst.height)) return 0;
     MorphSpan s;
-    constexpr std::int32_t kGatherCells = 512;
+    constexpr std::int32_t kGatherCells = 1024;
     alignas(16) std::uint8_t texels[kGatherCells * SrcBytes];
     struct {
         const std::uint8_t* row = nullptr;

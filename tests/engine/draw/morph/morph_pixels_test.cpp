@@ -475,7 +475,7 @@ void CheckUnturnedRows(int seed)
 {
     using Src = PixelFormat<S>;
     using Dst = PixelFormat<D>;
-    constexpr int kSrcW = 40, kSrcH = 9, kDstW = 700, kDstH = 40;
+    constexpr int kSrcW = 40, kSrcH = 9, kDstW = 1200, kDstH = 40;
     Bits bits;
     for (int i = 0; i < seed; ++i) bits.Next();
     std::vector<std::uint8_t> sprite(std::size_t(kSrcW) * kSrcH * Src::kBytes);
@@ -500,7 +500,7 @@ void CheckUnturnedRows(int seed)
     const Rect clips[] = {{0, 0, kDstW, kDstH}, {13, 3, 600, 30}, {13, 0, 60, kDstH}};
     int drawn = 0;
     // Widths over 37 texels: the same, a little and much stretched, shrunk, and very long.
-    for (int width : {37, 38, 40, 45, 49, 60, 80, 20, 650}) {
+    for (int width : {37, 38, 40, 45, 49, 60, 80, 20, 1100}) {
         for (int turn = 0; turn < 4; ++turn) {
             const bool halfTurn = turn == 1;
             const Point* sp = turn == 2 ? slanted : rectangle;
