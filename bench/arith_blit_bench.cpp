@@ -331,8 +331,8 @@ public:
             case Who::Pixman:
                 // The blend by a ratio: an opaque source OVER the destination through the ratio.
                 pixman_image_composite32(m_scene.kind == BlitBlend ? PIXMAN_OP_OVER : PIXMAN_OP_ADD,
-                                         m_pmImage ? m_pmImage : m_src.Pixman(), m_mask, m_dst.Pixman(), 0, 0, 0, 0, pt.x,
-                                         pt.y, w, h);
+                                         m_pmImage ? m_pmImage : m_src.Pixman(), m_mask, m_dst.Pixman(), 0, 0, 0, 0,
+                                         pt.x, pt.y, w, h);
                 break;
             default: break;
             }
@@ -432,9 +432,10 @@ std::vector<Case> Cases()
     cases.push_back({"glow_blend_argb8888_xrgb8888", with(glow2, BlitBlend, 200), {}, {}});
     cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {mem, rrw}, {}});
     // The ratio blends onto RGB565: SDL2 and pixman blend in 32 and 256 steps, the engine in 16.
-    cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), {Who::Sdl, Who::Pixman, mem, rrw}, {2, 2, 2}});
-    cases.push_back({"dense_blend_rgb565", with(dense565, BlitBlend, 100), {Who::Sdl, Who::Pixman, mem, rrw}, {2, 2, 2}});
-    cases.push_back({"noise_blend_rgb565_200", with(noise565, BlitBlend, 200), {Who::Sdl, Who::Pixman, mem, rrw}, {2, 2, 2}});
+    const std::vector<Who> blendPeers{Who::Sdl, Who::Pixman, mem, rrw};
+    cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), blendPeers, {2, 2, 2}});
+    cases.push_back({"dense_blend_rgb565", with(dense565, BlitBlend, 100), blendPeers, {2, 2, 2}});
+    cases.push_back({"noise_blend_rgb565_200", with(noise565, BlitBlend, 200), blendPeers, {2, 2, 2}});
     Scene keyed565 = keyed4, glow4565 = glow2;
     keyed565.src = keyed565.dst = RGB565;
     glow4565.src = ARGB4565;

@@ -136,7 +136,8 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 std::uint8_t* to = d + 4 * i;
                 const T sv = V::Load(s + 4 * i), dv = V::Load(to);
                 const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
-                const T odd = V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
+                const T odd =
+                    V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
                 T out = V::And(V::Or(V::And(even, low8), V::template Slli16<8>(odd)), colour);
                 if constexpr (Keyed) {
                     const T keep = V::CmpEq32(V::And(sv, keyMask), key);
@@ -288,7 +289,8 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             }
             T faded;
             if constexpr (SrcCell)
-                faded = FadeWords<V>(sw, V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), f1v))));
+                faded = FadeWords<V>(
+                    sw, V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), f1v))));
             else
                 faded = FadeWordsBy<V>(sw, cS);
             const T dw = V::Load(to);

@@ -60,7 +60,8 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
 // The stretched walk, on its own: its table of columns would make every small same-size
 // blit's frame large.
 template <class Op>
-[[gnu::noinline]] int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r, const Op& op)
+[[gnu::noinline]] int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r,
+                                        const Op& op)
 {
     constexpr int kS = Op::kSrcBytes;
     constexpr int kD = Op::kDstBytes;

@@ -85,7 +85,8 @@ constexpr auto SelectOp()
         if constexpr (morph_detail::kSameOrder32<D, S> && D != ARGB8888 && D != ABGR8888)
             return std::type_identity<WithRectangleRow<ApplyPlain<PixAlphaBytesFast<D, S>>, &AlphaRow32>>{};
         else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555))
-            return std::type_identity<WithRectangleRow<ApplyPlain<PixFadeAlphaWord<D>>, &AlphaCellRow16<S == ARGB4565>>>{};
+            return std::type_identity<
+                WithRectangleRow<ApplyPlain<PixFadeAlphaWord<D>>, &AlphaCellRow16<S == ARGB4565>>>{};
         else if constexpr (morph_detail::kSameOrder32<D, S>)
             return std::type_identity<ApplyPlain<PixAlphaBytesFast<D, S>>>{};
         else if constexpr (srcBytes && Src::kAlphaBits == 8)
@@ -225,7 +226,8 @@ int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const Morph
         // The processor's rows where they give the portable bytes: all but the per-256 blend of
         // XRGB8888 onto itself, which rounds its own way.
         const bool ownRounding = kind == BlitBlend && s == XRGB8888 && d == XRGB8888;
-        const BlitInstanceFn rectangle = ownRounding ? FindPortableBlitInstance(kind, s, d) : FindBlitInstance(kind, s, d);
+        const BlitInstanceFn rectangle =
+            ownRounding ? FindPortableBlitInstance(kind, s, d) : FindBlitInstance(kind, s, d);
         if (rectangle) {
             BlitKindState state;
             state.key = kindArg;

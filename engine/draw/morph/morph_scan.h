@@ -199,8 +199,8 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
                     for (std::int32_t done = 0; done < s.count;) {
                         const std::uint32_t f = ua & (kOne - 1);
                         const std::int32_t left = s.count - done;
-                        const std::int32_t n =
-                            shortfall == 0 ? left : static_cast<std::int32_t>(std::min<std::uint32_t>(left, f / shortfall + 1));
+                        const std::uint32_t run = shortfall == 0 ? static_cast<std::uint32_t>(left) : f / shortfall + 1;
+                        const std::int32_t n = static_cast<std::int32_t>(std::min<std::uint32_t>(left, run));
                         op.Rows(d + std::ptrdiff_t(done) * DstBytes,
                                 row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes, n);
                         done += n;

@@ -468,8 +468,9 @@ struct ScalarOf {
 // Unturned sprites of the alpha pairs whose spans take the rectangle alpha's rows (read in place
 // in runs, or gathered) draw what the scalar operation draws through the same scan: stretched a
 // little and much, shrunk, mirrored by a half turn, slanted in the source or on the screen (rows
-// of one texel row starting on different texels or clipped by different counts), spans longer than one gathering, clipped so that spans start inside a run;
-// with the processor's rows and the portable ones.
+// of one texel row starting on different texels or clipped by different counts), spans longer
+// than one gathering, clipped so that spans start inside a run; with the processor's rows and
+// the portable ones.
 template <SurfaceType S, SurfaceType D>
 void CheckUnturnedRows(int seed)
 {
