@@ -80,9 +80,13 @@ struct Buffer {
     void Put(int x, int y, unsigned r, unsigned g, unsigned b, unsigned a = 255)
     {
         std::uint8_t* p = pixels.data() + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * cell;
+        const auto w = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
         if (cell == 2) {
-            const auto w = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
             std::memcpy(p, &w, 2);
+        } else if (info.type == ARGB4565) {
+            std::memcpy(p, &w, 2);
+            p[2] = static_cast<std::uint8_t>(a >> 4);
+            p[3] = 0;
         } else {
             const std::uint32_t v = (info.type == ARGB8888 ? a << 24 : 0u) | r << 16 | g << 8 | b;
             std::memcpy(p, &v, 4);
@@ -236,14 +240,16 @@ public:
         PaintPicture(m_dst);
         m_start = m_dst.pixels;
         m_at = scene.count ? Positions(scene.count, scene.size, 31) : std::vector<Point>{Point{0, 0}};
-        const bool keyed = scene.kind == BlitKeyAddSat || scene.kind == BlitKeyFadeAddSat;
+        const bool keyed = scene.kind == BlitKeyAddSat || scene.kind == BlitKeyFadeAddSat || scene.kind == BlitKeyBlend;
         const bool faded = scene.kind == BlitFadeAddSat || scene.kind == BlitKeyFadeAddSat;
+        const bool blend = scene.kind == BlitBlend || scene.kind == BlitKeyBlend;
         if (who == Who::Sdl || who == Who::SdlRle) {
-            SDL_SetSurfaceBlendMode(m_src.Sdl(), SDL_BLENDMODE_ADD);
-            if (faded)
+            // The blend by a ratio is SDL2's blend with the ratio as the surface's alpha.
+            SDL_SetSurfaceBlendMode(m_src.Sdl(), blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+            if (faded || blend)
                 SDL_SetSurfaceAlphaMod(m_src.Sdl(), static_cast<std::uint8_t>(scene.arg0));
             if (keyed)
-                SDL_SetColorKey(m_src.Sdl(), SDL_TRUE, kKey);
+                SDL_SetColorKey(m_src.Sdl(), SDL_TRUE, m_src.cell == 2 ? 0xF81Fu : kKey);
             SDL_SetSurfaceRLE(m_src.Sdl(), who == Who::SdlRle ? 1 : 0);
             m_dst.Sdl();
         } else if (who == Who::Pixman) {
@@ -260,7 +266,7 @@ public:
                 m_pmImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, m_src.width, m_src.height, m_premultiplied.data(),
                                                      m_src.width * 4);
             }
-            if (faded) {
+            if (faded || blend) {
                 const pixman_color_t level{0, 0, 0, static_cast<std::uint16_t>(scene.arg0 * 257)};
                 m_mask = pixman_image_create_solid_fill(&level);
             }
@@ -323,8 +329,10 @@ public:
                 break;
             }
             case Who::Pixman:
-                pixman_image_composite32(PIXMAN_OP_ADD, m_pmImage ? m_pmImage : m_src.Pixman(), m_mask, m_dst.Pixman(), 0,
-                                         0, 0, 0, pt.x, pt.y, w, h);
+                // The blend by a ratio: an opaque source OVER the destination through the ratio.
+                pixman_image_composite32(m_scene.kind == BlitBlend ? PIXMAN_OP_OVER : PIXMAN_OP_ADD,
+                                         m_pmImage ? m_pmImage : m_src.Pixman(), m_mask, m_dst.Pixman(), 0, 0, 0, 0,
+                                         pt.x, pt.y, w, h);
                 break;
             default: break;
             }
@@ -381,9 +389,9 @@ std::vector<Case> Cases()
         return s;
     };
     const Who plain = Who::PlainLoop, mem = Who::Memcpy, rrw = Who::ReadReadWrite;
-    Scene dense2 = light2, noise2 = light2, dense565 = light565;
+    Scene dense2 = light2, noise2 = light2, dense565 = light565, noise565 = light565;
     dense2.input = dense565.input = Input::DenseLayer;
-    noise2.input = Input::Noise;
+    noise2.input = noise565.input = Input::Noise;
     cases.push_back({"light_add_xrgb8888", light2, {Who::Sdl, Who::Pixman, plain, mem, rrw}, {0, 0, 0}});
     cases.push_back({"dense_add_xrgb8888", dense2, {plain, mem, rrw}, {}});
     cases.push_back({"noise_add_xrgb8888", noise2, {plain, mem, rrw}, {}});
@@ -423,7 +431,17 @@ std::vector<Case> Cases()
     cases.push_back({"glow_dual_argb8888_xrgb8888", with(glow2, BlitDualFactor, 200, 255), {}, {}});
     cases.push_back({"glow_blend_argb8888_xrgb8888", with(glow2, BlitBlend, 200), {}, {}});
     cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {mem, rrw}, {}});
-    cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), {}, {}});
+    // The ratio blends onto RGB565: SDL2 and pixman blend in 32 and 256 steps, the engine in 16.
+    const std::vector<Who> blendPeers{Who::Sdl, Who::Pixman, mem, rrw};
+    cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), blendPeers, {2, 2, 2}});
+    cases.push_back({"dense_blend_rgb565", with(dense565, BlitBlend, 100), blendPeers, {2, 2, 2}});
+    cases.push_back({"noise_blend_rgb565_200", with(noise565, BlitBlend, 200), blendPeers, {2, 2, 2}});
+    Scene keyed565 = keyed4, glow4565 = glow2;
+    keyed565.src = keyed565.dst = RGB565;
+    glow4565.src = ARGB4565;
+    glow4565.dst = RGB565;
+    cases.push_back({"keyed_keyblend_rgb565", with(keyed565, BlitKeyBlend, 100), {Who::Sdl, Who::SdlRle}, {2, 2, 2}});
+    cases.push_back({"glow_blend_argb4565_rgb565", with(glow4565, BlitBlend, 100), {}, {}});
     Scene up = light2, down = light2;
     up.stretchTenths = 15;
     down.stretchTenths = 5;
@@ -495,7 +513,7 @@ bool CheckPictures(const std::vector<Case>& cases)
         portable.Draw();
         // The portable rows are the reference: every byte, spare byte included. (The blend of
         // XRGB8888 onto itself has a processor row with its own rounding rule.)
-        if (c.scene.kind != BlitBlend && engine.Pixels() != portable.Pixels()) {
+        if ((c.scene.kind != BlitBlend || c.scene.dst != XRGB8888) && engine.Pixels() != portable.Pixels()) {
             std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name.c_str(), "portable");
             ok = false;
         }
@@ -542,7 +560,10 @@ int main(int argc, char** argv)
     reporter.Print();
 
     // The memory limit: engine time over the faster of memcpy and read-read-write of the same
-    // bytes (medians; 1.0 is the limit, the goal is at most 1.2).
+    // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 16-bit rows stay above it:
+    // an RGB565 word carries three fields that each take a multiply (twice for the dual factor
+    // and the blend, one word from each side), while the plane is half the bytes of a 32-bit
+    // one, so they are bound by the multiplier, not by memory.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),

@@ -554,6 +554,80 @@ BENCHMARK(KeyScenes<kGlyphs16, Peer::Engine>)->Name("glyphs_1200_key_16x16/engin
 BENCHMARK(KeyScenes<kGlyphs16, Peer::Sdl>)->Name("glyphs_1200_key_16x16/sdl2");
 BENCHMARK(KeyScenes<kGlyphs16, Peer::SdlRle>)->Name("glyphs_1200_key_16x16/sdl2_rle");
 
+// -- the per-call cost: one small blit at a time --
+//
+// A 4 x 4 copy and an 8 x 8 keyed copy, one blit per iteration, the place cycling over 64
+// points (some partly outside the destination, so the clip works): the time is the call's own
+// cost (clip, dispatch, lock), the pixels being few.
+
+std::vector<Point> SmallPlaces()
+{
+    std::vector<Point> at = Positions(64, 8, 41);
+    return at;
+}
+
+// The 64 small blits drawn once by the engine and by SDL2: the largest channel difference.
+template <int Kind, int Size>
+int SmallDifference()
+{
+    Buffer src(XRGB8888, Size, Size), engine(XRGB8888, kW, kH), sdl(XRGB8888, kW, kH);
+    sdl.pixels = engine.pixels;
+    const std::uint32_t key = src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16;
+    src.info.colorKey = key;
+    SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_NONE);
+    if (Kind == BlitKeyCopy)
+        SDL_SetColorKey(src.Sdl(), SDL_TRUE, key);
+    for (const Point& pt : SmallPlaces()) {
+        BlitParams p;
+        p.dstPoint = &pt;
+        engine.info.GeneralBlitDispatch(Kind, src.info, &p, nullptr);
+        SDL_Rect to{pt.x, pt.y, Size, Size};
+        SDL_BlitSurface(src.Sdl(), nullptr, sdl.Sdl(), &to);
+    }
+    int worst = 0;
+    for (std::size_t i = 0; i < engine.pixels.size(); ++i)
+        if (i % 4 != 3)
+            worst = std::max(worst, std::abs(int(engine.pixels[i]) - int(sdl.pixels[i])));
+    return worst;
+}
+
+template <int Kind, int Size>
+void SmallEngine(benchmark::State& state)
+{
+    Buffer src(XRGB8888, Size, Size), dst(XRGB8888, kW, kH);
+    src.info.colorKey = src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16;
+    const std::vector<Point> at = SmallPlaces();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        BlitParams p;
+        p.dstPoint = &at[k++ & 63];
+        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(Kind, src.info, &p, nullptr));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+template <int Kind, int Size>
+void SmallSdl(benchmark::State& state)
+{
+    Buffer src(XRGB8888, Size, Size), dst(XRGB8888, kW, kH);
+    SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_NONE);
+    if (Kind == BlitKeyCopy)
+        SDL_SetColorKey(src.Sdl(), SDL_TRUE, src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16);
+    const std::vector<Point> at = SmallPlaces();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Point& pt = at[k++ & 63];
+        SDL_Rect to{pt.x, pt.y, Size, Size};
+        benchmark::DoNotOptimize(SDL_BlitSurface(src.Sdl(), nullptr, dst.Sdl(), &to));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+BENCHMARK(SmallEngine<BlitCopy, 4>)->Name("small_copy_4x4/engine");
+BENCHMARK(SmallSdl<BlitCopy, 4>)->Name("small_copy_4x4/sdl2");
+BENCHMARK(SmallEngine<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/engine");
+BENCHMARK(SmallSdl<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/sdl2");
+
 // -- 16-bit alpha beside the 32-bit path, on soft-edged discs --
 
 template <SurfaceType S, SurfaceType D>
@@ -723,6 +797,8 @@ bool CheckPictures()
                    LargestDifference(engine.Pixels(), other.Pixels(), GetSurfaceCellBytes(k.scene->type)), 0);
         }
     }
+    report("small_copy_4x4", "sdl2", SmallDifference<BlitCopy, 4>(), 0);
+    report("small_keycopy_8x8", "sdl2", SmallDifference<BlitKeyCopy, 8>(), 0);
     FrameRunner engine(Peer::Engine), sdl(Peer::Sdl), pixman(Peer::Pixman);
     engine.Draw();
     sdl.Draw();

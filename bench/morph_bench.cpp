@@ -1,7 +1,10 @@
 // Rotated and scaled alpha sprites onto a 640 x 480 XRGB8888 back plane: the morph blit
 // (BuildRotateMorph + GeneralMorphDispatch with BlitAlpha) side by side with SDL2's software
 // renderer (SDL_RenderCopyEx, nearest, blend) and pixman (rotation transform, nearest, OVER).
-// Every figure is sprites per second including the set-up of each sprite.
+// Every figure is sprites per second including the set-up of each sprite. Unturned sprites are
+// also set beside the engine's rectangle alpha: the identity quad's picture must equal it (the
+// program stops otherwise), and the pictures the rotation builder gives at angle 0 are counted
+// against it, with the reason they differ (CheckUnturnedPictures).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -236,7 +239,35 @@ void BM_UnturnedPixman(benchmark::State& state)
     pixman_image_unref(dst);
 }
 
+// The engine's own rectangle alpha of the same sprite at the same place: the identity quad's
+// time beside it is the morph's set-up (the picture is the same, checked before timing).
+void DrawRectangleAlpha(CSurfaceInfo& dst, CSurfaceInfo& src, const Size* stretched = nullptr)
+{
+    BlitParams p;
+    p.dstPoint = &g_unturnedAt;
+    p.dstSize = stretched;
+    dst.GeneralBlitDispatch(BlitAlpha, src, &p, nullptr);
+}
+
+void BM_UnturnedRectangle(benchmark::State& state)
+{
+    EnsureBlendTables();
+    const int size = int(state.range(0));
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    CSurfaceInfo src, dst;
+    const Size srcSize{size, size}, dstSize{kW, kH};
+    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+    dst.Init(back.data(), kW * 4, &dstSize, XRGB8888);
+    for (auto _ : state) {
+        DrawRectangleAlpha(dst, src);
+        benchmark::DoNotOptimize(back.data());
+    }
+    SetCounters(state);
+}
+
 BENCHMARK(BM_UnturnedEngine)->Name("morph_alpha_unturned/engine")->Arg(64)->Arg(256);
+BENCHMARK(BM_UnturnedRectangle)->Name("morph_alpha_unturned/rectangle")->Arg(64)->Arg(256);
 BENCHMARK(BM_UnturnedSdl)->Name("morph_alpha_unturned/sdl2")->Arg(64)->Arg(256);
 BENCHMARK(BM_UnturnedPixman)->Name("morph_alpha_unturned/pixman")->Arg(64)->Arg(256);
 
@@ -263,11 +294,77 @@ int UnturnedDifference(int size)
     return worst;
 }
 
+// Pixels of the 640 x 480 back plane that differ between one sprite drawn by `a` and by `b`.
+template <class A, class B>
+int DifferingPixels(int size, A a, B b)
+{
+    std::vector<std::uint32_t> sprite = MakeSprite(size);
+    std::vector<std::uint32_t> one(std::size_t(kW) * kH, 0x00203040), two = one;
+    CSurfaceInfo src, first, second;
+    const Size srcSize{size, size}, dstSize{kW, kH};
+    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+    first.Init(one.data(), kW * 4, &dstSize, XRGB8888);
+    second.Init(two.data(), kW * 4, &dstSize, XRGB8888);
+    a(first, src);
+    b(second, src);
+    int differ = 0;
+    for (std::size_t i = 0; i < one.size(); ++i)
+        differ += (one[i] & 0xFFFFFF) != (two[i] & 0xFFFFFF);
+    return differ;
+}
+
+// The sprite through the rotation builder, unturned, at a whole scale, its top left at the
+// unturned sprites' place.
+void DrawBuiltUnturned(CSurfaceInfo& dst, CSurfaceInfo& src, int scale)
+{
+    MorphParams params;
+    Rect whole;
+    Point s[4], d[4];
+    if (BuildRotateMorph(&params, &src, g_unturnedAt.x, g_unturnedAt.y, 0, scale << 16, PivotTopLeft, nullptr, nullptr,
+                         &whole, s, d) == 0)
+        GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr);
+}
+
+// The unturned pictures beside the rectangle alpha's. A quad that maps each texel onto one
+// pixel (the identity) must give the rectangle's picture exactly. The rotation builder's quad
+// does not: its destination corners are (x, y) .. (x + W, y + H), inclusive like every morph
+// vertex, so W texels spread over W + 1 pixels each way (the texel step is (W - 1) / W), and at
+// scale 2 over 2 W + 1 pixels, while the rectangle stretch doubles each texel into 2 x 2
+// pixels. Those pictures must differ in the sprite's extra row and column and wherever the
+// interpolated texel falls one short; the count is printed, not held.
+bool CheckUnturnedPictures()
+{
+    EnsureBlendTables();
+    bool ok = true;
+    for (int size : {64, 256}) {
+        const int identity = DifferingPixels(
+            size, [size](CSurfaceInfo& d, CSurfaceInfo& s) { DrawUnturnedEngine(d, s, size); },
+            [](CSurfaceInfo& d, CSurfaceInfo& s) { DrawRectangleAlpha(d, s); });
+        std::printf("unturned %d: identity quad beside the rectangle alpha: %d pixels differ (allowed 0)\n", size,
+                    identity);
+        ok = ok && identity == 0;
+        for (int scale : {1, 2}) {
+            const Size stretched{size * scale, size * scale};
+            const int built = DifferingPixels(
+                size, [scale](CSurfaceInfo& d, CSurfaceInfo& s) { DrawBuiltUnturned(d, s, scale); },
+                [&stretched](CSurfaceInfo& d, CSurfaceInfo& s) { DrawRectangleAlpha(d, s, &stretched); });
+            std::printf("unturned %d: rotation builder at angle 0, scale %d beside the rectangle alpha %s: %d of %d "
+                        "pixels differ (a stretch to W + 1, see the notes)\n",
+                        size, scale, scale == 1 ? "" : "stretched", built, (size * scale + 1) * (size * scale + 1));
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (!CheckUnturnedPictures()) {
+        std::fprintf(stderr, "the identity quad and the rectangle alpha differ: no timing\n");
+        return 1;
+    }
     for (int size : {64, 256}) {
         const int worst = UnturnedDifference(size);
         std::printf("unturned %d: largest channel difference engine/pixman %d (allowed 3)\n", size, worst);

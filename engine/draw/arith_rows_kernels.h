@@ -41,6 +41,27 @@ inline typename V::T FadeWords(typename V::T w, typename V::T k)
     return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
 }
 
+// Each byte of v times a weight w below 255 over 255, floored, with c = MulDiv255By(w): the
+// even and odd bytes each in their own 16-bit lanes, one multiply each.
+template <class V>
+inline typename V::T WeighBytes(typename V::T v, typename V::T c)
+{
+    const auto even = V::MulhiU16(V::And(v, V::Set16(0x00FF)), c);
+    const auto odd = V::MulhiU16(V::template Srli16<8>(v), c);
+    return V::Or(even, V::template Slli16<8>(odd));
+}
+
+// The same fade with k the same in every lane, given as c = FadeMul15(k): each field x as
+// (64 x) * c >> 16, one multiply a field.
+template <class V>
+inline typename V::T FadeWordsBy(typename V::T w, typename V::T c)
+{
+    const auto r = V::MulhiU16(V::And(V::template Srli16<5>(w), V::Set16(0x07C0)), c);
+    const auto g = V::MulhiU16(V::template Slli16<1>(V::And(w, V::Set16(0x07E0))), c);
+    const auto b = V::MulhiU16(V::And(V::template Slli16<6>(w), V::Set16(0x07C0)), c);
+    return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+}
+
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
 // blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
 // (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
@@ -87,6 +108,46 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T f1 = V::Set16(state.factor1), f2 = V::Set16(state.factor2);
     const T low8 = V::Set16(255);
     int i = 0;
+    if constexpr (kLevelWeight && !DstAlpha) {
+        // One level for every pixel onto an opaque layout: each colour byte weighed in place.
+        if (state.level < 255) {
+            const T c = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.level)));
+            for (; i + kGroup <= count; i += kGroup) {
+                std::uint8_t* to = d + 4 * i;
+                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+                const T scaled = V::And(WeighBytes<V>(sv, c), colour);
+                T out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
+                if constexpr (Keyed) {
+                    const T keep = V::CmpEq32(V::And(sv, keyMask), key);
+                    out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
+                }
+                V::Store(to, out);
+            }
+            return i;
+        }
+    }
+    if constexpr (kDual && !SrcAlpha && !DstAlpha) {
+        // Two factors the same for every pixel: the two weighed bytes added in 16-bit lanes,
+        // the low byte kept.
+        if (state.factor1 < 255 && state.factor2 < 255) {
+            const T c1 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor1)));
+            const T c2 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor2)));
+            for (; i + kGroup <= count; i += kGroup) {
+                std::uint8_t* to = d + 4 * i;
+                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+                const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
+                const T odd =
+                    V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
+                T out = V::And(V::Or(V::And(even, low8), V::template Slli16<8>(odd)), colour);
+                if constexpr (Keyed) {
+                    const T keep = V::CmpEq32(V::And(sv, keyMask), key);
+                    out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
+                }
+                V::Store(to, out);
+            }
+            return i;
+        }
+    }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
         // XRGB8888 onto itself: whole vectors, no test for groups that change nothing (such a
         // row is bound by memory, and the test saves nothing measurable even on a light layer).
@@ -202,7 +263,9 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     }
     const T zero = V::Zero();
     const T key = V::Set16(static_cast<std::int16_t>(state.key & 0xFFFF));
-    const T kS = V::Set16(static_cast<std::int16_t>(rowS)), kD = V::Set16(static_cast<std::int16_t>(rowD));
+    // The rows the same for every pixel go by their one-multiply form.
+    const T cS = V::Set16(static_cast<std::int16_t>(FadeMul15(rowS)));
+    const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
     for (; i + kGroup <= count; i += kGroup) {
@@ -224,12 +287,15 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 if (V::AllOnes(keep))
                     continue;
             }
-            T k1 = kS;
+            T faded;
             if constexpr (SrcCell)
-                k1 = V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), f1v)));
+                faded = FadeWords<V>(
+                    sw, V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), f1v))));
+            else
+                faded = FadeWordsBy<V>(sw, cS);
             const T dw = V::Load(to);
             // The two faded words are added whole, carries crossing fields as they may.
-            out = V::Add16(FadeWords<V>(sw, k1), FadeWords<V>(dw, kD));
+            out = V::Add16(faded, FadeWordsBy<V>(dw, cD));
             if constexpr (Keyed)
                 out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
         } else {
@@ -241,7 +307,7 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             } else if constexpr (SrcCell) {
                 scaled = FadeWords<V>(sw, V::And(alpha, V::Set16(14)));
             } else if constexpr (kFade) {
-                scaled = FadeWords<V>(sw, kS);
+                scaled = FadeWordsBy<V>(sw, cS);
             }
             if constexpr (kTestNothing) {
                 if (V::AllOnes(V::Or(keep, V::CmpEq16(scaled, zero))))
@@ -251,6 +317,59 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             out = SatWords<V, kSub>(dw, scaled);
             if constexpr (Keyed)
                 out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+        }
+        V::Store(to, out);
+    }
+    return i;
+}
+
+// The ratio blend onto RGB565 in sixteen levels: an RGB565 source (SrcCell false) at level
+// ratio >> 4, equal words left as they are; an ARGB4565 source at M(ratio, 16 x alpha) >> 4,
+// every word written. Each side faded field by field and the two added (no field carries).
+template <class V, bool Keyed, bool SrcCell>
+int Blend16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 2;
+    const unsigned ratio = state.ratio;
+    // The levels of a plain source, and of an opaque cell: the same for every pixel.
+    const unsigned level = SrcCell ? (ratio * 240 / 255) >> 4 : ratio >> 4;
+    if (!SrcCell && level == 0)
+        return count;  // every word stays
+    const T key = V::Set16(static_cast<std::int16_t>(state.key & 0xFFFF));
+    const T cS = V::Set16(static_cast<std::int16_t>(FadeMul15(level)));
+    const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(15 - level)));
+    const T ratio16 = V::Set16(static_cast<std::int16_t>(ratio));
+    const T fifteen = V::Set16(15);
+    const T zero = V::Zero();
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        std::uint8_t* to = d + 2 * i;
+        T sw, out;
+        const T dw = V::Load(to);
+        if constexpr (SrcCell) {
+            const T c0 = V::Load(s + 4 * i), c1 = V::Load(s + 4 * i + V::kBytes);
+            sw = V::Words16(c0, c1);
+            const T alpha = V::Alpha16(c0, c1);
+            T skip = V::CmpEq16(alpha, zero);  // level 0: the word stays
+            if constexpr (Keyed)
+                skip = V::Or(skip, V::CmpEq16(sw, key));
+            if (V::AllOnes(skip))
+                continue;
+            if (V::AllOnes(V::CmpEq16(alpha, fifteen))) {
+                out = V::Add16(FadeWordsBy<V>(dw, cD), FadeWordsBy<V>(sw, cS));
+            } else {
+                const T k = V::template Srli16<4>(Div255<V>(V::Mullo16(V::template Slli16<4>(alpha), ratio16)));
+                out = V::Add16(FadeWords<V>(dw, V::SubsU16(fifteen, k)), FadeWords<V>(sw, k));
+            }
+            out = V::Or(V::And(skip, dw), V::AndNot(skip, out));
+        } else {
+            sw = V::Load(s + 2 * i);
+            T keep = V::CmpEq16(sw, dw);
+            if constexpr (Keyed)
+                keep = V::Or(keep, V::CmpEq16(sw, key));
+            out = V::Add16(FadeWordsBy<V>(dw, cD), FadeWordsBy<V>(sw, cS));
+            out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
         }
         V::Store(to, out);
     }
@@ -271,6 +390,14 @@ ArithRowFn Pick(int kind, int src, int dst, ArithRowFn none)
     case BlitFadeAddSat: case BlitKeyFadeAddSat: op = FadeAdd; break;
     case BlitFadeSubSat: case BlitKeyFadeSubSat: op = FadeSub; break;
     case BlitDualFactor: case BlitKeyDualFactor: op = Dual; break;
+    case BlitBlend:
+        if (dst == W && (src == W || src == C))
+            return src == W ? &Blend16<V, false, false> : &Blend16<V, false, true>;
+        return none;
+    case BlitKeyBlend:
+        if (dst == W && (src == W || src == C))
+            return src == W ? &Blend16<V, true, false> : &Blend16<V, true, true>;
+        return none;
     default: return none;
     }
 #define VDR_ARITH_OPS(MAKE) \

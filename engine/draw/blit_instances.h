@@ -224,15 +224,35 @@ auto ArithOp(const BlitKindState& state)
     }
 }
 
+// The portable operation of a ratio blend, its state filled in.
+template <int Kind, SurfaceType S, SurfaceType D>
+auto BlendOp(const BlitKindState& state)
+{
+    PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
+    op.key = state.key;
+    op.ratio = state.ratio;
+    return op;
+}
+
+template <int Kind, SurfaceType S, SurfaceType D>
+auto WideRowBaseOp(const BlitKindState& state)
+{
+    if constexpr (IsWideArithKind<Kind>())
+        return ArithOp<Kind, S, D>(state);
+    else
+        return BlendOp<Kind, S, D>(state);
+}
+
 template <int Kind, SurfaceType S, SurfaceType D, BlitCpu Cpu>
 int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
 {
-    if constexpr (Cpu == BlitCpu::Mmx && Kind == BlitBlend) {
-        static_assert(S == XRGB8888 && D == XRGB8888, "no such processor row");
+    if constexpr (Cpu == BlitCpu::Mmx && Kind == BlitBlend && D == XRGB8888) {
+        static_assert(S == XRGB8888, "no such processor row");
         return BlendPer256_XRGB8888(src, dst, state, params);
     } else if constexpr (Cpu == BlitCpu::Mmx) {
-        static_assert(IsWideArithKind<Kind>(), "no such processor row");
-        WideArithOp<decltype(ArithOp<Kind, S, D>(state))> op{ArithOp<Kind, S, D>(state), FindArithRow(Kind, S, D), state};
+        static_assert(IsWideArithKind<Kind>() || (IsRatioBlitKind(Kind) && D == RGB565), "no such processor row");
+        WideArithOp<decltype(WideRowBaseOp<Kind, S, D>(state))> op{WideRowBaseOp<Kind, S, D>(state),
+                                                                   FindArithRow(Kind, S, D), state};
         return BlitRect(src, dst, params, op);
     } else if constexpr (IsWideArithKind<Kind>()) {
         return BlitRect(src, dst, params, ArithOp<Kind, S, D>(state));
@@ -245,10 +265,7 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
     } else if constexpr (Kind == BlitAlpha) {
         return BlitRect(src, dst, params, AlphaOp<S, D>{});
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
-        PixOp<S, D, decltype(BlendPix<S, D>()), Kind == BlitKeyBlend, true> op;
-        op.key = state.key;
-        op.ratio = state.ratio;
-        return BlitRect(src, dst, params, op);
+        return BlitRect(src, dst, params, BlendOp<Kind, S, D>(state));
     } else {
         static_assert(Kind < 0, "a row names a kind without an operation");
         return 1;

@@ -222,9 +222,13 @@ inline constexpr BlitKind kWideArithKinds[] = {BlitAddSat,        BlitSubSat,   
 inline constexpr BlitPair kWideArithPairs[] = {{XRGB8888, XRGB8888}, {ARGB8888, XRGB8888}, {XRGB8888, ARGB8888},
                                                {ARGB8888, ARGB8888}, {RGB565, RGB565},     {ARGB4565, RGB565}};
 
+// The ratio blends take wide rows onto RGB565 (arith_rows.h), plain and keyed.
+inline constexpr BlitKind kWideBlendKinds[] = {BlitBlend, BlitKeyBlend};
+inline constexpr BlitPair kWideBlendPairs[] = {{RGB565, RGB565}, {ARGB4565, RGB565}};
+
 constexpr std::size_t CountProcessorRows()
 {
-    std::size_t n = 1;
+    std::size_t n = 1 + std::size(kWideBlendKinds) * std::size(kWideBlendPairs);
     for (BlitKind k : kWideArithKinds)
         for (const BlitPair& p : kWideArithPairs)
             n += KindHasPair(k, p) ? 1 : 0;
@@ -233,7 +237,7 @@ constexpr std::size_t CountProcessorRows()
 
 // The processor's rows (MMX and SSE2, AVX2 where blit_cpu.h chose it): the blend of XRGB8888
 // onto itself with the wide rounding rule (each product divided by 256 on its own, every pixel
-// written), and the wide arithmetic rows.
+// written), the wide arithmetic rows and the wide 16-bit blends.
 constexpr auto MakeProcessorRows()
 {
     std::array<BlitRow, CountProcessorRows()> rows{};
@@ -243,6 +247,9 @@ constexpr auto MakeProcessorRows()
         for (const BlitPair& p : kWideArithPairs)
             if (KindHasPair(k, p))
                 rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Mmx};
+    for (BlitKind k : kWideBlendKinds)
+        for (const BlitPair& p : kWideBlendPairs)
+            rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Mmx};
     return rows;
 }
 

@@ -19,6 +19,9 @@
 namespace orvascoEngine {
 
 template <class Op>
+int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r, const Op& op);
+
+template <class Op>
 int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params, const Op& op)
 {
     BlitClipResult r;
@@ -51,6 +54,21 @@ int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* param
         }
         return 0;
     }
+    return BlitRectStretched(src, dst, r, op);
+}
+
+// The stretched walk, on its own: its table of columns would make every small same-size
+// blit's frame large.
+template <class Op>
+[[gnu::noinline]] int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r,
+                                        const Op& op)
+{
+    constexpr int kS = Op::kSrcBytes;
+    constexpr int kD = Op::kDstBytes;
+    const int rows = r.dstRect.bottom - r.dstRect.top;
+    const int count = r.dstRect.right - r.dstRect.left;
+    std::uint8_t* dRow = dst.pixels + static_cast<std::intptr_t>(r.dstRect.top) * dst.pitch +
+                         static_cast<std::intptr_t>(r.dstRect.left) * kD;
 
     // The x error restarts at every row, so each row reads the same source columns: work out
     // their offsets once per chunk of columns (a whole row of any usual plane, so that rows

@@ -14,10 +14,9 @@
 
 namespace orvascoEngine {
 
-void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
+void CopyRowBytesLong(std::uint8_t* d, const std::uint8_t* s, int bytes)
 {
-    if (bytes > 0)
-        std::memcpy(d, s, static_cast<std::size_t>(bytes));
+    std::memcpy(d, s, static_cast<std::size_t>(bytes));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -5,11 +5,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace orvascoEngine {
 
-// Plain byte copy of a row (the same-layout BlitCopy).
-void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes);
+// Plain byte copy of a row (the same-layout BlitCopy). Rows of up to 32 bytes (a small
+// sprite's or a glyph's) are copied here as two overlapping loads and stores, without the
+// call; the rows of the two surfaces never overlap.
+void CopyRowBytesLong(std::uint8_t* d, const std::uint8_t* s, int bytes);
+
+namespace pixel_rows_detail {
+template <int N>
+inline void CopyEnds(std::uint8_t* d, const std::uint8_t* s, int bytes)
+{
+    std::uint8_t head[N], tail[N];
+    std::memcpy(head, s, N);
+    std::memcpy(tail, s + bytes - N, N);
+    std::memcpy(d, head, N);
+    std::memcpy(d + bytes - N, tail, N);
+}
+} // namespace pixel_rows_detail
+
+inline void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
+{
+    using pixel_rows_detail::CopyEnds;
+    if (bytes > 32)
+        CopyRowBytesLong(d, s, bytes);
+    else if (bytes >= 16)
+        CopyEnds<16>(d, s, bytes);
+    else if (bytes >= 8)
+        CopyEnds<8>(d, s, bytes);
+    else if (bytes >= 4)
+        CopyEnds<4>(d, s, bytes);
+    else if (bytes >= 2)
+        CopyEnds<2>(d, s, bytes);
+    else if (bytes == 1)
+        d[0] = s[0];
+}
 
 // BlitKeyCopy of equal 16-bit layouts: words equal to key are skipped. Reference: PixCopy + IsKeyPixel.
 void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key);

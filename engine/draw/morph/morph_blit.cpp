@@ -13,6 +13,7 @@
 #include "engine/draw/morph/morph_scan.h"
 #include "engine/draw/pixel_format.h"
 #include "engine/draw/pixel_ops.h"
+#include "engine/draw/pixel_rows.h"
 
 namespace orvascoEngine {
 namespace {
@@ -30,6 +31,14 @@ struct ApplyPlain {
     {
         Pix::ApplyRun(d, next, n);
     }
+};
+
+// An operation whose rectangle blit has a row of the same bytes: spans along one texel row
+// take that row (RunMorphScan).
+template <class Base, auto Row>
+struct WithRectangleRow : Base {
+    using Base::Base;
+    void Rows(std::uint8_t* d, const std::uint8_t* s, std::int32_t n) const { Row(d, s, n); }
 };
 
 template <class Pix>
@@ -71,7 +80,14 @@ constexpr auto SelectOp()
     } else if constexpr (Kind == BlitKeyCopy) {
         return std::type_identity<ApplyUnlessKey<S, PixCopy<D, S>>>{};
     } else if constexpr (Kind == BlitAlpha) {
-        if constexpr (morph_detail::kSameOrder32<D, S>)
+        // The rectangle alpha's rows: 8-bit alpha onto an X layout of its order, 4-bit cells
+        // onto their words.
+        if constexpr (morph_detail::kSameOrder32<D, S> && D != ARGB8888 && D != ABGR8888)
+            return std::type_identity<WithRectangleRow<ApplyPlain<PixAlphaBytesFast<D, S>>, &AlphaRow32>>{};
+        else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555))
+            return std::type_identity<
+                WithRectangleRow<ApplyPlain<PixFadeAlphaWord<D>>, &AlphaCellRow16<S == ARGB4565>>>{};
+        else if constexpr (morph_detail::kSameOrder32<D, S>)
             return std::type_identity<ApplyPlain<PixAlphaBytesFast<D, S>>>{};
         else if constexpr (srcBytes && Src::kAlphaBits == 8)
             return std::type_identity<ApplyPlain<PixAlphaBytes<D, S>>>{};
@@ -143,7 +159,7 @@ std::atomic<bool> g_rectangleShortcut{true};
 // An unturned, unscaled sprite: four points, a translation of an axis-aligned source rectangle
 // of at least 2 x 2 texels inside the source plane, steps not widened by the flag, and a clip
 // rectangle (if any) that is not inverted. The scan draws exactly the rectangle blit's pixels
-// for it; a blit of the same kind from the portable rows draws them faster. The source
+// for it; the rectangle blit of the same kind draws them faster. The source
 // rectangle and the destination point come back.
 bool AsRectangle(const MorphParams* params, const CSurfaceInfo& src, Rect* srcRect, Point* at)
 {
@@ -207,7 +223,12 @@ int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const Morph
     Point at;
     if (g_rectangleShortcut.load(std::memory_order_relaxed) && !(kind == BlitAlpha && s == d) &&
         AsRectangle(params, src, &srcRect, &at)) {
-        if (const BlitInstanceFn rectangle = FindPortableBlitInstance(kind, s, d)) {
+        // The processor's rows where they give the portable bytes: all but the per-256 blend of
+        // XRGB8888 onto itself, which rounds its own way.
+        const bool ownRounding = kind == BlitBlend && s == XRGB8888 && d == XRGB8888;
+        const BlitInstanceFn rectangle =
+            ownRounding ? FindPortableBlitInstance(kind, s, d) : FindBlitInstance(kind, s, d);
+        if (rectangle) {
             BlitKindState state;
             state.key = kindArg;
             state.ratio = static_cast<std::uint8_t>(kindArg);

@@ -18,8 +18,10 @@
 // picture equals the unclipped one restricted to the clip.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/draw/geometry.h"
@@ -157,7 +159,10 @@ inline void RunSpan(Op& op, std::uint8_t* d, NextTexel next, std::int32_t count)
 
 // Runs one morph blit: op(std::uint8_t* dst, const std::uint8_t* src) per covered pixel.
 // An op with Run(dst, next, count) gets each span at once, next() giving the texel of each
-// pixel in turn, and must write what count single calls would.
+// pixel in turn, and must write what count single calls would. An op with Rows(dst, texels,
+// count), the rectangle blit's row over texels laid side by side, gets the spans along one
+// texel row that way: read in place in runs where the step is one texel a pixel or a little
+// less, else gathered first.
 // -1 when the params are null; 0 otherwise, drawn or not.
 template <int SrcBytes, int DstBytes, class Op>
 int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const MorphParams* params, Op op)
@@ -168,6 +173,13 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
     CMorphSpanWalker walker;
     if (!walker.Start(*params, src.width, src.height, dst.width, dst.height)) return 0;
     MorphSpan s;
+    constexpr std::int32_t kGatherCells = 1024;
+    alignas(16) std::uint8_t texels[kGatherCells * SrcBytes];
+    struct {
+        const std::uint8_t* row = nullptr;
+        std::uint32_t ua = 0, du = 0;
+        std::int32_t count = 0;
+    } gathered;
     while (walker.Next(s)) {
         std::uint8_t* d = dst.pixels + std::ptrdiff_t(s.y) * dst.pitch + std::ptrdiff_t(s.x) * DstBytes;
         const std::uint8_t* base = src.pixels + std::ptrdiff_t(s.v) * src.pitch + std::ptrdiff_t(s.u) * SrcBytes;
@@ -177,6 +189,42 @@ int RunMorphScan(const MorphPlaneView& src, const MorphPlaneView& dst, const Mor
         if (s.dv == 0) {
             // A span along one texel row (no turn, or a half turn): no row product per pixel.
             const std::uint8_t* row = base + std::ptrdiff_t(s.vacc >> kFixShift) * src.pitch;
+            if constexpr (requires { op.Rows(d, row, s.count); }) {
+                constexpr std::uint32_t kOne = static_cast<std::uint32_t>(morph_detail::kFixOne);
+                if (du <= kOne && du >= kOne / 4 * 3) {
+                    // At most one texel a pixel, and not much less: the span is runs of texels
+                    // side by side, each read in place. A run from fraction f steps on while f
+                    // minus the shortfall per pixel stays whole: f / shortfall + 1 pixels.
+                    const std::uint32_t shortfall = kOne - du;
+                    for (std::int32_t done = 0; done < s.count;) {
+                        const std::uint32_t f = ua & (kOne - 1);
+                        const std::int32_t left = s.count - done;
+                        const std::uint32_t run = shortfall == 0 ? static_cast<std::uint32_t>(left) : f / shortfall + 1;
+                        const std::int32_t n = static_cast<std::int32_t>(std::min<std::uint32_t>(left, run));
+                        op.Rows(d + std::ptrdiff_t(done) * DstBytes,
+                                row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes, n);
+                        done += n;
+                        ua += static_cast<std::uint32_t>(n) * du;
+                    }
+                    continue;
+                }
+                // A scaled sprite reads each texel row on several rows in turn: a span that
+                // gathers what the one before gathered reuses it.
+                const bool again = gathered.row == row && gathered.ua == ua && gathered.du == du &&
+                                   gathered.count == s.count && s.count <= kGatherCells;
+                for (std::int32_t done = 0; done < s.count;) {
+                    const std::int32_t n = std::min(kGatherCells, s.count - done);
+                    if (!again)
+                        for (std::int32_t i = 0; i < n; ++i, ua += du)
+                            std::memcpy(texels + i * SrcBytes,
+                                        row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes,
+                                        SrcBytes);
+                    op.Rows(d + std::ptrdiff_t(done) * DstBytes, texels, n);
+                    done += n;
+                }
+                gathered = {row, static_cast<std::uint32_t>(s.uacc), du, s.count};
+                continue;
+            }
             morph_detail::RunSpan<DstBytes>(op, d, [row, ua, du]() mutable {
                 const std::uint8_t* t = row + std::ptrdiff_t(static_cast<std::int32_t>(ua) >> kFixShift) * SrcBytes;
                 ua += du;

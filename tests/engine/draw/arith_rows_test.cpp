@@ -1,7 +1,8 @@
 // The wide rows of the saturating, faded and dual-factor kinds (both processor forms) against
 // the portable instances of the same kinds, byte for byte: random rows of every length up to
 // 67 at misaligned addresses, at the boundary levels and factors, with key pixels, zero runs
-// and set spare and alpha bytes. Also the division the 16-bit rows use, over its whole range.
+// and set spare and alpha bytes; the ratio blends onto RGB565 likewise, with runs of equal
+// words. Also the divisions the 16-bit rows use, over their whole ranges.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,6 +72,18 @@ void FillRow(std::mt19937& rng, SurfaceType t, std::uint8_t* p, int count, std::
     }
 }
 
+// Runs of destination words made equal to their source's word (the plain blend leaves those).
+void CopySomeWords(std::mt19937& rng, std::uint8_t* d, const std::uint8_t* s, int sourceCell, int count)
+{
+    for (int i = 0; i < count;) {
+        const int run = 1 + static_cast<int>(rng() % 10);
+        if (rng() % 2)
+            for (int j = i; j < count && j < i + run; ++j)
+                std::memcpy(d + 2 * j, s + static_cast<std::ptrdiff_t>(sourceCell) * j, 2);
+        i += run;
+    }
+}
+
 struct RowCase {
     int kind;
     SurfaceType src, dst;
@@ -79,8 +92,9 @@ struct RowCase {
 std::vector<RowCase> WideRowCases()
 {
     std::vector<RowCase> cases;
+    // The blend of XRGB8888 onto itself has its own rounding rule (blit_instances_test.cpp).
     for (const BlitRow& row : blit_rows::kProcessorRows)
-        if (row.kind != BlitBlend)
+        if (row.kind != BlitBlend || row.dst != XRGB8888)
             cases.push_back({row.kind, row.src, row.dst});
     return cases;
 }
@@ -94,6 +108,9 @@ std::vector<BlitKindState> StatesOf(int kind, std::uint32_t key)
         st.key = key;
         if (IsLevelBlitKind(kind)) {
             st.level = static_cast<std::uint8_t>(a);
+            states.push_back(st);
+        } else if (IsRatioBlitKind(kind)) {
+            st.ratio = static_cast<std::uint8_t>(a);
             states.push_back(st);
         } else if (IsDualFactorBlitKind(kind)) {
             for (int b : {0, 16, 128, 239, 255 - a, 255}) {
@@ -140,7 +157,8 @@ void PortableTail(int kind, SurfaceType st, SurfaceType dt, std::uint8_t* d, std
 TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
 {
     const std::vector<RowCase> cases = WideRowCases();
-    ASSERT_EQ(cases.size(), 54u);  // ten kinds on six pairs, the keyed fades on their own layouts only
+    // Ten kinds on six pairs, the keyed fades on their own layouts only; two blends on two pairs.
+    ASSERT_EQ(cases.size(), 58u);
     std::vector<bool> forms{false};
     if (HasAvx2())
         forms.push_back(true);
@@ -163,6 +181,8 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
                     std::uint8_t* s = sBuf.data() + kGuard + sOff;
                     FillRow(rng, c.src, s, n, key, true);
                     FillRow(rng, c.dst, dBuf.data() + kGuard + dOff, n, key, false);
+                    if (IsRatioBlitKind(c.kind))
+                        CopySomeWords(rng, dBuf.data() + kGuard + dOff, s, sc, n);
                     std::vector<std::uint8_t> want = dBuf, got = dBuf;
                     PortableTail(c.kind, c.src, c.dst, want.data() + kGuard + dOff, s, n, 0, state);
                     std::uint8_t* d = got.data() + kGuard + dOff;
@@ -176,7 +196,8 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
                         while (got[static_cast<std::size_t>(at)] == want[static_cast<std::size_t>(at)])
                             ++at;
                         FAIL() << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
-                               << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                               << " level " << int(state.level) << " ratio " << int(state.ratio) << " factors "
+                               << int(state.factor1) << ","
                                << int(state.factor2) << " count " << n << ": byte " << at - kGuard - dOff << " is "
                                << int(got[static_cast<std::size_t>(at)]) << ", not "
                                << int(want[static_cast<std::size_t>(at)]);
@@ -281,6 +302,28 @@ TEST(ArithRowsDivision, FifteenthsByMultiplyAndShift)
         if (FadeDiv15(x) != x / 15)
             firstWrong = x;
     EXPECT_GT(firstWrong, 63u * 15u);
+}
+
+// floor(x w / 255) as (x * MulDiv255By(w)) >> 16 for every byte and every weight below 255, as
+// the rows with one level or two factors for every pixel work it.
+TEST(ArithRowsDivision, TwoHundredFiftyFifthsOfAByteByOneMultiply)
+{
+    for (unsigned w = 0; w < 255; ++w) {
+        ASSERT_LE(MulDiv255By(w), 65535u);
+        for (unsigned x = 0; x <= 255; ++x)
+            ASSERT_EQ((x * MulDiv255By(w)) >> 16, x * w / 255) << x << " x " << w;
+    }
+}
+
+// floor(x k / 15) as (64 x * FadeMul15(k)) >> 16 for every 6-bit field and every fade row, as
+// the blend rows work it on 16-bit lanes.
+TEST(ArithRowsDivision, FifteenthsOfAFieldByOneMultiply)
+{
+    for (unsigned k = 0; k <= 15; ++k) {
+        ASSERT_LE(FadeMul15(k), 65535u);
+        for (unsigned x = 0; x <= 63; ++x)
+            ASSERT_EQ((64 * x * FadeMul15(k)) >> 16, x * k / 15) << x << " x " << k;
+    }
 }
 
 } // namespace

@@ -347,4 +347,24 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
     }
 }
 
+// The row copy of every length a small blit meets and past it, from and to every alignment:
+// the row's bytes and not one byte around it.
+TEST(PixelRows, RowCopyOfEveryShortLength)
+{
+    std::mt19937 rng(3);
+    for (int bytes = 0; bytes <= 70; ++bytes) {
+        for (int offset = 0; offset < 8; ++offset) {
+            std::vector<std::uint8_t> from(bytes + 16), to(bytes + 16);
+            for (auto& b : from)
+                b = static_cast<std::uint8_t>(rng());
+            for (auto& b : to)
+                b = static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> want = to;
+            std::copy_n(from.begin() + (7 - offset), bytes, want.begin() + offset);
+            CopyRowBytes(to.data() + offset, from.data() + (7 - offset), bytes);
+            ASSERT_EQ(to, want) << bytes << " bytes at " << offset;
+        }
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/morph/morph_fast_ops.h"
 #include "engine/draw/morph/morph_scan.h"
 #include "engine/draw/morph/rotate_morph.h"
@@ -451,6 +452,98 @@ TEST(MorphPixels, TurnedSpritesOfTheHotPairMatchTheScalarOperation)
             ASSERT_NE(fast, start);
         }
     }
+}
+
+template <SurfaceType D, SurfaceType S>
+struct ScalarOf {
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const
+    {
+        if constexpr (PixelFormat<S>::kClass == FormatClass::AlphaCell)
+            PixFadeAlphaWord<D>::Apply(d, s);
+        else
+            PixAlphaBytes<D, S>::Apply(d, s);
+    }
+};
+
+// Unturned sprites of the alpha pairs whose spans take the rectangle alpha's rows (read in place
+// in runs, or gathered) draw what the scalar operation draws through the same scan: stretched a
+// little and much, shrunk, mirrored by a half turn, slanted in the source or on the screen (rows
+// of one texel row starting on different texels or clipped by different counts), spans longer
+// than one gathering, clipped so that spans start inside a run; with the processor's rows and
+// the portable ones.
+template <SurfaceType S, SurfaceType D>
+void CheckUnturnedRows(int seed)
+{
+    using Src = PixelFormat<S>;
+    using Dst = PixelFormat<D>;
+    constexpr int kSrcW = 40, kSrcH = 9, kDstW = 1200, kDstH = 40;
+    Bits bits;
+    for (int i = 0; i < seed; ++i) bits.Next();
+    std::vector<std::uint8_t> sprite(std::size_t(kSrcW) * kSrcH * Src::kBytes);
+    for (auto& b : sprite) b = bits.Next();
+    // Alphas mostly clear or opaque, in runs, as sprites are.
+    for (int i = 0; i < kSrcW * kSrcH; ++i) {
+        std::uint8_t* cell = sprite.data() + std::size_t(i) * Src::kBytes;
+        const int run = (i / 7) % 4;
+        if constexpr (Src::kClass == FormatClass::AlphaCell)
+            cell[2] = std::uint8_t(run == 0 ? 0 : run == 1 ? 15 : cell[2]);
+        else
+            cell[3] = std::uint8_t(run == 0 ? 0 : run == 1 ? 255 : cell[3]);
+    }
+    std::vector<std::uint8_t> start(std::size_t(kDstW) * kDstH * Dst::kBytes);
+    for (auto& b : start) b = bits.Next();
+    CSurfaceInfo src;
+    const Size spriteSize{kSrcW, kSrcH}, backSize{kDstW, kDstH};
+    src.Init(sprite.data(), kSrcW * Src::kBytes, &spriteSize, S);
+    // The sprite's rectangle, and a slanted quad of it whose rows start on different texels.
+    const Point rectangle[4] = {{1, 0}, {38, 0}, {38, 8}, {1, 8}};
+    const Point slanted[4] = {{1, 0}, {30, 0}, {38, 8}, {9, 8}};
+    const Rect clips[] = {{0, 0, kDstW, kDstH}, {13, 3, 600, 30}, {13, 0, 60, kDstH}};
+    int drawn = 0;
+    // Widths over 37 texels: the same, a little and much stretched, shrunk, and very long.
+    for (int width : {37, 38, 40, 45, 49, 60, 80, 20, 1100}) {
+        for (int turn = 0; turn < 4; ++turn) {
+            const bool halfTurn = turn == 1;
+            const Point* sp = turn == 2 ? slanted : rectangle;
+            for (const Rect& clip : clips) {
+                Point dp[4] = {{2, 1}, {2 + width, 1}, {2 + width, 35}, {2, 35}};
+                if (halfTurn) {
+                    std::swap(dp[0], dp[2]);
+                    std::swap(dp[1], dp[3]);
+                }
+                if (turn == 3) {  // slanted on the screen: clipped rows skip different counts
+                    dp[2].x += 11;
+                    dp[3].x += 11;
+                }
+                const MorphParams params{sp, dp, &clip, 0, 4};
+                std::vector<std::uint8_t> scalar = start;
+                const MorphPlaneView sv{sprite.data(), kSrcW * Src::kBytes, kSrcW, kSrcH};
+                const MorphPlaneView dv{scalar.data(), kDstW * Dst::kBytes, kDstW, kDstH};
+                RunMorphScan<Src::kBytes, Dst::kBytes>(sv, dv, &params, ScalarOf<D, S>{});
+                for (bool portable : {false, true}) {
+                    std::vector<std::uint8_t> fast = start;
+                    CSurfaceInfo dst;
+                    dst.Init(fast.data(), kDstW * Dst::kBytes, &backSize, D);
+                    const bool before = ForcePortableBlitRows(portable);
+                    ASSERT_EQ(GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr), 0);
+                    ForcePortableBlitRows(before);
+                    ASSERT_EQ(fast, scalar) << S << " -> " << D << " width " << width << " quad " << turn
+                                            << " clip " << clip.left << (portable ? " portable" : "");
+                }
+                drawn += scalar != start;
+            }
+        }
+    }
+    EXPECT_EQ(drawn, 9 * 4 * 3);
+}
+
+TEST(MorphPixels, UnturnedSpritesThroughTheRectangleRowsMatchTheScalarOperation)
+{
+    EnsureBlendTables();
+    CheckUnturnedRows<ARGB8888, XRGB8888>(1);
+    CheckUnturnedRows<ABGR8888, XBGR8888>(2);
+    CheckUnturnedRows<ARGB4565, RGB565>(3);
+    CheckUnturnedRows<ARGB4555, RGB555>(4);
 }
 
 } // namespace
