@@ -45,6 +45,7 @@ int CDibSurface::CreateDib(int width, int height, int bpp, bool forceAlpha32)
 
 int CDibSurface::Release()
 {
+    m_surface->MarkChanged();
     m_dc.reset();
     m_bits.reset();
     m_surface->initialised = false;
