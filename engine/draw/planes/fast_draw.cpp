@@ -313,7 +313,10 @@ void CFastDraw::Present(const Rect* srcRect, bool runHooks)
     }
     // A still picture is shown once: the window keeps it until an event asks for it again.
     const bool changed = m_backPlane.EndFrame();
-    if (!changed && !m_presentDue && !srcRect && m_shakeX == m_shownShakeX && m_shakeY == m_shownShakeY)
+    // A shake's strips take the back plane's fill colour.
+    const std::uint32_t strips = m_shakeX != 0 || m_shakeY != 0 ? m_backPlane.GetFillColor() : 0;
+    if (!changed && !m_presentDue && !srcRect && m_shakeX == m_shownShakeX && m_shakeY == m_shownShakeY &&
+        strips == m_shownStrips)
         return;
     CFastPlane* source = &m_backPlane;
     if (m_primaryPlane.GetSurfaceType() == Palette8) {
@@ -331,6 +334,7 @@ void CFastDraw::Present(const Rect* srcRect, bool runHooks)
     m_presentDue = srcRect != nullptr || refused != 0;
     m_shownShakeX = m_shakeX;
     m_shownShakeY = m_shakeY;
+    m_shownStrips = strips;
     ++m_presented;
 }
 

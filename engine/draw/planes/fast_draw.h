@@ -155,6 +155,7 @@ private:
     bool m_presentDue = true;
     int m_shownShakeX = 0;
     int m_shownShakeY = 0;
+    std::uint32_t m_shownStrips = 0;
     int m_presented = 0;
     SurfaceType m_displayType = SurfaceNone;
     // Destroyed in the order back, conversion, primary.

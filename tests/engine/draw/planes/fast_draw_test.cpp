@@ -532,6 +532,12 @@ TEST_F(StillFrameTest, WindowEventsADisplayChangeAndAShakePresentTheStillPicture
     draw->Present(nullptr, true);
     EXPECT_EQ(Pixel32(fake.frames.back(), 4, 0), 0xC08020u);
     EXPECT_EQ(Pixel32(fake.frames.back(), 0, 0), 0x336699u);
+    // The strips' colour is the back plane's fill colour, which a draw of another frame may set
+    // without any other change.
+    draws(draw->GetBackPlane());
+    draw->GetBackPlane().SetFillColor(0x445566);
+    draw->Present(nullptr, true);
+    EXPECT_EQ(Pixel32(fake.frames.back(), 0, 0), 0x445566u);
     draw->SetShake(0, 0);
     EXPECT_TRUE(Frame(draws)) << "the shake ended";
     EXPECT_FALSE(Frame(draws));
