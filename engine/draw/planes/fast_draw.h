@@ -91,7 +91,7 @@ public:
                   std::intptr_t lParam) override;
     // Once per frame; the game passes (null, true).
     virtual void Present(const Rect* srcRect, bool runHooks);
-    // How many frames reached the presenter.
+    // How many frames were handed to the presenter.
     int PresentedFrames() const { return m_presented; }
 
     // Always 0: width/height 0 keep the stored size; bpp 0 asks for 16.
