@@ -219,7 +219,10 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
             out->message = kMessageActivateApp;
             out->wParam = 0;
             return true;
+        // Whatever may have lost the window's picture asks for it again.
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             out->message = kMessagePaint;
             return true;
         default:

@@ -96,7 +96,7 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
     ScopedSurfaceLock destinationLock(*this);
     if (!destinationLock.Locked())
         return 1;
-    ScopedSurfaceLock sourceLock(source);
+    ScopedSurfaceLock sourceLock(source, SurfaceAccess::Read);
     if (!sourceLock.Locked())
         return 1;
 

@@ -1,22 +1,69 @@
 #include "engine/draw/surface_info.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
 
 namespace orvascoEngine {
 
-CSurfaceInfo::CSurfaceInfo() { lockHook = make_ref<CDefaultLockHook>(); }
+namespace {
+
+std::atomic<std::uint64_t> g_changeCounts{0};
+thread_local ISurfaceWatch* t_watch = nullptr;
+
+std::uint64_t NextChangeCount() { return g_changeCounts.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+} // namespace
+
+ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch)
+{
+    ISurfaceWatch* old = t_watch;
+    t_watch = watch;
+    return old;
+}
+
+CSurfaceInfo::CSurfaceInfo() : m_changeCount(NextChangeCount()) { lockHook = make_ref<CDefaultLockHook>(); }
+
+CSurfaceInfo::~CSurfaceInfo()
+{
+    if (t_watch)
+        t_watch->OnSurfaceWrite(*this);
+}
+
+void CSurfaceInfo::MarkChanged()
+{
+    m_changeCount = NextChangeCount();
+    if (t_watch)
+        t_watch->OnSurfaceWrite(*this);
+}
+
+int CSurfaceInfo::LockChecked()
+{
+    if (locked)
+        throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)"));
+    locked = true;
+    return lockHook.IsValid() ? lockHook->OnLock() : 0;
+}
 
 int CSurfaceInfo::Lock()
 {
     if (!initialised)
         return -1;
-    if (locked)
-        throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)"));
-    locked = true;
-    return lockHook.IsValid() ? lockHook->OnLock() : 0;
+    // Told before the record is locked: the watch may still read it.
+    if (!locked)
+        MarkChanged();
+    return LockChecked();
+}
+
+int CSurfaceInfo::LockForRead()
+{
+    if (!initialised)
+        return -1;
+    if (!locked && t_watch)
+        t_watch->OnSurfaceRead(*this);
+    return LockChecked();
 }
 
 int CSurfaceInfo::Unlock()
@@ -31,6 +78,8 @@ int CSurfaceInfo::Unlock()
 
 void CSurfaceInfo::Init(void* pixelMemory, int rowPitch, const Size* size, SurfaceType layout)
 {
+    // Told while the old description still stands.
+    MarkChanged();
     pixels = static_cast<std::uint8_t*>(pixelMemory);
     pitch = rowPitch;
     width = size ? size->width : 0;
@@ -48,7 +97,7 @@ std::uint32_t Color555(std::uint32_t w) { return ((w >> 7) & 0xF8) << 16 | ((w >
 
 int CSurfaceInfo::GetPixel(int x, int y, std::uint32_t* out)
 {
-    ScopedSurfaceLock lock(*this);
+    ScopedSurfaceLock lock(*this, SurfaceAccess::Read);
     if (!lock.Locked())
         return 1;
     if (x < 0 || y < 0 || x >= width || y >= height)

@@ -6,7 +6,10 @@
 // brackets the access with Lock/Unlock, or better with ScopedSurfaceLock, which also releases
 // a refused lock at once (a refused Lock still marks the record locked). A second Lock of a
 // locked record throws OTL::CRuntimeException: never lock a surface you are blitting from or to.
-// The record never allocates or frees pixels.
+// The record never allocates or frees pixels. Every record carries a change count, new whenever
+// its pixels may have changed (a lock for writing, new memory, a drawing context's write): the
+// display compares it to know whether a picture drawn from the surface can have changed. A lock
+// only for reading (LockForRead, ScopedSurfaceLock's read form) leaves it alone.
 #pragma once
 
 #include <cstdint>
@@ -46,19 +49,45 @@ public:
     int OnUnlock() override { return 1; }
 };
 
+class CSurfaceInfo;
+
+// Told, on its own thread, before the pixels of any surface may change (MarkChanged), when a
+// surface record goes away, and before a surface is locked for reading. The display's back
+// plane watches, to carry out the draws it holds back before what they read or write changes
+// and before anyone reads it.
+class ISurfaceWatch {
+public:
+    virtual void OnSurfaceWrite(CSurfaceInfo& surface) = 0;
+    virtual void OnSurfaceRead(CSurfaceInfo& surface) = 0;
+
+protected:
+    ~ISurfaceWatch() = default;
+};
+
+// Installs the calling thread's watch (null removes it); returns the one it replaces.
+ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch);
+
 class CSurfaceInfo : public ISurfaceLock {
 public:
     CSurfaceInfo();
-    ~CSurfaceInfo() override = default;
+    ~CSurfaceInfo() override;
 
     // -1 without memory; throws on a second Lock; otherwise the hook's answer (the record stays
-    // locked even when the hook refuses).
+    // locked even when the hook refuses). Counts as a change of the pixels.
     int Lock() override;
+    // Lock for a caller that only reads the pixels: the change count stays.
+    int LockForRead();
     // -1 without memory; throws when not locked; otherwise the hook's answer.
     int Unlock() override;
 
     // Stores the memory description and marks the record initialised. size may be null (0 x 0).
     void Init(void* pixels, int pitch, const Size* size, SurfaceType type);
+
+    // Gives the record a new change count and tells the thread's watch: called before pixels
+    // are written without a lock, or before the memory is let go.
+    void MarkChanged();
+    // Unique among all records and all changes of the process.
+    std::uint64_t ChangeCount() const { return m_changeCount; }
 
     // 0 and the colour 0xAARRGGBB in *out; -1 outside the surface, -2 for a type without a
     // colour reading (0 written), 1 when the surface cannot be locked (out untouched).
@@ -99,13 +128,21 @@ public:
     std::uint32_t colorKey = 0;   // 0x00RRGGBB, or 0xAARRGGBB when read from a pixel
     std::uint32_t fillColor = 0;  // 0xAARRGGBB; RGB layouts use the low 24 bits
     ref_ptr<ISurfaceLockHook> lockHook;
+
+private:
+    int LockChecked();
+
+    std::uint64_t m_changeCount;
 };
+
+enum class SurfaceAccess { Write, Read };
 
 // Locks a surface for one scope. A refused Lock is answered with Unlock at once, as the lock
 // protocol asks; a granted one is released by the destructor, also when an exception leaves.
 class ScopedSurfaceLock {
 public:
-    explicit ScopedSurfaceLock(CSurfaceInfo& surface) : m_surface(surface), m_result(surface.Lock())
+    explicit ScopedSurfaceLock(CSurfaceInfo& surface, SurfaceAccess access = SurfaceAccess::Write)
+        : m_surface(surface), m_result(access == SurfaceAccess::Read ? surface.LockForRead() : surface.Lock())
     {
         if (m_result != 0)
             m_surface.Unlock();

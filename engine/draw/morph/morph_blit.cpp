@@ -210,7 +210,7 @@ int RunMorphDispatch(int kind, CSurfaceInfo& src, CSurfaceInfo& dst, const Morph
 {
     ScopedSurfaceLock dstLock(dst);
     if (!dstLock.Locked()) return 1;
-    ScopedSurfaceLock srcLock(src);
+    ScopedSurfaceLock srcLock(src, SurfaceAccess::Read);
     if (!srcLock.Locked()) return 1;
     const int s = src.type;
     const int d = dst.type;

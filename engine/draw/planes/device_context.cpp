@@ -110,6 +110,7 @@ int CDeviceContext::SetPixel(int x, int y, std::uint32_t color)
 {
     if (!CanDraw() || x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height)
         return 1;
+    m_surface->MarkChanged();
     WriteCell(m_surface->CellAt(x, y), m_surface->type, FromColorRef(color));
     return 0;
 }
@@ -127,6 +128,8 @@ int CDeviceContext::TextOut(int x, int y, std::string_view text)
         return 1;
     if (!CanDraw())
         return 0;
+    // The context writes without a lock.
+    m_surface->MarkChanged();
     if (m_bkMode == BkOpaque) {
         int w = 0, h = 0;
         m_font->MeasureText(text, &w, &h);
@@ -164,6 +167,7 @@ int CDeviceContext::DrawPicture(const platform::DecodedImage& picture)
 {
     if (!CanDraw())
         return 1;
+    m_surface->MarkChanged();
     int w = std::min(picture.width, m_surface->width);
     int h = std::min(picture.height, m_surface->height);
     for (int y = 0; y < h; ++y)

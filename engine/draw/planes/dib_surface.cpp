@@ -55,6 +55,7 @@ int CDibSurface::MakeDib(int width, int height, int bpp, bool forceAlpha32, bool
 
 int CDibSurface::Release()
 {
+    m_surface->MarkChanged();
     m_dc.reset();
     m_bits.reset();
     m_surface->initialised = false;

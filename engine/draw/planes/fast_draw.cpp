@@ -41,8 +41,9 @@ public:
     // Copies the picture into the plane's new memory (converting the layout when it changed).
     void CopyInto(CFastPlane& plane)
     {
+        // Not a draw of a frame: the plane's own copy, which the back plane counts as a change.
         if (m_saved && HasMemory(plane))
-            plane.Blt(BlitCopy, &m_info, nullptr, nullptr);
+            plane.IPlaneSurface::Blt(BlitCopy, &m_info, nullptr, nullptr);
     }
 
 private:
@@ -79,7 +80,7 @@ void CopyArea(CFastPlane& dest, CFastPlane& source, int x, int y, Rect rc)
     cut(rc.top, rc.bottom, y, from->height, to->height);
     if (rc.IsEmpty())
         return;
-    ScopedSurfaceLock fromLock(*source.GetSurfaceInfo());
+    ScopedSurfaceLock fromLock(*source.GetSurfaceInfo(), SurfaceAccess::Read);
     ScopedSurfaceLock toLock(*dest.GetSurfaceInfo());
     if (!fromLock.Locked() || !toLock.Locked())
         return;
@@ -166,6 +167,10 @@ int CFastDraw::OnMessage(platform::WindowHandle window, std::uint32_t message, s
 {
     if (message == platform::kMessageActivateApp && wParam != 0)
         m_needsRestore = true;
+    // The window's picture may be gone: shown again, exposed, restored or activated.
+    if (message == platform::kMessagePaint || message == platform::kMessageSize ||
+        (message == platform::kMessageActivateApp && wParam != 0))
+        m_presentDue = true;
     return 0;
 }
 
@@ -193,6 +198,8 @@ int CFastDraw::ApplyDisplayMode(bool fullScreen)
 void CFastDraw::BeginChangeDisplay()
 {
     m_changeLock.Enter();
+    // The picture is carried over to the new planes as drawn.
+    m_backPlane.SetRebuilding(true);
     m_changeInProgress = true;
     m_modeSwitched = false;
     m_conversionPlane.Release();
@@ -243,6 +250,8 @@ int CFastDraw::EndChangeDisplay()
 {
     if (m_changeInProgress) {
         Log(SJIS("CFastDraw::BeginChangeDisplay～EndChangeDisplayに失敗"));
+        m_backPlane.SetRebuilding(false);
+        m_presentDue = true;
         m_changeLock.Leave();
         return 1;
     }
@@ -253,6 +262,8 @@ int CFastDraw::EndChangeDisplay()
         window->ApplyScreenMode();
     }
     RestoreAll();
+    m_backPlane.SetRebuilding(false);
+    m_presentDue = true;
     m_changeLock.Leave();
     return 0;
 }
@@ -263,21 +274,32 @@ void CFastDraw::ApplyBrightness(int level)
         m_backPlane.Fade(static_cast<std::uint8_t>(level & 0xFF), nullptr);
 }
 
+void CFastDraw::EndHiddenFrame()
+{
+    m_backPlane.EndFrame();
+    m_presentDue = true;
+}
+
 void CFastDraw::Present(const Rect* srcRect, bool runHooks)
 {
     CWindow* window = Window();
-    if (window && window->IsMinimized())
+    if (window && window->IsMinimized()) {
+        EndHiddenFrame();
         return;
+    }
     if (m_needsRestore) {
         // The frame after an activation pumps the pending messages and shows nothing.
+        EndHiddenFrame();
         IApplication* app = CAppManager::GetInstance()->FindCurrentApp();
         if (app && !app->IsThreadValid())
             return;
         m_needsRestore = false;
         return;
     }
-    if (!HasMemory(m_primaryPlane))
+    if (!HasMemory(m_primaryPlane)) {
+        EndHiddenFrame();
         return;
+    }
     if (runHooks) {
         m_frameHooks.CallSecond(&m_backPlane);
         if (!m_paintHooks.IsEmpty()) {
@@ -289,16 +311,31 @@ void CFastDraw::Present(const Rect* srcRect, bool runHooks)
         m_postHooks.CallSecond(&m_backPlane);
         ApplyBrightness(m_brightness);
     }
+    // A still picture is shown once: the window keeps it until an event asks for it again.
+    const bool changed = m_backPlane.EndFrame();
+    // A shake's strips take the back plane's fill colour.
+    const std::uint32_t strips = m_shakeX != 0 || m_shakeY != 0 ? m_backPlane.GetFillColor() : 0;
+    if (!changed && !m_presentDue && !srcRect && m_shakeX == m_shownShakeX && m_shakeY == m_shownShakeY &&
+        strips == m_shownStrips)
+        return;
     CFastPlane* source = &m_backPlane;
     if (m_primaryPlane.GetSurfaceType() == Palette8) {
         m_conversionPlane.BltFast(m_backPlane, 0, 0, nullptr, nullptr, nullptr, 0);
         source = &m_conversionPlane;
     }
-    if (!HasMemory(*source))
+    if (!HasMemory(*source)) {
+        m_presentDue = true;
         return;
+    }
     ComposeShaken(*source, srcRect);
     const CSurfaceInfo* primary = m_primaryPlane.GetSurfaceInfoConst();
-    m_presenter.PresentFrame(primary->pixels, primary->pitch, primary->width, primary->height);
+    const int refused = m_presenter.PresentFrame(primary->pixels, primary->pitch, primary->width, primary->height);
+    // Part of the picture, or a refused present, leaves the next frame to present whole.
+    m_presentDue = srcRect != nullptr || refused != 0;
+    m_shownShakeX = m_shakeX;
+    m_shownShakeY = m_shakeY;
+    m_shownStrips = strips;
+    ++m_presented;
 }
 
 void CFastDraw::ComposeShaken(CFastPlane& source, const Rect* srcRect)

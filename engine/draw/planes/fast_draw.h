@@ -2,8 +2,10 @@
 // frame reaches the screen: the back plane the game draws into, the primary plane (the picture
 // as presented, in the display's layout) and, on an 8-bit display, a conversion plane. Once
 // per frame Present composes the back plane into the primary (moved by the shake offset, the
-// uncovered strips filled) and hands it to the platform's presenter. Display-mode changes run
-// as one guarded sequence that ends by restoring every live plane.
+// uncovered strips filled) and hands it to the platform's presenter; a frame whose picture is
+// the one already shown (the back plane tells) presents nothing, unless the window was exposed,
+// restored or activated or the display changed since. Display-mode changes run as one guarded
+// sequence that ends by restoring every live plane.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "engine/core/hook_list.h"
 #include "engine/draw/geometry.h"
+#include "engine/draw/planes/back_plane.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"
 #include "engine/runtime/app_manager.h"
@@ -88,6 +91,8 @@ public:
                   std::intptr_t lParam) override;
     // Once per frame; the game passes (null, true).
     virtual void Present(const Rect* srcRect, bool runHooks);
+    // How many frames were handed to the presenter.
+    int PresentedFrames() const { return m_presented; }
 
     // Always 0: width/height 0 keep the stored size; bpp 0 asks for 16.
     int SetDisplay(bool fullScreen, int width, int height, int bpp);
@@ -115,7 +120,7 @@ public:
         m_shakeY = y;
     }
 
-    CFastPlane& GetBackPlane() { return m_backPlane; }
+    CBackPlane& GetBackPlane() { return m_backPlane; }
     CFastPlane& GetPrimaryPlane() { return m_primaryPlane; }
     CFastPlane& GetConversionPlane() { return m_conversionPlane; }
     CCallbackList<IPlaneSurface*>& FrameHooks() { return m_frameHooks; }
@@ -128,6 +133,8 @@ private:
     CWindow* Window() const;
     // Copies source's (rc) area to (x, y) of the primary.
     void ComposeShaken(CFastPlane& source, const Rect* srcRect);
+    // A frame that shows nothing: its draws are ended and the next frame presents.
+    void EndHiddenFrame();
 
     platform::IPresenter& m_presenter;
     bool m_fullScreen = false;
@@ -144,11 +151,17 @@ private:
     CCallbackList<IPlaneSurface*> m_postHooks;
     CCallbackList<CDeviceContext*> m_paintHooks;
     bool m_needsRestore = false;
+    // The next frame presents whatever the back plane says (window events, display changes).
+    bool m_presentDue = true;
+    int m_shownShakeX = 0;
+    int m_shownShakeY = 0;
+    std::uint32_t m_shownStrips = 0;
+    int m_presented = 0;
     SurfaceType m_displayType = SurfaceNone;
     // Destroyed in the order back, conversion, primary.
     CFastPlane m_primaryPlane;
     CFastPlane m_conversionPlane;
-    CFastPlane m_backPlane;
+    CBackPlane m_backPlane;
     CCriticalSection m_changeLock;
 };
 

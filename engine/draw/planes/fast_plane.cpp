@@ -216,6 +216,8 @@ int CFastPlane::CreateSurfaceOfType(int width, int height, SurfaceType type)
 
 int CFastPlane::Release()
 {
+    // Told while the memory is still there.
+    GetSurfaceInfo()->MarkChanged();
     m_paint.reset();
     if (m_dib) {
         m_ownsBuffer = false;
@@ -382,6 +384,8 @@ int CFastPlane::CreateSecondary(CFastPlane& primary, bool* pageFlip)
 
 CDeviceContext* CFastPlane::BeginPaint()
 {
+    // The context writes without a lock (a DIB's context, through the DIB's own record).
+    GetSurfaceInfo()->MarkChanged();
     if (m_dib)
         return m_dib->GetDC();
     if (m_paint) {
@@ -401,6 +405,7 @@ CDeviceContext* CFastPlane::BeginPaint()
 
 void CFastPlane::EndPaint()
 {
+    GetSurfaceInfo()->MarkChanged();
     if (m_dib)
         return;
     if (!m_paint) {

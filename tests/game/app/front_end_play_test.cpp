@@ -439,5 +439,81 @@ TEST_F(FrontEndPlayTest, AClickSkipsTheLogo)
     EXPECT_LT(shown, 15);
 }
 
+// A still screen costs nothing: once the title has faded in and waits, a frame draws and
+// presents only when something on it changed (the pointer, a hovered plate) or the window
+// asks for its picture again; a fade presents every frame it runs.
+TEST_F(FrontEndPlayTest, AStillTitlePresentsOnlyWhenSomethingChangesAndAFadePresentsEveryFrame)
+{
+    enum Stage { kWaitTitle, kStill, kMoved, kExposed, kHovered, kFading, kDone };
+    Stage stage = kWaitTitle;
+    int stageAt = 0, lastCount = 0;
+    std::map<Stage, std::vector<int>> presents; // frames (from the stage's start) that presented
+    int fadeFrames = 0, fadePresents = 0;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int count = root.GetDisplay()->PresentedFrames();
+        const bool presented = count != lastCount;
+        lastCount = count;
+        if (presented)
+            presents[stage].push_back(frame - stageAt);
+        const auto next = [&](Stage s) {
+            stage = s;
+            stageAt = frame + 1;
+        };
+        switch (stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle))
+                next(kStill);
+            break;
+        case kStill:
+            if (frame - stageAt == 299) {
+                // Away from every plate.
+                p.MoveTo(frame + 1, 40, 40);
+                next(kMoved);
+            }
+            break;
+        case kMoved:
+            if (frame - stageAt == 29) {
+                p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessagePaint); });
+                next(kExposed);
+            }
+            break;
+        case kExposed:
+            if (frame - stageAt == 29) {
+                p.MoveTo(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+                next(kHovered);
+            }
+            break;
+        case kHovered:
+            if (frame - stageAt == 59) {
+                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+                next(kFading);
+            }
+            break;
+        case kFading:
+            if (!root.IsFadeIdle()) {
+                ++fadeFrames;
+                fadePresents += presented;
+            }
+            if (test::TopSceneId(root) == kSceneHeroSelect)
+                next(kDone);
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    // The frame that ended the fade-in is the last one drawn; 300 still frames present nothing.
+    EXPECT_EQ(presents[kStill], std::vector<int>{}) << "a still title presented";
+    EXPECT_EQ(presents[kMoved], std::vector<int>{0}) << "the pointer moved once";
+    EXPECT_EQ(presents[kExposed], std::vector<int>{0}) << "the window was exposed once";
+    ASSERT_FALSE(presents[kHovered].empty());
+    EXPECT_EQ(presents[kHovered].front(), 0);
+    EXPECT_LT(presents[kHovered].back(), 59) << "the hovered title never settled";
+    EXPECT_GT(fadeFrames, 5);
+    EXPECT_EQ(fadePresents, fadeFrames) << "a fade frame presented nothing";
+}
+
 } // namespace
 } // namespace VDR

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/planes/device_context.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace orvascoEngine {
@@ -128,6 +130,7 @@ TEST_F(FastDrawTest, AShakeMovesThePictureAndFillsTheUncoveredStrips)
     Rect area{0, 100, 50, 110};
     draw->Present(&area, true);
     const auto& second = fake.frames.back();
+    EXPECT_EQ(fake.frames.size(), 2u);
     EXPECT_EQ(Pixel32(second, 0, 105), Pattern(10, 105));
     EXPECT_EQ(Pixel32(second, 39, 105), Pattern(49, 105));
     EXPECT_EQ(Pixel32(second, 2, 479), fillColour); // left from the last frame
@@ -308,6 +311,322 @@ TEST_F(FastDrawTest, PaintHooksGetADrawingContextOfTheBackPlane)
     draw->PaintHooks().Remove(&paint);
     draw->Present(nullptr, true);
     EXPECT_EQ(paint.calls, 1);
+}
+
+// Still frames: the back plane keeps a frame's draws back while they match the last frame's,
+// and the display presents only a picture that may differ from the one shown. Every frame here
+// runs the same draws on the back plane and on a plain plane, and the picture presented must
+// be the plain plane's: what is held back or skipped never shows.
+class StillFrameTest : public FastDrawTest {
+protected:
+    using Draws = std::function<void(IPlaneSurface&)>;
+
+    void SetUp() override
+    {
+        FastDrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        fake.keepLastFrameOnly = true;
+        ASSERT_EQ(draw->SetDisplay(false, 0, 0, 0), 0);
+        ASSERT_EQ(draw->GetDisplayType(), XRGB8888);
+        reference = MakePlane(640, 480, XRGB8888, 0);
+        // Both start from the back plane's picture.
+        reference->Blt(BlitCopy, draw->GetBackPlane().GetSurfaceInfo(), nullptr, nullptr);
+    }
+
+    void TearDown() override
+    {
+        // Planes go before their display.
+        reference = CPlane(static_cast<IPlaneSurface*>(nullptr));
+        FastDrawTest::TearDown();
+    }
+
+    // A plane of the thread's factory filled with one colour.
+    static CPlane MakePlane(int width, int height, SurfaceType type, std::uint32_t colour)
+    {
+        CPlane plane;
+        EXPECT_EQ(plane->CreateSurfaceOfType(width, height, type), 0);
+        plane->SetFillColor(colour);
+        plane->Clear(nullptr);
+        return plane;
+    }
+
+    // Writes one pixel of an XRGB8888 or ARGB8888 plane through the lock protocol.
+    static void Poke(IPlaneSurface& plane, int x, int y, std::uint32_t value)
+    {
+        ScopedSurfaceLock lock(*plane.GetSurfaceInfo());
+        ASSERT_TRUE(lock.Locked());
+        std::memcpy(plane.GetSurfaceInfo()->CellAt(x, y), &value, 4);
+    }
+
+    // Runs one frame's draws on both planes and presents; true when a frame reached the
+    // presenter. The picture shown afterwards must be the plain plane's.
+    bool Frame(const Draws& draws)
+    {
+        draws(*reference);
+        draws(draw->GetBackPlane());
+        return PresentAndCompare();
+    }
+
+    // Presents; true when a frame reached the presenter. The picture shown must be the plain
+    // plane's.
+    bool PresentAndCompare()
+    {
+        const int before = draw->PresentedFrames();
+        draw->Present(nullptr, true);
+        EXPECT_FALSE(fake.frames.empty());
+        if (!fake.frames.empty())
+            EXPECT_EQ(DifferentPixels(fake.frames.back()), 0);
+        return draw->PresentedFrames() != before;
+    }
+
+    int DifferentPixels(const platform::FakeWindowSystem::Frame& frame)
+    {
+        const CSurfaceInfo* info = reference->GetSurfaceInfoConst();
+        int differ = 0;
+        for (int y = 0; y < info->height; ++y)
+            for (int x = 0; x < info->width; ++x) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, info->CellAt(x, y), 4);
+                differ += (v & 0xFFFFFF) != Pixel32(frame, x, y);
+            }
+        return differ;
+    }
+
+    CPlane reference{static_cast<IPlaneSurface*>(nullptr)};
+};
+
+// A screen of every kind of draw the game makes: a fill, a keyed sprite, a blend, an alpha
+// picture mapped onto a rotated square, a fade of a strip.
+struct StillScene {
+    CPlane sprite;
+    CPlane blended;
+    CPlane alpha;
+    int x = 100;
+    int y = 80;
+    int level = 128;
+    std::uint32_t fill = 0x204060;
+    int turn = 0;
+    bool extra = false;
+
+    void Draw(IPlaneSurface& dest) const
+    {
+        dest.SetFillColor(fill);
+        dest.Clear(nullptr);
+        Point at{x, y};
+        BlitParams params;
+        params.dstPoint = &at;
+        dest.Blt(BlitKeyCopy, sprite->GetSurfaceInfo(), &params, nullptr);
+        Point at2{300, 200};
+        params.dstPoint = &at2;
+        dest.Blt(BlitBlend, blended->GetSurfaceInfo(), &params, &level);
+        const Point src[4] = {{0, 0}, {31, 0}, {31, 31}, {0, 31}};
+        const Point dst[4] = {{400 + turn, 300}, {431, 300 + turn}, {431 - turn, 331}, {400, 331 - turn}};
+        MorphParams morph;
+        morph.srcPoints = src;
+        morph.dstPoints = dst;
+        morph.count = 4;
+        dest.MorphBlt(BlitAlpha, alpha->GetSurfaceInfo(), &morph, nullptr);
+        const Rect strip{0, 440, 640, 480};
+        dest.Fade(96, &strip);
+        if (extra)
+            dest.Blt(BlitKeyCopy, sprite->GetSurfaceInfo(), nullptr, nullptr);
+    }
+};
+
+TEST_F(StillFrameTest, AStillScreenIsPresentedOnceThenDrawsAndPresentsNothingUntilSomethingChanges)
+{
+    StillScene scene;
+    scene.sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    Poke(*scene.sprite, 0, 0, 0x000000); // the key: the top-left pixel's colour
+    scene.sprite->SetColorKeyPos(0, 0);
+    scene.blended = MakePlane(50, 50, XRGB8888, 0xFFFFFF);
+    scene.alpha = MakePlane(32, 32, ARGB8888, 0x80FF0000);
+    const Draws draws = [&](IPlaneSurface& dest) { scene.Draw(dest); };
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a sprite moved", [&] { scene.x += 3; }},
+        {"a blend's level", [&] { scene.level = 64; }},
+        {"the fill colour", [&] { scene.fill = 0x102030; }},
+        {"a draw more", [&] { scene.extra = true; }},
+        {"a draw less", [&] { scene.extra = false; }},
+        {"a polygon turned", [&] { scene.turn = 6; }},
+        {"a sprite's pixels written", [&] { Poke(*scene.sprite, 20, 10, 0x00FF00); }},
+        {"a sprite's key", [&] { scene.sprite->SetColorKey(0xC08020); }},
+        {"an alpha picture made again",
+         [&] {
+             scene.alpha->CreateSurfaceOfType(32, 32, ARGB8888);
+             scene.alpha->SetFillColor(0xFF00FF00);
+             scene.alpha->Clear(nullptr);
+         }},
+        {"a sprite drawn on through a drawing context",
+         [&] {
+             auto* fast = dynamic_cast<CFastPlane*>(scene.sprite.get());
+             ASSERT_NE(fast, nullptr);
+             CDeviceContext* dc = fast->BeginPaint();
+             ASSERT_NE(dc, nullptr);
+             dc->SetPixel(5, 5, 0x0000FF);
+             fast->EndPaint();
+         }},
+    };
+
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws)) << "the same draws again";
+    for (const Change& change : changes) {
+        // Settled: the draws are kept back and nothing is carried out or presented.
+        scene.Draw(draw->GetBackPlane());
+        EXPECT_EQ(draw->GetBackPlane().KeptDraws(), scene.extra ? 6u : 5u) << change.what;
+        scene.Draw(*reference);
+        draw->Present(nullptr, true);
+        change.apply();
+        EXPECT_TRUE(Frame(draws)) << change.what;
+        EXPECT_FALSE(Frame(draws)) << "after " << change.what;
+    }
+}
+
+TEST_F(StillFrameTest, WindowEventsADisplayChangeAndAShakePresentTheStillPictureAgain)
+{
+    CPlane sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    const Draws draws = [&](IPlaneSurface& dest) {
+        dest.SetFillColor(0x336699);
+        dest.Clear(nullptr);
+        dest.Blt(BlitCopy, sprite->GetSurfaceInfo(), nullptr, nullptr);
+    };
+    struct Event {
+        const char* what;
+        std::function<void()> apply;
+        int framesHidden; // frames that show nothing before the picture comes back
+    };
+    const Event events[] = {
+        {"exposed", [&] { fake.Script(platform::kMessagePaint); }, 0},
+        {"restored", [&] { fake.Script(platform::kMessageSize, platform::kSizeRestored); }, 0},
+        {"minimised and restored",
+         [&] {
+             fake.Script(platform::kMessageSize, platform::kSizeMinimized);
+             window->PumpMessages();
+             EXPECT_FALSE(Frame(draws)) << "minimised";
+             fake.Script(platform::kMessageSize, platform::kSizeRestored);
+         },
+         0},
+        {"activated", [&] { fake.Script(platform::kMessageActivateApp, 1); }, 1},
+        {"to full screen", [&] { ASSERT_EQ(draw->ApplyDisplayMode(true), 0); }, 0},
+        {"to a window", [&] { ASSERT_EQ(draw->ApplyDisplayMode(false), 0); }, 0},
+    };
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws));
+    for (const Event& event : events) {
+        event.apply();
+        window->PumpMessages();
+        for (int i = 0; i < event.framesHidden; ++i)
+            EXPECT_FALSE(Frame(draws)) << event.what;
+        EXPECT_TRUE(Frame(draws)) << event.what;
+        EXPECT_FALSE(Frame(draws)) << "after " << event.what;
+    }
+    // A shake moves the shown picture: presented when it starts and when it ends.
+    draw->SetShake(4, 0);
+    draws(draw->GetBackPlane());
+    draw->Present(nullptr, true);
+    EXPECT_EQ(Pixel32(fake.frames.back(), 4, 0), 0xC08020u);
+    EXPECT_EQ(Pixel32(fake.frames.back(), 0, 0), 0x336699u);
+    // The strips' colour is the back plane's fill colour, which a draw of another frame may set
+    // without any other change.
+    draws(draw->GetBackPlane());
+    draw->GetBackPlane().SetFillColor(0x445566);
+    draw->Present(nullptr, true);
+    EXPECT_EQ(Pixel32(fake.frames.back(), 0, 0), 0x445566u);
+    draw->SetShake(0, 0);
+    EXPECT_TRUE(Frame(draws)) << "the shake ended";
+    EXPECT_FALSE(Frame(draws));
+}
+
+TEST_F(StillFrameTest, ABlendOverWhatNoDrawCoversPresentsUntilThePictureStopsChanging)
+{
+    // The same draw every frame, but it blends over its own last result: the picture changes
+    // each time until the blend's rounding holds it still.
+    CPlane white = MakePlane(64, 64, XRGB8888, 0xFFFFFF);
+    const Draws draws = [&](IPlaneSurface& dest) {
+        Point at{200, 200};
+        BlitParams params;
+        params.dstPoint = &at;
+        int level = 100;
+        dest.Blt(BlitBlend, white->GetSurfaceInfo(), &params, &level);
+    };
+    int presented = 0, frames = 0;
+    while (frames < 40 && Frame(draws)) {
+        ++presented;
+        ++frames;
+    }
+    EXPECT_GT(presented, 2) << "the blend's first frames each change the picture";
+    EXPECT_LT(frames, 40) << "the picture never stopped changing";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Frame(draws));
+}
+
+TEST_F(StillFrameTest, WhatAFrameReadsAndChangesMidwaySeesTheDrawsHeldBack)
+{
+    CPlane sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    const auto place = [](IPlaneSurface& dest, IPlaneSurface& source, int x, int y) {
+        Point at{x, y};
+        BlitParams params;
+        params.dstPoint = &at;
+        dest.Blt(BlitCopy, source.GetSurfaceInfo(), &params, nullptr);
+    };
+    const Draws first = [&](IPlaneSurface& dest) {
+        dest.SetFillColor(0x000000);
+        dest.Clear(nullptr);
+        place(dest, *sprite, 10, 10);
+    };
+    EXPECT_TRUE(Frame(first));
+    EXPECT_FALSE(Frame(first));
+
+    // Held back: the sprite's first draw; then the sprite is written and drawn again elsewhere.
+    // The first place keeps the old picture, as drawing at once would have.
+    first(draw->GetBackPlane());
+    first(*reference);
+    EXPECT_EQ(draw->GetBackPlane().KeptDraws(), 2u);
+    Poke(*sprite, 0, 0, 0x00FF00);
+    EXPECT_EQ(draw->GetBackPlane().KeptDraws(), 0u);
+    place(draw->GetBackPlane(), *sprite, 100, 10);
+    place(*reference, *sprite, 100, 10);
+    EXPECT_TRUE(PresentAndCompare());
+    EXPECT_EQ(Pixel32(fake.frames.back(), 10, 10), 0xC08020u);
+    EXPECT_EQ(Pixel32(fake.frames.back(), 100, 10), 0x00FF00u);
+
+    // A read of the back plane while draws are held back sees what they drew, not the last
+    // frame's picture: here the last frame filled a corner that this frame leaves black.
+    const Rect corner{600, 400, 640, 480};
+    CPlane second = MakePlane(8, 8, XRGB8888, 0x0000FF);
+    const Draws cornered = [&](IPlaneSurface& dest) {
+        first(dest);
+        dest.SetFillColor(0xFF0000);
+        dest.Clear(&corner);
+        place(dest, *second, 300, 300);
+    };
+    EXPECT_TRUE(Frame(cornered));
+    EXPECT_FALSE(Frame(cornered));
+    first(draw->GetBackPlane());
+    first(*reference);
+    ASSERT_EQ(draw->GetBackPlane().KeptDraws(), 2u);
+    std::uint32_t seen = 0;
+    ASSERT_EQ(draw->GetBackPlane().GetSurfaceInfo()->GetPixel(620, 450, &seen), 0);
+    EXPECT_EQ(seen & 0xFFFFFF, 0x000000u);
+    EXPECT_TRUE(PresentAndCompare());
+
+    // A source let go while its draw is held back: the draw is carried out while it is there
+    // (a later draw that differs would otherwise read freed memory).
+    EXPECT_TRUE(Frame(cornered));
+    EXPECT_FALSE(Frame(cornered));
+    cornered(draw->GetBackPlane());
+    cornered(*reference);
+    ASSERT_EQ(draw->GetBackPlane().KeptDraws(), 4u);
+    second = CPlane(static_cast<IPlaneSurface*>(nullptr));
+    place(draw->GetBackPlane(), *sprite, 200, 200);
+    place(*reference, *sprite, 200, 200);
+    EXPECT_TRUE(PresentAndCompare());
 }
 
 TEST(CallbackList, AHookThatLeavesDuringACallDoesNotMakeTheNextMissIt)
