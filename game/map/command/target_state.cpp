@@ -1,6 +1,5 @@
 #include "game/map/command/target_state.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
@@ -88,13 +87,7 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
     int height = cell && cell->overlay ? cell->overlay->heightDiff : 0;
     if (from && cell && from->terrain.height < cell->terrain.height)
         height = -height;
-    const int h = CalcHitRate(attacker, weapon, target, distance, height, &world, false);
-    if (h == kSureHit)
-        return 200;
-    if (h == kSureMiss)
-        return 0;
-    const std::int64_t shown = static_cast<std::int64_t>(h) + CalcHitModifier(attacker, target, &world, false);
-    return shown < 0 ? 0 : (shown > 200 ? 200 : static_cast<int>(shown));
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
 }
 
 void CTargetSelectState::HideForecast(CSlgWorld& world)

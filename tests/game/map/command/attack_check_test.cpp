@@ -258,7 +258,7 @@ TEST_F(AttackCheckTest, ASupporterMustReachTheHeightUnlessItCanFly)
         high->status.skills.clear();
         if (r.skill >= 0)
             high->status.skills.push_back({r.skill, 1});
-        EXPECT_EQ(CAttackCheckState::CanSupportReach(*high, 7, 12, world), r.reaches);
+        EXPECT_EQ(CanSupportReach(*high, 7, 12, world), r.reaches);
     }
 }
 
