@@ -33,7 +33,7 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
     m_decision = nullptr;
     if (!world) {
         ctx.PushValue(-1);
-        SetState(12);
+        SetState(kReturn);
         return;
     }
     world->SetVariable(world_var::kEnemyArrived, 0);
@@ -43,7 +43,7 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
 void CAiPhaseState::Next(CSlgWorld& world)
 {
     m_restart = false;
-    SetState(m_position >= GetPhaseSideList(world)->size() ? 11 : 1);
+    SetState(m_position >= GetPhaseSideList(world)->size() ? kCallPhaseEndEvent : kPrepare);
 }
 
 void CAiPhaseState::Prepare(CSlgWorld& world)
@@ -65,14 +65,14 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     }
     if (unit->placement.actionState == unit_state::kAfter) {
         m_remaining = 0;
-        SetState(0);
+        SetState(kNext);
         return;
     }
     auto* strategy = dynamic_cast<CAiStrategyBase*>(unit->ai.get());
     m_decision = strategy && strategy->CanThink() ? strategy : nullptr;
     if (world.map)
         world.map->CenterOnCell(unit->placement.cell);
-    SetState(2);
+    SetState(kThink);
     // A unit without actions left that is ready again (a script made it so) begins a new turn.
     int& left = m_actionsLeft[id];
     if (left < 1)
@@ -103,12 +103,12 @@ void CAiPhaseState::Think(CSlgWorld& world)
     m_decidedMove = d >= 0;
     m_decidedWeapon = w >= 0;
     if (d >= 0) {
-        SetState(5);
+        SetState(kCallMove);
     } else if (w >= 0) {
-        SetState(4);
+        SetState(kCallAttack);
     } else {
         m_wait = 0;
-        SetState(6);
+        SetState(kWait);
     }
 }
 
@@ -118,43 +118,43 @@ void CAiPhaseState::Update(CSceneContext& ctx)
     if (!world)
         return;
     switch (GetState()) {
-    case 0:
+    case kNext:
         // After a restart the walk begins at the first entry itself.
         if (m_remaining < 1 && !m_restart)
             ++m_position;
         Next(*world);
         break;
-    case 1:
+    case kPrepare:
         Prepare(*world);
         break;
-    case 2:
+    case kThink:
         Think(*world);
         break;
-    case 3: {
+    case kAfterMove: {
         CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit));
         if (unit && world->map)
             world->map->CenterOnCell(unit->placement.cell);
         if (world->GetVariable(world_var::kWeaponInUse) >= 0) {
-            SetState(4);
+            SetState(kCallAttack);
         } else {
             m_wait = 0;
-            SetState(6);
+            SetState(kWait);
         }
         break;
     }
-    case 4: CallState(map_state::kComputerAttack); break;
-    case 5: CallState(map_state::kComputerMove); break;
-    case 6:
+    case kCallAttack: CallState(map_state::kComputerAttack); break;
+    case kCallMove: CallState(map_state::kComputerMove); break;
+    case kWait:
         if (m_wait++ > 10)
-            SetState(7);
+            SetState(kCallEndOfAction);
         break;
-    case 7: CallState(map_state::kEndOfAction); break;
-    case 8: CallState(map_state::kCharaEndEvent); break;
-    case 9: CallState(map_state::kVictoryCheck); break;
-    case 10: CallState(map_state::kAnnounce); break;
-    case 11: CallState(map_state::kPhaseEndEvent); break;
-    case 12:
-        SetState(13);
+    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
+    case kCallUnitEndEvent: CallState(map_state::kCharaEndEvent); break;
+    case kCallVictoryCheck: CallState(map_state::kVictoryCheck); break;
+    case kCallAnnounce: CallState(map_state::kAnnounce); break;
+    case kCallPhaseEndEvent: CallState(map_state::kPhaseEndEvent); break;
+    case kReturn:
+        SetState(kReturned);
         ReturnState();
         break;
     default:
@@ -184,7 +184,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
     CMapUnit* unit = world->FindUnit(acting);
     switch (id) {
     case map_state::kComputerMove:
-        SetState(3);
+        SetState(kAfterMove);
         world->ClearRouteMarks();
         break;
     case map_state::kComputerAttack:
@@ -193,17 +193,17 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
             if (m_moveAfterAttack && unit->placement.actionState != unit_state::kMoved1 && !m_decidedMove &&
                 m_decidedWeapon) {
                 unit->placement.actionState = unit_state::kMoved1;
-                SetState(1);
+                SetState(kPrepare);
             } else {
-                SetState(7);
+                SetState(kCallEndOfAction);
             }
         } else {
-            SetState(8);
+            SetState(kCallUnitEndEvent);
         }
         break;
     case map_state::kEndOfAction: {
         ctx.PopValue();
-        SetState(8);
+        SetState(kCallUnitEndEvent);
         int& left = m_actionsLeft[acting];
         left = std::max(left - 1, 0);
         // The walk may have started over: what is left counts for the unit under the iterator.
@@ -216,18 +216,18 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kVictoryCheck: {
         const int result = ctx.TopValue();
         if (!ctx.valueStack.empty() && (result == 0 || result == 1)) {
-            SetState(12);
+            SetState(kReturn);
         } else if (!ctx.valueStack.empty() && result == 2) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
             ctx.PushValue(3);
-            SetState(10);
+            SetState(kCallAnnounce);
             if (world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);
         } else {
             ctx.PopValue();
             if (unit && unit->IsAlive())
-                SetState(0);
+                SetState(kNext);
             else
                 Next(*world);
         }
@@ -235,11 +235,11 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
     }
     case map_state::kAnnounce:
     case map_state::kCharaEndEvent:
-        SetState(9);
+        SetState(kCallVictoryCheck);
         break;
     case map_state::kPhaseEndEvent:
         ctx.PushValue(-1);
-        SetState(12);
+        SetState(kReturn);
         break;
     default:
         break;

@@ -18,11 +18,27 @@ class CSlgWorld;
 // the neutral list (any other value).
 std::vector<int>* GetPhaseSideList(CSlgWorld& world);
 
-// Map state 4. Sub-states: 0 next action or unit, 1 prepare, 2 think, 3 after a move, 4 attack
-// (13), 5 move (7), 6 wait, 7 end of action (37), 8 end-of-unit event (77), 9 victory check
-// (42), 10 announcement (43), 11 phase-end event (76), 12 return.
+// Map state 4.
 class CAiPhaseState : public CStateBase {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kNext = 0,  // the unit's next action, or the next unit
+        kPrepare = 1,
+        kThink = 2,
+        kAfterMove = 3,
+        kCallAttack = 4,          // 13
+        kCallMove = 5,            // 7
+        kWait = 6,
+        kCallEndOfAction = 7,     // 37
+        kCallUnitEndEvent = 8,    // 77
+        kCallVictoryCheck = 9,    // 42
+        kCallAnnounce = 10,       // 43
+        kCallPhaseEndEvent = 11,  // 76
+        kReturn = 12,
+        kReturned = 13,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
