@@ -26,7 +26,7 @@ bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->G
 
 void CTargetSelectState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kPointing);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !GetActingUnit(*world) || !GetCurrentWeapon(*world)) {
         orvascoEngine::CErrorLog::Instance().Out("CTargetSelectState: acting unit or weapon missing");
@@ -100,7 +100,7 @@ void CTargetSelectState::Finish(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
         HideForecast(*world);
-    SetState(0);
+    SetState(kPointing);
     if (ctx.input) {
         ctx.input->SetLocked(true);
         ctx.input->SetDragSuspended(false);
@@ -118,22 +118,22 @@ void CTargetSelectState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    if (GetState() == 0) {
+    if (GetState() == kPointing) {
         if (Released(ctx, 0))
-            SetState(1);
+            SetState(kDecided);
         else if (Released(ctx, 1))
-            SetState(2);
+            SetState(kCancelled);
     }
     switch (GetState()) {
-    case 1:
+    case kDecided:
         if (!IsTargetValid(*world)) {
-            SetState(0);
+            SetState(kPointing);
             break;
         }
         world->PushValue(world->GetVariable(world_var::kTargetUnit));
         Finish(ctx);
         return;
-    case 2:
+    case kCancelled:
         world->PushValue(-1);
         Finish(ctx);
         return;
