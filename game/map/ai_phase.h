@@ -1,6 +1,5 @@
 // The computer's phase (map state 4): the units of the phase side act one by one by their
-// strategies (think, move, attack or wait, end of action, end-of-unit event, victory check);
-// and the route probe with which the strategies measure routes between cells.
+// strategies (think, move, attack or wait, end of action, end-of-unit event, victory check).
 #pragma once
 
 #include <map>
@@ -19,39 +18,27 @@ class CSlgWorld;
 // the neutral list (any other value).
 std::vector<int>* GetPhaseSideList(CSlgWorld& world);
 
-// Route cost between two cells for units of one side: a bounded best-first search over the
-// neighbour links; each entered cell costs its move cost. Visited cells and costs stay here.
-class CRouteProbe : public CSimpleState {
-public:
-    explicit CRouteProbe(CSlgWorld* world) : world(world) {}
-
-    // 0 blocked, 2 free: no cell, too high a step, a unit of another side; the target is free.
-    int CanEnter(const CMapCell* cell, int fromHeight) const;
-    // The search from cell at cost; the best cost to the target ends in bestCost.
-    void Walk(int cell, int cost);
-    // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).
-    int Measure(int start);
-    // Measure from every cell at once, by one search backwards from the target: costs gets the
-    // map's cell count of entries, each what Measure of that cell gives.
-    void MeasureAll(std::vector<int>* costs) const;
-    // The least of Measure over several targets (targetCell set to each in turn), from every
-    // cell, by one search backwards from all of them: a route through another target costs
-    // at least the route that stops there.
-    void MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const;
-
-    CSlgWorld* world;
-    int targetCell = -1;
-    int heightLimit = 0;
-    int side = 0;
-    int costLimit = -1;
-    int bestCost = -1;
-};
-
-// Map state 4. Sub-states: 0 next action or unit, 1 prepare, 2 think, 3 after a move, 4 attack
-// (13), 5 move (7), 6 wait, 7 end of action (37), 8 end-of-unit event (77), 9 victory check
-// (42), 10 announcement (43), 11 phase-end event (76), 12 return.
+// Map state 4.
 class CAiPhaseState : public CStateBase {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kNext = 0,  // the unit's next action, or the next unit
+        kPrepare = 1,
+        kThink = 2,
+        kAfterMove = 3,
+        kCallAttack = 4,          // 13
+        kCallMove = 5,            // 7
+        kWait = 6,
+        kCallEndOfAction = 7,     // 37
+        kCallUnitEndEvent = 8,    // 77
+        kCallVictoryCheck = 9,    // 42
+        kCallAnnounce = 10,       // 43
+        kCallPhaseEndEvent = 11,  // 76
+        kReturn = 12,
+        kReturned = 13,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;

@@ -5,15 +5,14 @@
 #include <cstdlib>
 
 #include "engine/core/mt_random.h"
-#include "game/data/ability_effect.h"
-#include "game/data/items.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_rules.h"
 #include "game/map/ai_phase.h"
-#include "game/map/item_hooks.h"
 #include "game/map/map_services.h"
 #include "game/map/reach.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_weapon.h"
+#include "game/map/phase_change.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -22,30 +21,7 @@ using orvascoEngine::ISaveArchive;
 
 namespace {
 
-constexpr int kMoraleMin = 50;
-constexpr int kMoraleMax = 150;
 constexpr int kRouteCostLimit = 60;
-
-void AddMorale(CMapUnit* unit, std::int64_t delta)
-{
-    std::int64_t m = static_cast<std::int64_t>(unit->status.morale) + delta;
-    unit->status.morale = static_cast<std::int32_t>(std::clamp<std::int64_t>(m, kMoraleMin, kMoraleMax));
-}
-
-int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi)
-{
-    if (hi < lo)
-        hi = lo;
-    return static_cast<int>(std::clamp(v, lo, hi));
-}
-
-bool CarriesItem(CMapUnit* unit, int index)
-{
-    for (const CIdValue& e : unit->status.items)
-        if (e.id == index)
-            return true;
-    return false;
-}
 
 // Steps from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
 // scratch space for the queue.
@@ -165,82 +141,12 @@ void CAiStrategyBase::TickStatusCounters(CMapUnit* unit, CSlgWorld*)
 
 void CAiStrategyBase::ChangeMoraleByPersonality(CMapUnit* unit, int event)
 {
-    AddMorale(unit, PersonalityMorale(unit->status.nature, event));
+    AddMorale(&unit->status, PersonalityMorale(unit->status.nature, event));
 }
 
 void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset)
 {
-    CMapUnitStatus& s = unit->status;
-    if (reset) {
-        s.morale = 100;
-        s.supportAttacksLeft = 0;
-        s.supportDefencesLeft = 0;
-    }
-    if (entering && s.killCount >= 50)
-        AddMorale(unit, 5);
-    for (int flag : {CMapUnitStatus::kFlagHit, CMapUnitStatus::kFlagConcent, CMapUnitStatus::kFlagFaith,
-                     CMapUnitStatus::kFlagDefence, CMapUnitStatus::kFlagCharge})
-        s.effectFlags[flag] = 0;
-    if (entering) {
-        if (s.GetSkillLevel(skill::BATTLESPIRIT) > 0)
-            AddMorale(unit, 5);
-    } else if (s.GetSkillLevel(skill::FIGHTUP) > 0) {
-        AddMorale(unit, 2);
-    }
-    const CAbilityRegistry* skills = m_registries.skills;
-    const CAbilityRegistry* items = m_registries.items;
-    auto applySkill = [&](int id) {
-        if (skills)
-            skills->ApplyToUnit(unit, s.GetSkillLevel(id), id);
-    };
-    for (int id : {skill::HP_RECOVER_S, skill::HP_RECOVER_M, skill::HP_RECOVER_L}) {
-        if (s.HasSkill(id)) {
-            applySkill(id);
-            break;
-        }
-    }
-    bool naturalEn = true;
-    for (int id : {skill::EN_RECOVER_S, skill::EN_RECOVER_M, skill::EN_RECOVER_L}) {
-        if (s.HasSkill(id)) {
-            applySkill(id);
-            naturalEn = false;
-            break;
-        }
-    }
-    if (s.GetSkillLevel(skill::SPRECOVER) > 0)
-        s.SetSpUsed(Clamp(static_cast<std::int64_t>(s.GetSpUsed()) - 10, 0, s.fund[CFundValues::kSp]));
-    if (int level = s.GetSkillLevel(skill::BACKUPATTACK); level > 0)
-        s.supportAttacksLeft = level;
-    if (int level = s.GetSkillLevel(skill::BACKUPDEFENCE); level > 0)
-        s.supportDefencesLeft = level;
-    if (s.HasSkill(skill::CHALICE_CONECT)) {
-        applySkill(skill::CHALICE_CONECT);
-        naturalEn = false;
-    }
-    for (int id : {static_cast<int>(skill::SELDANE), static_cast<int>(skill::TRUE_DIVISION)}) {
-        if (s.HasSkill(id))
-            applySkill(id);
-    }
-    if (items) {
-        // EARRING and RIBBON count at the side's phase starts, once per piece; a deployment
-        // is no phase start.
-        ApplyUpkeepItems(unit, world, *items, !entering);
-        if (CarriesItem(unit, kItemRunehand))
-            naturalEn = false;
-    }
-    const int maxEn = s.battle[CBattleValues::kEn];
-    if (naturalEn)
-        s.used[CBattleValues::kEn] = Clamp(static_cast<std::int64_t>(s.used[CBattleValues::kEn]) - 5, 0, maxEn);
-    // A unit off the map has no cell to take from.
-    const CMapCell* cell = world ? world->GetCell(unit->placement.cell) : nullptr;
-    if (!cell)
-        return;
-    const std::int64_t maxHp = s.battle[CBattleValues::kHp];
-    unit->AddHpDamage(-(static_cast<std::int64_t>(cell->terrain.hpChange) * maxHp / 100));
-    if (s.GetHp() <= 0)
-        s.used[CBattleValues::kHp] -= 10;
-    const std::int64_t enDelta = static_cast<std::int64_t>(maxEn) * cell->terrain.enChange / -100;
-    s.used[CBattleValues::kEn] = Clamp(s.used[CBattleValues::kEn] + enDelta, 0, maxEn);
+    ApplyPhaseStartUpkeep(unit, world, m_registries, entering, reset);
 }
 
 int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,

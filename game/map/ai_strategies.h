@@ -1,6 +1,7 @@
 // The computer's strategies: every map unit owns one. Besides deciding what a computer unit
-// does in its phase, a strategy carries the per-unit upkeep that player units get too (status
-// counters, phase-start recovery, morale by personality, the weapon to answer an attack with).
+// does in its phase, a strategy answers for the per-unit upkeep that player units get too (status
+// counters, phase-start recovery through ApplyPhaseStartUpkeep with its registries, morale by
+// personality, the weapon to answer an attack with).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct AiRegistries {
 // The morale change of a personality (0..3) and an event (0..7); 0 outside the table.
 int PersonalityMorale(int nature, int event);
 
-// The base of every strategy: the three chosen values and the shared upkeep.
+// The base of every strategy: the three chosen values and the shared upkeep's entry points.
 class CAiStrategyBase : public IAiStrategy {
 public:
     explicit CAiStrategyBase(int type) : m_type(type) {}

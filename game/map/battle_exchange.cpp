@@ -350,11 +350,8 @@ bool CBattleExchange::RollHit(int a, int b, CWeapon* weapon, CBattleRecordBase* 
     }
     if (HasFlag(ua, Flag::kFlagHit))
         return true;
-    // Evading halves the confirmed rate, not the modifier.
-    i64 rate = entries[a].hitRate / (entries[b].weapon == reaction::kEvade ? 2 : 1);
-    rate += entries[a].hitModifier;
-    rate = std::clamp<i64>(rate, 0, 200);
-    if (!RollPercent(static_cast<int>(rate)))
+    const int rate = FinalHitRate({entries[a].hitRate, entries[a].hitModifier}, entries[b].weapon == reaction::kEvade);
+    if (!RollPercent(rate))
         return false;
     if (rate == 200)
         return true;

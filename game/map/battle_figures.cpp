@@ -1,10 +1,12 @@
 #include "game/map/battle_figures.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "game/data/battle_bonus.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
+#include "game/data/status_rules.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
 #include "game/map/battle_skills.h"
@@ -160,6 +162,23 @@ int CalcHitModifier(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world, bo
     return m;
 }
 
+HitChance CalcHitChance(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance,
+                        int heightDifference, CSlgWorld* world, bool supportAttack)
+{
+    const int h = CalcHitRate(attacker, weapon, defender, distance, heightDifference, world, supportAttack);
+    if (h == kSureHit)
+        return {200, 0};
+    if (h == kSureMiss)
+        return {0, 0};
+    return {h, CalcHitModifier(attacker, defender, world, supportAttack)};
+}
+
+int FinalHitRate(HitChance chance, bool defenderEvades)
+{
+    const i64 rate = static_cast<i64>(chance.rate) / (defenderEvades ? 2 : 1) + chance.modifier;
+    return rate < 0 ? 0 : (rate > 200 ? 200 : static_cast<int>(rate));
+}
+
 int CalcDefenceFigure(CMapUnit* unit, CSlgWorld* world)
 {
     CMapUnitStatus& s = unit->status;
@@ -261,6 +280,93 @@ int CalcCriticalRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defend
     if (attacker->side != unit_side::kPlayer)
         c = c >= 0 ? c / 4 : -((-c + 3) / 4);  // rounded down
     return c < 1 ? 1 : ClampInt(c);
+}
+
+bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world)
+{
+    CMapCell* from = world.GetCell(unitCell);
+    CMapCell* to = world.GetCell(supportedCell);
+    if (!from || !to)
+        return false;
+    CMapUnitStatus& s = unit.status;
+    if (s.HasSkill(skill::FLY)) {
+        const SkillUnitView view = MakeSkillUnitView(s, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);
+        if (SkillCanActivate(skill::FLY, view, 0))
+            return true;
+    }
+    const i64 gap = std::llabs(static_cast<i64>(from->terrain.height) - to->terrain.height);
+    return static_cast<i64>(s.GetJump()) >= gap;
+}
+
+SupporterChoice ChooseAttackSupporter(CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
+                                      int heightDifference, int defenderHp, CSlgWorld& world)
+{
+    SupporterChoice choice;
+    const CMapCell* cell = world.GetCell(attacker.placement.cell);
+    if (!cell)
+        return choice;
+    const auto* collab = dynamic_cast<const CCollabWeapon*>(attackerWeapon);
+    int n = 0;
+    for (int link : cell->terrain.links) {
+        CMapCell* next = world.GetCell(link);
+        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
+        if (!unit || unit == &attacker || unit->side != attacker.side || !unit->IsActive())
+            continue;
+        if (collab && collab->partners.count(unit->id))
+            continue;
+        if (unit->status.counters[1] > 0 || unit->placement.actionState != unit_state::kBefore ||
+            unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
+            continue;
+        const int weapon = unit->ChooseCounterWeapon(distance, std::abs(heightDifference), &world, defenderHp, 1);
+        if (weapon < 0 || n >= kSupportCandidates)
+            continue;
+        choice.candidates[n++] = {unit->id, weapon};
+    }
+    i64 bestPower = 0;
+    for (int i = 0; i < n; ++i) {
+        CWeapon* w = world.FindWeapon(choice.candidates[i].weaponId);
+        const i64 power = w ? w->definition.power : 0;
+        if (choice.chosen < 0 || power >= bestPower) {
+            choice.chosen = i;
+            bestPower = power;
+        }
+    }
+    return choice;
+}
+
+SupporterChoice ChooseDefenceSupporter(CMapUnit& defender, CMapUnit* attacker, const CWeapon* attackerWeapon,
+                                       CSlgWorld& world)
+{
+    SupporterChoice choice;
+    if (attackerWeapon && (attackerWeapon->definition.kind == weapon_kind::FIGHT_COLLAB ||
+                           attackerWeapon->definition.kind == weapon_kind::MAGIC_COLLAB))
+        return choice;
+    if (attacker && attacker->status.effectFlags[CMapUnitStatus::kFlagDirect])
+        return choice;
+    const CMapCell* cell = world.GetCell(defender.placement.cell);
+    if (!cell)
+        return choice;
+    int n = 0;
+    for (int link : cell->terrain.links) {
+        CMapCell* next = world.GetCell(link);
+        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
+        if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
+            continue;
+        if (unit->status.counters[1] > 0 || unit->status.supportDefencesLeft <= 0 ||
+            !CanSupportReach(*unit, link, defender.placement.cell, world))
+            continue;
+        if (n < kSupportCandidates)
+            choice.candidates[n++] = {unit->id, -1};
+    }
+    i64 bestHp = 0;
+    for (int i = 0; i < n; ++i) {
+        const i64 hp = world.FindUnit(choice.candidates[i].unitId)->status.GetHp();
+        if (choice.chosen < 0 || hp >= bestHp) {
+            choice.chosen = i;
+            bestHp = hp;
+        }
+    }
+    return choice;
 }
 
 } // namespace VDR

@@ -4,6 +4,8 @@
 // attack forecast all use these, so the forecast shows what the exchange rolls against.
 #pragma once
 
+#include <array>
+
 namespace VDR {
 
 class CMapUnit;
@@ -24,11 +26,48 @@ int CalcEvadeBonus(CMapUnit* defender, CMapUnit* attacker, CSlgWorld* world, boo
 int CalcHitRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance, int heightDifference,
                 CSlgWorld* world, bool ignoreAvoidSpirit);
 int CalcHitModifier(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world, bool supportAttack);
+
+// One attack's hit as the exchange keeps it: a sure hit as rate 200 and a sure miss as rate 0,
+// each with modifier 0. The supporter's flag both sets the modifier's bonus and lets it see
+// through the AVOID spirit.
+struct HitChance {
+    int rate = 0;
+    int modifier = 0;
+};
+HitChance CalcHitChance(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance,
+                        int heightDifference, CSlgWorld* world, bool supportAttack);
+// The rate that is rolled against and shown: the rate, halved when the defender evades, plus
+// the modifier, within 0..200.
+int FinalHitRate(HitChance chance, bool defenderEvades = false);
 int CalcDefenceFigure(CMapUnit* unit, CSlgWorld* world);
 // Damage before criticals, defence halving, reductions and the minimum; may be 0 or negative.
 int CalcDamage(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, const CWeapon* defenderWeapon,
                int roundKind, CSlgWorld* world, int distance);
 // At least 1.
 int CalcCriticalRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, CSlgWorld* world);
+
+// Supporters: the units beside the attacker (or the defender) that may join the exchange, up to
+// four in the order of the cell's links, and the one chosen among them.
+inline constexpr int kSupportCandidates = 4;
+struct SupportCandidate {
+    int unitId = -1;
+    int weaponId = -1;  // the weapon an attack supporter would use; -1 for a defence supporter
+};
+struct SupporterChoice {
+    std::array<SupportCandidate, kSupportCandidates> candidates;
+    int chosen = -1;  // index into candidates, -1 when there is none
+};
+// Whether the unit can step in from its cell: the height between the cells within its jump, or
+// FLY that can act.
+bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world);
+// Active units of the attacker's side not yet acted, with support attacks left, not partners of
+// a collaboration weapon and holding a weapon for the distance; the greatest weapon power is
+// chosen, ties going to the later candidate.
+SupporterChoice ChooseAttackSupporter(CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
+                                      int heightDifference, int defenderHp, CSlgWorld& world);
+// Active units of the defender's side with support defences left; none against a collaboration
+// weapon or a DIRECT attacker. The highest current HP is chosen, ties going to the later one.
+SupporterChoice ChooseDefenceSupporter(CMapUnit& defender, CMapUnit* attacker, const CWeapon* attackerWeapon,
+                                       CSlgWorld& world);
 
 } // namespace VDR

@@ -122,13 +122,9 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
         i64 distance = shapeDistance;
         if (def.fieldShape == map_weapon_shape::THROW && overlay && overlay->routeCost > 0)
             distance += overlay->routeCost;
-        int rate = CalcHitRate(attacker, *weapon, target, ClampInt(distance), heightDiff, world, false);
-        if (rate == kSureHit)
-            rate = 200;
-        else if (rate == kSureMiss)
-            rate = 0;
-        else
-            rate = std::max(0, ClampInt(static_cast<i64>(rate) + CalcHitModifier(attacker, target, world, false)));
+        // A rate above 200 would roll and skip the avoid skills as 200 does.
+        const int rate =
+            FinalHitRate(CalcHitChance(attacker, *weapon, target, ClampInt(distance), heightDiff, world, false));
         bool hits = RollPercent(rate);
         if (hits && rate < 200 && TryAvoidSkills(target, &hit, 0, world, attacker, attack))
             hits = false;

@@ -1,7 +1,5 @@
 #include "game/map/map_weapon_area_state.h"
 
-#include <cstdint>
-
 #include "engine/core/error_log.h"
 #include "game/data/weapon.h"
 #include "game/gui/button.h"
@@ -94,13 +92,7 @@ int CMapWeaponAreaState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const
         world.PopValue();
         world.PopValue();
     }
-    const int h = CalcHitRate(attacker, weapon, target, distance, height, &world, false);
-    if (h == kSureHit)
-        return 200;
-    if (h == kSureMiss)
-        return 0;
-    const std::int64_t shown = static_cast<std::int64_t>(h) + CalcHitModifier(attacker, target, &world, false);
-    return shown < 0 ? 0 : (shown > 200 ? 200 : static_cast<int>(shown));
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
 }
 
 bool CMapWeaponAreaState::AreaHoldsTarget(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)

@@ -1,16 +1,42 @@
 #include "game/map/phase_change.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "game/data/ability_effect.h"
+#include "game/data/items.h"
+#include "game/data/skill_effects.h"
+#include "game/data/status_rules.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/ai_strategies.h"
 #include "game/map/effect_layer.h"
+#include "game/map/item_hooks.h"
 #include "game/map/state_table.h"
 #include "game/map/turn_display.h"
 #include "game/map/world.h"
 
 namespace VDR {
+
+namespace {
+
+int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi)
+{
+    if (hi < lo)
+        hi = lo;
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
+
+bool CarriesItem(CMapUnit* unit, int index)
+{
+    for (const CIdValue& e : unit->status.items)
+        if (e.id == index)
+            return true;
+    return false;
+}
+
+} // namespace
 
 bool IsComputerControlled(const CMapUnit* unit) { return unit && unit->ai && unit->ai->IsComputer(); }
 
@@ -64,6 +90,81 @@ void PrepareAllSides(CSlgWorld& world)
 {
     for (int side = 0; side < 3; ++side)
         PrepareSidePhase(world, side);
+}
+
+void ApplyPhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, const AiRegistries& registries, bool entering, bool reset)
+{
+    CMapUnitStatus& s = unit->status;
+    if (reset) {
+        s.morale = 100;
+        s.supportAttacksLeft = 0;
+        s.supportDefencesLeft = 0;
+    }
+    if (entering && s.killCount >= 50)
+        AddMorale(&s, 5);
+    for (int flag : {CMapUnitStatus::kFlagHit, CMapUnitStatus::kFlagConcent, CMapUnitStatus::kFlagFaith,
+                     CMapUnitStatus::kFlagDefence, CMapUnitStatus::kFlagCharge})
+        s.effectFlags[flag] = 0;
+    if (entering) {
+        if (s.GetSkillLevel(skill::BATTLESPIRIT) > 0)
+            AddMorale(&s, 5);
+    } else if (s.GetSkillLevel(skill::FIGHTUP) > 0) {
+        AddMorale(&s, 2);
+    }
+    const CAbilityRegistry* skills = registries.skills;
+    const CAbilityRegistry* items = registries.items;
+    auto applySkill = [&](int id) {
+        if (skills)
+            skills->ApplyToUnit(unit, s.GetSkillLevel(id), id);
+    };
+    for (int id : {skill::HP_RECOVER_S, skill::HP_RECOVER_M, skill::HP_RECOVER_L}) {
+        if (s.HasSkill(id)) {
+            applySkill(id);
+            break;
+        }
+    }
+    bool naturalEn = true;
+    for (int id : {skill::EN_RECOVER_S, skill::EN_RECOVER_M, skill::EN_RECOVER_L}) {
+        if (s.HasSkill(id)) {
+            applySkill(id);
+            naturalEn = false;
+            break;
+        }
+    }
+    if (s.GetSkillLevel(skill::SPRECOVER) > 0)
+        s.SetSpUsed(Clamp(static_cast<std::int64_t>(s.GetSpUsed()) - 10, 0, s.fund[CFundValues::kSp]));
+    if (int level = s.GetSkillLevel(skill::BACKUPATTACK); level > 0)
+        s.supportAttacksLeft = level;
+    if (int level = s.GetSkillLevel(skill::BACKUPDEFENCE); level > 0)
+        s.supportDefencesLeft = level;
+    if (s.HasSkill(skill::CHALICE_CONECT)) {
+        applySkill(skill::CHALICE_CONECT);
+        naturalEn = false;
+    }
+    for (int id : {static_cast<int>(skill::SELDANE), static_cast<int>(skill::TRUE_DIVISION)}) {
+        if (s.HasSkill(id))
+            applySkill(id);
+    }
+    if (items) {
+        // EARRING and RIBBON count at the side's phase starts, once per piece; a deployment
+        // is no phase start.
+        ApplyUpkeepItems(unit, world, *items, !entering);
+        if (CarriesItem(unit, kItemRunehand))
+            naturalEn = false;
+    }
+    const int maxEn = s.battle[CBattleValues::kEn];
+    if (naturalEn)
+        s.used[CBattleValues::kEn] = Clamp(static_cast<std::int64_t>(s.used[CBattleValues::kEn]) - 5, 0, maxEn);
+    // A unit off the map has no cell to take from.
+    const CMapCell* cell = world ? world->GetCell(unit->placement.cell) : nullptr;
+    if (!cell)
+        return;
+    const std::int64_t maxHp = s.battle[CBattleValues::kHp];
+    unit->AddHpDamage(-(static_cast<std::int64_t>(cell->terrain.hpChange) * maxHp / 100));
+    if (s.GetHp() <= 0)
+        s.used[CBattleValues::kHp] -= 10;
+    const std::int64_t enDelta = static_cast<std::int64_t>(maxEn) * cell->terrain.enChange / -100;
+    s.used[CBattleValues::kEn] = Clamp(s.used[CBattleValues::kEn] + enDelta, 0, maxEn);
 }
 
 CPhaseChangeState::CPhaseChangeState()

@@ -9,6 +9,7 @@ namespace VDR {
 
 class CSlgWorld;
 class CMapUnit;
+struct AiRegistries;
 
 // Whether a unit is under computer control (its strategy thinks for it).
 bool IsComputerControlled(const CMapUnit* unit);
@@ -22,6 +23,12 @@ int NextPhaseSide(CSlgWorld& world);
 // gathered in the computer player list (emptied first).
 void PrepareSidePhase(CSlgWorld& world, int side);
 void PrepareAllSides(CSlgWorld& world);
+// A unit's upkeep at its side's phase start (entering false) and on deployment (entering true;
+// reset also starts morale and the support counts afresh): the one-phase spirits end, morale,
+// HP, EN and SP recover by skills, items and the cell, the support counts refill. The skills
+// and items apply through the registries (a null one applies none).
+void ApplyPhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, const AiRegistries& registries, bool entering,
+                           bool reset);
 
 // Map state 40. Sub-states: 0 banner and flash, 1 return, 2 PHASE_START event (75), 3 victory
 // check (42), 4 announcement (43).

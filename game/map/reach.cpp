@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <queue>
 
 #include "game/map/map_unit.h"
 #include "game/map/weapon_ranges.h"
@@ -267,6 +270,140 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
     }
     world->PushValue(static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)));
     world->PushValue(static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX)));
+}
+
+// --- route probe ---
+
+int CRouteProbe::CanEnter(const CMapCell* cell, int fromHeight) const
+{
+    if (!cell)
+        return 0;
+    const std::int64_t diff = std::llabs(static_cast<std::int64_t>(cell->terrain.height) - fromHeight);
+    if (diff > heightLimit)
+        return 0;
+    if (cell->index == targetCell)
+        return 2;
+    if (const CMapUnit* unit = world->FindUnit(cell->unitId))
+        return unit->side == side ? 2 : 0;
+    return 2;
+}
+
+void CRouteProbe::Walk(int start, int startCost)
+{
+    if (!world->GetCell(start))
+        return;
+    using Entry = std::pair<std::int64_t, int>;  // cost, cell
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    std::map<int, std::int64_t> settled;
+    open.push({startCost, start});
+    while (!open.empty()) {
+        auto [cost, index] = open.top();
+        open.pop();
+        if (costLimit >= 0 && cost > costLimit)
+            break;
+        if (settled.count(index))
+            continue;
+        settled[index] = cost;
+        if (index == targetCell) {
+            if (bestCost < 0 || bestCost > cost)
+                bestCost = static_cast<int>(cost);
+            break;
+        }
+        const CMapCell* cell = world->GetCell(index);
+        for (int slot = 0; slot < 4; ++slot) {
+            const CMapCell* nb = world->GetCell(cell->terrain.links[slot]);
+            if (!nb || settled.count(nb->index) || CanEnter(nb, cell->terrain.height) != 2)
+                continue;
+            open.push({cost + std::max(nb->terrain.moveCost, 0), nb->index});
+        }
+    }
+}
+
+int CRouteProbe::Measure(int start)
+{
+    bestCost = -1;
+    Walk(start, 0);
+    return bestCost;
+}
+
+void CRouteProbe::MeasureAll(std::vector<int>* costs) const
+{
+    MeasureAllToAny({targetCell}, costs);
+}
+
+void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
+{
+    const CSlgMap* map = world->map.get();
+    const int n = map ? map->CellCount() : 0;
+    costs->assign(static_cast<size_t>(n), -1);
+    if (n == 0)
+        return;
+    std::vector<char> isTarget(static_cast<size_t>(n), 0);
+    bool any = false;
+    for (int t : targets) {
+        if (map->GetCell(t)) {
+            isTarget[static_cast<size_t>(t)] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    // The links backwards, as one array of predecessors per cell.
+    std::vector<int> first(static_cast<size_t>(n) + 1, 0);
+    for (int a = 0; a < n; ++a) {
+        if (const CMapCell* cell = map->GetCell(a))
+            for (int link : cell->terrain.links)
+                if (map->GetCell(link))
+                    ++first[static_cast<size_t>(link) + 1];
+    }
+    for (int b = 0; b < n; ++b)
+        first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
+    std::vector<int> preds(static_cast<size_t>(first[static_cast<size_t>(n)]));
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (int a = 0; a < n; ++a) {
+            if (const CMapCell* cell = map->GetCell(a))
+                for (int link : cell->terrain.links)
+                    if (map->GetCell(link))
+                        preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
+        }
+    }
+    // A forward route enters every cell after its start, so a cell passes the search on only
+    // when it may be entered; the cost it passes on is its own entry cost.
+    using Entry = std::pair<std::int64_t, int>;  // cost to the target, cell
+    std::vector<Entry> heap;
+    heap.reserve(static_cast<size_t>(n) * 2);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open(std::greater<Entry>(), std::move(heap));
+    std::vector<char> settled(static_cast<size_t>(n), 0);
+    for (int t = 0; t < n; ++t)
+        if (isTarget[static_cast<size_t>(t)])
+            open.push({0, t});
+    while (!open.empty()) {
+        auto [cost, b] = open.top();
+        open.pop();
+        if (costLimit >= 0 && cost > costLimit)
+            break;
+        if (settled[static_cast<size_t>(b)])
+            continue;
+        settled[static_cast<size_t>(b)] = 1;
+        (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
+        const CMapCell* cell = map->GetCell(b);
+        if (!isTarget[static_cast<size_t>(b)]) {
+            if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
+                continue;
+        }
+        const std::int64_t through = cost + std::max(cell->terrain.moveCost, 0);
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            const int a = preds[static_cast<size_t>(i)];
+            if (settled[static_cast<size_t>(a)])
+                continue;
+            const std::int64_t diff =
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - map->GetCell(a)->terrain.height);
+            if (diff > heightLimit)
+                continue;
+            open.push({through, a});
+        }
+    }
 }
 
 } // namespace VDR

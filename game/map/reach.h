@@ -1,6 +1,6 @@
 // Reach over the cell graph: the flood from a unit's cell over the neighbour links (with the
-// extra step past a held cell), the route calculator, the map-weapon shapes and the height span
-// of a reached route.
+// extra step past a held cell), the route calculator, the map-weapon shapes, the height span
+// of a reached route and the route probe with which the strategies measure routes.
 //
 // Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
 // steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "game/map/state_stack.h"
 
 namespace VDR {
 
@@ -92,6 +94,34 @@ public:
 class CRouteHeightSpan {
 public:
     static void Run(CSlgWorld* world);
+};
+
+// Route cost between two cells for units of one side: a bounded best-first search over the
+// neighbour links; each entered cell costs its move cost. Visited cells and costs stay here.
+class CRouteProbe : public CSimpleState {
+public:
+    explicit CRouteProbe(CSlgWorld* world) : world(world) {}
+
+    // 0 blocked, 2 free: no cell, too high a step, a unit of another side; the target is free.
+    int CanEnter(const CMapCell* cell, int fromHeight) const;
+    // The search from cell at cost; the best cost to the target ends in bestCost.
+    void Walk(int cell, int cost);
+    // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).
+    int Measure(int start);
+    // Measure from every cell at once, by one search backwards from the target: costs gets the
+    // map's cell count of entries, each what Measure of that cell gives.
+    void MeasureAll(std::vector<int>* costs) const;
+    // The least of Measure over several targets (targetCell set to each in turn), from every
+    // cell, by one search backwards from all of them: a route through another target costs
+    // at least the route that stops there.
+    void MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const;
+
+    CSlgWorld* world;
+    int targetCell = -1;
+    int heightLimit = 0;
+    int side = 0;
+    int costLimit = -1;
+    int bestCost = -1;
 };
 
 } // namespace VDR

@@ -1,7 +1,5 @@
 #include "game/map/command/attack_check.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
@@ -296,22 +294,24 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     m_cannotCounter = m_exchange.entries[kDefender].weapon == reaction::kNone ? 1 : 0;
 
     const bool computerPhase = ComputerPhase(*world);
+    const CWeapon* attackerWeapon = world->FindWeapon(m_exchange.entries[kAttacker].weapon);
     CGuiObject* wanted = computerPhase ? m_supportEnemy : m_supportPlayer;
     if (computerPhase) {
         m_computer = defender->ai && defender->ai->IsComputer() ? 1 : 0;
         if (m_watcher)
             m_watcher->SetActive(false);
         if (!statusAttack) {
-            ClearCandidates();
-            CollectAttackSupporters(*attacker, *world, defender->status.GetHp());
-            const int chosen = ChooseAttackSupporter(*world);
-            if (chosen >= 0) {
-                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(m_candidates[chosen].unitId);
-                m_exchange.entries[kAttackSupporter].weapon = m_candidates[chosen].weaponId;
+            const SupporterChoice attackSide = ChooseAttackSupporter(
+                *attacker, attackerWeapon, m_distance, m_attackerHeight, defender->status.GetHp(), *world);
+            if (attackSide.chosen >= 0) {
+                const Candidate& c = attackSide.candidates[attackSide.chosen];
+                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(c.unitId);
+                m_exchange.entries[kAttackSupporter].weapon = c.weaponId;
             }
-            ClearCandidates();
-            CollectDefenceSupporters(*defender, *world);
-            m_selectedChip = ChooseDefenceSupporter(*world);
+            // The player's side is the defence: its candidates become the chips.
+            const SupporterChoice defenceSide = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, *world);
+            m_candidates = defenceSide.candidates;
+            m_selectedChip = defenceSide.chosen;
             if (m_selectedChip >= 0)
                 m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
         }
@@ -322,14 +322,14 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
             m_watcher->SetActive(!m_computer);
         }
         if (!statusAttack) {
-            ClearCandidates();
-            CollectDefenceSupporters(*defender, *world);
-            const int chosen = ChooseDefenceSupporter(*world);
-            if (chosen >= 0)
-                m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[chosen].unitId);
-            ClearCandidates();
-            CollectAttackSupporters(*attacker, *world, defender->status.GetHp());
-            m_selectedChip = ChooseAttackSupporter(*world);
+            const SupporterChoice defenceSide = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, *world);
+            if (defenceSide.chosen >= 0)
+                m_exchange.entries[kDefenceSupporter].unit =
+                    world->FindUnit(defenceSide.candidates[defenceSide.chosen].unitId);
+            const SupporterChoice attackSide = ChooseAttackSupporter(
+                *attacker, attackerWeapon, m_distance, m_attackerHeight, defender->status.GetHp(), *world);
+            m_candidates = attackSide.candidates;
+            m_selectedChip = attackSide.chosen;
             if (m_selectedChip >= 0)
                 m_exchange.entries[kAttackSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
         }
@@ -385,16 +385,9 @@ void CAttackCheckState::CalcParticipantHit(int i, int j, CSlgWorld& world, bool 
     const bool attackSide = i == kAttacker || i == kAttackSupporter;
     const int distance = attackSide ? m_distance : m_counterDistance;
     const int height = attackSide ? m_attackerHeight : m_defenderHeight;
-    const bool support = i == kAttackSupporter;
-    const int h = CalcHitRate(p.unit, *weapon, opponent, distance, height, &world, support);
-    if (h == kSureMiss)
-        return;
-    if (h == kSureHit) {
-        p.hitRate = 200;
-        return;
-    }
-    p.hitRate = h;
-    p.hitModifier = CalcHitModifier(p.unit, opponent, &world, support);
+    const HitChance chance = CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == kAttackSupporter);
+    p.hitRate = chance.rate;
+    p.hitModifier = chance.modifier;
 }
 
 int CAttackCheckState::ShownHit(int i) const
@@ -403,114 +396,10 @@ int CAttackCheckState::ShownHit(int i) const
     if (p.weapon < 0)
         return 0;
     const int opponent = i == kAttacker || i == kAttackSupporter ? kDefender : kAttacker;
-    std::int64_t rate = p.hitRate;
-    if (m_exchange.entries[opponent].weapon == reaction::kEvade)
-        rate /= 2;
-    rate += p.hitModifier;
-    return static_cast<int>(std::clamp<std::int64_t>(rate, 0, 200));
+    return FinalHitRate({p.hitRate, p.hitModifier}, m_exchange.entries[opponent].weapon == reaction::kEvade);
 }
 
 // --- supporters ---
-
-bool CAttackCheckState::CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world)
-{
-    CMapCell* from = world.GetCell(unitCell);
-    CMapCell* to = world.GetCell(supportedCell);
-    if (!from || !to)
-        return false;
-    CMapUnitStatus& s = unit.status;
-    if (s.HasSkill(skill::FLY)) {
-        const SkillUnitView view = MakeSkillUnitView(s, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);
-        if (SkillCanActivate(skill::FLY, view, 0))
-            return true;
-    }
-    const std::int64_t gap = std::llabs(static_cast<std::int64_t>(from->terrain.height) - to->terrain.height);
-    return static_cast<std::int64_t>(s.GetJump()) >= gap;
-}
-
-void CAttackCheckState::CollectAttackSupporters(CMapUnit& attacker, CSlgWorld& world, int defenderHp)
-{
-    CMapCell* cell = CellOf(world, &attacker);
-    if (!cell)
-        return;
-    auto* collab = dynamic_cast<CCollabWeapon*>(world.FindWeapon(m_exchange.entries[kAttacker].weapon));
-    int n = 0;
-    for (int link : cell->terrain.links) {
-        CMapCell* next = world.GetCell(link);
-        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
-        if (!unit || unit == &attacker || unit->side != attacker.side || !unit->IsActive())
-            continue;
-        if (collab && collab->partners.count(unit->id))
-            continue;
-        if (unit->status.counters[1] > 0 || unit->placement.actionState != unit_state::kBefore ||
-            unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
-            continue;
-        const int weapon = unit->ChooseCounterWeapon(m_distance, std::abs(m_attackerHeight), &world, defenderHp, 1);
-        if (weapon < 0 || n >= kCandidates)
-            continue;
-        m_candidates[n++] = {unit->id, weapon};
-    }
-}
-
-void CAttackCheckState::CollectDefenceSupporters(CMapUnit& defender, CSlgWorld& world)
-{
-    CWeapon* weapon = world.FindWeapon(m_exchange.entries[kAttacker].weapon);
-    if (weapon && (weapon->definition.kind == weapon_kind::FIGHT_COLLAB ||
-                   weapon->definition.kind == weapon_kind::MAGIC_COLLAB))
-        return;
-    CMapUnit* acting = m_exchange.entries[kAttacker].unit;
-    if (acting && acting->status.effectFlags[CMapUnitStatus::kFlagDirect])
-        return;
-    CMapCell* cell = CellOf(world, &defender);
-    if (!cell)
-        return;
-    int n = 0;
-    for (int link : cell->terrain.links) {
-        CMapCell* next = world.GetCell(link);
-        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
-        if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
-            continue;
-        if (unit->status.counters[1] > 0 || unit->status.supportDefencesLeft <= 0 ||
-            !CanSupportReach(*unit, link, defender.placement.cell, world))
-            continue;
-        if (n < kCandidates)
-            m_candidates[n++] = {unit->id, -1};
-    }
-}
-
-int CAttackCheckState::ChooseAttackSupporter(CSlgWorld& world) const
-{
-    int best = -1;
-    std::int64_t bestPower = 0;
-    for (int i = 0; i < kCandidates; ++i) {
-        if (m_candidates[i].unitId < 0)
-            continue;
-        CWeapon* w = world.FindWeapon(m_candidates[i].weaponId);
-        const std::int64_t power = w ? w->definition.power : 0;
-        if (best < 0 || power >= bestPower) {
-            best = i;
-            bestPower = power;
-        }
-    }
-    return best;
-}
-
-int CAttackCheckState::ChooseDefenceSupporter(CSlgWorld& world) const
-{
-    int best = -1;
-    std::int64_t bestHp = 0;
-    for (int i = 0; i < kCandidates; ++i) {
-        CMapUnit* unit = m_candidates[i].unitId >= 0 ? world.FindUnit(m_candidates[i].unitId) : nullptr;
-        if (!unit)
-            continue;
-        const std::int64_t hp = unit->status.GetHp();
-        if (best < 0 || hp >= bestHp) {
-            best = i;
-            bestHp = hp;
-        }
-    }
-    return best;
-}
 
 void CAttackCheckState::ApplyAttackSupporter(CSlgWorld& world)
 {

@@ -6,11 +6,13 @@
 // value stack; a cancel (the player's own attack only) leaves -1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "game/gui/menu_handler.h"
 #include "game/map/battle_exchange.h"
+#include "game/map/battle_figures.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
@@ -36,13 +38,10 @@ public:
         kCounterChosen = 4,
         kSupportWeaponOpen = 5,
     };
-    static constexpr int kCandidates = 4;
+    static constexpr int kCandidates = kSupportCandidates;
     static constexpr int kHelpTopic = 9;
 
-    struct Candidate {
-        int unitId = -1;
-        int weaponId = -1;
-    };
+    using Candidate = SupportCandidate;
 
     CAttackCheckState();
     ~CAttackCheckState() override;
@@ -88,15 +87,6 @@ public:
     CGuiObject* SupportPanelInUse() const { return m_supportInUse; }
     CCircleMenu* ReactionRing() const { return m_ring; }
     CWeaponSelectState* WeaponSelect() const { return m_select; }
-
-    // Supporter rules, for the state and its tests.
-    static bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world);
-    void CollectAttackSupporters(CMapUnit& attacker, CSlgWorld& world, int defenderHp);
-    void CollectDefenceSupporters(CMapUnit& defender, CSlgWorld& world);
-    // The greatest weapon power (attack) or current HP (defence); ties go to the later entry;
-    // -1 for an empty table.
-    int ChooseAttackSupporter(CSlgWorld& world) const;
-    int ChooseDefenceSupporter(CSlgWorld& world) const;
 
 private:
     class CHandler : public IMenuHandler {
@@ -147,7 +137,8 @@ private:
     std::uint8_t m_cannotCounter = 0;
     std::uint8_t m_computer = 0;
     int m_selectedChip = -1;
-    Candidate m_candidates[kCandidates];
+    // The candidates of the player's side, one chip each.
+    std::array<Candidate, kCandidates> m_candidates;
     CCancelWatcher* m_watcher = nullptr;
     CGuiObject* m_main = nullptr;
     CGuiObject* m_supportInUse = nullptr;

@@ -59,12 +59,12 @@ void CAttackCommandState::PushWeaponArguments(CSceneContext& ctx)
 
 void CAttackCommandState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kCallWeaponSelect);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !GetActingUnit(*world)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCommandState: no acting unit");
         ctx.PushValue(-1);
-        SetState(3);
+        SetState(kWait);
         ReturnState();
         return;
     }
@@ -74,29 +74,29 @@ void CAttackCommandState::OnInit(CSceneContext& ctx)
 void CAttackCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 0: CallState(kWeaponSelect); break;
-    case 1: CallState(kMapWeaponArea); break;
-    case 2: CallState(map_state::kTargetSelect); break;
-    case 4: CallState(kConfirm); break;
-    case 5: CallState(map_state::kBattleStartEvent); break;
-    case 6: CallState(map_state::kBattleShow); break;
-    case 7: CallState(map_state::kBattleApply); break;
-    case 8: CallState(map_state::kBattleEndEvent); break;
-    case 9: CallState(map_state::kAttackDel); break;
-    case 10: CallState(map_state::kBattleResult); break;
-    case 11: CallState(map_state::kCharaMenu); break;
-    case 12: CallState(map_state::kEndOfAction); break;
-    case 13:
-        SetState(0);
+    case kCallWeaponSelect: CallState(kWeaponSelect); break;
+    case kCallMapWeaponArea: CallState(kMapWeaponArea); break;
+    case kCallTargetSelect: CallState(map_state::kTargetSelect); break;
+    case kCallConfirm: CallState(kConfirm); break;
+    case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
+    case kCallBattleShow: CallState(map_state::kBattleShow); break;
+    case kCallBattleApply: CallState(map_state::kBattleApply); break;
+    case kCallBattleEndEvent: CallState(map_state::kBattleEndEvent); break;
+    case kCallExits: CallState(map_state::kAttackDel); break;
+    case kCallBattleResult: CallState(map_state::kBattleResult); break;
+    case kCallFollowUpRing: CallState(map_state::kCharaMenu); break;
+    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
+    case kReturn:
+        SetState(kCallWeaponSelect);
         ReturnState();
         break;
-    case 14:
+    case kPushZeroAndReturn:
         ctx.PushValue(0);
         [[fallthrough]];
-    case 15:
+    case kReturnWithPointer:
         if (CSlgWorld* world = AsWorld(ctx))
             ShowCursorInPlayerPhase(*world);
-        SetState(0);
+        SetState(kCallWeaponSelect);
         ReturnState();
         break;
     default: break;
@@ -107,16 +107,16 @@ void CAttackCommandState::AfterResult(CSlgWorld& world)
 {
     CMapUnit* unit = GetActingUnit(world);
     if (!unit || !unit->IsAlive()) {
-        SetState(12);
+        SetState(kCallEndOfAction);
         return;
     }
     if (unit->placement.actionState == unit_state::kBefore && CanFollowUp(*unit, world)) {
-        SetState(11);
+        SetState(kCallFollowUpRing);
         if (world.input)
             world.input->SetCursorVisible(true);
         unit->placement.actionState = unit_state::kMoved2;
     } else {
-        SetState(12);
+        SetState(kCallEndOfAction);
     }
 }
 
@@ -133,21 +133,21 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
             SetWeaponId(*world, top);
             world->PopValue();
             CWeapon* weapon = GetCurrentWeapon(*world);
-            SetState(weapon && weapon->definition.f ? 1 : 2);
+            SetState(weapon && weapon->definition.f ? kCallMapWeaponArea : kCallTargetSelect);
         } else {
             if (none)
                 world->PushValue(-1);
             ClearCellFlags(*world);
-            SetState(13);
+            SetState(kReturn);
         }
         break;
     case map_state::kTargetSelect:
         world->PopValue();
         if (!none && top >= 0) {
-            SetState(4);
+            SetState(kCallConfirm);
         } else {
             PushWeaponArguments(ctx);
-            SetState(0);
+            SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
                 world->map->CenterOnCell(unit->placement.cell);
             world->FocusOn(3);
@@ -156,23 +156,23 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case kConfirm:
         world->PopValue();
         if (!none && top >= 0) {
-            SetState(5);
+            SetState(kCallBattleStartEvent);
             HideCursor(ctx);
         } else {
-            SetState(2);
+            SetState(kCallTargetSelect);
         }
         break;
-    case map_state::kBattleStartEvent: SetState(6); break;
-    case map_state::kBattleShow: SetState(7); break;
-    case map_state::kBattleApply: SetState(8); break;
-    case map_state::kBattleEndEvent: SetState(9); break;
-    case map_state::kAttackDel: SetState(10); break;
+    case map_state::kBattleStartEvent: SetState(kCallBattleShow); break;
+    case map_state::kBattleShow: SetState(kCallBattleApply); break;
+    case map_state::kBattleApply: SetState(kCallBattleEndEvent); break;
+    case map_state::kBattleEndEvent: SetState(kCallExits); break;
+    case map_state::kAttackDel: SetState(kCallBattleResult); break;
     case map_state::kBattleResult: AfterResult(*world); break;
     case kMapWeaponArea:
         world->PopValue();
         if (none || top < 0) {
             PushWeaponArguments(ctx);
-            SetState(0);
+            SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
                 world->map->CenterOnCell(unit->placement.cell);
         } else {
@@ -181,11 +181,11 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         break;
     case map_state::kCharaMenu:
         HideCursor(ctx);
-        SetState(!none && top == 2 ? 15 : 14);
+        SetState(!none && top == 2 ? kReturnWithPointer : kPushZeroAndReturn);
         if (!none && top != 2)
             world->PopValue();
         break;
-    case map_state::kEndOfAction: SetState(15); break;
+    case map_state::kEndOfAction: SetState(kReturnWithPointer); break;
     default: break;
     }
 }
@@ -194,7 +194,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
 
 void CAiAttackState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kCallMoveRange);
     m_frames = 0;
     CSlgWorld* world = AsWorld(ctx);
     CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
@@ -203,7 +203,7 @@ void CAiAttackState::OnInit(CSceneContext& ctx)
     CMapUnit* target = world ? GetTargetUnit(*world) : nullptr;
     if (!unit || !weapon || (!m_mapWeapon && !target)) {
         orvascoEngine::CErrorLog::Instance().Out("CAiAttackState: acting unit, target or weapon missing");
-        SetState(10);
+        SetState(kReturn);
         return;
     }
     if (!m_mapWeapon)
@@ -213,24 +213,24 @@ void CAiAttackState::OnInit(CSceneContext& ctx)
 void CAiAttackState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 0: CallState(map_state::kMoveRange); break;
-    case 1:
+    case kCallMoveRange: CallState(map_state::kMoveRange); break;
+    case kShowRange:
         if (++m_frames >= kAiAttackShowFrames) {
             if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
                 Overlay(*world)->weaponRange = false;
-            SetState(m_mapWeapon ? 2 : 3);
+            SetState(m_mapWeapon ? kCallMapWeaponArea : kCallConfirm);
         }
         break;
-    case 2: CallState(kMapWeaponArea); break;
-    case 3: CallState(kConfirm); break;
-    case 4: CallState(map_state::kBattleStartEvent); break;
-    case 5: CallState(map_state::kBattleShow); break;
-    case 6: CallState(map_state::kBattleApply); break;
-    case 7: CallState(map_state::kBattleEndEvent); break;
-    case 8: CallState(map_state::kAttackDel); break;
-    case 9: CallState(map_state::kBattleResult); break;
-    case 10:
-        SetState(0);
+    case kCallMapWeaponArea: CallState(kMapWeaponArea); break;
+    case kCallConfirm: CallState(kConfirm); break;
+    case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
+    case kCallBattleShow: CallState(map_state::kBattleShow); break;
+    case kCallBattleApply: CallState(map_state::kBattleApply); break;
+    case kCallBattleEndEvent: CallState(map_state::kBattleEndEvent); break;
+    case kCallExits: CallState(map_state::kAttackDel); break;
+    case kCallBattleResult: CallState(map_state::kBattleResult); break;
+    case kReturn:
+        SetState(kCallMoveRange);
         ReturnState();
         break;
     default: break;
@@ -250,7 +250,7 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
             }
         }
         m_frames = 0;
-        SetState(1);
+        SetState(kShowRange);
         break;
     case kConfirm: {
         // Below 0 only when the confirmation could not be set up: no exchange ran, and the
@@ -258,18 +258,18 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
         const bool none = !ctx.valueStack.empty() && ctx.TopValue() < 0;
         ctx.PopValue();
         HideCursor(ctx);
-        SetState(none ? 10 : 4);
+        SetState(none ? kReturn : kCallBattleStartEvent);
         break;
     }
-    case map_state::kBattleStartEvent: SetState(5); break;
-    case map_state::kBattleShow: SetState(6); break;
-    case map_state::kBattleApply: SetState(7); break;
-    case map_state::kBattleEndEvent: SetState(8); break;
-    case map_state::kAttackDel: SetState(9); break;
-    case map_state::kBattleResult: SetState(10); break;
+    case map_state::kBattleStartEvent: SetState(kCallBattleShow); break;
+    case map_state::kBattleShow: SetState(kCallBattleApply); break;
+    case map_state::kBattleApply: SetState(kCallBattleEndEvent); break;
+    case map_state::kBattleEndEvent: SetState(kCallExits); break;
+    case map_state::kAttackDel: SetState(kCallBattleResult); break;
+    case map_state::kBattleResult: SetState(kReturn); break;
     case kMapWeaponArea:
         ctx.PopValue();
-        SetState(10);
+        SetState(kReturn);
         break;
     default: break;
     }

@@ -15,12 +15,29 @@ class CSlgWorld;
 // an attack made before moving.
 bool CanFollowUp(CMapUnit& unit, CSlgWorld& world);
 
-// State 12. Sub-states: 0 weapon (14), 1 map-weapon area (22), 2 target (16), 3 wait,
-// 4 confirmation (17), 5 battle-start event (78), 6 presentation (18), 7 application (19),
-// 8 battle-end event (79), 9 exits (20), 10 result (21), 11 ring (5), 12 END (37), 13 return,
-// 14 push 0 and return, 15 return. Result: -1 weapon choice cancelled, 2 action ended, else 0.
+// State 12. Result: -1 weapon choice cancelled, 2 action ended, else 0.
 class CAttackCommandState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kCallWeaponSelect = 0,       // 14
+        kCallMapWeaponArea = 1,      // 22
+        kCallTargetSelect = 2,       // 16
+        kWait = 3,
+        kCallConfirm = 4,            // 17
+        kCallBattleStartEvent = 5,   // 78
+        kCallBattleShow = 6,         // 18
+        kCallBattleApply = 7,        // 19
+        kCallBattleEndEvent = 8,     // 79
+        kCallExits = 9,              // 20
+        kCallBattleResult = 10,      // 21
+        kCallFollowUpRing = 11,      // 5
+        kCallEndOfAction = 12,       // 37
+        kReturn = 13,                // the result is on the stack already
+        kPushZeroAndReturn = 14,     // these two show the pointer again in the player's phase
+        kReturnWithPointer = 15,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
@@ -37,6 +54,21 @@ private:
 // confirmation (17) and the rest of the chain.
 class CAiAttackState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kCallMoveRange = 0,          // 15
+        kShowRange = 1,
+        kCallMapWeaponArea = 2,      // 22
+        kCallConfirm = 3,            // 17
+        kCallBattleStartEvent = 4,   // 78
+        kCallBattleShow = 5,         // 18
+        kCallBattleApply = 6,        // 19
+        kCallBattleEndEvent = 7,     // 79
+        kCallExits = 8,              // 20
+        kCallBattleResult = 9,       // 21
+        kReturn = 10,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;

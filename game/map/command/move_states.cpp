@@ -545,7 +545,7 @@ void CMoveAnimState::Update(CSceneContext& ctx)
 
 void CMoveCommandState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kCallMoveArea);
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
@@ -555,7 +555,7 @@ void CMoveCommandState::OnInit(CSceneContext& ctx)
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("CMoveCommandState: no acting unit");
         world->PushValue(-1);
-        SetState(7);
+        SetState(kDone);
         ReturnState();
     }
 }
@@ -563,15 +563,15 @@ void CMoveCommandState::OnInit(CSceneContext& ctx)
 void CMoveCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 0: CallState(map_state::kMoveArea); break;
-    case 2: CallState(9); break;
-    case 3: CallState(10); break;
-    case 4: CallState(11); break;
-    case 5: CallState(map_state::kCharaMenu); break;
-    case 6:
+    case kCallMoveArea: CallState(map_state::kMoveArea); break;
+    case kCallMoveSelect: CallState(9); break;
+    case kCallRoute: CallState(10); break;
+    case kCallWalk: CallState(11); break;
+    case kCallNextRing: CallState(map_state::kCharaMenu); break;
+    case kRestore:
         if (CSlgWorld* world = AsWorld(ctx))
             RestorePlacement(*world);
-        SetState(7);
+        SetState(kDone);
         break;
     default: break;
     }
@@ -583,34 +583,34 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
     if (!world)
         return;
     switch (id) {
-    case map_state::kMoveArea: SetState(2); break;
+    case map_state::kMoveArea: SetState(kCallMoveSelect); break;
     case 9:
         if (world->TopValue() < 0 || world->valueStack.empty()) {
             if (world->valueStack.empty())
                 world->PushValue(-1);
             world->ClearRouteMarks();
-            SetState(7);
+            SetState(kDone);
             ReturnState();
         } else {
             m_cell = world->TopValue();
             if (CMapUnit* unit = GetActingUnit(*world))
                 SavePlacement(*unit);
             world->PopValue();
-            SetState(3);
+            SetState(kCallRoute);
         }
         break;
     case 10:
-        SetState(4);
+        SetState(kCallWalk);
         world->ClearRouteMarks();
         break;
-    case 11: SetState(5); break;
+    case 11: SetState(kCallNextRing); break;
     case map_state::kCharaMenu:
         if (world->TopValue() < 0) {
-            SetState(6);
+            SetState(kRestore);
             ReturnState();
         } else {
             ClearMoveSpiritFlags(*world);
-            SetState(7);
+            SetState(kDone);
             ReturnState();
         }
         break;
@@ -661,7 +661,7 @@ void CMoveCommandState::ClearMoveSpiritFlags(CSlgWorld& world)
 void CAiMoveState::OnInit(CSceneContext& ctx)
 {
     m_frames = 0;
-    SetState(0);
+    SetState(kShowArea);
     if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
         Overlay(*world)->moveRange = true;
 }
@@ -670,14 +670,14 @@ void CAiMoveState::Update(CSceneContext& ctx)
 {
     (void)ctx;
     switch (GetState()) {
-    case 0:
+    case kShowArea:
         if (++m_frames >= kAiMoveShowFrames)
-            SetState(1);
+            SetState(kCallRoute);
         break;
-    case 1: CallState(10); break;
-    case 2: CallState(11); break;
-    case 3:
-        SetState(0);
+    case kCallRoute: CallState(10); break;
+    case kCallWalk: CallState(11); break;
+    case kReturn:
+        SetState(kShowArea);
         ReturnState();
         break;
     default: break;
@@ -689,17 +689,17 @@ void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
     if (id == 10) {
         if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
             Overlay(*world)->moveRange = false;
-        SetState(2);
+        SetState(kCallWalk);
     }
     else if (id == 11)
-        SetState(3);
+        SetState(kReturn);
 }
 
 // --- state 9 ---
 
 void CMoveSelectState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kPointing);
     if (ctx.input) {
         ctx.input->SetLocked(false);
         ctx.input->SetDragSuspended(true);
@@ -717,7 +717,7 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
 
 void CMoveSelectState::Finish(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kPointing);
     if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
         Overlay(*world)->moveRange = false;
         Overlay(*world)->highlight = false;
@@ -735,18 +735,18 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    if (GetState() == 0) {
+    if (GetState() == kPointing) {
         if (ReleasedButton(ctx, 0))
-            SetState(1);
+            SetState(kDecided);
         else if (ReleasedButton(ctx, 1))
-            SetState(2);
+            SetState(kCancelled);
     }
-    if (GetState() == 2) {
+    if (GetState() == kCancelled) {
         world->PushValue(-1);
         Finish(ctx);
         return;
     }
-    if (GetState() != 1)
+    if (GetState() != kDecided)
         return;
     const int c = world->GetVariable(world_var::kCursorCell);
     CMapUnit* unit = GetActingUnit(*world);
@@ -754,7 +754,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&
                           cursor->unitId < 0 && !cursor->FindChild(CMapCell::kUnitLayer);
     if (!accepted) {
-        SetState(0);
+        SetState(kPointing);
         return;
     }
     world->PushValue(c);

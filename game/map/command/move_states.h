@@ -108,6 +108,17 @@ private:
 // cancelling that ring puts the unit back as it stood.
 class CMoveCommandState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kCallMoveArea = 0,    // 8
+        kCallMoveSelect = 2,  // 9
+        kCallRoute = 3,       // 10
+        kCallWalk = 4,        // 11
+        kCallNextRing = 5,    // 5
+        kRestore = 6,         // the ring was cancelled: the unit stands where it stood
+        kDone = 7,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
@@ -124,6 +135,14 @@ private:
 // State 7, the computer's move to the cursor cell: 20 frames with the area shown, then 10, 11.
 class CAiMoveState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kShowArea = 0,
+        kCallRoute = 1,  // 10
+        kCallWalk = 2,   // 11
+        kReturn = 3,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
@@ -136,6 +155,9 @@ private:
 // cancel. Decide and cancel count when their button is released.
 class CMoveSelectState : public CSimpleState {
 public:
+    // Sub-states.
+    enum : int { kPointing = 0, kDecided = 1, kCancelled = 2 };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

@@ -30,29 +30,29 @@ void CCureCommandState::OnInit(CSceneContext& ctx)
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("CCureCommandState: no acting unit");
         ctx.PushValue(-1);
-        SetState(0);
+        SetState(kIdle);
         ReturnState();
         return;
     }
     SetWeaponId(*world, m_refill ? unit->status.refillWeaponId : unit->status.cureWeaponId);
     if (CWeapon* weapon = GetCurrentWeapon(*world); weapon && Overlay(*world))
         SetWeaponRangeFilter(*Overlay(*world), *weapon, -1);
-    SetState(1);
+    SetState(kCallTargetSelect);
 }
 
 void CCureCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 1: CallState(map_state::kTargetSelect); break;
-    case 2:
+    case kCallTargetSelect: CallState(map_state::kTargetSelect); break;
+    case kCallDisplay:
         ctx.PushValue(m_refill ? kDisplayRefill : kDisplayCure);
         CallState(map_state::kDemoOff);
         break;
-    case 3: CallState(m_refill ? kRefillApply : map_state::kBattleApply); break;
-    case 4: CallState(map_state::kBattleResult); break;
-    case 5: CallState(map_state::kEndOfAction); break;
-    case 6:
-        SetState(0);
+    case kCallApply: CallState(m_refill ? kRefillApply : map_state::kBattleApply); break;
+    case kCallBattleResult: CallState(map_state::kBattleResult); break;
+    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
+    case kReturn:
+        SetState(kIdle);
         ReturnState();
         break;
     default: break;
@@ -69,24 +69,24 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
         if (world->valueStack.empty() || world->TopValue() < 0) {
             if (world->valueStack.empty())
                 world->PushValue(-1);
-            SetState(6);
+            SetState(kReturn);
         } else {
             world->PopValue();
-            SetState(2);
+            SetState(kCallDisplay);
             PrepareRecord(*world, m_refill);
         }
         break;
-    case map_state::kDemoOff: SetState(3); break;
+    case map_state::kDemoOff: SetState(kCallApply); break;
     case map_state::kBattleApply:
         if (!m_refill)
-            SetState(4);
+            SetState(kCallBattleResult);
         break;
     case kRefillApply:
         if (m_refill)
-            SetState(4);
+            SetState(kCallBattleResult);
         break;
-    case map_state::kBattleResult: SetState(5); break;
-    case map_state::kEndOfAction: SetState(6); break;
+    case map_state::kBattleResult: SetState(kCallEndOfAction); break;
+    case map_state::kEndOfAction: SetState(kReturn); break;
     default: break;
     }
 }
@@ -137,7 +137,7 @@ void CLoveCommandState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case 0: {
+    case kCallLoveEvent: {
         if (ctx.input)
             ctx.input->SetCursorVisible(false);
         CallState(map_state::kLoveStartEvent);
@@ -146,11 +146,11 @@ void CLoveCommandState::Update(CSceneContext& ctx)
             unit->linkedUnits.erase(unit->linkedUnits.begin());
         break;
     }
-    case 1: CallState(map_state::kEndOfAction); break;
-    case 2:
+    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
+    case kReturn:
         if (ctx.input && world)
             ctx.input->SetCursorVisible(world->GetVariable(world_var::kPhaseSide) == 0);
-        SetState(0);
+        SetState(kCallLoveEvent);
         ReturnState();
         break;
     default: break;
@@ -160,7 +160,7 @@ void CLoveCommandState::Update(CSceneContext& ctx)
 void CLoveCommandState::OnMessage(int id, CSceneContext& ctx)
 {
     (void)ctx;
-    SetState(id == map_state::kLoveStartEvent ? 1 : 2);
+    SetState(id == map_state::kLoveStartEvent ? kCallEndOfAction : kReturn);
 }
 
 // --- state 37 ---

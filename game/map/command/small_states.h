@@ -13,6 +13,17 @@ class CSlgWorld;
 // or 34), result (21), END (37).
 class CCureCommandState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kIdle = 0,
+        kCallTargetSelect = 1,  // 16
+        kCallDisplay = 2,       // 38
+        kCallApply = 3,         // 19, or 34 for a refill
+        kCallBattleResult = 4,  // 21
+        kCallEndOfAction = 5,   // 37
+        kReturn = 6,
+    };
+
     explicit CCureCommandState(bool refill = false) : m_refill(refill) {}
 
     void OnInit(CSceneContext& ctx) override;
@@ -41,7 +52,14 @@ public:
 // State 36: the map's LOVE event (80) with the first partner used up, then END.
 class CLoveCommandState : public CSimpleState {
 public:
-    void OnInit(CSceneContext& ctx) override { SetState(0); }
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kCallLoveEvent = 0,    // 80
+        kCallEndOfAction = 1,  // 37
+        kReturn = 2,
+    };
+
+    void OnInit(CSceneContext& ctx) override { SetState(kCallLoveEvent); }
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
 };

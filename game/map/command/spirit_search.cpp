@@ -33,6 +33,8 @@ namespace {
 
 constexpr const char* kPanelName = "PANEL_KENSAKU";
 constexpr const char* kSearchPageName = "CHARASP_5";
+// Sub-states.
+constexpr int kBrowsing = 0;
 constexpr int kFinishing = 1;
 
 IPanel* AsPanel(CGuiObject* obj) { return dynamic_cast<IPanel*>(obj); }
@@ -136,13 +138,13 @@ void CSpiritSearchState::OnInit(CSceneContext& ctx)
         m_pageNumber->SetVisible(false);
     if (ctx.input)
         ctx.input->SetLocked(false);
-    SetState(0);
+    SetState(kBrowsing);
 }
 
 void CSpiritSearchState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 0:
+    case kBrowsing:
         if (ctx.input && ctx.input->GetButton(1) == 3) {
             ctx.PushValue(-1);
             SetState(kFinishing);

@@ -1,6 +1,5 @@
 #include "game/map/command/target_state.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
@@ -27,7 +26,7 @@ bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->G
 
 void CTargetSelectState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kPointing);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !GetActingUnit(*world) || !GetCurrentWeapon(*world)) {
         orvascoEngine::CErrorLog::Instance().Out("CTargetSelectState: acting unit or weapon missing");
@@ -88,13 +87,7 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
     int height = cell && cell->overlay ? cell->overlay->heightDiff : 0;
     if (from && cell && from->terrain.height < cell->terrain.height)
         height = -height;
-    const int h = CalcHitRate(attacker, weapon, target, distance, height, &world, false);
-    if (h == kSureHit)
-        return 200;
-    if (h == kSureMiss)
-        return 0;
-    const std::int64_t shown = static_cast<std::int64_t>(h) + CalcHitModifier(attacker, target, &world, false);
-    return shown < 0 ? 0 : (shown > 200 ? 200 : static_cast<int>(shown));
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
 }
 
 void CTargetSelectState::HideForecast(CSlgWorld& world)
@@ -107,7 +100,7 @@ void CTargetSelectState::Finish(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
         HideForecast(*world);
-    SetState(0);
+    SetState(kPointing);
     if (ctx.input) {
         ctx.input->SetLocked(true);
         ctx.input->SetDragSuspended(false);
@@ -125,22 +118,22 @@ void CTargetSelectState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    if (GetState() == 0) {
+    if (GetState() == kPointing) {
         if (Released(ctx, 0))
-            SetState(1);
+            SetState(kDecided);
         else if (Released(ctx, 1))
-            SetState(2);
+            SetState(kCancelled);
     }
     switch (GetState()) {
-    case 1:
+    case kDecided:
         if (!IsTargetValid(*world)) {
-            SetState(0);
+            SetState(kPointing);
             break;
         }
         world->PushValue(world->GetVariable(world_var::kTargetUnit));
         Finish(ctx);
         return;
-    case 2:
+    case kCancelled:
         world->PushValue(-1);
         Finish(ctx);
         return;

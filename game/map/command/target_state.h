@@ -13,6 +13,9 @@ class IPanel;
 
 class CTargetSelectState : public CSimpleState {
 public:
+    // Sub-states.
+    enum : int { kPointing = 0, kDecided = 1, kCancelled = 2 };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

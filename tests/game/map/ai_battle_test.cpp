@@ -9,6 +9,7 @@
 #include "game/gui/gui_def.h"
 #include "game/map/ai_phase.h"
 #include "game/map/event_states.h"
+#include "game/map/reach.h"
 #include "game/map/script/slg_battle_data.h"
 
 namespace VDR::test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "battle_rules_fixture.h"
@@ -137,6 +138,55 @@ TEST_F(FiguresTest, HitModifierPairs)
     EXPECT_EQ(CalcHitModifier(a, d, &world, false), 0);
     Flag(a, F::kFlagSnipe);
     EXPECT_EQ(CalcHitModifier(a, d, &world, true), 75);
+}
+
+// The forecast screens, the map weapons and the exchange all roll against this one figure.
+TEST_F(FiguresTest, TheFinalRateHalvesForAnEvadeThenAddsTheModifierWithin0To200)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Row { int rate; int modifier; bool evade; int expected; };
+    for (const Row& r : {Row{100, 0, false, 100}, Row{100, 30, false, 130}, Row{100, -30, false, 70},
+                         Row{180, 50, false, 200}, Row{20, -50, false, 0}, Row{0, 0, false, 0},
+                         Row{200, 0, false, 200},
+                         // the rate is halved (rounded down), the modifier is not
+                         Row{101, 10, true, 60}, Row{101, -10, true, 40}, Row{200, 0, true, 100},
+                         Row{1, -1, true, 0},
+                         // extreme figures from data neither wrap nor leave the range
+                         Row{kMax, kMax, false, 200}, Row{kMax, kMax, true, 200}, Row{0, kMin, false, 0},
+                         Row{kMax, kMin, false, 0}}) {
+        EXPECT_EQ(FinalHitRate({r.rate, r.modifier}, r.evade), r.expected)
+            << r.rate << " " << r.modifier << " " << r.evade;
+    }
+    EXPECT_EQ(FinalHitRate({150, 0}), 150) << "the defender does not evade unless told";
+}
+
+// A sure result carries no modifier, so no spirit or skill can move it off 200 or 0.
+TEST_F(FiguresTest, TheHitChanceKeepsSureResultsAs200And0WithoutModifier)
+{
+    struct Row {
+        const char* name;
+        bool counter1, avoid, attackerConcent, defenderConcent, support;
+        int rate, modifier, final;
+    } rows[] = {
+        {"ordinary", false, false, false, false, false, 100, 0, 100},
+        {"attacker concentrates", false, false, true, false, false, 100, 30, 130},
+        {"defender concentrates", false, false, false, true, false, 100, -30, 70},
+        {"sure hit against a concentrating defender", true, false, false, true, false, 200, 0, 200},
+        {"sure miss by a concentrating attacker", false, true, true, false, false, 0, 0, 0},
+        {"a supporter sees through AVOID and adds its 25", false, true, false, false, true, 100, 25, 125},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        d->status.counters[0] = r.counter1 ? 1 : 0;
+        d->status.effectFlags[F::kFlagAvoid] = r.avoid;
+        a->status.effectFlags[F::kFlagConcent] = r.attackerConcent;
+        d->status.effectFlags[F::kFlagConcent] = r.defenderConcent;
+        const HitChance c = CalcHitChance(a, *w, d, 1, 0, &world, r.support);
+        EXPECT_EQ(c.rate, r.rate);
+        EXPECT_EQ(c.modifier, r.modifier);
+        EXPECT_EQ(FinalHitRate(c), r.final);
+    }
 }
 
 TEST_F(FiguresTest, DefenceFigure)

@@ -258,7 +258,7 @@ TEST_F(AttackCheckTest, ASupporterMustReachTheHeightUnlessItCanFly)
         high->status.skills.clear();
         if (r.skill >= 0)
             high->status.skills.push_back({r.skill, 1});
-        EXPECT_EQ(CAttackCheckState::CanSupportReach(*high, 7, 12, world), r.reaches);
+        EXPECT_EQ(CanSupportReach(*high, 7, 12, world), r.reaches);
     }
 }
 
@@ -276,6 +276,35 @@ TEST_F(AttackCheckTest, DefenceSupportersAreTheDefendersNeighboursAndDirectStops
     attacker->status.effectFlags[CMapUnitStatus::kFlagDirect] = 1;
     Open();
     EXPECT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, nullptr);
+}
+
+// A collaboration attack already has its partners at its side: they do not support it, and the
+// defender gets no supporter against it.
+TEST_F(AttackCheckTest, ACollaborationLeavesOutItsPartnersAndTheDefenceSupporters)
+{
+    CMapUnit* partner = Fighter(3, 0, 7, 300);
+    CMapUnit* other = Fighter(4, 0, 11, 100);
+    CMapUnit* guard = Fighter(5, 1, 8);
+    for (CMapUnit* u : {partner, other})
+        u->status.supportAttacksLeft = 1;
+    guard->status.supportDefencesLeft = 1;
+    auto collab = CreateWeapon(weapon_kind::FIGHT_COLLAB);
+    collab->definition.kind = weapon_kind::FIGHT_COLLAB;
+    static_cast<CCollabWeapon*>(collab.get())->partners = {3};
+    const int hp = defender->status.GetHp();
+
+    const SupporterChoice plainAttack = ChooseAttackSupporter(*attacker, world.FindWeapon(10), 1, 0, hp, world);
+    ASSERT_EQ(plainAttack.chosen, 0);
+    EXPECT_EQ(plainAttack.candidates[0].unitId, 3) << "the stronger weapon";
+    EXPECT_EQ(ChooseDefenceSupporter(*defender, attacker, world.FindWeapon(10), world).chosen, 0);
+
+    const SupporterChoice collabAttack = ChooseAttackSupporter(*attacker, collab.get(), 1, 0, hp, world);
+    ASSERT_EQ(collabAttack.chosen, 0);
+    EXPECT_EQ(collabAttack.candidates[0].unitId, 4);
+    EXPECT_EQ(collabAttack.candidates[1].unitId, -1);
+    const SupporterChoice collabDefence = ChooseDefenceSupporter(*defender, attacker, collab.get(), world);
+    EXPECT_EQ(collabDefence.chosen, -1);
+    EXPECT_EQ(collabDefence.candidates[0].unitId, -1);
 }
 
 // A support side shows only what its supporter brings: nothing at all without one, the chip and
