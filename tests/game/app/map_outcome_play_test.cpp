@@ -4,6 +4,7 @@
 // TITLE and MAP choices are taken; a victory shows the conditions, plays "MAP_CLEAR" and
 // commits the results to the progress store.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,7 +158,7 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     int panels = 0, lastTop = -1;
     bool retriedLeadUp = false;
     int retryAt = 0;
-    const std::string picture = testing::TempDir() + "vdr_map_continue_panel.png";
+    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_continue_panel.png";
     std::filesystem::remove(picture);
     player.maxFrames = 9000;
     auto defeat = [](CSlgWorld& world) {
@@ -262,7 +263,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
     int waited = 0, chapterShown = -1;
     std::string titleShown, titleOfMap;
-    const std::string picture = testing::TempDir() + "vdr_map_conditions.png";
+    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_conditions.png";
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
     orvascoEngine::test::CScopedLogCapture log;
@@ -386,7 +387,7 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
     ToPlayerPhase opening;
     int phasesEnded = 0, displays = 0, inDisplay = 0, longestDisplay = 0, sinceClick = 0;
     bool wasInDisplay = false, savedFrame = false;
-    const std::string picture = testing::TempDir() + "vdr_map_compact_display.png";
+    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_compact_display.png";
     std::filesystem::remove(picture);
     player.maxFrames = 12000;
     player.mixSound = true;

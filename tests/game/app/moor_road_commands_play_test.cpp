@@ -3,6 +3,7 @@
 // its question, the raiders' answer, and in turn 2 a move and an attack through the weapon ring,
 // the target choice and the attack check.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -131,7 +132,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
-    const std::string picture = testing::TempDir() + "vdr_moor_road_attack_check.png";
+    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
     std::filesystem::remove(picture);
 
     player.maxFrames = 12000;
