@@ -271,7 +271,10 @@ void MidiPlayer::CheckEnd()
     if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING &&
         (m_endTick <= 0 || fluid_player_get_current_tick(player) < m_endTick))
         return;
-    if (m_loop) {
+    // A player that stopped short of the end could not read the file. It reads the file again
+    // at every start, so looping it would read it again at every slice; nor does a song of no
+    // length loop. Either ends.
+    if (m_loop && m_endTick > 0 && fluid_player_get_current_tick(player) >= m_endTick) {
         Start(0, true);
         return;
     }

@@ -337,6 +337,34 @@ TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
     EXPECT_FALSE(song->IsPlay());
 }
 
+// The synthesiser's player reads the file again at every start, and a looped song was started
+// again whenever the player stopped. A file the player cannot read (running status after a meta
+// event: the tempo map keeps the last channel status, the player reads another meta event whose
+// length runs past the file) stopped it in the slice it started, so the file was read again at
+// every slice of every render: one whose bad length asked for 168 MB a time held the mixer for
+// minutes. The song ends instead.
+TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadEndsRatherThanBeingReadAtEverySlice)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 60, 0x40,
+                                   0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::uint8_t> file = Smf(0, 96, {t});
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    EXPECT_EQ(map.GetTotalTicks(), 0x60);
+    WriteFixture("after_meta.mid", file);
+    ref_ptr<ISoundObject> song = factory.CreateSound("after_meta.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_FALSE(song->IsPlay());
+    EXPECT_EQ(song->GetCurrentPos(), 0);
+    // Asked again, it is read once more and ends again.
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_FALSE(song->IsPlay());
+}
+
 // A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
 // tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
 // largest, also near the end and when a position past the end is asked for.
