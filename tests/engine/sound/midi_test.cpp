@@ -365,6 +365,28 @@ TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadEndsRatherThanBeingReadAtEve
     EXPECT_FALSE(song->IsPlay());
 }
 
+// The player reads the file only when the synthesiser first renders it; a seek right after
+// Play, before anything is rendered, was refused for want of tracks and the song played from
+// its start.
+TEST_F(MidiSoundTest, ASeekRightAfterPlayTakesEffect)
+{
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    ASSERT_EQ(song->Play(), 0);
+    ASSERT_EQ(song->SetCurrentPos(1100), 0);
+    EXPECT_EQ(song->GetCurrentPos(), 1100);
+    Render(4800);
+    EXPECT_TRUE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 1200, 15);
+    // Also after a Stop, and looped.
+    song->Stop();
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    ASSERT_EQ(song->SetCurrentPos(500), 0);
+    Render(4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 600, 15);
+}
+
 // A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
 // tempo, about 52 days): its length and position stay counts of milliseconds from 0 up to the
 // largest, also near the end and when a position past the end is asked for.
