@@ -318,8 +318,8 @@ TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
 
 // A song whose events the synthesiser's player cannot read (a system real-time byte where an
 // event's status goes: the tempo map skips it, the player refuses the whole file) played in a
-// loop: the player's own loop retried the file for ever inside one render. The song loops
-// through its end by the engine's own restarts instead, and a render returns.
+// loop: the player's own loop retried the file for ever inside one render. The engine restarts
+// songs at their end itself, and a render returns.
 TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
 {
     std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFA, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
