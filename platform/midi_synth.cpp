@@ -156,23 +156,15 @@ void MidiSynth::SetGain(float gain)
 
 std::unique_ptr<MidiPlayer> MidiSynth::CreatePlayer(const std::uint8_t* data, std::size_t size)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
     if (m_state == State::Closed || m_state == State::Failed || !data || size < 14)
         return nullptr;
-    if (m_state == State::Loading) {
-        std::unique_ptr<MidiPlayer> waiting(new MidiPlayer(this, nullptr));
-        waiting->m_waitingData.assign(data, data + size);
-        m_players.push_back(waiting.get());
-        return waiting;
-    }
-    fluid_player_t* player = new_fluid_player(static_cast<fluid_synth_t*>(m_synth));
-    if (!player)
-        return nullptr;
-    if (fluid_player_add_mem(player, data, size) != FLUID_OK) {
-        delete_fluid_player(player);
+    std::unique_ptr<MidiPlayer> made(new MidiPlayer(this, data, size));
+    // A player made while the font loads waits for it (Attach).
+    if (m_state == State::Open && !made->MakePlayer()) {
+        hold.unlock();  // the player's destructor takes the lock
         return nullptr;
     }
-    std::unique_ptr<MidiPlayer> made(new MidiPlayer(this, player));
     m_players.push_back(made.get());
     return made;
 }
@@ -227,6 +219,12 @@ void MidiPlayer::Play(int tick, bool loop)
 void MidiPlayer::Start(int tick, bool loop)
 {
     auto* player = static_cast<fluid_player_t*>(m_player);
+    // The player reads the file only when the synthesiser first renders it. Until then it has
+    // no tracks, and once stopped it refuses a seek past their (empty) length: a seek right
+    // after Play was lost. A fresh player takes its first seek at any tick.
+    if (tick > 0 && fluid_player_get_status(player) != FLUID_PLAYER_READY &&
+        fluid_player_get_total_ticks(player) == 0 && MakePlayer())
+        player = static_cast<fluid_player_t*>(m_player);
     // The player plays one pass and runs on past the end, where CheckEnd stops it or, for a
     // looping song, starts it again. The player's own loop reads the file again at every pass,
     // and retried a file it cannot read for ever inside one render.
@@ -238,19 +236,28 @@ void MidiPlayer::Start(int tick, bool loop)
     m_started = true;
 }
 
-void MidiPlayer::Attach()
+bool MidiPlayer::MakePlayer()
 {
-    if (m_player)
-        return;
     fluid_player_t* player = new_fluid_player(static_cast<fluid_synth_t*>(m_synth->m_synth));
     if (!player)
-        return;
-    if (fluid_player_add_mem(player, m_waitingData.data(), m_waitingData.size()) != FLUID_OK) {
+        return false;
+    if (fluid_player_add_mem(player, m_image.data(), m_image.size()) != FLUID_OK) {
         delete_fluid_player(player);
-        return;
+        return false;
+    }
+    if (m_player) {
+        fluid_player_stop(static_cast<fluid_player_t*>(m_player));
+        delete_fluid_player(static_cast<fluid_player_t*>(m_player));
     }
     m_player = player;
-    std::vector<std::uint8_t>().swap(m_waitingData);
+    m_started = false;
+    return true;
+}
+
+void MidiPlayer::Attach()
+{
+    if (m_player || !MakePlayer())
+        return;
     if (m_playing)
         Start(m_waitingTick, m_loop);
 }
@@ -271,7 +278,10 @@ void MidiPlayer::CheckEnd()
     if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING &&
         (m_endTick <= 0 || fluid_player_get_current_tick(player) < m_endTick))
         return;
-    if (m_loop) {
+    // A player that stopped short of the end could not read the file. It reads the file again
+    // at every start, so looping it would read it again at every slice; nor does a song of no
+    // length loop. Either ends.
+    if (m_loop && m_endTick > 0 && fluid_player_get_current_tick(player) >= m_endTick) {
         Start(0, true);
         return;
     }

@@ -88,7 +88,10 @@ public:
 
 private:
     friend class MidiSynth;
-    MidiPlayer(MidiSynth* synth, void* player) : m_synth(synth), m_player(player) {}
+    MidiPlayer(MidiSynth* synth, const std::uint8_t* data, std::size_t size)
+        : m_synth(synth), m_image(data, data + size)
+    {
+    }
     // Stops or rewinds a player that reached its end; under the synthesiser's lock.
     void CheckEnd();
     // Under the synthesiser's lock: starts the synthesiser's player at a tick.
@@ -96,11 +99,15 @@ private:
     // Under the synthesiser's lock, once the font is loaded: makes the player of a waiting
     // one and starts it when it was started meanwhile.
     void Attach();
+    // Under the synthesiser's lock: the synthesiser's player of the image; false when it
+    // cannot be made.
+    bool MakePlayer();
 
     MidiSynth* m_synth;
-    void* m_player;
-    // The SMF image of a player made before the font was loaded, and where it was started.
-    std::vector<std::uint8_t> m_waitingData;
+    void* m_player = nullptr;
+    // The SMF image, kept so that the synthesiser's player can be made again; and, for a
+    // player made before the font was loaded, where it was started.
+    std::vector<std::uint8_t> m_image;
     int m_waitingTick = 0;
     bool m_started = false;
     bool m_playing = false;

@@ -318,8 +318,8 @@ TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
 
 // A song whose events the synthesiser's player cannot read (a system real-time byte where an
 // event's status goes: the tempo map skips it, the player refuses the whole file) played in a
-// loop: the player's own loop retried the file for ever inside one render. The song loops
-// through its end by the engine's own restarts instead, and a render returns.
+// loop: the player's own loop retried the file for ever inside one render. The engine restarts
+// songs at their end itself, and a render returns.
 TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
 {
     std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFA, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
@@ -335,6 +335,56 @@ TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
     EXPECT_GE(song->GetCurrentPos(), 0);
     EXPECT_EQ(song->Stop(), 0);
     EXPECT_FALSE(song->IsPlay());
+}
+
+// The synthesiser's player reads the file again at every start, and a looped song was started
+// again whenever the player stopped. A file the player cannot read (running status after a meta
+// event: the tempo map keeps the last channel status, the player reads another meta event whose
+// length runs past the file) stopped it in the slice it started, so the file was read again at
+// every slice of every render: one whose bad length asked for 168 MB a time held the mixer for
+// minutes. The song ends instead.
+TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadEndsRatherThanBeingReadAtEverySlice)
+{
+    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 60, 0x40,
+                                   0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::uint8_t> file = Smf(0, 96, {t});
+    CSmfTempoMap map;
+    ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    EXPECT_EQ(map.GetTotalTicks(), 0x60);
+    WriteFixture("after_meta.mid", file);
+    ref_ptr<ISoundObject> song = factory.CreateSound("after_meta.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_FALSE(song->IsPlay());
+    EXPECT_EQ(song->GetCurrentPos(), 0);
+    // Asked again, it is read once more and ends again.
+    ASSERT_EQ(song->Play(), 0);
+    Render(4800);
+    EXPECT_FALSE(song->IsPlay());
+}
+
+// The player reads the file only when the synthesiser first renders it; a seek right after
+// Play, before anything is rendered, was refused for want of tracks and the song played from
+// its start.
+TEST_F(MidiSoundTest, ASeekRightAfterPlayTakesEffect)
+{
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    ASSERT_EQ(song->Play(), 0);
+    ASSERT_EQ(song->SetCurrentPos(1100), 0);
+    EXPECT_EQ(song->GetCurrentPos(), 1100);
+    Render(4800);
+    EXPECT_TRUE(song->IsPlay());
+    EXPECT_NEAR(song->GetCurrentPos(), 1200, 15);
+    // Also after a Stop, and looped.
+    song->Stop();
+    song->SetLoopPlay(true);
+    ASSERT_EQ(song->Play(), 0);
+    ASSERT_EQ(song->SetCurrentPos(500), 0);
+    Render(4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 600, 15);
 }
 
 // A song longer than the millisecond count holds (a note of 0x0FFFFFFF ticks at the slowest
