@@ -89,7 +89,7 @@ void CTurnDisplay::Reset(CSceneContext& ctx)
             m_photonAttached = true;
         }
     }
-    SetState(kShowing);
+    SetStep(kShowing);
 }
 
 void CTurnDisplay::Process(CSceneContext& ctx)
@@ -109,14 +109,14 @@ void CTurnDisplay::Process(CSceneContext& ctx)
 void CTurnDisplay::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = dynamic_cast<CSlgWorld*>(&ctx);
-    switch (GetState()) {
+    switch (m_step) {
     case kShowing: {
         // A missing flash counts as finished.
         bool reached = true;
         if (m_photon && m_photon->LayerCount() > 0 && m_photon->GetLayer(0))
             reached = m_photon->GetLayer(0)->GetState() >= 1;
         if (reached) {
-            SetState(kFlashing);
+            SetStep(kFlashing);
             if (world)
                 UpdateInfoText(*world);
         }
@@ -126,12 +126,12 @@ void CTurnDisplay::Update(CSceneContext& ctx)
         if (!m_photon || m_photon->IsFinished()) {
             if (m_photon)
                 m_photon->SetVisible(false);
-            SetState(kIdle);
+            SetStep(kIdle);
         }
         break;
     case kSliding:
         if (m_tween.IsAtEnd()) {
-            SetState(kIdle);
+            SetStep(kIdle);
         } else {
             m_tween.Step();
             if (m_panel)
@@ -154,7 +154,7 @@ void CTurnDisplay::Slide(bool in)
     m_tween.Set(y, in ? m_slideOffset : -m_slideOffset, in ? 15 : 10);
     if (m_panel)
         m_panel->SetY(m_tween.Get());
-    SetState(kSliding);
+    SetStep(kSliding);
 }
 
 void CTurnDisplay::UpdateInfoText(CSlgWorld& world)
