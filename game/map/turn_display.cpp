@@ -62,6 +62,10 @@ void CTurnDisplay::Build(CGuiDef* definitions, CSymbolManager* symbols)
             m_slideOffset = state.y;
             if (CGuiObject* turn = m_panel->FindChild("TURN"))
                 turn->SetAlpha(178);
+            // The colour is a button's frame chosen by the side; left active, the button's own
+            // hover step would put it back to its first frame.
+            if (CGuiObject* color = m_panel->FindChild("COLOR"))
+                color->SetActive(false);
         }
     }
     if (symbols && !m_photon) {

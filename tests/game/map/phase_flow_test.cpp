@@ -143,6 +143,14 @@ TEST_F(PhaseChangeTest, TheTurnDisplayShowsTheNewTurnAndSideWithThePointerOffIt)
     auto* display = new CTurnDisplay();
     layer.SetTurnDisplay(display);
     world.effectLayer = &layer;
+    // The ball's colour is a button picture: its frame is the side's.
+    CGuiDef defs;
+    ASSERT_TRUE(defs.Parse("<interface><panel name=\"TURNBALL\"><pos x=\"596\" y=\"44\"/>"
+                           "<widget name=\"COLOR\"><obj type=\"BUTTON\"/></widget></panel></interface>"));
+    display->Build(&defs, nullptr);
+    ASSERT_NE(display->Panel(), nullptr);
+    CGuiObject* colour = display->Panel()->FindChild("COLOR");
+    ASSERT_NE(colour, nullptr);
     display->UpdateInfoText(world);
     pointerX = 400;
     pointerY = 300;
@@ -157,6 +165,7 @@ TEST_F(PhaseChangeTest, TheTurnDisplayShowsTheNewTurnAndSideWithThePointerOffIt)
         const std::string text = display->GetTooltipText();
         EXPECT_NE(text.find(SJIS("ターン数　：") + std::to_string(row.turn) + "\n"), std::string::npos) << row.turn;
         EXPECT_NE(text.find(SJIS("フェーズ　：") + (row.enemy ? SJIS("敵") : SJIS("味方"))), std::string::npos) << row.turn;
+        EXPECT_EQ(colour->GetState(), row.enemy ? 1 : 0) << row.turn;
     }
     world.SetVariable(world_var::kTurn, 9);
     world.SetVariable(world_var::kPhaseSide, 2);
