@@ -144,8 +144,9 @@ def oxa(path, width, height, pixel):
     put(path, header + bytes(body))
 
 
-def plate(width, height, fill, edge):
-    """A rounded plate with a soft edge; outside the corners it is transparent."""
+def plate(width, height, fill, edge, inside=200):
+    """A rounded plate with a soft edge; outside the corners it is transparent, inside it lets
+    `inside` of 255 of its fill over what lies under it."""
     def pixel(x, y):
         r = 8
         dx = max(r - x, 0, x - (width - 1 - r))
@@ -155,7 +156,7 @@ def plate(width, height, fill, edge):
             return (0, 0, 0, 0)
         if d > r - 2 or x < 2 or y < 2 or x >= width - 2 or y >= height - 2:
             return edge + (255,)
-        return mix(fill, (0, 0, 0), y / (height * 3)) + (200,)
+        return mix(fill, (0, 0, 0), y / (height * 3)) + (inside,)
     return pixel
 
 

@@ -67,9 +67,13 @@ MARKS = [("CROSS", "x", (220, 60, 50)), ("UNKNOWN", "?", (200, 200, 210)), ("P",
          ("SPIRIT", "*", (250, 230, 160)), ("CORERANGE", "C", (230, 70, 60)), ("ALLRANGE", "A", (230, 200, 70)),
          ("GOLD", "G", (240, 200, 40)), ("NATURE", "N", (140, 200, 140))]
 
-# Plates: name, width, height, fill, edge.
-PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112)), ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108)),
-          ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104)), ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120))]
+# Plates: name, width, height, fill, edge, how much of its fill covers what is under it. The
+# large plate holds the pages a player reads at length (status pages, level rise): nearly
+# opaque, so the map's tokens under it do not show through the figures.
+PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 200),
+          ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 200),
+          ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
+          ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200)]
 
 # The five square graphics of the cell overlays: grid, pointer, movement, core and outer range.
 SQUARES = [("SQU_GRID", None, (230, 230, 210)), ("SQU_ACTIVE", (255, 250, 200, 120), (255, 250, 220)),
@@ -167,12 +171,12 @@ def pictures():
     oxa("data1/gui/slg_cmd_squares.oxa", 64 * len(SQUARES), 32, square_sheet)
     oxa("data1/gui/slg_cmd_digits.oxa", DIGIT_W * 12, DIGIT_H, digit_sheet)
     oxa("data1/gui/slg_cmd_bars.oxa", BAR_W, BAR_H * len(BARS), bar_sheet)
-    for name, w, h, fill, edge in PLATES:
-        oxa("data1/gui/slg_cmd_%s.oxa" % name.lower(), w, h, plate(w, h, fill, edge))
+    for name, w, h, fill, edge, inside in PLATES:
+        oxa("data1/gui/slg_cmd_%s.oxa" % name.lower(), w, h, plate(w, h, fill, edge, inside))
     planes = [("CMD_BUTTONS", "slg_cmd_buttons.oxa"), ("CMD_WEAPONS", "slg_cmd_weapons.oxa"),
               ("CMD_MARKS", "slg_cmd_marks.oxa"), ("CMD_SQUARES", "slg_cmd_squares.oxa"),
               ("CMD_DIGITS", "slg_cmd_digits.oxa"), ("CMD_BARS", "slg_cmd_bars.oxa")]
-    planes += [("CMD_" + name, "slg_cmd_%s.oxa" % name.lower()) for name, _, _, _, _ in PLATES]
+    planes += [("CMD_" + name, "slg_cmd_%s.oxa" % name.lower()) for name, _, _, _, _, _ in PLATES]
     text("data1/gui/slg_cmd_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -199,7 +203,7 @@ def pictures():
         sprite("CMD_DIGIT%d" % i, "CMD_DIGITS", i * DIGIT_W, 0, DIGIT_W, DIGIT_H)
     for i, (name, _) in enumerate(BARS):
         sprite("CMD_" + name, "CMD_BARS", 0, i * BAR_H, BAR_W, BAR_H)
-    for name, w, h, _, _ in PLATES:
+    for name, w, h, _, _, _ in PLATES:
         sprite("CMD_" + name, "CMD_" + name, 0, 0, w, h)
     text("data1/gui/slg_cmd_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/slg_cmd_plane.xml"/>'] +
          sprites + ["</spritedef>"])
@@ -226,7 +230,7 @@ def pictures():
         graphic("CMD_%s_G" % name, name)
     for name, _ in BARS:
         graphic("CMD_%s_G" % name, "CMD_" + name)
-    for name, _, _, _, _ in PLATES:
+    for name, _, _, _, _, _ in PLATES:
         graphic("CMD_%s_G" % name, "CMD_" + name)
     symbols.append('<num name="CMD_DIGITS_N">' + "".join('<sprite name="CMD_DIGIT%d"/>' % i for i in range(12)) +
                    "</num>")

@@ -214,16 +214,18 @@ def spirit_rings():
     """The spirit ring: six slots, each with its spirit's icon, the SP it costs and a cross when
     it cannot be used; the SP gauge beside it; the item ring with up to six items."""
     slot = ('<panel name="SPI_SLOT">' + widget("ICON", '<button name="SPI_RING_B"/>') +
-            widget("SP_SPEND", '<num name="SPI_NUM"/>', 8, 34) +
+            # The cost stands right of the icon (a number is placed by its right and bottom edge),
+            # clear of the icon, its cross and the SP plate under the lowest slot.
+            widget("SP_SPEND", '<num name="SPI_NUM"/>', 58, 23) +
             widget("PEKE", '<graphic name="SPI_CROSS"/>') + "</panel>")
     spirits = "".join(widget("SPIRIT%d" % i, '<panel name="SPI_SLOT"/>') for i in range(1, 7))
     items = "".join(widget("ITEM%d" % i, '<button name="SPI_RING_B"/>') for i in range(1, 7))
     return [slot,
             '<circle name="SPIRIT_CIRCLE"><r value="64"/><frame intro="8" exit="5"/>' + spirits + "</circle>",
-            # The SP plate under the ring (the ring's items stand some 128 from its middle), its
-            # caption left of the bar and clear of the numbers over the bar.
-            '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 150) +
-            words("SP_T", "SP", -100, 184, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -64, 188) + "</panel>",
+            # The SP plate under the ring (the ring's items stand some 128 from its middle, the
+            # lowest one 32 tall), its caption left of the bar and clear of the numbers over the bar.
+            '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 166) +
+            words("SP_T", "SP", -100, 200, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -64, 204) + "</panel>",
             '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
 
 

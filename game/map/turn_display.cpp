@@ -62,6 +62,10 @@ void CTurnDisplay::Build(CGuiDef* definitions, CSymbolManager* symbols)
             m_slideOffset = state.y;
             if (CGuiObject* turn = m_panel->FindChild("TURN"))
                 turn->SetAlpha(178);
+            // The colour is a button's frame chosen by the side; left active, the button's own
+            // hover step would put it back to its first frame.
+            if (CGuiObject* color = m_panel->FindChild("COLOR"))
+                color->SetActive(false);
         }
     }
     if (symbols && !m_photon) {
@@ -89,7 +93,7 @@ void CTurnDisplay::Reset(CSceneContext& ctx)
             m_photonAttached = true;
         }
     }
-    SetState(kShowing);
+    SetStep(kShowing);
 }
 
 void CTurnDisplay::Process(CSceneContext& ctx)
@@ -109,14 +113,14 @@ void CTurnDisplay::Process(CSceneContext& ctx)
 void CTurnDisplay::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = dynamic_cast<CSlgWorld*>(&ctx);
-    switch (GetState()) {
+    switch (m_step) {
     case kShowing: {
         // A missing flash counts as finished.
         bool reached = true;
         if (m_photon && m_photon->LayerCount() > 0 && m_photon->GetLayer(0))
             reached = m_photon->GetLayer(0)->GetState() >= 1;
         if (reached) {
-            SetState(kFlashing);
+            SetStep(kFlashing);
             if (world)
                 UpdateInfoText(*world);
         }
@@ -126,12 +130,12 @@ void CTurnDisplay::Update(CSceneContext& ctx)
         if (!m_photon || m_photon->IsFinished()) {
             if (m_photon)
                 m_photon->SetVisible(false);
-            SetState(kIdle);
+            SetStep(kIdle);
         }
         break;
     case kSliding:
         if (m_tween.IsAtEnd()) {
-            SetState(kIdle);
+            SetStep(kIdle);
         } else {
             m_tween.Step();
             if (m_panel)
@@ -154,7 +158,7 @@ void CTurnDisplay::Slide(bool in)
     m_tween.Set(y, in ? m_slideOffset : -m_slideOffset, in ? 15 : 10);
     if (m_panel)
         m_panel->SetY(m_tween.Get());
-    SetState(kSliding);
+    SetStep(kSliding);
 }
 
 void CTurnDisplay::UpdateInfoText(CSlgWorld& world)

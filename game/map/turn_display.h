@@ -37,12 +37,17 @@ public:
     void Slide(bool in);
     void UpdateInfoText(CSlgWorld& world);
 
-    bool IsBusy() const { return GetState() != kIdle; }
+    bool IsBusy() const { return m_step != kIdle; }
+    SubState Step() const { return m_step; }
     IPanel* Panel() const { return m_panel; }
     // The number child shown for the turn ("TURN1" below 10, else "TURN2"); empty without a panel.
     const std::string& ShownTurnChild() const { return m_shownTurnChild; }
 
 private:
+    void SetStep(SubState step) { m_step = step; }
+
+    // Its own step, apart from the object state: the pointer's hover steps that one.
+    SubState m_step = kIdle;
     IPanel* m_panel = nullptr;  // owned
     CMovieClip* m_photon = nullptr;  // owned by the panel once attached; else here
     bool m_photonAttached = false;

@@ -12,6 +12,8 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/target_state.h"
+#include "game/map/effect_layer.h"
+#include "game/map/turn_display.h"
 #include "game/map/unit_fillers.h"
 #include "game/map/world.h"
 
@@ -31,6 +33,9 @@ void ShowAndActivate(CGuiObject* obj, bool on)
 
 void ShowMapView(CSlgWorld& world, bool shown)
 {
+    // The turn ball would stand under the pages' top right panel: it goes with the map view.
+    if (world.effectLayer && world.effectLayer->turnDisplay)
+        world.effectLayer->turnDisplay->SetVisible(shown);
     if (!world.map)
         return;
     world.map->SetActive(shown);

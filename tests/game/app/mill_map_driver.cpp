@@ -218,6 +218,7 @@ struct CMillMapDriver::Impl {
     int lastScene = -1;
     int sceneSince = 0;
     std::set<int> concentUsed;   // units that spent CONCENT this turn
+    std::set<std::pair<int, int>> concentSeen;  // (turn, unit) with CONCENT on it
     int concentTurn = -1;
     std::set<int> itemUsed;      // units that have drunk an item
     std::map<int, int> alive;    // active unit id -> side, as last seen
@@ -247,6 +248,9 @@ struct CMillMapDriver::Impl {
             }
         alive = std::move(now);
         const int turn = world.GetVariable(world_var::kTurn);
+        for (CMapUnit* unit : ActiveOfSide(world, unit_side::kPlayer))
+            if (unit->status.effectFlags[CMapUnitStatus::kFlagConcent] != 0 && concentSeen.insert({turn, unit->id}).second)
+                ++report.concentTurns;
         if (report.firstTurn == 0)
             report.firstTurn = turn;
         report.lastTurn = turn;
@@ -740,11 +744,16 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         return false;
     }
     case map_command::kSpiritRing: {
+        // The ring opens, and after a choice turns away while the state stays: a click then
+        // would land past it, and the right click below would take the choice back.
+        if (CCircleMenu* ring = FindShownRing(scene); ring && ring->GetState() != kCircleOpen)
+            return false;
         const int slot = ConcentSlot(world.FindUnit(order.unit));
         stage = order.moveTo >= 0 ? Stage::kMove : Stage::kAttack;
         concentUsed.insert(order.unit);
         if (slot >= 0 && ClickRingItem(player, next, scene, "SPIRIT" + std::to_string(slot + 1)))
             return true;
+        ++report.spiritRingCancels;
         player.Click(next, 320, 240, true);
         return true;
     }

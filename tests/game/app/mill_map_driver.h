@@ -33,6 +33,8 @@ struct MillMapReport {
     int playerDown = 0;         // player units that fell
     int enemiesDown = 0;        // enemy units that fell
     int continueAnswers = 0;    // times the continue panel was answered
+    int concentTurns = 0;       // player units seen with CONCENT on them, each once a turn
+    int spiritRingCancels = 0;  // spirit rings the driver left with a right click
     bool bossFell = false;      // the leader came and fell
     bool won = false;           // the leader fell and the map's scene gave way to the runner's next step
     bool lost = false;          // the continue panel came (a lead fell)

@@ -548,6 +548,10 @@ TEST_F(MillMapWinTest, TheHeroineWinsWithTheMortarAndAnAnimatedExchange)
     EXPECT_EQ(r.playerDown, 0) << play.Where();
     EXPECT_LE(r.lastTurn, 6) << play.Where();
     EXPECT_TRUE(r.unanswered.empty()) << play.Where();
+    // The leader's attackers cast CONCENT before they strike, one pick each: no right click
+    // while the ring turns away after the pick.
+    EXPECT_GE(r.concentTurns, 1) << play.Where();
+    EXPECT_EQ(r.spiritRingCancels, 0) << play.Where();
     EXPECT_EQ(MillLogText(play.log), "");
 }
 

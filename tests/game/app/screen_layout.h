@@ -5,6 +5,7 @@
 //   screen, or off the plate of the panel or button that holds it;
 // - the boxes of two different texts or numbers overlapping;
 // - two digits of one number overlapping;
+// - on the map, a picture of a panel apart from a text's own drawn over that text;
 // - a drawn button whose hit area misses most of its picture or reaches outside it, and two
 //   active buttons whose hit areas overlap.
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes

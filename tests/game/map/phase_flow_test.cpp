@@ -93,9 +93,19 @@ protected:
         table->RegisterStates(world);
         table->RegisterEventStates(world);
         host.UseTable(std::move(table));
+        host.input.x = pointerX;
+        host.input.y = pointerY;
         host.stack->JumpScene(40);
-        for (int f = 0; f < 100 && host.SceneState() != CSlgStateStack::kMapEndState; ++f)
+        for (int f = 0; f < 100 && host.SceneState() != CSlgStateStack::kMapEndState; ++f) {
             host.Frame();
+            // The scene runs the effect layer (the turn display) beside the states.
+            if (world.effectLayer) {
+                world.isUpdatePass = true;
+                world.effectLayer->Process(world);
+                world.isUpdatePass = false;
+                world.effectLayer->Process(world);
+            }
+        }
         EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
         return world.valueStack.empty() ? -99 : world.TopValue();
     }
@@ -107,6 +117,7 @@ protected:
         world.SetBattleData(std::move(data));
     }
     CSideCountBattleData* battle = nullptr;
+    int pointerX = 0, pointerY = 0;
 };
 
 TEST_F(PhaseChangeTest, PlayerToEnemyToPlayerCountsDownTwiceAndRunsTheUpkeepOfTheNewSide)
@@ -120,6 +131,47 @@ TEST_F(PhaseChangeTest, PlayerToEnemyToPlayerCountsDownTwiceAndRunsTheUpkeepOfTh
     EXPECT_EQ(p->ticks, 2);  // the neutral side was skipped, the counters still counted
     EXPECT_EQ(p->upkeeps, 1);
     EXPECT_EQ(e->upkeeps, 0);
+}
+
+// The turn display flashes at each phase change and then shows the new turn and side, also while
+// the visible pointer rests off it (its hover once wiped the flash, and the ball kept turn 1).
+TEST_F(PhaseChangeTest, TheTurnDisplayShowsTheNewTurnAndSideWithThePointerOffIt)
+{
+    Unit(1, 0);
+    Unit(2, 1);
+    CEffectLayer layer;
+    auto* display = new CTurnDisplay();
+    layer.SetTurnDisplay(display);
+    world.effectLayer = &layer;
+    // The ball's colour is a button picture: its frame is the side's.
+    CGuiDef defs;
+    ASSERT_TRUE(defs.Parse("<interface><panel name=\"TURNBALL\"><pos x=\"596\" y=\"44\"/>"
+                           "<widget name=\"COLOR\"><obj type=\"BUTTON\"/></widget></panel></interface>"));
+    display->Build(&defs, nullptr);
+    ASSERT_NE(display->Panel(), nullptr);
+    CGuiObject* colour = display->Panel()->FindChild("COLOR");
+    ASSERT_NE(colour, nullptr);
+    display->UpdateInfoText(world);
+    pointerX = 400;
+    pointerY = 300;
+    struct Row {
+        int turn;
+        bool enemy;
+    };
+    for (const Row& row : {Row{1, true}, Row{2, false}}) {
+        Change();
+        world.valueStack.clear();
+        EXPECT_FALSE(display->IsBusy());
+        const std::string text = display->GetTooltipText();
+        EXPECT_NE(text.find(SJIS("ターン数　：") + std::to_string(row.turn) + "\n"), std::string::npos) << row.turn;
+        EXPECT_NE(text.find(SJIS("フェーズ　：") + (row.enemy ? SJIS("敵") : SJIS("味方"))), std::string::npos) << row.turn;
+        EXPECT_EQ(colour->GetState(), row.enemy ? 1 : 0) << row.turn;
+    }
+    world.SetVariable(world_var::kTurn, 9);
+    world.SetVariable(world_var::kPhaseSide, 2);
+    Change();
+    EXPECT_EQ(display->ShownTurnChild(), "TURN2");  // turn 10: two digits
+    world.effectLayer = nullptr;
 }
 
 TEST_F(PhaseChangeTest, ResultsOfTheVictoryCheckAndTheExpertAnnouncement)

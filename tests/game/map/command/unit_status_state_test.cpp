@@ -10,6 +10,8 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/unit_status_state.h"
+#include "game/map/effect_layer.h"
+#include "game/map/turn_display.h"
 
 namespace VDR::test {
 namespace {
@@ -161,11 +163,17 @@ TEST_F(UnitStatusTest, CancelCountsOnlyAfterTheGlideInAndReturnsAfterTheGlideOut
 {
     Weapons(1);
     world.map->SetVisible(true);
+    // The turn ball stands in the pages' top right corner: it goes with the map view.
+    CEffectLayer layer;
+    auto* ball = new CTurnDisplay();
+    layer.SetTurnDisplay(ball);
+    world.effectLayer = &layer;
     Open();
     ASSERT_EQ(glide.targets.size(), 1u);
     EXPECT_EQ(glide.targets[0].x, 593);
     EXPECT_EQ(glide.targets[0].y, 288);
     EXPECT_FALSE(world.map->IsVisible());
+    EXPECT_FALSE(ball->IsVisible());
     // Still gliding in: the right button is not looked at.
     glide.buttons[1] = 3;
     host->Frame();
@@ -180,6 +188,7 @@ TEST_F(UnitStatusTest, CancelCountsOnlyAfterTheGlideInAndReturnsAfterTheGlideOut
     glide.buttons[1] = 0;
     EXPECT_EQ(state->GetState(), CUnitStatusState::kLeaving);
     EXPECT_TRUE(world.map->IsVisible());
+    EXPECT_TRUE(ball->IsVisible());
     EXPECT_EQ(glide.targets.size(), 2u);
     host->Frame();
     EXPECT_TRUE(driver->returned.empty());
@@ -187,6 +196,7 @@ TEST_F(UnitStatusTest, CancelCountsOnlyAfterTheGlideInAndReturnsAfterTheGlideOut
     Run(5);
     ASSERT_EQ(driver->returned, std::vector<int>{35});
     EXPECT_EQ(Stack(), std::vector<int>{1});
+    world.effectLayer = nullptr;
 }
 
 TEST_F(UnitStatusTest, AUnitThatIsGoneReturnsOneAtOnce)
