@@ -442,6 +442,11 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     test::CMillMapDriver::Options millOptions;
     millOptions.useMapWeapon = true;
     millOptions.animatedExchanges = true;
+    // Since the plays read the speeches by clicks and drag the view, the hasty hand's turn-2
+    // strikes (the miller's and MIRETH's on the first raider) are cut short after their walks,
+    // and the leader fell only in turn 7. The steadier hand waits the walks out and takes him
+    // within turn 6 with nobody down.
+    millOptions.steady = true;
     test::CMillMapDriver mill(millOptions);
     int closingFrames = 0, clearChapter = -1, endingFrames = 0, noticeFrames = 0;
     int clearGood = -2, proficiency = -1;
@@ -599,11 +604,11 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     EXPECT_GE(report.animatedExchanges, 1);
     EXPECT_EQ(report.continueAnswers, 0);
     EXPECT_TRUE(report.unanswered.empty());
-    // Chapter 1's win counted toward the proficiency (its expert condition), which reaches the
-    // chapter's value (1): the closing adventure named the good clear (a total of 50 would have
-    // sent the story on instead); the heroine's ending clip played, the clear
-    // save went to slot 2 (slot 1 stays), the heroine's first notice showed, and the title offers
-    // the dictionaries.
+    // The mill's win met its expert condition (within turn 6, nobody down; chapter 1's win in turn
+    // 6 met none) and counted toward the proficiency, which reaches the chapter's value (1): the
+    // closing adventure named the good clear (a total of 50 would have sent the story on instead);
+    // the heroine's ending clip played, the clear save went to slot 2 (slot 1 stays), the
+    // heroine's first notice showed, and the title offers the dictionaries.
     EXPECT_GE(proficiency, 1);
     EXPECT_NE(proficiency, CNoticeScene::kContinueProficiency);
     EXPECT_EQ(clearChapter, clearGood);
