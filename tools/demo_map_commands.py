@@ -42,7 +42,7 @@ BUTTON_LABELS = [
     ("EXIT", "中断"),
     ("COUNTER", "反撃"), ("AVOID", "回避"), ("DEF", "防御"), ("DONT_ATK", "なし"),
     ("START", "戦闘開始"), ("ANIM_ON", "演出あり"), ("ANIM_OFF", "演出なし"), ("WEAPON", "武器"), ("CHIP", "仲間"),
-    ("YES", "はい"), ("NO", "いいえ"), ("FUND", "基本"), ("PAGE", "次頁"), ("CURSOL", ""),
+    ("YES", "はい"), ("NO", "いいえ"), ("FUND", "基本"), ("PAGE", "次頁"), ("CURSOL", "詳細"),
 ]
 
 ICON = 40
@@ -73,7 +73,9 @@ MARKS = [("CROSS", "x", (220, 60, 50)), ("UNKNOWN", "?", (200, 200, 210)), ("P",
 PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 200),
           ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 200),
           ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
-          ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200)]
+          ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200),
+          # The status pages' backdrop: the whole screen, opaque, so no map shows behind them.
+          ("PLATE_SCREEN", 640, 480, (22, 26, 38), (120, 108, 80), 255)]
 
 # The five square graphics of the cell overlays: grid, pointer, movement, core and outer range.
 SQUARES = [("SQU_GRID", None, (230, 230, 210)), ("SQU_ACTIVE", (255, 250, 200, 120), (255, 250, 220)),
@@ -443,6 +445,10 @@ def definitions():
                                        w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
     d.append(panel("CMD_UNIT_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', -40, -20),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
+    # The same header on the status pages, its portrait (drawn up from its bottom left corner)
+    # whole in the free space at the bottom right, under the page buttons.
+    d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 384, 376),
+                                       w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
     d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 0, 16 * i) for i, n in
                                           enumerate(("HIT", "DEF", "HP", "EN", "SYOUGAI"))] +
@@ -509,18 +515,25 @@ def definitions():
     d.append(panel("CMD_CHARAPANEL", [w("BASIC", sub("CMD_BASIC_PAGE")), w("WEAPON", sub("CMD_WEAPON_PAGE"))], ctrl=True))
     # The plate at the top right covers the status panel under the pages; the map's totals stand
     # on it, above the battle values.
-    d.append(panel("CHARA_STATUS", [w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 328, 14),
-                                    w("EASY_STATUS", sub("CMD_UNIT_HEADER"), 56, 80),
+    d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 328, 14),
+                                    w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 56, 80),
                                     w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 340, 80),
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))
     # The weapon list of the status pages: three lines, each with its icon and its detail.
     d.append(panel("CMD_WEAPON_LINE_ICON", [w("ICON", sub("CMD_WEAPON_ICONS")), w("PMT", sub("CMD_WEAPON_ATTRS"), 16, 14),
                                             w("PEKE", mark("CROSS"))]))
-    d.append(panel("CMD_WEAPON_LINE", [w("CURSOL", btn("CURSOL"), 140, 14), w("ICON", sub("CMD_WEAPON_LINE_ICON"), 20, 20),
-                                       w("WEAPONNAME", txt("", 14), 44, 6), w("ATK", num(), 230, 20),
-                                       w("CORE_RANGE", sub("CMD_RANGE"), 236, 8), w("ALL_RANGE", sub("CMD_RANGE"), 270, 8),
-                                       w("HEIGHT", num(), 290, 34)]))
+    # A line: icon, name and the "詳細" button (it shows the line's details below) on the first
+    # row; each figure after its caption on the second, clear of the icon's mark and inside the
+    # page's plate (300 wide).
+    d.append(panel("CMD_WEAPON_LINE", [w("CURSOL", btn("CURSOL"), 262, 14), w("ICON", sub("CMD_WEAPON_LINE_ICON"), 20, 20),
+                                       w("WEAPONNAME", txt("", 14), 44, 4),
+                                       w("ATK_T", txt("攻撃", 12), 50, 28), w("ATK", num(), 110, 40),
+                                       w("CORE_RANGE_T", txt("射程", 12), 116, 28),
+                                       w("CORE_RANGE", sub("CMD_RANGE"), 142, 28),
+                                       w("ALL_RANGE_T", txt("範囲", 12), 190, 28),
+                                       w("ALL_RANGE", sub("CMD_RANGE"), 216, 28),
+                                       w("HEIGHT_T", txt("高低", 12), 264, 28), w("HEIGHT", num(), 297, 40)]))
     # The weapon's details in three columns of 96, each caption a word of its own and its number
     # ending 86 further (inside the page's plate).
     detail = [("HIT", "命中"), ("CT", "会心"), ("TAMA_MAX", "最大弾"), ("TAMA_NOW", "残弾"), ("EN_NOW", "残EN"),
