@@ -167,6 +167,22 @@ def declaration_at(tokens, i):
         prev in ("*", "&", "&&", ">")
     if not type_before:
         return None
+    # Everything from the start of the statement up to here must read as a
+    # type: "a && F(x);" or "return a * F(x);" is a call.
+    while k >= 0:
+        t = tokens[k]
+        if t in (";", "{", "}"):
+            break
+        if t == ":" and k >= 1 and tokens[k - 1] in ("public", "private",
+                                                     "protected"):
+            break
+        if is_identifier(t):
+            if t in NOT_A_TYPE:
+                return None
+        elif t not in ("::", "<", ">", "*", "&", "&&", ",", "[", "]") and \
+                not t[0].isdigit():
+            return None
+        k -= 1
     close = matching(tokens, i + 1, "(", ")")
     j = close + 1
     while j < len(tokens):
