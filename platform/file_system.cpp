@@ -658,12 +658,6 @@ bool SetRootFolder(const std::string& folder)
     return opened;
 }
 
-std::string RootFolder()
-{
-    std::shared_ptr<const RootHandle> root = CurrentRoot();
-    return root ? root->text : std::string();
-}
-
 std::string ResolvePathCase(const std::string& path)
 {
     Walk walk;

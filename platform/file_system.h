@@ -118,8 +118,6 @@ public:
 // folder is its name; otherwise the folder of that name. False when it cannot be opened (paths
 // inside it then fail).
 bool SetRootFolder(const std::string& folder);
-// The root's name, as it was set.
-std::string RootFolder();
 
 // A path inside the root with every name that exists on disk in another form (UTF-8, another
 // letter case) replaced by its name there; names that exist as written, or not at all, stay as

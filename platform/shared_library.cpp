@@ -50,33 +50,6 @@ bool IsTrustedEntry(const struct stat& st)
     return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-} // namespace
-
-bool IsTrustedCodeFile(const std::string& systemPath, std::string* reason)
-{
-    struct stat file;
-    if (::stat(systemPath.c_str(), &file) != 0)
-        return true;
-    if (!S_ISREG(file.st_mode)) {
-        *reason = "not a regular file";
-        return false;
-    }
-    if (!IsTrustedEntry(file)) {
-        *reason = "the file is owned or writable by another user";
-        return false;
-    }
-    size_t slash = systemPath.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : systemPath.substr(0, slash);
-    struct stat dir;
-    if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || !IsTrustedEntry(dir)) {
-        *reason = "the folder is owned or writable by another user";
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
 // Whether path lies below folder (both real, absolute).
 bool IsBelow(const std::string& path, const std::string& folder)
 {

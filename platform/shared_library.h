@@ -17,11 +17,6 @@ std::string ExecutablePath();
 // empty when it cannot be read.
 std::string ExecutableFolder();
 
-// Whether code may be loaded from a file: a regular file owned by the user or root that
-// neither group nor others may write, in a folder that passes the same test. Also true for
-// a path that does not exist (nothing to load); the reason of a refusal goes to *reason.
-bool IsTrustedCodeFile(const std::string& systemPath, std::string* reason);
-
 class SharedLibrary {
 public:
     SharedLibrary() = default;

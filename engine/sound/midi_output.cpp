@@ -25,11 +25,6 @@ bool WaitForMidiSynth()
     return IsDirectMusicUsable() && platform::ProcessMidiSynth().WaitOpen();
 }
 
-bool IsMidiOutUsable()
-{
-    return false;
-}
-
 CDirectMusicHolder::CDirectMusicHolder(CDirectSound* device)
     : m_device(device), m_synth(&platform::ProcessMidiSynth())
 {

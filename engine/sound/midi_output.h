@@ -26,8 +26,6 @@ void StartMidiSynth();
 // Waits until the process's synthesiser has loaded its font (started by the first MIDI
 // device); whether it can play. For callers that must hear a sound at once.
 bool WaitForMidiSynth();
-// The system sequencer path does not exist here: always false.
-bool IsMidiOutUsable();
 
 class CDirectMusicHolder {
 public:

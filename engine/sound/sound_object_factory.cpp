@@ -3,23 +3,12 @@
 #include <algorithm>
 
 #include "engine/files/data_file.h"
-#include "engine/runtime/per_thread_map.h"
 #include "engine/sound/direct_sound.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_static_sound.h"
 
 namespace orvascoEngine {
-
-namespace {
-
-CPerThreadMap<CSoundObjectFactory*>& ThreadFactories()
-{
-    static CPerThreadMap<CSoundObjectFactory*>* map = new CPerThreadMap<CSoundObjectFactory*>();
-    return *map;
-}
-
-} // namespace
 
 void ref_ptr_count_sound_notify::DestroyObject()
 {
@@ -40,10 +29,7 @@ void ref_ptr_count_sound_notify::DestroyObject()
     }
 }
 
-CSoundObjectFactory::CSoundObjectFactory() : m_settings(make_ref<CSoundSettings>())
-{
-    ThreadFactories().Set(this);
-}
+CSoundObjectFactory::CSoundObjectFactory() : m_settings(make_ref<CSoundSettings>()) {}
 
 CSoundObjectFactory::~CSoundObjectFactory()
 {
@@ -52,13 +38,6 @@ CSoundObjectFactory::~CSoundObjectFactory()
     m_waveOutput.device.reset();
     m_directMusic.device.reset();
     m_directSound.device.reset();
-    if (ThreadFactories().Get() == this)
-        ThreadFactories().Set(nullptr);
-}
-
-CSoundObjectFactory* CSoundObjectFactory::GetThreadFactory()
-{
-    return ThreadFactories().Get();
 }
 
 ref_ptr<ISoundObject> CSoundObjectFactory::Silent()

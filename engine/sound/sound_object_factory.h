@@ -80,9 +80,6 @@ public:
     bool ForgetWaveSound(ISoundObject* sound);
     bool ForgetDirectMusicSound(ISoundObject* sound);
 
-    // The factory the calling thread made last, or null.
-    static CSoundObjectFactory* GetThreadFactory();
-
 private:
     ref_ptr<ISoundObject> Silent();
 

@@ -24,16 +24,6 @@ public:
     bool VariantSprite(std::int32_t variantId, int index, CSpriteValue* out);
     std::int32_t FindVariant(const std::string& name) const { return m_variantNames.Find(name); }
 
-    // Sets the widget's sprite from a variant by name; when x is not 0, moves it to (x, y).
-    template <class Widget>
-    void PutSprite(Widget& widget, const std::string& variantName, int index, int x, int y)
-    {
-        CSpriteValue sprite;
-        if (!VariantSprite(FindVariant(variantName), index, &sprite))
-            return;
-        widget.SetSprite(sprite);
-        MoveUnlessZero(widget, x, y);
-    }
     // The face's default picture, its sprite named "NAME".
     template <class Widget>
     void PutNameSprite(Widget& widget, int x, int y)

@@ -229,9 +229,6 @@ struct CSkillMagicRelease : CSkillEffect {
     }
 };
 
-// Where the critical rate consults DEATH, DEATH_EX, DEATH_TRUE and ORIGIN: nothing.
-inline void NoOperation(BattleBonus*) {}
-
 // The amounts of a skill's unit effect, before the caller bounds them.
 struct SkillUnitChange {
     int morale = 0;        // added to morale (50..150)

@@ -132,14 +132,6 @@ void CInterTopMenu::Update(CSceneContext& ctx)
     SetState(kIdle);
 }
 
-CPanel* CInterTopMenu::ChipPage(int i) const
-{
-    if (!m_chipViewPaged)
-        return i == 0 ? dynamic_cast<CPanel*>(m_chipView) : nullptr;
-    auto* pages = dynamic_cast<CCtrlPanel*>(m_chipView);
-    return pages ? dynamic_cast<CPanel*>(pages->FindChild(std::to_string(i))) : nullptr;
-}
-
 void CInterTopMenu::EmptyChipPages()
 {
     // Only the chips are taken out; whatever else a page holds goes with the page.

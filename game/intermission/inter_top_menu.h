@@ -62,9 +62,6 @@ public:
     IPanel* ShortStatus() const { return m_shortStatus; }
 
 private:
-    // The chip view's page i: the single panel, or a page of the control panel.
-    CPanel* ChipPage(int i) const;
-
     int m_pageCount = 0;
     std::unique_ptr<CPanel> m_main;
     std::unique_ptr<CSystemMenu> m_systemMenu;

@@ -75,7 +75,6 @@ public:
     // Where the continue file is read and written (tests point it elsewhere).
     void SetContinuePath(const std::string& path) { m_continuePath = path; }
     const std::string& ContinuePath() const { return m_continuePath; }
-    void SetAiRegistries(const AiRegistries& registries) { m_aiFactory = CAiFactory(registries); }
 
     CSlgWorld& World() { return m_context; }
     CEffectLayer* EffectLayer() const { return m_effectLayer; }

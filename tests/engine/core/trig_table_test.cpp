@@ -1,4 +1,4 @@
-#include "engine/core/globals.h"
+#include "engine/core/trig_table.h"
 
 #include <gtest/gtest.h>
 
