@@ -17,6 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from demo_common import find_ogg_encoder  # noqa: E402
+from make_sound_fuzz_corpus import chunk, varlen, smf as plain_smf  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fuzz", "sound_decoder")
 
@@ -29,11 +30,6 @@ def noise(n, seed):
         x = (x * 1103515245 + 12345) & 0x7FFFFFFF
         out.append(x >> 16 & 0xFF)
     return bytes(out)
-
-
-def chunk(tag, body):
-    pad = b"\0" if len(body) % 2 else b""
-    return tag + struct.pack("<I", len(body)) + body + pad
 
 
 def wave(fmt, data, frames=None):
@@ -144,20 +140,8 @@ def id3v2(version, size, footer=False):
     return out
 
 
-def varlen(v):
-    out = [v & 0x7F]
-    v >>= 7
-    while v:
-        out.insert(0, (v & 0x7F) | 0x80)
-        v >>= 7
-    return bytes(out)
-
-
 def smf(tracks, division=96, fmt=1):
-    out = b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), division)
-    for t in tracks:
-        out += b"MTrk" + struct.pack(">I", len(t)) + t
-    return out
+    return plain_smf(tracks, division, fmt)
 
 
 def track(events):
