@@ -144,4 +144,17 @@ IFileSystem& FileSystem();
 // Installs fs (null: the real one again); returns the one it replaces.
 IFileSystem* SetFileSystem(IFileSystem* fs);
 
+// Installs fs for a scope and puts back the one it replaced, however the scope is left (a test
+// that stops at a failed assertion must not leave its file system, about to be destroyed, in use).
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(IFileSystem& fs) : m_previous(SetFileSystem(&fs)) {}
+    ~ScopedFileSystem() { SetFileSystem(m_previous); }
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    IFileSystem* m_previous;
+};
+
 } // namespace platform

@@ -227,14 +227,13 @@ TEST_F(FileSystemTest, ALookAlikeOfTheGameFolderIsNeverUsed)
     // through a fake one alike.
     platform::FakeFileSystem fake(files);
     for (platform::IFileSystem* use : {&files, static_cast<platform::IFileSystem*>(&fake)}) {
-        platform::IFileSystem* previous = platform::SetFileSystem(use);
+        platform::ScopedFileSystem installed(*use);
         orvascoEngine::test::CScopedLogCapture log;
         EXPECT_NE(f.Read("../" + SJIS("ゲーム") + "/data1/only.txt"), 0);
         EXPECT_NE(f.Read("/etc/passwd"), 0);
         EXPECT_EQ(f.Write("..\\escape.txt", "x", 1), 1);
         EXPECT_EQ(log.Texts().size(), 3u);
         EXPECT_EQ(use->OpenRead(base + "../" + SJIS("ゲーム") + "/data1/only.txt"), nullptr);
-        platform::SetFileSystem(previous);
     }
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }

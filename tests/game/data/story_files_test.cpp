@@ -115,7 +115,7 @@ TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
     const std::string path = test::TempPath("retired.con");
     test::WriteFile(path, "map");
     platform::FakeFileSystem recording(platform::FileSystem());
-    platform::IFileSystem* previous = platform::SetFileSystem(&recording);
+    platform::ScopedFileSystem installed(recording);
     EXPECT_EQ(RetireContinueFile(path), 0);
     ASSERT_EQ(recording.steps.size(), 2u);
     EXPECT_EQ(recording.steps[0].rfind("remove ", 0), 0u) << recording.steps[0];
@@ -126,7 +126,6 @@ TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
     recording.failSyncFolder = true;
     test::WriteFile(path, "map");
     EXPECT_EQ(RetireContinueFile(path), 1);
-    platform::SetFileSystem(previous);
 }
 
 } // namespace
