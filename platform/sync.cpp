@@ -9,16 +9,19 @@ namespace {
 
 // Every event shares one mutex and one condition: a wait for any of several events then
 // needs no lock order, and the engine has few events and few waiters.
+// Both live as long as the process: it may be ended by exit() while threads still wait (a
+// library's handler for a lost display connection does that), and destroying a condition
+// with waiters blocks for ever.
 std::mutex& EventMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::condition_variable& EventCondition()
 {
-    static std::condition_variable c;
-    return c;
+    static auto* c = new std::condition_variable;
+    return *c;
 }
 
 // Waits until ready() holds or the time runs out; true when ready() held.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/clock.h"
@@ -71,6 +76,33 @@ TEST(ClockTest, FakeClockSleepAdvancesTimeAndIsRecorded)
     }
     EXPECT_EQ(fake.Sleeps(), std::vector<std::uint32_t>{32});
     EXPECT_NE(&Clock(), static_cast<IClock*>(&fake)) << "the real clock is back";
+}
+
+// A library may end the process from its own error handler (the display's connection lost)
+// while other threads wait on events: the exit must finish, not wait for the waiters.
+TEST(EventTest, TheProcessCanExitWhileThreadsWaitOnEvents)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static Event never;
+        std::thread([] { never.Wait(-1); }).detach();
+        std::thread([] { never.Wait(60000); }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the process was still exiting after 10 s";
 }
 
 } // namespace
