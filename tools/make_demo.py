@@ -1203,32 +1203,11 @@ def dictionaries():
 INTERMISSION_KEYS = [("INTERMISSION", "data1/gui/intermission.xml")]
 KEYS.extend(INTERMISSION_KEYS)
 
-# Seven-segment digits: which segments (top, upper left, upper right, middle, lower left, lower
-# right, bottom) each digit lights.
-SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
-            "1111111", "1111011"]
-
-
 def inter_digit_strip(x, y):
-    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white; the ink of a
-    digit keeps a column clear at each side, so neighbours never touch."""
-    cell, cx, cy = x // 10, x % 10, y
+    """Twelve cells of 10 x 16: the digits 0..9, a minus and a plus, in warm white; the ink of a
+    digit keeps two columns clear at each side, so neighbours never touch."""
     on = (240, 226, 190, 255)
-    if cell >= 10:
-        horizontal = cy == 8 and 2 <= cx <= 7
-        vertical = cell == 10 and cx == 5 and 5 <= cy <= 11
-        return on if horizontal or vertical else (0, 0, 0, 0)
-    seg = SEGMENTS[cell]
-    lit = [
-        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
-        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
-        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
-        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
-        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
-    ]
-    return on if any(lit) else (0, 0, 0, 0)
+    return on if demo_digits.bold_digit_cell(x // 10, x % 10, y, 10, 16) else (0, 0, 0, 0)
 
 
 def intermission_screens():
