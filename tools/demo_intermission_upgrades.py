@@ -263,13 +263,15 @@ def write():
     body.append('<panel name="UP_SKILL_GET">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
                         for i in range(1, 8)) + "</panel>")
+    # The OK button stands below the held rows, beside the points left (the page starts 236 down
+    # the screen: its foot stays above 244).
     body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
-                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="24"/></widget>' % (g, 132 * (g - 1))
+                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="20"/></widget>' % (g, 132 * (g - 1))
                         for g in (1, 2, 3)) +
-                label("HAVE_T", "習得済み", 0, 165, 12) +
-                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="180"/></widget>' +
-                label("REMAIN_T", "残りFP", 0, 224, 14) + num("REMAIN", 80, 222, 5) +
-                button("OK", "決定", 312, 214) + "</panel>")
+                label("HAVE_T", "習得済み", 0, 162, 12) +
+                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="176"/></widget>' +
+                label("REMAIN_T", "残りFP", 0, 220, 14) + num("REMAIN", 80, 218, 5) +
+                button("OK", "決定", 312, 216) + "</panel>")
     # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
     # and with the change under the pointer.
     body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')

@@ -1218,14 +1218,18 @@ def intermission_screens():
     oxa("data1/gui/inter_chip.oxa", 170, 96,
         lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
+    # The way-out question's plate: opaque, so nothing of the chips shows through it.
+    oxa("data1/gui/inter_question.oxa", 300, 140, plate(300, 140, (40, 44, 60), (150, 140, 110), 255))
     oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
     oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
     text("data1/gui/inter_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in
           (("INTER_BACK", "inter_back.bmp"), ("INTER_CHIP", "inter_chip.oxa"), ("INTER_PANEL", "inter_panel.oxa"),
-           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"))] + ["</planedef>"])
+           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"),
+           ("INTER_QUESTION", "inter_question.oxa"))] + ["</planedef>"])
     sprites = [("INTER_BACK", "INTER_BACK", 0, 0, 640, 480), ("INTER_CHIP", "INTER_CHIP", 0, 0, 170, 96),
-               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24)]
+               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24),
+               ("INTER_QUESTION", "INTER_QUESTION", 0, 0, 300, 140)]
     sprites += [("DIGIT%d" % i, "INTER_DIGITS", 10 * i, 0, 10 * i + 10, 16) for i in range(12)]
     text("data1/gui/inter_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
@@ -1233,7 +1237,7 @@ def intermission_screens():
     text("data1/gui/inter_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                         '<spritedef src="data1/gui/inter_sprite.xml"/>'] +
          ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g)
-          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK")] +
+          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK", "INTER_QUESTION")] +
          ['<num name="DIGITS_N">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
           "</symbol>"])
 
@@ -1302,8 +1306,10 @@ def intermission_screens():
                 '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="192"/></widget>' +
                 button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
                 button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
-    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
-                button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
+    # The way out stands at the screen's centre (320, 240), below the first row of chips (their
+    # plates end at 180), on an opaque plate of its own.
+    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_QUESTION_G"/><pos x="-150" y="-52"/></widget>' +
+                button("GOTITLE", "タイトルに戻る", -100, -22) + button("ENDGAME", "ゲームを終わる", -100, 38) + "</panel>")
     # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.
     pages = [("STATUS_BASE", "基本"), ("STATUS_WEAPON", "武器"), ("YOUSEI_FND", "鍛錬"), ("YOUSEI_SKILL", "技能"),
              ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
