@@ -45,3 +45,17 @@ def digit_strip(cell_w, cell_h, glyph_w, glyph_h, ink, outline=(16, 14, 12)):
             return tuple(outline) + (255,)
         return (0, 0, 0, 0)
     return pixel
+
+
+def bold_digit_cell(cell, cx, cy, cell_w, cell_h):
+    """Whether pixel (cx, cy) of a cell_w x cell_h cell is inked for glyph `cell` (0-9, minus,
+    plus): the 5 x 7 glyph one pixel a column, each stroke doubled to the right (six wide),
+    rows stretched evenly to the most of the cell's height a whole multiple of seven allows,
+    centred. Two clear columns stay on each side of a cell of ten."""
+    glyph_h = cell_h // 7 * 7
+    x0, y0 = (cell_w - 6) // 2, (cell_h - glyph_h) // 2
+    gx, gy = cx - x0, cy - y0
+    if not (0 <= gy < glyph_h) or not (0 <= gx < 6) or not 0 <= cell < len(GLYPHS):
+        return False
+    row = GLYPHS[cell][gy * 7 // glyph_h]
+    return (gx < 5 and row[gx] == "1") or (gx >= 1 and row[gx - 1] == "1")

@@ -8,35 +8,18 @@ import functools
 import math
 
 from demo_common import *  # noqa: F401,F403
+from demo_digits import bold_digit_cell
 from demo_glyphs import centred_ink
 
-# Seven segments a b c d e f g of the digits 0..9 (top, upper left, upper right, middle,
-# lower left, lower right, bottom).
-UPGRADE_SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
-                    "1111111", "1111011"]
 # Normal, raised (the warning set: also for points below zero) and lowered digits.
 UPGRADE_DIGIT_COLOURS = [(240, 226, 190), (250, 120, 90), (120, 170, 250)]
 
 
 def upgrade_digit_strip(x, y):
     """Three rows of twelve cells of 10 x 16: the digits 0..9, a minus and a plus."""
-    cell, cx, row, cy = x // 10, x % 10, y // 16, y % 16
+    row = y // 16
     on = UPGRADE_DIGIT_COLOURS[row] + (255,)
-    if cell >= 10:
-        horizontal = cy == 8 and 2 <= cx <= 7
-        vertical = cell == 11 and cx == 5 and 5 <= cy <= 11
-        return on if horizontal or vertical else (0, 0, 0, 0)
-    seg = UPGRADE_SEGMENTS[cell]
-    lit = [
-        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
-        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
-        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
-        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
-        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
-    ]
-    return on if any(lit) else (0, 0, 0, 0)
+    return on if bold_digit_cell(x // 10, x % 10, y % 16, 10, 16) else (0, 0, 0, 0)
 
 
 def upgrade_mark(x, y):
@@ -280,13 +263,15 @@ def write():
     body.append('<panel name="UP_SKILL_GET">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
                         for i in range(1, 8)) + "</panel>")
+    # The OK button stands below the held rows, beside the points left (the page starts 236 down
+    # the screen: its foot stays above 244).
     body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
-                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="24"/></widget>' % (g, 132 * (g - 1))
+                "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="20"/></widget>' % (g, 132 * (g - 1))
                         for g in (1, 2, 3)) +
-                label("HAVE_T", "習得済み", 0, 165, 12) +
-                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="180"/></widget>' +
-                label("REMAIN_T", "残りFP", 0, 224, 14) + num("REMAIN", 80, 222, 5) +
-                button("OK", "決定", 312, 214) + "</panel>")
+                label("HAVE_T", "習得済み", 0, 162, 12) +
+                '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="176"/></widget>' +
+                label("REMAIN_T", "残りFP", 0, 220, 14) + num("REMAIN", 80, 218, 5) +
+                button("OK", "決定", 312, 216) + "</panel>")
     # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
     # and with the change under the pointer.
     body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')

@@ -228,6 +228,7 @@ def pictures():
         button("CMD_W_%s_B" % name, "CMD_W_" + name, ICON, ICON)
     for name, _, _ in MARKS:
         graphic("CMD_MARK_%s_G" % name, "CMD_MARK_" + name)
+    graphic("CMD_DASH_G", "CMD_DIGIT10")
     for name, _, _ in SQUARES:
         graphic("CMD_%s_G" % name, name)
     for name, _ in BARS:
@@ -326,10 +327,13 @@ def definitions():
     d.append(circle("WEAPON_CIRCLE", 30, [w("WEAPON%d" % n, sub("CMD_WEAPON_ITEM")) for n in range(1, 7)]))
 
     # Range pictures: one distance, or a distance from - to.
-    d.append(panel("CMD_RANGE_SPAN", [w("MIN", num(), 8, 12), w("DASH", mark("ALLRANGE"), 22, 6),
-                                      w("MAX", num(), 44, 12)]))
+    # The dash between them is the digits' own minus; a number stands on its right edge, one
+    # digit or two after the dash.
+    for name, digits in (("CMD_RANGE_SPAN", 1), ("CMD_RANGE_SPAN2", 2)):
+        d.append(panel(name, [w("MIN", num(), 8, 12), w("DASH", sym("CMD_DASH_G"), 8, 0),
+                              w("MAX", num(), 16 + DIGIT_W * digits, 12)]))
     d.append(panel("CMD_RANGE", [w("RANGE1", num(), 8, 12), w("RANGE1_1", sub("CMD_RANGE_SPAN")),
-                                 w("RANGE1_2", sub("CMD_RANGE_SPAN"))], ctrl=True))
+                                 w("RANGE1_2", sub("CMD_RANGE_SPAN2"))], ctrl=True))
     # What a weapon raises or which condition it gives.
     raised = ["UP_STR", "UP_MGC", "UP_HIT", "UP_AVOID", "UP_TOUGH", "UP_SKILL", "UP_KI"]
     d.append(panel("CMD_WEAPON_ETC", [w("COND%d" % i, mark("COND")) for i in range(6)] +

@@ -3,6 +3,7 @@ unit list. Written to data1/gui/slg_spirits.xml, which data1/gui/slg.xml include
 and symbols are the section's own (names start with SPI_). Also the registries' icon files: the
 spirit and item buttons that the rings, the search and the lists show."""
 from demo_common import *  # noqa: F401,F403
+from demo_digits import bold_digit_cell
 from demo_glyphs import centred_ink
 
 GUI = "data1/gui/"
@@ -53,15 +54,9 @@ def strip(width, height, count, cell):
 
 
 def digit_cell(i, x, y):
-    """Digits 0-9, then a minus and a blank, 10 x 14 each, drawn from seven bars in columns 1-8:
-    side by side two digits keep a clear column on each side."""
-    bars = {0: "abcdef", 1: "bc", 2: "abdeg", 3: "abcdg", 4: "bcfg", 5: "acdfg", 6: "acdefg", 7: "abc",
-            8: "abcdefg", 9: "abcdfg", 10: "g", 11: ""}[i]
-    on = ((("a" in bars) and y <= 1 and 2 <= x <= 7) or (("d" in bars) and y >= 12 and 2 <= x <= 7) or
-          (("g" in bars) and 6 <= y <= 7 and 2 <= x <= 7) or (("f" in bars) and 1 <= x <= 2 and 1 <= y <= 6) or
-          (("b" in bars) and 7 <= x <= 8 and 1 <= y <= 6) or (("e" in bars) and 1 <= x <= 2 and 7 <= y <= 12) or
-          (("c" in bars) and 7 <= x <= 8 and 7 <= y <= 12))
-    return (250, 240, 200, 255) if on else (0, 0, 0, 0)
+    """Digits 0-9, then a minus and a plus, 10 x 14 each: side by side two digits keep clear
+    columns between them."""
+    return (250, 240, 200, 255) if bold_digit_cell(i, x, y, 10, 14) else (0, 0, 0, 0)
 
 
 def button_cell(i, x, y):

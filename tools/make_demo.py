@@ -1203,32 +1203,11 @@ def dictionaries():
 INTERMISSION_KEYS = [("INTERMISSION", "data1/gui/intermission.xml")]
 KEYS.extend(INTERMISSION_KEYS)
 
-# Seven-segment digits: which segments (top, upper left, upper right, middle, lower left, lower
-# right, bottom) each digit lights.
-SEGMENTS = ["1110111", "0010010", "1011101", "1011011", "0111010", "1101011", "1101111", "1010010",
-            "1111111", "1111011"]
-
-
 def inter_digit_strip(x, y):
-    """Twelve cells of 10 x 16: the digits 0..9, a plus and a minus, in warm white; the ink of a
-    digit keeps a column clear at each side, so neighbours never touch."""
-    cell, cx, cy = x // 10, x % 10, y
+    """Twelve cells of 10 x 16: the digits 0..9, a minus and a plus, in warm white; the ink of a
+    digit keeps two columns clear at each side, so neighbours never touch."""
     on = (240, 226, 190, 255)
-    if cell >= 10:
-        horizontal = cy == 8 and 2 <= cx <= 7
-        vertical = cell == 10 and cx == 5 and 5 <= cy <= 11
-        return on if horizontal or vertical else (0, 0, 0, 0)
-    seg = SEGMENTS[cell]
-    lit = [
-        seg[0] == "1" and cy <= 1 and 3 <= cx <= 6,
-        seg[1] == "1" and 1 <= cx <= 2 and 2 <= cy <= 7,
-        seg[2] == "1" and 7 <= cx <= 8 and 2 <= cy <= 7,
-        seg[3] == "1" and 7 <= cy <= 8 and 3 <= cx <= 6,
-        seg[4] == "1" and 1 <= cx <= 2 and 9 <= cy <= 14,
-        seg[5] == "1" and 7 <= cx <= 8 and 9 <= cy <= 14,
-        seg[6] == "1" and cy >= 14 and 3 <= cx <= 6,
-    ]
-    return on if any(lit) else (0, 0, 0, 0)
+    return on if demo_digits.bold_digit_cell(x // 10, x % 10, y, 10, 16) else (0, 0, 0, 0)
 
 
 def intermission_screens():
@@ -1239,14 +1218,18 @@ def intermission_screens():
     oxa("data1/gui/inter_chip.oxa", 170, 96,
         lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/inter_panel.oxa", 300, 200, plate(300, 200, (40, 44, 60), (150, 140, 110)))
+    # The way-out question's plate: opaque, so nothing of the chips shows through it.
+    oxa("data1/gui/inter_question.oxa", 300, 140, plate(300, 140, (40, 44, 60), (150, 140, 110), 255))
     oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
     oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
     text("data1/gui/inter_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in
           (("INTER_BACK", "inter_back.bmp"), ("INTER_CHIP", "inter_chip.oxa"), ("INTER_PANEL", "inter_panel.oxa"),
-           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"))] + ["</planedef>"])
+           ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"),
+           ("INTER_QUESTION", "inter_question.oxa"))] + ["</planedef>"])
     sprites = [("INTER_BACK", "INTER_BACK", 0, 0, 640, 480), ("INTER_CHIP", "INTER_CHIP", 0, 0, 170, 96),
-               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24)]
+               ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24),
+               ("INTER_QUESTION", "INTER_QUESTION", 0, 0, 300, 140)]
     sprites += [("DIGIT%d" % i, "INTER_DIGITS", 10 * i, 0, 10 * i + 10, 16) for i in range(12)]
     text("data1/gui/inter_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
@@ -1254,7 +1237,7 @@ def intermission_screens():
     text("data1/gui/inter_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                         '<spritedef src="data1/gui/inter_sprite.xml"/>'] +
          ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g)
-          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK")] +
+          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK", "INTER_QUESTION")] +
          ['<num name="DIGITS_N">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
           "</symbol>"])
 
@@ -1323,8 +1306,10 @@ def intermission_screens():
                 '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="192"/></widget>' +
                 button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
                 button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
-    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_PANEL_G"/><pos x="-150" y="-100"/></widget>' +
-                button("GOTITLE", "タイトルに戻る", -100, -60) + button("ENDGAME", "ゲームを終わる", -100, 0) + "</panel>")
+    # The way out stands at the screen's centre (320, 240), below the first row of chips (their
+    # plates end at 180), on an opaque plate of its own.
+    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_QUESTION_G"/><pos x="-150" y="-52"/></widget>' +
+                button("GOTITLE", "タイトルに戻る", -100, -22) + button("ENDGAME", "ゲームを終わる", -100, 38) + "</panel>")
     # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.
     pages = [("STATUS_BASE", "基本"), ("STATUS_WEAPON", "武器"), ("YOUSEI_FND", "鍛錬"), ("YOUSEI_SKILL", "技能"),
              ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]

@@ -23,6 +23,10 @@ bool IsConditionWeapon(int kind) { return kind == weapon_kind::FIGHT_COND || kin
 // The "_L" form on the ENEMY half, the "_R" form on the PLAYER half.
 int Sided(bool enemyHalf, int leftForm, int rightForm) { return enemyHalf ? leftForm : rightForm; }
 
+// The pause after a miss shows no number: a damage of 0 beside the miss's word would read as a
+// hit for nothing.
+constexpr int kNoAmount = -1;
+
 int WeaponKind(const CBattleSide& side) { return side.action.weapon ? side.action.weapon->definition.kind : -1; }
 
 class CPlanBuilder {
@@ -62,7 +66,7 @@ public:
         if (IsConditionWeapon(weaponKind) && damage > 0)
             Add(g, targetRow, kStand, Sided(g, kConditionL, kConditionR), 20, damage);
         else
-            Add(g, targetRow, kStand, kPause, 15, damage);
+            Add(g, targetRow, kStand, kPause, 15, result.code == battle_result::kMissed ? kNoAmount : damage);
     }
 
 private:
@@ -168,6 +172,7 @@ DemoOffPlan BuildMapWeaponEvents(const CMapWeaponHit& target, int weaponKind)
     b.Add(g, 0, kStand, kPause, 5);
     if (target.critical)
         b.Add(g, 0, kStand, kCrity);
+    const bool missed = weaponKind != weapon_kind::STATUS && !target.hit;
     if (weaponKind == weapon_kind::STATUS)
         b.Add(g, 0, kStand, Sided(g, kStatusUpL, kStatusUpR));
     else if (target.hit && target.HasDamageReduceSkill())
@@ -179,7 +184,7 @@ DemoOffPlan BuildMapWeaponEvents(const CMapWeaponHit& target, int weaponKind)
     if (IsConditionWeapon(weaponKind) && target.damage > 0)
         b.Add(g, 0, kStand, Sided(g, kConditionL, kConditionR), 20, target.damage);
     else
-        b.Add(g, 0, kStand, kPause, 10, target.damage);
+        b.Add(g, 0, kStand, kPause, 10, missed ? kNoAmount : target.damage);
     return plan;
 }
 

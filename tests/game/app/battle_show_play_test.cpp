@@ -197,6 +197,7 @@ public:
     AnimationRun animation;
     CompactShot hit, miss, spirit, item;
     int displays = 0;
+    bool missNumberShown = false;
 
 private:
     // MIRETH carries one of the adventure's MEDI, as the intermission's equipment would put it.
@@ -339,6 +340,9 @@ private:
                                             serif == exchange->EffectClip(demo_effect::kMissR));
             if (!miss.taken && struck->result.code == battle_result::kMissed && missWord && ++m_missFrames == 8)
                 Take(miss, half, struck->unit->id, -1, p.LastFrame(), "chapter1_compact_miss.png");
+            // A miss has no damage to show: its half's number stays hidden to the end.
+            if (struck->result.code == battle_result::kMissed && half.damage && half.damage->IsVisible())
+                missNumberShown = true;
         }
     }
 
@@ -454,6 +458,7 @@ TEST_F(BattleShowPlayTest, TheFirstExchangeAnimatesAndTheCompactPanelShowsAHitAM
     EXPECT_EQ(play.hit.hpAfter, std::max<std::int64_t>(0, play.hit.hpBefore - play.hit.number))
         << "the number on the hit half is the HP its unit lost";
     EXPECT_EQ(play.miss.hpAfter, play.miss.hpBefore) << "a miss takes no HP";
+    EXPECT_FALSE(play.missNumberShown) << "a number was shown beside a miss";
     EXPECT_EQ(play.spirit.number, -1) << "CONCENT shows no number";
     EXPECT_LT(play.spirit.spAfter, play.spirit.spBefore) << "the spirit's SP was paid";
     EXPECT_GT(play.item.number, 0);

@@ -1,11 +1,13 @@
 // The sample game's start-up data, read as the program reads it at start and in the boot scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "engine/cache/sound_cache.h"
 #include "engine/core/sjis_text.h"
@@ -26,6 +28,8 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/help_window.h"
 #include "game/gui/movie_clip.h"
+#include "game/gui/number_object.h"
+#include "game/gui/definition_reader.h"
 #include "game/gui/panel.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/text_object.h"
@@ -323,6 +327,62 @@ TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
     CStateButton concent;
     spirits.ApplyButton(&concent, spirit::CONCENT);
     EXPECT_EQ(concent.GetTooltipText(), orvascoEngine::Utf8ToSjis("集中"));
+}
+
+// Whether one ink reads as the other turned over left to right: boxes of one size, and at most a
+// tenth of their inked pixels differ.
+bool ReadsMirrored(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    if (a.empty() || a.size() != b.size() || a[0].size() != b[0].size())
+        return false;
+    int differ = 0, inked = 0;
+    for (std::size_t y = 0; y < a.size(); ++y)
+        for (std::size_t x = 0, w = a[y].size(); x < w; ++x) {
+            const bool p = a[y][x] == '1', q = b[y][w - 1 - x] == '1';
+            differ += p != q;
+            inked += p || q;
+        }
+    return differ * 10 <= inked;
+}
+
+TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
+{
+    // Every number symbol draws all its sprites; no digit reads as another turned over (a
+    // seven-segment 2 is a 5 mirrored); the minus is a flat bar, the plus has an upright.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    int fonts = 0;
+    // The map's commands, panels and spirits, the battle animation and the intermission's pages.
+    for (const char* path : {"data1/gui/slg_cmd_symbol.xml", "data1/gui/slg_panel_symbol.xml",
+                             "data1/gui/slg_spirits_symbol.xml", "data1/demo/symbol.xml", "data1/gui/inter_symbol.xml",
+                             "data1/gui/inter_up_symbol.xml"}) {
+        CSymbolManager symbols;
+        symbols.LoadFile(path);
+        for (const auto& [id, def] : symbols.Definitions()) {
+            if (def->kind != SymbolNumber)
+                continue;
+            std::unique_ptr<CGuiObject> made(symbols.CreateInstance(id));
+            auto* number = dynamic_cast<CNumberObject*>(made.get());
+            ASSERT_NE(number, nullptr) << path << " " << id;
+            ++fonts;
+            std::vector<std::string> ink[kNumberSpriteCount];
+            bool drawn = true;
+            for (int i = 0; i < kNumberSpriteCount; ++i) {
+                ink[i] = test::SpriteInk(number->GetSprite(i));
+                drawn = drawn && !ink[i].empty();
+                EXPECT_FALSE(ink[i].empty()) << path << " symbol " << id << " sprite " << i << " draws nothing";
+            }
+            if (!drawn)
+                continue;
+            for (int a = 0; a < 10; ++a)
+                for (int b = 0; b < 10; ++b)
+                    EXPECT_TRUE(a == b || !ReadsMirrored(ink[a], ink[b]))
+                        << path << " symbol " << id << ": the " << a << " is the " << b << " mirrored";
+            const std::vector<std::string>& minus = ink[kNumberMinus];
+            EXPECT_LT(2 * minus.size(), minus[0].size()) << path << " symbol " << id << ": the minus is no flat bar";
+            EXPECT_GT(ink[kNumberPlus].size(), minus.size()) << path << " symbol " << id << ": the plus has no upright";
+        }
+    }
+    EXPECT_GE(fonts, 6);
 }
 
 } // namespace

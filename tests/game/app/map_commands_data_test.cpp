@@ -313,6 +313,30 @@ TEST_F(MapCommandsDataTest, PagesAreFiledInTheOrderTheStatesSelectThemBy)
         EXPECT_NE(dynamic_cast<CButton*>(icon->FindChildByKey(key)), nullptr) << key;
 }
 
+TEST_F(MapCommandsDataTest, ARangeFromToReadsAsTwoDistancesAndADash)
+{
+    // The weapon panels show "1-2": between the two numbers a flat bar no taller than a digit,
+    // not a lettered mark.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    std::unique_ptr<CGuiObject> range(slg.CreateObject("CMD_RANGE"));
+    for (const char* page : {"RANGE1_1", "RANGE1_2"}) {
+        SCOPED_TRACE(page);
+        auto* minimum = dynamic_cast<CNumberObject*>(Walk(range.get(), std::string(page) + "/MIN"));
+        auto* dash = dynamic_cast<CGraphicObject*>(Walk(range.get(), std::string(page) + "/DASH"));
+        ASSERT_TRUE(minimum && dash);
+        const std::vector<std::string> bar = test::SpriteInk(dash->GetSprite());
+        const std::vector<std::string> digit = test::SpriteInk(minimum->GetSprite(1));
+        ASSERT_FALSE(bar.empty());
+        ASSERT_FALSE(digit.empty());
+        EXPECT_LE(3 * bar.size(), bar[0].size()) << "the dash is no flat bar";
+        EXPECT_LT(bar.size(), digit.size()) << "the dash stands taller than a digit";
+        for (const std::string& row : bar)
+            EXPECT_EQ(row.find('0'), std::string::npos) << "the dash has a gap or a letter in it";
+    }
+}
+
 TEST_F(MapCommandsDataTest, EveryTokenHasItsThirtyTwoClips)
 {
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};

@@ -7,11 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <utility>
 
+#include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
+#include "game/gui/sprite_value.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR::test {
@@ -54,5 +58,43 @@ protected:
 private:
     std::string m_required;
 };
+
+// The ink of a sprite (a number's digit, a mark), cut to the box around it: a row of 0/1 a
+// line. Digits are light (some outlined in a dark colour): ink is what is at least half as
+// bright as the brightest pixel.
+inline std::vector<std::string> SpriteInk(const CSpriteValue& sprite)
+{
+    orvascoEngine::CSurfaceInfo* surface = sprite.plane ? sprite.plane->GetSurfaceInfo() : nullptr;
+    if (!surface)
+        return {};
+    const orvascoEngine::Rect& r = sprite.rect;
+    auto brightness = [&](int x, int y) {
+        std::uint32_t p = 0;
+        surface->GetPixel(x, y, &p);
+        return static_cast<int>((p >> 16 & 255) + (p >> 8 & 255) + (p & 255));
+    };
+    int brightest = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            brightest = std::max(brightest, brightness(x, y));
+    std::vector<std::string> rows;
+    int left = r.right - r.left, right = 0;
+    for (int y = r.top; y < r.bottom && brightest > 0; ++y) {
+        std::string row;
+        for (int x = r.left; x < r.right; ++x) {
+            const bool ink = 2 * brightness(x, y) >= brightest;
+            row += ink ? '1' : '0';
+            if (ink) {
+                left = std::min(left, x - r.left);
+                right = std::max(right, x - r.left + 1);
+            }
+        }
+        if (row.find('1') != std::string::npos)
+            rows.push_back(row);
+    }
+    for (std::string& row : rows)
+        row = row.substr(left, right - left);
+    return rows;
+}
 
 } // namespace VDR::test

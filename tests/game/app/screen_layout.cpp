@@ -321,19 +321,16 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
-    // On the map: a picture drawn after a reading over it, by a panel apart from the reading's
-    // own (not one holding the other): a ball, a plate or a frame of another window covers the
-    // words. Pictures no panel holds (the pointer) are left out. (Only the map's screens so far:
-    // the intermission's question boxes still stand over its chips.)
-    const bool onMap = m_root && m_root->GetSceneControl() &&
-                       dynamic_cast<CSlgScene*>(m_root->GetSceneControl()->TopScene().get()) != nullptr;
+    // A picture drawn after a reading over it, by a panel apart from the reading's own (not one
+    // holding the other): a ball, a plate or a frame of another window covers the words.
+    // Pictures no panel holds (the pointer) are left out.
     auto holds = [](const CGuiObject* outer, const CGuiObject* inner) {
         for (const CGuiObject* up = inner; up; up = Parent(up))
             if (up == outer)
                 return true;
         return false;
     };
-    for (const Reading& r : onMap ? readings : std::vector<Reading>{}) {
+    for (const Reading& r : readings) {
         const CGuiObject* own = Holder(r.who);
         for (std::size_t i = r.first + 1; i < drawn.size(); ++i) {
             const CGuiObject* other = Holder(drawn[i].who);

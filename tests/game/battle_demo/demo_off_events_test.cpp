@@ -1,5 +1,6 @@
 // The compact display's step lists, one row per battle record: every event (half, row, clip
-// type, effect, wait, amount) and the unit clips the events show.
+// type, effect, wait, amount) and the unit clips the events show. A miss pauses with no number
+// (amount -1): there is no damage to show beside its word.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,7 +114,7 @@ TEST(DemoOffEventsTest, ExchangeStepLists)
              r.sides[0].action.damage = 0;
              r.sides[1].result.code = battle_result::kMissed;
          },
-         Join({Opening(P), kAttackOnD, {E(N, 1, Av, kMissL), E(N, 1, S, kPause, 15, 0)}}),
+         Join({Opening(P), kAttackOnD, {E(N, 1, Av, kMissL), E(N, 1, S, kPause, 15)}}),
          {{0, S}, {1, S}, {0, At}, {1, Av}}},
         {"miss on the PLAYER half",
          [](CBattleRecord& r, Participants& p) {
@@ -122,7 +123,7 @@ TEST(DemoOffEventsTest, ExchangeStepLists)
              r.sides[0].action.damage = 0;
              r.sides[1].result.code = battle_result::kMissed;
          },
-         Join({Opening(N), {E(N, 0, At, kWaitUnitClip), E(N, 0, S, kGoOn), E(P, 1, Av, kMissR), E(P, 1, S, kPause, 15, 0)}}),
+         Join({Opening(N), {E(N, 0, At, kWaitUnitClip), E(N, 0, S, kGoOn), E(P, 1, Av, kMissR), E(P, 1, S, kPause, 15)}}),
          {{0, S}, {1, S}, {0, At}, {1, Av}}},
         {"miss with an avoid skill",
          [](CBattleRecord& r, Participants& p) {
@@ -131,7 +132,7 @@ TEST(DemoOffEventsTest, ExchangeStepLists)
              r.sides[1].result.code = battle_result::kMissed;
              r.sides[1].result.activatedSkills = {53};
          },
-         Join({Opening(P), kAttackOnD, {E(N, 1, Av, kBunshin), E(N, 1, S, kPause, 15, 0)}}),
+         Join({Opening(P), kAttackOnD, {E(N, 1, Av, kBunshin), E(N, 1, S, kPause, 15)}}),
          {{0, S}, {1, S}, {0, At}, {1, Av}}},
         {"critical",
          [](CBattleRecord& r, Participants& p) {
@@ -185,7 +186,7 @@ TEST(DemoOffEventsTest, ExchangeStepLists)
          },
          Join({Opening(P),
                {E(N, 1, S, kCounter), E(N, 1, At, kWaitUnitClip), E(N, 1, S, kGoOn), E(P, 0, Av, kMissR),
-                E(P, 0, S, kPause, 15, 0)},
+                E(P, 0, S, kPause, 15)},
                kAttackOnD, {E(N, 1, Dm, kBashi), E(N, 1, S, kPause, 15, 300)}}),
          {{0, S}, {1, S}, {1, At}, {0, Av}, {0, At}, {1, Dm}}},
         {"defender's supporter takes the hit",
@@ -287,10 +288,10 @@ TEST(DemoOffEventsTest, MapWeaponTargets)
          {{0, S}, {0, Dm}}},
         {"enemy critical", 1, weapon_kind::MAGIC, true, true, 250, {},
          {E(N, 0, S, kCrity), E(N, 0, Dm, kBashi), E(N, 0, S, kPause, 10, 250)}, {{0, S}, {0, Dm}}},
-        {"player missed", 0, weapon_kind::FIGHT, false, false, 0, {}, {E(P, 0, Av, kMissR), E(P, 0, S, kPause, 10, 0)},
+        {"player missed", 0, weapon_kind::FIGHT, false, false, 0, {}, {E(P, 0, Av, kMissR), E(P, 0, S, kPause, 10)},
          {{0, S}, {0, Av}}},
         {"enemy avoids with a skill", 1, weapon_kind::FIGHT, false, false, 0, {26},
-         {E(N, 0, Av, kBunshin), E(N, 0, S, kPause, 10, 0)}, {{0, S}, {0, Av}}},
+         {E(N, 0, Av, kBunshin), E(N, 0, S, kPause, 10)}, {{0, S}, {0, Av}}},
         {"player barrier", 0, weapon_kind::FIGHT, true, false, 40, {73},
          {E(P, 0, Df, kBarrierR), E(P, 0, S, kPause, 10, 40)}, {{0, S}, {0, Df}}},
         {"status on the player", 0, weapon_kind::STATUS, true, false, 0, {},
