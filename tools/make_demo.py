@@ -998,10 +998,6 @@ DICT_KEYS = [
 ]
 KEYS.extend(DICT_KEYS)
 
-# 3 x 5 digit glyphs: 0-9, minus, plus (the order of a number symbol's sprites).
-GLYPHS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
-          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111",
-          "000000111000000", "000010111010000"]
 # The weapon icon pictures, in the order the icon panels hold them.
 ICON_PAGES = ["KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI", "GATTAI2",
               "JOUTAI", "JOUTAI2", "UP", "UP2", "CURE", "REFILL"]
@@ -1014,10 +1010,7 @@ def dict_parts(x, y):
     """320 x 64: digits (8 x 12 cells) on the top row, the weapon icons (24 x 24) below them, a
     small button in three states at x 180 and a chip plate at x 260."""
     if y < 12 and x < 96:
-        glyph, cx, cy = GLYPHS[x // 8], (x % 8) - 1, y - 1
-        if 0 <= cx < 6 and 0 <= cy < 10 and glyph[(cy // 2) * 3 + cx // 2] == "1":
-            return (255, 240, 200, 255)
-        return (0, 0, 0, 0)
+        return (255, 240, 200, 255) if demo_digits.bold_digit_cell(x // 8, x % 8, y, 8, 12) else (0, 0, 0, 0)
     if 16 <= y < 64 and x < 168:
         i = (y - 16) // 24 * 7 + x // 24
         inner = 2 <= x % 24 < 22 and 2 <= (y - 16) % 24 < 22
@@ -1106,7 +1099,7 @@ def dictionaries():
                                                  % (c, (DICT_CHIP_W + 2) * (c - 1)) for c in range(1, 7)) + "</panel>",
             '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
                                                     % (r, (DICT_CHIP_H + 4) * (r - 1)) for r in range(1, 7)) + "</panel>",
-            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "PAGE", 0, 0) + number("PAGE", 80, 16) + "</panel>",
+            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "次の頁", 0, 0) + number("PAGE", 80, 16) + "</panel>",
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="4" y="60"/></widget>'
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
@@ -1124,7 +1117,7 @@ def dictionaries():
     body.append('<panel name="DICT_PAGES">' + label("PAGE_SLASH", "/", 40, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
                 label("PAGE_MAX", "", 54, 2, 14) + small("CHARALEFT", "<", 100, 0) + small("CHARARIGHT", ">", 170, 0) +
                 "</panel>")
-    body.append('<panel name="DICT_CHANGE">' + small("BUTTON", "NEXT", 0, 0) + number("PAGE", 80, 16) + "</panel>")
+    body.append('<panel name="DICT_CHANGE">' + small("BUTTON", "次へ", 0, 0) + number("PAGE", 80, 16) + "</panel>")
     for tab, words in (("ORIJINAL", "原作"), ("VDR", "本編"), ("COMMENT", "解説")):
         body.append('<panel name="DICT_TAB_%s">' % tab + small("BAR_CHARA", "", 0, 0) + label(tab, words, 8, 2, 14) + "</panel>")
     body.append('<panel name="DICT_PLOT">' + "".join('<widget name="PLOT_%s"><panel name="DICT_TAB_%s"/><pos x="%d" y="0"/></widget>'
@@ -1142,7 +1135,7 @@ def dictionaries():
                 '<widget name="CHANGE_BUTTON"><panel name="DICT_CHANGE"/><pos x="240" y="360"/></widget>'
                 '<widget name="PANEL_PLOT"><panel name="DICT_PLOT"/><pos x="240" y="166"/></widget></panel>')
     # The sound room.
-    body.append('<panel name="DICT_SOUND_ROW">' + small("PLAY_BUTTON", "PLAY", 0, 0) + label("TITLE_NUM", "", 66, 2, 14) +
+    body.append('<panel name="DICT_SOUND_ROW">' + small("PLAY_BUTTON", "再生", 0, 0) + label("TITLE_NUM", "", 66, 2, 14) +
                 label("TITLE", "", 96, 2, 14) + "</panel>")
     body.append('<panel name="DICT_SOUND_COLUMN">' +
                 "".join('<widget name="PANEL_SOUND_ROW%d"><panel name="DICT_SOUND_ROW"/><pos x="0" y="%d"/></widget>'

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <memory>
 #include <utility>
 #include <string>
@@ -351,10 +355,11 @@ TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
     // seven-segment 2 is a 5 mirrored); the minus is a flat bar, the plus has an upright.
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     int fonts = 0;
-    // The map's commands, panels and spirits, the battle animation and the intermission's pages.
+    // The map's commands, panels and spirits, the battle animation, the intermission's pages and
+    // the dictionaries.
     for (const char* path : {"data1/gui/slg_cmd_symbol.xml", "data1/gui/slg_panel_symbol.xml",
                              "data1/gui/slg_spirits_symbol.xml", "data1/demo/symbol.xml", "data1/gui/inter_symbol.xml",
-                             "data1/gui/inter_up_symbol.xml"}) {
+                             "data1/gui/inter_up_symbol.xml", "data1/gui/dict_symbol.xml"}) {
         CSymbolManager symbols;
         symbols.LoadFile(path);
         for (const auto& [id, def] : symbols.Definitions()) {
@@ -382,7 +387,47 @@ TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
             EXPECT_GT(ink[kNumberPlus].size(), minus.size()) << path << " symbol " << id << ": the plus has no upright";
         }
     }
-    EXPECT_GE(fonts, 6);
+    EXPECT_GE(fonts, 7);
+}
+
+// English words of three letters or more in a text CP932 holds, single-byte letters only (a
+// double-byte character's second byte may fall on a letter's code).
+std::vector<std::string> EnglishWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        if (std::isalpha(c)) {
+            word += static_cast<char>(c);
+            continue;
+        }
+        if (word.size() >= 3)
+            words.push_back(word);
+        word.clear();
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+            ++i;
+    }
+    return words;
+}
+
+TEST_F(DemoDataTest, EveryLabelOnTheScreensIsInJapanese)
+{
+    // What the screens' definitions draw as words. ON and OFF are a switch's own marks; "Next"
+    // (experience to the next level) is the word the order screen itself shows for that key.
+    const std::regex label("<text[^>]*>([^<]*)</text>");
+    std::vector<std::string> english;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data1")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(bytes.begin(), bytes.end(), label), end; m != end; ++m)
+            for (const std::string& word : EnglishWords((*m)[1].str()))
+                if (word != "ON" && word != "OFF" && word != "Next")
+                    english.push_back(entry.path().generic_string() + ": " + word);
+    }
+    EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 } // namespace
