@@ -3,7 +3,9 @@
 #include <atomic>
 #include <deque>
 
+#include "engine/core/error_log.h"
 #include "engine/files/data_file.h"
+#include "platform/file_system.h"
 #include "platform/thread.h"
 
 namespace orvascoEngine {
@@ -43,6 +45,14 @@ public:
     {
         static CWriteQueue queue;
         return queue;
+    }
+
+    CWriteQueue()
+    {
+        // Made before the queue, the file system and the log its worker uses are ended after
+        // it at exit, when it finishes the last writes.
+        platform::FileSystem();
+        CErrorLog::Instance();
     }
 
     ~CWriteQueue()
