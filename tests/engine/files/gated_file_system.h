@@ -32,11 +32,6 @@ public:
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [this] { return m_arrived > 0; });
     }
-    int Arrived()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_arrived;
-    }
 
     std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
     std::string TempFolder() override { return m_inner.TempFolder(); }
