@@ -174,6 +174,18 @@ void MidiSynth::Mix(float* out, int frames, int outRate)
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_synth || frames <= 0)
         return;
+    // Nothing plays and no note sounds: once the effects have rung out too (a second), the
+    // mixer's silence is left as it is, and rendering resumes with the next song's start.
+    bool playing = false;
+    for (MidiPlayer* player : m_players)
+        playing = playing || player->m_playing;
+    if (!playing && fluid_synth_get_active_voice_count(static_cast<fluid_synth_t*>(m_synth)) == 0) {
+        if (m_quietFrames >= outRate)
+            return;
+        m_quietFrames += frames;
+    } else {
+        m_quietFrames = 0;
+    }
     m_scratch.assign(std::size_t(frames) * 2, 0.0f);
     // Rendered in slices so that a song's end is met within a few milliseconds.
     constexpr int kSlice = 256;
@@ -188,6 +200,7 @@ void MidiSynth::Mix(float* out, int frames, int outRate)
     }
     for (std::size_t i = 0; i < m_scratch.size(); ++i)
         out[i] += m_scratch[i];
+    m_rendered.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
 }
 
 MidiPlayer::~MidiPlayer()

@@ -4,6 +4,7 @@
 // manual audio backend.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,8 @@ public:
     std::unique_ptr<MidiPlayer> CreatePlayer(const std::uint8_t* data, std::size_t size);
 
     void Mix(float* out, int frames, int outRate) override;
+    // Frames the synthesiser has rendered so far (a silent stretch it skipped is not counted).
+    std::uint64_t RenderedFrames() const { return m_rendered.load(std::memory_order_relaxed); }
 
 private:
     friend class MidiPlayer;
@@ -72,6 +75,9 @@ private:
     Thread m_worker;
     std::vector<float> m_scratch;
     std::vector<MidiPlayer*> m_players;
+    std::atomic<std::uint64_t> m_rendered{0};
+    // Frames rendered since the synthesiser last had a song playing or a note sounding.
+    std::int64_t m_quietFrames = 0;
 };
 
 class MidiPlayer {

@@ -1,8 +1,18 @@
 #include "engine/core/error_log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace orvascoEngine {
+
+namespace {
+// Texts come from worker threads too (the file write queue): one at a time reaches a sink.
+std::recursive_mutex& SinkLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+} // namespace
 
 int ILogSink::OutInt(int value)
 {
@@ -30,16 +40,19 @@ CErrorLog& CErrorLog::Instance()
 
 int CErrorLog::SetParams(std::uint32_t a, std::uint32_t b)
 {
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
     return m_sink.CheckedGet()->SetParams(a, b);
 }
 
 int CErrorLog::OutText(const char* text)
 {
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
     return m_sink.CheckedGet()->OutText(text);
 }
 
 int CErrorLog::OutInt(int value)
 {
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
     return m_sink.CheckedGet()->OutInt(value);
 }
 
@@ -47,6 +60,7 @@ int CErrorLog::OutV(const char* format, va_list args)
 {
     char buffer[kMaxText + 1];
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
     return m_sink.CheckedGet()->Out("%s", buffer);
 }
 
@@ -54,6 +68,7 @@ void CErrorLog::SetSink(const ref_ptr<ILogSink>& sink)
 {
     if (&sink == &m_sink)
         return;
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
     m_sink = sink;
 }
 

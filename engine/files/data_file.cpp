@@ -12,6 +12,7 @@
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
 #include "engine/files/lzss_codec.h"
+#include "engine/files/write_queue.h"
 #include "engine/runtime/startup.h"
 #include "platform/file_system.h"
 
@@ -421,6 +422,8 @@ int CDataFile::ReadFile(const std::string& name)
 {
     if (name.empty())
         return kEmptyName;
+    // A file being saved is read as saved.
+    FinishQueuedWrites();
     Close();
     m_name = name;
 
@@ -731,6 +734,7 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
 int CDataFile::Open(const std::string& name, const char* mode)
 {
     Close();
+    FinishQueuedWrites();
     platform::IFileSystem& fs = platform::FileSystem();
     std::FILE* stream = name.empty() ? nullptr : fs.OpenStream(NormalizePath(name), mode);
     if (!stream && !name.empty()) {
@@ -799,6 +803,12 @@ void RemoveLeftoverTemporaries(platform::IFileSystem& fs, const std::string& fol
 } // namespace
 
 int CDataFile::Write(const std::string& name, const void* buffer, std::uint32_t size)
+{
+    FinishQueuedWrites();
+    return WriteNow(name, buffer, size);
+}
+
+int CDataFile::WriteNow(const std::string& name, const void* buffer, std::uint32_t size)
 {
     platform::IFileSystem& fs = platform::FileSystem();
     std::string path = NormalizePath(name);
@@ -970,6 +980,7 @@ int CDataFile::Delete(const std::string& name)
     if (name.empty())
         return -1;
     const std::string path = NormalizePath(name);
+    FinishQueuedWrites();
     ForgetArchiveIndex(path);
     return platform::FileSystem().Remove(path) ? 0 : 1;
 }

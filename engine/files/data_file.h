@@ -72,7 +72,10 @@ public:
     // permissions; a folder that cannot be synced after the rename is logged (the new file is
     // in place). Temporary files an interrupted write of the same file left behind are removed
     // first.
+    // Writes queued to the worker (write_queue.h) are done first.
     int Write(const std::string& name, const void* buffer, std::uint32_t size) override;
+    // Write without waiting for the queued writes: the write queue's own step.
+    int WriteNow(const std::string& name, const void* buffer, std::uint32_t size);
     // Writes to the stream of Open; in text mode each LF is written as CR LF. -1 no stream,
     // 1 write error, 0 done.
     int WriteString(const std::string& text) override;

@@ -144,6 +144,15 @@ void CLogoScene::OnInit(CSceneContext& ctx)
     SetState(kEntered);
 }
 
+void CLogoScene::Process(CSceneContext& ctx)
+{
+    // The logo has no backdrop of its own: without a clear its name's soft edges would be
+    // blended over themselves every frame, thickening and never still.
+    if (!ctx.isUpdatePass && m_context.destination)
+        m_context.destination->Clear(nullptr);
+    Dispatch(ctx);
+}
+
 void CLogoScene::OnFadeEnd(CSceneContext& ctx)
 {
     switch (GetState()) {

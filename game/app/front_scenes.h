@@ -46,6 +46,8 @@ public:
     static constexpr int kShowFrames = 45;
 
     void OnInit(CSceneContext& ctx) override;
+    // Clears the screen before the logo is drawn.
+    void Process(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int type, CSceneContext& ctx) override { SetState(kLeave); }
     void OnFadeEnd(CSceneContext& ctx);

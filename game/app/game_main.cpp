@@ -8,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
+#include "engine/files/write_queue.h"
 #include "engine/runtime/app_window.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/pcm_stream.h"
@@ -212,6 +213,8 @@ void CGameMain::RunFrame(CSceneContext& ctx)
 
 void CGameMain::Shutdown(bool ranLoop)
 {
+    // Saves still being written reach the disk before the game ends.
+    orvascoEngine::FinishQueuedWrites();
     if (ranLoop)
         SaveOptions(m_options, std::string(kSaveFolder) + "\\");
     m_input.reset();

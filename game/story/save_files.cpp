@@ -8,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
+#include "engine/files/write_queue.h"
 #include "game/data/scenario_table.h"
 #include "platform/file_system.h"
 
@@ -21,6 +22,7 @@ namespace {
 // The size of the file at path (on disk only); -1 when there is none.
 std::int64_t DiskFileSize(const std::string& path)
 {
+    orvascoEngine::FinishQueuedWrites();
     std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(orvascoEngine::NormalizePath(path));
     if (!file)
         return -1;
@@ -133,6 +135,7 @@ void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamage
     if (damaged)
         damaged->clear();
     std::vector<platform::FolderEntry> entries;
+    orvascoEngine::FinishQueuedWrites();
     if (!platform::FileSystem().ListFolder(orvascoEngine::NormalizePath(folder), &entries))
         return;
     for (const platform::FolderEntry& entry : entries) {
@@ -163,7 +166,7 @@ void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamage
     }
 }
 
-int SaveToSlot(CProgressStore& store, int slot, const std::string& folder)
+int QueueSaveToSlot(CProgressStore& store, int slot, const std::string& folder, orvascoEngine::QueuedWrite* write)
 {
     std::string path;
     SaveSlotFileName(folder, slot, &path);
@@ -175,11 +178,28 @@ int SaveToSlot(CProgressStore& store, int slot, const std::string& folder)
     } else {
         CSaveArchive archive;
         store.Serialize(&archive);
-        result = archive.Save(path);
+        *write = orvascoEngine::QueueFileWrite(path, std::move(*archive.GetBuffer()));
+        return 0;
     }
-    if (result != 0)
+    LogSaveFailure(path, result);
+    return result;
+}
+
+void LogSaveFailure(const std::string& path, int code)
+{
+    if (code != 0)
         CErrorLog::Instance().Out("save files: the game was not saved to \"%s\": %s (%d)", path.c_str(),
-                                  WriteFailureText(result), result);
+                                  WriteFailureText(code), code);
+}
+
+int SaveToSlot(CProgressStore& store, int slot, const std::string& folder)
+{
+    orvascoEngine::QueuedWrite write;
+    int result = QueueSaveToSlot(store, slot, folder, &write);
+    if (result != 0)
+        return result;
+    result = write->Wait();
+    LogSaveFailure(write->Name(), result);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "engine/files/write_queue.h"
 #include "game/data/progress_store.h"
 
 namespace VDR {
@@ -56,6 +57,15 @@ void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamage
 // Writes store into the file of slot, making folder when missing. The old file is replaced only
 // by a complete new one. 0, or the failure (logged with the path and the reason).
 int SaveToSlot(CProgressStore& store, int slot, const std::string& folder);
+
+// SaveToSlot without waiting for the disk: the store is written into a buffer at once and the
+// buffer handed to the file write queue (write), which writes it after whatever it already
+// holds. 0 when queued; a failure found before that (no such slot, no folder) is logged and
+// returned. Once the write is done its answer is SaveToSlot's (LogSaveFailure logs it).
+int QueueSaveToSlot(CProgressStore& store, int slot, const std::string& folder, orvascoEngine::QueuedWrite* write);
+
+// Logs why the game was not saved to path (nothing for 0).
+void LogSaveFailure(const std::string& path, int code);
 
 // Loads the file of slot into store through the store's whole-file load, then gives the loaded
 // game its help topics back (ReAddHelpFlags). 1 when the file was read whole (the whole store

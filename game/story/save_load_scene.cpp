@@ -149,6 +149,9 @@ CSaveLoadScene::CSaveLoadScene() = default;
 
 CSaveLoadScene::~CSaveLoadScene()
 {
+    // A scene dropped at once (the game ends) still finishes its writes; the failures are logged.
+    for (const PendingSave& save : m_saving)
+        LogSaveFailure(save.write->Name(), save.write->Wait());
     // The ace picture shows sprites of the context's symbol set: the screen goes first.
     DeleteAllChildren();
 }
@@ -393,6 +396,8 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
 
 void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
 {
+    if (GetState() == kLeaving || GetState() == kLeavingAfterLoad)
+        CollectSaves(true);
     switch (GetState()) {
     case kOpening:
         SetState(kIdle);
@@ -426,11 +431,13 @@ void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
 
 void CSaveLoadScene::Update(CSceneContext& ctx)
 {
+    CollectSaves(false);
     switch (GetState()) {
     case kIdle:
         if (!std::exchange(m_returnAsked, false) &&
             (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased))
             break;
+        CollectSaves(true);
         if (m_mode == kSaveLoadFromInter) {
             ctx.PushValue(-1);
             SetState(-1);
@@ -527,20 +534,39 @@ void CSaveLoadScene::SaveSelected(CSceneContext& ctx)
     IGameDataRoot* data = GameDataOf(m_context);
     if (!data || slot < 0 || slot >= kSaveSlotCount)
         return;
-    if (SaveToSlot(data->Progress(), slot, Folder()) != 0) {
+    PendingSave save;
+    save.slot = slot;
+    if (QueueSaveToSlot(data->Progress(), slot, Folder(), &save.write) != 0) {
         // The old file, its summary and its row stay as they were.
         if (IStoryRoot* root = StoryRootOf(m_context))
             root->ShowMessage(NotSavedText());
         return;
     }
-    std::string path;
-    SaveSlotFileName(Folder(), slot, &path);
-    std::unique_ptr<CProgressSummary>& summary = m_context.summaries[slot];
-    if (!summary)
-        summary = std::make_unique<CProgressSummary>();
-    ReadSaveSummary(path, summary.get());
-    m_context.damaged.erase(slot);
-    FillSlot(slot);
+    m_saving.push_back(std::move(save));
+}
+
+void CSaveLoadScene::CollectSaves(bool wait)
+{
+    while (!m_saving.empty() && (wait || m_saving.front().write->IsDone())) {
+        const PendingSave save = std::move(m_saving.front());
+        m_saving.pop_front();
+        const int result = save.write->Wait();
+        if (result != 0) {
+            LogSaveFailure(save.write->Name(), result);
+            // The old file, its summary and its row stay as they were.
+            if (IStoryRoot* root = StoryRootOf(m_context))
+                root->ShowMessage(NotSavedText());
+            continue;
+        }
+        std::string path;
+        SaveSlotFileName(Folder(), save.slot, &path);
+        std::unique_ptr<CProgressSummary>& summary = m_context.summaries[save.slot];
+        if (!summary)
+            summary = std::make_unique<CProgressSummary>();
+        ReadSaveSummary(path, summary.get());
+        m_context.damaged.erase(save.slot);
+        FillSlot(save.slot);
+    }
 }
 
 void CSaveLoadScene::OnSlotButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)

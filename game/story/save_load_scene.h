@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,8 @@ public:
 
     // Pops the mode; a mode outside 0..3 is logged and the scene returns at once with -1.
     void OnInit(CSceneContext& ctx) override;
+    // Finishes the saves whose writes are done, then the state's step. A scene that leaves
+    // waits for its saves first, so that the player learns of a failure before it goes.
     void Update(CSceneContext& ctx) override;
     void OnFadeEnd(CSceneContext& ctx);
     void OnSlotButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
@@ -91,9 +94,13 @@ public:
     const orvascoEngine::CTweenCounter& Counter() const { return m_counter; }
 
 private:
-    // Saves the game into the selected slot; on success reads the file back into the slot's
-    // summary and fills the row again, on failure says so and changes nothing.
+    // Saves the game into the selected slot. The file is written by the file write queue, so
+    // the frame does not wait for the disk; CollectSaves finishes the save.
     void SaveSelected(CSceneContext& ctx);
+    // Finishes the saves whose writes are done (every save when wait is set, waiting for the
+    // disk), in the order they were made: on success reads the file back into the slot's
+    // summary and fills the row again, on failure says so and changes nothing.
+    void CollectSaves(bool wait);
     // Shows the confirmation over the veil (the choice panel or the dialog).
     void OpenConfirmation(CSceneContext& ctx);
     // Fills the slot's row from its summary as the mode shows it.
@@ -111,6 +118,12 @@ private:
     void Return(CSceneContext& ctx);
     std::string Folder() const;
 
+    struct PendingSave {
+        int slot = -1;
+        orvascoEngine::QueuedWrite write;
+    };
+    // Saves handed to the write queue and not yet finished, oldest first.
+    std::deque<PendingSave> m_saving;
     int m_mode = kSaveLoadFromInter;
     int m_page = 0;
     bool m_returnAsked = false;

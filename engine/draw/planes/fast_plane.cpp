@@ -61,6 +61,14 @@ IPlaneDisplay* CFastPlane::GetDraw() const
     return CFastDrawRegistry::IsAbsent() ? nullptr : CFastDrawRegistry::GetCurrent();
 }
 
+void CFastPlane::ForgetDisplay(IPlaneDisplay* display)
+{
+    if (m_joined == display)
+        m_joined = nullptr;
+    if (m_owner == display)
+        m_owner = nullptr;
+}
+
 int CFastPlane::ResetColorKey()
 {
     m_keyByPosition = true;
@@ -124,8 +132,14 @@ void CFastPlane::JoinLiveList()
 {
     if (m_restoring)
         return;
-    if (IPlaneDisplay* display = GetDraw())
-        display->AddPlane(this);
+    IPlaneDisplay* display = GetDraw();
+    if (!display)
+        return;
+    // One entry, in the list of the display the plane has now.
+    if (m_joined)
+        m_joined->RemovePlane(this);
+    display->AddPlane(this);
+    m_joined = display;
 }
 
 int CFastPlane::InnerCreateSurface(int width, int height, bool alpha, bool displayFormat)
@@ -234,9 +248,11 @@ int CFastPlane::Release()
     CSurfaceInfo* memory = GetSurfaceInfo();
     memory->initialised = false;
     memory->pixels = nullptr;
-    if (!m_restoring)
-        if (IPlaneDisplay* display = GetDraw())
-            display->RemovePlane(this);
+    // The list it joined, whichever display the thread has now.
+    if (!m_restoring && m_joined) {
+        m_joined->RemovePlane(this);
+        m_joined = nullptr;
+    }
     return 0;
 }
 

@@ -58,6 +58,8 @@ public:
     CDeviceContext* BeginPaint();
     void EndPaint();
     IPlaneDisplay* GetDraw() const;
+    // The display is going: the plane no longer names it, nor stands in its list.
+    void ForgetDisplay(IPlaneDisplay* display);
     int SetSystemMemory(bool systemMemory)
     {
         m_systemMemory = systemMemory;
@@ -100,6 +102,8 @@ private:
     bool m_asDib = false;
     bool m_primary = false;
     IPlaneDisplay* m_owner;
+    // The display whose live list holds the plane (not owned); null when none does.
+    IPlaneDisplay* m_joined = nullptr;
     bool m_restoring = false;
 };
 

@@ -8,6 +8,12 @@
 
 namespace orvascoEngine {
 
+CPlaneDisplayBase::~CPlaneDisplayBase()
+{
+    for (CFastPlane* plane : m_planes)
+        plane->ForgetDisplay(this);
+}
+
 void CPlaneDisplayBase::RemovePlane(CFastPlane* plane)
 {
     auto it = std::find(m_planes.begin(), m_planes.end(), plane);

@@ -27,9 +27,14 @@ public:
     virtual void RemovePlane(CFastPlane* plane) = 0;
 };
 
-// The live list shared by every display: planes in creation order.
+// The live list shared by every display: planes in creation order. A display that goes
+// before its planes tells them, so that a plane released later touches nothing of it.
 class CPlaneDisplayBase : public IPlaneDisplay {
 public:
+    CPlaneDisplayBase() = default;
+    CPlaneDisplayBase(const CPlaneDisplayBase&) = delete;
+    CPlaneDisplayBase& operator=(const CPlaneDisplayBase&) = delete;
+    ~CPlaneDisplayBase() override;
     void AddPlane(CFastPlane* plane) override { m_planes.push_back(plane); }
     void RemovePlane(CFastPlane* plane) override;
     const std::vector<CFastPlane*>& GetLivePlanes() const { return m_planes; }

@@ -1,12 +1,14 @@
 // MIDI: the tempo map of standard MIDI files, and MIDI sounds played by the synthesiser
 // through the manual backend, where positions follow the rendered samples.
 #include "engine/sound/midi_output.h"
+#include "platform/midi_synth.h"
 #include "engine/sound/smf_tempo_map.h"
 #include "engine/sound/sound_object_factory.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -217,6 +219,46 @@ TEST_F(MidiSoundTest, PlaysStopsAndResumesWhereItStopped)
     Render(48000 * 2);
     EXPECT_TRUE(song->IsPlay());
     EXPECT_NEAR(song->GetCurrentPos(), 500, 30);
+}
+
+// Once nothing plays and the last notes have rung out, the synthesiser renders nothing (the
+// mixer's silence costs next to nothing); the next song starts at once, sounding from its
+// first block, and plays on as before.
+TEST_F(MidiSoundTest, AnIdleSynthesiserRendersNothingAndTheNextSongStartsAtOnce)
+{
+    platform::MidiSynth& synth = platform::ProcessMidiSynth();
+    // As an audio device asks: blocks of 1,024 frames.
+    const auto renderInBlocks = [](int blocks) {
+        std::vector<float> all;
+        for (int i = 0; i < blocks; ++i) {
+            std::vector<float> block = Render(1024);
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return all;
+    };
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->Play(), 0);
+    // The song (1.5 s) ends, then its notes' and the effects' tails ring out.
+    renderInBlocks(48 * 4);
+    ASSERT_FALSE(song->IsPlay());
+    std::uint64_t before = synth.RenderedFrames();
+    std::vector<float> idle = renderInBlocks(48);
+    EXPECT_EQ(synth.RenderedFrames(), before) << "the idle synthesiser rendered";
+    EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](float v) { return v == 0.0f; }));
+
+    ASSERT_EQ(song->Play(), 0);
+    std::vector<float> out = Render(4800);
+    EXPECT_EQ(synth.RenderedFrames(), before + 4800);
+    EXPECT_NEAR(song->GetCurrentPos(), 100, 15);
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f);
+    // A song that is playing keeps the synthesiser rendering through its rests.
+    Render(19200);
+    EXPECT_EQ(synth.RenderedFrames(), before + 24000);
+    EXPECT_NEAR(song->GetCurrentPos(), 500, 15);
+    song->Stop();
 }
 
 // A song that ended by itself stays at its end; Play starts again from the beginning at once,

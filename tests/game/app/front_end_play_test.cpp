@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
@@ -437,6 +439,40 @@ TEST_F(FrontEndPlayTest, AClickSkipsTheLogo)
     int shown = LogoFramesShown(second, true);
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, 15);
+}
+
+// The logo stands still once it has faded in: its picture stays what its first shown frame was
+// (the soft edges of its name are not blended again over themselves) and, once seen to be still,
+// nothing more is presented until it fades out.
+TEST_F(FrontEndPlayTest, AStillLogoKeepsItsPictureAndStopsPresenting)
+{
+    std::vector<std::uint8_t> first, last;
+    std::vector<int> presentedAt;  // shown frames that presented
+    int lastCount = 0;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int count = root.GetDisplay()->PresentedFrames();
+        const bool presented = count != lastCount;
+        lastCount = count;
+        auto* logo = test::TopSceneAs<CLogoScene>(root);
+        if (logo && logo->GetState() == CLogoScene::kShowing) {
+            const int shown = logo->GetFrameCounter();
+            if (presented)
+                presentedAt.push_back(shown);
+            if (shown == 1)
+                first = p.LastFrame().bytes;
+            last = p.LastFrame().bytes;
+        }
+        return test::TopSceneId(root) == kSceneTitle;
+    };
+    player.Run(SampleGameFolder());
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), last.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != last[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the logo changed while it stood still";
+    ASSERT_FALSE(presentedAt.empty());
+    EXPECT_LE(presentedAt.back(), 3) << "the still logo kept presenting";
 }
 
 // A still screen costs nothing: once the title has faded in and waits, a frame draws and

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
@@ -11,8 +15,10 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
+#include "engine/files/write_queue.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/files/gated_file_system.h"
 #include "tests/game/story/story_harness.h"
 
 namespace VDR::test {
@@ -143,6 +149,9 @@ TEST_F(SaveLoadSceneTest, SavingIntoAnEmptySlotWritesAndFillsTheRow)
     h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
     Decide(scene, 3);
     EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    // The file is written by the write queue; the next frame after it is done fills the row.
+    orvascoEngine::FinishQueuedWrites();
+    h.Frame();
     ASSERT_FALSE(File(3).empty());
     EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
     EXPECT_EQ(Text(scene->Row(3), "HERONAME"), LeadFullName(-1));
@@ -219,11 +228,106 @@ TEST_F(SaveLoadSceneTest, AFailedSaveKeepsTheOldFileAndRowAndSaysSo)
     faulty.failRename = true;
     h.root.progress.Summary().ints[CProgressSummary::kLeadLevel] = 60;
     scene->OnChoiceButton(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
+    orvascoEngine::FinishQueuedWrites();
     platform::SetFileSystem(previous);
+    h.Frame();
     EXPECT_EQ(File(2), old);
     EXPECT_EQ(h.root.messages.size(), 1u);
     EXPECT_EQ(Text(scene->Row(2), "LV"), oldLevel);
     EXPECT_EQ(scene->GetContext().summaries.at(2)->ints[0], 21);
+}
+
+// A save does not hold the frame while the disk is busy: the scene goes on with the row as it
+// was, and fills it in the first frame after the file is written.
+TEST_F(SaveLoadSceneTest, ASaveDoesNotWaitForTheDiskAndItsRowFollowsTheWrite)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
+    vdr_test::GatedFileSystem gate(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&gate);
+    Decide(scene, 3);
+    gate.WaitForAWrite();
+    for (int i = 0; i < 3; ++i)
+        h.Frame();
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    EXPECT_EQ(Text(scene->Row(3), "HERONAME"), "--------");
+    EXPECT_EQ(scene->GetContext().summaries.count(3), 0u);
+    gate.Open();
+    orvascoEngine::FinishQueuedWrites();
+    platform::SetFileSystem(previous);
+    h.Frame();
+    EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
+    ASSERT_EQ(scene->GetContext().summaries.count(3), 1u);
+    EXPECT_EQ(scene->GetContext().summaries.at(3)->ints[0], 77);
+    EXPECT_TRUE(h.root.messages.empty());
+}
+
+// Leaving at once after a save waits for its write: a failure is told before the scene goes,
+// and a save that succeeds is on the disk when the caller comes back; two saves in a row land
+// in the order they were made.
+TEST_F(SaveLoadSceneTest, LeavingRightAfterASaveFinishesItFirst)
+{
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        std::filesystem::remove_all(saves);
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        local.root.progress.Summary().ints[0] = 77;
+        local.Call(4, {kSaveLoadFromInter});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        platform::FakeFileSystem faulty(platform::FileSystem());
+        faulty.failRename = fails;
+        platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
+        Decide(scene, 6);
+        local.root.progress.Summary().ints[0] = 78;
+        Decide(scene, 7);
+        local.Release(kButtonCancel);
+        EXPECT_EQ(local.root.messages.size(), fails ? 2u : 0u);
+        EXPECT_EQ(local.stack.TopSceneId(), 1);
+        orvascoEngine::FinishQueuedWrites();
+        platform::SetFileSystem(previous);
+        CProgressSummary six, seven;
+        EXPECT_EQ(ReadSaveSummary((saves / "006.sav").string(), &six), fails ? 1 : 0);
+        EXPECT_EQ(ReadSaveSummary((saves / "007.sav").string(), &seven), fails ? 1 : 0);
+        if (!fails) {
+            EXPECT_EQ(six.ints[0], 77);
+            EXPECT_EQ(seven.ints[0], 78);
+            std::vector<std::string> renames;
+            for (const std::string& step : faulty.steps)
+                if (step.rfind("rename ", 0) == 0)
+                    renames.push_back(step.substr(step.size() - 7));
+            EXPECT_EQ(renames, (std::vector<std::string>{"006.sav", "007.sav"}));
+        }
+    }
+}
+
+// A scene dropped while its save is still being written (the game ends) finishes the write
+// before it is gone.
+TEST_F(SaveLoadSceneTest, ASceneDroppedDuringASaveFinishesTheWrite)
+{
+    std::filesystem::remove_all(saves);
+    vdr_test::GatedFileSystem gate(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&gate);
+    auto local = std::make_unique<CStoryHarness>();
+    local->root.saveFolder = saves.string();
+    local->root.progress.Summary().ints[0] = 55;
+    local->Call(4, {kSaveLoadFromInter});
+    auto* scene = dynamic_cast<CSaveLoadScene*>(local->stack.TopScene().get());
+    ASSERT_NE(scene, nullptr);
+    Decide(scene, 8);
+    gate.WaitForAWrite();
+    std::thread opener([&gate] { gate.Open(); });
+    local.reset();
+    opener.join();
+    // The scene is gone; its write was finished on the way.
+    EXPECT_FALSE(File(8).empty());
+    orvascoEngine::FinishQueuedWrites();
+    platform::SetFileSystem(previous);
+    CProgressSummary onDisk;
+    ASSERT_EQ(ReadSaveSummary((saves / "008.sav").string(), &onDisk), 0);
+    EXPECT_EQ(onDisk.ints[0], 55);
 }
 
 TEST_F(SaveLoadSceneTest, AfterAnEndingAUsedSlotAsksFirst)

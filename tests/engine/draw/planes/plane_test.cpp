@@ -1,6 +1,7 @@
 #include "engine/draw/planes/fast_plane.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,46 @@ TEST(FastPlane, PrimaryAndBackPlanesOfAPalette8Display)
     EXPECT_TRUE(back.IsDib());
     EXPECT_EQ(back.GetSurfaceInfo()->pitch, 32);
     EXPECT_NE(back.BeginPaint(), nullptr);
+}
+
+// A plane may outlive the display it was made for (members of objects that a scene drops after
+// the device, planes held by caches): releasing or destroying it afterwards touches no freed
+// display, in either way a plane names its display.
+TEST(FastPlane, OutlivesItsDisplay)
+{
+    for (bool explicitOwner : {true, false}) {
+        SCOPED_TRACE(explicitOwner ? "owner given" : "the thread's display");
+        auto display = std::make_unique<CFixedPlaneDisplay>(XRGB8888, 640, 480);
+        CFastDrawRegistry::SetCurrent(display.get());
+        auto held = std::make_unique<CFastPlane>(explicitOwner ? display.get() : nullptr);
+        auto kept = std::make_unique<CFastPlane>(explicitOwner ? display.get() : nullptr);
+        ASSERT_EQ(held->CreateSurface(8, 8, false), 0);
+        ASSERT_EQ(kept->CreateSurface(4, 4, true), 0);
+        ASSERT_EQ(display->GetLivePlanes().size(), 2u);
+        CFastDrawRegistry::SetCurrent(nullptr);
+        display.reset();
+        EXPECT_EQ(held->Release(), 0);
+        held.reset();
+        kept.reset();
+    }
+}
+
+// A plane leaves the live list of the display it joined, even when the thread's display has
+// changed since; an entry left behind would be a freed plane that the next display change
+// restores.
+TEST(FastPlane, LeavesTheListItJoined)
+{
+    CFixedPlaneDisplay first(XRGB8888, 640, 480);
+    CFixedPlaneDisplay second(RGB565, 640, 480);
+    CFastDrawRegistry::SetCurrent(&first);
+    auto plane = std::make_unique<CFastPlane>();
+    ASSERT_EQ(plane->CreateSurface(8, 8, false), 0);
+    CFastDrawRegistry::SetCurrent(&second);
+    plane.reset();
+    EXPECT_TRUE(first.GetLivePlanes().empty());
+    EXPECT_TRUE(second.GetLivePlanes().empty());
+    EXPECT_EQ(first.ChangeDisplay(RGB565, 640, 480), 0);
+    CFastDrawRegistry::SetCurrent(nullptr);
 }
 
 TEST(PlaneHandles, FactoryAndNullPlane)

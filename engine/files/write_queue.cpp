@@ -1,0 +1,160 @@
+#include "engine/files/write_queue.h"
+
+#include <atomic>
+#include <deque>
+
+#include "engine/core/error_log.h"
+#include "engine/files/data_file.h"
+#include "platform/file_system.h"
+#include "platform/thread.h"
+
+namespace orvascoEngine {
+
+bool CQueuedWrite::IsDone() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_done;
+}
+
+int CQueuedWrite::Wait() const
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_doneSignal.wait(hold, [this] { return m_done; });
+    return m_result;
+}
+
+int CQueuedWrite::Result() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_result;
+}
+
+void CQueuedWrite::Finish(int result)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_result = result;
+        m_done = true;
+    }
+    m_doneSignal.notify_all();
+}
+
+class CWriteQueue {
+public:
+    static CWriteQueue& Instance()
+    {
+        static CWriteQueue queue;
+        return queue;
+    }
+
+    CWriteQueue()
+    {
+        // Made before the queue, the file system and the log its worker uses are ended after
+        // it at exit, when it finishes the last writes.
+        platform::FileSystem();
+        CErrorLog::Instance();
+    }
+
+    ~CWriteQueue()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // The worker empties the queue before it ends: the program's last saves reach the disk.
+        m_thread.Join();
+    }
+
+    QueuedWrite Queue(const std::string& name, std::vector<std::uint8_t> bytes)
+    {
+        std::shared_ptr<CQueuedWrite> write(new CQueuedWrite(name));
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_thread.IsStarted() && !m_stopping && m_thread.Start([this] { Work(); }) != 0) {
+                // No worker: written here, after whatever is queued (nothing is).
+                m_pending.fetch_add(1);
+                m_jobs.push_back(Job{write, std::move(bytes)});
+                RunInline();
+                return write;
+            }
+            m_pending.fetch_add(1);
+            m_jobs.push_back(Job{write, std::move(bytes)});
+        }
+        m_wake.notify_all();
+        return write;
+    }
+
+    void Finish()
+    {
+        if (m_pending.load() == 0 || platform::CurrentThreadId() == m_workerId.load())
+            return;
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_idle.wait(hold, [this] { return m_pending.load() == 0; });
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<CQueuedWrite> write;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // Runs the queue's jobs on the calling thread; the lock is held.
+    void RunInline()
+    {
+        while (!m_jobs.empty()) {
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            job.write->Finish(WriteWhole(job));
+            m_pending.fetch_sub(1);
+        }
+        m_idle.notify_all();
+    }
+
+    static int WriteWhole(const Job& job)
+    {
+        if (job.bytes.size() > 0xFFFFFFFFu)
+            return 2;
+        CDataFile file;
+        return file.WriteNow(job.write->Name(), job.bytes.data(), static_cast<std::uint32_t>(job.bytes.size()));
+    }
+
+    void Work()
+    {
+        m_workerId.store(platform::CurrentThreadId());
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            hold.unlock();
+            const int result = WriteWhole(job);
+            job.write->Finish(result);
+            job = Job{};
+            hold.lock();
+            if (m_pending.fetch_sub(1) == 1)
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    // Queued and not yet done, the one being written included.
+    std::atomic<int> m_pending{0};
+    std::atomic<int> m_workerId{0};
+    bool m_stopping = false;
+    platform::Thread m_thread;
+};
+
+QueuedWrite QueueFileWrite(const std::string& name, std::vector<std::uint8_t> bytes)
+{
+    return CWriteQueue::Instance().Queue(name, std::move(bytes));
+}
+
+void FinishQueuedWrites() { CWriteQueue::Instance().Finish(); }
+
+} // namespace orvascoEngine

@@ -1,0 +1,54 @@
+// Whole-file writes handed to one worker thread, so that a frame that saves does not wait for
+// the disk (writing, closing and syncing a file take milliseconds). The writes are done one at
+// a time in the order they were queued, each as CDataFile::Write does it (a temporary file
+// renamed over the target, the folder synced).
+//
+// Use: QueueFileWrite hands over the bytes; the answer tells, once done, what the write
+// answered. Everything else of the file layer that reads, writes or removes a file
+// (CDataFile's Read, Open, Write, Delete) first waits for the queued writes, so a load right
+// after a save reads what was saved and a later write lands after an earlier one. Before the
+// program ends, FinishQueuedWrites waits for them all.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orvascoEngine {
+
+// What became of one queued write.
+class CQueuedWrite {
+public:
+    bool IsDone() const;
+    // Waits until the write is done; CDataFile::Write's answer (0 written).
+    int Wait() const;
+    // The answer; only meaningful once IsDone.
+    int Result() const;
+    const std::string& Name() const { return m_name; }
+
+private:
+    friend class CWriteQueue;
+    explicit CQueuedWrite(std::string name) : m_name(std::move(name)) {}
+    void Finish(int result);
+
+    std::string m_name;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_doneSignal;
+    bool m_done = false;
+    int m_result = -1;
+};
+
+using QueuedWrite = std::shared_ptr<const CQueuedWrite>;
+
+// Queues a write of bytes to the file name (as CDataFile::Write names it). When the worker
+// cannot be started the write is done at once on the calling thread.
+QueuedWrite QueueFileWrite(const std::string& name, std::vector<std::uint8_t> bytes);
+
+// Waits until every write queued so far is done. Returns at once when none is queued, and on
+// the worker itself.
+void FinishQueuedWrites();
+
+} // namespace orvascoEngine

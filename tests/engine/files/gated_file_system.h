@@ -1,0 +1,69 @@
+// A file system for tests that holds every write at its first step (making the temporary file)
+// until the test opens the gate, forwarding everything to another file system. It shows what
+// runs while a write waits for the disk, and what waits for it.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace vdr_test {
+
+class GatedFileSystem final : public platform::IFileSystem {
+public:
+    explicit GatedFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
+
+    // Lets the held write and every later one through.
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until a write is held at the gate (or has passed it).
+    void WaitForAWrite()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_arrived > 0; });
+    }
+
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            ++m_arrived;
+            m_changed.notify_all();
+            m_changed.wait(hold, [this] { return m_open; });
+        }
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
+
+private:
+    platform::IFileSystem& m_inner;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_arrived = 0;
+};
+
+} // namespace vdr_test

@@ -1,0 +1,161 @@
+#include "engine/files/write_queue.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/files/data_file.h"
+#include "platform/fake_file_system.h"
+#include "platform/file_system.h"
+#include "tests/engine/files/files_fixture.h"
+#include "tests/engine/files/gated_file_system.h"
+
+namespace {
+
+using orvascoEngine::CDataFile;
+using orvascoEngine::FinishQueuedWrites;
+using orvascoEngine::QueuedWrite;
+using orvascoEngine::QueueFileWrite;
+using vdr_test::Bytes;
+using ByteVector = std::vector<std::uint8_t>;
+
+std::string Text(const CDataFile& f) { return std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()); }
+
+// Installs a file system for the test's lifetime; the queued writes are done before the old
+// one comes back, so the worker never sees the swap.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(platform::IFileSystem* fs) : m_previous(platform::SetFileSystem(fs)) {}
+    ~ScopedFileSystem()
+    {
+        FinishQueuedWrites();
+        platform::SetFileSystem(m_previous);
+    }
+
+private:
+    platform::IFileSystem* m_previous;
+};
+
+class WriteQueueTest : public vdr_test::TempBase {};
+
+// The caller goes on while the disk is busy; whatever reads or writes the file next waits for
+// the queued write and sees it: a read gets the saved bytes, a plain write lands after it.
+TEST_F(WriteQueueTest, TheCallerGoesOnAndTheNextReadOrWriteWaitsForTheQueuedOne)
+{
+    struct Next {
+        const char* what;
+        std::function<std::string()> run;  // the file's content as the step left it
+    };
+    const Next nexts[] = {
+        {"read", [] {
+             CDataFile f;
+             return f.Read("save.bin") == 0 ? Text(f) : std::string("<unread>");
+         }},
+        {"write", [this] {
+             CDataFile f;
+             EXPECT_EQ(f.Write("save.bin", "later", 5), 0);
+             const ByteVector now = vdr_test::ReadFileBytes(root / "save.bin");
+             return std::string(now.begin(), now.end());
+         }},
+    };
+    for (const Next& next : nexts) {
+        SCOPED_TRACE(next.what);
+        vdr_test::WriteFileBytes(root / "save.bin", Bytes("old"));
+        vdr_test::GatedFileSystem gate(platform::FileSystem());
+        ScopedFileSystem use(&gate);
+        QueuedWrite write = QueueFileWrite("save.bin", Bytes("saved"));
+        gate.WaitForAWrite();
+        // Held at the disk: not done, and the file is still the old one.
+        EXPECT_FALSE(write->IsDone());
+        EXPECT_EQ(vdr_test::ReadFileBytes(root / "save.bin"), Bytes("old"));
+        std::thread opener([&gate] { gate.Open(); });
+        const std::string seen = next.run();
+        opener.join();
+        EXPECT_TRUE(write->IsDone());
+        EXPECT_EQ(write->Result(), 0);
+        if (std::string(next.what) == "read")
+            EXPECT_EQ(seen, "saved");
+        else
+            EXPECT_EQ(seen, "later");
+    }
+}
+
+// Writes are done one at a time in the order they were queued: the last of one file wins,
+// and the disk's steps come in that order.
+TEST_F(WriteQueueTest, WritesAreDoneInTheOrderTheyWereQueued)
+{
+    platform::FakeFileSystem fake(platform::FileSystem());
+    std::vector<QueuedWrite> writes;
+    {
+        ScopedFileSystem use(&fake);
+        for (const char* text : {"first", "second", "third"})
+            writes.push_back(QueueFileWrite("a.bin", Bytes(text)));
+        writes.push_back(QueueFileWrite("b.bin", Bytes("other")));
+        writes.push_back(QueueFileWrite("a.bin", Bytes("fourth")));
+    }
+    for (const QueuedWrite& w : writes) {
+        EXPECT_TRUE(w->IsDone());
+        EXPECT_EQ(w->Result(), 0);
+    }
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "a.bin"), Bytes("fourth"));
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "b.bin"), Bytes("other"));
+    std::vector<std::string> renames;
+    for (const std::string& step : fake.steps)
+        if (step.rfind("rename ", 0) == 0)
+            renames.push_back(step.substr(step.find_last_of('/') + 1));
+    EXPECT_EQ(renames, (std::vector<std::string>{"a.bin", "a.bin", "a.bin", "b.bin", "a.bin"}));
+}
+
+// A failed write answers as CDataFile::Write does, and the old file stays.
+TEST_F(WriteQueueTest, AFailedWriteAnswersItsFailureAndKeepsTheOldFile)
+{
+    platform::FakeFileSystem fake(platform::FileSystem());
+    struct Case {
+        bool* fault;
+        int expected;
+    };
+    const Case cases[] = {{&fake.failCreateTemporary, 1}, {&fake.failWrite, 2}, {&fake.failClose, 3},
+                          {&fake.failRename, 1}};
+    vdr_test::WriteFileBytes(root / "save.bin", Bytes("old"));
+    for (const Case& c : cases) {
+        {
+            ScopedFileSystem use(&fake);
+            *c.fault = true;
+            QueuedWrite write = QueueFileWrite("save.bin", Bytes("new and longer"));
+            EXPECT_EQ(write->Wait(), c.expected);
+        }
+        *c.fault = false;
+        EXPECT_EQ(vdr_test::ReadFileBytes(root / "save.bin"), Bytes("old"));
+    }
+}
+
+// A program that ends with a write still queued (the disk held up until its end) finishes
+// that write before it is gone.
+TEST_F(WriteQueueTest, AnEndingProgramFinishesTheQueuedWrites)
+{
+    // The child runs this test again from its start, in a folder of its own: it is told this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("VDR_QUEUE_TEST_FOLDER", root.c_str(), 0);
+    const std::string folder = std::getenv("VDR_QUEUE_TEST_FOLDER");
+    EXPECT_EXIT(
+        {
+            if (folder != root.string())
+                std::filesystem::remove_all(root);
+            orvascoEngine::SetBaseFolder(folder);
+            static vdr_test::GatedFileSystem gate(platform::FileSystem());
+            platform::SetFileSystem(&gate);
+            QueueFileWrite("last.bin", Bytes("kept"));
+            gate.WaitForAWrite();
+            // Run at exit before the queue's own end, which must wait for the write.
+            std::atexit([] { gate.Open(); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("VDR_QUEUE_TEST_FOLDER");
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "last.bin"), Bytes("kept"));
+}
+
+} // namespace
