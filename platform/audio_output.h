@@ -31,7 +31,6 @@ public:
     // Keeps Render from running while held, for changes the source cannot make lock-free.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
-    int SampleRate() const { return kAudioRate; }
 };
 
 // The backend that renders only when asked.

@@ -47,7 +47,6 @@ public:
     bool IsFailed();
     // The master gain, shared by every player.
     void SetGain(float gain);
-    float GetGain() const { return m_gain; }
 
     // A player of an SMF image (copied); null when the synthesiser is not open or the
     // image is refused.

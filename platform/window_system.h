@@ -39,8 +39,6 @@ constexpr std::intptr_t PackPoint(int x, int y)
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(x) & 0xFFFF) |
                                       ((static_cast<std::uint32_t>(y) & 0xFFFF) << 16));
 }
-constexpr int PointX(std::intptr_t lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
-constexpr int PointY(std::intptr_t lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
 
 // Message box buttons and answers; kAnswerNone: no box could be shown (no message system), so
 // the player answered nothing.

@@ -82,12 +82,6 @@ void CLoadCache::Insert(int number, const ref_ptr<CLoadCacheEntry>& entry)
     m_entries[number] = entry;
 }
 
-namespace {
-
-bool IsListBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-} // namespace
-
 int CLoadCache::LoadList(const std::string& fileName, bool withNumbers)
 {
     if (!m_enabled)
@@ -105,17 +99,7 @@ int CLoadCache::LoadList(const std::string& fileName, bool withNumbers)
         if (buffer[0] == '\0' || std::strncmp(buffer, "//", 2) == 0)
             continue;
         const char* p = buffer;
-        while (IsListBlank(*p) || *p == ',')
-            ++p;
-        const char* nameStart = p;
-        while (*p != '\0' && *p != ',' && *p != '/') {
-            if (IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0')
-                ++p;
-            ++p;
-        }
-        std::string name(nameStart, p);
-        while (IsListBlank(*p) || *p == ',')
-            ++p;
+        const std::string name = ReadField(&p);
         int number = position;
         if (withNumbers) {
             std::int32_t value = 0;

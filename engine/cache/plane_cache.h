@@ -31,9 +31,6 @@ public:
     virtual CPlane GetPlane(int number);
 
     void SetKeyColor(std::uint32_t color) { m_keyColor = color; m_keyByColor = true; }
-    void SetKeyPosition(int x, int y) { m_keyX = x; m_keyY = y; m_keyByColor = false; }
-    std::uint32_t GetKeyColor() const { return m_keyColor; }
-    void SetLoader(const ref_ptr<IPlaneFactory>& factory) { m_factory = factory; }
     void ReleaseLoader() { m_factory.Release(); }
 
 private:

@@ -59,9 +59,7 @@ public:
     // Not owned: the factory outlives the cache.
     void SetFactory(CSoundObjectFactory* factory) { m_factory = factory; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
-    bool IsDisabled() const { return m_disabled; }
     void SetTrigger(int trigger) { m_trigger = trigger; }
-    int GetTrigger() const { return m_trigger; }
 
 private:
     void Request(int number, bool loop, bool onlyWhenStopped);

@@ -1,8 +1,8 @@
 // The process-wide weighting tables, the RGB555 palette lookup and the processor probe.
 //
 // Use: call BuildBlendTables() (or EnsureBlendTables()) once before the first blit; the
-// display device does it when it is made. Read the tables through BlendMul/BlendInvMul/
-// Fade565/Fade555 (masking their indices), or directly. All values are floored quotients:
+// display device does it when it is made. Read the tables through BlendMul/Fade565/
+// Fade555 (masking their indices), or directly. All values are floored quotients:
 //   BlendMulTable[a][v]    = v * a / 255
 //   BlendInvMulTable[a][v] = v * (255 - a) / 255
 //   FadeTable565[k][p]     = each field of the RGB565 word p times k / 15 (k = 0..15)
@@ -27,7 +27,6 @@ void BuildBlendTables();
 void EnsureBlendTables();
 
 inline std::uint8_t BlendMul(unsigned a, unsigned v) { return BlendMulTable[a & 255][v & 255]; }
-inline std::uint8_t BlendInvMul(unsigned a, unsigned v) { return BlendInvMulTable[a & 255][v & 255]; }
 inline std::uint16_t Fade565(unsigned k, unsigned p) { return FadeTable565[k & 15][p & 0xFFFF]; }
 inline std::uint16_t Fade555(unsigned k, unsigned p) { return FadeTable555[k & 15][p & 0xFFFF]; }
 

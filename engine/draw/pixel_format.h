@@ -206,9 +206,6 @@ template <> struct PixelFormat<ARGB4555> : AlphaCellFormat<ARGB4555, false> {};
 template <> struct PixelFormat<ARGB8888> : ByteFormat<ARGB8888, 2, 1, 0, 4, SpareByte::Alpha> {};
 template <> struct PixelFormat<ABGR8888> : ByteFormat<ABGR8888, 0, 1, 2, 4, SpareByte::Alpha> {};
 
-// True for the layouts that have traits (2 to 8 and 10 to 13).
-constexpr bool IsPixelLayout(int type) { return type >= Palette8 && type <= ABGR8888 && type != SurfaceUnused9; }
-
 // The one run-time switch from a layout value to its traits: returns
 // visit(std::integral_constant<SurfaceType, T>{}) for the ten layouts with pixel operations
 // (every layout but the palette), or fallback for any other value.

@@ -149,7 +149,6 @@ int CArchiveFinder::FindNext(std::string* out)
             }
             if (WildcardMatch(entry.name, m_pattern)) {
                 *out = path;
-                m_lastIsFolder = entry.isFolder;
                 return 0;
             }
             continue;

@@ -29,8 +29,6 @@ public:
     void SetDescend(bool on) { m_descend = on; }
     void SetListArchives(bool on) { m_listArchives = on; }
     void SetReportFolders(bool on) { m_reportFolders = on; }
-    // Whether the last reported disk entry is a folder.
-    bool IsLastFolder() const { return m_lastIsFolder; }
 
     // 0 with the next match's path in out; 1 when the listing is over (all closed then).
     int FindNext(std::string* out);
@@ -54,7 +52,6 @@ private:
     bool m_listArchives = true;
     std::unique_ptr<CArchiveFinder> m_sub;
     bool m_reportFolders = false;
-    bool m_lastIsFolder = false;
     std::unique_ptr<CArchiveReader> m_archive;
     std::string m_prefix;
 };

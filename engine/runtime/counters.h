@@ -26,9 +26,6 @@ public:
     // A copy as it was, then Step.
     CTweenCounter PostIncrement();
 
-    std::int32_t GetStart() const { return m_start; }
-    std::int32_t GetEnd() const { return m_end; }
-    std::int32_t GetFrames() const { return m_frames; }
     std::int32_t GetStepIndex() const { return m_index; }
 
 private:
@@ -62,11 +59,6 @@ public:
     virtual int GetKind() const { return 1; }
 
     CLimitCounter PostIncrement();
-    void SetBounds(std::int32_t first, std::int32_t second)
-    {
-        m_first = first;
-        m_second = second;
-    }
     // Above 0 the amount of one move; 0 or below, one move by 1 every (-step) calls.
     void SetStep(std::int32_t step) { m_step = step; }
 

@@ -20,8 +20,6 @@ public:
     virtual void Pause();
     virtual void Resume();
 
-    bool IsPaused() const { return m_pauseCount > 0; }
-
     // The clock reading (unsigned ms, wrapping).
     static std::uint32_t Now();
     // Sleeps on the process's clock.

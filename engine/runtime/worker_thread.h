@@ -63,12 +63,9 @@ public:
     // The map from thread id to the engine thread object running on it.
     static CPerThreadMap<CWorkerThread*>& CurrentThreadMap();
 
-    void SetStackSize(int bytes) { m_stackSize = bytes; }
-
 protected:
     CMonitor& GetMonitor() { return m_monitor; }
     CCriticalSection& GetThreadLock() { return m_lock; }
-    void SetStopEvent() { m_stopEvent.Set(); }
 
 private:
     void Entry();

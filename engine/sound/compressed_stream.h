@@ -51,7 +51,6 @@ public:
 
     // Which kind opened: 0 none, 1 compressed WAVE, 2 MP3.
     int GetKind() const { return m_kind; }
-    const Mp3Info& GetMp3Info() const { return m_mp3; }
 
 private:
     int InitializeNormal();

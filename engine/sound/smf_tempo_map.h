@@ -20,7 +20,6 @@ public:
     std::int64_t TicksToMs(std::int64_t ticks) const;
     std::int64_t MsToTicks(std::int64_t ms) const;
     std::int64_t GetLengthMs() const { return TicksToMs(m_totalTicks); }
-    int GetTempoCount() const { return static_cast<int>(m_tempos.size()); }
     // Whether the division counts ticks of SMPTE frames rather than of quarter notes.
     bool IsTimedInFrames() const { return m_smpteMicrosPerTickX1000 != 0; }
 

@@ -73,7 +73,6 @@ public:
 
     // Streamed (true) or static (false).
     void SetStreamMode(bool stream);
-    bool GetStreamMode() const { return m_streamMode; }
     // The sound inside, for tests and tools.
     IWaveSound* GetInner() { return m_inner.get(); }
 

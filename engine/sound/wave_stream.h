@@ -26,8 +26,6 @@ public:
 
     // The code of the last parse: 0, or 2 to 5 as Initialize answers.
     int GetInitializeResult() const { return m_initResult; }
-    // Whether the whole file was loaded (an archive member) rather than read from disk.
-    bool IsInMemory() const { return m_inMemory; }
 
 private:
     int Initialize();

@@ -96,9 +96,6 @@ public:
 
     // Whether a quit message came through the pump.
     bool IsQuitReceived() const { return m_quitReceived; }
-    // The screen mode as last applied to this window.
-    bool IsScreenModeFullScreen() const { return m_screenModeFullScreen; }
-    platform::IWindowSystem& System() { return m_system; }
 
 private:
     platform::IWindowSystem& m_system;

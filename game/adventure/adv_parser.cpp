@@ -116,15 +116,17 @@ bool ExpertHolds(AdvParseState& s, int keyword)
 {
     if (!s.data)
         return false;
-    std::int64_t e = s.data->Progress().Summary().ints[CProgressSummary::kProficiency];
-    const CScenarioEntry* entry = s.ctx->sharedEntry.get();
-    std::int64_t normal = entry ? entry->normal : INT_MAX;
-    std::int64_t chapter = entry ? entry->chapter : 0;
+    const std::int32_t proficiency = s.data->Progress().Summary().ints[CProgressSummary::kProficiency];
+    std::int64_t e = proficiency;
+    // Without a scenario entry the threshold is the one of an entry without expert values.
+    const CScenarioEntry none;
+    const CScenarioEntry& entry = s.ctx->sharedEntry ? *s.ctx->sharedEntry : none;
+    std::int64_t chapter = entry.chapter;
     switch (keyword) {
     case kExpertNormal:
-        return e < normal;
+        return !orvascoEngine::IsValueReached(entry, proficiency);
     case kExpertHard:
-        return e >= normal;
+        return orvascoEngine::IsValueReached(entry, proficiency);
     case kExpertAllBefore:
         return e == 50 || e == chapter - 1;
     case kExpertAllAfter:

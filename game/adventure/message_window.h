@@ -52,7 +52,6 @@ public:
     void SetSpeaking(bool speaking) { m_speaking = speaking; }
     bool IsSpeaking() const { return m_speaking; }
     int GetSide() const { return m_side; }
-    int GetLastFace() const { return m_lastFace; }
 
     // Draw pass only, when visible: the panel.
     void Process(CSceneContext& ctx) override;

@@ -32,9 +32,6 @@ public:
     // The cursor stays hidden and the input locked while the script runs.
     void OnMessage(int message, CSceneContext& ctx) override;
 
-    CAdvStateStack* GetStateStack() const { return m_stack; }
-    CAdvStateTable* GetStateTable() const { return m_table; }
-
     // Builds the screen and compiles path, for a scene that is not entered through OnInit.
     void Start(const std::string& path);
 

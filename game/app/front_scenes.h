@@ -136,9 +136,6 @@ public:
     void OnFadeEnd(CSceneContext& ctx);
     void SetUpNewGame(CSceneContext& ctx);
 
-    CCtrlPanel* GetStand() const { return m_stand; }
-    CCtrlPanel* GetProfile() const { return m_profile; }
-
 private:
     void Choose(int choice, CSceneContext& ctx);
     // Hides the pointer, fades the music and the screen out; the fade's end jumps to next.

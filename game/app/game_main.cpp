@@ -175,8 +175,7 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
     m_bgmCache.LoadList(ConfigStore().Get("BGM"), false);
     m_bgmCache.LoadNames(ConfigStore().Get("BGM_ID"));
     ReadLines(ConfigStore().Get("BGM_ID"), [](int i, const std::string& name) { GlobalTables().musicNames.Add(name, i); });
-    m_seCache.LoadList(ConfigStore().Get("SE"));
-    ReadLines(ConfigStore().Get("SE_ID"), [](int i, const std::string& name) { GlobalTables().soundEffectNames.Add(name, i); });
+    LoadSeTable(&m_seCache, ConfigStore().Get("SE"), ConfigStore().Get("SE_ID"));
     m_seCache.SetDisabled(false);
     m_overlay->OnInit(ctx);
     // The help file the key table names is read by the first window and kept for the game's

@@ -137,11 +137,8 @@ public:
     CWeaponTable* Weapons() override { return &m_weapons; }
     CSpiritRegistry& Spirits() { return m_spirits; }
     CItemRegistry& Items() { return m_items; }
-    orvascoEngine::CBgmCache& MusicCache() { return m_bgmCache; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
-    orvascoEngine::CFrameRateTimer* GetFrameRateTimer() { return m_timer.get(); }
-    bool GetFrameSkip() const { return m_frameSkip; }
 
     // Called after each frame (tests dump frames and script input through it); may be null.
     std::function<void(CGameMain&, int frame)> afterFrame;

@@ -73,14 +73,13 @@ public:
     void FillGaugePanel(int k);
     // A gauge event of a frame script (0..18); other types do nothing.
     void OnGaugeEvent(int type);
-    // The curtain being played: its index (0 "CURTAIN_R", 1 "CURTAIN_L") or -1.
+    // Plays the curtain of an index (0 "CURTAIN_R", 1 "CURTAIN_L"); -1, or a curtain the
+    // definitions lack, plays none.
     void PlayCurtain(int index);
-    int CurrentCurtain() const { return m_currentCurtain; }
     // The curtain clip of an index; null when the definitions lack it.
     CMovieClip* Curtain(int index) const;
     // The record's side selector, 0 or 1.
     int Sel() const { return m_plan.sel; }
-    bool IsMapWeapon() const { return m_plan.mapWeapon; }
 
     CDemoSettings& Settings() { return m_settings; }
     const DemoStepPlan& Plan() const { return m_plan; }
@@ -97,7 +96,6 @@ public:
     {
         return weapon ? m_weaponDefs[static_cast<size_t>(slot & 3)] : m_charaDefs[static_cast<size_t>(slot & 3)];
     }
-    bool IsOneSided() const { return m_oneSided; }
 
 private:
     // Reads the definitions of the plan and turns its items into steps.

@@ -45,7 +45,6 @@ public:
     void Reset(CSceneContext& ctx) override { SetState(0); }
     void Process(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
-    int CurtainIndex() const { return m_index; }
 
 private:
     int m_index;

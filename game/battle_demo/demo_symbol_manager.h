@@ -51,7 +51,6 @@ public:
     CGuiObject* CreateCommand(int type, const CKeyframeDef& def) override;
 
     // The character definition's manager whose symbols the reserved names stand for.
-    CDemoSymbolManager* Opponent() const { return m_opponent.get(); }
     void SetOpponent(const orvascoEngine::ref_ptr<CDemoSymbolManager>& opponent) { m_opponent = opponent; }
     // The window quote commands register their quotes in (not owned; null: quotes show nothing).
     void SetMessageWindow(CDemoMessageWindow* window) { m_window = window; }

@@ -107,7 +107,6 @@ public:
     // The unit forwarders (ApplyToUnit, RollTrigger, CanActivate, CanTarget, Use) go through
     // the handler when one is installed, else to the effect object's own slot. Not owned.
     void SetUnitHooks(const IUnitEffectHooks* hooks) { m_unitHooks = hooks; }
-    const IUnitEffectHooks* UnitHooks() const { return m_unitHooks; }
 
 protected:
     // Reads the icon, text and button definitions of the ids (a missing or broken file leaves

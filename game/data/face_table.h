@@ -24,29 +24,12 @@ public:
     bool VariantSprite(std::int32_t variantId, int index, CSpriteValue* out);
     std::int32_t FindVariant(const std::string& name) const { return m_variantNames.Find(name); }
 
-    // The face's default picture, its sprite named "NAME".
-    template <class Widget>
-    void PutNameSprite(Widget& widget, int x, int y)
-    {
-        widget.SetSprite(m_sprites.GetSpriteByName("NAME"));
-        MoveUnlessZero(widget, x, y);
-    }
-
     // Used by the face-file reader.
     CSpriteDb& Sprites() { return m_sprites; }
     void DefineVariant(const std::string& name, std::int32_t number, std::int32_t sprite0, std::int32_t sprite1);
     const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>>& Variants() const { return m_variants; }
 
     std::string name;
-
-    template <class Widget>
-    static void MoveUnlessZero(Widget& widget, int x, int y)
-    {
-        if (x != 0) {
-            widget.SetX(x);
-            widget.SetY(y);
-        }
-    }
 
 private:
     CSpriteDb m_sprites;
@@ -73,33 +56,9 @@ public:
     bool FaceSprite(std::int32_t face, std::int32_t variantId, int index, bool fit, CSpriteValue* out) override;
     bool FaceSpriteByName(std::int32_t face, const std::string& variantName, int index, bool fit,
                           CSpriteValue* out) override;
+    // The face's default picture, its sprite named "NAME"; false for a face without entry.
+    // The face widget (CFaceObject) puts what these give on itself.
     bool NameSprite(std::int32_t face, CSpriteValue* out) override;
-
-    template <class Widget>
-    void SetFaceGraphic(Widget& widget, std::int32_t face, std::int32_t variantId, int index, int x, int y, bool fit)
-    {
-        CSpriteValue sprite;
-        if (!FaceSprite(face, variantId, index, fit, &sprite))
-            return;
-        widget.SetSprite(sprite);
-        CFaceEntry::MoveUnlessZero(widget, x, y);
-    }
-    template <class Widget>
-    void SetFaceSprite(Widget& widget, std::int32_t face, const std::string& variantName, int index, int x, int y,
-                       bool fit)
-    {
-        CSpriteValue sprite;
-        if (!FaceSpriteByName(face, variantName, index, fit, &sprite))
-            return;
-        widget.SetSprite(sprite);
-        CFaceEntry::MoveUnlessZero(widget, x, y);
-    }
-    template <class Widget>
-    void PutNameSprite(Widget& widget, std::int32_t face, int x, int y)
-    {
-        if (CFaceEntry* entry = Find(face))
-            entry->PutNameSprite(widget, x, y);
-    }
 
     // Used by the face-map reader: a new entry under the next face number.
     CFaceEntry* AddFace(std::int32_t* number);

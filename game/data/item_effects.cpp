@@ -117,7 +117,6 @@ bool CItemEffect::CanActivate(CMapUnit*, int, CSlgWorld*) const
 void CItemRegistry::Load(const std::string& path)
 {
     LoadIcons(path);
-    m_iconFile = path;
     ClearEffects();
     for (std::int32_t index = 0; index < kItemCount; ++index) {
         // NIGHTBLADE and BP have no effect object.

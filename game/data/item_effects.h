@@ -63,10 +63,6 @@ public:
     // Creates the effects of indices 0..22, 24..27 and 29 in that order. The path names the
     // items' icon definitions, which the GUI definition set loads.
     void Load(const std::string& path) override;
-    const std::string& IconFile() const { return m_iconFile; }
-
-private:
-    std::string m_iconFile;
 };
 
 } // namespace VDR

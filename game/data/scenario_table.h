@@ -37,6 +37,8 @@ public:
     // Expert values; INT_MAX when the scenario has none.
     std::int32_t normal = INT_MAX;
     std::int32_t hard = INT_MAX;
+    // The chapter's threshold that a proficiency reaches (IsValueReached): the normal value.
+    std::int32_t GetLimit() const { return normal; }
     // In file order; step numbers run 0, 1, 2 ... within the scenario.
     std::vector<CScenarioStep> steps;
     // The step the story runs next (steps.size() at the end); the scenario runner moves it.

@@ -269,21 +269,16 @@ SkillUnitChange GetSkillUnitChange(int id, int hpValue, int enValue, int morale,
     return c;
 }
 
-SkillLevelRow CSkillSpecter::Row(int level) const
+SkillLevelRow CSkillSpecter::Row(int skillId, int level)
 {
-    return GetId() == skill::MAGICIAN ? MagicianRow(level) : SpecterRow(level);
+    return skillId == skill::MAGICIAN ? MagicianRow(level) : SpecterRow(level);
 }
 
-void CSkillSpecter::AddLevelBonus(BattleBonus* bonus, int level) const
+void CSkillSpecter::AddLevelBonus(BattleBonus* bonus, int skillId, int level)
 {
-    SkillLevelRow row = Row(level);
+    SkillLevelRow row = Row(skillId, level);
     bonus->bonusA += row.hit;
     bonus->bonusC += row.evade;
-}
-
-void CSkillSpecter::AddLevelValue(int* value, int level) const
-{
-    *value += Row(level).third;
 }
 
 void CSkillVampire::AddLevelBonus(BattleBonus* bonus, int level)

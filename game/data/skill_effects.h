@@ -87,15 +87,21 @@ private:
     int m_id;
 };
 
-// SPECTER and MAGICIAN: the object holds its own table.
+// SPECTER and MAGICIAN: each skill id reads its own table. The battle figures and the weapon
+// ranges call these with the skill they look at.
 class CSkillSpecter : public CSkillEffect {
 public:
     CSkillSpecter(int id, std::string key) : CSkillEffect(id, std::move(key)) {}
-    void AddLevelBonus(BattleBonus* bonus, int level) const;
-    void AddLevelValue(int* value, int level) const;
+    static void AddLevelBonus(BattleBonus* bonus, int skillId, int level);
+    // Column 3: SPECTER's power, MAGICIAN's range of the weapons marked m.
+    template <class T>
+    static void AddLevelValue(T* value, int skillId, int level)
+    {
+        *value += Row(skillId, level).third;
+    }
 
 private:
-    SkillLevelRow Row(int level) const;
+    static SkillLevelRow Row(int skillId, int level);
 };
 
 class CSkillVampire : public CSkillEffect {

@@ -19,7 +19,6 @@ public:
     void Build();
     // Draws the plane at (0, 0) on the context's destination, blended with level 0..255.
     void Draw(CSceneContext& ctx, int level) const;
-    bool IsBuilt() const { return static_cast<bool>(m_plane); }
     // One pass of a modal panel for its owner: the update pass (owner active) runs the panel,
     // then the owner's own Update; the draw pass (owner visible) draws this backdrop at level
     // under the panel.

@@ -90,7 +90,6 @@ public:
     void Add(CGuiObject* obj) { m_objects.push_back(obj); }
     void Clear();
     int Count() const { return static_cast<int>(m_objects.size()); }
-    const std::list<CGuiObject*>& Objects() const { return m_objects; }
 
 private:
     std::list<CGuiObject*> m_objects;

@@ -63,7 +63,6 @@ public:
 
     void Yield() { m_yield = true; }
     void RunAgain() { m_runAgain = true; }
-    bool IsYielding() const { return m_yield; }
     bool IsRunAgain() const { return m_runAgain; }
     int GetLastIndex() const { return m_last; }
 

@@ -180,8 +180,6 @@ public:
     // The symbol grammar over text (up to its first 0 byte): true when it read to the end.
     // What it read before a stop stays.
     bool ParseText(const std::string& text, const std::string& prefix);
-    // Where the last ParseText stopped (the text's length when it read to the end).
-    std::size_t LastStopOffset() const { return m_stopOffset; }
     // Forgets every symbol, name and sprite; not loaded.
     void Clear();
 

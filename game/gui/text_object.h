@@ -45,7 +45,6 @@ public:
     int GetAnchorSide() const { return m_anchorSide; }
     void SetAnchorSide(int side) { m_anchorSide = side; }
     int GetAnchorOffset() const { return m_anchorOffset; }
-    void SetAnchorOffset(int offset) { m_anchorOffset = offset; }
 
 protected:
     // Anchor offset from the side and the rendered size.

@@ -33,7 +33,6 @@ public:
     void RefreshRow(int row);
 
     const CRowState& RowState(int row) const { return m_rows[static_cast<size_t>(row)]; }
-    int Sum() const { return m_sum; }
     int Remain() const { return m_remain; }
 
 private:

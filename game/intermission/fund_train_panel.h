@@ -30,7 +30,6 @@ public:
     void StepRow(int row, bool up);
 
     const CRowState& RowState(int row) const { return m_rows[static_cast<size_t>(row)]; }
-    int Sum() const { return m_sum; }
     int Remain() const { return m_remain; }
 
 private:

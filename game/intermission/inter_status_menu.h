@@ -90,7 +90,6 @@ public:
     CCtrlPanel* PageSwitch() const { return m_pages; }
     CPanel* WeaponPage() const { return m_weaponPage; }
     CPanel* WeaponList(int i) const { return m_lists[i].get(); }
-    int ShownWeaponList() const { return m_shownList; }
     CGuiObject* CancelWatcher() const { return m_cancel; }
     int ExchangePageKey() const { return m_exchangeKey; }
 

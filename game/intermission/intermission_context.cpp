@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/error_log.h"
+#include "engine/core/text_util.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/items.h"
@@ -264,7 +265,7 @@ bool EvaluateVictory(CProgressStore& progress, const CScenarioTable* scenarios)
         progress.SetFlag("VICTORY", 0);
         return false;
     }
-    const bool reached = progress.Summary().ints[kSummaryProficiency] >= next->normal;
+    const bool reached = orvascoEngine::IsValueReached(*next, progress.Summary().ints[kSummaryProficiency]);
     progress.SetFlag("VICTORY", reached ? 1 : 0);
     return true;
 }

@@ -43,7 +43,6 @@ public:
     void RefreshValues(CInterUnitStatus& status, CSceneContext& ctx) override;
 
     std::int32_t ListedItem(int position) const;
-    std::int32_t SlotItem(int slot) const { return m_slotItems[static_cast<size_t>(slot)]; }
     CGuiObject* ItemButton(int position) const;
 
 private:

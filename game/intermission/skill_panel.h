@@ -53,8 +53,6 @@ public:
     // The row of a list index; null outside 0..20.
     IPanel* ListRow(int index) const;
     IPanel* HaveRow(int place) const;
-    std::int32_t HaveId(int place) const { return m_haveIds[static_cast<size_t>(place)]; }
-    int Price() const { return m_price; }
     int Remain() const { return m_remain; }
     // The level the next purchase of a levelled skill buys; 0 for others.
     int NextLevel(std::int32_t skillId) const;

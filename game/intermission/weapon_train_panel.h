@@ -30,8 +30,6 @@ public:
     int Pending() const { return m_pending; }
     int PageCount() const { return m_pageCount; }
     int Listed() const { return static_cast<int>(m_ranks.size()); }
-    int Spend() const { return m_spend; }
-    int Remains() const { return m_remains; }
     // The line of listed weapon n (on its page); null past the lines.
     IPanel* LineOf(int n) const;
     CGuiObject* WeaponPanel() const { return m_weaponPanel; }

@@ -9,6 +9,7 @@
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
 #include "game/map/battle_skills.h"
+#include "game/map/spirit_hooks.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
@@ -236,27 +237,6 @@ int ChooseBattleMusic(const CBattleRecord& record)
     return -1;
 }
 
-void ApplySpiritToUnit(int spiritId, CMapUnit* unit, int value, CSlgWorld* world)
-{
-    if (!unit)
-        return;
-    switch (spiritId) {
-    case spirit::AGAIN:
-        unit->placement.actionState = unit_state::kBefore;
-        break;
-    case spirit::SPY:
-        unit->placement.revealed = 1;
-        break;
-    case spirit::SUPPLY:
-        unit->RefreshEn(world, false);
-        break;
-    default:
-        ApplySpiritToStatus(spiritId, &unit->status, value);
-        break;
-    }
-    unit->UpdatePinch();
-}
-
 void UseSpiritCommand(CSlgWorld* world)
 {
     const int slot = world->GetVariable(world_var::kPanelChoice);
@@ -273,8 +253,11 @@ void UseSpiritCommand(CSlgWorld* world)
     const CIdValue entry = user->status.spirits[slot];
     const bool concent = user->status.GetSkillLevel(skill::CONCENT) >= 0;
     AddSpUsed(&user->status, GetEffectiveSpiritCost(entry.id, entry.value, concent));
-    const int value = entry.id == spirit::PROVO ? user->id : entry.value;
-    ApplySpiritToUnit(entry.id, target, value, world);
+    // SUPPLY works by its use operation; every other spirit as its registry hooks apply it.
+    if (entry.id == spirit::SUPPLY)
+        SpiritSupplyOnUse(target, entry.value, world);
+    else
+        ApplySpiritToUnit(target, entry.id == spirit::PROVO ? user->id : entry.value, entry.id);
 }
 
 } // namespace VDR

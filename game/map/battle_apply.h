@@ -48,7 +48,5 @@ int ChooseBattleMusic(const CBattleRecord& record);
 // Carries out the spirit of the user's slot (variable -5) from the user (-6) on the target
 // (-7). A slot outside 0..5 or a missing unit does nothing (logged).
 void UseSpiritCommand(CSlgWorld* world);
-// What a spirit does to a unit, including the parts that live on the unit itself.
-void ApplySpiritToUnit(int spiritId, CMapUnit* unit, int value, CSlgWorld* world);
 
 } // namespace VDR

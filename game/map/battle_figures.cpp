@@ -33,16 +33,10 @@ void AddLevelBonuses(BattleBonus* b, CMapUnit* unit)
         CSkillFundPower::AddLevelBonus(b, l, s.GetHp(), s.battle[CBattleValues::kHp]);
     if (int l = s.GetSkillLevel(skill::VAMPIRE); l > 0)
         CSkillVampire::AddLevelBonus(b, l);
-    if (int l = s.GetSkillLevel(skill::MAGICIAN); l > 0) {
-        SkillLevelRow row = MagicianRow(l);
-        b->bonusA += row.hit;
-        b->bonusC += row.evade;
-    }
-    if (int l = s.GetSkillLevel(skill::SPECTER); l > 0) {
-        SkillLevelRow row = SpecterRow(l);
-        b->bonusA += row.hit;
-        b->bonusC += row.evade;
-    }
+    if (int l = s.GetSkillLevel(skill::MAGICIAN); l > 0)
+        CSkillSpecter::AddLevelBonus(b, skill::MAGICIAN, l);
+    if (int l = s.GetSkillLevel(skill::SPECTER); l > 0)
+        CSkillSpecter::AddLevelBonus(b, skill::SPECTER, l);
 }
 
 bool PossessedAndActive(CMapUnit* unit, int id)
@@ -216,7 +210,7 @@ int CalcDamage(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, co
     }
     i64 power = w.power;
     if (int l = a.GetSkillLevel(skill::SPECTER); l > 0)
-        power += SpecterRow(l).third;
+        CSkillSpecter::AddLevelValue(&power, skill::SPECTER, l);
     if (!weapon.IsInRange2(distance))
         power = power / 2;
     const i64 attackPart = (a.GetMorale() + attackValue) * power / 200;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/error_log.h"
+#include "engine/core/text_util.h"
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -40,8 +41,7 @@ bool ChapterThresholdReached(CSlgWorld* world)
     CProgressStore* progress = ProgressOf(world);
     if (!progress || !world->sharedEntry)
         return false;
-    const std::int32_t value = progress->Summary().ints[CProgressSummary::kProficiency];
-    return value >= world->sharedEntry->normal;
+    return orvascoEngine::IsValueReached(*world->sharedEntry, progress->Summary().ints[CProgressSummary::kProficiency]);
 }
 
 bool IsComputerControlled(const CMapUnit* unit)

@@ -4,6 +4,7 @@
 #include "game/gui/symbol_manager.h"
 
 #include "game/data/status_rules.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -199,13 +200,10 @@ void CMapUnit::LoadMapSymbols(const std::string& path)
 
 int CMapUnit::MapSpriteHalfHeight() const
 {
-    static const char* const kNames[8] = {"BEFORE_TOP", "BEFORE_LEFT", "BEFORE_BOTTOM", "BEFORE_RIGHT",
-                                          "AFTER_TOP",  "AFTER_LEFT",  "AFTER_BOTTOM",  "AFTER_RIGHT"};
     if (!mapSymbols)
         return 0;
-    const int state = placement.actionState;
-    const int index = (placement.facing & 3) + (state < 0 || state > 2 ? 4 : 0);
-    const CSymbolDef* def = mapSymbols->FindDef(mapSymbols->FindSymbolId(kNames[index]));
+    const char* name = CUnitStandSprite::GraphicName(CUnitStandSprite::GraphicFor(placement));
+    const CSymbolDef* def = mapSymbols->FindDef(mapSymbols->FindSymbolId(name));
     if (!def || def->kind != SymbolGraphic || def->slots.empty())
         return 0;
     return mapSymbols->Sprites().GetSprite(def->slots[0]).Height() / 2;

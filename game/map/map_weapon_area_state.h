@@ -22,8 +22,6 @@ public:
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
-    int ShownUnit() const { return m_shownUnit; }
-
     // The hit forecast of the user on the unit at the cursor cell: a sure hit 200, a sure miss
     // 0, else the rate plus the modifier within 0..200.
     static int ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target);

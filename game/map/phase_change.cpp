@@ -28,14 +28,6 @@ int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi)
     return static_cast<int>(std::clamp(v, lo, hi));
 }
 
-bool CarriesItem(CMapUnit* unit, int index)
-{
-    for (const CIdValue& e : unit->status.items)
-        if (e.id == index)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool IsComputerControlled(const CMapUnit* unit) { return unit && unit->ai && unit->ai->IsComputer(); }
@@ -149,7 +141,7 @@ void ApplyPhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, const AiRegistries&
         // EARRING and RIBBON count at the side's phase starts, once per piece; a deployment
         // is no phase start.
         ApplyUpkeepItems(unit, world, *items, !entering);
-        if (CarriesItem(unit, kItemRunehand))
+        if (s.HasItem(kItemRunehand))
             naturalEn = false;
     }
     const int maxEn = s.battle[CBattleValues::kEn];

@@ -77,7 +77,6 @@ public:
     const std::string& ContinuePath() const { return m_continuePath; }
 
     CSlgWorld& World() { return m_context; }
-    CEffectLayer* EffectLayer() const { return m_effectLayer; }
     CSlgStateStack* StateStack() const { return m_stack; }
 
     void OnFadeComplete();

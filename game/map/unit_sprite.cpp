@@ -133,13 +133,13 @@ CGraphicObject* CUnitStandSprite::Graphic(int index) const
     return index >= 0 && index < kGraphics ? m_graphics[index] : nullptr;
 }
 
-int CUnitStandSprite::ShownGraphic() const
+int CUnitStandSprite::GraphicFor(const CUnitPlacement& placement)
 {
-    if (!placement)
-        return -1;
-    bool after = placement->actionState < 0 || placement->actionState > 2;
-    return (placement->facing & 3) + (after ? 4 : 0);
+    const bool after = placement.actionState < 0 || placement.actionState > 2;
+    return (placement.facing & 3) + (after ? 4 : 0);
 }
+
+int CUnitStandSprite::ShownGraphic() const { return placement ? GraphicFor(*placement) : -1; }
 
 void CUnitStandSprite::Draw(CSceneContext& ctx)
 {

@@ -73,6 +73,8 @@ public:
     void Draw(CSceneContext& ctx) override;
     // The graphic Draw shows; -1 without a placement record.
     int ShownGraphic() const;
+    // The graphic of a placement: facing + 4 once the action state is outside 0..2.
+    static int GraphicFor(const CUnitPlacement& placement);
     // 0..7: "BEFORE_TOP" .. "BEFORE_RIGHT", "AFTER_TOP" .. "AFTER_RIGHT"; null outside.
     CGraphicObject* Graphic(int index) const;
     static const char* GraphicName(int index);

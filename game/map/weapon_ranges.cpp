@@ -31,7 +31,7 @@ void RefreshRangeBonus(CMapUnit* unit, const CWeapon& weapon, CSlgWorld* world, 
     if (def.m) {
         const int level = s.GetSkillLevel(skill::MAGICIAN);
         if (level > 0)
-            record->range += MagicianRow(level).third;
+            CSkillSpecter::AddLevelValue(&record->range, skill::MAGICIAN, level);
     }
     const SkillUnitView view = MakeSkillUnitView(s, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
     record->waiver = (s.HasSkill(skill::FLY) && SkillCanActivate(skill::FLY, view, 0)) ||

@@ -36,7 +36,6 @@ public:
 
     CGuiObject* Clip() const { return m_clip; }
     CYesNoDialog* Dialog() const { return m_dialog; }
-    bool ReturnsToRunner() const { return m_returnFlag != 0; }
     int GetFrameCounter() const { return m_frames; }
 
 private:

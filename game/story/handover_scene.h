@@ -62,8 +62,6 @@ public:
     void OnDialogCancel(CSceneContext& ctx);
     void OnFadeEnd(CSceneContext& ctx);
 
-    int GetResult() const { return m_result; }
-    int HandoverValue() const { return m_handover; }
     int FairyStage() const { return m_stage; }
     CYesNoDialog* Dialog() const { return m_dialog; }
     CGuiObject* QuestionPanel() const { return m_question; }

@@ -271,13 +271,20 @@ int GeneralMorphDispatch(CSurfaceInfo& dst, int kind, CSurfaceInfo& src, const M
                          const void* extra)
 {
     if (!IsBlitKind(kind) || !kMorphKinds[std::size_t(kind)]) return 1;
-    std::uint32_t kindArg = 0;
-    if (IsRatioBlitKind(kind)) {
+    switch (kind) {
+    case BlitCopy:
+        return MorphBlitCopyDispatch(src, dst, params, 0);
+    case BlitAlpha:
+        return MorphBlitAlphaDispatch(src, dst, params, 0);
+    case BlitBlend:
         // Without its ratio a blend cannot be drawn; nothing is locked.
         if (extra == nullptr) return 1;
-        kindArg = *static_cast<const std::uint8_t*>(extra);
+        return MorphBlitBlendDispatch(src, dst, params, *static_cast<const std::uint8_t*>(extra));
+    default:
+        // The key copy: its key argument is packed for the pair once the pair is known.
+        static_assert(!kMorphKinds[std::size_t(BlitKeyBlend)], "a keyed blend would need its ratio here");
+        return RunMorphDispatch(kind, src, dst, params, 0);
     }
-    return RunMorphDispatch(kind, src, dst, params, kindArg);
 }
 
 } // namespace orvascoEngine

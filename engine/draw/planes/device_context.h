@@ -38,8 +38,6 @@ public:
     CDeviceContext(const CDeviceContext&) = delete;
     CDeviceContext& operator=(const CDeviceContext&) = delete;
 
-    CSurfaceInfo* GetSurface() const { return m_surface; }
-
     // Each setter returns the previous value.
     platform::IFont* SelectFont(platform::IFont* font);
     std::uint32_t SetTextColor(std::uint32_t color);

@@ -133,8 +133,6 @@ public:
     }
     RendererState(const RendererState&) = delete;
     RendererState& operator=(const RendererState&) = delete;
-    std::uint32_t TextColor() const { return m_text; }
-    std::uint32_t ShadowColor() const { return m_shadow; }
 
 private:
     CTextRenderer& m_r;

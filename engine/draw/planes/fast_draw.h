@@ -113,7 +113,6 @@ public:
     // Brightness 256 leaves the picture alone; other values fade the back plane by their low
     // byte before it is shown. The shake moves the presented picture.
     void SetBrightness(int brightness) { m_brightness = brightness; }
-    int GetBrightness() const { return m_brightness; }
     void SetShake(int x, int y)
     {
         m_shakeX = x;
@@ -121,7 +120,6 @@ public:
     }
 
     CBackPlane& GetBackPlane() { return m_backPlane; }
-    CFastPlane& GetPrimaryPlane() { return m_primaryPlane; }
     CFastPlane& GetConversionPlane() { return m_conversionPlane; }
     CCallbackList<IPlaneSurface*>& FrameHooks() { return m_frameHooks; }
     CCallbackList<IPlaneSurface*>& PostHooks() { return m_postHooks; }

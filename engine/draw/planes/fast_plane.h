@@ -72,7 +72,6 @@ public:
     void SetKeepContents(bool keep) { m_keepContents = keep; }
     void SetAsDib(bool asDib) { m_asDib = asDib; }
     bool IsConverted() const { return m_converted; }
-    bool IsPrimary() const { return m_primary; }
     bool IsDisplayFormat() const { return m_displayFormat; }
     bool IsDib() const { return m_dib != nullptr; }
     const std::string& GetFileName() const { return m_fileName; }

@@ -54,12 +54,10 @@ public:
     const std::string& GetText() const { return m_text; }
     std::uint32_t GetTextColor() const { return m_textColor; }
     std::uint32_t GetShadowColor() const { return m_shadowColor; }
-    std::uint32_t GetBackColor() const { return m_backColor; }
     int GetHeight() const { return m_height; }
     int GetLinePitch() const { return m_linePitch; }
     int GetWeight() const { return m_weight; }
     int GetQuality() const { return m_quality; }
-    bool IsItalic() const { return m_italic; }
     bool IsVertical() const { return m_vertical; }
     int GetShadowDx() const { return m_shadowDx; }
     int GetShadowDy() const { return m_shadowDy; }

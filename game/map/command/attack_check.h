@@ -84,9 +84,7 @@ public:
     bool IsComputerControlled() const { return m_computer != 0; }
     bool CannotCounter() const { return m_cannotCounter != 0; }
     CGuiObject* MainPanel() const { return m_main; }
-    CGuiObject* SupportPanelInUse() const { return m_supportInUse; }
     CCircleMenu* ReactionRing() const { return m_ring; }
-    CWeaponSelectState* WeaponSelect() const { return m_select; }
 
 private:
     class CHandler : public IMenuHandler {

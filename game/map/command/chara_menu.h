@@ -36,7 +36,6 @@ public:
 
     // The ring (for tests and the owner); null until Reset made it.
     CCircleMenu* Ring() const { return m_ring; }
-    CGuiObject* CrossMark() const { return m_cross; }
 
 private:
     class CHandler : public CRingMenuHandler {

@@ -46,7 +46,6 @@ public:
     // The level a stored volume shows: volume / 10 within 0..10.
     static int LevelOfVolume(int volume);
     IPanel* Panel() const { return m_panel; }
-    IPanel* SwitchPanel(int which) const { return which >= 0 && which < kSwitches ? m_switches[which] : nullptr; }
     int MusicLevel() const { return m_musicLevel; }
     int EffectLevel() const { return m_effectLevel; }
 

@@ -194,8 +194,6 @@ public:
     CCircleMenu* Ring() const { return m_ring; }
     CClipState* IntroClip() const { return m_clip; }
     CGuiObject* Marker() const { return m_marker; }
-    int SelectedUnit() const { return m_selected; }
-    int SelectedCell() const { return m_selectedCell; }
 
 private:
     class CHandler : public IMenuHandler {

@@ -51,7 +51,6 @@ public:
     // Clips in use by this run, each with the cell index and key it was lent under.
     int InUse() const { return static_cast<int>(m_lent.size()); }
     int ClipCount() const { return static_cast<int>(m_clips.size()); }
-    CClipState* ClipAt(int i) const { return i >= 0 && i < ClipCount() ? m_clips[static_cast<size_t>(i)] : nullptr; }
 
 private:
     struct Lent {

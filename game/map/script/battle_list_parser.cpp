@@ -1,6 +1,7 @@
 // The battle-list grammar. Every element takes effect as it is matched, so a file cut short
 // keeps what it read before the cut.
 #include "engine/core/error_log.h"
+#include "engine/core/text_util.h"
 #include "game/data/keyword_symbols.h"
 #include "game/adventure/script_keywords.h"
 #include "game/data/scenario_table.h"
@@ -62,8 +63,7 @@ struct BattleListRead {
         const CProgressStore* store = ProgressOf(world);
         if (!store || !world.sharedEntry)
             return false;
-        const std::int32_t proficiency = store->Summary().ints[CProgressSummary::kProficiency];
-        return proficiency >= world.sharedEntry->normal;
+        return orvascoEngine::IsValueReached(*world.sharedEntry, store->Summary().ints[CProgressSummary::kProficiency]);
     }
 
     void BeginList(std::vector<std::unique_ptr<CSlgCondition>>* l, int variable, bool expert)

@@ -7,6 +7,7 @@
 #include <boost/spirit/include/classic_functor_parser.hpp>
 
 #include "engine/core/error_log.h"
+#include "engine/core/text_util.h"
 #include "game/adventure/script_builders.h"
 #include "game/adventure/script_keywords.h"
 #include "game/data/keyword_symbols.h"
@@ -83,7 +84,8 @@ struct ScriptCompile {
         if (world->GetVariable(world_var::kExpertNegative) == 0) {
             CProgressStore* store = Store();
             if (store && world->sharedEntry &&
-                store->Summary().ints[CProgressSummary::kProficiency] >= world->sharedEntry->normal)
+                orvascoEngine::IsValueReached(*world->sharedEntry,
+                                              store->Summary().ints[CProgressSummary::kProficiency]))
                 t = 1;
         }
         return level == t;

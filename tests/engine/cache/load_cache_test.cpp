@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SlashEndsName", "sub/a.wav\r\n", false, 0, {{0, "se/sub"}}},
         ListCase{"SlashBeforeNumber", "sub/a.wav,2\r\n", true, 2, {}},
         ListCase{"BackslashIsPlain", "sub\\a.wav,2\nx.wav,5", true, 0, {{2, "se/sub\\a.wav"}, {5, "se/x.wav"}}},
-        ListCase{"KeepsRowsBeforeFault", "a.wav,1\r\nb.wav\r\nc.wav,3\r\n", true, 2, {{1, "se/a.wav"}}}),
+        ListCase{"KeepsRowsBeforeFault", "a.wav,1\r\nb.wav\r\nc.wav,3\r\n", true, 2, {{1, "se/a.wav"}}},
+        // Double-byte names need no care: no trail byte is a comma or a slash, so a comma
+        // ends the name even right after a lead byte.
+        ListCase{"DoubleByteName", "\x83\x5C\x83\x93.wav,4\r\n", true, 0, {{4, "se/\x83\x5C\x83\x93.wav"}}},
+        ListCase{"CommaAfterLeadByte", "a\x82,7\r\n", true, 0, {{7, "se/a\x82"}}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadCacheTest, MissingListAndDisabledCache)

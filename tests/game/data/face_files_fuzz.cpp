@@ -1,5 +1,5 @@
 // Fuzzes the face map and the face file grammars over one input (a face map may name the
-// input itself as a face file), then shows every variant of every face on a stand-in widget.
+// input itself as a face file), then asks for every variant of every face.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,15 +8,12 @@
 
 namespace {
 
-struct Widget {
-    void SetSprite(const VDR::CSpriteValue& s)
-    {
-        if (!s.plane)
-            __builtin_trap();
-    }
-    void SetX(int) {}
-    void SetY(int) {}
-};
+// A sprite the table hands out for a widget always has its plane.
+void Check(bool given, const VDR::CSpriteValue& sprite)
+{
+    if (given && !sprite.plane)
+        __builtin_trap();
+}
 
 } // namespace
 
@@ -28,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VDR::LoadFaceMap(&table, name);
     VDR::CFaceEntry alone;
     VDR::LoadFaceFile(&alone, name);
-    Widget w;
+    VDR::CSpriteValue sprite;
     for (const auto& [number, entry] : table.Faces()) {
         for (const auto& [variant, pair] : entry->Variants()) {
-            table.SetFaceGraphic(w, number, variant, 0, 1, 1, true);
-            table.SetFaceGraphic(w, number, variant, 1, 0, 0, false);
+            Check(table.FaceSprite(number, variant, 0, true, &sprite), sprite);
+            Check(table.FaceSprite(number, variant, 1, false, &sprite), sprite);
         }
-        table.PutNameSprite(w, number, 0, 0);
+        Check(table.NameSprite(number, &sprite), sprite);
         table.IsInGroup(number, 0);
     }
     return 0;

@@ -6,21 +6,6 @@
 namespace VDR {
 namespace {
 
-// Stands in for a graphic widget: what the face helpers set on it.
-struct FakeWidget {
-    void SetSprite(const CSpriteValue& s)
-    {
-        sprite = s;
-        ++spriteSets;
-    }
-    void SetX(int v) { x = v; }
-    void SetY(int v) { y = v; }
-    CSpriteValue sprite;
-    int spriteSets = 0;
-    int x = -1;
-    int y = -1;
-};
-
 std::string SpriteFile()
 {
     auto sprite = [](const char* name, int left, int top, int ox, int oy) {
@@ -82,47 +67,51 @@ TEST_F(FaceFixture, VariantsKeepTheirFirstNameNumber)
     EXPECT_EQ(e->Variants().at(2).first, e->Sprites().FindSpriteId("B0"));
 }
 
-TEST_F(FaceFixture, SetFaceGraphicPlacesAndFits)
+TEST_F(FaceFixture, FaceSpritesPickAndFit)
 {
-    FakeWidget w;
-    table.SetFaceGraphic(w, 0, 0, 0, 0, 50, false);
-    EXPECT_EQ(w.spriteSets, 1);
-    EXPECT_EQ(w.x, -1);  // x = 0 leaves the position
-    EXPECT_EQ(w.sprite.rect.left, 10);
-    EXPECT_EQ(w.sprite.rect.right, 210);
-    EXPECT_EQ(w.sprite.offset.x, 0);
-    EXPECT_EQ(w.sprite.offset.y, 0);
+    CSpriteValue sprite;
+    ASSERT_TRUE(table.FaceSprite(0, 0, 0, false, &sprite));
+    EXPECT_EQ(sprite.rect.left, 10);
+    EXPECT_EQ(sprite.rect.right, 210);
+    EXPECT_EQ(sprite.offset.x, 0);
+    EXPECT_EQ(sprite.offset.y, 0);
 
-    table.SetFaceGraphic(w, 0, 0, 0, 30, 40, true);
-    EXPECT_EQ(w.x, 30);
-    EXPECT_EQ(w.y, 40);
-    EXPECT_EQ(w.sprite.rect.left, 15);
-    EXPECT_EQ(w.sprite.rect.top, 27);
-    EXPECT_EQ(w.sprite.rect.right, 115);
-    EXPECT_EQ(w.sprite.rect.bottom, 102);
+    ASSERT_TRUE(table.FaceSprite(0, 0, 0, true, &sprite));
+    EXPECT_EQ(sprite.rect.left, 15);
+    EXPECT_EQ(sprite.rect.top, 27);
+    EXPECT_EQ(sprite.rect.right, 115);
+    EXPECT_EQ(sprite.rect.bottom, 102);
 
-    table.SetFaceSprite(w, 0, "SMILE", 1, 0, 0, false);
-    EXPECT_EQ(w.sprite.rect.left, 300);
+    ASSERT_TRUE(table.FaceSpriteByName(0, "SMILE", 1, false, &sprite));
+    EXPECT_EQ(sprite.rect.left, 300);
 }
 
-TEST_F(FaceFixture, NothingChangesForAMissingFaceOrABadIndex)
+TEST_F(FaceFixture, NothingIsWrittenForAMissingFaceOrABadIndex)
 {
-    FakeWidget w;
-    table.SetFaceGraphic(w, 7, 0, 0, 10, 10, false);
-    table.SetFaceGraphic(w, 0, 0, 2, 10, 10, false);
-    table.SetFaceGraphic(w, 0, 0, -1, 10, 10, false);
-    table.PutNameSprite(w, 9, 10, 10);
-    EXPECT_EQ(w.spriteSets, 0);
-    EXPECT_EQ(w.x, -1);
+    const CSpriteValue untouched = [] {
+        CSpriteValue v;
+        v.rect.left = -7;
+        return v;
+    }();
+    struct Row {
+        int face, variant, index;
+    } rows[] = {{7, 0, 0}, {0, 0, 2}, {0, 0, -1}};
+    for (const Row& r : rows) {
+        CSpriteValue sprite = untouched;
+        EXPECT_FALSE(table.FaceSprite(r.face, r.variant, r.index, false, &sprite)) << r.face << " " << r.index;
+        EXPECT_EQ(sprite.rect.left, -7);
+    }
+    CSpriteValue sprite = untouched;
+    EXPECT_FALSE(table.FaceSpriteByName(7, "SMILE", 0, false, &sprite));
+    EXPECT_FALSE(table.NameSprite(9, &sprite));
+    EXPECT_EQ(sprite.rect.left, -7);
 
     // An unknown variant id gets a 0, 0 pair: the first sprite of the table.
-    table.SetFaceGraphic(w, 0, 42, 0, 0, 0, false);
-    EXPECT_EQ(w.spriteSets, 1);
+    EXPECT_TRUE(table.FaceSprite(0, 42, 0, false, &sprite));
     EXPECT_EQ(table.Find(0)->Variants().count(42), 1u);
-    table.PutNameSprite(w, 0, 5, 6);
-    EXPECT_EQ(w.sprite.rect.left, 0);
-    EXPECT_EQ(w.sprite.offset.x, 1);
-    EXPECT_EQ(w.x, 5);
+    ASSERT_TRUE(table.NameSprite(0, &sprite));
+    EXPECT_EQ(sprite.rect.left, 0);
+    EXPECT_EQ(sprite.offset.x, 1);
 }
 
 TEST(FaceFiles, BrokenFilesKeepWhatCameBefore)

@@ -75,22 +75,21 @@ TEST(SkillTables, LevelRows)
 
 TEST(SkillTables, SpecterAndMagicianHelpersReadTheirOwnTable)
 {
-    CAbilityRegistry skills;
-    skills.Load("");
-    auto* specter = static_cast<const CSkillSpecter*>(skills.Find(skill::SPECTER));
-    auto* magician = static_cast<const CSkillSpecter*>(skills.Find(skill::MAGICIAN));
     BattleBonus bonus;
-    specter->AddLevelBonus(&bonus, 1);
+    CSkillSpecter::AddLevelBonus(&bonus, skill::SPECTER, 1);
     EXPECT_EQ(bonus.bonusA + bonus.bonusC, 0);
-    specter->AddLevelBonus(&bonus, 2);
+    CSkillSpecter::AddLevelBonus(&bonus, skill::SPECTER, 2);
     EXPECT_EQ(bonus.bonusA, 3);
     EXPECT_EQ(bonus.bonusC, 3);
-    int power = 1000;
-    specter->AddLevelValue(&power, 2);
+    CSkillSpecter::AddLevelBonus(&bonus, skill::MAGICIAN, 2);
+    EXPECT_EQ(bonus.bonusA, 8);
+    EXPECT_EQ(bonus.bonusC, 8);
+    std::int64_t power = 1000;
+    CSkillSpecter::AddLevelValue(&power, skill::SPECTER, 2);
     EXPECT_EQ(power, 1050);
     for (auto [level, range] : {std::pair{7, 1}, {8, 1}, {9, 2}, {6, 0}}) {
         int value = 0;
-        magician->AddLevelValue(&value, level);
+        CSkillSpecter::AddLevelValue(&value, skill::MAGICIAN, level);
         EXPECT_EQ(value, range) << level;
     }
 }
