@@ -70,7 +70,7 @@ std::int64_t SumFallenPenalties(const CSlgWorld& world)
 void CPenaltyState::Reset(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    AddChild(new CDecideWatcher(1), 0);
+    AddChild(new CDecideWatcher(kDecided), 0);
     m_panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, "PANEL_PENALTY");
     if (!m_panel) {
         CErrorLog::Instance().Out("map: no panel \"PANEL_PENALTY\"; the penalty is deducted without a screen");
@@ -81,7 +81,7 @@ void CPenaltyState::Reset(CSceneContext& ctx)
 
 void CPenaltyState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kShowing);
     CSlgWorld* world = AsWorld(ctx);
     const bool lost = !ctx.valueStack.empty() && ctx.TopValue() == 1;
     if (!world || lost || world->fallenPlayers.empty()) {
@@ -128,8 +128,8 @@ void CPenaltyState::OnInit(CSceneContext& ctx)
 
 void CPenaltyState::Update(CSceneContext& ctx)
 {
-    if (GetState() == 1) {
-        SetState(0);
+    if (GetState() == kDecided) {
+        SetState(kShowing);
         ReturnState();
     }
 }
