@@ -14,7 +14,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/battle_data.h"
+#include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
@@ -138,14 +138,14 @@ void CContinueStartState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case kStart: {
-        IBattleData* data = world ? world->BattleData() : nullptr;
-        const int id = data ? data->FindFunction("CONTINUE_START_EVENT") : -1;
+    case kStart:
         // Set first: a call that nothing answers comes back within this very call.
         SetState(kInEvent);
-        CallState(id);
+        if (world)
+            CallScriptFunctionByName(*this, "CONTINUE_START_EVENT", *world);
+        else
+            CallState(-1);
         break;
-    }
     case kHandOver:
         SetState(kStart);
         if (ctx.ownScene)
