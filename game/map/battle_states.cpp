@@ -116,21 +116,21 @@ void CAttackDelState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     m_ids = world ? CollectDestroyedUnits(world) : std::vector<int>();
     m_cursor = 0;
-    SetState(m_ids.empty() ? 2 : 1);
+    SetState(m_ids.empty() ? kReturn : kCallExit);
 }
 
 void CAttackDelState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case 1:
+    case kCallExit:
         if (world)
             world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
         ctx.PushValue(0);
-        SetState(0);
+        SetState(kInExit);
         CallState(map_state::kExit);
         return;
-    case 2:
+    case kReturn:
         ReturnState();
         return;
     default:
@@ -143,7 +143,7 @@ void CAttackDelState::OnMessage(int message, CSceneContext&)
     if (message != map_state::kExit)
         return;
     ++m_cursor;
-    SetState(m_cursor >= m_ids.size() ? 2 : 1);
+    SetState(m_cursor >= m_ids.size() ? kReturn : kCallExit);
 }
 
 CBattleResultState::CBattleResultState(PanelSource source) : m_source(std::move(source)) {}
