@@ -24,6 +24,8 @@ enum CircleMenuState : int {
 // One item: its content, moved along a half circle by its angle tween.
 class CCircleItem : public CGuiObject {
 public:
+    enum : int { kInPlace = 0, kMoving = 1 };  // the item's state
+
     CCircleItem();
     ~CCircleItem() override { delete m_held; }
 
