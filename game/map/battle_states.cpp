@@ -20,6 +20,7 @@
 #include "game/map/map_services.h"
 #include "game/map/map_weapon_area_state.h"
 #include "game/map/map_weapon_start_state.h"
+#include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/unit_fillers.h"
 #include "game/map/world.h"
@@ -27,10 +28,6 @@
 namespace VDR {
 
 namespace {
-
-// The map scene's states around the battle animation.
-constexpr int kSceneRunsAnimation = 2;
-constexpr int kSceneAnimationDone = 4;
 
 enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
 
@@ -76,12 +73,12 @@ void CBattleShowState::Update(CSceneContext& ctx)
             SetState(kShowCompact);
             return;
         }
-        scene->SetState(kSceneRunsAnimation);
+        scene->SetState(slg_scene_state::kBattleDemoAsked);
         SetState(kShowWaitAnimation);
         return;
     case kShowWaitAnimation:
-        if (scene && scene->GetState() == kSceneAnimationDone) {
-            scene->SetState(0);
+        if (scene && scene->GetState() == slg_scene_state::kBattleDemoDone) {
+            scene->SetState(slg_scene_state::kRunning);
             SetState(kShowDone);
         }
         return;

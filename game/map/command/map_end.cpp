@@ -16,6 +16,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
+#include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -149,7 +150,7 @@ void CContinueStartState::Update(CSceneContext& ctx)
     case kHandOver:
         SetState(kStart);
         if (ctx.ownScene)
-            ctx.ownScene->SetState(0);
+            ctx.ownScene->SetState(slg_scene_state::kRunning);
         JumpState(map_state::kTop);
         break;
     default:
