@@ -97,7 +97,7 @@ void CPlaceCaption::Process(CSceneContext& ctx)
 void CMessageHistoryState::OnInit(CSceneContext& ctx)
 {
     if (!m_source || m_source->HistoryEntries().size() < 2) {
-        SetState(1);
+        SetState(kLeaving);
         return;
     }
     m_current = 1;
@@ -115,7 +115,7 @@ void CMessageHistoryState::OnInit(CSceneContext& ctx)
         w->SetVisible(true);
     }
     ShowCurrent(ctx);
-    SetState(0);
+    SetState(kBrowsing);
     if (ctx.input)
         ctx.input->SetLocked(false);
 }
@@ -158,12 +158,12 @@ void CMessageHistoryState::Restore(CSceneContext& ctx)
 
 void CMessageHistoryState::Update(CSceneContext& ctx)
 {
-    if (GetState() == 1) {
+    if (GetState() == kLeaving) {
         if (ISceneRequests* owner = GetSceneRequests())
             owner->ReturnScene();
         return;
     }
-    if (GetState() != 0 || !ctx.input || !m_source)
+    if (GetState() != kBrowsing || !ctx.input || !m_source)
         return;
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
         if (m_current > 0)
@@ -174,7 +174,7 @@ void CMessageHistoryState::Update(CSceneContext& ctx)
         }
         Restore(ctx);
         ctx.input->SetLocked(true);
-        SetState(1);
+        SetState(kLeaving);
         return;
     }
     if (ctx.input->GetButton(kButtonCancel) == kButtonReleased) {

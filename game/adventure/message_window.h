@@ -105,9 +105,11 @@ public:
 
 // Pages through the history in the two windows: cancel steps to an older message, decide or
 // Ctrl to a newer one; reaching the message that was on screen closes it and restores the
-// windows. Its state: 0 browsing, 1 leaving on the next update.
+// windows.
 class CMessageHistoryState : public CGuiContainer {
 public:
+    enum : int { kBrowsing = 0, kLeaving = 1 };  // kLeaving: the scene returns on the next update
+
     void SetSource(IMessageHistorySource* source) { m_source = source; }
 
     void OnInit(CSceneContext& ctx) override;

@@ -16,7 +16,7 @@ using orvascoEngine::ref_ptr;
 void CAdvStateStack::OnExitRequest(CSceneContext&)
 {
     if (m_owner)
-        m_owner->SetState(1);
+        m_owner->SetState(CAdvScene::kLeaving);
 }
 
 void CAdvScene::Start(const std::string& path)
@@ -45,7 +45,7 @@ void CAdvScene::Start(const std::string& path)
         m_stack->JumpScene(kAdvMain);
     } else {
         orvascoEngine::CErrorLog::Instance().Out("adventure: no <main> in \"%s\"; back to the caller", path.c_str());
-        SetState(1);
+        SetState(kLeaving);
     }
 }
 
@@ -67,9 +67,9 @@ void CAdvScene::OnInit(CSceneContext& ctx)
 
 void CAdvScene::Update(CSceneContext& ctx)
 {
-    if (GetState() != 1)
+    if (GetState() != kLeaving)
         return;
-    SetState(2); // asked once
+    SetState(kLeft); // asked once
     if (ISceneRequests* owner = GetSceneRequests())
         owner->ReturnScene();
     if (auto* root = dynamic_cast<CGameMain*>(ctx.gameRoot.get()))

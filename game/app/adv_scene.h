@@ -11,7 +11,7 @@ namespace VDR {
 
 class CAdvStateTable;
 
-// The stack of the adventure's states; running empty sets its owner's state to 1.
+// The stack of the adventure's states; running empty sets its owner's state to kLeaving.
 class CAdvStateStack : public CSceneStack {
 public:
     explicit CAdvStateStack(CGuiObject* owner) : m_owner(owner) {}
@@ -23,6 +23,13 @@ private:
 
 class CAdvScene : public CSceneBase<CAdvContext> {
 public:
+    // The scene's own states.
+    enum : int {
+        kRunning = 0,  // the script runs
+        kLeaving = 1,  // the state stack ran empty (or there is no script): return to the caller
+        kLeft = 2,     // the return is asked for
+    };
+
     // The children go while the context and the definitions they were built from still exist.
     ~CAdvScene() override { DeleteAllChildren(); }
     // Pops the step value, builds the screen and compiles the step's script.

@@ -79,7 +79,7 @@ void CGameInput::MoveCursor(int x, int y, int frames, orvascoEngine::function_ca
     m_moveTween.Rewind(false);
     m_moveTween.Recompute();
     m_moveDone = onDone;
-    SetState(1);
+    SetState(kGliding);
 }
 
 void CGameInput::UpdateDrag()
@@ -114,15 +114,15 @@ void CGameInput::UpdateDrag()
 
 void CGameInput::Update(CSceneContext& ctx)
 {
-    if (GetState() == 1 || m_mousePaused) {
+    if (GetState() == kGliding || m_mousePaused) {
         // Clicks made while the mouse is not read are not played back once it is.
         m_mouse->DropKept();
     }
-    if (GetState() == 1) {
+    if (GetState() == kGliding) {
         bool ended = m_moveTween.StepForward();
         SetPointerPos(m_moveTween.output.x, m_moveTween.output.y);
         if (ended || m_moveTween.IsAtEnd()) {
-            SetState(0);
+            SetState(kFollowMouse);
             // A copy: the completion may start another move.
             orvascoEngine::function_callback<void()> done = m_moveDone;
             m_moveDone.Unbind();

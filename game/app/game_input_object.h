@@ -40,6 +40,8 @@ public:
     // Pixels the pointer must move in x or y, with a button held, before a press is a drag.
     static constexpr int kDragThreshold = 4;
     enum DragState : int { kDragIdle = 0, kDragPressed = 1, kDragging = 2 };
+    // The object's own state: kGliding while MoveCursor moves the pointer (the mouse is not read).
+    enum : int { kFollowMouse = 0, kGliding = 1 };
 
     // host (not owned) may be null: the global keys then do nothing.
     CGameInput(IGameInputHost* host, std::unique_ptr<orvascoEngine::CMouseInput> mouse,

@@ -58,7 +58,7 @@ public:
     // Fades towards opaque (FadeOut) or transparent (FadeIn) from the alpha reached.
     void FadeOut(int frames) override;
     void FadeIn(int frames) override;
-    bool IsFadeIdle() const override { return m_fade.GetState() == 0; }
+    bool IsFadeIdle() const override { return m_fade.GetState() == CFadeOverlay::kIdle; }
     void SetFadeColor(std::uint32_t color) override { m_fade.SetColor(color); }
     void SetFadeCallback(const CFadeOverlay::Handler& handler) override { m_fade.SetHandler(handler); }
     const CFadeOverlay::Handler& GetFadeCallback() const override { return m_fade.GetHandler(); }

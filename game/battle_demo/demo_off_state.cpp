@@ -79,7 +79,7 @@ void CDemoOffHalf::SelectDigits(int set)
 void CDemoOffPart::Finish()
 {
     m_owner->RestoreInitialChildren();
-    m_owner->SetState(1);
+    m_owner->SetState(CDemoOffState::kFinished);
 }
 
 void CDemoOffExchangePart::SetUp(CSlgWorld& world)
@@ -409,7 +409,7 @@ void CDemoOffState::Reset(CSceneContext& ctx)
 
 void CDemoOffState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kShowing);
     CSlgWorld* world = WorldOf(ctx);
     int kind = ctx.TopValue();
     if (kind == 1 || kind == 2 || kind == kKindItem)
@@ -419,7 +419,7 @@ void CDemoOffState::OnInit(CSceneContext& ctx)
         CErrorLog::Instance().Out("compact display: kind %d cannot be shown", ctx.TopValue());
         ctx.PopValue();
         m_parts.SetState(-1);
-        SetState(1);
+        SetState(kFinished);
     } else {
         m_parts.SetState(kind);
         if (kind == kKindExchange)
@@ -436,9 +436,9 @@ void CDemoOffState::OnInit(CSceneContext& ctx)
 
 void CDemoOffState::Update(CSceneContext& ctx)
 {
-    if (GetState() != 1)
+    if (GetState() != kFinished)
         return;
-    SetState(0);
+    SetState(kShowing);
     ReturnState();
     if (ctx.gameRoot)
         ctx.gameRoot->ApplyFrameSkip();

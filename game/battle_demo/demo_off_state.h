@@ -113,6 +113,9 @@ private:
 
 class CDemoOffState : public CStateBase {
 public:
+    // Sub-states: a part shows the display until its Finish sets kFinished.
+    enum : int { kShowing = 0, kFinished = 1 };
+
     // Makes the panel; by default "PANEL_DEMOOFF" of the running scene's definitions.
     using PanelSource = std::function<CGuiObject*(CSceneContext&)>;
 

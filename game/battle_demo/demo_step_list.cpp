@@ -6,6 +6,8 @@
 
 namespace VDR {
 
+static_assert(CDemoStepList::kStepEnded == CMovieClip::Finished);
+
 CDemoStepList::~CDemoStepList() = default;
 
 void CDemoStepList::Append(CGuiObject* step)
@@ -39,7 +41,7 @@ void CDemoStepList::Process(CSceneContext& ctx)
 void CDemoStepList::Update(CSceneContext&)
 {
     CGuiObject* step = CurrentStep();
-    if (!step || step->GetState() != 2)
+    if (!step || step->GetState() != kStepEnded)
         return;
     int next = GetState() + 1;
     if (next < Size()) {
@@ -66,20 +68,20 @@ void CDemoCurtainStep::Update(CSceneContext& ctx)
     CBattleDemoContext* demo = DemoContextOf(ctx);
     CBattleDemoScene* scene = demo ? demo->scene : nullptr;
     switch (GetState()) {
-    case 0:
+    case kStart:
         if (!scene || !scene->Curtain(m_index)) {
             // Nothing to play: the step ends at once.
-            SetState(2);
+            SetState(kEnded);
             return;
         }
         scene->PlayCurtain(m_index);
         scene->Curtain(m_index)->Rewind(ctx);
-        SetState(1);
+        SetState(kPlaying);
         break;
-    case 1: {
+    case kPlaying: {
         CMovieClip* curtain = scene ? scene->Curtain(m_index) : nullptr;
         if (!curtain || curtain->IsFinished()) {
-            SetState(2);
+            SetState(kEnded);
             if (scene)
                 scene->PlayCurtain(-1);
         }

@@ -1,5 +1,5 @@
 // The steps of one battle animation, played strictly in order: each step is an actor's clip or
-// a curtain, and a step ends when its state reaches 2.
+// a curtain, and a step ends when its state reaches kStepEnded (a clip's Finished).
 #pragma once
 
 #include <memory>
@@ -11,6 +11,8 @@ namespace VDR {
 
 class CDemoStepList : public CGuiObject {
 public:
+    static constexpr int kStepEnded = 2;
+
     // stayOnLast: at the end the last step stays current (a map weapon's ATTACK holds until the
     // scene has faded out); otherwise an empty object that draws nothing becomes current.
     explicit CDemoStepList(bool stayOnLast = false) : m_stayOnLast(stayOnLast) {}
@@ -22,7 +24,7 @@ public:
     void Reset(CSceneContext& ctx) override;
     // The current step; then, in the update pass and unless finished, Update.
     void Process(CSceneContext& ctx) override;
-    // Moves on once the current step's state is 2.
+    // Moves on once the current step's state is kStepEnded.
     void Update(CSceneContext& ctx) override;
 
     bool IsFinished() const { return m_finished; }
@@ -41,8 +43,10 @@ private:
 class CDemoCurtainStep : public CGuiObject {
 public:
     // index: the curtain to play (0 "CURTAIN_R", 1 "CURTAIN_L").
+    enum : int { kStart = 0, kPlaying = 1, kEnded = CDemoStepList::kStepEnded };
+
     explicit CDemoCurtainStep(int index) : m_index(index) {}
-    void Reset(CSceneContext& ctx) override { SetState(0); }
+    void Reset(CSceneContext& ctx) override { SetState(kStart); }
     void Process(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

@@ -44,9 +44,9 @@ void CCircleItem::Process(CSceneContext& ctx)
 
 void CCircleItem::Update(CSceneContext& ctx)
 {
-    if (GetState() != 1 || !m_tween.StepForward())
+    if (GetState() != kMoving || !m_tween.StepForward())
         return;
-    SetState(0);
+    SetState(kInPlace);
     if (MenuState() == kCircleIntro && m_held)
         m_held->SetActive(true);
     if (ctx.currentContainer)
@@ -55,7 +55,7 @@ void CCircleItem::Update(CSceneContext& ctx)
 
 void CCircleItem::Reset(CSceneContext& ctx)
 {
-    SetState(1);
+    SetState(kMoving);
     if (MenuState() == kCircleExit)
         std::swap(m_tween.startValue, m_tween.endValue);
     m_tween.Rewind(false);

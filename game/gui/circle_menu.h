@@ -24,6 +24,8 @@ enum CircleMenuState : int {
 // One item: its content, moved along a half circle by its angle tween.
 class CCircleItem : public CGuiObject {
 public:
+    enum : int { kInPlace = 0, kMoving = 1 };  // the item's state
+
     CCircleItem();
     ~CCircleItem() override { delete m_held; }
 
@@ -66,7 +68,7 @@ public:
     // Update pass: the items, then the menu's own step; draw pass: the ring.
     void Process(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
-    // Starts the intro (state 0) or the exit (state 2); nothing in state 1.
+    // Starts the intro (kCircleIntro) or the exit (kCircleExit); nothing while kCircleOpen.
     void Reset(CSceneContext& ctx) override;
 
     // Takes ownership of item under name (known, not shown); an item already under the name is

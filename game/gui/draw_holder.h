@@ -11,6 +11,7 @@ namespace VDR {
 
 class CDrawHolder : public CGuiObject {
 public:
+    // As a clip's keyframe the state is its length in frames (-1 holds it until a rewind).
     CDrawHolder() { SetState(1); }
     // Deletes the held object unless it belongs to someone else.
     ~CDrawHolder() override;

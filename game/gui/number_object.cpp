@@ -208,7 +208,7 @@ void CGauge::SetVisibleParts(bool visible)
 CFadeOverlay::CFadeOverlay()
 {
     SetVisible(false);
-    SetState(0);
+    SetState(kIdle);
     if (CPlaneFactoryRegistry::GetFactory()) {
         m_plane = CPlane();
         if (auto* plane = dynamic_cast<CFastPlane*>(m_plane.get()))
@@ -229,7 +229,7 @@ void CFadeOverlay::FadeOut(int frames)
     CDrawState own;
     GetDrawState(own, false);
     m_counter.Set(own.alpha, 255, frames);
-    SetState(1);
+    SetState(kFading);
     SetVisible(true);
     SetAlpha(m_counter.Get());
     m_direction = 0;
@@ -240,7 +240,7 @@ void CFadeOverlay::FadeIn(int frames)
     CDrawState own;
     GetDrawState(own, false);
     m_counter.Set(own.alpha, 0, frames);
-    SetState(1);
+    SetState(kFading);
     SetVisible(true);
     SetAlpha(m_counter.Get());
     m_direction = 1;
@@ -248,13 +248,13 @@ void CFadeOverlay::FadeIn(int frames)
 
 void CFadeOverlay::Update(CSceneContext& ctx)
 {
-    if (GetState() != 1)
+    if (GetState() != kFading)
         return;
     m_counter.Step();
     SetAlpha(m_counter.Get());
     if (!m_counter.IsAtEnd())
         return;
-    SetState(0);
+    SetState(kIdle);
     if (m_counter.Get() == 0) {
         SetVisible(false);
         if (ctx.currentContainer)

@@ -159,6 +159,7 @@ private:
 class CFadeOverlay : public CDrawObject {
 public:
     using Handler = orvascoEngine::function_callback<void(CSceneContext&)>;
+    enum : int { kIdle = 0, kFading = 1 };  // the overlay's state
 
     // Invisible and idle; the plane comes from the thread's plane factory (none without one).
     CFadeOverlay();

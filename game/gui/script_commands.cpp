@@ -2,6 +2,7 @@
 
 #include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
+#include "game/gui/movie_clip.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/se_helpers.h"
@@ -178,7 +179,7 @@ CGuiObject* ClipOf(const CGuiObject& keyframeObject)
 void CStopClipCommand::Update(CSceneContext& ctx)
 {
     if (CGuiObject* clip = ClipOf(*this)) {
-        clip->SetState(1);
+        clip->SetState(CMovieClip::Stopped);
         clip->SetActive(false);
     }
 }
@@ -186,7 +187,7 @@ void CStopClipCommand::Update(CSceneContext& ctx)
 void CEndClipCommand::Update(CSceneContext& ctx)
 {
     if (CGuiObject* clip = ClipOf(*this))
-        clip->SetState(2);
+        clip->SetState(CMovieClip::Finished);
 }
 
 } // namespace VDR

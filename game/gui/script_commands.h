@@ -87,13 +87,13 @@ void AppendSeCommandsById(int control, int number, CCommandList* list);
 // HOLD-KEYFRAME, SE-WAIT.
 void AppendSeWaitCommands(int number, CCommandList* list);
 
-// The keyframe object of "<stop/>": while current, stops its clip (state 1, inactive).
+// The keyframe object of "<stop/>": while current, stops its clip (Stopped, inactive).
 class CStopClipCommand : public CGuiObject {
 public:
     void Update(CSceneContext& ctx) override;
 };
 
-// The keyframe object of "<end/>": while current, ends its clip (state 2).
+// The keyframe object of "<end/>": while current, ends its clip (Finished).
 class CEndClipCommand : public CGuiObject {
 public:
     void Update(CSceneContext& ctx) override;

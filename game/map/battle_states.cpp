@@ -20,6 +20,7 @@
 #include "game/map/map_services.h"
 #include "game/map/map_weapon_area_state.h"
 #include "game/map/map_weapon_start_state.h"
+#include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/unit_fillers.h"
 #include "game/map/world.h"
@@ -27,10 +28,6 @@
 namespace VDR {
 
 namespace {
-
-// The map scene's states around the battle animation.
-constexpr int kSceneRunsAnimation = 2;
-constexpr int kSceneAnimationDone = 4;
 
 enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
 
@@ -76,12 +73,12 @@ void CBattleShowState::Update(CSceneContext& ctx)
             SetState(kShowCompact);
             return;
         }
-        scene->SetState(kSceneRunsAnimation);
+        scene->SetState(slg_scene_state::kBattleDemoAsked);
         SetState(kShowWaitAnimation);
         return;
     case kShowWaitAnimation:
-        if (scene && scene->GetState() == kSceneAnimationDone) {
-            scene->SetState(0);
+        if (scene && scene->GetState() == slg_scene_state::kBattleDemoDone) {
+            scene->SetState(slg_scene_state::kRunning);
             SetState(kShowDone);
         }
         return;
@@ -116,21 +113,21 @@ void CAttackDelState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     m_ids = world ? CollectDestroyedUnits(world) : std::vector<int>();
     m_cursor = 0;
-    SetState(m_ids.empty() ? 2 : 1);
+    SetState(m_ids.empty() ? kReturn : kCallExit);
 }
 
 void CAttackDelState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case 1:
+    case kCallExit:
         if (world)
             world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
         ctx.PushValue(0);
-        SetState(0);
+        SetState(kInExit);
         CallState(map_state::kExit);
         return;
-    case 2:
+    case kReturn:
         ReturnState();
         return;
     default:
@@ -143,7 +140,7 @@ void CAttackDelState::OnMessage(int message, CSceneContext&)
     if (message != map_state::kExit)
         return;
     ++m_cursor;
-    SetState(m_cursor >= m_ids.size() ? 2 : 1);
+    SetState(m_cursor >= m_ids.size() ? kReturn : kCallExit);
 }
 
 CBattleResultState::CBattleResultState(PanelSource source) : m_source(std::move(source)) {}

@@ -30,6 +30,13 @@ public:
 // 20: every destroyed unit that is no longer alive leaves the map through state 59.
 class CAttackDelState : public CSimpleState {
 public:
+    // Sub-states.
+    enum : int {
+        kInExit = 0,    // a unit's exit runs
+        kCallExit = 1,  // 59, for the next unit
+        kReturn = 2,
+    };
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;

@@ -27,26 +27,26 @@ const char* MapEventName(int stateId)
 void CEventDispatchState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 0:
+    case kCallFunction:
         if (ctx.input)
             ctx.input->SetCursorVisible(false);
         // The call is answered by the next OnMessage; -1 runs the empty function.
-        SetState(3);
+        SetState(kInFunction);
         CallState(m_target);
         break;
-    case 1: {
+    case kAnswered: {
         CSlgWorld* world = AsWorld(ctx);
         if (world)
             world->messageLog.clear();
         if (ctx.ownScene && ctx.ownScene->GetState() == CSlgStateStack::kMapEndState) {
             // The map ends: stay here with the cursor hidden until the scene returns.
-            SetState(2);
+            SetState(kIdle);
             break;
         }
         if (ctx.input && ctx.variables[world_var::kPhaseSide] == 0)
             ctx.input->SetCursorVisible(true);
         ReturnState();
-        SetState(2);
+        SetState(kIdle);
         break;
     }
     default:

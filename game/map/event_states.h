@@ -13,11 +13,19 @@ const char* MapEventName(int stateId);
 
 class CEventDispatchState : public CSimpleState {
 public:
+    // Sub-states.
+    enum : int {
+        kCallFunction = 0,  // the event's script function
+        kAnswered = 1,      // the function answered: clear the log, return
+        kIdle = 2,          // returned, or kept while the map ends
+        kInFunction = 3,
+    };
+
     explicit CEventDispatchState(int target) : m_target(target) {}
 
-    void OnInit(CSceneContext& ctx) override { SetState(0); }
+    void OnInit(CSceneContext& ctx) override { SetState(kCallFunction); }
     void Update(CSceneContext& ctx) override;
-    void OnMessage(int message, CSceneContext& ctx) override { SetState(1); }
+    void OnMessage(int message, CSceneContext& ctx) override { SetState(kAnswered); }
 
     int GetTarget() const { return m_target; }
 

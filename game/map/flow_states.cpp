@@ -76,7 +76,7 @@ void CPlayerPhaseState::SetCellHighlight(CSceneContext& ctx, bool on)
 
 void CPlayerPhaseState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kFreeCursor);
     if (ctx.input)
         ctx.input->SetCursorVisible(true);
     FreeCursor(ctx);
@@ -84,7 +84,7 @@ void CPlayerPhaseState::OnInit(CSceneContext& ctx)
 
 void CPlayerPhaseState::CallWithCursorOff(int id, CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kFreeCursor);
     SetCellHighlight(ctx, false);
     CallState(id);
     if (ctx.input) {
@@ -97,14 +97,14 @@ void CPlayerPhaseState::CallWithCursorOff(int id, CSceneContext& ctx)
 void CPlayerPhaseState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case 1: CallWithCursorOff(map_state::kCharaMenu, ctx); break;
-    case 2: CallWithCursorOff(map_state::kTurnMenu, ctx); break;
-    case 3: CallWithCursorOff(map_state::kStatusPanel, ctx); break;
-    case 4: CallWithCursorOff(map_state::kCharaEndEvent, ctx); break;
-    case 5: CallWithCursorOff(map_state::kVictoryCheck, ctx); break;
-    case 6: CallWithCursorOff(map_state::kAnnounce, ctx); break;
-    case 7:
-        SetState(0);
+    case kCallCharaMenu: CallWithCursorOff(map_state::kCharaMenu, ctx); break;
+    case kCallTurnMenu: CallWithCursorOff(map_state::kTurnMenu, ctx); break;
+    case kCallStatusPanel: CallWithCursorOff(map_state::kStatusPanel, ctx); break;
+    case kCallUnitEndEvent: CallWithCursorOff(map_state::kCharaEndEvent, ctx); break;
+    case kCallVictoryCheck: CallWithCursorOff(map_state::kVictoryCheck, ctx); break;
+    case kCallAnnounce: CallWithCursorOff(map_state::kAnnounce, ctx); break;
+    case kReturn:
+        SetState(kFreeCursor);
         if (ctx.input) {
             ctx.input->SetCursorVisible(false);
             ctx.input->SetLocked(true);
@@ -121,13 +121,13 @@ void CPlayerPhaseState::Update(CSceneContext& ctx)
 
 void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kFreeCursor);
     switch (id) {
     case map_state::kCharaMenu:
         if (!ctx.valueStack.empty() && ctx.TopValue() == 2) {
             if (ctx.input)
                 ctx.input->SetCursorVisible(false);
-            SetState(4);
+            SetState(kCallUnitEndEvent);
         } else {
             FreeCursor(ctx);
         }
@@ -137,7 +137,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
         if (ctx.variables[world_var::kEndPhase] == 1) {
             ctx.variables[world_var::kEndPhase] = 0;
             ctx.PushValue(-1);
-            SetState(7);
+            SetState(kReturn);
         } else {
             FreeCursor(ctx);
         }
@@ -145,12 +145,12 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kVictoryCheck: {
         int result = ctx.TopValue();
         if (result == 0 || result == 1) {
-            SetState(7);
+            SetState(kReturn);
         } else if (result == 2) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
             ctx.PushValue(3);
-            SetState(6);
+            SetState(kCallAnnounce);
             if (CSlgWorld* world = AsWorld(ctx))
                 RefreshTurnText(*world);
         } else {
@@ -165,7 +165,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
     }
     case map_state::kAnnounce:
     case map_state::kCharaEndEvent:
-        SetState(5);
+        SetState(kCallVictoryCheck);
         break;
     case map_state::kStatusPanel:
         FreeCursor(ctx);
@@ -186,22 +186,22 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
     if (target < 0) {
         if (world)
             ctx.input->GetPointerPos(&world->focusX, &world->focusY);
-        SetParentState(2);
+        SetParentState(CPlayerPhaseState::kCallTurnMenu);
         return;
     }
     CMapUnit* unit = world ? world->FindUnit(target) : nullptr;
     if (unit && unit->side == unit_side::kPlayer && unit->placement.actionState != unit_state::kAfter) {
         ctx.variables[world_var::kActingUnit] = target;
-        SetParentState(1);
+        SetParentState(CPlayerPhaseState::kCallCharaMenu);
     } else {
-        SetParentState(3);
+        SetParentState(CPlayerPhaseState::kCallStatusPanel);
     }
 }
 
 void CCancelClickWatcher::Update(CSceneContext& ctx)
 {
     if (ctx.input && ctx.input->GetButton(1) == 3 && ctx.variables[world_var::kCursorCell] >= 0)
-        SetParentState(3);
+        SetParentState(CPlayerPhaseState::kCallStatusPanel);
 }
 
 void CUnitInfoWatcher::Hide(CSlgWorld& world)
@@ -218,7 +218,7 @@ void CUnitInfoWatcher::Update(CSceneContext& ctx)
     if (!world)
         return;
     int target = world->GetVariable(world_var::kTargetUnit);
-    if (ParentState() != 0 || target < 0) {
+    if (ParentState() != CPlayerPhaseState::kFreeCursor || target < 0) {
         Hide(*world);
         return;
     }

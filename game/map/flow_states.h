@@ -25,10 +25,21 @@ public:
     CMapTopState();
 };
 
-// State 3. Sub-states: 1 command ring (5), 2 turn menu (39), 3 status panel (51), 4 end-of-unit
-// event (77), 5 victory check (42), 6 announcement (43), 7 return to the battle loop.
+// State 3.
 class CPlayerPhaseState : public CStateBase {
 public:
+    // Sub-states. A kCall step calls the map state in its comment; the watchers below pick one.
+    enum : int {
+        kFreeCursor = 0,  // the player moves the cursor
+        kCallCharaMenu = 1,     // 5
+        kCallTurnMenu = 2,      // 39
+        kCallStatusPanel = 3,   // 51
+        kCallUnitEndEvent = 4,  // 77
+        kCallVictoryCheck = 5,  // 42
+        kCallAnnounce = 6,      // 43
+        kReturn = 7,            // back to the battle loop
+    };
+
     void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;

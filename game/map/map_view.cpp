@@ -28,13 +28,13 @@ void CMapTerrain::Serialize(orvascoEngine::ISaveArchive* ar)
 
 void CMapCell::Update(CSceneContext& ctx)
 {
-    if (GetState() != 1)
+    if (GetState() != kPointerEntered)
         return;
     ctx.variables[world_var::kCursorCell] = index;
     ctx.variables[world_var::kTargetUnit] = unitId;
     if (ctx.input)
         ctx.input->SetDragSuspended(unitId < 0);
-    SetState(0);
+    SetState(kIdle);
 }
 
 bool CMapCell::CoversPixel(int x, int y) const
@@ -177,7 +177,7 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
         (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->unitId))
-        cell->SetState(1); // the cell's own update takes it, as when the pointer enters it
+        cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const

@@ -48,12 +48,14 @@ class CSceneContext;
 class CMapCell : public CDrawContainer {
 public:
     enum Layer : int { kObjectLayer = 0, kOverlayLayer = 1, kUnitLayer = 2, kEffectLayer = 3 };
+    // The cell's state: kPointerEntered is set by its overlay and taken by the next update.
+    enum : int { kIdle = 0, kPointerEntered = 1 };
 
     // Children first, then the cell's own update (update pass, when active); the children in
     // the draw pass, when visible.
     void Process(CSceneContext& ctx) override { ProcessChildrenFirst(ctx); }
-    // State 1 (the pointer entered the cell's overlay): the cell becomes the cursor cell and
-    // the unit on it the target unit (-1 none); dragging is allowed exactly over a unit.
+    // kPointerEntered: the cell becomes the cursor cell and the unit on it the target unit (-1
+    // none); dragging is allowed exactly over a unit.
     void Update(CSceneContext& ctx) override;
 
     // A new range overlay with the map reader's start rectangle, under key 1 (replacing one).

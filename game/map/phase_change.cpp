@@ -188,7 +188,7 @@ void CPhaseChangeState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     if (!world) {
-        SetState(1);
+        SetState(kReturn);
         return;
     }
     int side = -1;
@@ -197,7 +197,7 @@ void CPhaseChangeState::OnInit(CSceneContext& ctx)
     if (side < 0) {
         // No side has units: the map is lost.
         ctx.PushValue(1);
-        SetState(1);
+        SetState(kReturn);
         return;
     }
     PrepareAllSides(*world);
@@ -209,14 +209,14 @@ void CPhaseChangeState::OnInit(CSceneContext& ctx)
         child->Reset(ctx);
     m_banner.SetActive(true);
     m_banner.SetVisible(true);
-    SetState(0);
+    SetState(kBanner);
 }
 
 void CPhaseChangeState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case 0: {
+    case kBanner: {
         CTurnDisplay* display = world && world->effectLayer ? world->effectLayer->turnDisplay : nullptr;
         if (display && display->IsBusy())
             break;
@@ -225,20 +225,20 @@ void CPhaseChangeState::Update(CSceneContext& ctx)
             break;
         m_banner.SetActive(false);
         m_banner.SetVisible(false);
-        SetState(2);
+        SetState(kCallPhaseStartEvent);
         break;
     }
-    case 1:
-        SetState(5);
+    case kReturn:
+        SetState(kReturned);
         ReturnState();
         break;
-    case 2:
+    case kCallPhaseStartEvent:
         CallState(map_state::kPhaseStartEvent);
         break;
-    case 3:
+    case kCallVictoryCheck:
         CallState(map_state::kVictoryCheck);
         break;
-    case 4:
+    case kCallAnnounce:
         CallState(map_state::kAnnounce);
         break;
     default:
@@ -257,17 +257,17 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
             CSlgWorld* world = AsWorld(ctx);
             if (world && world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);
-            SetState(4);
+            SetState(kCallAnnounce);
         } else {
-            SetState(1);
+            SetState(kReturn);
         }
         break;
     case map_state::kAnnounce:
     case map_state::kPhaseStartEvent:
-        SetState(3);
+        SetState(kCallVictoryCheck);
         break;
     default:
-        SetState(1);
+        SetState(kReturn);
         break;
     }
 }

@@ -30,10 +30,19 @@ void PrepareAllSides(CSlgWorld& world);
 void ApplyPhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, const AiRegistries& registries, bool entering,
                            bool reset);
 
-// Map state 40. Sub-states: 0 banner and flash, 1 return, 2 PHASE_START event (75), 3 victory
-// check (42), 4 announcement (43).
+// Map state 40.
 class CPhaseChangeState : public CSimpleState {
 public:
+    // Sub-states. A kCall step calls the map state in its comment.
+    enum : int {
+        kBanner = 0,  // the banner and the turn display's flash play out
+        kReturn = 1,
+        kCallPhaseStartEvent = 2,  // 75
+        kCallVictoryCheck = 3,     // 42
+        kCallAnnounce = 4,         // 43
+        kReturned = 5,
+    };
+
     static constexpr int kBannerNames = 3;
 
     CPhaseChangeState();

@@ -92,7 +92,7 @@ void CRangeOverlayCell::OnFocus(CSceneContext& ctx)
 {
     CButton::OnFocus(ctx);
     if (CGuiObject* cell = GetParent().get())
-        cell->SetState(1);
+        cell->SetState(CMapCell::kPointerEntered);
 }
 
 void CRangeOverlayCell::DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const

@@ -15,6 +15,9 @@
 
 namespace VDR {
 
+// The state stack, running empty, ends the map through this scene state.
+static_assert(CSlgStateStack::kMapEndState == slg_scene_state::kMapEnd);
+
 using orvascoEngine::CErrorLog;
 using orvascoEngine::CSaveArchive;
 

@@ -23,18 +23,18 @@ void CPointerGlideState::OnInit(CSceneContext& ctx)
     m_tween.Rewind(false);
     if (ctx.input)
         ctx.input->SetLocked(true);
-    SetState(0);
+    SetState(kGliding);
 }
 
 void CPointerGlideState::Update(CSceneContext& ctx)
 {
-    if (GetState() != 0)
+    if (GetState() != kGliding)
         return;
     m_tween.StepForward();
     if (ctx.input)
         ctx.input->SetPointerPos(m_tween.output.x, m_tween.output.y);
     if (m_tween.IsAtEnd()) {
-        SetState(1);
+        SetState(kReturned);
         ReturnState();
         if (ctx.input)
             ctx.input->SetLocked(false);
@@ -63,12 +63,12 @@ void CViewScrollState::OnInit(CSceneContext& ctx)
     m_tween.length = frames;
     m_tween.edging = easing;
     m_tween.Rewind(false);
-    SetState(0);
+    SetState(kScrolling);
 }
 
 void CViewScrollState::Update(CSceneContext& ctx)
 {
-    if (GetState() != 0)
+    if (GetState() != kScrolling)
         return;
     m_tween.StepForward();
     CSlgWorld* world = AsWorld(ctx);
@@ -77,7 +77,7 @@ void CViewScrollState::Update(CSceneContext& ctx)
         world->map->SetY(m_tween.output.y);
     }
     if (m_tween.IsAtEnd()) {
-        SetState(1);
+        SetState(kReturned);
         ReturnState();
     }
 }

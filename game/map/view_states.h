@@ -11,6 +11,8 @@ namespace VDR {
 // with the input locked, and returns.
 class CPointerGlideState : public CSimpleState {
 public:
+    enum : int { kGliding = 0, kReturned = 1 };  // sub-states
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
@@ -22,6 +24,8 @@ private:
 // 2147483647 keeps that coordinate; scrolls the map view there and returns.
 class CViewScrollState : public CSimpleState {
 public:
+    enum : int { kScrolling = 0, kReturned = 1 };  // sub-states
+
     static constexpr int kKeep = 2147483647;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;

@@ -148,7 +148,7 @@ void CBattleLoopState::StartPhase(CSceneContext& ctx)
             ctx.input->SetCursorVisible(false);
         if (CMapCell* cell = world->GetCursorCell()) {
             if (cell->overlay)
-                cell->overlay->SetState(0);
+                cell->overlay->SetState(kButtonNormal);
         }
     } else if (ctx.input) {
         ctx.input->SetCursorVisible(true);

@@ -92,7 +92,7 @@ void CItemCommandState::Reset(CSceneContext& ctx)
 {
     DeleteAllChildren();
     m_ring = nullptr;
-    AddChild(new CCancelWatcher(1), 0);
+    AddChild(new CCancelWatcher(CSpiritMenuHandler::kCancelled), 0);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_ring = CreateObjectAs<CCircleMenu>(defs, "ITEM_CIRCLE");
     if (!m_ring) {

@@ -14,8 +14,9 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/battle_data.h"
+#include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
+#include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 
@@ -70,7 +71,7 @@ std::int64_t SumFallenPenalties(const CSlgWorld& world)
 void CPenaltyState::Reset(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    AddChild(new CDecideWatcher(1), 0);
+    AddChild(new CDecideWatcher(kDecided), 0);
     m_panel = CreateObjectAs<IPanel>(world ? world->guiDef : nullptr, "PANEL_PENALTY");
     if (!m_panel) {
         CErrorLog::Instance().Out("map: no panel \"PANEL_PENALTY\"; the penalty is deducted without a screen");
@@ -81,7 +82,7 @@ void CPenaltyState::Reset(CSceneContext& ctx)
 
 void CPenaltyState::OnInit(CSceneContext& ctx)
 {
-    SetState(0);
+    SetState(kShowing);
     CSlgWorld* world = AsWorld(ctx);
     const bool lost = !ctx.valueStack.empty() && ctx.TopValue() == 1;
     if (!world || lost || world->fallenPlayers.empty()) {
@@ -128,8 +129,8 @@ void CPenaltyState::OnInit(CSceneContext& ctx)
 
 void CPenaltyState::Update(CSceneContext& ctx)
 {
-    if (GetState() == 1) {
-        SetState(0);
+    if (GetState() == kDecided) {
+        SetState(kShowing);
         ReturnState();
     }
 }
@@ -138,18 +139,18 @@ void CContinueStartState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case kStart: {
-        IBattleData* data = world ? world->BattleData() : nullptr;
-        const int id = data ? data->FindFunction("CONTINUE_START_EVENT") : -1;
+    case kStart:
         // Set first: a call that nothing answers comes back within this very call.
         SetState(kInEvent);
-        CallState(id);
+        if (world)
+            CallScriptFunctionByName(*this, "CONTINUE_START_EVENT", *world);
+        else
+            CallState(-1);
         break;
-    }
     case kHandOver:
         SetState(kStart);
         if (ctx.ownScene)
-            ctx.ownScene->SetState(0);
+            ctx.ownScene->SetState(slg_scene_state::kRunning);
         JumpState(map_state::kTop);
         break;
     default:

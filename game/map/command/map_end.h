@@ -26,6 +26,8 @@ std::int64_t SumFallenPenalties(const CSlgWorld& world);
 // map's running BP total (variable -21). A defeat or no fallen unit returns at once.
 class CPenaltyState : public CStateBase {
 public:
+    // Sub-states: the list waits for a decide, which its watcher turns into kDecided.
+    enum : int { kShowing = 0, kDecided = 1 };
     static constexpr int kRows = 9;
 
     void Reset(CSceneContext& ctx) override;

@@ -93,7 +93,7 @@ CGuiDef* CommandDefinitions(const CommandSources& sources, CSceneContext& ctx)
 void CSpiritMenuHandler::PlayRing(int phase, CSceneContext& ctx)
 {
     IMenuHandler::PlayRing(phase, ctx);
-    m_state.SetState(0);
+    m_state.SetState(kWaiting);
 }
 
 void CSpiritMenuHandler::OnRingDone(int phase, CSceneContext& ctx)
@@ -120,15 +120,15 @@ void CSpiritMenuHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event
     if (!IsDecideEvent(event))
         return;
     ctx.variables[world_var::kPanelChoice] = event->value;
-    m_state.SetState(2);
+    m_state.SetState(kChosen);
 }
 
 void UpdateRingChoice(IGuiContainer& state, IMenuHandler& handler, CSceneContext& ctx)
 {
     const int s = state.GetState();
-    if (s != 1 && s != 2)
+    if (s != CSpiritMenuHandler::kCancelled && s != CSpiritMenuHandler::kChosen)
         return;
-    ctx.PushValue(s == 1 ? -1 : 0);
+    ctx.PushValue(s == CSpiritMenuHandler::kCancelled ? -1 : 0);
     handler.PlayRing(kCircleExit, ctx);
 }
 
@@ -167,7 +167,7 @@ void CSpiritCommandState::Reset(CSceneContext& ctx)
     m_ring = nullptr;
     m_spPanel = nullptr;
     m_gauge = nullptr;
-    AddChild(new CCancelWatcher(1), 0);
+    AddChild(new CCancelWatcher(CSpiritMenuHandler::kCancelled), 0);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_ring = BuildRing(*this, m_handler, defs, "SPIRIT_CIRCLE");
     m_spPanel = defs ? defs->CreateObject("SP_MAP") : nullptr;

@@ -41,10 +41,13 @@ class CGuiDef;
 CGuiDef* CommandDefinitions(const CommandSources& sources, CSceneContext& ctx);
 
 // The ring of the spirit and item states: a decided item stores its event value (slot or key)
-// in variable -5 and sets the state's sub-state 2; the end of the exit moves the pointer to the
-// focus and returns.
+// in variable -5 and sets the state's sub-state kChosen; the end of the exit moves the pointer
+// to the focus and returns.
 class CSpiritMenuHandler : public IMenuHandler {
 public:
+    // The sub-states of the state that embeds the handler; its cancel watcher sets kCancelled.
+    enum : int { kWaiting = 0, kCancelled = 1, kChosen = 2 };
+
     explicit CSpiritMenuHandler(IGuiContainer& state, bool offerHelp) : m_state(state), m_offerHelp(offerHelp) {}
     void OnRingDone(int phase, CSceneContext& ctx) override;
     void OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx) override;
@@ -104,7 +107,7 @@ private:
     CGauge* m_gauge = nullptr;
 };
 
-// The ring states' Update: sub-state 1 (cancel) pushes -1, 2 (chosen) pushes 0, then the exit.
+// The ring states' Update: kCancelled pushes -1, kChosen pushes 0, then the exit.
 void UpdateRingChoice(IGuiContainer& state, IMenuHandler& handler, CSceneContext& ctx);
 
 } // namespace VDR

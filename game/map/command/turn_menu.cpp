@@ -99,7 +99,7 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
         return;
     }
     if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
-        cell->overlay->SetState(0);
+        cell->overlay->SetState(kButtonNormal);
     // Around the focus, moved in as far as keeps every item on the screen.
     const int reach = m_ring->GetRadius() + kItemReach;
     m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));

@@ -217,18 +217,18 @@ void CEffectSkipCommand::Execute(CSceneContext& ctx)
 void CEffectWaitState::OnInit(CSceneContext& ctx)
 {
     m_effect = ctx.TakeValue();
-    SetState(0);
+    SetState(kWaiting);
 }
 
 void CEffectWaitState::Update(CSceneContext& ctx)
 {
-    if (GetState() != 0)
+    if (GetState() != kWaiting)
         return;
     CEffectLayer::EffectEntry* entry = FindEntry(AsWorld(ctx), m_effect);
     auto* clip = entry ? dynamic_cast<CClipState*>(entry->object) : nullptr;
     if (clip && entry->host && !clip->HasPlayedOut())
         return;
-    SetState(1);
+    SetState(kReturned);
     ReturnState();
 }
 

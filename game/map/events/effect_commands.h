@@ -64,6 +64,8 @@ public:
 // id has no entry, its object is no clip or the clip is not attached.
 class CEffectWaitState : public CSimpleState {
 public:
+    enum : int { kWaiting = 0, kReturned = 1 };  // sub-states
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

@@ -270,7 +270,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     m_cell = -1;
     m_holder = nullptr;
     m_sprite = nullptr;
-    SetState(1);
+    SetState(kRemove);
 
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
@@ -288,10 +288,10 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     if (CClipState* clip = Current()) {
         clip->SetParentPointer(sprite);
         clip->SetVisible(true);
-        SetState(0);
+        SetState(kClipPlaying);
     } else if (m_kind >= 0) {
         // The clip is missing: it counts as played out, so the unit goes at once.
-        SetState(1);
+        SetState(kRemove);
     }
     unit->placement.cell = -1;
     SetWorldFrameSkip(world, -1);
@@ -301,16 +301,16 @@ void CUnitExitState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case 0: {
+    case kClipPlaying: {
         CClipState* clip = Current();
         CMovieLayer* first = clip && clip->LayerCount() > 0 ? clip->GetLayer(0) : nullptr;
         if (first && m_sprite && first->GetState() == kHideStates[m_kind])
             m_sprite->SetVisible(false);
         else if (!clip || clip->HasPlayedOut())
-            SetState(1);
+            SetState(kRemove);
         break;
     }
-    case 1:
+    case kRemove:
         if (CClipState* clip = Current())
             clip->SetParentPointer(nullptr);
         if (CMapCell* cell = world && m_cell >= 0 ? world->GetCell(m_cell) : nullptr) {
@@ -329,7 +329,7 @@ void CUnitExitState::Update(CSceneContext& ctx)
             world->SetVariable(world_var::kTargetUnit, -1);
             world->SetVariable(world_var::kCursorCell, -1);
         }
-        SetState(2);
+        SetState(kReturned);
         ReturnState();
         SetWorldFrameSkip(world, -1);
         break;
@@ -340,7 +340,7 @@ void CUnitExitState::Update(CSceneContext& ctx)
 
 void CUnitExitState::RunCurrent(CSceneContext& ctx)
 {
-    if (CClipState* clip = Current(); clip && GetState() == 0)
+    if (CClipState* clip = Current(); clip && GetState() == kClipPlaying)
         clip->Process(ctx);
 }
 

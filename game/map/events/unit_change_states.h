@@ -74,6 +74,13 @@ public:
 // the world's scene, keyed by unit id), that picture.
 class CUnitExitState : public CSimpleState {
 public:
+    // Sub-states.
+    enum : int {
+        kClipPlaying = 0,  // the exit clip plays on the unit's sprite
+        kRemove = 1,       // the sprite leaves its cell, then the state returns
+        kReturned = 2,
+    };
+
     CUnitExitState();
     ~CUnitExitState() override;
 
