@@ -43,9 +43,6 @@ public:
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
 
-    int Position() const { return static_cast<int>(m_position); }
-    int RemainingActions() const { return m_remaining; }
-
 private:
     void Next(CSlgWorld& world);
     void Prepare(CSlgWorld& world);

@@ -57,8 +57,6 @@ public:
     void UpdateChildren(CSceneContext& ctx) override;
     void DrawChildren(CSceneContext& ctx) override;
 
-    CSwitchPanel& Banner() { return m_banner; }
-
 private:
     CSwitchPanel m_banner;
 };

@@ -71,7 +71,6 @@ public:
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
-    int ShownTarget() const { return m_shownTarget; }
     int ShownPanel() const { return m_shownPanel; }
 
 private:

@@ -27,7 +27,6 @@ public:
     // difference counts negative when the attacker stands lower.
     static int ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target);
 
-    int ShownTarget() const { return m_shownTarget; }
     // The help topic the choice offers once for a weapon kind.
     static int HelpTopicOfWeapon(int kind);
 

@@ -52,7 +52,6 @@ public:
     void OnDialogCancel(CSceneContext& ctx);
 
     CCircleMenu* Ring() const { return m_ring; }
-    int NextState() const { return m_handler.nextState; }
 
 private:
     class CHandler : public IMenuHandler {
