@@ -332,6 +332,17 @@ void MakeSpecialCells(TestSurface& src, TestSurface& dst, std::uint32_t keyPixel
 
 class BlitInstances : public ::testing::Test {
 protected:
+    // Runs the blits in one processor form's tables while it lives.
+    struct FormLimit {
+        explicit FormLimit(BlitCpu form) : before(LimitBlitCpu(form)) { s_mmx = form != BlitCpu::Portable; }
+        ~FormLimit()
+        {
+            LimitBlitCpu(before);
+            s_mmx = ChosenBlitCpu() != BlitCpu::Portable;
+        }
+        BlitCpu before;
+    };
+
     static void SetUpTestSuite()
     {
         EnsureBlendTables();
@@ -339,16 +350,15 @@ protected:
         for (int i = 0; i < 256; ++i)
             palette[i] = PaletteEntry{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i)};
         BuildPaletteLookup555(palette.data(), 256);
-        s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+        s_mmx = ChosenBlitCpu() != BlitCpu::Portable;
     }
 
-    // Runs one kind over every supported pair and compares every cell with the model, once
-    // with the portable rows forced and once with the processor's own.
+    // Runs one kind over every supported pair and compares every cell with the model, in the
+    // portable form's tables and in the processor's own.
     static void CheckKind(int kind, std::initializer_list<int> ratios)
     {
-        for (bool portable : {true, false}) {
-            const bool before = ForcePortableBlitRows(portable);
-            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+        for (BlitCpu form : {BlitCpu::Portable, ProbedBlitCpu()}) {
+            const FormLimit limit(form);
             int pairs = 0;
             for (int st = 0; st < kSurfaceTypeCount; ++st) {
                 for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
@@ -359,8 +369,6 @@ protected:
                         CheckPair(kind, st, dt, ratio);
                 }
             }
-            ForcePortableBlitRows(before);
-            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
             EXPECT_GT(pairs, 0);
         }
     }
