@@ -33,6 +33,29 @@ enum BlitKind : int {
 
 inline constexpr int kBlitKindCount = 18;
 
+// The kind's name as written here ("BlitKeyCopy"), or null for a value that names no kind.
+constexpr const char* BlitKindName(int kind)
+{
+    switch (static_cast<BlitKind>(kind)) {
+    case BlitCopy: return "BlitCopy";
+    case BlitKeyCopy: return "BlitKeyCopy";
+    case BlitAddSat: return "BlitAddSat";
+    case BlitSubSat: return "BlitSubSat";
+    case BlitKeyAddSat: return "BlitKeyAddSat";
+    case BlitKeySubSat: return "BlitKeySubSat";
+    case BlitFadeAddSat: return "BlitFadeAddSat";
+    case BlitFadeSubSat: return "BlitFadeSubSat";
+    case BlitKeyFadeAddSat: return "BlitKeyFadeAddSat";
+    case BlitKeyFadeSubSat: return "BlitKeyFadeSubSat";
+    case BlitAlpha: return "BlitAlpha";
+    case BlitBlend: return "BlitBlend";
+    case BlitKeyBlend: return "BlitKeyBlend";
+    case BlitDualFactor: return "BlitDualFactor";
+    case BlitKeyDualFactor: return "BlitKeyDualFactor";
+    }
+    return nullptr;
+}
+
 // Whether the value names a kind (11 to 13 do not).
 constexpr bool IsBlitKind(int kind)
 {
