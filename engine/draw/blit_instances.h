@@ -48,6 +48,10 @@ struct PixOp : OpBase<S, D> {
     }
 };
 
+// A row of the processor form's set, a constant so that it is called directly.
+template <auto Member, BlitCpu Cpu>
+inline constexpr auto kRowOf = PixelRowsOf(Cpu).*Member;
+
 // BlitCopy: whole rows of equal layouts are copied at once (same bytes as cell by cell).
 template <SurfaceType S, SurfaceType D, RowForm Form>
 struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
@@ -77,10 +81,12 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
         if constexpr (Form == RowForm::KeyRect16) {
-            PixelRowsOf(Cpu).keyCopyRect16(d, s, count, rows, dPitch, sPitch, static_cast<std::uint16_t>(this->key));
+            kRowOf<&PixelRowSet::keyCopyRect16, Cpu>(d, s, count, rows, dPitch, sPitch,
+                                                     static_cast<std::uint16_t>(this->key));
             return true;
         } else if constexpr (Form == RowForm::KeyRect32) {
-            PixelRowsOf(Cpu).keyCopyRect32(d, s, count, rows, dPitch, sPitch, this->key, PixelFormat<S>::kKeyMask);
+            kRowOf<&PixelRowSet::keyCopyRect32, Cpu>(d, s, count, rows, dPitch, sPitch, this->key,
+                                                     PixelFormat<S>::kKeyMask);
             return true;
         } else {
             return false;
@@ -89,9 +95,9 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         if constexpr (Form == RowForm::KeyRect16) {
-            PixelRowsOf(Cpu).keyCopyRow16(d, s, count, static_cast<std::uint16_t>(this->key));
+            kRowOf<&PixelRowSet::keyCopyRow16, Cpu>(d, s, count, static_cast<std::uint16_t>(this->key));
         } else if constexpr (Form == RowForm::KeyRect32) {
-            PixelRowsOf(Cpu).keyCopyRow32(d, s, count, this->key, PixelFormat<S>::kKeyMask);
+            kRowOf<&PixelRowSet::keyCopyRow32, Cpu>(d, s, count, this->key, PixelFormat<S>::kKeyMask);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
@@ -157,11 +163,11 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
     {
         if constexpr (Form == RowForm::AlphaRow32) {
             // Same channel order: one byte-wise row serves both pairs.
-            PixelRowsOf(Cpu).alphaRow32(d, s, count);
+            kRowOf<&PixelRowSet::alphaRow32, Cpu>(d, s, count);
         } else if constexpr (Form == RowForm::AlphaCell565) {
-            PixelRowsOf(Cpu).alphaCellRow565(d, s, count);
+            kRowOf<&PixelRowSet::alphaCellRow565, Cpu>(d, s, count);
         } else if constexpr (Form == RowForm::AlphaCell555) {
-            PixelRowsOf(Cpu).alphaCellRow555(d, s, count);
+            kRowOf<&PixelRowSet::alphaCellRow555, Cpu>(d, s, count);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);

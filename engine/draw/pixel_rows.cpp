@@ -1,10 +1,9 @@
-// The portable and SSE2 forms of the pixel rows, and the table of every form.
+// The portable and SSE2 forms of the pixel rows.
 #include "engine/draw/pixel_rows.h"
 
 #include <cstring>
 
 #include "engine/draw/pixel_ops.h"
-#include "engine/draw/pixel_rows_forms.h"
 
 #if defined(__SSE2__)
 #include "engine/draw/vector_sse2.h"
@@ -60,7 +59,9 @@ void BlendRest(std::uint8_t* d, const std::uint8_t* s, int i, int count, unsigne
         BlendPixelPer256(d + 4 * i, s + 4 * i, ratio);
 }
 
-namespace portable {
+} // namespace
+
+namespace pixel_rows_portable {
 
 void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key) { KeyRest16(d, s, 0, count, key); }
 
@@ -69,23 +70,26 @@ void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32
     KeyRest32(d, s, 0, count, key, mask);
 }
 
+void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint16_t key)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyRest16(d, s, 0, count, key);
+}
+
+void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyRest32(d, s, 0, count, key, mask);
+}
+
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaRest32(d, s, 0, count); }
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaCellRest16<true>(d, s, 0, count); }
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaCellRest16<false>(d, s, 0, count); }
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio) { BlendRest(d, s, 0, count, ratio); }
 
-} // namespace portable
-
-// A rectangle of rows, each by Row.
-template <auto Row, class... Key>
-void EachRow(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch, std::ptrdiff_t sPitch,
-             Key... key)
-{
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
-        Row(d, s, count, key...);
-}
-
-} // namespace
+} // namespace pixel_rows_portable
 
 #if defined(__SSE2__)
 namespace pixel_rows_sse2 {
@@ -99,6 +103,20 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
     KeyRest32(d, s, pixel_kernels::KeyRow32<Sse2>(d, s, 0, count, key, mask), count, key, mask);
+}
+
+void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint16_t key)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow16(d, s, count, key);
+}
+
+void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow32(d, s, count, key, mask);
 }
 
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
@@ -123,34 +141,5 @@ void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned 
 
 } // namespace pixel_rows_sse2
 #endif
-
-namespace {
-
-constexpr PixelRowSet kPortableSet = {
-    portable::KeyCopyRow16, portable::KeyCopyRow32, EachRow<portable::KeyCopyRow16, std::uint16_t>,
-    EachRow<portable::KeyCopyRow32, std::uint32_t, std::uint32_t>, portable::AlphaRow32, portable::AlphaCellRow565,
-    portable::AlphaCellRow555, portable::BlendRowPer256};
-
-#if defined(__SSE2__)
-constexpr PixelRowSet kSse2Set = {
-    pixel_rows_sse2::KeyCopyRow16, pixel_rows_sse2::KeyCopyRow32, EachRow<pixel_rows_sse2::KeyCopyRow16, std::uint16_t>,
-    EachRow<pixel_rows_sse2::KeyCopyRow32, std::uint32_t, std::uint32_t>, pixel_rows_sse2::AlphaRow32,
-    pixel_rows_sse2::AlphaCellRow565, pixel_rows_sse2::AlphaCellRow555, pixel_rows_sse2::BlendRowPer256};
-#else
-constexpr PixelRowSet kSse2Set = kPortableSet;
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-constexpr PixelRowSet kAvx2Set = {
-    pixel_rows_avx2::KeyCopyRow16, pixel_rows_avx2::KeyCopyRow32, pixel_rows_avx2::KeyCopyRect16,
-    pixel_rows_avx2::KeyCopyRect32, pixel_rows_avx2::AlphaRow32, pixel_rows_avx2::AlphaCellRow565,
-    pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256};
-#else
-constexpr PixelRowSet kAvx2Set = kSse2Set;
-#endif
-
-} // namespace
-
-const PixelRowSet kPixelRowSets[kBlitCpuCount] = {kPortableSet, kSse2Set, kAvx2Set};
 
 } // namespace orvascoEngine

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/draw/blit_types.h"
+#include "engine/draw/pixel_rows_forms.h"
 
 namespace orvascoEngine {
 
@@ -68,12 +69,37 @@ struct PixelRowSet {
     void (*blendRowPer256)(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
 };
 
+namespace pixel_rows_forms {
+inline constexpr PixelRowSet kPortable = {
+    pixel_rows_portable::KeyCopyRow16,  pixel_rows_portable::KeyCopyRow32,    pixel_rows_portable::KeyCopyRect16,
+    pixel_rows_portable::KeyCopyRect32, pixel_rows_portable::AlphaRow32,      pixel_rows_portable::AlphaCellRow565,
+    pixel_rows_portable::AlphaCellRow555, pixel_rows_portable::BlendRowPer256};
+#if defined(__SSE2__)
+inline constexpr PixelRowSet kSse2 = {
+    pixel_rows_sse2::KeyCopyRow16,  pixel_rows_sse2::KeyCopyRow32,    pixel_rows_sse2::KeyCopyRect16,
+    pixel_rows_sse2::KeyCopyRect32, pixel_rows_sse2::AlphaRow32,      pixel_rows_sse2::AlphaCellRow565,
+    pixel_rows_sse2::AlphaCellRow555, pixel_rows_sse2::BlendRowPer256};
+#else
+inline constexpr PixelRowSet kSse2 = kPortable;
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+inline constexpr PixelRowSet kAvx2 = {
+    pixel_rows_avx2::KeyCopyRow16,  pixel_rows_avx2::KeyCopyRow32,    pixel_rows_avx2::KeyCopyRect16,
+    pixel_rows_avx2::KeyCopyRect32, pixel_rows_avx2::AlphaRow32,      pixel_rows_avx2::AlphaCellRow565,
+    pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256};
+#else
+inline constexpr PixelRowSet kAvx2 = kSse2;
+#endif
+} // namespace pixel_rows_forms
+
 // The rows of each form, indexed by BlitCpu: Portable per pixel, Sse2 and Avx2 from one kernel
 // each (pixel_rows_kernels.h). A form the build lacks has its narrower neighbour's rows; a
-// form the processor lacks must not be run (blit_cpu.h says which it has).
-extern const PixelRowSet kPixelRowSets[kBlitCpuCount];
+// form the processor lacks must not be run (blit_cpu.h says which it has). Known at compile
+// time, so a caller that names the form calls its rows directly.
+inline constexpr PixelRowSet kPixelRowSets[kBlitCpuCount] = {pixel_rows_forms::kPortable, pixel_rows_forms::kSse2,
+                                                             pixel_rows_forms::kAvx2};
 
-inline const PixelRowSet& PixelRowsOf(BlitCpu cpu) { return kPixelRowSets[static_cast<int>(cpu)]; }
+constexpr const PixelRowSet& PixelRowsOf(BlitCpu cpu) { return kPixelRowSets[static_cast<int>(cpu)]; }
 
 // The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
 // each colour byte s * r / 256 + d * (255 - r) / 256 (each product floored on its own),
