@@ -56,6 +56,8 @@ inline constexpr auto kRowOf = PixelRowsOf(Cpu).*Member;
 template <SurfaceType S, SurfaceType D, RowForm Form>
 struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
     static constexpr bool kRawRows = Form == RowForm::CopyBytes;
+    static_assert(!kRawRows || (S == D && PixelFormat<S>::kClass != FormatClass::AlphaCell),
+                  "RoutineOf gives a form these layouts lack");
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
         const int bytes = count * PixelFormat<S>::kBytes;
@@ -78,6 +80,11 @@ struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
 // BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows of the processor form.
 template <SurfaceType S, SurfaceType D, RowForm Form, BlitCpu Cpu>
 struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
+    static_assert(Form != RowForm::KeyRect16 || (S == D && PixelFormat<S>::kClass == FormatClass::Word),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::KeyRect32 ||
+                  (S == D && PixelFormat<S>::kClass == FormatClass::Bytes && PixelFormat<S>::kBytes == 4),
+                  "RoutineOf gives a form these layouts lack");
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
         if constexpr (Form == RowForm::KeyRect16) {
@@ -159,6 +166,12 @@ constexpr auto BlendPix()
 
 template <SurfaceType S, SurfaceType D, RowForm Form, BlitCpu Cpu>
 struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
+    static_assert(Form != RowForm::AlphaRow32 || (S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::AlphaCell565 || (S == ARGB4565 && D == RGB565),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::AlphaCell555 || (S == ARGB4555 && D == RGB555),
+                  "RoutineOf gives a form these layouts lack");
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         if constexpr (Form == RowForm::AlphaRow32) {
