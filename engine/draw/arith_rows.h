@@ -15,12 +15,9 @@ namespace orvascoEngine {
 // it drew; the caller draws the rest with the per-pixel operation.
 using ArithRowFn = int (*)(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState& state);
 
-// The wide row of (kind, source layout, destination layout): AVX2 where blit_cpu.h chose it,
-// else SSE2; null where there is none (another pair, or a processor without either).
-ArithRowFn FindArithRow(int kind, int src, int dst);
-
-// The same with the processor form named (false: SSE2); for the tests and benchmarks.
-ArithRowFn FindArithRowOf(int kind, int src, int dst, bool avx2);
+// The wide row of (kind, source layout, destination layout) in a processor form; null where
+// there is none (another pair, the portable form, or a build without SSE2).
+ArithRowFn FindArithRowOf(int kind, int src, int dst, BlitCpu cpu);
 
 // floor(x / 15) as the 16-bit rows work it out, (x * 4370) >> 16; exact for x up to 945, the
 // largest field (63) times the largest fade row (15).

@@ -1,65 +1,11 @@
 // The AVX2 form of the wide arithmetic rows. This file alone is compiled for AVX2 and calls
 // nothing inline that other files share, so no AVX2 code can stand in for theirs.
-#include <immintrin.h>
+// The vector type first: the kernels call its intrinsics too.
+#include "engine/draw/vector_avx2.h"
 
 #include "engine/draw/arith_rows_kernels.h"
 
 namespace orvascoEngine {
-
-namespace {
-
-struct Avx2 {
-    using T = __m256i;
-    static constexpr int kBytes = 32;
-    static T Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static void Store(std::uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    static T Zero() { return _mm256_setzero_si256(); }
-    static T Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-    static T Set32(std::int32_t v) { return _mm256_set1_epi32(v); }
-    static T And(T a, T b) { return _mm256_and_si256(a, b); }
-    static T Or(T a, T b) { return _mm256_or_si256(a, b); }
-    static T AndNot(T a, T b) { return _mm256_andnot_si256(a, b); }
-    static T AddsU8(T a, T b) { return _mm256_adds_epu8(a, b); }
-    static T SubsU8(T a, T b) { return _mm256_subs_epu8(a, b); }
-    static T Add8(T a, T b) { return _mm256_add_epi8(a, b); }
-    static T Sub8(T a, T b) { return _mm256_sub_epi8(a, b); }
-    static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
-    static T Mullo16(T a, T b) { return _mm256_mullo_epi16(a, b); }
-    static T MulhiU16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
-    static T SubsU16(T a, T b) { return _mm256_subs_epu16(a, b); }
-    static T Min16(T a, T b) { return _mm256_min_epi16(a, b); }
-    template <int N>
-    static T Srli16(T a) { return _mm256_srli_epi16(a, N); }
-    template <int N>
-    static T Slli16(T a) { return _mm256_slli_epi16(a, N); }
-    static T CmpEq16(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
-    static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
-    static bool AllOnes(T a) { return _mm256_movemask_epi8(a) == -1; }
-    // Widening and narrowing stay within each 128-bit half, so they undo each other.
-    static T Lo16(T a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
-    static T Hi16(T a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
-    static T PackUs16(T a, T b) { return _mm256_packus_epi16(a, b); }
-    static T SpreadAlpha16(T a)
-    {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    }
-    // The pack works per half (cells 0-3, 8-11 | 4-7, 12-15): the quarters are put in order.
-    static T Words16(T c0, T c1)
-    {
-        const T packed = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(c0, 16), 16),
-                                            _mm256_srai_epi32(_mm256_slli_epi32(c1, 16), 16));
-        return _mm256_permute4x64_epi64(packed, 0xD8);
-    }
-    static T Alpha16(T c0, T c1)
-    {
-        const T nibble = _mm256_set1_epi32(15);
-        const T packed = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(c0, 16), nibble),
-                                            _mm256_and_si256(_mm256_srli_epi32(c1, 16), nibble));
-        return _mm256_permute4x64_epi64(packed, 0xD8);
-    }
-};
-
-} // namespace
 
 ArithRowFn FindArithRowAvx2(int kind, int src, int dst);
 

@@ -4,7 +4,7 @@
 namespace orvascoEngine {
 
 int blit_detail::BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
-                                      const BlitParams* params)
+                                      const BlitParams* params, BlitCpu cpu)
 {
     BlitClipResult r;
     if (BlitClip(dst, src, params, &r) != 0)
@@ -15,10 +15,11 @@ int blit_detail::BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst
     std::uint8_t* dRow = dst.pixels + static_cast<std::intptr_t>(r.dstRect.top) * dst.pitch +
                          static_cast<std::intptr_t>(r.dstRect.left) * 4;
     if (r.sameSize) {
+        const auto row = PixelRowsOf(cpu).blendRowPer256;
         const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(r.srcRect.top) * src.pitch +
                                    static_cast<std::intptr_t>(r.srcRect.left) * 4;
         for (int y = 0; y < rows; ++y, dRow += dst.pitch, sRow += src.pitch)
-            BlendRowPer256(dRow, sRow, count, ratio);
+            row(dRow, sRow, count, ratio);
         return 0;
     }
     // This path reads the source first and steps after it, for rows and columns alike.

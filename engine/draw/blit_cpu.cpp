@@ -1,5 +1,6 @@
 #include "engine/draw/blit_cpu.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/draw/blend_tables.h"
@@ -8,38 +9,36 @@ namespace orvascoEngine {
 
 namespace {
 
-struct Choice {
-    BlitCpu rows;
-    bool avx2;
-};
-
-Choice Probe()
+BlitCpu Probe()
 {
-    Choice choice{BlitCpu::Portable, false};
     CCpuFeatureProbe probe;
-    if (probe.GetFlags() & 4)
-        choice.rows = BlitCpu::Mmx;
+    if (!(probe.GetFlags() & 4))
+        return BlitCpu::Portable;
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
-    choice.avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx2"))
+        return BlitCpu::Avx2;
 #endif
-    return choice;
+    return BlitCpu::Sse2;
 }
 
-const Choice& Probed()
-{
-    static const Choice choice = Probe();
-    return choice;
-}
-
-std::atomic<bool> g_forcePortable{false};
+std::atomic<BlitCpu> g_limit{BlitCpu::Avx2};
 
 } // namespace
 
-BlitCpu ChosenBlitCpu() { return g_forcePortable.load(std::memory_order_relaxed) ? BlitCpu::Portable : Probed().rows; }
+BlitCpu ProbedBlitCpu()
+{
+    static const BlitCpu cpu = Probe();
+    return cpu;
+}
 
-bool UseAvx2Rows() { return !g_forcePortable.load(std::memory_order_relaxed) && Probed().avx2; }
+BlitCpu ChosenBlitCpu() { return std::min(ProbedBlitCpu(), g_limit.load(std::memory_order_relaxed)); }
 
-bool ForcePortableBlitRows(bool portable) { return g_forcePortable.exchange(portable); }
+BlitCpu LimitBlitCpu(BlitCpu widest) { return g_limit.exchange(widest); }
+
+bool ForcePortableBlitRows(bool portable)
+{
+    return LimitBlitCpu(portable ? BlitCpu::Portable : BlitCpu::Avx2) == BlitCpu::Portable;
+}
 
 } // namespace orvascoEngine

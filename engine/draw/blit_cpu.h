@@ -1,21 +1,26 @@
-// The processor-specific code of the blits, chosen once at start-up in this one place: which
-// table rows run (BlitCpu, blit_rows.h) and whether the whole-row operations may use AVX2.
-// Tests force the portable rows to hold every processor's result to the same expectations.
+// The one choice of processor form for the blits (BlitCpu, blit_types.h), made once at
+// start-up: it picks the rectangle table (blit_instances.h) every blit runs, and through it the
+// processor rows and the form of the whole-row operations (pixel_rows.h, arith_rows.h).
+// Tests force the portable form to hold every form's result to the same expectations.
 #pragma once
 
-#include "engine/draw/blit_rows.h"
+#include "engine/draw/blit_types.h"
 
 namespace orvascoEngine {
 
-// The rows chosen for this processor (BlitCpu::Mmx where it has MMX), or Portable when forced.
+// The form the blits run: the processor's own (ProbedBlitCpu), or narrower where limited.
 BlitCpu ChosenBlitCpu();
 
-// Whether the whole-row operations (pixel_rows.h) take their AVX2 form; they give the same
-// bytes as the SSE2 and scalar forms.
-bool UseAvx2Rows();
+// The widest form this processor runs: Avx2 where it has AVX2, else Sse2 where it has MMX (the
+// processor rows), else Portable. Every narrower form runs too.
+BlitCpu ProbedBlitCpu();
 
-// True: only portable rows and no AVX2 from now on; false: chosen by the processor again.
-// Returns the previous setting.
+// From now on the blits run no form wider than `widest` (Avx2: the processor's own again), so
+// tests can hold every form's tables to the same expectations. Returns the previous limit.
+BlitCpu LimitBlitCpu(BlitCpu widest);
+
+// LimitBlitCpu(Portable) when true, no limit when false; answers whether the portable form was
+// forced before.
 bool ForcePortableBlitRows(bool portable);
 
 } // namespace orvascoEngine

@@ -18,9 +18,8 @@
 
 namespace orvascoEngine {
 
-// One kind's instances, indexed [source * 14 + destination]; one such table per processor choice.
+// One kind's instances, indexed [source * 14 + destination]; one such table per processor form.
 using BlitInstanceTable = std::array<BlitInstanceFn, kSurfaceTypeCount * kSurfaceTypeCount>;
-inline constexpr int kBlitCpuCount = 2;
 using BlitInstanceTables = std::array<BlitInstanceTable, kBlitCpuCount>;
 
 namespace blit_detail {
@@ -49,10 +48,16 @@ struct PixOp : OpBase<S, D> {
     }
 };
 
+// A row of the processor form's set, a constant so that it is called directly.
+template <auto Member, BlitCpu Cpu>
+inline constexpr auto kRowOf = PixelRowsOf(Cpu).*Member;
+
 // BlitCopy: whole rows of equal layouts are copied at once (same bytes as cell by cell).
-template <SurfaceType S, SurfaceType D>
+template <SurfaceType S, SurfaceType D, RowForm Form>
 struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
-    static constexpr bool kRawRows = S == D && PixelFormat<S>::kClass != FormatClass::AlphaCell;
+    static constexpr bool kRawRows = Form == RowForm::CopyBytes;
+    static_assert(!kRawRows || (S == D && PixelFormat<S>::kClass != FormatClass::AlphaCell),
+                  "RoutineOf gives a form these layouts lack");
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
         const int bytes = count * PixelFormat<S>::kBytes;
@@ -72,17 +77,23 @@ struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
     }
 };
 
-// BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows.
-template <SurfaceType S, SurfaceType D>
+// BlitKeyCopy: equal 16- and 32-bit layouts take the wide key rows of the processor form.
+template <SurfaceType S, SurfaceType D, RowForm Form, BlitCpu Cpu>
 struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
+    static_assert(Form != RowForm::KeyRect16 || (S == D && PixelFormat<S>::kClass == FormatClass::Word),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::KeyRect32 ||
+                  (S == D && PixelFormat<S>::kClass == FormatClass::Bytes && PixelFormat<S>::kBytes == 4),
+                  "RoutineOf gives a form these layouts lack");
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
-        using Src = PixelFormat<S>;
-        if constexpr (S == D && Src::kClass == FormatClass::Word) {
-            KeyCopyRect16(d, s, count, rows, dPitch, sPitch, static_cast<std::uint16_t>(this->key));
+        if constexpr (Form == RowForm::KeyRect16) {
+            kRowOf<&PixelRowSet::keyCopyRect16, Cpu>(d, s, count, rows, dPitch, sPitch,
+                                                     static_cast<std::uint16_t>(this->key));
             return true;
-        } else if constexpr (S == D && Src::kClass == FormatClass::Bytes && Src::kBytes == 4) {
-            KeyCopyRect32(d, s, count, rows, dPitch, sPitch, this->key, Src::kKeyMask);
+        } else if constexpr (Form == RowForm::KeyRect32) {
+            kRowOf<&PixelRowSet::keyCopyRect32, Cpu>(d, s, count, rows, dPitch, sPitch, this->key,
+                                                     PixelFormat<S>::kKeyMask);
             return true;
         } else {
             return false;
@@ -90,11 +101,10 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
-        using Src = PixelFormat<S>;
-        if constexpr (S == D && Src::kClass == FormatClass::Word) {
-            KeyCopyRow16(d, s, count, static_cast<std::uint16_t>(this->key));
-        } else if constexpr (S == D && Src::kClass == FormatClass::Bytes && Src::kBytes == 4) {
-            KeyCopyRow32(d, s, count, this->key, Src::kKeyMask);
+        if constexpr (Form == RowForm::KeyRect16) {
+            kRowOf<&PixelRowSet::keyCopyRow16, Cpu>(d, s, count, static_cast<std::uint16_t>(this->key));
+        } else if constexpr (Form == RowForm::KeyRect32) {
+            kRowOf<&PixelRowSet::keyCopyRow32, Cpu>(d, s, count, this->key, PixelFormat<S>::kKeyMask);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
@@ -154,15 +164,23 @@ constexpr auto BlendPix()
         return PixBlendBytes<D, S>{};
 }
 
-template <SurfaceType S, SurfaceType D>
+template <SurfaceType S, SurfaceType D, RowForm Form, BlitCpu Cpu>
 struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
+    static_assert(Form != RowForm::AlphaRow32 || (S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::AlphaCell565 || (S == ARGB4565 && D == RGB565),
+                  "RoutineOf gives a form these layouts lack");
+    static_assert(Form != RowForm::AlphaCell555 || (S == ARGB4555 && D == RGB555),
+                  "RoutineOf gives a form these layouts lack");
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
-        if constexpr ((S == ARGB8888 && D == XRGB8888) || (S == ABGR8888 && D == XBGR8888)) {
+        if constexpr (Form == RowForm::AlphaRow32) {
             // Same channel order: one byte-wise row serves both pairs.
-            AlphaRow32(d, s, count);
-        } else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555)) {
-            AlphaCellRow16<S == ARGB4565>(d, s, count);
+            kRowOf<&PixelRowSet::alphaRow32, Cpu>(d, s, count);
+        } else if constexpr (Form == RowForm::AlphaCell565) {
+            kRowOf<&PixelRowSet::alphaCellRow565, Cpu>(d, s, count);
+        } else if constexpr (Form == RowForm::AlphaCell555) {
+            kRowOf<&PixelRowSet::alphaCellRow555, Cpu>(d, s, count);
         } else {
             for (int i = 0; i < count; ++i)
                 (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
@@ -171,9 +189,10 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
 };
 
 // The blend of XRGB8888 onto itself by the per-256 rounding rule (BlendPixelPer256): every
-// pixel written; when stretching, the source is read first and stepped after it.
+// pixel written, same-size rows by the processor form's row; when stretching, the source is
+// read first and stepped after it.
 int BlendPer256_XRGB8888(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state,
-                         const BlitParams* params);
+                         const BlitParams* params, BlitCpu cpu);
 
 // A portable operation whose same-size rows go through a wide arithmetic row first; the
 // pixels after its last whole group, and every stretched pixel, take the portable operation.
@@ -243,27 +262,29 @@ auto WideRowBaseOp(const BlitKindState& state)
         return BlendOp<Kind, S, D>(state);
 }
 
-template <int Kind, SurfaceType S, SurfaceType D, BlitCpu Cpu>
+// The instance of a routine (RoutineOf, blit_rows.h): its form decides which row runs, Cpu
+// the processor form of that row, fixed here so that no blit asks for it.
+template <int Kind, SurfaceType S, SurfaceType D, RowForm Form, BlitCpu Cpu>
 int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState& state, const BlitParams* params)
 {
-    if constexpr (Cpu == BlitCpu::Mmx && Kind == BlitBlend && D == XRGB8888) {
-        static_assert(S == XRGB8888, "no such processor row");
-        return BlendPer256_XRGB8888(src, dst, state, params);
-    } else if constexpr (Cpu == BlitCpu::Mmx) {
+    if constexpr (Form == RowForm::BlendPer256) {
+        static_assert(Kind == BlitBlend && S == XRGB8888 && D == XRGB8888, "no such processor row");
+        return BlendPer256_XRGB8888(src, dst, state, params, Cpu);
+    } else if constexpr (Form == RowForm::WideArith) {
         static_assert(IsWideArithKind<Kind>() || (IsRatioBlitKind(Kind) && D == RGB565), "no such processor row");
-        WideArithOp<decltype(WideRowBaseOp<Kind, S, D>(state))> op{WideRowBaseOp<Kind, S, D>(state),
-                                                                   FindArithRow(Kind, S, D), state};
+        static const ArithRowFn wide = FindArithRowOf(Kind, S, D, Cpu);
+        WideArithOp<decltype(WideRowBaseOp<Kind, S, D>(state))> op{WideRowBaseOp<Kind, S, D>(state), wide, state};
         return BlitRect(src, dst, params, op);
     } else if constexpr (IsWideArithKind<Kind>()) {
         return BlitRect(src, dst, params, ArithOp<Kind, S, D>(state));
     } else if constexpr (Kind == BlitCopy) {
-        return BlitRect(src, dst, params, CopyOp<S, D>{});
+        return BlitRect(src, dst, params, CopyOp<S, D, Form>{});
     } else if constexpr (Kind == BlitKeyCopy) {
-        KeyCopyOp<S, D> op;
+        KeyCopyOp<S, D, Form, Cpu> op;
         op.key = state.key;
         return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitAlpha) {
-        return BlitRect(src, dst, params, AlphaOp<S, D>{});
+        return BlitRect(src, dst, params, AlphaOp<S, D, Form, Cpu>{});
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         return BlitRect(src, dst, params, BlendOp<Kind, S, D>(state));
     } else {
@@ -272,24 +293,25 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
     }
 }
 
-// Whether row R belongs to the kind's rectangle table for the processor.
+// Whether row R belongs to the kind's rectangle table for the processor form: the portable
+// rows, and the processor rows of that form or a narrower one.
 template <int Kind, BlitCpu Cpu>
 constexpr bool FeedsTable(const BlitRow& row)
 {
-    return row.kind == Kind && (row.uses & UseRect) && (row.cpu == BlitCpu::Portable || row.cpu == Cpu);
+    return row.kind == Kind && (row.uses & UseRect) && row.cpu <= Cpu;
 }
 
-// The instance of row R (only asked for rows that feed the table).
-template <std::size_t R>
+// The instance of row R in the processor form's table (only asked for rows that feed it).
+template <std::size_t R, BlitCpu Cpu>
 constexpr BlitInstanceFn RowInstance()
 {
-    constexpr BlitRow row = kBlitRows[R];
-    return &BlitInstance<row.kind, row.runSrc, row.runDst, row.cpu>;
+    constexpr BlitRoutine routine = RoutineOf(kBlitRows[R], Cpu);
+    return &BlitInstance<routine.kind, routine.src, routine.dst, routine.form, routine.cpu>;
 }
 
-// The kind's table for one processor: the rows in order, so a processor's row (listed after
-// the portable ones) replaces the portable row of its pair. Only the rows that feed the table
-// are instantiated.
+// The kind's table for one processor form: the rows in order, so a processor's row (listed
+// after the portable ones) replaces the portable row of its pair. Only the rows that feed the
+// table are instantiated.
 template <int Kind, BlitCpu Cpu>
 constexpr BlitInstanceTable MakeInstanceTable()
 {
@@ -297,7 +319,7 @@ constexpr BlitInstanceTable MakeInstanceTable()
     ForEachBlitRow([&table]<std::size_t Row>(std::integral_constant<std::size_t, Row>) {
         if constexpr (FeedsTable<Kind, Cpu>(kBlitRows[Row]))
             table[static_cast<std::size_t>(kBlitRows[Row].src * kSurfaceTypeCount + kBlitRows[Row].dst)] =
-                RowInstance<Row>();
+                RowInstance<Row, Cpu>();
     });
     return table;
 }
@@ -305,12 +327,13 @@ constexpr BlitInstanceTable MakeInstanceTable()
 template <int Kind>
 constexpr BlitInstanceTables MakeInstanceTables()
 {
-    return {MakeInstanceTable<Kind, BlitCpu::Portable>(), MakeInstanceTable<Kind, BlitCpu::Mmx>()};
+    return {MakeInstanceTable<Kind, BlitCpu::Portable>(), MakeInstanceTable<Kind, BlitCpu::Sse2>(),
+            MakeInstanceTable<Kind, BlitCpu::Avx2>()};
 }
 
 } // namespace blit_detail
 
-// Instance tables of the kinds that have instances, [processor choice][source * 14 + destination].
+// Instance tables of the kinds that have instances, [processor form][source * 14 + destination].
 extern const BlitInstanceTables kBlitCopyInstances;
 extern const BlitInstanceTables kBlitKeyCopyInstances;
 extern const BlitInstanceTables kBlitAlphaInstances;

@@ -5,8 +5,9 @@
 //
 // Reading it: find the row group of the kind below; its pair list (kSharedPairs and the
 // others) names the supported pairs; kSiblingRows lists the pairs served by a sibling's
-// routine; kProcessorRows the rows that replace a portable row when the processor has the
-// feature (chosen once, see blit_cpu.h).
+// routine; kProcessorRows the rows that replace a portable row in the processor forms (SSE2
+// and AVX2, chosen once, see blit_cpu.h). tools/blit_table prints what runs for every triple
+// and processor (docs/blit_table.txt).
 //
 // Adding a kind: add its row groups here and its operation (the rectangle instance in
 // blit_instances.h, the morph pixel operation in morph_blit.cpp); nothing else changes.
@@ -31,10 +32,6 @@ enum BlitUse : std::uint8_t {
     UseConvertRow = 4,  // ConvertRows (the image readers and writers)
 };
 
-// Which processor a row is for: Portable rows run everywhere; a row for a feature replaces the
-// portable row of its triple when the feature is chosen at start-up.
-enum class BlitCpu : std::uint8_t { Portable, Mmx };
-
 struct BlitPair {
     SurfaceType src;
     SurfaceType dst;
@@ -48,6 +45,7 @@ struct BlitRow {
     SurfaceType runSrc;
     SurfaceType runDst;
     std::uint8_t uses;
+    // The narrowest processor form the row is for: it serves that form and every wider one.
     BlitCpu cpu = BlitCpu::Portable;
 };
 
@@ -235,21 +233,21 @@ constexpr std::size_t CountProcessorRows()
     return n;
 }
 
-// The processor's rows (MMX and SSE2, AVX2 where blit_cpu.h chose it): the blend of XRGB8888
+// The processor's rows (the SSE2 and AVX2 forms): the blend of XRGB8888
 // onto itself with the wide rounding rule (each product divided by 256 on its own, every pixel
 // written), the wide arithmetic rows and the wide 16-bit blends.
 constexpr auto MakeProcessorRows()
 {
     std::array<BlitRow, CountProcessorRows()> rows{};
-    rows[0] = {BlitBlend, XRGB8888, XRGB8888, XRGB8888, XRGB8888, UseRect, BlitCpu::Mmx};
+    rows[0] = {BlitBlend, XRGB8888, XRGB8888, XRGB8888, XRGB8888, UseRect, BlitCpu::Sse2};
     std::size_t n = 1;
     for (BlitKind k : kWideArithKinds)
         for (const BlitPair& p : kWideArithPairs)
             if (KindHasPair(k, p))
-                rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Mmx};
+                rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Sse2};
     for (BlitKind k : kWideBlendKinds)
         for (const BlitPair& p : kWideBlendPairs)
-            rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Mmx};
+            rows[n++] = {k, p.src, p.dst, p.src, p.dst, UseRect, BlitCpu::Sse2};
     return rows;
 }
 
@@ -367,7 +365,7 @@ constexpr int FindBlitRow(int kind, int src, int dst, BlitUse use, BlitCpu cpu =
     for (std::size_t i = 0; i < kBlitRows.size(); ++i) {
         const BlitRow& r = kBlitRows[i];
         if (r.kind == kind && r.src == src && r.dst == dst && (r.uses & use) &&
-            (r.cpu == BlitCpu::Portable || r.cpu == cpu))
+            r.cpu <= cpu)
             found = static_cast<int>(i);  // later rows (the processor's) win
     }
     return found;
@@ -390,6 +388,72 @@ constexpr std::size_t BlitSlot(int kind, int src, int dst)
 {
     return (static_cast<std::size_t>(kind) * kSurfaceTypeCount + static_cast<std::size_t>(src)) * kSurfaceTypeCount +
            static_cast<std::size_t>(dst);
+}
+
+// How a rectangle-table row is drawn: the kind's per-pixel operation on the row's run layouts,
+// pixel by pixel or behind one of the whole-row operations (pixel_rows.h, arith_rows.h). The
+// instances are generated from this (blit_instances.h) and the table printer names it, so what
+// runs and what is printed cannot differ.
+enum class RowForm : std::uint8_t {
+    PerPixel,      // the per-pixel operation alone
+    CopyBytes,     // a copy between equal layouts: the rows' bytes as they are
+    KeyRect16,     // PixelRowSet::keyCopyRect16 and keyCopyRow16
+    KeyRect32,     // PixelRowSet::keyCopyRect32 and keyCopyRow32
+    AlphaRow32,    // PixelRowSet::alphaRow32
+    AlphaCell565,  // PixelRowSet::alphaCellRow565
+    AlphaCell555,  // PixelRowSet::alphaCellRow555
+    BlendPer256,   // the per-256 blend of XRGB8888 (PixelRowSet::blendRowPer256 on same-size rows)
+    WideArith,     // the processor form's wide row (FindArithRowOf), the per-pixel operation after it
+};
+
+constexpr const char* RowFormName(RowForm form)
+{
+    switch (form) {
+    case RowForm::PerPixel: return "per pixel";
+    case RowForm::CopyBytes: return "CopyRowBytes";
+    case RowForm::KeyRect16: return "keyCopyRect16";
+    case RowForm::KeyRect32: return "keyCopyRect32";
+    case RowForm::AlphaRow32: return "alphaRow32";
+    case RowForm::AlphaCell565: return "alphaCellRow565";
+    case RowForm::AlphaCell555: return "alphaCellRow555";
+    case RowForm::BlendPer256: return "blendRowPer256";
+    case RowForm::WideArith: return "wide arithmetic row";
+    }
+    return "?";
+}
+
+// The routine a rectangle-table row runs in the processor form's table: the operation of
+// (kind, runSrc, runDst), its form, and the processor form of the whole-row operation
+// (Portable where the form is the same in every table, so one instance serves them all).
+struct BlitRoutine {
+    BlitKind kind;
+    SurfaceType src;
+    SurfaceType dst;
+    RowForm form;
+    BlitCpu cpu;
+};
+
+constexpr BlitRoutine RoutineOf(const BlitRow& row, BlitCpu cpu)
+{
+    const SurfaceType s = row.runSrc, d = row.runDst;
+    const bool cell = s == ARGB4565 || s == ARGB4555;
+    RowForm form = RowForm::PerPixel;
+    if (row.cpu != BlitCpu::Portable)
+        form = row.kind == BlitBlend && d == XRGB8888 ? RowForm::BlendPer256 : RowForm::WideArith;
+    else if (row.kind == BlitCopy && s == d && !cell)
+        form = RowForm::CopyBytes;
+    else if (row.kind == BlitKeyCopy && s == d && GetSurfaceCellBytes(s) == 2)
+        form = RowForm::KeyRect16;
+    else if (row.kind == BlitKeyCopy && s == d && GetSurfaceCellBytes(s) == 4 && !cell)
+        form = RowForm::KeyRect32;
+    else if (row.kind == BlitAlpha && ((s == ARGB8888 && d == XRGB8888) || (s == ABGR8888 && d == XBGR8888)))
+        form = RowForm::AlphaRow32;
+    else if (row.kind == BlitAlpha && s == ARGB4565 && d == RGB565)
+        form = RowForm::AlphaCell565;
+    else if (row.kind == BlitAlpha && s == ARGB4555 && d == RGB555)
+        form = RowForm::AlphaCell555;
+    const bool sameEverywhere = form == RowForm::PerPixel || form == RowForm::CopyBytes;
+    return {row.kind, s, d, form, sameEverywhere ? BlitCpu::Portable : cpu};
 }
 
 } // namespace orvascoEngine

@@ -33,6 +33,29 @@ enum BlitKind : int {
 
 inline constexpr int kBlitKindCount = 18;
 
+// The kind's name as written here ("BlitKeyCopy"), or null for a value that names no kind.
+constexpr const char* BlitKindName(int kind)
+{
+    switch (static_cast<BlitKind>(kind)) {
+    case BlitCopy: return "BlitCopy";
+    case BlitKeyCopy: return "BlitKeyCopy";
+    case BlitAddSat: return "BlitAddSat";
+    case BlitSubSat: return "BlitSubSat";
+    case BlitKeyAddSat: return "BlitKeyAddSat";
+    case BlitKeySubSat: return "BlitKeySubSat";
+    case BlitFadeAddSat: return "BlitFadeAddSat";
+    case BlitFadeSubSat: return "BlitFadeSubSat";
+    case BlitKeyFadeAddSat: return "BlitKeyFadeAddSat";
+    case BlitKeyFadeSubSat: return "BlitKeyFadeSubSat";
+    case BlitAlpha: return "BlitAlpha";
+    case BlitBlend: return "BlitBlend";
+    case BlitKeyBlend: return "BlitKeyBlend";
+    case BlitDualFactor: return "BlitDualFactor";
+    case BlitKeyDualFactor: return "BlitKeyDualFactor";
+    }
+    return nullptr;
+}
+
 // Whether the value names a kind (11 to 13 do not).
 constexpr bool IsBlitKind(int kind)
 {
@@ -51,6 +74,24 @@ constexpr bool IsLevelBlitKind(int kind)
 }
 constexpr bool IsRatioBlitKind(int kind) { return kind == BlitBlend || kind == BlitKeyBlend; }
 constexpr bool IsDualFactorBlitKind(int kind) { return kind == BlitDualFactor || kind == BlitKeyDualFactor; }
+
+// The processor forms of the blit rows, chosen once at start-up (blit_cpu.h). Portable runs
+// everywhere, per pixel. Sse2 and Avx2 add the processor's rows (the per-256 blend of XRGB8888
+// and the wide rows of arith_rows.h) and run the whole-row operations (pixel_rows.h) in 16- and
+// 32-byte vectors; a build without SSE2 runs the Sse2 form's rows per pixel.
+enum class BlitCpu : std::uint8_t { Portable, Sse2, Avx2 };
+inline constexpr int kBlitCpuCount = 3;
+inline constexpr BlitCpu kBlitCpus[kBlitCpuCount] = {BlitCpu::Portable, BlitCpu::Sse2, BlitCpu::Avx2};
+
+constexpr const char* BlitCpuName(BlitCpu cpu)
+{
+    switch (cpu) {
+    case BlitCpu::Portable: return "portable";
+    case BlitCpu::Sse2: return "SSE2";
+    case BlitCpu::Avx2: return "AVX2";
+    }
+    return "?";
+}
 
 enum EffectKind : int {
     EffectFill = 0,

@@ -1,11 +1,14 @@
-// Whole-row forms of the hottest per-pixel operations. Each gives exactly the bytes of its
-// per-pixel reference (named beside it), which the tests hold it to; on x86-64 they use SSE2,
-// and AVX2 where blit_cpu.h chose it.
+// Whole-row forms of the hottest per-pixel operations, one set per processor form. The blit
+// tables name the form of each of their rows at compile time (blit_instances.h); other callers
+// take the chosen form's set once per blit (blit_cpu.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "engine/draw/blit_types.h"
+#include "engine/draw/pixel_rows_forms.h"
 
 namespace orvascoEngine {
 
@@ -43,25 +46,60 @@ inline void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, int bytes)
         d[0] = s[0];
 }
 
-// BlitKeyCopy of equal 16-bit layouts: words equal to key are skipped. Reference: PixCopy + IsKeyPixel.
-void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key);
+// The rows of one processor form (BlitCpu). Each gives exactly the bytes of its per-pixel
+// reference (named beside it), which the tests hold every form to.
+struct PixelRowSet {
+    // BlitKeyCopy of equal 16-bit layouts: words equal to key are skipped. Reference: PixCopy +
+    // IsKeyPixel.
+    void (*keyCopyRow16)(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16_t key);
+    // BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
+    void (*keyCopyRow32)(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
+    // The two key rows over a whole rectangle of rows (pitches in bytes), in one call: it counts
+    // for small sprites and glyphs.
+    void (*keyCopyRect16)(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                          std::ptrdiff_t sPitch, std::uint16_t key);
+    void (*keyCopyRect32)(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                          std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask);
+    // PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
+    void (*alphaRow32)(std::uint8_t* d, const std::uint8_t* s, int count);
+    // PixFadeAlphaWord<RGB565> and <RGB555> over a row: 4-bit alpha cells onto plain words.
+    void (*alphaCellRow565)(std::uint8_t* d, const std::uint8_t* s, int count);
+    void (*alphaCellRow555)(std::uint8_t* d, const std::uint8_t* s, int count);
+    // BlendPixelPer256 (below) over a row.
+    void (*blendRowPer256)(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+};
 
-// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
-void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask);
+namespace pixel_rows_forms {
+inline constexpr PixelRowSet kPortable = {
+    pixel_rows_portable::KeyCopyRow16,  pixel_rows_portable::KeyCopyRow32,    pixel_rows_portable::KeyCopyRect16,
+    pixel_rows_portable::KeyCopyRect32, pixel_rows_portable::AlphaRow32,      pixel_rows_portable::AlphaCellRow565,
+    pixel_rows_portable::AlphaCellRow555, pixel_rows_portable::BlendRowPer256};
+#if defined(__SSE2__)
+inline constexpr PixelRowSet kSse2 = {
+    pixel_rows_sse2::KeyCopyRow16,  pixel_rows_sse2::KeyCopyRow32,    pixel_rows_sse2::KeyCopyRect16,
+    pixel_rows_sse2::KeyCopyRect32, pixel_rows_sse2::AlphaRow32,      pixel_rows_sse2::AlphaCellRow565,
+    pixel_rows_sse2::AlphaCellRow555, pixel_rows_sse2::BlendRowPer256};
+#else
+inline constexpr PixelRowSet kSse2 = kPortable;
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+inline constexpr PixelRowSet kAvx2 = {
+    pixel_rows_avx2::KeyCopyRow16,  pixel_rows_avx2::KeyCopyRow32,    pixel_rows_avx2::KeyCopyRect16,
+    pixel_rows_avx2::KeyCopyRect32, pixel_rows_avx2::AlphaRow32,      pixel_rows_avx2::AlphaCellRow565,
+    pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256};
+#else
+inline constexpr PixelRowSet kAvx2 = kSse2;
+#endif
+} // namespace pixel_rows_forms
 
-// The two key rows over a whole rectangle of rows (pitches in bytes): the processor's form is
-// chosen once per rectangle, which counts for small sprites and glyphs.
-void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
-                   std::ptrdiff_t sPitch, std::uint16_t key);
-void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
-                   std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask);
+// The rows of each form, indexed by BlitCpu: Portable per pixel, Sse2 and Avx2 from one kernel
+// each (pixel_rows_kernels.h). A form the build lacks has its narrower neighbour's rows; a
+// form the processor lacks must not be run (blit_cpu.h says which it has). Known at compile
+// time, so a caller that names the form calls its rows directly.
+inline constexpr PixelRowSet kPixelRowSets[kBlitCpuCount] = {pixel_rows_forms::kPortable, pixel_rows_forms::kSse2,
+                                                             pixel_rows_forms::kAvx2};
 
-// PixAlphaBytes<XRGB8888, ARGB8888> over a row (also serves ABGR8888 onto XBGR8888).
-void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
-
-// PixFadeAlphaWord<RGB565> (Green6) or <RGB555> over a row: 4-bit alpha cells onto plain words.
-template <bool Green6>
-void AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int count);
+constexpr const PixelRowSet& PixelRowsOf(BlitCpu cpu) { return kPixelRowSets[static_cast<int>(cpu)]; }
 
 // The per-256 blend rule for one XRGB8888 pixel (the processor row of the blend, blit_rows.h):
 // each colour byte s * r / 256 + d * (255 - r) / 256 (each product floored on its own),
@@ -73,8 +111,5 @@ inline void BlendPixelPer256(std::uint8_t* d, const std::uint8_t* s, unsigned ra
         d[i] = static_cast<std::uint8_t>((s[i] * r >> 8) + (d[i] * (255 - r) >> 8));
     d[3] = 0;
 }
-
-// BlendPixelPer256 over a row.
-void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
 
 } // namespace orvascoEngine

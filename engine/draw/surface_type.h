@@ -31,6 +31,28 @@ enum SurfaceType : int {
 
 inline constexpr int kSurfaceTypeCount = 14;
 
+// The layout's name as written here ("RGB565"), or null for a value that names no layout.
+constexpr const char* SurfaceTypeName(int type)
+{
+    switch (static_cast<SurfaceType>(type)) {
+    case SurfaceNone: return "SurfaceNone";
+    case SurfaceUnknown: return "SurfaceUnknown";
+    case Palette8: return "Palette8";
+    case RGB565: return "RGB565";
+    case RGB555: return "RGB555";
+    case RGB888: return "RGB888";
+    case BGR888: return "BGR888";
+    case XRGB8888: return "XRGB8888";
+    case XBGR8888: return "XBGR8888";
+    case SurfaceUnused9: return "SurfaceUnused9";
+    case ARGB4565: return "ARGB4565";
+    case ARGB4555: return "ARGB4555";
+    case ARGB8888: return "ARGB8888";
+    case ABGR8888: return "ABGR8888";
+    }
+    return nullptr;
+}
+
 // Bytes per cell: 1, 2, 3 or 4; 0 for values that name no layout.
 constexpr int GetSurfaceCellBytes(int type)
 {

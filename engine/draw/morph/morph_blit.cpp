@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/blit_dispatch.h"
 #include "engine/draw/blit_rows.h"
 #include "engine/draw/morph/morph_fast_ops.h"
@@ -34,11 +35,13 @@ struct ApplyPlain {
 };
 
 // An operation whose rectangle blit has a row of the same bytes: spans along one texel row
-// take that row (RunMorphScan).
+// take that row (RunMorphScan), in the processor form chosen for the blits, looked up once per
+// morph.
 template <class Base, auto Row>
 struct WithRectangleRow : Base {
-    using Base::Base;
-    void Rows(std::uint8_t* d, const std::uint8_t* s, std::int32_t n) const { Row(d, s, n); }
+    explicit WithRectangleRow(std::uint32_t arg) : Base(arg), row(PixelRowsOf(ChosenBlitCpu()).*Row) {}
+    void Rows(std::uint8_t* d, const std::uint8_t* s, std::int32_t n) const { row(d, s, n); }
+    void (*row)(std::uint8_t* d, const std::uint8_t* s, int count);
 };
 
 template <class Pix>
@@ -83,10 +86,10 @@ constexpr auto SelectOp()
         // The rectangle alpha's rows: 8-bit alpha onto an X layout of its order, 4-bit cells
         // onto their words.
         if constexpr (morph_detail::kSameOrder32<D, S> && D != ARGB8888 && D != ABGR8888)
-            return std::type_identity<WithRectangleRow<ApplyPlain<PixAlphaBytesFast<D, S>>, &AlphaRow32>>{};
+            return std::type_identity<WithRectangleRow<ApplyPlain<PixAlphaBytesFast<D, S>>, &PixelRowSet::alphaRow32>>{};
         else if constexpr ((S == ARGB4565 && D == RGB565) || (S == ARGB4555 && D == RGB555))
             return std::type_identity<
-                WithRectangleRow<ApplyPlain<PixFadeAlphaWord<D>>, &AlphaCellRow16<S == ARGB4565>>>{};
+                WithRectangleRow<ApplyPlain<PixFadeAlphaWord<D>>, S == ARGB4565 ? &PixelRowSet::alphaCellRow565 : &PixelRowSet::alphaCellRow555>>{};
         else if constexpr (morph_detail::kSameOrder32<D, S>)
             return std::type_identity<ApplyPlain<PixAlphaBytesFast<D, S>>>{};
         else if constexpr (srcBytes && Src::kAlphaBits == 8)

@@ -169,7 +169,7 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
         const std::uint32_t colorKey = 0x00C08040u;
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, colorKey);
         for (bool avx2 : forms) {
-            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
             ASSERT_NE(row, nullptr) << c.kind << " " << c.src << "->" << c.dst;
             for (const BlitKindState& state : StatesOf(c.kind, key)) {
                 for (int n = 0; n <= 67; ++n) {
@@ -250,7 +250,7 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
         PortableTail(c.kind, c.src, c.dst, want.data() + 1, s, n, 0, state);
         for (bool avx2 : forms) {
             std::vector<std::uint8_t> got = dBuf;
-            const int done = FindArithRowOf(c.kind, c.src, c.dst, avx2)(got.data() + 1, s, n, state);
+            const int done = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 1, s, n, state);
             PortableTail(c.kind, c.src, c.dst, got.data() + 1, s, n, done, state);
             ASSERT_EQ(got, want) << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2");
         }

@@ -343,7 +343,7 @@ TEST_F(StretchWalk, ClippedStretchStartsWhereTheFullWalkWas)
 
 TEST_F(StretchWalk, MmxPathSamplesOneStepLater)
 {
-    if (ChosenBlitCpu() != BlitCpu::Mmx)
+    if (ChosenBlitCpu() == BlitCpu::Portable)
         GTEST_SKIP() << "no MMX: the plain blend path runs";
     // Ratio 255 on the MMX rule writes s - 1: subtract it back.
     auto minusOne = [](V v) {

@@ -332,6 +332,17 @@ void MakeSpecialCells(TestSurface& src, TestSurface& dst, std::uint32_t keyPixel
 
 class BlitInstances : public ::testing::Test {
 protected:
+    // Runs the blits in one processor form's tables while it lives.
+    struct FormLimit {
+        explicit FormLimit(BlitCpu form) : before(LimitBlitCpu(form)) { s_mmx = form != BlitCpu::Portable; }
+        ~FormLimit()
+        {
+            LimitBlitCpu(before);
+            s_mmx = ChosenBlitCpu() != BlitCpu::Portable;
+        }
+        BlitCpu before;
+    };
+
     static void SetUpTestSuite()
     {
         EnsureBlendTables();
@@ -339,16 +350,16 @@ protected:
         for (int i = 0; i < 256; ++i)
             palette[i] = PaletteEntry{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i)};
         BuildPaletteLookup555(palette.data(), 256);
-        s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+        s_mmx = ChosenBlitCpu() != BlitCpu::Portable;
     }
 
-    // Runs one kind over every supported pair and compares every cell with the model, once
-    // with the portable rows forced and once with the processor's own.
+    // Runs one kind over every supported pair and compares every cell with the model, in the
+    // portable form's tables and in the processor's own (the forms between are held to the model
+    // on narrow blits, by WidthsAndStartColumnsWithCanaries and the seeded random blits).
     static void CheckKind(int kind, std::initializer_list<int> ratios)
     {
-        for (bool portable : {true, false}) {
-            const bool before = ForcePortableBlitRows(portable);
-            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
+        for (BlitCpu form : {BlitCpu::Portable, ProbedBlitCpu()}) {
+            const FormLimit limit(form);
             int pairs = 0;
             for (int st = 0; st < kSurfaceTypeCount; ++st) {
                 for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
@@ -359,8 +370,6 @@ protected:
                         CheckPair(kind, st, dt, ratio);
                 }
             }
-            ForcePortableBlitRows(before);
-            s_mmx = ChosenBlitCpu() == BlitCpu::Mmx;
             EXPECT_GT(pairs, 0);
         }
     }
@@ -558,38 +567,43 @@ TEST_F(BlitInstances, WidthsAndStartColumnsWithCanaries)
         {BlitFadeAddSat, ARGB8888, XRGB8888}, {BlitKeyDualFactor, XRGB8888, ARGB8888},
         {BlitFadeSubSat, ARGB4565, RGB565}, {BlitKeyFadeAddSat, XRGB8888, XRGB8888}, {BlitKeySubSat, ARGB4565, RGB565},
     };
-    for (const Case& c : cases) {
-        for (int width = 0; width <= 20; ++width) {
-            for (int x0 = 0; x0 < 4; ++x0) {
-                TestSurface src(c.s, 24, 3);
-                TestSurface dst(c.d, 30, 4);
-                FillSweep(src, true, 100u + width);
-                FillSweep(dst, false, 200u + x0);
-                src.info.colorKey = 0x00C08040u;
-                const std::uint32_t keyPixel = MakeKeyPixel(c.s, c.d, src.info.colorKey);
-                MakeSpecialCells(src, dst, keyPixel);
-                const std::vector<std::uint8_t> before = dst.memory;
-                const Rect srcRect{1, 0, 1 + width, 2};
-                const Point at{x0, 1};
-                BlitParams p;
-                p.srcRect = &srcRect;
-                p.dstPoint = &at;
-                int ratio[2] = {100, 90};
-                ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, ratio), 0);
-                ASSERT_TRUE(dst.CanariesIntact());
-                TestSurface expect(c.d, 30, 4);
-                expect.memory = before;
-                const bool mmx = c.kind == BlitBlend && c.s == XRGB8888 && s_mmx;
-                for (int y = 0; y < 2; ++y)
-                    for (int i = 0; i < width; ++i) {
-                        const std::uint8_t* sp = src.At(1 + i, y);
-                        std::uint8_t* e = expect.At(x0 + i, 1 + y);
-                        if (IsKeyedKind(c.kind) && KeyMatches(c.s, sp, keyPixel))
-                            continue;
-                        RefPixel(c.kind, c.s, c.d, sp, e, ratio, mmx);
-                    }
-                ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " width "
-                                                     << width << " at " << x0;
+    // In the tables of every form this processor runs: the forms between the portable one and
+    // the processor's own are run nowhere else on whole blits.
+    for (BlitCpu form : RunnableBlitCpus()) {
+        const FormLimit limit(form);
+        for (const Case& c : cases) {
+            for (int width = 0; width <= 20; ++width) {
+                for (int x0 = 0; x0 < 4; ++x0) {
+                    TestSurface src(c.s, 24, 3);
+                    TestSurface dst(c.d, 30, 4);
+                    FillSweep(src, true, 100u + width);
+                    FillSweep(dst, false, 200u + x0);
+                    src.info.colorKey = 0x00C08040u;
+                    const std::uint32_t keyPixel = MakeKeyPixel(c.s, c.d, src.info.colorKey);
+                    MakeSpecialCells(src, dst, keyPixel);
+                    const std::vector<std::uint8_t> before = dst.memory;
+                    const Rect srcRect{1, 0, 1 + width, 2};
+                    const Point at{x0, 1};
+                    BlitParams p;
+                    p.srcRect = &srcRect;
+                    p.dstPoint = &at;
+                    int ratio[2] = {100, 90};
+                    ASSERT_EQ(dst.info.GeneralBlitDispatch(c.kind, src.info, &p, ratio), 0);
+                    ASSERT_TRUE(dst.CanariesIntact());
+                    TestSurface expect(c.d, 30, 4);
+                    expect.memory = before;
+                    const bool mmx = c.kind == BlitBlend && c.s == XRGB8888 && s_mmx;
+                    for (int y = 0; y < 2; ++y)
+                        for (int i = 0; i < width; ++i) {
+                            const std::uint8_t* sp = src.At(1 + i, y);
+                            std::uint8_t* e = expect.At(x0 + i, 1 + y);
+                            if (IsKeyedKind(c.kind) && KeyMatches(c.s, sp, keyPixel))
+                                continue;
+                            RefPixel(c.kind, c.s, c.d, sp, e, ratio, mmx);
+                        }
+                    ASSERT_EQ(dst.memory, expect.memory) << "kind " << c.kind << " " << c.s << "->" << c.d << " width "
+                                                         << width << " at " << x0 << " form " << BlitCpuName(form);
+                }
             }
         }
     }
@@ -682,12 +696,13 @@ TEST_F(BlitInstances, SeededRandomPlacementsOfTheSaturatingFadeAndDualKinds)
         }
     };
     int visibleRounds = 0;
+    const std::vector<BlitCpu> forms = RunnableBlitCpus();
     for (int round = 0; round < 800; ++round) {
-        // Every other round with the portable rows forced.
+        // The rounds take the forms this processor runs in turn.
         struct Restore {
-            bool setting;
-            ~Restore() { ForcePortableBlitRows(setting); }
-        } restore{ForcePortableBlitRows(round % 2 == 0)};
+            BlitCpu setting;
+            ~Restore() { LimitBlitCpu(setting); }
+        } restore{LimitBlitCpu(forms[static_cast<std::size_t>(round) % forms.size()])};
         const int kind = kinds[pick(0, 9)];
         int st, dt;
         do {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/surface_info.h"
 
 namespace drawtest {
@@ -15,6 +16,16 @@ namespace drawtest {
 using namespace orvascoEngine;
 
 constexpr std::uint8_t kCanary = 0xA5;
+
+// The processor forms of the rows this processor runs, widest (the blits' own) first.
+inline std::vector<BlitCpu> RunnableBlitCpus()
+{
+    std::vector<BlitCpu> forms;
+    for (BlitCpu cpu : kBlitCpus)
+        if (cpu <= ProbedBlitCpu())
+            forms.insert(forms.begin(), cpu);
+    return forms;
+}
 
 // A surface whose rows are padded and whose memory is framed by canary bytes.
 struct TestSurface {

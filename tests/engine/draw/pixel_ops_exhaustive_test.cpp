@@ -16,6 +16,7 @@
 #include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_ops.h"
 #include "engine/draw/pixel_rows.h"
+#include "tests/engine/draw/draw_test_util.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ std::uint32_t SaturatingFailuresForDestination(std::uint32_t d)
 struct WideSatRows {
     std::vector<std::uint8_t> words, cells, row, other;
     std::vector<std::uint16_t> fadedCells;  // each cell's word at row alpha & 14, by the plain model
-    std::vector<bool> forms;
+    std::vector<BlitCpu> forms;
 
     WideSatRows() : words(2 * 65536), cells(4 * 65536), row(2 * 65536), other(2 * 65536), fadedCells(65536)
     {
@@ -176,12 +177,9 @@ struct WideSatRows {
             fadedCells[s] = static_cast<std::uint16_t>(FadeModel(true, alpha & 14, s));
         }
         // The processor's own form first.
-        forms.push_back(UseAvx2Rows());
-        forms.push_back(!UseAvx2Rows());
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (!__builtin_cpu_supports("avx2"))
-            forms.pop_back();
-#endif
+        for (BlitCpu cpu : drawtest::RunnableBlitCpus())
+            if (cpu != BlitCpu::Portable)
+                forms.push_back(cpu);
     }
 
     // Each form on its own row from the same destination; the first is held to the plain model,
@@ -463,15 +461,11 @@ TEST_F(PixelOpsExhaustive, AlphaCellRowsOverEveryFieldPair)
                 const unsigned b = x.b * (15 - a) / 15 + y.b * a / 15;
                 StoreU16(&want[2 * i], static_cast<std::uint16_t>(Join(g6, {r, g, b})));
             }
-            for (bool avx2 : {true, false}) {
+            for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
                 auto got = words;
-                const bool before = ForcePortableBlitRows(!avx2);
-                if (g6)
-                    AlphaCellRow16<true>(got.data(), cells.data(), n);
-                else
-                    AlphaCellRow16<false>(got.data(), cells.data(), n);
-                ForcePortableBlitRows(before);
-                ASSERT_EQ(got, want) << "green6 " << g6 << " alpha " << alpha << " avx2 " << avx2;
+                const PixelRowSet& rows = PixelRowsOf(cpu);
+                (g6 ? rows.alphaCellRow565 : rows.alphaCellRow555)(got.data(), cells.data(), n);
+                ASSERT_EQ(got, want) << "green6 " << g6 << " alpha " << alpha << " form " << BlitCpuName(cpu);
             }
         }
     }

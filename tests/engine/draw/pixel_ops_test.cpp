@@ -8,6 +8,7 @@
 
 #include "engine/draw/blit_cpu.h"
 #include "engine/draw/pixel_rows.h"
+#include "tests/engine/draw/draw_test_util.h"
 
 namespace {
 
@@ -203,13 +204,11 @@ TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
         ref = d;
         for (int i = 0; i < n; ++i)
             PixAlphaBytes<XRGB8888, ARGB8888>::Apply(&ref[4 * i], &s[4 * i]);
-        // Both wide paths: AVX2 (where present) and SSE2.
-        for (bool avx2 : {true, false}) {
+        // Every form this processor runs.
+        for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
             auto got = d;
-            const bool before = ForcePortableBlitRows(!avx2);
-            AlphaRow32(got.data(), s.data(), n);
-            ForcePortableBlitRows(before);
-            ASSERT_EQ(got, ref) << "alpha " << a << " avx2 " << avx2;
+            PixelRowsOf(cpu).alphaRow32(got.data(), s.data(), n);
+            ASSERT_EQ(got, ref) << "alpha " << a << " form " << BlitCpuName(cpu);
         }
     }
 }
@@ -232,8 +231,14 @@ TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
         ref = d;
         for (int i = 0; i < n; ++i)
             BlendPixelPer256(&ref[4 * i], &s[4 * i], r);
-        BlendRowPer256(d.data(), s.data(), n, r);
-        ASSERT_EQ(d, ref) << "ratio " << r;
+        // The vector forms (the portable one is the loop above).
+        for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
+            if (cpu == BlitCpu::Portable)
+                continue;
+            auto got = d;
+            PixelRowsOf(cpu).blendRowPer256(got.data(), s.data(), n, r);
+            ASSERT_EQ(got, ref) << "ratio " << r << " form " << BlitCpuName(cpu);
+        }
     }
     // The rule's own spot values.
     std::uint8_t p[4] = {100, 1, 255, 9}, q[4] = {200, 0, 0, 9};
@@ -258,8 +263,9 @@ TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
 TEST_F(PixelOps, KeyRowsMatchPerPixel)
 {
     std::mt19937 rng(9);
-    for (bool avx2 : {true, false}) {
-        const bool before = ForcePortableBlitRows(!avx2);
+    for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
+        const PixelRowSet& rows = PixelRowsOf(cpu);
+        const char* form = BlitCpuName(cpu);
         for (int n = 0; n <= 70; ++n) {
             for (int trial = 0; trial < 24; ++trial) {
                 const std::uint32_t key = rng();
@@ -289,24 +295,24 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
                     b = static_cast<std::uint8_t>(rng());
                 for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
                     auto got = d, ref = d;
-                    KeyCopyRow32(got.data(), s.data(), n, key, mask);
+                    rows.keyCopyRow32(got.data(), s.data(), n, key, mask);
                     for (int i = 0; i < n; ++i) {
                         const std::uint32_t v = LoadU32(&s[4 * i]);
                         if ((v ^ key) & mask)
                             StoreU32(&ref[4 * i], v);
                     }
-                    ASSERT_EQ(got, ref) << "avx2 " << avx2 << " n " << n;
+                    ASSERT_EQ(got, ref) << "form " << form << " n " << n;
                 }
                 auto got = d, ref = d;
                 const auto key16 = static_cast<std::uint16_t>(key);
                 std::vector<std::uint8_t> s16(2 * n);
                 for (int i = 0; i < n; ++i)
                     StoreU16(&s16[2 * i], isKey[static_cast<std::size_t>(i)] ? key16 : static_cast<std::uint16_t>(rng() & 3));
-                KeyCopyRow16(got.data(), s16.data(), n, key16);
+                rows.keyCopyRow16(got.data(), s16.data(), n, key16);
                 for (int i = 0; i < n; ++i)
                     if (LoadU16(&s16[2 * i]) != key16)
                         StoreU16(&ref[2 * i], LoadU16(&s16[2 * i]));
-                ASSERT_EQ(got, ref) << "avx2 " << avx2 << " n " << n;
+                ASSERT_EQ(got, ref) << "form " << form << " n " << n;
                 // The rectangle forms: three rows of the same pixels at pitches past the width; the
                 // bytes between rows (and past the last) stay as they were.
                 for (std::uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu}) {
@@ -323,8 +329,8 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
                             if ((v ^ key) & mask)
                                 StoreU32(&want[y * pitch + 4 * i], v);
                         }
-                    KeyCopyRect32(dst.data(), src.data(), n, 3, pitch, pitch, key, mask);
-                    ASSERT_EQ(dst, want) << "rect avx2 " << avx2 << " n " << n;
+                    rows.keyCopyRect32(dst.data(), src.data(), n, 3, pitch, pitch, key, mask);
+                    ASSERT_EQ(dst, want) << "rect form " << form << " n " << n;
                 }
                 {
                     const int pitch = 2 * n + 6;
@@ -338,12 +344,11 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
                         for (int i = 0; i < n; ++i)
                             if (LoadU16(&s16[2 * i]) != key16)
                                 StoreU16(&want[y * pitch + 2 * i], LoadU16(&s16[2 * i]));
-                    KeyCopyRect16(dst.data(), src.data(), n, 3, pitch, pitch, key16);
-                    ASSERT_EQ(dst, want) << "rect16 avx2 " << avx2 << " n " << n;
+                    rows.keyCopyRect16(dst.data(), src.data(), n, 3, pitch, pitch, key16);
+                    ASSERT_EQ(dst, want) << "rect16 form " << form << " n " << n;
                 }
             }
         }
-        ForcePortableBlitRows(before);
     }
 }
 

@@ -1,0 +1,196 @@
+// The whole-row operations of pixel_rows.h, written once over a vector type V (vector_sse2.h,
+// vector_avx2.h) and compiled once per processor form: pixel_rows.cpp with SSE2,
+// pixel_rows_avx2.cpp with AVX2. Included only by those two files; everything here calls V and
+// the compiler's intrinsics alone, so nothing inline is shared between the two forms.
+//
+// Each kernel draws the whole vectors of a row from pixel i on and answers where it stopped;
+// the caller draws the rest (a narrower form, then the per-pixel loop).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvascoEngine::pixel_kernels {
+
+// BlitKeyCopy of equal 16-bit layouts. Sprites are mostly runs: a group that is all key is
+// passed over, a group with no key is stored without reading the destination, and only the
+// groups at a run's ends are merged.
+template <class V>
+inline int KeyRow16(std::uint8_t* d, const std::uint8_t* s, int i, int count, std::uint16_t key)
+{
+    constexpr int kStep = V::kBytes / 2;
+    const auto k = V::Set16(key);
+    for (; i + kStep <= count; i += kStep) {
+        const auto sv = V::Load(s + 2 * i);
+        const auto skip = V::CmpEq16(sv, k);
+        if (V::AllOnes(skip))
+            continue;
+        if (V::NoneSet(skip))
+            V::Store(d + 2 * i, sv);
+        else
+            V::Store(d + 2 * i, V::Select(skip, V::Load(d + 2 * i), sv));
+    }
+    return i;
+}
+
+// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
+template <class V>
+inline int KeyRow32(std::uint8_t* d, const std::uint8_t* s, int i, int count, std::uint32_t key, std::uint32_t mask)
+{
+    constexpr int kStep = V::kBytes / 4;
+    const auto k = V::Set32(static_cast<std::int32_t>(key & mask));
+    const auto m = V::Set32(static_cast<std::int32_t>(mask));
+    for (; i + kStep <= count; i += kStep) {
+        const auto sv = V::Load(s + 4 * i);
+        const auto skip = V::CmpEq32(V::And(sv, m), k);
+        // Groups that are all key (outside a sprite) or all drawn (inside) need no merge.
+        if (V::AllOnes(skip))
+            continue;
+        if (V::NoneSet(skip))
+            V::Store(d + 4 * i, sv);
+        else
+            V::Store(d + 4 * i, V::Select(skip, V::Load(d + 4 * i), sv));
+    }
+    return i;
+}
+
+// A rectangle of 32-bit key rows where V stores through a lane mask. Drawn pixels are written
+// with a masked store, so the destination is never read; the end of a row is loaded and stored
+// through the same kind of mask, so nothing past the row is touched. Every group takes the
+// masked store, without a test: on sprite rows the groups change between all key, all drawn
+// and mixed too often for the branches to be foreseen, and a missed branch costs more than
+// the store.
+template <class V>
+inline void KeyRect32Masked(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                            std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
+    constexpr int kStep = V::kBytes / 4;
+    const auto k = V::Set32(static_cast<std::int32_t>(key & mask));
+    const auto m = V::Set32(static_cast<std::int32_t>(mask));
+    const auto all = V::Set32(-1);
+    const int whole = count - count % kStep;
+    const auto tail = V::LanesBelow32(count - whole);
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        for (int i = 0; i < whole; i += kStep) {
+            const auto sv = V::Load(s + 4 * i);
+            const auto skip = V::CmpEq32(V::And(sv, m), k);
+            V::MaskStore32(d + 4 * i, V::Xor(skip, all), sv);
+        }
+        if (whole < count) {
+            const auto sv = V::MaskLoad32(s + 4 * whole, tail);
+            const auto skip = V::CmpEq32(V::And(sv, m), k);
+            V::MaskStore32(d + 4 * whole, V::AndNot(skip, tail), sv);
+        }
+    }
+}
+
+// floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.
+template <class V>
+inline typename V::T Div255(typename V::T x)
+{
+    return V::template Srli16<7>(V::MulhiU16(x, V::Set16(0x8081)));
+}
+
+// PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255, byte 3 = 0;
+// pixels whose colour already equals the source's are left whole.
+template <class V>
+inline int AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int i, int count)
+{
+    constexpr int kStep = V::kBytes / 4;
+    const auto zero = V::Zero();
+    const auto c255 = V::Set16(255);
+    const auto colour = V::Set32(0x00FFFFFF);
+    const auto alphaByte = V::AndNot(colour, V::Set32(-1));
+    for (; i + kStep <= count; i += kStep) {
+        const auto sv = V::Load(s + 4 * i);
+        const auto dv = V::Load(d + 4 * i);
+        const auto same = V::CmpEq32(V::And(V::Xor(sv, dv), colour), zero);
+        if (V::AllOnes(same))
+            continue;
+        // Groups wholly opaque or wholly clear (most of a sprite) give the source's or the
+        // destination's colour exactly, without the sums.
+        const auto alpha = V::AndNot(colour, sv);
+        const bool opaque = V::AllOnes(V::CmpEq32(alpha, alphaByte));
+        if (opaque || V::IsZero(alpha)) {
+            const auto plain = V::And(opaque ? sv : dv, colour);
+            V::Store(d + 4 * i, V::Select(same, dv, plain));
+            continue;
+        }
+        const auto slo = V::Lo16(sv), shi = V::Hi16(sv);
+        const auto dlo = V::Lo16(dv), dhi = V::Hi16(dv);
+        const auto alo = V::SpreadAlpha16(slo), ahi = V::SpreadAlpha16(shi);
+        const auto lo = V::Add16(Div255<V>(V::Mullo16(slo, alo)), Div255<V>(V::Mullo16(dlo, V::Sub16(c255, alo))));
+        const auto hi = V::Add16(Div255<V>(V::Mullo16(shi, ahi)), Div255<V>(V::Mullo16(dhi, V::Sub16(c255, ahi))));
+        // Byte 3 of written pixels becomes 0 (the X byte).
+        const auto blended = V::And(V::PackUs16(lo, hi), colour);
+        V::Store(d + 4 * i, V::Select(same, dv, blended));
+    }
+    return i;
+}
+
+// Each field of sixteen-bit words (RGB565 with Green6, else RGB555, whose bit 15 drops) times
+// its lane's weight (0-15) / 15, floored: (x * 4370) >> 16, exact up to 945 (63 x 15).
+template <class V, bool Green6>
+inline typename V::T FadeCellWords(typename V::T w, typename V::T k)
+{
+    constexpr int kRedShift = Green6 ? 11 : 10;
+    const auto five = V::Set16(31), div = V::Set16(4370);
+    auto fade = [&](typename V::T v) { return V::MulhiU16(V::Mullo16(v, k), div); };
+    const auto r = V::And(V::template Srli16<kRedShift>(w), five);
+    const auto g = V::And(V::template Srli16<5>(w), V::Set16(Green6 ? 63 : 31));
+    const auto b = V::And(w, five);
+    return V::Or(V::Or(V::template Slli16<kRedShift>(fade(r)), V::template Slli16<5>(fade(g))), fade(b));
+}
+
+// PixFadeAlphaWord<RGB565> (Green6) or <RGB555>: 4-bit alpha cells onto plain words.
+template <class V, bool Green6>
+inline int AlphaCellRow16(std::uint8_t* d, const std::uint8_t* s, int i, int count)
+{
+    constexpr int kStep = V::kBytes / 2;
+    for (; i + kStep <= count; i += kStep) {
+        const auto c0 = V::Load(s + 4 * i);
+        const auto c1 = V::Load(s + 4 * i + V::kBytes);
+        // Sprites are mostly alpha 0 or 15: RGB565 keeps its word at 0 (d x 15 / 15 = d), and
+        // takes the source's word at 15 (RGB555 drops bit 15, so it always goes the long way).
+        if constexpr (Green6) {
+            const auto nibble = V::Set32(0x000F0000);
+            const auto a0 = V::And(c0, nibble), a1 = V::And(c1, nibble);
+            if (V::IsZero(V::Or(a0, a1)))
+                continue;
+            if (V::AllOnes(V::And(V::CmpEq32(a0, nibble), V::CmpEq32(a1, nibble)))) {
+                V::Store(d + 2 * i, V::Words16(c0, c1));
+                continue;
+            }
+        }
+        // The cells' words and alphas in 16-bit lanes, in order; both sides faded field by
+        // field and added.
+        const auto sw = V::Words16(c0, c1);
+        const auto a = V::Alpha16(c0, c1);
+        const auto dw = V::Load(d + 2 * i);
+        V::Store(d + 2 * i, V::Add16(FadeCellWords<V, Green6>(sw, a), FadeCellWords<V, Green6>(dw, V::Sub16(V::Set16(15), a))));
+    }
+    return i;
+}
+
+// BlendPixelPer256: each colour byte s r / 256 + d (255 - r) / 256, each product floored on
+// its own; byte 3 gets weight 0 on both sides, so it comes out 0.
+template <class V>
+inline int BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int i, int count, unsigned ratio)
+{
+    constexpr int kStep = V::kBytes / 4;
+    const std::int64_t r = ratio & 255, ir = 255 - r;
+    const auto ws = V::Set64(r | r << 16 | r << 32);
+    const auto wd = V::Set64(ir | ir << 16 | ir << 32);
+    for (; i + kStep <= count; i += kStep) {
+        const auto sv = V::Load(s + 4 * i);
+        const auto dv = V::Load(d + 4 * i);
+        const auto lo = V::Add16(V::template Srli16<8>(V::Mullo16(V::Lo16(sv), ws)),
+                                 V::template Srli16<8>(V::Mullo16(V::Lo16(dv), wd)));
+        const auto hi = V::Add16(V::template Srli16<8>(V::Mullo16(V::Hi16(sv), ws)),
+                                 V::template Srli16<8>(V::Mullo16(V::Hi16(dv), wd)));
+        V::Store(d + 4 * i, V::PackUs16(lo, hi));
+    }
+    return i;
+}
+
+} // namespace orvascoEngine::pixel_kernels
