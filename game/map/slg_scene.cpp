@@ -115,6 +115,7 @@ CSlgScene::~CSlgScene()
     // The stack first, then the effect layer, then the map view: states and effects still
     // refer to what comes after them.
     m_context.stateStack = nullptr;
+    m_table = nullptr;
     DeleteChild(2);
     m_context.effectLayer = nullptr;
     DeleteChild(1);
@@ -126,6 +127,7 @@ void CSlgScene::GetInterruptedBattlePath(std::string& path) { path = std::string
 void CSlgScene::OnInit(CSceneContext& ctx)
 {
     m_input = ctx.input;
+    m_setUpFrame = true;
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -188,6 +190,8 @@ void CSlgScene::BuildStack(bool extraStep, int first)
     world.stateStack = stack;
     const int factoryId = world.BattleData() ? world.BattleData()->FactoryId() : -1;
     std::unique_ptr<CSlgStateTable> table = CreateSlgStateTable(factoryId, world);
+    // The set-up frame holds the map's loading already: the panels follow in the next frames.
+    table->DeferPanelBuilding(true);
     table->RegisterStates(world);
     table->RegisterEventStates(world);
     if (extraStep)
@@ -197,6 +201,7 @@ void CSlgScene::BuildStack(bool extraStep, int first)
         first = map_state::kTop;
         SetState(slg_scene_state::kRunning);
     }
+    m_table = table.get();
     stack->SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(table.release(), true));
     stack->JumpScene(first);
 }
@@ -335,6 +340,9 @@ void CSlgScene::Process(CSceneContext& ctx)
         if (map)
             map->Process(m_context);
         UpdateChildren(m_context);
+        if (m_table && !m_setUpFrame)
+            m_table->BuildPendingPanels(kPanelsPerFrame);
+        m_setUpFrame = false;
     } else {
         if (map)
             map->Process(m_context);

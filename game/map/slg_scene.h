@@ -21,6 +21,7 @@ class CEffectLayer;
 class CProgressStore;
 class CUnitSpriteAnimations;
 class CSlgStateStack;
+class CSlgStateTable;
 class IMapServices;
 
 namespace slg_scene_state {
@@ -78,6 +79,10 @@ public:
 
     CSlgWorld& World() { return m_context; }
     CSlgStateStack* StateStack() const { return m_stack; }
+    // The stack's table (its factory); null before the stack is built.
+    CSlgStateTable* StateTable() const { return m_table; }
+    // The states whose panels each frame after the set-up frame builds, while any wait.
+    static constexpr int kPanelsPerFrame = 1;
 
     void OnFadeComplete();
 
@@ -108,6 +113,8 @@ private:
     CSlgSymbolManager m_symbols;
     CEffectLayer* m_effectLayer = nullptr;  // child 1
     CSlgStateStack* m_stack = nullptr;      // child 2
+    CSlgStateTable* m_table = nullptr;      // the stack's factory
+    bool m_setUpFrame = false;              // OnInit ran in this frame
     std::string m_continuePath;
     bool m_decided = false;
 };

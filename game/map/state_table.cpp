@@ -1,5 +1,7 @@
 #include "game/map/state_table.h"
 
+#include <algorithm>
+
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/battle_data.h"
@@ -62,8 +64,10 @@ bool CSlgStateTable::BuildsPanels(int id)
 
 ref_ptr<IGuiContainer> CSlgStateTable::GetState(int id)
 {
-    if (id >= 0 && id <= map_state::kLastBuiltIn)
+    if (id >= 0 && id <= map_state::kLastBuiltIn) {
+        BuildPanelsOf(id);
         return m_states[id];
+    }
     return CreateScriptState(id);
 }
 
@@ -85,14 +89,38 @@ ref_ptr<IGuiContainer> CSlgStateTable::CreateScriptState(int id)
 
 void CSlgStateTable::RegisterStates(CSlgWorld& world)
 {
+    m_panelWorld = &world;
     for (int id : RegistrationOrder()) {
         ref_ptr<IGuiContainer> state = CreateCoreState(id, world);
         if (!state && world.services)
             state = world.services->CreateState(id, world);
         Insert(id, state);
-        if (state && BuildsPanels(id))
-            state->Reset(world);
+        if (state && BuildsPanels(id)) {
+            if (m_deferPanels)
+                m_pendingPanels.push_back(id);
+            else
+                state->Reset(world);
+        }
     }
+}
+
+int CSlgStateTable::BuildPendingPanels(int count)
+{
+    for (; count > 0 && !m_pendingPanels.empty(); --count)
+        BuildPanelsOf(m_pendingPanels.front());
+    return PendingPanelCount();
+}
+
+void CSlgStateTable::BuildPanelsOf(int id)
+{
+    auto it = std::find(m_pendingPanels.begin(), m_pendingPanels.end(), id);
+    if (it == m_pendingPanels.end())
+        return;
+    m_pendingPanels.erase(it);
+    // Held: a panel's handler may replace the table's entry while the state builds.
+    ref_ptr<IGuiContainer> state = m_states[id];
+    if (state && m_panelWorld)
+        state->Reset(*m_panelWorld);
 }
 
 void CSlgStateTable::RegisterEventStates(CSlgWorld& world)
@@ -108,7 +136,12 @@ bool CSlgStateTable::CanCreate(int type) const
     return true;
 }
 
-void CSlgStateTable::Insert(int id, const ref_ptr<IGuiContainer>& state) { m_states[id] = state; }
+void CSlgStateTable::Insert(int id, const ref_ptr<IGuiContainer>& state)
+{
+    // A state filed over a waiting one is its filer's to reset.
+    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+    m_states[id] = state;
+}
 
 IGuiContainer* CSlgStateTable::Find(int id) const
 {

@@ -52,7 +52,8 @@ public:
     // data lacks it); the reference owns it.
     virtual orvascoEngine::ref_ptr<IGuiContainer> CreateScriptState(int id);
     // Creates the built-in states in the fixed order: the core's own, the others from the
-    // world's map services; resets those that build panels.
+    // world's map services; resets those that build panels (or, with panel building deferred,
+    // leaves them waiting in that order).
     virtual void RegisterStates(CSlgWorld& world);
     // State 42 and the event states, in the order 42, 73, 74, 75, 76, 78, 79, 77, 80.
     virtual void RegisterEventStates(CSlgWorld& world);
@@ -68,6 +69,15 @@ public:
     // The filed state of a built-in id (null when none), without adding an entry.
     IGuiContainer* Find(int id) const;
 
+    // The map's opening spreads the panels over its first frames: set before RegisterStates,
+    // the states that build panels are made at once but reset later, a few a frame through
+    // BuildPendingPanels, or when GetState hands one out before its turn (so a state is always
+    // reset before it first runs).
+    void DeferPanelBuilding(bool defer) { m_deferPanels = defer; }
+    // Resets up to count waiting states in registration order; how many still wait after.
+    int BuildPendingPanels(int count);
+    int PendingPanelCount() const { return static_cast<int>(m_pendingPanels.size()); }
+
     // Not owned; the world's battle data.
     void SetBattleData(IBattleData* data) { m_battleData = data; }
     IBattleData* BattleData() const { return m_battleData; }
@@ -76,7 +86,13 @@ protected:
     std::map<int, orvascoEngine::ref_ptr<IGuiContainer>> m_states;
 
 private:
+    // Resets id's state when it still waits for its panels.
+    void BuildPanelsOf(int id);
+
     IBattleData* m_battleData = nullptr;
+    bool m_deferPanels = false;
+    std::vector<int> m_pendingPanels;   // in registration order
+    CSlgWorld* m_panelWorld = nullptr;  // the world the waiting states are reset on
 };
 
 // The table of a factory id: the map services' variant for ids 0..2 when they make one, else the

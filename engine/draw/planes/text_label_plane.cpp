@@ -8,8 +8,20 @@ namespace orvascoEngine {
 
 CTextLabelPlane::~CTextLabelPlane() = default;
 
+bool CTextLabelPlane::HoldsRenderOf(int mode)
+{
+    // The change count is new whenever the memory was written, released or rebuilt.
+    const CSurfaceInfo* info = GetSurfaceInfo();
+    return m_rendered && mode == m_renderMode && info->initialised && info->ChangeCount() == m_rendered->changeCount &&
+           m_rendered->renderer == m_renderer && m_rendered->offsetX == m_offsetX && m_rendered->offsetY == m_offsetY &&
+           m_rendered->rotate == m_rotate && (mode != 1 || m_rendered->fillColor == GetFillColor());
+}
+
 int CTextLabelPlane::Render(int mode)
 {
+    if (HoldsRenderOf(mode))
+        return 0;
+    m_rendered.reset();
     CTextDibSurface text;
     text.GetRenderer() = m_renderer;
     text.SetOffset(m_offsetX, m_offsetY);
@@ -35,6 +47,7 @@ int CTextLabelPlane::Render(int mode)
     BlitParams params;
     Blt(BlitCopy, text.GetSurfaceInfo(), &params, nullptr);
     m_renderMode = mode;
+    m_rendered = Rendered{m_renderer, m_offsetX, m_offsetY, m_rotate, GetFillColor(), GetSurfaceInfo()->ChangeCount()};
     return 0;
 }
 

@@ -1,9 +1,13 @@
 // A plane that renders its text into itself: opaque on the plane's fill colour, or antialiased
 // with alpha by 2 x 2 or 4 x 4 supersampling. It remembers the mode, so a display change
-// redraws the text by itself.
+// redraws the text by itself. A render with the text, settings and mode of the picture the plane
+// still holds keeps that picture: labels refilled every frame with the same text cost nothing.
 //
 // Use: change GetRenderer()'s text and settings, call one Render operation, then blit the plane.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/text_renderer.h"
@@ -34,12 +38,24 @@ public:
 
 private:
     int Render(int mode);
+    // The picture held is the last render's: same settings, and the memory untouched since.
+    bool HoldsRenderOf(int mode);
 
     CTextRenderer m_renderer;
     int m_offsetX = 0;
     int m_offsetY = 0;
     bool m_rotate = false;
     int m_renderMode = 0;
+    // What the last render drew, and the memory's change count right after it.
+    struct Rendered {
+        CTextRenderer renderer;
+        int offsetX = 0;
+        int offsetY = 0;
+        bool rotate = false;
+        std::uint32_t fillColor = 0;
+        std::uint64_t changeCount = 0;
+    };
+    std::optional<Rendered> m_rendered;
 };
 
 } // namespace orvascoEngine

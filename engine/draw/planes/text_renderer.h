@@ -25,6 +25,8 @@ public:
     virtual ~CTextRenderer() = default;
     CTextRenderer(const CTextRenderer&) = default;
     CTextRenderer& operator=(const CTextRenderer&) = default;
+    // Every setting and the text alike: the same picture.
+    bool operator==(const CTextRenderer&) const = default;
 
     // Face by number: 0 "ＭＳ ゴシック", 1 "ＭＳ Ｐゴシック", 2 "ＭＳ 明朝", 3 "ＭＳ Ｐ明朝", other: none.
     void SetFontFace(int number);

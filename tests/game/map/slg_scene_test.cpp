@@ -126,6 +126,36 @@ TEST_F(SlgSceneTest, ArgumentsOfAFreshStart)
     }
 }
 
+// The set-up frame loads the map; the states' panels are built over the frames after it, a
+// fixed number a frame, and a state the flow enters before its turn has its panels first.
+TEST_F(SlgSceneTest, PanelsAreBuiltOverTheFramesAfterTheSetUp)
+{
+    AddSides(MakeScene({7, 0, 5})->World());
+    CSlgStateTable* table = scene->StateTable();
+    ASSERT_NE(table, nullptr);
+    int panelStates = 0;
+    for (int id : CSlgStateTable::RegistrationOrder())
+        panelStates += table->Find(id) && CSlgStateTable::BuildsPanels(id) ? 1 : 0;
+    ASSERT_GT(panelStates, 10);
+    EXPECT_EQ(table->PendingPanelCount(), panelStates);
+
+    // The first frame only builds what its flow enters: the battle loop and the player phase,
+    // whose watchers are there when it runs.
+    Frame();
+    ASSERT_EQ(scene->StateStack()->TopSceneId(), 3);
+    auto* phase = dynamic_cast<CGuiContainer*>(table->Find(3));
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->ChildCount(), 3);
+    int waiting = table->PendingPanelCount();
+    EXPECT_EQ(waiting, panelStates - 2);
+    for (int frame = 0; waiting > 0; ++frame) {
+        ASSERT_LT(frame, panelStates);
+        Frame();
+        EXPECT_EQ(table->PendingPanelCount(), waiting - CSlgScene::kPanelsPerFrame);
+        waiting = table->PendingPanelCount();
+    }
+}
+
 TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)
 {
     CSlgScene* s = MakeScene({0, 5});

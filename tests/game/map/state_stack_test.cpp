@@ -134,6 +134,66 @@ TEST_F(StateStackTest, RegistrationFollowsTheFixedOrderAndResetsPanelStates)
     EXPECT_EQ(order.back(), 72);
 }
 
+// With panel building deferred, registration resets nothing; the waiting states are reset a
+// given number at a time in registration order, a state handed out before its turn is reset
+// then (once), and a state filed over a waiting one is not reset by the table.
+TEST_F(StateStackTest, DeferredPanelsAreBuiltInOrderOrWhenTheirStateIsAskedFor)
+{
+    CProbeState* loop = Probe(2);   // builds panels, first in the order
+    CProbeState* menu = Probe(5);   // builds panels
+    CProbeState* move = Probe(7);   // does not
+    CProbeState* turn = Probe(39);  // builds panels
+    auto table = CreateSlgStateTable(battle->FactoryId(), world);
+    table->DeferPanelBuilding(true);
+    table->RegisterStates(world);
+    int waiting = 0;
+    for (int id : CSlgStateTable::RegistrationOrder())
+        waiting += table->Find(id) && CSlgStateTable::BuildsPanels(id) ? 1 : 0;
+    ASSERT_GT(waiting, 4);
+    EXPECT_EQ(table->PendingPanelCount(), waiting);
+    for (CProbeState* probe : {loop, menu, move, turn})
+        EXPECT_EQ(probe->resets, 0);
+
+    // Asked for before its turn: reset before it is handed out, and only once.
+    EXPECT_EQ(table->GetState(39).get(), turn);
+    EXPECT_EQ(turn->resets, 1);
+    EXPECT_EQ(table->PendingPanelCount(), waiting - 1);
+    table->GetState(39);
+    EXPECT_EQ(turn->resets, 1);
+    table->GetState(7);
+    EXPECT_EQ(move->resets, 0);
+    EXPECT_EQ(table->PendingPanelCount(), waiting - 1);
+
+    EXPECT_EQ(table->BuildPendingPanels(1), waiting - 2);
+    EXPECT_EQ(loop->resets, 1);
+    EXPECT_EQ(menu->resets, 0);
+    EXPECT_EQ(table->BuildPendingPanels(1000), 0);
+    EXPECT_EQ(menu->resets, 1);
+    EXPECT_EQ(turn->resets, 1);
+    EXPECT_EQ(move->resets, 0);
+    EXPECT_EQ(table->BuildPendingPanels(1), 0);
+    EXPECT_EQ(loop->resets, 1);
+
+    // A state filed over a waiting one leaves the queue; the first is never reset.
+    auto second = CreateSlgStateTable(battle->FactoryId(), world);
+    second->DeferPanelBuilding(true);
+    second->RegisterStates(world);
+    auto replacement = orvascoEngine::make_ref<CProbeState>();
+    second->Insert(5, replacement);
+    EXPECT_EQ(second->PendingPanelCount(), waiting - 1);
+    EXPECT_EQ(second->BuildPendingPanels(1000), 0);
+    EXPECT_EQ(menu->resets, 1);
+    EXPECT_EQ(replacement->resets, 0);
+    EXPECT_EQ(second->GetState(5).get(), replacement.get());
+    EXPECT_EQ(replacement->resets, 0);
+
+    // Without deferring, registration resets every panel state at once, as before.
+    auto plain = CreateSlgStateTable(battle->FactoryId(), world);
+    plain->RegisterStates(world);
+    EXPECT_EQ(plain->PendingPanelCount(), 0);
+    EXPECT_EQ(loop->resets, 3);  // one reset by each of the three tables
+}
+
 TEST_F(StateStackTest, GetStateAnswersBuiltInsScriptFunctionsAndReusesObjects)
 {
     battle->names["LOVE_START_EVENT"] = 120;

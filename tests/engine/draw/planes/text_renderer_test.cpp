@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/dib_surface.h"
@@ -461,6 +462,77 @@ TEST_F(FakeFonts, LabelPlanesRenderAndRememberTheirMode)
     EXPECT_EQ(label.GetSurfaceType(), XRGB8888);
     label.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
     EXPECT_EQ(pixel, 0x00FF00u);
+}
+
+// Labels are refilled with the same text frame after frame: a render that would draw the
+// picture the plane still holds keeps it (no font made, the memory untouched), while any change
+// of text, setting, mode, offset, turn or opaque fill, and any write to or release of the memory
+// since, renders again.
+TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
+{
+    testfixture::ScopedDisplay screen(RGB565);
+    struct Case {
+        const char* change;
+        int mode;  // 1 opaque, 3 4 x 4 antialiased
+        std::function<void(CTextLabelPlane&)> apply;
+        bool rendersAgain;
+    };
+    const std::vector<Case> cases = {
+        {"nothing, antialiased", 3, [](CTextLabelPlane&) {}, false},
+        {"nothing, opaque", 1, [](CTextLabelPlane&) {}, false},
+        {"the same text set again", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ab"); }, false},
+        {"the text", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ac"); }, true},
+        {"the colour", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetTextColor(0x00FF00); }, true},
+        {"the shadow", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetShadowColor(0x808080); }, true},
+        {"the height", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetHeight(18); }, true},
+        {"the weight", 1, [](CTextLabelPlane& l) { l.GetRenderer().SetWeight(700); }, true},
+        {"the offset", 3, [](CTextLabelPlane& l) { l.SetOffset(1, 0); }, true},
+        {"the turn", 3, [](CTextLabelPlane& l) { l.SetRotate(true); }, true},
+        {"the opaque fill", 1, [](CTextLabelPlane& l) { l.SetFillColor(0x0000FF); }, true},
+        {"the memory written", 3, [](CTextLabelPlane& l) { l.GetSurfaceInfo()->MarkChanged(); }, true},
+        {"the memory released", 3, [](CTextLabelPlane& l) { l.Release(); }, true},
+    };
+    auto render = [](CTextLabelPlane& label, int mode) {
+        return mode == 1 ? label.RenderOpaque() : label.RenderAntialias4x();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CTextLabelPlane label;
+        label.GetRenderer().SetText("ab");
+        label.GetRenderer().SetHeight(16);
+        label.GetRenderer().SetShadowColor(kNoColor);
+        ASSERT_EQ(render(label, c.mode), 0);
+        const std::size_t fonts = fake->record->created.size();
+        const std::uint64_t drawn = label.GetSurfaceInfo()->ChangeCount();
+        c.apply(label);
+        const std::uint64_t before = label.GetSurfaceInfo()->ChangeCount();
+        ASSERT_EQ(render(label, c.mode), 0);
+        EXPECT_EQ(fake->record->created.size() > fonts, c.rendersAgain);
+        EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount() != before, c.rendersAgain);
+        if (!c.rendersAgain)
+            EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount(), drawn);
+        int w = 0, h = 0;
+        EXPECT_EQ(label.GetSize(&w, &h), 0);
+        EXPECT_GT(w, 0);
+        EXPECT_GT(h, 0);
+    }
+
+    // A render in another mode draws anew, and a display change still redraws the held text.
+    CTextLabelPlane label;
+    label.GetRenderer().SetText("ab");
+    label.GetRenderer().SetShadowColor(kNoColor);
+    ASSERT_EQ(label.RenderOpaque(), 0);
+    const std::size_t fonts = fake->record->created.size();
+    ASSERT_EQ(label.RenderAntialias4x(), 0);
+    EXPECT_GT(fake->record->created.size(), fonts);
+    EXPECT_EQ(label.GetSurfaceType(), ARGB4565);
+    const std::size_t beforeChange = fake->record->created.size();
+    EXPECT_EQ(screen.display.ChangeDisplay(XRGB8888, 640, 480), 0);
+    EXPECT_EQ(label.GetSurfaceType(), ARGB8888);
+    EXPECT_GT(fake->record->created.size(), beforeChange);
+    std::uint32_t pixel = 0;
+    label.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
+    EXPECT_EQ(pixel, 0xFFFFFFFFu);
 }
 
 // A font whose every text is one fixed mask: coverage from 0 to 255 in a pattern, placed at an
