@@ -191,10 +191,12 @@ def sortie_screen():
     question the button asks (the map's own question, when no other file defines one)."""
     body = []
     body.append('<panel name="SPI_PLACES">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>') +
-                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 110, 10) +
+                # The count beside its caption (a number stands on its position's bottom edge).
+                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 130, 24) +
                 widget("SYUTSUGEKI_B", '<button name="SPI_BTN"/>', 110, 32) +
                 words("SYUTSUGEKI_T", "出撃", 140, 36) + "</panel>")
-    body.append('<panel name="PANEL_SALLY_SELECT"><pos x="410" y="8"/>' +
+    # Left of the turn ball (its disc spans 568 to 624), not over it.
+    body.append('<panel name="PANEL_SALLY_SELECT"><pos x="336" y="8"/>' +
                 widget("PANEL_SYUTSUGEKI", '<panel name="SPI_PLACES"/>') + "</panel>")
     status = ('<panel name="SPI_SHORT">' + widget("NAME", '<name toward="LEFT"/>', 64, 0) +
               widget("HP", '<gage name="SPI_GAGE"/>', 64, 22) + words("HP_T", "HP", 40, 18, 12) +
