@@ -100,8 +100,9 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     }
     if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
         cell->overlay->SetState(0);
-    // Around the focus, moved in as far as keeps every item on the screen.
-    const int reach = m_ring->GetRadius() + kItemReach;
+    // Around the focus, moved in as far as keeps every item on the screen. An item's opening
+    // turns it about a point on the circle, so it ends twice the radius from the middle.
+    const int reach = 2 * m_ring->GetRadius() + kItemReach;
     m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
     m_ring->SetY(std::clamp(world->focusY, reach, kScreenHeight - reach));
     m_ring->HideAll();

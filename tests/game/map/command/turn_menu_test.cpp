@@ -110,9 +110,39 @@ TEST_F(TurnMenuTest, OpenedInACornerTheRingMovesInUntilItsItemsAreOnTheScreen)
     Open();
     CDrawState at;
     menu->Ring()->GetDrawState(at, false);
-    const int reach = menu->Ring()->GetRadius() + CTurnMenu::kItemReach;
+    const int reach = 2 * menu->Ring()->GetRadius() + CTurnMenu::kItemReach;
     EXPECT_EQ(at.x, 640 - reach);
     EXPECT_EQ(at.y, 480 - reach);
+}
+
+// Wherever it opens, once its opening has played every item's place (the middle of its button)
+// is a button's reach inside the screen: an item ends twice the radius from the ring's middle.
+TEST_F(TurnMenuTest, OpenedAtAnyEdgeEveryItemEndsOnTheScreen)
+{
+    Units(1, 0);
+    const struct {
+        int x, y;
+    } cells[] = {{630, 470}, {320, 475}, {5, 240}, {635, 5}, {10, 470}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "opened at " << cell.x << ", " << cell.y);
+        host.reset();
+        world.focusX = cell.x;
+        world.focusY = cell.y;
+        Open();
+        Frames(40);
+        for (const std::string& name : CTurnMenu::ItemNames()) {
+            CCircleItem* item = menu->Ring()->FindItem(name);
+            ASSERT_NE(item, nullptr) << name;
+            if (!item->IsVisible())
+                continue;
+            CDrawState at;
+            item->GetDrawState(at, true);
+            EXPECT_GE(at.x, CTurnMenu::kItemReach) << name;
+            EXPECT_LE(at.x, CTurnMenu::kScreenWidth - CTurnMenu::kItemReach) << name;
+            EXPECT_GE(at.y, CTurnMenu::kItemReach) << name;
+            EXPECT_LE(at.y, CTurnMenu::kScreenHeight - CTurnMenu::kItemReach) << name;
+        }
+    }
 }
 
 TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
