@@ -1,7 +1,13 @@
 // The sample game's start-up data, read as the program reads it at start and in the boot scene.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -9,6 +15,7 @@
 
 #include "engine/cache/sound_cache.h"
 #include "engine/core/sjis_text.h"
+#include "engine/core/text_util.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
@@ -323,6 +330,54 @@ TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
     CStateButton concent;
     spirits.ApplyButton(&concent, spirit::CONCENT);
     EXPECT_EQ(concent.GetTooltipText(), orvascoEngine::Utf8ToSjis("集中"));
+}
+
+// Every word a definition file writes on a screen is in the game's language: Latin letters
+// only in the figures' short names a player reads as words of their own (HP, EN, SP, BP, FP,
+// Lv). The sort key's first caption is written over by the order screen.
+TEST_F(DemoDataTest, TheWordsOnTheScreensAreInTheGamesLanguage)
+{
+    const std::set<std::string> figures = {"HP", "EN", "SP", "BP", "FP", "Lv", "LV", "ID"};
+    const std::regex textElement("<text[^>]*>([^<]*)</text>");
+    std::vector<std::string> foreign;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1" / "gui")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(body.begin(), body.end(), textElement), end; it != end; ++it) {
+            const std::string words = (*it)[1];
+            // The Latin words among the double-byte characters (a "\\n" is a line break).
+            std::string word;
+            auto close = [&] {
+                if (!word.empty() && !figures.count(word))
+                    foreign.push_back(entry.path().filename().string() + ": \"" + word + "\"");
+                word.clear();
+            };
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const auto c = static_cast<unsigned char>(words[i]);
+                if (orvascoEngine::IsSjisLeadByte(c)) {
+                    close();
+                    ++i;
+                } else if (c == '\\' && i + 1 < words.size() && words[i + 1] == 'n') {
+                    close();
+                    ++i;
+                } else if (std::isalpha(c)) {
+                    word += static_cast<char>(c);
+                } else {
+                    close();
+                }
+            }
+            close();
+        }
+    }
+    EXPECT_GT(files, 5u);
+    std::string list;
+    for (const std::string& f : foreign)
+        list += f + "\n";
+    EXPECT_TRUE(foreign.empty()) << "Latin words on the screens:\n" << list;
 }
 
 } // namespace
