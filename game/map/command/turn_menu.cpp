@@ -141,8 +141,11 @@ void CTurnMenu::EndPhase(CSlgWorld& world, CSceneContext& ctx)
         GuiHandler answer;
         answer.BindMember(this, &CTurnMenu::OnDialogAnswer);
         dialog->BindButtons(answer, 0, 1);
-        dialog->SetX(world.focusX);
-        dialog->SetY(world.focusY);
+        // Where the ring stood: moved in from the screen's edge, the question's plate stays on it.
+        CDrawState ring;
+        m_ring->GetDrawState(ring, false);
+        dialog->SetX(ring.x);
+        dialog->SetY(ring.y);
         dialog->Open(kQuestionKind, ctx, count);
     } else {
         // Nobody could answer: as if the player had said no.

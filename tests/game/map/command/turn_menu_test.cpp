@@ -171,6 +171,34 @@ TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
     EXPECT_TRUE(world.valueStack.empty());
 }
 
+// The question of a phase ended with units left opens where the ring stood, moved in from the
+// screen's edge with it, not on the cell by the edge where its plate would run off.
+TEST_F(TurnMenuTest, TheQuestionOpensWhereTheRingStood)
+{
+    Units(3, 1);
+    const struct {
+        int x, y;
+    } cells[] = {{630, 470}, {5, 5}, {300, 200}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "opened at " << cell.x << ", " << cell.y);
+        host.reset();
+        world.focusX = cell.x;
+        world.focusY = cell.y;
+        Open();
+        CDrawState ring;
+        menu->Ring()->GetDrawState(ring, false);
+        Decide("PHASEEND");
+        Frames(20);
+        ASSERT_TRUE(DialogShown());
+        CDrawState question;
+        Dialog()->GetDrawState(question, false);
+        EXPECT_EQ(question.x, ring.x);
+        EXPECT_EQ(question.y, ring.y);
+        Answer("NO");
+        Frames(20);
+    }
+}
+
 TEST_F(TurnMenuTest, UnitsLeftAskFirstAndEachAnswerDoesItsPart)
 {
     Units(3, 1);
