@@ -380,4 +380,34 @@ TEST_F(DemoDataTest, TheWordsOnTheScreensAreInTheGamesLanguage)
     EXPECT_TRUE(foreign.empty()) << "Latin words on the screens:\n" << list;
 }
 
+// The sortie's intro banner holds the map until a click: it says what it is (words written on
+// the band, light ink over many rows), not a bare band with a line.
+TEST_F(DemoDataTest, TheSortieBannerCarriesItsWords)
+{
+    std::ifstream in(demo / "data1" / "gui" / "slg_spirits_banner.oxa", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(file.size(), 24u);
+    ASSERT_EQ(file.compare(0, 4, std::string("oxa\0", 4)), 0);
+    auto field = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8 |
+                                static_cast<unsigned char>(file[at + 2]) << 16 |
+                                static_cast<unsigned char>(file[at + 3]) << 24);
+    };
+    const int width = field(4), height = field(8);
+    ASSERT_EQ(file.size(), 24u + 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    int inkedRows = 0;
+    for (int y = 0; y < height; ++y) {
+        int light = 0;
+        for (int x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(file.data()) + 24 + 4 * (y * width + x);
+            if (p[0] > 150 && p[1] > 180 && p[2] > 200 && p[3] > 128)  // B, G, R, A
+                ++light;
+        }
+        // A row of words: some light pixels, not a line across the band.
+        if (light > 4 && light < width / 2)
+            ++inkedRows;
+    }
+    EXPECT_GE(inkedRows, 12) << "rows of the banner's words";
+}
+
 } // namespace
