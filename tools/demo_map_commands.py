@@ -434,8 +434,13 @@ def definitions():
     # The turn ball (TURNBALL) is the outcome panels' (demo_map_panels.py).
 
     # The map's yes/no dialog.
+    # The question, a page of words per kind the map asks: 1 the sortie with every place
+    # filled, 2 the end of the phase with units still to act (their count at -61, the first
+    # character's place), 4 the sortie with places left (the count at -29, the third place).
+    questions = ["よろしいですか？", "出撃しますか？", "　部隊待機。終了？", "よろしいですか？", "残り　枠で出撃？"]
+    d.append(panel("YESNO_ASK", [w("K%d" % k, txt(words, 16)) for k, words in enumerate(questions)], ctrl=True))
     d.append(panel("YESNO", [w("PLATE", sym("CMD_PLATE_S_G"), -100, -32), w("CAUTION", mark("UNKNOWN"), -84, -16),
-                             w("ASK", txt("OK?", 16), -60, -26), w("CHARA_NUMBER", txt("", 16), -61, -26),
+                             w("ASK", sub("YESNO_ASK"), -60, -26), w("CHARA_NUMBER", txt("", 16), -61, -26),
                              w("YES", btn("YES"), -48, 14), w("NO", btn("NO"), 48, 14)]))
 
     # The unit's header: face, side, name, gauges, level, next and morale.
@@ -454,11 +459,14 @@ def definitions():
     d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 384, 376),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
-    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 0, 16 * i) for i, n in
-                                          enumerate(("HIT", "DEF", "HP", "EN", "SYOUGAI"))] +
-                   [w(n, num(), 110, 16 * i + 12) for i, n in enumerate(("HIT", "DEF", "HP", "EN", "SYOUGAI"))]))
+    # Five figures in two columns of 96, three rows of 20, beside and under the caption: one
+    # column of five rows ran past the plate's foot.
+    terrain_cells = {"SYOUGAI": (1, 0), "HIT": (0, 1), "DEF": (1, 1), "HP": (0, 2), "EN": (1, 2)}
+    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 96 * c, 20 * r)
+                                          for n, (c, r) in terrain_cells.items()] +
+                   [w(n, num(), 96 * c + 84, 20 * r + 12) for n, (c, r) in terrain_cells.items()]))
     d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 8, 4),
-                                   w("VALUES", sub("CMD_TERRAIN_VALUES"), 70, 4)]))
+                                   w("VALUES", sub("CMD_TERRAIN_VALUES"), 8, 4)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
                                          w("ENGO", sub("CMD_ENGO"), 310, 336),
                                          # The spirits in effect on their own plate, under their caption.

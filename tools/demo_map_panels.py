@@ -485,8 +485,8 @@ def panels():
                 button("SAVE", "中断して記録", 0, 0) + button("LOAD", "記録を読む", 0, 36) +
                 label("SAVED", "中断データを記録しました", 0, 22, 16, "#FFE8A0") + "</panel>")
     # The options: four switches, two volume rows of eleven steps, OK.
-    body.append('<panel name="SWITCH">' + step("ON", 0, 0) + label("ON_T", "ON", 28, 2, 16) + step("OFF", 70, 0) +
-                label("OFF_T", "OFF", 98, 2, 16) + "</panel>")
+    body.append('<panel name="SWITCH">' + step("ON", 0, 0) + label("ON_T", "あり", 28, 2, 16) + step("OFF", 70, 0) +
+                label("OFF_T", "なし", 98, 2, 16) + "</panel>")
     body.append('<panel name="VOLUME">' + "".join(step("VOLUME_BUTTON_%d" % v, 26 * v, 0) for v in range(11)) +
                 "</panel>")
     switches = [("ON_GRID", "マス目"), ("ON_FRAME", "コマ落とし"), ("ON_MUSICCHANGE", "曲の切り替え"),

@@ -82,14 +82,18 @@ def cross(x, y):
     return (0, 0, 0, 0)
 
 
-def banner(x, y):
-    """The sortie's intro banner, 320 x 48: a band with a bright centre line."""
+BANNER_WORDS = "出撃準備"
+
+
+def banner(x, y, words):
+    """The sortie's intro banner, 320 x 48: a band with its words (their ink) across the middle;
+    it holds the map until a click, so it says what comes."""
     edge = min(x, 319 - x)
     if edge < 4:
         return (0, 0, 0, 0)
     a = 220 if edge > 24 else int(220 * edge / 24)
-    if 22 <= y <= 25:
-        return (250, 230, 160, a)
+    if (x, y) in words:
+        return (250, 230, 160, 255)
     return mix((30, 50, 100), (90, 60, 120), y / 48.0) + (a,)
 
 
@@ -100,7 +104,8 @@ def pictures():
     oxa(GUI + "slg_spirits_digits.oxa", 10 * 12, 14, strip(10, 14, 12, digit_cell))
     oxa(GUI + "slg_spirits_mark.oxa", 32, 32, marker)
     oxa(GUI + "slg_spirits_cross.oxa", 32, 32, cross)
-    oxa(GUI + "slg_spirits_banner.oxa", 320, 48, banner)
+    words = centred_ink(BANNER_WORDS, 28, 320, 48)
+    oxa(GUI + "slg_spirits_banner.oxa", 320, 48, lambda x, y: banner(x, y, words))
     oxa(GUI + "slg_spirits_bar.oxa", 100, 6, lambda x, y: (90, 170, 240, 255) if 0 < y < 5 else (20, 30, 50, 255))
     icons = SPIRIT_ICONS + ITEM_ICONS + [("RING", (170, 150, 100))]
     for name, colour in icons:
@@ -186,10 +191,12 @@ def sortie_screen():
     question the button asks (the map's own question, when no other file defines one)."""
     body = []
     body.append('<panel name="SPI_PLACES">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>') +
-                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 110, 10) +
+                # The count beside its caption (a number stands on its position's bottom edge).
+                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 130, 24) +
                 widget("SYUTSUGEKI_B", '<button name="SPI_BTN"/>', 110, 32) +
                 words("SYUTSUGEKI_T", "出撃", 140, 36) + "</panel>")
-    body.append('<panel name="PANEL_SALLY_SELECT"><pos x="410" y="8"/>' +
+    # Left of the turn ball (its disc spans 568 to 624), not over it.
+    body.append('<panel name="PANEL_SALLY_SELECT"><pos x="336" y="8"/>' +
                 widget("PANEL_SYUTSUGEKI", '<panel name="SPI_PLACES"/>') + "</panel>")
     status = ('<panel name="SPI_SHORT">' + widget("NAME", '<name toward="LEFT"/>', 64, 0) +
               widget("HP", '<gage name="SPI_GAGE"/>', 64, 22) + words("HP_T", "HP", 40, 18, 12) +

@@ -1079,8 +1079,10 @@ def dictionaries():
     text("data1/gui/dict_symbol.xml", symbols + ["</symbol>"])
 
     def small(name, words, x, y):
+        # The words centred on the 60 x 20 button (a double-byte character is 14 wide, others 7).
+        width = sum(14 if ord(c) > 0x7F else 7 for c in words)
         return ('<widget name="%s"><button symbol="SMALL_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
-                label(name + "_T", words, x + 6, y + 2, 14))
+                label(name + "_T", words, x + max(6, (60 - width) // 2), y + 2, 14))
 
     def number(name, x, y):
         return '<widget name="%s"><num name="DICT_NUM"/><pos x="%d" y="%d"/></widget>' % (name, x, y)
@@ -1099,7 +1101,7 @@ def dictionaries():
                                                  % (c, (DICT_CHIP_W + 2) * (c - 1)) for c in range(1, 7)) + "</panel>",
             '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
                                                     % (r, (DICT_CHIP_H + 4) * (r - 1)) for r in range(1, 7)) + "</panel>",
-            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "次の頁", 0, 0) + number("PAGE", 80, 16) + "</panel>",
+            '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "次頁", 0, 0) + number("PAGE", 80, 16) + "</panel>",
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="4" y="60"/></widget>'
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
@@ -1144,8 +1146,9 @@ def dictionaries():
     body.append('<panel name="DICT_VOLUME">' + label("VOLUME_T", "音量", -44, 2, 16) +
                 "".join('<widget name="VOLUME_BUTTON_%d"><button symbol="VOLUME_B"/>'
                         '<pos x="%d" y="0"/></widget>' % (n, 28 * n) for n in range(11)) + "</panel>")
+    # The composer and where the track plays, each under its caption.
     body.append('<panel name="DICT_DATA_SOUND">' + label("COMPOSE", "作曲", 0, 0, 14) + label("NAME", "", 60, 0, 14) +
-                label("USE", "", 0, 22, 14) + "</panel>")
+                label("USE_T", "使用", 0, 22, 14) + label("USE", "", 60, 22, 14) + "</panel>")
     body.append('<panel name="DICT_SOUND_PAGES">' + label("PAGE_SLASH", "/", 20, 2, 14) + label("PAGE_NOW", "", 0, 2, 14) +
                 label("PAGE_MAX", "", 34, 2, 14) + small("CHARALEFT", "<", 60, 0) + small("CHARARIGHT", ">", 130, 0) +
                 "</panel>")
@@ -1175,7 +1178,7 @@ def dictionaries():
                       % (no, key, name, ruby, origin, ncv, profile, intro, comment))
     text("data1/db/dict_chara.xml", blocks + ["</dictionary>"])
     # Every row names a track of the music list; the title's comment runs to a second page.
-    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル",
+    tracks = [(0, "TITLE", "灯りのアッシュムーア", "ランタン・ワークス", "タイトル画面",
                "荒れ野の夕暮れ。\\n遠くに灯りがひとつ。\\n風が草を渡る。\\n見張り小屋の窓に火が入る。"
                "\\n街道は静かに延びる。\\n旅人はまだ来ない。\\n夜が降りてくる。\\n灯りだけが待っている。"),
               (1, "STATUS", "見張り小屋", "ランタン・ワークス", "辞典と幕間", "静かな夜の曲。")] + DICT_SOUND_ENTRIES
@@ -1243,7 +1246,7 @@ def intermission_screens():
 
     # The row pages are named as the row filler reads them, in the order of the sort keys.
     keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),
-            ("NEXT", "Next")]
+            ("NEXT", "次まで")]
     # The event mark "EV_G" is the map's (its definitions come in with the order screen's).
     body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.

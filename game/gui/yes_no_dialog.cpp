@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
@@ -100,9 +101,13 @@ void CYesNoDialog::ShowCaution(int kind)
         caution->SetVisible(kind >= 0);
     if (ask) {
         ask->SetVisible(kind >= 0);
-        // The question's picture holds one frame per kind.
-        if (kind >= 0)
-            ask->SetState(kind);
+        // The question's picture holds one frame per kind; a question of words, one page.
+        if (kind >= 0) {
+            if (auto* pages = dynamic_cast<CCtrlPanel*>(ask))
+                pages->Select(kind);
+            else
+                ask->SetState(kind);
+        }
     }
 }
 

@@ -43,7 +43,8 @@ public:
     // YES raises handler with yesValue, NO with noValue.
     void BindButtons(const GuiHandler& handler, int yesValue, int noValue);
     void SetCancelHandler(const CancelHandler& handler) { m_cancel = handler; }
-    // kind >= 0: "CAUTION" shown and "ASK" at the kind's frame; below 0: both hidden.
+    // kind >= 0: "CAUTION" shown and "ASK" at the kind's frame (a page of words: the kind's
+    // page); below 0: both hidden.
     void ShowCaution(int kind);
     // Shows the question of kind with count (shown when above 0), locks the input and starts
     // the fade-in while the pointer glides onto the dialog. Without a panel the dialog cannot

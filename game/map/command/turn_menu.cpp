@@ -100,8 +100,9 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     }
     if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
         cell->overlay->SetState(kButtonNormal);
-    // Around the focus, moved in as far as keeps every item on the screen.
-    const int reach = m_ring->GetRadius() + kItemReach;
+    // Around the focus, moved in as far as keeps every item on the screen. An item's opening
+    // turns it about a point on the circle, so it ends twice the radius from the middle.
+    const int reach = 2 * m_ring->GetRadius() + kItemReach;
     m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
     m_ring->SetY(std::clamp(world->focusY, reach, kScreenHeight - reach));
     m_ring->HideAll();
@@ -140,8 +141,11 @@ void CTurnMenu::EndPhase(CSlgWorld& world, CSceneContext& ctx)
         GuiHandler answer;
         answer.BindMember(this, &CTurnMenu::OnDialogAnswer);
         dialog->BindButtons(answer, 0, 1);
-        dialog->SetX(world.focusX);
-        dialog->SetY(world.focusY);
+        // Where the ring stood: moved in from the screen's edge, the question's plate stays on it.
+        CDrawState ring;
+        m_ring->GetDrawState(ring, false);
+        dialog->SetX(ring.x);
+        dialog->SetY(ring.y);
         dialog->Open(kQuestionKind, ctx, count);
     } else {
         // Nobody could answer: as if the player had said no.

@@ -17,8 +17,8 @@ class CSlgWorld;
 
 class CTurnMenu : public CStateBase {
 public:
-    // How far an item's button reaches out past the ring's radius (the sample game's ring
-    // buttons are 72 x 24, centred on their places).
+    // How far an item's button reaches out past its place (the sample game's ring buttons are
+    // 72 x 24, centred on their places; a place is twice the ring's radius from its middle).
     static constexpr int kItemReach = 40;
     static constexpr int kScreenWidth = 640, kScreenHeight = 480;
 

@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <memory>
-#include <utility>
+#include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
 #include "engine/core/sjis_text.h"
+#include "engine/core/text_util.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
@@ -390,44 +392,82 @@ TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
     EXPECT_GE(fonts, 7);
 }
 
-// English words of three letters or more in a text CP932 holds, single-byte letters only (a
-// double-byte character's second byte may fall on a letter's code).
-std::vector<std::string> EnglishWords(const std::string& text)
+// Every word a definition file writes on a screen is in the game's language: Latin letters
+// only in the figures' short names a player reads as words of their own (HP, EN, SP, BP, FP,
+// Lv). The sort key's first caption is written over by the order screen.
+TEST_F(DemoDataTest, TheWordsOnTheScreensAreInTheGamesLanguage)
 {
-    std::vector<std::string> words;
-    std::string word;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        if (std::isalpha(c)) {
-            word += static_cast<char>(c);
-            continue;
-        }
-        if (word.size() >= 3)
-            words.push_back(word);
-        word.clear();
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
-            ++i;
-    }
-    return words;
-}
-
-TEST_F(DemoDataTest, EveryLabelOnTheScreensIsInJapanese)
-{
-    // What the screens' definitions draw as words. ON and OFF are a switch's own marks; "Next"
-    // (experience to the next level) is the word the order screen itself shows for that key.
-    const std::regex label("<text[^>]*>([^<]*)</text>");
-    std::vector<std::string> english;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator("data1")) {
+    const std::set<std::string> figures = {"HP", "EN", "SP", "BP", "FP", "Lv", "LV", "ID"};
+    const std::regex textElement("<text[^>]*>([^<]*)</text>");
+    std::vector<std::string> foreign;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1" / "gui")) {
         if (entry.path().extension() != ".xml")
             continue;
+        ++files;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator m(bytes.begin(), bytes.end(), label), end; m != end; ++m)
-            for (const std::string& word : EnglishWords((*m)[1].str()))
-                if (word != "ON" && word != "OFF" && word != "Next")
-                    english.push_back(entry.path().generic_string() + ": " + word);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(body.begin(), body.end(), textElement), end; it != end; ++it) {
+            const std::string words = (*it)[1];
+            // The Latin words among the double-byte characters (a "\\n" is a line break).
+            std::string word;
+            auto close = [&] {
+                if (!word.empty() && !figures.count(word))
+                    foreign.push_back(entry.path().filename().string() + ": \"" + word + "\"");
+                word.clear();
+            };
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const auto c = static_cast<unsigned char>(words[i]);
+                if (orvascoEngine::IsSjisLeadByte(c)) {
+                    close();
+                    ++i;
+                } else if (c == '\\' && i + 1 < words.size() && words[i + 1] == 'n') {
+                    close();
+                    ++i;
+                } else if (std::isalpha(c)) {
+                    word += static_cast<char>(c);
+                } else {
+                    close();
+                }
+            }
+            close();
+        }
     }
-    EXPECT_EQ(english, std::vector<std::string>{});
+    EXPECT_GT(files, 5u);
+    std::string list;
+    for (const std::string& f : foreign)
+        list += f + "\n";
+    EXPECT_TRUE(foreign.empty()) << "Latin words on the screens:\n" << list;
+}
+
+// The sortie's intro banner holds the map until a click: it says what it is (words written on
+// the band, light ink over many rows), not a bare band with a line.
+TEST_F(DemoDataTest, TheSortieBannerCarriesItsWords)
+{
+    std::ifstream in(demo / "data1" / "gui" / "slg_spirits_banner.oxa", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(file.size(), 24u);
+    ASSERT_EQ(file.compare(0, 4, std::string("oxa\0", 4)), 0);
+    auto field = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8 |
+                                static_cast<unsigned char>(file[at + 2]) << 16 |
+                                static_cast<unsigned char>(file[at + 3]) << 24);
+    };
+    const int width = field(4), height = field(8);
+    ASSERT_EQ(file.size(), 24u + 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    int inkedRows = 0;
+    for (int y = 0; y < height; ++y) {
+        int light = 0;
+        for (int x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(file.data()) + 24 + 4 * (y * width + x);
+            if (p[0] > 150 && p[1] > 180 && p[2] > 200 && p[3] > 128)  // B, G, R, A
+                ++light;
+        }
+        // A row of words: some light pixels, not a line across the band.
+        if (light > 4 && light < width / 2)
+            ++inkedRows;
+    }
+    EXPECT_GE(inkedRows, 12) << "rows of the banner's words";
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/text_util.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/keyword_tables.h"
@@ -19,6 +21,8 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "game/gui/yes_no_dialog.h"
 #include "game/map/clip_state.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
@@ -28,6 +32,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace {
 
@@ -129,6 +134,51 @@ TEST_F(DemoMapScreensTest, TheSortieAndRingScreensHaveWhatTheStatesLookUp)
     auto question = Make<IPanel>(slg, "YESNO");
     ChildAs<CButton>(question.get(), "YES");
     ChildAs<CButton>(question.get(), "NO");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+// The map's yes/no question reads a sentence of its own for each kind the map asks (the sortie
+// with every place filled, the end of a phase with units still to act, the sortie with places
+// left), in the game's language, and the count a kind shows keeps clear of its words.
+TEST_F(DemoMapScreensTest, TheMapsQuestionAsksItsOwnWordsForEachKind)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    test::TestContext t;
+    std::set<std::string> sentences;
+    for (int kind : {1, 2, 4}) {
+        SCOPED_TRACE(kind);
+        CYesNoDialog dialog;
+        dialog.OnInit(slg);
+        dialog.Open(kind, t.ctx, kind == 1 ? 0 : 3);
+        ASSERT_NE(dialog.Panel(), nullptr);
+        auto* pages = dynamic_cast<CCtrlPanel*>(dialog.Panel()->FindChild("ASK"));
+        ASSERT_NE(pages, nullptr) << "the question is not a page of words per kind";
+        auto* words = dynamic_cast<CTextObject*>(pages->FindChildByKey(pages->GetSelected()));
+        ASSERT_NE(words, nullptr);
+        const std::string& said = words->GetLabelText();
+        ASSERT_FALSE(said.empty());
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            ASSERT_TRUE(orvascoEngine::IsSjisLeadByte(static_cast<unsigned char>(said[i])))
+                << "a single-byte character at " << i;
+            ++i;
+        }
+        sentences.insert(said);
+        auto* count = dynamic_cast<CTextObject*>(dialog.Panel()->FindChild("CHARA_NUMBER"));
+        ASSERT_NE(count, nullptr);
+        if (kind != 1) {
+            // The count stands in a blank (a double-byte space) of the sentence.
+            CDrawState at, from;
+            count->GetDrawState(at, false);
+            pages->GetDrawState(from, false);
+            const std::size_t place = static_cast<std::size_t>((at.x - from.x + 8) / 16) * 2;
+            ASSERT_LT(place + 1, said.size());
+            EXPECT_EQ(said.substr(place, 2), std::string("\x81\x40")) << "the count at x " << at.x;
+        }
+    }
+    EXPECT_EQ(sentences.size(), 3u);
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
 }
 

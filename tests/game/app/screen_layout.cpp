@@ -34,6 +34,8 @@ namespace {
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 // How far a text keeps inside the edge of the plate it is written on (plates draw their rims there).
 constexpr int kRim = 2;
+// How near a plate a reading off it still belongs to it (a row run past its edge).
+constexpr int kNearPlate = 8;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -299,25 +301,39 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
         // The plate that holds it: the largest picture under it drawn before it by its panel or
         // button (or the next one out, when that one draws none under it), at least twice its
-        // size. The text keeps off the plate's rim.
-        auto under = [&](std::size_t i) {
-            return !IsReading(drawn[i].who) && drawn[i].box.Area() >= 2 * r.box.Area() &&
-                   !Meet(drawn[i].box, r.box).Empty();
+        // size. A reading that no plate of any panel around it lies under, but that stands
+        // within a few pixels of one (a row run just past a plate's foot), is held to the
+        // largest such plate of the first panel out that draws one; words set well apart from
+        // every picture (a caption under an emblem) are free. The text keeps off the plate's rim.
+        auto plateSized = [&](std::size_t i) {
+            if (IsReading(drawn[i].who) || drawn[i].box.Area() < 2 * r.box.Area())
+                return false;
+            const LayoutBox& p = drawn[i].box;
+            return !Meet({p.left - kNearPlate, p.top - kNearPlate, p.right + kNearPlate, p.bottom + kNearPlate}, r.box)
+                        .Empty();
         };
-        for (const CGuiObject* holder = Holder(r.who); holder; holder = Holder(holder)) {
-            const Drawn* plate = nullptr;
-            for (std::size_t i = 0; i < r.first; ++i)
-                if (under(i) && (Holder(drawn[i].who) == holder || drawn[i].who == holder) &&
-                    (!plate || drawn[i].box.Area() > plate->box.Area()))
-                    plate = &drawn[i];
-            if (!plate)
-                continue;
+        const Drawn* plate = nullptr;
+        const Drawn* apart = nullptr;
+        for (const CGuiObject* holder = Holder(r.who); holder && !plate; holder = Holder(holder)) {
+            const Drawn* holderApart = nullptr;
+            for (std::size_t i = 0; i < r.first; ++i) {
+                if (!plateSized(i) || (Holder(drawn[i].who) != holder && drawn[i].who != holder))
+                    continue;
+                const Drawn*& best = Meet(drawn[i].box, r.box).Empty() ? holderApart : plate;
+                if (!best || drawn[i].box.Area() > best->box.Area())
+                    best = &drawn[i];
+            }
+            if (!apart)
+                apart = holderApart;
+        }
+        if (!plate)
+            plate = apart;
+        if (plate) {
             const LayoutBox inner{plate->box.left + kRim, plate->box.top + kRim, plate->box.right - kRim,
                                   plate->box.bottom - kRim};
             if (!Inside(r.box, inner))
                 faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves its plate " +
                                  DescribeObject(plate->who) + " " + BoxText(plate->box));
-            break;
         }
     }
 

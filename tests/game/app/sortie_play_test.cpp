@@ -74,7 +74,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     test::CChapterOneOpening opening(0);
     int dovan = -1, mireth = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
-    bool equipped = false, askedYes = false;
+    bool equipped = false, askedYes = false, questionPictured = false;
     // The sortie's steps as the play saw them (state@cell of the lead).
     std::string trace;
     int lastSortieState = -1, lastCell = -1;
@@ -180,6 +180,14 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 busyUntil = frame + 10;
                 break;
             case CSortieState::kAsking:
+                // The question pictured once, as it waits for its answer (the layout check
+                // reads its words and count).
+                if (!questionPictured && root.GetInput() && !root.GetInput()->IsLocked()) {
+                    questionPictured = true;
+                    p.SaveFrame(frame + 1, FramePath("chapter1_sortie_question.png"));
+                    busyUntil = frame + 3;
+                    break;
+                }
                 busyUntil = test::ConfirmSortieStep(p, root, frame);
                 askedYes = askedYes || busyUntil > frame;
                 break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/gui/gui_def.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -102,6 +103,32 @@ TEST_F(YesNoDialogTest, KindAndCountChooseCautionFrameAndNumber)
         CDrawState s;
         number->GetDrawState(s, false);
         EXPECT_EQ(s.x, c.x);
+    }
+}
+
+// A question written as words, one page per kind: the kind opened picks its page, so each
+// question reads its own sentence.
+TEST_F(YesNoDialogTest, AQuestionOfWordsShowsThePageOfTheKind)
+{
+    CGuiDef words;
+    ASSERT_TRUE(words.Parse("<interface><panel name=\"ASK_WORDS\" type=\"CTRL\">"
+                            "<widget name=\"K0\"><text>zero</text></widget>"
+                            "<widget name=\"K1\"><text>one</text></widget>"
+                            "<widget name=\"K2\"><text>two</text></widget></panel>"
+                            "<panel name=\"YESNO\">"
+                            "<widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+                            "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget>"
+                            "<widget name=\"ASK\"><panel name=\"ASK_WORDS\"/></widget>"
+                            "</panel></interface>"));
+    for (int kind : {2, 0, 1}) {
+        SCOPED_TRACE(kind);
+        CYesNoDialog fresh;
+        fresh.OnInit(words);
+        fresh.Open(kind, t.ctx, 0);
+        auto* pages = dynamic_cast<CCtrlPanel*>(fresh.Panel()->FindChild("ASK"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(pages->IsVisible());
+        EXPECT_EQ(pages->GetSelected(), kind);
     }
 }
 

@@ -110,9 +110,39 @@ TEST_F(TurnMenuTest, OpenedInACornerTheRingMovesInUntilItsItemsAreOnTheScreen)
     Open();
     CDrawState at;
     menu->Ring()->GetDrawState(at, false);
-    const int reach = menu->Ring()->GetRadius() + CTurnMenu::kItemReach;
+    const int reach = 2 * menu->Ring()->GetRadius() + CTurnMenu::kItemReach;
     EXPECT_EQ(at.x, 640 - reach);
     EXPECT_EQ(at.y, 480 - reach);
+}
+
+// Wherever it opens, once its opening has played every item's place (the middle of its button)
+// is a button's reach inside the screen: an item ends twice the radius from the ring's middle.
+TEST_F(TurnMenuTest, OpenedAtAnyEdgeEveryItemEndsOnTheScreen)
+{
+    Units(1, 0);
+    const struct {
+        int x, y;
+    } cells[] = {{630, 470}, {320, 475}, {5, 240}, {635, 5}, {10, 470}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "opened at " << cell.x << ", " << cell.y);
+        host.reset();
+        world.focusX = cell.x;
+        world.focusY = cell.y;
+        Open();
+        Frames(40);
+        for (const std::string& name : CTurnMenu::ItemNames()) {
+            CCircleItem* item = menu->Ring()->FindItem(name);
+            ASSERT_NE(item, nullptr) << name;
+            if (!item->IsVisible())
+                continue;
+            CDrawState at;
+            item->GetDrawState(at, true);
+            EXPECT_GE(at.x, CTurnMenu::kItemReach) << name;
+            EXPECT_LE(at.x, CTurnMenu::kScreenWidth - CTurnMenu::kItemReach) << name;
+            EXPECT_GE(at.y, CTurnMenu::kItemReach) << name;
+            EXPECT_LE(at.y, CTurnMenu::kScreenHeight - CTurnMenu::kItemReach) << name;
+        }
+    }
 }
 
 TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
@@ -139,6 +169,34 @@ TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
     EXPECT_EQ(log, std::vector<std::string>{"76"});
     EXPECT_EQ(driver->returned, std::vector<int>{39});
     EXPECT_TRUE(world.valueStack.empty());
+}
+
+// The question of a phase ended with units left opens where the ring stood, moved in from the
+// screen's edge with it, not on the cell by the edge where its plate would run off.
+TEST_F(TurnMenuTest, TheQuestionOpensWhereTheRingStood)
+{
+    Units(3, 1);
+    const struct {
+        int x, y;
+    } cells[] = {{630, 470}, {5, 5}, {300, 200}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "opened at " << cell.x << ", " << cell.y);
+        host.reset();
+        world.focusX = cell.x;
+        world.focusY = cell.y;
+        Open();
+        CDrawState ring;
+        menu->Ring()->GetDrawState(ring, false);
+        Decide("PHASEEND");
+        Frames(20);
+        ASSERT_TRUE(DialogShown());
+        CDrawState question;
+        Dialog()->GetDrawState(question, false);
+        EXPECT_EQ(question.x, ring.x);
+        EXPECT_EQ(question.y, ring.y);
+        Answer("NO");
+        Frames(20);
+    }
 }
 
 TEST_F(TurnMenuTest, UnitsLeftAskFirstAndEachAnswerDoesItsPart)
