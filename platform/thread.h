@@ -23,6 +23,7 @@ public:
     int Start(std::function<void()> body, int stackSize = 0);
     // 0 when the thread ended (or none was started), 1 when the wait failed.
     int Join();
+    bool IsStarted() const { return m_started; }
 
 private:
     static void* Entry(void* self);
