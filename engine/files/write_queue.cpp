@@ -1,7 +1,10 @@
 #include "engine/files/write_queue.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <deque>
+#include <new>
 
 #include "engine/core/error_log.h"
 #include "engine/files/data_file.h"
@@ -53,6 +56,10 @@ public:
         // it at exit, when it finishes the last writes.
         platform::FileSystem();
         CErrorLog::Instance();
+        // Only the forking thread lives on in a forked child: no worker there. The lock is
+        // held across the fork, so the child's copy of the queue is whole.
+        pthread_atfork([] { Instance().m_lock.lock(); }, [] { Instance().m_lock.unlock(); },
+                       [] { Instance().AfterForkInChild(); });
     }
 
     ~CWriteQueue()
@@ -94,6 +101,20 @@ public:
     }
 
 private:
+    // The child starts with no worker and nothing queued: the writes queued before the fork
+    // are the parent's, which its worker does.
+    void AfterForkInChild()
+    {
+        m_jobs.clear();
+        m_pending.store(0);
+        m_workerId.store(0);
+        m_stopping = false;
+        new (&m_thread) platform::Thread;
+        new (&m_wake) std::condition_variable;
+        new (&m_idle) std::condition_variable;
+        m_lock.unlock();
+    }
+
     struct Job {
         std::shared_ptr<CQueuedWrite> write;
         std::vector<std::uint8_t> bytes;

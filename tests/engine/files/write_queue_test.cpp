@@ -1,5 +1,10 @@
 #include "engine/files/write_queue.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -156,6 +161,37 @@ TEST_F(WriteQueueTest, AnEndingProgramFinishesTheQueuedWrites)
         ::testing::ExitedWithCode(0), "");
     unsetenv("VDR_QUEUE_TEST_FOLDER");
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "last.bin"), Bytes("kept"));
+}
+
+// A process forked after the worker started (the whole-game soak runs the game in children of
+// a process that saved) has no worker: its writes are still done, and done in order.
+TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
+{
+    ASSERT_EQ(QueueFileWrite("parent.bin", Bytes("parent"))->Wait(), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QueuedWrite first = QueueFileWrite("child.bin", Bytes("one"));
+        QueuedWrite second = QueueFileWrite("child.bin", Bytes("two"));
+        FinishQueuedWrites();
+        CDataFile f;
+        const bool ok = first->Wait() == 0 && second->Wait() == 0 && f.Read("child.bin") == 0 && Text(f) == "two";
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(ended, child) << "the child still waited for its writes after 10 s";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "child.bin"), Bytes("two"));
 }
 
 } // namespace
