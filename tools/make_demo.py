@@ -574,7 +574,7 @@ def help_file():
     body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
             '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
-            '<pos x="12" y="-98"/></widget>' + label("TEXT", "", 24, -90) + "</panel>"]
+            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -90) + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
                     % (key, title))
