@@ -415,23 +415,27 @@ def front_end_screens():
     oxa("data1/gui/menu_button.oxa", 200, 96, menu_buttons)
     oxa("data1/gui/stand_dovan.oxa", 200, 360, standing((60, 80, 140), (60, 40, 30)))
     oxa("data1/gui/stand_mireth.oxa", 200, 360, standing((140, 70, 60), (200, 150, 60)))
+    # The help window's plates: dark and nearly opaque, so that its words read over any map.
+    oxa("data1/gui/help_plate.oxa", HELP_TEXT_PLATE[0], HELP_TEXT_PLATE[1] + HELP_TITLE_PLATE[1], help_plates())
 
     planes = [("TITLE_BACK", "title_back.bmp"), ("TITLE2_BACK", "title2_back.bmp"), ("LOGO", "logo.bmp"),
               ("HERO_BACK", "hero_back.bmp"), ("MENU_BUTTON", "menu_button.oxa"),
-              ("STAND_DOVAN", "stand_dovan.oxa"), ("STAND_MIRETH", "stand_mireth.oxa")]
+              ("STAND_DOVAN", "stand_dovan.oxa"), ("STAND_MIRETH", "stand_mireth.oxa"), ("HELP_PLATE", "help_plate.oxa")]
     text("data1/gui/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
     sprites = [("TITLE_BACK", 0, 0, 640, 480), ("TITLE2_BACK", 0, 0, 640, 480), ("LOGO", 0, 0, 320, 120),
                ("HERO_BACK", 0, 0, 640, 480), ("STAND_DOVAN", 0, 0, 200, 360), ("STAND_MIRETH", 0, 0, 200, 360)]
+    sprites += [("HELP_TEXT_PLATE", 0, 0) + HELP_TEXT_PLATE,
+                ("HELP_TITLE_PLATE", 0, HELP_TEXT_PLATE[1], HELP_TITLE_PLATE[0], HELP_TEXT_PLATE[1] + HELP_TITLE_PLATE[1])]
     sprite_lines = ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
-                    % (n, n, l, t, r, b) for n, l, t, r, b in sprites]
+                    % (n, "HELP_PLATE" if n.startswith("HELP_") else n, l, t, r, b) for n, l, t, r, b in sprites]
     for i, state in enumerate(("N", "O", "P")):
         sprite_lines.append('<sprite name="MENU_%s"><plane name="MENU_BUTTON"/>'
                             '<rect left="0" top="%d" right="200" bottom="%d"/></sprite>' % (state, 32 * i, 32 * i + 32))
     text("data1/gui/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/plane.xml"/>'] + sprite_lines +
          ["</spritedef>"])
     graphics = ["TITLE_BACK", "TITLE2_BACK", "LOGO", "HERO_BACK", "STAND_DOVAN", "STAND_MIRETH",
-                "MENU_N", "MENU_O", "MENU_P"]
+                "MENU_N", "MENU_O", "MENU_P", "HELP_TEXT_PLATE", "HELP_TITLE_PLATE"]
     text("data1/gui/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/sprite.xml"/>'] +
          ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g) for g in graphics] +
          ['<button name="MENU_B"><range left="0" top="0" right="200" bottom="32"/>'
@@ -546,11 +550,31 @@ HELP_TEXTS = [
 ]
 
 
+# The help strips' plates (width, height): the text's holds the longest two lines (20 signs of
+# 18), the title's the longest title (6 signs of 28).
+HELP_TEXT_PLATE = (392, 56)
+HELP_TITLE_PLATE = (212, 44)
+
+
+def help_plates():
+    """The text's plate above the title's, in one picture."""
+    text_plate = plate(*HELP_TEXT_PLATE, (24, 28, 40), (200, 170, 110), 230)
+    title_plate = plate(*HELP_TITLE_PLATE, (24, 28, 40), (200, 170, 110), 230)
+
+    def pixel(x, y):
+        if y < HELP_TEXT_PLATE[1]:
+            return text_plate(x, y)
+        return title_plate(x, y - HELP_TEXT_PLATE[1]) if x < HELP_TITLE_PLATE[0] else (0, 0, 0, 0)
+    return pixel
+
+
 def help_file():
     """The help window's strips and a title and text for each of the 29 topics."""
     # The title under the map's top panels (the forecast panels, 16 to 80), which stay shown.
-    body = ['<panel name="PANEL_HELP_TOP">' + label("TITLE", "", 24, 92, 28) + "</panel>",
-            '<panel name="PANEL_HELP_BOTTOM">' + label("TEXT", "", 24, -90) + "</panel>"]
+    body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
+            '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
+            '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
+            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -90) + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
                     % (key, title))

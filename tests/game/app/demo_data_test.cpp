@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,47 @@ TEST_F(DemoDataTest, TheHelpFileHasBothStripsAndATitleAndTextForEveryTopic)
             auto* text = dynamic_cast<CTextObject*>(obj.get());
             ASSERT_NE(text, nullptr) << name;
             EXPECT_FALSE(text->GetLabelText().empty()) << name;
+        }
+    }
+}
+
+// Each topic's words lie on their strip's plate, inside its rim, so that they read over any map.
+TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef help;
+    help.LoadFile(ConfigStore().Get("HELP"));
+    constexpr int kRim = 2;
+    auto at = [](CGuiObject* object) {
+        CDrawState s;
+        object->GetDrawState(s, false);
+        return std::pair{s.x, s.y};
+    };
+    for (auto [panel, child, suffix] : {std::tuple{"PANEL_HELP_TOP", "TITLE", "_TITLE"},
+                                        std::tuple{"PANEL_HELP_BOTTOM", "TEXT", "_TEXT"}}) {
+        std::unique_ptr<CGuiObject> strip(help.CreateObject(panel));
+        auto* p = dynamic_cast<CPanel*>(strip.get());
+        ASSERT_NE(p, nullptr) << panel;
+        auto* plate = dynamic_cast<CGraphicObject*>(p->FindChild("PLATE"));
+        CGuiObject* placeholder = p->FindChild(child);
+        ASSERT_NE(plate, nullptr) << panel << " has no plate under its words";
+        ASSERT_NE(placeholder, nullptr) << panel;
+        int plateW = 0, plateH = 0;
+        plate->GetSize(plateW, plateH);
+        const auto [plateX, plateY] = at(plate);
+        const auto [wordsX, wordsY] = at(placeholder);
+        for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+            const std::string name = std::string(HelpTopicKey(topic)) + suffix;
+            std::unique_ptr<CGuiObject> obj(help.CreateObject(name));
+            auto* text = dynamic_cast<CTextObject*>(obj.get());
+            ASSERT_NE(text, nullptr) << name;
+            int w = 0, h = 0;
+            text->GetTextSize(w, h);
+            EXPECT_GT(w, 0) << name;
+            EXPECT_TRUE(wordsX >= plateX + kRim && wordsY >= plateY + kRim && wordsX + w <= plateX + plateW - kRim &&
+                        wordsY + h <= plateY + plateH - kRim)
+                << name << " [" << wordsX << "," << wordsY << " " << w << "x" << h << "] off its plate [" << plateX
+                << "," << plateY << " " << plateW << "x" << plateH << "]";
         }
     }
 }
