@@ -41,16 +41,6 @@ inline typename V::T FadeWords(typename V::T w, typename V::T k)
     return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
 }
 
-// Each byte of v times a weight w below 255 over 255, floored, with c = MulDiv255By(w): the
-// even and odd bytes each in their own 16-bit lanes, one multiply each.
-template <class V>
-inline typename V::T WeighBytes(typename V::T v, typename V::T c)
-{
-    const auto even = V::MulhiU16(V::And(v, V::Set16(0x00FF)), c);
-    const auto odd = V::MulhiU16(V::template Srli16<8>(v), c);
-    return V::Or(even, V::template Slli16<8>(odd));
-}
-
 // The same fade with k the same in every lane, given as c = FadeMul15(k): each field x as
 // (64 x) * c >> 16, one multiply a field.
 template <class V>
@@ -60,6 +50,53 @@ inline typename V::T FadeWordsBy(typename V::T w, typename V::T c)
     const auto g = V::MulhiU16(V::template Slli16<1>(V::And(w, V::Set16(0x07E0))), c);
     const auto b = V::MulhiU16(V::And(V::template Slli16<6>(w), V::Set16(0x07C0)), c);
     return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+}
+
+// Each colour byte of 4-byte pixels times a weight w below 255 over 255, floored, with
+// c = MulDiv255By(w); the spare byte comes out 0. The odd colour byte (green) is multiplied in
+// the high byte of its lane: the high byte of (256 x c) >> 16 is (x c) >> 16.
+template <class V>
+inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
+{
+    const auto evenMask = V::Set32(0x00FF00FF), oddMask = V::Set32(0x0000FF00);
+    const auto even = V::MulhiU16(V::And(v, evenMask), c);
+    const auto odd = V::And(V::MulhiU16(V::And(v, oddMask), c), oddMask);
+    return V::Or(even, odd);
+}
+
+// Runs out = op(source group, destination group) over whole groups of 4-byte pixels, two
+// groups a step, and answers how many pixels it drew. Where the destination's pixels are
+// 4-byte aligned, the first group goes where it falls and the rest from the next vector
+// boundary, so that no store splits a cache line. The two first groups then overlap; the
+// second is read before the first is stored, so the pixels they share come out the same.
+template <class V, class Op>
+inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 4;
+    const auto at = reinterpret_cast<std::uintptr_t>(d);
+    const int head = (at & 3) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / 4;
+    int i = 0;
+    if (head != 0 && count >= head + kGroup) {
+        const T s0 = V::Load(s), d0 = V::Load(d);
+        const T s1 = V::Load(s + 4 * head), d1 = V::Load(d + 4 * head);
+        V::Store(d, op(s0, d0));
+        V::Store(d + 4 * head, op(s1, d1));
+        i = head + kGroup;
+    }
+    for (; i + 2 * kGroup <= count; i += 2 * kGroup) {
+        std::uint8_t* to = d + 4 * i;
+        const std::uint8_t* from = s + 4 * i;
+        const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+        const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
+        V::Store(to, op(s0, d0));
+        V::Store(to + V::kBytes, op(s1, d1));
+    }
+    if (i + kGroup <= count) {
+        V::Store(d + 4 * i, op(V::Load(s + 4 * i), V::Load(d + 4 * i)));
+        i += kGroup;
+    }
+    return i;
 }
 
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
@@ -112,18 +149,15 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         // One level for every pixel onto an opaque layout: each colour byte weighed in place.
         if (state.level < 255) {
             const T c = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.level)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 4 * i;
-                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
-                const T scaled = V::And(WeighBytes<V>(sv, c), colour);
+            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                const T scaled = WeighColourBytes<V>(sv, c);
                 T out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
                 if constexpr (Keyed) {
                     const T keep = V::CmpEq32(V::And(sv, keyMask), key);
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
-                V::Store(to, out);
-            }
-            return i;
+                return out;
+            });
         }
     }
     if constexpr (kDual && !SrcAlpha && !DstAlpha) {

@@ -5,6 +5,7 @@
 // words. Also the divisions the 16-bit rows use, over their whole ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -201,6 +202,67 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
                                << int(state.factor2) << " count " << n << ": byte " << at - kGuard - dOff << " is "
                                << int(got[static_cast<std::size_t>(at)]) << ", not "
                                << int(want[static_cast<std::size_t>(at)]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The rows whose weights are the same for every pixel start their stores at a vector boundary;
+// each destination address within 32 bytes of one (whole cells and split ones), with the source
+// off by another amount, gives the portable bytes at every length up to 67.
+TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    std::mt19937 rng(41);
+    // One level or two factors below 255 (the rows for every pixel alike), and a factor of 255.
+    BlitKindState states[2];
+    states[0].level = 77;
+    states[0].factor1 = 100;
+    states[0].factor2 = 155;
+    states[1].level = 254;
+    states[1].factor1 = 254;
+    states[1].factor2 = 255;
+    for (const RowCase& c : WideRowCases()) {
+        if (!IsLevelBlitKind(c.kind) && !IsDualFactorBlitKind(c.kind))
+            continue;
+        const int dc = GetSurfaceCellBytes(c.dst);
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
+        for (bool avx2 : forms) {
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+            for (BlitKindState state : states) {
+                state.key = key;
+                for (int dOff = 0; dOff < 32; ++dOff) {
+                    const int sOff = (dOff * 7 + 3) % 32;
+                    std::vector<std::uint8_t> sMem(67 * 4 + 128), dMem(67 * 4 + 128);
+                    const auto align = [](std::vector<std::uint8_t>& m) {
+                        const auto at = reinterpret_cast<std::uintptr_t>(m.data());
+                        return m.data() + ((64 - at % 64) % 64);
+                    };
+                    std::uint8_t* s = align(sMem) + sOff;
+                    std::uint8_t* d0 = align(dMem) + dOff;
+                    FillRow(rng, c.src, s, 67, key, true);
+                    FillRow(rng, c.dst, d0, 67, key, false);
+                    // Each pixel's bytes depend on that pixel alone: the whole row's portable
+                    // bytes hold every shorter row's.
+                    std::vector<std::uint8_t> want(d0, d0 + 67 * dc);
+                    PortableTail(c.kind, c.src, c.dst, want.data(), s, 67, 0, state);
+                    for (int n = 0; n <= 67; ++n) {
+                        std::vector<std::uint8_t> got(dMem);
+                        std::uint8_t* d = got.data() + (d0 - dMem.data());
+                        const int done = row(d, s, n, state);
+                        ASSERT_GE(done, n - (avx2 ? 16 : 8) + 1) << "the row leaves more than a group";
+                        PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                        ASSERT_TRUE(std::equal(d, d + n * dc, want.begin()))
+                            << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
+                            << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                            << int(state.factor2) << " count " << n << " destination offset " << dOff;
+                        ASSERT_TRUE(std::equal(got.data(), d, dMem.data())) << "a byte before the row changed";
+                        ASSERT_TRUE(std::equal(d + n * dc, got.data() + got.size(), d0 + n * dc))
+                            << "a byte after the row changed";
                     }
                 }
             }
