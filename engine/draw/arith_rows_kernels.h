@@ -166,9 +166,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         if (state.factor1 < 255 && state.factor2 < 255) {
             const T c1 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor1)));
             const T c2 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor2)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 4 * i;
-                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
                 const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
                 const T odd =
                     V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
@@ -177,9 +175,8 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                     const T keep = V::CmpEq32(V::And(sv, keyMask), key);
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
-                V::Store(to, out);
-            }
-            return i;
+                return out;
+            });
         }
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
