@@ -99,6 +99,34 @@ inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op
     return i;
 }
 
+// The three fields of RGB565 words faded by k / 15 (k below 15) with c = FieldMul15(k), each
+// in its place in a vector of its own.
+template <class V>
+struct Fields565 {
+    typename V::T r, g, b;
+};
+
+template <class V>
+inline Fields565<V> FadeFieldsInPlace(typename V::T w, typename V::T c)
+{
+    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    return {V::And(V::MulhiU16(V::And(w, mr), c), mr), V::And(V::MulhiU16(V::And(w, mg), c), mg),
+            V::MulhiU16(V::And(w, mb), c)};
+}
+
+// Each field of RGB565 words d plus or less the field of f, clamped.
+template <class V, bool Subtract>
+inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
+{
+    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    if constexpr (Subtract)
+        return V::Or(V::Or(V::SubsU16(V::And(d, mr), f.r), V::SubsU16(V::And(d, mg), f.g)), V::SubsU16(V::And(d, mb), f.b));
+    // Red is the high byte's top five bits: the byte-saturating add clamps it, the low three
+    // bits then cleared.
+    return V::Or(V::Or(V::And(V::AddsU8(V::And(d, mr), f.r), mr), V::Min16(V::Add16(V::And(d, mg), f.g), mg)),
+                 V::Min16(V::Add16(V::And(d, mb), f.b), mb));
+}
+
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
 // blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
 // (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
@@ -299,6 +327,29 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
+    if constexpr (!SrcCell && kFade) {
+        // A fade row below 15 for every source word: each field weighed in its place and
+        // clamped apart, never packed into a word in between. Groups of black or key words are
+        // skipped before any multiply.
+        if (rowS < 15) {
+            const T mS = V::Set16(static_cast<std::int16_t>(FieldMul15(rowS)));
+            for (; i + kGroup <= count; i += kGroup) {
+                std::uint8_t* to = d + 2 * i;
+                const T sw = V::Load(s + 2 * i);
+                T keep = zero;
+                if constexpr (Keyed)
+                    keep = V::CmpEq16(sw, key);
+                if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
+                    continue;
+                const T dw = V::Load(to);
+                T out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
+                if constexpr (Keyed)
+                    out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+                V::Store(to, out);
+            }
+            return i;
+        }
+    }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 2 * i;
         T sw, alpha = zero;

@@ -388,4 +388,22 @@ TEST(ArithRowsDivision, FifteenthsOfAFieldByOneMultiply)
     }
 }
 
+// floor(x k / 15) by FieldMul15(k) for every fade row below 15 and every field of an RGB565
+// word where it lies (red at bit 11, green at bit 5, blue at bit 0), the high half of the
+// product cut to the field's bits: so each field is faded without moving it.
+TEST(ArithRowsDivision, FifteenthsOfAFieldInItsPlaceByOneMultiply)
+{
+    struct Field {
+        unsigned shift, max;
+    };
+    for (const Field f : {Field{11, 31}, Field{5, 63}, Field{0, 31}}) {
+        for (unsigned k = 0; k < 15; ++k) {
+            ASSERT_LE(FieldMul15(k), 65535u);
+            for (unsigned x = 0; x <= f.max; ++x)
+                ASSERT_EQ((((x << f.shift) * FieldMul15(k)) >> 16) & (f.max << f.shift), (x * k / 15) << f.shift)
+                    << x << " x " << k << " at bit " << f.shift;
+        }
+    }
+}
+
 } // namespace
