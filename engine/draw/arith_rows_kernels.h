@@ -327,22 +327,37 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
-    if constexpr (!SrcCell && kFade) {
-        // A fade row below 15 for every source word: each field weighed in its place and
-        // clamped apart, never packed into a word in between. Groups of black or key words are
-        // skipped before any multiply.
-        if (rowS < 15) {
+    if constexpr (!SrcCell && (kFade || kDual)) {
+        // Fade rows below 15, one for every source word (and one for every destination word):
+        // each field weighed in its place and summed or clamped apart, never packed into a word
+        // in between. A fade skips groups of black or key words before any multiply.
+        if (rowS < 15 && rowD < 15) {
             const T mS = V::Set16(static_cast<std::int16_t>(FieldMul15(rowS)));
+            const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
             for (; i + kGroup <= count; i += kGroup) {
                 std::uint8_t* to = d + 2 * i;
                 const T sw = V::Load(s + 2 * i);
                 T keep = zero;
                 if constexpr (Keyed)
                     keep = V::CmpEq16(sw, key);
-                if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
-                    continue;
+                if constexpr (kFade) {
+                    if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
+                        continue;
+                } else if constexpr (Keyed) {
+                    if (V::AllOnes(keep))
+                        continue;
+                }
                 const T dw = V::Load(to);
-                T out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
+                const Fields565<V> faded = FadeFieldsInPlace<V>(sw, mS);
+                T out;
+                if constexpr (kDual) {
+                    // The two faded words added whole, carries crossing fields as they may.
+                    const Fields565<V> under = FadeFieldsInPlace<V>(dw, mD);
+                    out = V::Add16(V::Add16(V::Add16(faded.r, under.r), V::Add16(faded.g, under.g)),
+                                   V::Add16(faded.b, under.b));
+                } else {
+                    out = SatFields<V, kSub>(dw, faded);
+                }
                 if constexpr (Keyed)
                     out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
                 V::Store(to, out);
