@@ -65,12 +65,14 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
 }
 
 // Runs out = op(source group, destination group) over whole groups of 4-byte pixels, two
-// groups a step, and answers how many pixels it drew. Where the destination's pixels are
-// 4-byte aligned, the first group goes where it falls and the rest from the next vector
-// boundary, so that no store splits a cache line. The two first groups then overlap; the
-// second is read before the first is stored, so the pixels they share come out the same.
-template <class V, class Op>
-inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op)
+// groups a step, and answers how many pixels it drew; groups whose source `kept` says leave
+// every pixel as it is (key pixels) are neither read nor written where the step allows. Where
+// the destination's pixels are 4-byte aligned, the first group goes where it falls and the rest
+// from the next vector boundary, so that no store splits a cache line. The two first groups
+// then overlap; the second is read before the first is stored, so the pixels they share come
+// out the same.
+template <class V, class Op, class Kept>
+inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
 {
     using T = typename V::T;
     constexpr int kGroup = V::kBytes / 4;
@@ -88,12 +90,16 @@ inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op
         std::uint8_t* to = d + 4 * i;
         const std::uint8_t* from = s + 4 * i;
         const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+        if (kept(s0) && kept(s1))
+            continue;
         const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
         V::Store(to, op(s0, d0));
         V::Store(to + V::kBytes, op(s1, d1));
     }
     if (i + kGroup <= count) {
-        V::Store(d + 4 * i, op(V::Load(s + 4 * i), V::Load(d + 4 * i)));
+        const T s0 = V::Load(s + 4 * i);
+        if (!kept(s0))
+            V::Store(d + 4 * i, op(s0, V::Load(d + 4 * i)));
         i += kGroup;
     }
     return i;
@@ -173,6 +179,13 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T f1 = V::Set16(state.factor1), f2 = V::Set16(state.factor2);
     const T low8 = V::Set16(255);
     int i = 0;
+    // Whether a group of the rows with weights the same for every pixel is all key pixels.
+    const auto kept = [&](T sv) {
+        if constexpr (Keyed)
+            return V::AllOnes(V::CmpEq32(V::And(sv, keyMask), key));
+        else
+            return false;
+    };
     if constexpr (kLevelWeight && !DstAlpha) {
         // One level for every pixel onto an opaque layout: each colour byte weighed in place.
         if (state.level < 255) {
@@ -185,7 +198,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
                 return out;
-            });
+            }, kept);
         }
     }
     if constexpr (kDual && !SrcAlpha && !DstAlpha) {
@@ -204,7 +217,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
                 return out;
-            });
+            }, kept);
         }
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {

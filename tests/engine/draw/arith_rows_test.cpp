@@ -270,6 +270,54 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
     }
 }
 
+// Keyed rows skip groups of key pixels: rows all key but for one pixel, at every place (or
+// none), give the portable bytes at every length up to 67, so no group holding a pixel to draw
+// is passed over.
+TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    std::mt19937 rng(42);
+    for (const RowCase& c : WideRowCases()) {
+        if (!IsKeyedBlitKind(c.kind))
+            continue;
+        const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
+        BlitKindState state;
+        state.key = key;
+        state.level = 77;
+        state.factor1 = 100;
+        state.factor2 = 155;
+        std::vector<std::uint8_t> sMem(67 * 4 + 8), dMem(67 * 4 + 8);
+        std::uint8_t* s = sMem.data() + 4;
+        std::uint8_t* d0 = dMem.data() + 4;
+        FillRow(rng, c.dst, d0, 67, key, false);
+        for (int odd = -1; odd < 67; ++odd) {
+            for (int k = 0; k < 67; ++k) {
+                std::uint8_t* cell = s + static_cast<std::ptrdiff_t>(k) * sc;
+                if (sc == 2)
+                    StoreU16(cell, static_cast<std::uint16_t>(k == odd ? 0x7BEF : key));
+                else
+                    StoreU32(cell, k == odd ? 0x0F7B7B7Bu : key);
+            }
+            std::vector<std::uint8_t> want(dMem);
+            PortableTail(c.kind, c.src, c.dst, want.data() + 4, s, 67, 0, state);
+            for (bool avx2 : forms) {
+                const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+                for (int n = odd + 1; n <= 67; ++n) {
+                    std::vector<std::uint8_t> got(dMem);
+                    const int done = row(got.data() + 4, s, n, state);
+                    PortableTail(c.kind, c.src, c.dst, got.data() + 4, s, n, done, state);
+                    ASSERT_TRUE(std::equal(got.begin(), got.begin() + 4 + n * dc, want.begin()))
+                        << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
+                        << " count " << n << " pixel to draw at " << odd;
+                }
+            }
+        }
+    }
+}
+
 // Every pair of field values meets in the sums and differences (and their keyed forms): each
 // byte value against each in every byte of a 4-byte cell, spare and alpha bytes included, and
 // each green against each green (so each red and blue against each) in RGB565 words, the
