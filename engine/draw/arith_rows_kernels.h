@@ -64,22 +64,30 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
     return V::Or(even, odd);
 }
 
-// Runs out = op(source group, destination group) over whole groups of 4-byte pixels, two
-// groups a step, and answers how many pixels it drew; groups whose source `kept` says leave
-// every pixel as it is (key pixels) are neither read nor written where the step allows. Where
-// the destination's pixels are 4-byte aligned, the first group goes where it falls and the rest
-// from the next vector boundary, so that no store splits a cache line. The two first groups
-// then overlap; the second is read before the first is stored, so the pixels they share come
-// out the same.
+// Runs out = op(source group, destination group) over every pixel of a row of 4-byte pixels
+// at least a group long, two groups a step; groups whose source `kept` says leave every pixel
+// as it is (key pixels) are neither read nor written where the step allows. Where the
+// destination's pixels are 4-byte aligned and the row is long (a sprite's short rows would pay
+// more for the extra group than they gain), the first group goes where it falls and the rest
+// from the next vector boundary, so that no store splits a cache line; the last group ends
+// with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
+// worked out from the destination read before any store: the second and the last group are
+// read first.
 template <class V, class Op, class Kept>
 inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
 {
     using T = typename V::T;
     constexpr int kGroup = V::kBytes / 4;
+    if (count < kGroup)
+        return 0;
+    std::uint8_t* const lastTo = d + 4 * (count - kGroup);
+    const T lastS = V::Load(s + 4 * (count - kGroup));
+    const bool lastKept = kept(lastS);
+    const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
     const auto at = reinterpret_cast<std::uintptr_t>(d);
     const int head = (at & 3) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / 4;
     int i = 0;
-    if (head != 0 && count >= head + kGroup) {
+    if (head != 0 && count >= 8 * kGroup) {
         const T s0 = V::Load(s), d0 = V::Load(d);
         const T s1 = V::Load(s + 4 * head), d1 = V::Load(d + 4 * head);
         V::Store(d, op(s0, d0));
@@ -96,13 +104,14 @@ inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op
         V::Store(to, op(s0, d0));
         V::Store(to + V::kBytes, op(s1, d1));
     }
-    if (i + kGroup <= count) {
+    if (i + kGroup < count) {
         const T s0 = V::Load(s + 4 * i);
         if (!kept(s0))
             V::Store(d + 4 * i, op(s0, V::Load(d + 4 * i)));
-        i += kGroup;
     }
-    return i;
+    if (!lastKept)
+        V::Store(lastTo, last);
+    return count;
 }
 
 // The three fields of RGB565 words faded by k / 15 (k below 15) with c = FieldMul15(k), each
