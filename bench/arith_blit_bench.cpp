@@ -431,6 +431,8 @@ std::vector<Case> Cases()
     cases.push_back({"glow_dual_argb8888_xrgb8888", with(glow2, BlitDualFactor, 200, 255), {}, {}});
     cases.push_back({"glow_blend_argb8888_xrgb8888", with(glow2, BlitBlend, 200), {}, {}});
     cases.push_back({"light_dual_rgb565", with(light565, BlitDualFactor, 100, 155), {mem, rrw}, {}});
+    cases.push_back({"dense_fade_rgb565_128", with(dense565, BlitFadeAddSat, 128), {mem, rrw}, {}});
+    cases.push_back({"dense_dual_rgb565", with(dense565, BlitDualFactor, 100, 155), {mem, rrw}, {}});
     // The ratio blends onto RGB565: SDL2 and pixman blend in 32 and 256 steps, the engine in 16.
     const std::vector<Who> blendPeers{Who::Sdl, Who::Pixman, mem, rrw};
     cases.push_back({"light_blend_rgb565", with(light565, BlitBlend, 100), blendPeers, {2, 2, 2}});
@@ -560,10 +562,15 @@ int main(int argc, char** argv)
     reporter.Print();
 
     // The memory limit: engine time over the faster of memcpy and read-read-write of the same
-    // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 16-bit rows stay above it:
-    // an RGB565 word carries three fields that each take a multiply (twice for the dual factor
-    // and the blend, one word from each side), while the plane is half the bytes of a 32-bit
-    // one, so they are bound by the multiplier, not by memory.
+    // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 32-bit fades sit near it.
+    // The 32-bit dual factor takes two 16-bit multiplies per vector from each side (the two
+    // products are floored apart, so no multiply-add can join them) and about 14 vector
+    // operations in all, against two or three for memcpy and read-read-write; it is bound by the
+    // vector units, not by memory.
+    // The 16-bit rows stay well above it: an RGB565 word carries three fields that each take a
+    // multiply, a mask or two and a clamp (about 20 vector operations for 16 words, twice the
+    // fades for the dual factor and the blend), while the plane is half the bytes of a 32-bit
+    // one, so the same work meets half the memory time.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),

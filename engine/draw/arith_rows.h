@@ -31,4 +31,10 @@ constexpr unsigned MulDiv255By(unsigned w) { return (w * 65536u + 254u) / 255u; 
 // is (64 x * FadeMul15(k)) >> 16, exact for every field x up to 63, in one 16-bit multiply.
 constexpr unsigned FadeMul15(unsigned k) { return (1024u * k + 14u) / 15u; }
 
+// The multiplier of a fade by k / 15 (k = 0-14) the same for every pixel, for a field left in
+// place: floor(x k / 15) is (x * FieldMul15(k)) >> 16 for every field x up to 63, and for a
+// field n bits up, (x 2^n * FieldMul15(k)) >> 16 cut to the field's bits is floor(x k / 15) 2^n.
+// (k = 15 leaves every field as it is, and its multiplier would not fit 16 bits.)
+constexpr unsigned FieldMul15(unsigned k) { return (65536u * k + 14u) / 15u; }
+
 } // namespace orvascoEngine

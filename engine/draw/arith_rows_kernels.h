@@ -41,16 +41,6 @@ inline typename V::T FadeWords(typename V::T w, typename V::T k)
     return V::Or(V::Or(V::template Slli16<11>(fr), V::template Slli16<5>(fg)), fb);
 }
 
-// Each byte of v times a weight w below 255 over 255, floored, with c = MulDiv255By(w): the
-// even and odd bytes each in their own 16-bit lanes, one multiply each.
-template <class V>
-inline typename V::T WeighBytes(typename V::T v, typename V::T c)
-{
-    const auto even = V::MulhiU16(V::And(v, V::Set16(0x00FF)), c);
-    const auto odd = V::MulhiU16(V::template Srli16<8>(v), c);
-    return V::Or(even, V::template Slli16<8>(odd));
-}
-
 // The same fade with k the same in every lane, given as c = FadeMul15(k): each field x as
 // (64 x) * c >> 16, one multiply a field.
 template <class V>
@@ -60,6 +50,96 @@ inline typename V::T FadeWordsBy(typename V::T w, typename V::T c)
     const auto g = V::MulhiU16(V::template Slli16<1>(V::And(w, V::Set16(0x07E0))), c);
     const auto b = V::MulhiU16(V::And(V::template Slli16<6>(w), V::Set16(0x07C0)), c);
     return V::Or(V::Or(V::template Slli16<11>(r), V::template Slli16<5>(g)), b);
+}
+
+// Each colour byte of 4-byte pixels times a weight w below 255 over 255, floored, with
+// c = MulDiv255By(w); the spare byte comes out 0. The odd colour byte (green) is multiplied in
+// the high byte of its lane: the high byte of (256 x c) >> 16 is (x c) >> 16.
+template <class V>
+inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
+{
+    const auto evenMask = V::Set32(0x00FF00FF), oddMask = V::Set32(0x0000FF00);
+    const auto even = V::MulhiU16(V::And(v, evenMask), c);
+    const auto odd = V::And(V::MulhiU16(V::And(v, oddMask), c), oddMask);
+    return V::Or(even, odd);
+}
+
+// Runs out = op(source group, destination group) over every pixel of a row of 4-byte pixels
+// at least a group long, two groups a step; groups whose source `kept` says leave every pixel
+// as it is (key pixels) are neither read nor written where the step allows. Where the
+// destination's pixels are 4-byte aligned and the row is long (a sprite's short rows would pay
+// more for the extra group than they gain), the first group goes where it falls and the rest
+// from the next vector boundary, so that no store splits a cache line; the last group ends
+// with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
+// worked out from the destination read before any store: the second and the last group are
+// read first.
+template <class V, class Op, class Kept>
+inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
+{
+    using T = typename V::T;
+    constexpr int kGroup = V::kBytes / 4;
+    if (count < kGroup)
+        return 0;
+    std::uint8_t* const lastTo = d + 4 * (count - kGroup);
+    const T lastS = V::Load(s + 4 * (count - kGroup));
+    const bool lastKept = kept(lastS);
+    const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
+    const auto at = reinterpret_cast<std::uintptr_t>(d);
+    const int head = (at & 3) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / 4;
+    int i = 0;
+    if (head != 0 && count >= 8 * kGroup) {
+        const T s0 = V::Load(s), d0 = V::Load(d);
+        const T s1 = V::Load(s + 4 * head), d1 = V::Load(d + 4 * head);
+        V::Store(d, op(s0, d0));
+        V::Store(d + 4 * head, op(s1, d1));
+        i = head + kGroup;
+    }
+    for (; i + 2 * kGroup <= count; i += 2 * kGroup) {
+        std::uint8_t* to = d + 4 * i;
+        const std::uint8_t* from = s + 4 * i;
+        const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+        if (kept(s0) && kept(s1))
+            continue;
+        const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
+        V::Store(to, op(s0, d0));
+        V::Store(to + V::kBytes, op(s1, d1));
+    }
+    if (i + kGroup < count) {
+        const T s0 = V::Load(s + 4 * i);
+        if (!kept(s0))
+            V::Store(d + 4 * i, op(s0, V::Load(d + 4 * i)));
+    }
+    if (!lastKept)
+        V::Store(lastTo, last);
+    return count;
+}
+
+// The three fields of RGB565 words faded by k / 15 (k below 15) with c = FieldMul15(k), each
+// in its place in a vector of its own.
+template <class V>
+struct Fields565 {
+    typename V::T r, g, b;
+};
+
+template <class V>
+inline Fields565<V> FadeFieldsInPlace(typename V::T w, typename V::T c)
+{
+    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    return {V::And(V::MulhiU16(V::And(w, mr), c), mr), V::And(V::MulhiU16(V::And(w, mg), c), mg),
+            V::MulhiU16(V::And(w, mb), c)};
+}
+
+// Each field of RGB565 words d plus or less the field of f, clamped.
+template <class V, bool Subtract>
+inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
+{
+    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    if constexpr (Subtract)
+        return V::Or(V::Or(V::SubsU16(V::And(d, mr), f.r), V::SubsU16(V::And(d, mg), f.g)), V::SubsU16(V::And(d, mb), f.b));
+    // Red is the high byte's top five bits: the byte-saturating add clamps it, the low three
+    // bits then cleared.
+    return V::Or(V::Or(V::And(V::AddsU8(V::And(d, mr), f.r), mr), V::Min16(V::Add16(V::And(d, mg), f.g), mg)),
+                 V::Min16(V::Add16(V::And(d, mb), f.b), mb));
 }
 
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
@@ -108,22 +188,26 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T f1 = V::Set16(state.factor1), f2 = V::Set16(state.factor2);
     const T low8 = V::Set16(255);
     int i = 0;
+    // Whether a group of the rows with weights the same for every pixel is all key pixels.
+    const auto kept = [&](T sv) {
+        if constexpr (Keyed)
+            return V::AllOnes(V::CmpEq32(V::And(sv, keyMask), key));
+        else
+            return false;
+    };
     if constexpr (kLevelWeight && !DstAlpha) {
         // One level for every pixel onto an opaque layout: each colour byte weighed in place.
         if (state.level < 255) {
             const T c = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.level)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 4 * i;
-                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
-                const T scaled = V::And(WeighBytes<V>(sv, c), colour);
+            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                const T scaled = WeighColourBytes<V>(sv, c);
                 T out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
                 if constexpr (Keyed) {
                     const T keep = V::CmpEq32(V::And(sv, keyMask), key);
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
-                V::Store(to, out);
-            }
-            return i;
+                return out;
+            }, kept);
         }
     }
     if constexpr (kDual && !SrcAlpha && !DstAlpha) {
@@ -132,9 +216,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         if (state.factor1 < 255 && state.factor2 < 255) {
             const T c1 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor1)));
             const T c2 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor2)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 4 * i;
-                const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
                 const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
                 const T odd =
                     V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
@@ -143,9 +225,8 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                     const T keep = V::CmpEq32(V::And(sv, keyMask), key);
                     out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
                 }
-                V::Store(to, out);
-            }
-            return i;
+                return out;
+            }, kept);
         }
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
@@ -268,6 +349,44 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
+    if constexpr (!SrcCell && (kFade || kDual)) {
+        // Fade rows below 15, one for every source word (and one for every destination word):
+        // each field weighed in its place and summed or clamped apart, never packed into a word
+        // in between. A fade skips groups of black or key words before any multiply.
+        if (rowS < 15 && rowD < 15) {
+            const T mS = V::Set16(static_cast<std::int16_t>(FieldMul15(rowS)));
+            const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
+            for (; i + kGroup <= count; i += kGroup) {
+                std::uint8_t* to = d + 2 * i;
+                const T sw = V::Load(s + 2 * i);
+                T keep = zero;
+                if constexpr (Keyed)
+                    keep = V::CmpEq16(sw, key);
+                if constexpr (kFade) {
+                    if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
+                        continue;
+                } else if constexpr (Keyed) {
+                    if (V::AllOnes(keep))
+                        continue;
+                }
+                const T dw = V::Load(to);
+                const Fields565<V> faded = FadeFieldsInPlace<V>(sw, mS);
+                T out;
+                if constexpr (kDual) {
+                    // The two faded words added whole, carries crossing fields as they may.
+                    const Fields565<V> under = FadeFieldsInPlace<V>(dw, mD);
+                    out = V::Add16(V::Add16(V::Add16(faded.r, under.r), V::Add16(faded.g, under.g)),
+                                   V::Add16(faded.b, under.b));
+                } else {
+                    out = SatFields<V, kSub>(dw, faded);
+                }
+                if constexpr (Keyed)
+                    out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
+                V::Store(to, out);
+            }
+            return i;
+        }
+    }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 2 * i;
         T sw, alpha = zero;

@@ -5,6 +5,7 @@
 // words. Also the divisions the 16-bit rows use, over their whole ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -208,6 +209,115 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
     }
 }
 
+// The rows whose weights are the same for every pixel start their stores at a vector boundary;
+// each destination address within 32 bytes of one (whole cells and split ones), with the source
+// off by another amount, gives the portable bytes at every length up to 67.
+TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    std::mt19937 rng(41);
+    // One level or two factors below 255 (the rows for every pixel alike), and a factor of 255.
+    BlitKindState states[2];
+    states[0].level = 77;
+    states[0].factor1 = 100;
+    states[0].factor2 = 155;
+    states[1].level = 254;
+    states[1].factor1 = 254;
+    states[1].factor2 = 255;
+    for (const RowCase& c : WideRowCases()) {
+        if (!IsLevelBlitKind(c.kind) && !IsDualFactorBlitKind(c.kind))
+            continue;
+        const int dc = GetSurfaceCellBytes(c.dst);
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
+        for (bool avx2 : forms) {
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+            for (BlitKindState state : states) {
+                state.key = key;
+                for (int dOff = 0; dOff < 32; ++dOff) {
+                    const int sOff = (dOff * 7 + 3) % 32;
+                    std::vector<std::uint8_t> sMem(67 * 4 + 128), dMem(67 * 4 + 128);
+                    const auto align = [](std::vector<std::uint8_t>& m) {
+                        const auto at = reinterpret_cast<std::uintptr_t>(m.data());
+                        return m.data() + ((64 - at % 64) % 64);
+                    };
+                    std::uint8_t* s = align(sMem) + sOff;
+                    std::uint8_t* d0 = align(dMem) + dOff;
+                    FillRow(rng, c.src, s, 67, key, true);
+                    FillRow(rng, c.dst, d0, 67, key, false);
+                    // Each pixel's bytes depend on that pixel alone: the whole row's portable
+                    // bytes hold every shorter row's.
+                    std::vector<std::uint8_t> want(d0, d0 + 67 * dc);
+                    PortableTail(c.kind, c.src, c.dst, want.data(), s, 67, 0, state);
+                    for (int n = 0; n <= 67; ++n) {
+                        std::vector<std::uint8_t> got(dMem);
+                        std::uint8_t* d = got.data() + (d0 - dMem.data());
+                        const int done = row(d, s, n, state);
+                        ASSERT_GE(done, n - (avx2 ? 16 : 8) + 1) << "the row leaves more than a group";
+                        PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                        ASSERT_TRUE(std::equal(d, d + n * dc, want.begin()))
+                            << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
+                            << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                            << int(state.factor2) << " count " << n << " destination offset " << dOff;
+                        ASSERT_TRUE(std::equal(got.data(), d, dMem.data())) << "a byte before the row changed";
+                        ASSERT_TRUE(std::equal(d + n * dc, got.data() + got.size(), d0 + n * dc))
+                            << "a byte after the row changed";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Keyed rows skip groups of key pixels: rows all key but for one pixel, at every place (or
+// none), give the portable bytes at every length up to 67, so no group holding a pixel to draw
+// is passed over.
+TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    std::mt19937 rng(42);
+    for (const RowCase& c : WideRowCases()) {
+        if (!IsKeyedBlitKind(c.kind))
+            continue;
+        const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
+        BlitKindState state;
+        state.key = key;
+        state.level = 77;
+        state.factor1 = 100;
+        state.factor2 = 155;
+        std::vector<std::uint8_t> sMem(67 * 4 + 8), dMem(67 * 4 + 8);
+        std::uint8_t* s = sMem.data() + 4;
+        std::uint8_t* d0 = dMem.data() + 4;
+        FillRow(rng, c.dst, d0, 67, key, false);
+        for (int odd = -1; odd < 67; ++odd) {
+            for (int k = 0; k < 67; ++k) {
+                std::uint8_t* cell = s + static_cast<std::ptrdiff_t>(k) * sc;
+                if (sc == 2)
+                    StoreU16(cell, static_cast<std::uint16_t>(k == odd ? 0x7BEF : key));
+                else
+                    StoreU32(cell, k == odd ? 0x0F7B7B7Bu : key);
+            }
+            std::vector<std::uint8_t> want(dMem);
+            PortableTail(c.kind, c.src, c.dst, want.data() + 4, s, 67, 0, state);
+            for (bool avx2 : forms) {
+                const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+                for (int n = odd + 1; n <= 67; ++n) {
+                    std::vector<std::uint8_t> got(dMem);
+                    const int done = row(got.data() + 4, s, n, state);
+                    PortableTail(c.kind, c.src, c.dst, got.data() + 4, s, n, done, state);
+                    ASSERT_TRUE(std::equal(got.begin(), got.begin() + 4 + n * dc, want.begin()))
+                        << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
+                        << " count " << n << " pixel to draw at " << odd;
+                }
+            }
+        }
+    }
+}
+
 // Every pair of field values meets in the sums and differences (and their keyed forms): each
 // byte value against each in every byte of a 4-byte cell, spare and alpha bytes included, and
 // each green against each green (so each red and blue against each) in RGB565 words, the
@@ -323,6 +433,24 @@ TEST(ArithRowsDivision, FifteenthsOfAFieldByOneMultiply)
         ASSERT_LE(FadeMul15(k), 65535u);
         for (unsigned x = 0; x <= 63; ++x)
             ASSERT_EQ((64 * x * FadeMul15(k)) >> 16, x * k / 15) << x << " x " << k;
+    }
+}
+
+// floor(x k / 15) by FieldMul15(k) for every fade row below 15 and every field of an RGB565
+// word where it lies (red at bit 11, green at bit 5, blue at bit 0), the high half of the
+// product cut to the field's bits: so each field is faded without moving it.
+TEST(ArithRowsDivision, FifteenthsOfAFieldInItsPlaceByOneMultiply)
+{
+    struct Field {
+        unsigned shift, max;
+    };
+    for (const Field f : {Field{11, 31}, Field{5, 63}, Field{0, 31}}) {
+        for (unsigned k = 0; k < 15; ++k) {
+            ASSERT_LE(FieldMul15(k), 65535u);
+            for (unsigned x = 0; x <= f.max; ++x)
+                ASSERT_EQ((((x << f.shift) * FieldMul15(k)) >> 16) & (f.max << f.shift), (x * k / 15) << f.shift)
+                    << x << " x " << k << " at bit " << f.shift;
+        }
     }
 }
 
