@@ -232,7 +232,7 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
         const int dc = GetSurfaceCellBytes(c.dst);
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
         for (bool avx2 : forms) {
-            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
             for (BlitKindState state : states) {
                 state.key = key;
                 for (int dOff = 0; dOff < 32; ++dOff) {
@@ -304,7 +304,7 @@ TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
             std::vector<std::uint8_t> want(dMem);
             PortableTail(c.kind, c.src, c.dst, want.data() + 4, s, 67, 0, state);
             for (bool avx2 : forms) {
-                const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2);
+                const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
                 for (int n = odd + 1; n <= 67; ++n) {
                     std::vector<std::uint8_t> got(dMem);
                     const int done = row(got.data() + 4, s, n, state);
