@@ -364,6 +364,7 @@ protected:
     class Root : public test::RecordingRoot {
     public:
         void SetScenesActive(bool active) override { scenesActive = active; }
+        bool AreScenesActive() override { return scenesActive; }
         IGameInput* InputObject() override { return input; }
         bool scenesActive = true;
         IGameInput* input = nullptr;
@@ -448,6 +449,8 @@ TEST_F(OverlayQuestion, AQuestionOverAHelpWindowGivesTheGameBackWhicheverIsClick
         Release(kButtonCancel);
         Frame();
         ASSERT_FALSE(Asking());
+        if (Help())
+            EXPECT_FALSE(root.scenesActive) << "the help window still holds the scenes";
         // Whatever help window is left is read and clicked away.
         for (int i = 0; i < 60 && Help(); ++i) {
             if (Help()->GetState() == kHelpShown)
