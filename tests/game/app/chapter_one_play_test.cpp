@@ -552,6 +552,8 @@ TEST_F(ChapterOnePlayTest, AQuitQuestionOverTheFirstHelpGivesTheMapBackAfterNo)
             break;
         case kSayNo:
             if (frame >= sayNoAt) {
+                // The question over the help window it keeps waiting.
+                WriteFramePng(p.LastFrame(), FramePath("chapter1_quit_over_help.png"));
                 p.Click(frame + 1, kQuitNoX, kQuitButtonY);
                 stage = kAfter;
             }
