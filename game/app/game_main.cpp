@@ -283,6 +283,8 @@ void CGameMain::SetScenesActive(bool active)
         m_scenes->SetActive(active);
 }
 
+bool CGameMain::AreScenesActive() { return m_scenes && m_scenes->IsActive(); }
+
 IGameInput* CGameMain::InputObject() { return m_input.get(); }
 
 bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t* battle)

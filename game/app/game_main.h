@@ -75,6 +75,7 @@ public:
     IScreenFade* GetScreenFade() override { return m_overlay.get(); }
     void OpenHelp(int topic, CSceneContext& ctx) override;
     void SetScenesActive(bool active) override;
+    bool AreScenesActive() override;
     IGameInput* InputObject() override;
 
     // IGameInputHost

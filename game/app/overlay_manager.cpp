@@ -30,6 +30,18 @@ void COverlayManager::OnInit(CSceneContext& ctx)
     m_symbols.SetGraphicByName(&m_caution, "JITEN_CAUTION_G", 0, 0);
 }
 
+void COverlayManager::Update(CSceneContext&)
+{
+    // The question gives back, on "no", the lock and pointer it found. A help window closing or
+    // a fade ending under it (whose scene then gives the player the game) would change them
+    // only to have that undone: they wait until the question has gone, so each holder gives
+    // back what it took in the reverse order.
+    const bool asking = FindChild(kLayerQuit) != nullptr;
+    for (int key : {kLayerHelp, kLayerFade})
+        if (CGuiObject* layer = FindChild(key))
+            layer->SetActive(!asking);
+}
+
 void COverlayManager::ShowTip(CTooltipArea* area, CSceneContext& ctx)
 {
     if (!m_options || !m_options->helpTips || !area)

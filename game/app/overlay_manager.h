@@ -40,6 +40,9 @@ public:
     // Loads the overlay symbols named by the key "FOWARD" and makes the loading and caution
     // pictures from them.
     void OnInit(CSceneContext& ctx) override;
+    // Before the layers' update: while the quit question is up, the help window and the fade
+    // below it stand still (see the source).
+    void Update(CSceneContext& ctx) override;
 
     // The tooltip of the hover area on the tooltip layer (when the options show tooltips); a
     // tip already shown is reset, not added again.
@@ -51,6 +54,7 @@ public:
     void SetHelpWindowMaker(HelpWindowMaker maker) { m_makeHelp = std::move(maker); }
     // The quit question of definitionFile on the quit layer (over everything); confirm is called
     // on YES. True when the question is shown, already or now; false when it cannot be made.
+    // While it asks, the help window and the fade wait, as the scenes do.
     bool AskQuit(const std::string& definitionFile, std::function<void()> confirm, CSceneContext& ctx);
     // Takes the tip off its layer, then deletes every cached tip.
     void ClearTips();

@@ -51,8 +51,10 @@ bool CQuitPanel::Open(const std::string& definitionFile, CSceneContext& ctx)
         m_savedLock = ctx.input->IsLocked();
         m_savedCursor = ctx.input->IsCursorVisible();
     }
-    if (m_root)
+    if (m_root) {
+        m_savedScenes = m_root->AreScenesActive();
         m_root->SetScenesActive(false);
+    }
     if (ctx.input)
         ctx.input->SetCursorVisible(true);
     m_holding = true;
@@ -119,7 +121,7 @@ void CQuitPanel::Restore()
         return;
     m_holding = false;
     if (m_root) {
-        m_root->SetScenesActive(true);
+        m_root->SetScenesActive(m_savedScenes);
         if (IGameInput* input = m_root->InputObject()) {
             input->SetLocked(m_savedLock);
             input->SetCursorVisible(m_savedCursor);

@@ -50,6 +50,8 @@ private:
     int m_answer = -1;
     bool m_savedLock = false;
     bool m_savedCursor = false;
+    // Whether the scenes were running: a help window under the question may hold them still.
+    bool m_savedScenes = true;
     // Set while the scenes are stopped and the input changed by this panel.
     bool m_holding = false;
     IGameRoot* m_root = nullptr;

@@ -54,6 +54,8 @@ public:
     virtual void OpenHelp(int topic, CSceneContext& ctx) {}
     // Switches the running scenes on or off (the help window stops them while it is shown).
     virtual void SetScenesActive(bool active) {}
+    // Whether the running scenes are on (a window that stops them gives back what it found).
+    virtual bool AreScenesActive() { return true; }
     // The input object while it exists; null after it is gone.
     virtual IGameInput* InputObject() { return nullptr; }
     // Sets the frame-skip flag from the options record (no-op without one).

@@ -22,10 +22,12 @@
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
+#include "game/app/quit_panel.h"
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"
+#include "game/gui/help_window.h"
 #include "game/map/battle_data.h"
 #include "game/map/map_view.h"
 #include "game/map/slg_scene.h"
@@ -495,6 +497,93 @@ TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgress
     EXPECT_NE(tooltip.find(expectedLine), std::string::npos) << "the CONTINUE tooltip names another chapter";
     EXPECT_EQ(mapFile, "map/01_moor_road.map");
     EXPECT_EQ(cellsResumed, cellsSaved);
+}
+
+// Escape while the map's first help window is up asks to quit over it; the player then clicks
+// the help away before saying no. The help closes only once the question has gone, and the map
+// is the player's again, its pointer shown and its input free.
+TEST_F(ChapterOnePlayTest, AQuitQuestionOverTheFirstHelpGivesTheMapBackAfterNo)
+{
+    enum Stage { kOpening, kWaitHelp, kWaitQuestion, kSayNo, kAfter, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
+    test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
+    int sayNoAt = -1, noSaidAt = -1, clickedAt = -100;
+    bool helpWentUnderQuestion = false, scenesRanUnderQuestion = false;
+    auto question = [](CGameMain& root) {
+        return root.GetOverlay() ? dynamic_cast<CQuitPanel*>(root.GetOverlay()->FindChild(COverlayManager::kLayerQuit))
+                                 : nullptr;
+    };
+    auto help = [](CGameMain& root) {
+        return root.GetOverlay() ? dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(COverlayManager::kLayerHelp))
+                                 : nullptr;
+    };
+    player.maxFrames = 4000;
+    // The play answers the question itself.
+    player.messageBoxAnswer = platform::kAnswerNone;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        IGameInput* input = root.GetInput();
+        if (question(root)) {
+            helpWentUnderQuestion = helpWentUnderQuestion || !help(root);
+            scenesRanUnderQuestion = scenesRanUnderQuestion || root.GetSceneControl()->IsActive();
+        }
+        switch (stage) {
+        case kOpening:
+            if (opening.Step(p, root, frame))
+                stage = kWaitHelp;
+            break;
+        case kWaitHelp:
+            // The map's opening words are read on until the first help window; that one is read
+            // to the end of its slide in, as a player would before pressing Escape.
+            if (!help(root)) {
+                driver.Step(p, root, frame);
+            } else if (help(root)->GetState() == kHelpShown && root.IsFadeIdle()) {
+                p.PressKey(frame + 1, 0x01);
+                stage = kWaitQuestion;
+            }
+            break;
+        case kWaitQuestion:
+            if (question(root) && question(root)->GetState() == CQuitPanel::kAsking && input && !input->IsLocked()) {
+                // Away from the question's buttons: a help window would take it as its close.
+                p.Click(frame + 1, 40, 40);
+                sayNoAt = frame + 1 + 2 * CHelpWindow::kOutFrames;
+                stage = kSayNo;
+            }
+            break;
+        case kSayNo:
+            if (frame >= sayNoAt) {
+                // The question over the help window it keeps waiting.
+                WriteFramePng(p.LastFrame(), FramePath("chapter1_quit_over_help.png"));
+                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+                stage = kAfter;
+            }
+            break;
+        case kAfter:
+            if (question(root))
+                break;
+            if (noSaidAt < 0)
+                noSaidAt = frame;
+            if (help(root)) {
+                // One click at a time (a click takes five frames).
+                if (help(root)->GetState() == kHelpShown && input && !input->IsLocked() && frame > clickedAt + 5) {
+                    p.Click(frame + 1, 320, 240);
+                    clickedAt = frame;
+                }
+            } else if (test::MapWaitsForPlayer(root)) {
+                stage = kDone;
+                return true;
+            }
+            // Long enough for the help to slide out and the map to settle.
+            return frame - noSaidAt > 300;
+        default:
+            break;
+        }
+        return false;
+    };
+    player.Run(SampleGameFolder());
+    EXPECT_FALSE(helpWentUnderQuestion) << "the help window closed under the question";
+    EXPECT_FALSE(scenesRanUnderQuestion) << "the map ran under the question";
+    EXPECT_EQ(stage, kDone) << "the map did not come back to the player after no (stage " << stage << ")";
 }
 
 } // namespace

@@ -8,9 +8,14 @@
 #include "game/app/game_input_object.h"
 #include "game/app/game_options.h"
 #include "game/app/overlay_manager.h"
+#include "game/app/quit_panel.h"
+#include "game/gui/help_window.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/yes_no_dialog.h"
 #include "platform/fake_window_system.h"
 #include "platform/window_system.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace {
 
@@ -349,6 +354,158 @@ TEST(OverlayHelp, ASecondHelpWhileOneIsOpenIsIgnored)
     EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerHelp), nullptr);
     overlay.OpenHelp(7, ctx);
     EXPECT_EQ(topics, (std::vector<int>{5, 7}));
+}
+
+// The quit question over a help window: each holds the scenes, the lock and the pointer while
+// it is up and gives back what it found, so whichever closes first, the game must come back
+// whole once both have gone.
+class OverlayQuestion : public ::testing::Test {
+protected:
+    class Root : public test::RecordingRoot {
+    public:
+        void SetScenesActive(bool active) override { scenesActive = active; }
+        bool AreScenesActive() override { return scenesActive; }
+        IGameInput* InputObject() override { return input; }
+        bool scenesActive = true;
+        IGameInput* input = nullptr;
+    };
+
+    OverlayQuestion()
+    {
+        const std::string help = "<interface>"
+                                 "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
+                                 "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
+                                 "</interface>";
+        const std::string quit = "<interface><panel name=\"YESNO\">"
+                                 "<widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+                                 "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget>"
+                                 "</panel></interface>";
+        const std::string helpFile = folder.Write("help.xml", {help.begin(), help.end()});
+        quitFile = folder.Write("quit.xml", {quit.begin(), quit.end()});
+        overlay.SetHelpWindowMaker([helpFile] { return new CHelpWindow(helpFile, nullptr); });
+        root.input = &t.input;
+        t.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    }
+    ~OverlayQuestion() override
+    {
+        // The layers go while the display that made their pictures still stands.
+        overlay.DeleteChild(COverlayManager::kLayerQuit);
+        overlay.DeleteChild(COverlayManager::kLayerHelp);
+    }
+    CHelpWindow* Help() { return dynamic_cast<CHelpWindow*>(overlay.FindChild(COverlayManager::kLayerHelp)); }
+    bool Asking() { return overlay.FindChild(COverlayManager::kLayerQuit) != nullptr; }
+    void Frame() { overlay.Process(t.Update()); }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    // A click released this frame, away from the question's buttons.
+    void Release(int button)
+    {
+        t.input.buttons[button] = kButtonReleased;
+        Frame();
+        t.input.buttons[button] = kButtonUp;
+    }
+
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    test::TestContext t;
+    Root root;
+    COverlayManager overlay{nullptr};
+    std::string quitFile;
+};
+
+struct QuestionCase {
+    const char* name;
+    // The help window's frames before the question, and whether it is clicked away first.
+    int helpFrames;
+    bool helpClosing;
+};
+
+TEST_F(OverlayQuestion, AQuestionOverAHelpWindowGivesTheGameBackWhicheverIsClickedFirst)
+{
+    const QuestionCase cases[] = {
+        {"help sliding in", 5, false},
+        {"help shown", CHelpWindow::kInFrames + 2, false},
+        {"help sliding out", CHelpWindow::kInFrames + 2, true},
+    };
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay.OpenHelp(0, t.ctx);
+        ASSERT_NE(Help(), nullptr);
+        Frames(c.helpFrames);
+        if (c.helpClosing)
+            Release(kButtonDecide);
+        ASSERT_TRUE(overlay.AskQuit(quitFile, [] { ADD_FAILURE() << "no YES was given"; }, t.ctx));
+        Frames(CYesNoDialog::kFadeFrames + 1);
+        // A click the question has no button for, then long enough for a help window to go.
+        Release(kButtonDecide);
+        Frames(CHelpWindow::kOutFrames + 2);
+        ASSERT_TRUE(Asking());
+        EXPECT_FALSE(root.scenesActive) << "the scenes stand still while the question is up";
+        EXPECT_TRUE(t.input.cursorVisible) << "the question has its pointer";
+        // A right click says no.
+        Release(kButtonCancel);
+        Frame();
+        ASSERT_FALSE(Asking());
+        if (Help())
+            EXPECT_FALSE(root.scenesActive) << "the help window still holds the scenes";
+        // Whatever help window is left is read and clicked away.
+        for (int i = 0; i < 60 && Help(); ++i) {
+            if (Help()->GetState() == kHelpShown)
+                Release(kButtonDecide);
+            else
+                Frame();
+        }
+        EXPECT_EQ(Help(), nullptr);
+        EXPECT_TRUE(root.scenesActive);
+        EXPECT_FALSE(t.input.locked);
+        EXPECT_TRUE(t.input.cursorVisible);
+        // The next case starts from a game the player has.
+        t.input.locked = false;
+        t.input.cursorVisible = true;
+        root.scenesActive = true;
+    }
+}
+
+// A scene waits for the end of its fade to give the player the game; a window closed during
+// the fade asks first, and the fade's end must not come under the question, whose "no" gives
+// back the lock and the hidden pointer it found.
+TEST_F(OverlayQuestion, AFadeWaitsUnderTheQuestionAndEndsAfterIt)
+{
+    struct Scene {
+        IGameInput* input = nullptr;
+        int ends = 0;
+        void operator()(CSceneContext&)
+        {
+            ++ends;
+            input->SetLocked(false);
+            input->SetCursorVisible(true);
+        }
+    };
+    orvascoEngine::ref_ptr<Scene> scene(new Scene, true);
+    scene->input = &t.input;
+    CFadeOverlay::Handler handler;
+    handler.Bind(scene);
+    overlay.SetFadeCallback(handler);
+    t.input.locked = true;
+    t.input.cursorVisible = false;
+    overlay.FadeIn(5);
+    Frames(2);
+    ASSERT_TRUE(overlay.AskQuit(quitFile, [] { ADD_FAILURE() << "no YES was given"; }, t.ctx));
+    Frames(CYesNoDialog::kFadeFrames + 10);
+    EXPECT_EQ(scene->ends, 0) << "the fade ended under the question";
+    EXPECT_FALSE(overlay.IsFadeIdle());
+    Release(kButtonCancel);
+    Frame();
+    ASSERT_FALSE(Asking());
+    Frames(5);
+    EXPECT_EQ(scene->ends, 1);
+    EXPECT_TRUE(overlay.IsFadeIdle());
+    EXPECT_FALSE(t.input.locked);
+    EXPECT_TRUE(t.input.cursorVisible);
+    EXPECT_TRUE(root.scenesActive);
 }
 
 } // namespace

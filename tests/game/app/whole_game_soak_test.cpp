@@ -36,6 +36,7 @@
 #include "engine/files/data_file.h"
 #include "game/app/game_main.h"
 #include "game/app/game_options.h"
+#include "game/app/overlay_manager.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
@@ -65,6 +66,9 @@ constexpr int kNotReadyFrames = 6000;
 // A child that presents no frame for this long has hung.
 constexpr int kHungSeconds = 300;
 constexpr int kSceneSlots = 32;
+// The stuck message lists this many of the child's inputs and overlay changes, the last ones
+// before it stopped letting the player on.
+constexpr std::size_t kRecentEvents = 24;
 
 int EnvInt(const char* name, int fallback)
 {
@@ -82,7 +86,7 @@ struct Shared {
     std::atomic<int> failedSteps;
     std::atomic<int> quitAsked;
     std::atomic<int> sceneFrames[kSceneSlots];
-    char fault[1024];
+    char fault[4096];
 };
 
 // What the test process picks for one child.
@@ -312,10 +316,25 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
     CSlgScene* mapScene = nullptr;
     std::optional<test::CChapterOneDriver> driver;
     int lastTop = -100, notReadySince = 0;
+    // What the child did last, and when the help window and the quit question came and went:
+    // a stall names the sequence that led to it.
+    std::vector<std::pair<int, std::string>> events;
+    auto note = [&](int frame, std::string what) { events.emplace_back(frame, std::move(what)); };
+    bool helpShown = false, quitShown = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         shared.frames = frame + 1;
         faulty.steps.clear();
         const int top = test::TopSceneId(root);
+        if (COverlayManager* overlay = root.GetOverlay()) {
+            const bool help = overlay->FindChild(COverlayManager::kLayerHelp) != nullptr;
+            const bool quit = overlay->FindChild(COverlayManager::kLayerQuit) != nullptr;
+            if (help != helpShown)
+                note(frame, help ? "help opens" : "help gone");
+            if (quit != quitShown)
+                note(frame, quit ? "quit question opens" : "quit question gone");
+            helpShown = help;
+            quitShown = quit;
+        }
         ++shared.sceneFrames[top >= 0 && top < kSceneSlots ? top : kSceneSlots - 1];
 
         if (plan.killFrame >= 0 && frame >= plan.killFrame) {
@@ -371,7 +390,15 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
                     std::to_string(frame - notReadySince) + " frames: pointer " +
                     (input && input->IsCursorVisible() ? "shown" : "hidden") + ", input " +
                     (input && input->IsLocked() ? "locked" : "free") + ", fade " +
-                    (root.IsFadeIdle() ? "idle" : "running") + " (picture: " + FramePath("soak_stuck.png") + ")";
+                    (root.IsFadeIdle() ? "idle" : "running") + " (picture: " + FramePath("soak_stuck.png") + "); last:";
+            // The events around the last frame the player had the game: the cause lies there.
+            std::size_t end = 0;
+            while (end < events.size() && events[end].first <= notReadySince + 1)
+                ++end;
+            end = std::min(events.size(), end + 4);
+            for (std::size_t i = end > kRecentEvents ? end - kRecentEvents : 0; i < end; ++i)
+                fault += " [" + std::to_string(events[i].first) + " " + events[i].second + "]";
+            fault += " (last ready at " + std::to_string(notReadySince) + ")";
             WriteFramePng(p.LastFrame(), FramePath("soak_stuck.png"));
             return true;
         }
@@ -388,10 +415,12 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
         switch (rng() % 20) {
         case 0: case 1: case 2: case 3: case 4:
             p.MoveTo(frame + 1, x, y);
+            note(frame + 1, "move " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 1;
             break;
         case 5: case 6: case 7: case 8:
             p.Click(frame + 1, x, y);
+            note(frame + 1, "click " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 5;
             break;
         case 9: case 10: case 11: {
@@ -401,28 +430,36 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
             if (!buttons.empty())
                 test::ButtonScreenPoint(*buttons[rng() % buttons.size()], &bx, &by);
             p.Click(frame + 1, bx, by);
+            note(frame + 1, "click on a button " + std::to_string(bx) + "," + std::to_string(by));
             busyUntil = frame + 5;
             break;
         }
         case 12: case 13:
             p.Click(frame + 1, x, y, true);
+            note(frame + 1, "right click " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 5;
             break;
-        case 14:
-            p.PressKey(frame + 1, rng() % 2 ? kKeyEnter : kKeySpace);
+        case 14: {
+            const int key = rng() % 2 ? kKeyEnter : kKeySpace;
+            p.PressKey(frame + 1, key);
+            note(frame + 1, key == kKeyEnter ? "Enter" : "Space");
             busyUntil = frame + 3;
             break;
+        }
         case 15:
             p.PressKey(frame + 1, kKeyCtrl);
+            note(frame + 1, "Ctrl");
             busyUntil = frame + 3;
             break;
         case 16:
             // Escape asks to quit; the L key leaves (or retries) a map.
             if (rng() % 40 == 0) {
                 p.PressKey(frame + 1, kKeyEscape);
+                note(frame + 1, "Escape");
                 ++shared.quitAsked;
             } else if (rng() % 8 == 0) {
                 p.PressKey(frame + 1, kKeyL);
+                note(frame + 1, "L");
             }
             busyUntil = frame + 3;
             break;
