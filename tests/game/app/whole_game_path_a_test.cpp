@@ -533,8 +533,11 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
         }
         case kSavedRow: {
             auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+            // The save is written by a worker: its row shows it in the frame after the write is
+            // done, which may come some frames after the file appears.
             if (!list || !settled(test::ReadyForPlayer(root, kSceneSaveLoad) &&
-                                      std::filesystem::exists(std::filesystem::path(p.RunFolder()) / "savedata" / "001.sav"),
+                                      std::filesystem::exists(std::filesystem::path(p.RunFolder()) / "savedata" / "001.sav") &&
+                                      RowLabel(list->Row(1), "HERONAME") != "--------",
                                   frame))
                 break;
             WriteFramePng(p.LastFrame(), FramePath("path_a_save_rows.png"));
