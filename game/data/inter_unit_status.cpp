@@ -13,9 +13,9 @@ using orvascoEngine::ClampToInt;
 
 } // namespace
 
-std::int32_t CInterUnitStatus::GetMorale() { return ClampToInt(std::int64_t{morale} + Bonus(CStatusItemBonus::kMorale)); }
+std::int32_t CInterUnitStatus::GetMorale() const { return ClampToInt(std::int64_t{morale} + Bonus(CStatusItemBonus::kMorale)); }
 
-std::int32_t CInterUnitStatus::Trained(int index)
+std::int32_t CInterUnitStatus::Trained(int index) const
 {
     std::int64_t v = fund[index];
     if (CRosterRecord* r = roster.get())
@@ -23,9 +23,9 @@ std::int32_t CInterUnitStatus::Trained(int index)
     return v >= kFundValueCap ? kFundValueCap : ClampToInt(v);
 }
 
-std::int32_t CInterUnitStatus::GetSp() { return ClampToInt(std::int64_t{fund[CFundValues::kSp]} + Bonus(CStatusItemBonus::kSp)); }
+std::int32_t CInterUnitStatus::GetSp() const { return ClampToInt(std::int64_t{fund[CFundValues::kSp]} + Bonus(CStatusItemBonus::kSp)); }
 
-std::int32_t CInterUnitStatus::WithSteps(int battleIndex, int trainKind, int bonusIndex)
+std::int32_t CInterUnitStatus::WithSteps(int battleIndex, int trainKind, int bonusIndex) const
 {
     CRosterRecord* r = roster.get();
     std::int32_t steps = r ? r->trainSteps[battleIndex] : 0;
@@ -96,14 +96,14 @@ void CInterUnitStatus::ReplaceTrainedSkill(std::int32_t oldId, std::int32_t newI
     }
 }
 
-std::int32_t CInterUnitStatus::GetHp() { return WithSteps(CBattleValues::kHp, kTrainHp, CStatusItemBonus::kHp); }
-std::int32_t CInterUnitStatus::GetEn() { return WithSteps(CBattleValues::kEn, kTrainEn, CStatusItemBonus::kEn); }
-std::int32_t CInterUnitStatus::GetTough() { return WithSteps(CBattleValues::kTough, kTrainTough, CStatusItemBonus::kTough); }
-std::int32_t CInterUnitStatus::GetQuick() { return WithSteps(CBattleValues::kQuick, kTrainQuick, CStatusItemBonus::kQuick); }
-std::int32_t CInterUnitStatus::GetMove() { return ClampToInt(std::int64_t{battle[CBattleValues::kMove]} + Bonus(CStatusItemBonus::kMove)); }
-std::int32_t CInterUnitStatus::GetJump() { return ClampToInt(std::int64_t{battle[CBattleValues::kJump]} + Bonus(CStatusItemBonus::kJump)); }
+std::int32_t CInterUnitStatus::GetHp() const { return WithSteps(CBattleValues::kHp, kTrainHp, CStatusItemBonus::kHp); }
+std::int32_t CInterUnitStatus::GetEn() const { return WithSteps(CBattleValues::kEn, kTrainEn, CStatusItemBonus::kEn); }
+std::int32_t CInterUnitStatus::GetTough() const { return WithSteps(CBattleValues::kTough, kTrainTough, CStatusItemBonus::kTough); }
+std::int32_t CInterUnitStatus::GetQuick() const { return WithSteps(CBattleValues::kQuick, kTrainQuick, CStatusItemBonus::kQuick); }
+std::int32_t CInterUnitStatus::GetMove() const { return ClampToInt(std::int64_t{battle[CBattleValues::kMove]} + Bonus(CStatusItemBonus::kMove)); }
+std::int32_t CInterUnitStatus::GetJump() const { return ClampToInt(std::int64_t{battle[CBattleValues::kJump]} + Bonus(CStatusItemBonus::kJump)); }
 
-std::int32_t CInterUnitStatus::GetSkillLevel(std::int32_t skillId)
+std::int32_t CInterUnitStatus::GetSkillLevel(std::int32_t skillId) const
 {
     bool found = false;
     std::int64_t level = 0;

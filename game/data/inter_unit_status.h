@@ -28,24 +28,24 @@ class CInterUnitStatus : public CUnitStatus {
 public:
     CInterUnitStatus() = default;
 
-    std::int32_t GetMorale() override;
+    std::int32_t GetMorale() const override;
     // Own value + the roster's trained increment, 400 at most.
-    std::int32_t GetStrength() override { return Trained(CFundValues::kStrength); }
-    std::int32_t GetMagic() override { return Trained(CFundValues::kMagic); }
-    std::int32_t GetHit() override { return Trained(CFundValues::kHit); }
-    std::int32_t GetAvoid() override { return Trained(CFundValues::kAvoid); }
-    std::int32_t GetDefence() override { return Trained(CFundValues::kDefence); }
-    std::int32_t GetSkill() override { return Trained(CFundValues::kSkill); }
-    std::int32_t GetSp() override;
+    std::int32_t GetStrength() const override { return Trained(CFundValues::kStrength); }
+    std::int32_t GetMagic() const override { return Trained(CFundValues::kMagic); }
+    std::int32_t GetHit() const override { return Trained(CFundValues::kHit); }
+    std::int32_t GetAvoid() const override { return Trained(CFundValues::kAvoid); }
+    std::int32_t GetDefence() const override { return Trained(CFundValues::kDefence); }
+    std::int32_t GetSkill() const override { return Trained(CFundValues::kSkill); }
+    std::int32_t GetSp() const override;
     // base + base x steps x percent / 100 + the item bonus.
-    std::int32_t GetHp() override;
-    std::int32_t GetEn() override;
-    std::int32_t GetTough() override;
-    std::int32_t GetQuick() override;
-    std::int32_t GetMove() override;
-    std::int32_t GetJump() override;
+    std::int32_t GetHp() const override;
+    std::int32_t GetEn() const override;
+    std::int32_t GetTough() const override;
+    std::int32_t GetQuick() const override;
+    std::int32_t GetMove() const override;
+    std::int32_t GetJump() const override;
     // First own entry, plus the first entry of the roster's trained skills; -1 in neither.
-    std::int32_t GetSkillLevel(std::int32_t skillId) override;
+    std::int32_t GetSkillLevel(std::int32_t skillId) const override;
 
     // The carried items are the roster record's list; without a roster the list is empty.
     const CIdValue* BeginItems() override;
@@ -91,9 +91,9 @@ public:
     orvascoEngine::ref_ptr<CStatusItemBonus> bonus;
 
 private:
-    std::int32_t Trained(int index);
+    std::int32_t Trained(int index) const;
     std::int32_t Bonus(int index) const { return bonus ? (*bonus.get())[index] : 0; }
-    std::int32_t WithSteps(int battleIndex, int trainKind, int bonusIndex);
+    std::int32_t WithSteps(int battleIndex, int trainKind, int bonusIndex) const;
     void AddSteps(int battleIndex, std::int32_t n);
     void AddFund(int fundIndex, std::int32_t n);
 };

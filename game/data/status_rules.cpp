@@ -196,7 +196,7 @@ void ApplySkillToStatus(int skillId, CMapUnitStatus* s, int value, bool remove)
         s->effectFlags[Flag::kFlagAvoid] = 1;
 }
 
-SkillUnitView MakeSkillUnitView(CMapUnitStatus& status, bool pinch, bool playerSide)
+SkillUnitView MakeSkillUnitView(const CMapUnitStatus& status, bool pinch, bool playerSide)
 {
     SkillUnitView view;
     view.morale = status.GetMorale();

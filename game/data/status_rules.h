@@ -46,7 +46,7 @@ void RemoveSpiritFromStatus(int spiritId, CMapUnitStatus* status, int value);
 // The unit effects of skills (morale, recoveries, SP, map bonuses, TRUE_DIVISION's AVOID);
 // remove applies the opposite amounts (TRUE_DIVISION has no removal).
 void ApplySkillToStatus(int skillId, CMapUnitStatus* status, int value, bool remove);
-SkillUnitView MakeSkillUnitView(CMapUnitStatus& status, bool pinch, bool playerSide);
+SkillUnitView MakeSkillUnitView(const CMapUnitStatus& status, bool pinch, bool playerSide);
 
 // --- weapons ---
 // Whether the weapon may be used now by a unit of userSide during activeSide's phase.

@@ -4,7 +4,7 @@
 
 namespace VDR {
 
-std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId)
+std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
 {
     bool found = false;
     std::int64_t sum = 0;

@@ -26,22 +26,22 @@ public:
     virtual ~CUnitStatus() = default;
 
     // Reported values: the stored member here; derived statuses add bonuses or subtract use.
-    virtual std::int32_t GetMorale() { return morale; }
-    virtual std::int32_t GetStrength() { return fund[CFundValues::kStrength]; }
-    virtual std::int32_t GetMagic() { return fund[CFundValues::kMagic]; }
-    virtual std::int32_t GetHit() { return fund[CFundValues::kHit]; }
-    virtual std::int32_t GetAvoid() { return fund[CFundValues::kAvoid]; }
-    virtual std::int32_t GetDefence() { return fund[CFundValues::kDefence]; }
-    virtual std::int32_t GetSkill() { return fund[CFundValues::kSkill]; }
-    virtual std::int32_t GetSp() { return fund[CFundValues::kSp]; }
-    virtual std::int32_t GetHp() { return battle[CBattleValues::kHp]; }
-    virtual std::int32_t GetEn() { return battle[CBattleValues::kEn]; }
-    virtual std::int32_t GetTough() { return battle[CBattleValues::kTough]; }
-    virtual std::int32_t GetQuick() { return battle[CBattleValues::kQuick]; }
-    virtual std::int32_t GetMove() { return battle[CBattleValues::kMove]; }
-    virtual std::int32_t GetJump() { return battle[CBattleValues::kJump]; }
+    virtual std::int32_t GetMorale() const { return morale; }
+    virtual std::int32_t GetStrength() const { return fund[CFundValues::kStrength]; }
+    virtual std::int32_t GetMagic() const { return fund[CFundValues::kMagic]; }
+    virtual std::int32_t GetHit() const { return fund[CFundValues::kHit]; }
+    virtual std::int32_t GetAvoid() const { return fund[CFundValues::kAvoid]; }
+    virtual std::int32_t GetDefence() const { return fund[CFundValues::kDefence]; }
+    virtual std::int32_t GetSkill() const { return fund[CFundValues::kSkill]; }
+    virtual std::int32_t GetSp() const { return fund[CFundValues::kSp]; }
+    virtual std::int32_t GetHp() const { return battle[CBattleValues::kHp]; }
+    virtual std::int32_t GetEn() const { return battle[CBattleValues::kEn]; }
+    virtual std::int32_t GetTough() const { return battle[CBattleValues::kTough]; }
+    virtual std::int32_t GetQuick() const { return battle[CBattleValues::kQuick]; }
+    virtual std::int32_t GetMove() const { return battle[CBattleValues::kMove]; }
+    virtual std::int32_t GetJump() const { return battle[CBattleValues::kJump]; }
     // Sum of the levels of every skill-level entry with that id; -1 when there is none.
-    virtual std::int32_t GetSkillLevel(std::int32_t skillId);
+    virtual std::int32_t GetSkillLevel(std::int32_t skillId) const;
 
     // The carried items: a walk (Begin, IsEnd, Next) and the list operations.
     virtual const CIdValue* BeginItems() = 0;
@@ -123,19 +123,19 @@ public:
     CMapUnitStatus& operator=(const CMapUnitStatus&) = default;
 
     // Fund values plus the map bonus; SP, HP and the other battle values less what is used.
-    std::int32_t GetStrength() override { return fund[0] + bonus[0]; }
-    std::int32_t GetMagic() override { return fund[1] + bonus[1]; }
-    std::int32_t GetHit() override { return fund[2] + bonus[2]; }
-    std::int32_t GetAvoid() override { return fund[3] + bonus[3]; }
-    std::int32_t GetDefence() override { return fund[4] + bonus[4]; }
-    std::int32_t GetSkill() override { return fund[5] + bonus[5]; }
-    std::int32_t GetSp() override { return fund[CFundValues::kSp] - bonus[CFundValues::kSp]; }
-    std::int32_t GetHp() override { return battle[0] - used[0]; }
-    std::int32_t GetEn() override { return battle[1] - used[1]; }
-    std::int32_t GetTough() override { return battle[2] - used[2]; }
-    std::int32_t GetQuick() override { return battle[3] - used[3]; }
-    std::int32_t GetMove() override { return battle[4] - used[4]; }
-    std::int32_t GetJump() override { return battle[5] - used[5]; }
+    std::int32_t GetStrength() const override { return fund[0] + bonus[0]; }
+    std::int32_t GetMagic() const override { return fund[1] + bonus[1]; }
+    std::int32_t GetHit() const override { return fund[2] + bonus[2]; }
+    std::int32_t GetAvoid() const override { return fund[3] + bonus[3]; }
+    std::int32_t GetDefence() const override { return fund[4] + bonus[4]; }
+    std::int32_t GetSkill() const override { return fund[5] + bonus[5]; }
+    std::int32_t GetSp() const override { return fund[CFundValues::kSp] - bonus[CFundValues::kSp]; }
+    std::int32_t GetHp() const override { return battle[0] - used[0]; }
+    std::int32_t GetEn() const override { return battle[1] - used[1]; }
+    std::int32_t GetTough() const override { return battle[2] - used[2]; }
+    std::int32_t GetQuick() const override { return battle[3] - used[3]; }
+    std::int32_t GetMove() const override { return battle[4] - used[4]; }
+    std::int32_t GetJump() const override { return battle[5] - used[5]; }
 
     const CIdValue* BeginItems() override;
     bool IsItemsEnd() override { return itemWalk >= items.size(); }

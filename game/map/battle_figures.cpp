@@ -19,16 +19,16 @@ namespace {
 using Flag = CMapUnitStatus::EffectFlag;
 using i64 = std::int64_t;
 
-const CMapCell* CellOf(const CMapUnit* unit, CSlgWorld* world)
+const CMapCell* CellOf(const CMapUnit* unit, const CSlgWorld* world)
 {
     return world ? world->GetCell(unit->placement.cell) : nullptr;
 }
 
 // The level bonuses of FUNDPOWER, VAMPIRE, MAGICIAN and SPECTER, in that order, for levels
 // above 0.
-void AddLevelBonuses(BattleBonus* b, CMapUnit* unit)
+void AddLevelBonuses(BattleBonus* b, const CMapUnit* unit)
 {
-    CMapUnitStatus& s = unit->status;
+    const CMapUnitStatus& s = unit->status;
     if (int l = s.GetSkillLevel(skill::FUNDPOWER); l > 0)
         CSkillFundPower::AddLevelBonus(b, l, s.GetHp(), s.battle[CBattleValues::kHp]);
     if (int l = s.GetSkillLevel(skill::VAMPIRE); l > 0)
@@ -39,12 +39,12 @@ void AddLevelBonuses(BattleBonus* b, CMapUnit* unit)
         CSkillSpecter::AddLevelBonus(b, skill::SPECTER, l);
 }
 
-bool PossessedAndActive(CMapUnit* unit, int id)
+bool PossessedAndActive(const CMapUnit* unit, int id)
 {
     return UnitHasSkill(unit, id) && UnitCanActivate(unit, id, 0);
 }
 
-bool LevelledAndActive(CMapUnit* unit, int id)
+bool LevelledAndActive(const CMapUnit* unit, int id)
 {
     const int level = UnitSkillLevel(unit, id);
     return level >= 0 && UnitCanActivate(unit, id, 0);
@@ -70,7 +70,7 @@ int PairModifier(bool attackerHas, bool defenderHas, GetBonus get)
 
 } // namespace
 
-int CalcHitBonus(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world)
+int CalcHitBonus(const CMapUnit* attacker, const CMapUnit* defender, const CSlgWorld* world)
 {
     BattleBonus b;
     AddLevelBonuses(&b, attacker);
@@ -89,7 +89,7 @@ int CalcHitBonus(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world)
     return b.bonusA;
 }
 
-int CalcEvadeBonus(CMapUnit* defender, CMapUnit* attacker, CSlgWorld* world, bool tAttribute)
+int CalcEvadeBonus(const CMapUnit* defender, const CMapUnit* attacker, const CSlgWorld* world, bool tAttribute)
 {
     BattleBonus b;
     AddLevelBonuses(&b, defender);
@@ -106,11 +106,11 @@ int CalcEvadeBonus(CMapUnit* defender, CMapUnit* attacker, CSlgWorld* world, boo
     return b.bonusC;
 }
 
-int CalcHitRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance, int heightDifference,
-                CSlgWorld* world, bool ignoreAvoidSpirit)
+int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, int distance,
+                int heightDifference, const CSlgWorld* world, bool ignoreAvoidSpirit)
 {
-    CMapUnitStatus& a = attacker->status;
-    CMapUnitStatus& d = defender->status;
+    const CMapUnitStatus& a = attacker->status;
+    const CMapUnitStatus& d = defender->status;
     if (d.counters[0] > 0)
         return kSureHit;
     if (!ignoreAvoidSpirit && HasFlag(defender, Flag::kFlagAvoid))
@@ -139,7 +139,7 @@ int CalcHitRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, i
     return rate < 0 ? 0 : ClampInt(rate);
 }
 
-int CalcHitModifier(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world, bool supportAttack)
+int CalcHitModifier(const CMapUnit* attacker, const CMapUnit* defender, const CSlgWorld* world, bool supportAttack)
 {
     int m = supportAttack ? 25 : 0;
     const int la = UnitSkillLevel(attacker, skill::BREAKLINE);
@@ -156,8 +156,8 @@ int CalcHitModifier(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world, bo
     return m;
 }
 
-HitChance CalcHitChance(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance,
-                        int heightDifference, CSlgWorld* world, bool supportAttack)
+HitChance CalcHitChance(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, int distance,
+                        int heightDifference, const CSlgWorld* world, bool supportAttack)
 {
     const int h = CalcHitRate(attacker, weapon, defender, distance, heightDifference, world, supportAttack);
     if (h == kSureHit)
@@ -173,9 +173,9 @@ int FinalHitRate(HitChance chance, bool defenderEvades)
     return rate < 0 ? 0 : (rate > 200 ? 200 : static_cast<int>(rate));
 }
 
-int CalcDefenceFigure(CMapUnit* unit, CSlgWorld* world)
+int CalcDefenceFigure(const CMapUnit* unit, const CSlgWorld* world)
 {
-    CMapUnitStatus& s = unit->status;
+    const CMapUnitStatus& s = unit->status;
     const int tough = s.GetTough();
     BattleBonus b;
     if (int l = s.GetSkillLevel(skill::VAMPIRE); l > 0)
@@ -188,11 +188,11 @@ int CalcDefenceFigure(CMapUnit* unit, CSlgWorld* world)
     return ClampInt(f);
 }
 
-int CalcDamage(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, const CWeapon* defenderWeapon,
-               int roundKind, CSlgWorld* world, int distance)
+int CalcDamage(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, const CWeapon* defenderWeapon,
+               int roundKind, const CSlgWorld* world, int distance)
 {
-    CMapUnitStatus& a = attacker->status;
-    CMapUnitStatus& d = defender->status;
+    const CMapUnitStatus& a = attacker->status;
+    const CMapUnitStatus& d = defender->status;
     const CWeaponInfo& w = weapon.definition;
 
     i64 attackValue = -1;
@@ -267,7 +267,7 @@ int CalcDamage(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, co
     return ClampInt(static_cast<i64>(D) + b.bonusD);
 }
 
-int CalcCriticalRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, CSlgWorld* world)
+int CalcCriticalRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, const CSlgWorld* world)
 {
     i64 c = static_cast<i64>(weapon.definition.criticalCorrection) + attacker->status.GetSkill() -
             defender->status.GetSkill();
@@ -276,13 +276,13 @@ int CalcCriticalRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defend
     return c < 1 ? 1 : ClampInt(c);
 }
 
-bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world)
+bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, const CSlgWorld& world)
 {
     CMapCell* from = world.GetCell(unitCell);
     CMapCell* to = world.GetCell(supportedCell);
     if (!from || !to)
         return false;
-    CMapUnitStatus& s = unit.status;
+    const CMapUnitStatus& s = unit.status;
     if (s.HasSkill(skill::FLY)) {
         const SkillUnitView view = MakeSkillUnitView(s, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);
         if (SkillCanActivate(skill::FLY, view, 0))
@@ -292,7 +292,7 @@ bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld&
     return static_cast<i64>(s.GetJump()) >= gap;
 }
 
-SupporterChoice ChooseAttackSupporter(CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
+SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
                                       int heightDifference, int defenderHp, CSlgWorld& world)
 {
     SupporterChoice choice;
@@ -328,8 +328,8 @@ SupporterChoice ChooseAttackSupporter(CMapUnit& attacker, const CWeapon* attacke
     return choice;
 }
 
-SupporterChoice ChooseDefenceSupporter(CMapUnit& defender, CMapUnit* attacker, const CWeapon* attackerWeapon,
-                                       CSlgWorld& world)
+SupporterChoice ChooseDefenceSupporter(const CMapUnit& defender, const CMapUnit* attacker,
+                                       const CWeapon* attackerWeapon, const CSlgWorld& world)
 {
     SupporterChoice choice;
     if (attackerWeapon && (attackerWeapon->definition.kind == weapon_kind::FIGHT_COLLAB ||
@@ -343,7 +343,7 @@ SupporterChoice ChooseDefenceSupporter(CMapUnit& defender, CMapUnit* attacker, c
     int n = 0;
     for (int link : cell->terrain.links) {
         CMapCell* next = world.GetCell(link);
-        CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
+        const CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
         if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
             continue;
         if (unit->status.counters[1] > 0 || unit->status.supportDefencesLeft <= 0 ||

@@ -21,11 +21,11 @@ namespace round_kind {
 enum : int { kAttack = 0, kCounter = 1, kSupportAttack = 2, kOnDefenceSupporter = 3 };
 }
 
-int CalcHitBonus(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world);
-int CalcEvadeBonus(CMapUnit* defender, CMapUnit* attacker, CSlgWorld* world, bool tAttribute);
-int CalcHitRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance, int heightDifference,
-                CSlgWorld* world, bool ignoreAvoidSpirit);
-int CalcHitModifier(CMapUnit* attacker, CMapUnit* defender, CSlgWorld* world, bool supportAttack);
+int CalcHitBonus(const CMapUnit* attacker, const CMapUnit* defender, const CSlgWorld* world);
+int CalcEvadeBonus(const CMapUnit* defender, const CMapUnit* attacker, const CSlgWorld* world, bool tAttribute);
+int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, int distance,
+                int heightDifference, const CSlgWorld* world, bool ignoreAvoidSpirit);
+int CalcHitModifier(const CMapUnit* attacker, const CMapUnit* defender, const CSlgWorld* world, bool supportAttack);
 
 // One attack's hit as the exchange keeps it: a sure hit as rate 200 and a sure miss as rate 0,
 // each with modifier 0. The supporter's flag both sets the modifier's bonus and lets it see
@@ -34,17 +34,17 @@ struct HitChance {
     int rate = 0;
     int modifier = 0;
 };
-HitChance CalcHitChance(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, int distance,
-                        int heightDifference, CSlgWorld* world, bool supportAttack);
+HitChance CalcHitChance(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, int distance,
+                        int heightDifference, const CSlgWorld* world, bool supportAttack);
 // The rate that is rolled against and shown: the rate, halved when the defender evades, plus
 // the modifier, within 0..200.
 int FinalHitRate(HitChance chance, bool defenderEvades = false);
-int CalcDefenceFigure(CMapUnit* unit, CSlgWorld* world);
+int CalcDefenceFigure(const CMapUnit* unit, const CSlgWorld* world);
 // Damage before criticals, defence halving, reductions and the minimum; may be 0 or negative.
-int CalcDamage(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, const CWeapon* defenderWeapon,
-               int roundKind, CSlgWorld* world, int distance);
+int CalcDamage(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, const CWeapon* defenderWeapon,
+               int roundKind, const CSlgWorld* world, int distance);
 // At least 1.
-int CalcCriticalRate(CMapUnit* attacker, const CWeapon& weapon, CMapUnit* defender, CSlgWorld* world);
+int CalcCriticalRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, const CSlgWorld* world);
 
 // Supporters: the units beside the attacker (or the defender) that may join the exchange, up to
 // four in the order of the cell's links, and the one chosen among them.
@@ -59,15 +59,15 @@ struct SupporterChoice {
 };
 // Whether the unit can step in from its cell: the height between the cells within its jump, or
 // FLY that can act.
-bool CanSupportReach(CMapUnit& unit, int unitCell, int supportedCell, CSlgWorld& world);
+bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, const CSlgWorld& world);
 // Active units of the attacker's side not yet acted, with support attacks left, not partners of
 // a collaboration weapon and holding a weapon for the distance; the greatest weapon power is
 // chosen, ties going to the later candidate.
-SupporterChoice ChooseAttackSupporter(CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
+SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
                                       int heightDifference, int defenderHp, CSlgWorld& world);
 // Active units of the defender's side with support defences left; none against a collaboration
 // weapon or a DIRECT attacker. The highest current HP is chosen, ties going to the later one.
-SupporterChoice ChooseDefenceSupporter(CMapUnit& defender, CMapUnit* attacker, const CWeapon* attackerWeapon,
-                                       CSlgWorld& world);
+SupporterChoice ChooseDefenceSupporter(const CMapUnit& defender, const CMapUnit* attacker,
+                                       const CWeapon* attackerWeapon, const CSlgWorld& world);
 
 } // namespace VDR

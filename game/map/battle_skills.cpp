@@ -9,7 +9,7 @@ namespace VDR {
 
 namespace {
 
-SkillUnitView View(CMapUnit* unit)
+SkillUnitView View(const CMapUnit* unit)
 {
     return MakeSkillUnitView(unit->status, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
 }
@@ -21,17 +21,17 @@ bool UnitHasSkill(const CMapUnit* unit, int skillId)
     return unit && unit->status.HasSkill(skillId);
 }
 
-int UnitSkillLevel(CMapUnit* unit, int skillId)
+int UnitSkillLevel(const CMapUnit* unit, int skillId)
 {
     return unit ? unit->status.GetSkillLevel(skillId) : -1;
 }
 
-bool UnitCanActivate(CMapUnit* unit, int skillId, int value)
+bool UnitCanActivate(const CMapUnit* unit, int skillId, int value)
 {
     return unit && SkillCanActivate(skillId, View(unit), value);
 }
 
-bool UnitCanTarget(CMapUnit* unit, int skillId, int value)
+bool UnitCanTarget(const CMapUnit* unit, int skillId, int value)
 {
     return unit && SkillCanTarget(skillId, View(unit), value);
 }

@@ -22,10 +22,10 @@ inline int ClampInt(std::int64_t v)
 }
 
 bool UnitHasSkill(const CMapUnit* unit, int skillId);
-int UnitSkillLevel(CMapUnit* unit, int skillId);
+int UnitSkillLevel(const CMapUnit* unit, int skillId);
 // The skill registry's activation test with the value the caller has committed.
-bool UnitCanActivate(CMapUnit* unit, int skillId, int value);
-bool UnitCanTarget(CMapUnit* unit, int skillId, int value);
+bool UnitCanActivate(const CMapUnit* unit, int skillId, int value);
+bool UnitCanTarget(const CMapUnit* unit, int skillId, int value);
 // The skill's trigger roll against the opponent.
 bool UnitRollTrigger(CMapUnit* unit, CMapUnit* opponent, int skillId, int value);
 // A skill's activation cost: its second level value at level 0.

@@ -189,6 +189,25 @@ TEST_F(FiguresTest, TheHitChanceKeepsSureResultsAs200And0WithoutModifier)
     }
 }
 
+// The screens hold the units and the world they forecast over as const; the forecast must
+// take them so, and figure the same as the exchange does.
+TEST_F(FiguresTest, TheForecastReadsConstUnitsAndAConstWorld)
+{
+    a->status.effectFlags[F::kFlagConcent] = 1;
+    d->status.battle[CBattleValues::kTough] = 100;
+    const CMapUnit& attacker = *a;
+    const CMapUnit& defender = *d;
+    const CSlgWorld& shown = world;
+    const HitChance c = CalcHitChance(&attacker, *w, &defender, 1, 0, &shown, false);
+    EXPECT_EQ(c.rate, 100);
+    EXPECT_EQ(c.modifier, 30);
+    EXPECT_EQ(FinalHitRate(c), 130);
+    EXPECT_EQ(CalcDefenceFigure(&defender, &shown), 100);
+    EXPECT_EQ(CalcDamage(&attacker, *w, &defender, nullptr, round_kind::kAttack, &shown, 1), Damage());
+    EXPECT_EQ(CalcCriticalRate(&attacker, *w, &defender, &shown), CalcCriticalRate(a, *w, d, &world));
+    EXPECT_EQ(ChooseDefenceSupporter(defender, &attacker, w, shown).chosen, -1);
+}
+
 TEST_F(FiguresTest, DefenceFigure)
 {
     d->status.battle[CBattleValues::kTough] = 100;
