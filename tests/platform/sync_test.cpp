@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "platform/thread.h"
+#include "tests/platform/child_process.h"
 
 namespace platform {
 namespace {
@@ -91,18 +90,7 @@ TEST(EventTest, TheProcessCanExitWhileThreadsWaitOnEvents)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::exit(0);
     }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    EXPECT_EQ(ended, child) << "the process was still exiting after 10 s";
+    EXPECT_TRUE(vdr_test::WaitForChild(child, 10).has_value()) << "the process was still exiting after 10 s";
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "engine/files/write_queue.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/gated_file_system.h"
+#include "tests/platform/child_process.h"
 
 namespace {
 
@@ -178,19 +177,9 @@ TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
         const bool ok = first->Wait() == 0 && second->Wait() == 0 && f.Read("child.bin") == 0 && Text(f) == "two";
         _exit(ok ? 0 : 1);
     }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_EQ(ended, child) << "the child still waited for its writes after 10 s";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
+    ASSERT_TRUE(status.has_value()) << "the child still waited for its writes after 10 s";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "child.bin"), Bytes("two"));
 }
 
