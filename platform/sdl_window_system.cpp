@@ -245,6 +245,15 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
         out->lParam = PackPoint(event.motion.x, event.motion.y);
         return true;
     }
+    case SDL_KEYDOWN:
+        // The key state read once a frame misses a key pressed and let go between two reads;
+        // the press is kept until the next read sees it.
+        if (m_keyboardAcquired && !event.key.repeat) {
+            const int key = DirectInputKeyOfScancode(event.key.keysym.scancode);
+            if (key != 0)
+                m_keysPressedSinceRead.set(static_cast<std::size_t>(key));
+        }
+        return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -302,8 +311,16 @@ int SdlWindowSystem::AcquireKeyboard()
 {
     if (!HasKeyboardFocus())
         return 1;
+    if (!m_keyboardAcquired)
+        m_keysPressedSinceRead.reset();
     m_keyboardAcquired = true;
     return 0;
+}
+
+void SdlWindowSystem::UnacquireKeyboard()
+{
+    m_keyboardAcquired = false;
+    m_keysPressedSinceRead.reset();
 }
 
 int SdlWindowSystem::ReadKeyboard(std::uint8_t keys[256])
@@ -324,6 +341,10 @@ int SdlWindowSystem::ReadKeyboard(std::uint8_t keys[256])
         if (key != 0)
             keys[key] = 0x80;
     }
+    for (int key = 0; key < 256; ++key)
+        if (m_keysPressedSinceRead.test(static_cast<std::size_t>(key)))
+            keys[key] = 0x80;
+    m_keysPressedSinceRead.reset();
     return kKeyboardRead;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <deque>
 #include <mutex>
 
@@ -43,7 +44,7 @@ public:
     void SetPointerPos(int x, int y) override;
     bool HasKeyboardFocus() const override;
     int AcquireKeyboard() override;
-    void UnacquireKeyboard() override { m_keyboardAcquired = false; }
+    void UnacquireKeyboard() override;
     int ReadKeyboard(std::uint8_t keys[256]) override;
     int ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons) override;
 
@@ -69,6 +70,8 @@ private:
     int m_pointerY = kPointerUnknown;
     std::uintptr_t m_buttons = 0;
     bool m_keyboardAcquired = false;
+    // Keys (DirectInput codes) whose press came since the last read.
+    std::bitset<256> m_keysPressedSinceRead;
     bool m_videoStarted = false;
     std::atomic<bool> m_frontRequested{false};
     std::mutex m_postedMutex;

@@ -1,7 +1,10 @@
 // The engine's window on a real X server: Xvfb is started by the test itself, the window is
 // opened through the SDL2 backend with the x11 driver, a test pattern is presented, and a
-// screenshot of the X display must show that pattern inside the window.
+// screenshot of the X display must show that pattern inside the window. The keyboard needs a
+// window with the input focus, which only a real server gives.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include "engine/runtime/app_thread.h"
 #include "engine/runtime/worker_thread.h"
 #include "engine/window/window.h"
+#include "platform/sdl_window_system.h"
 #include "tests/platform/xvfb_session.h"
 
 // SDL's x11 driver and what it loads (D-Bus, the GL libraries) keep allocations for the life of
@@ -119,6 +123,86 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
             mismatches += shot.At(originX + x, originY + y) != PatternAt(x, y) ? 1 : 0;
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(shot.At(originX + 639, originY + 479), PatternAt(639, 479));
+}
+
+// One frame of the keyboard: the window's events are taken, then the keys are read.
+std::uint8_t ReadKey(platform::SdlWindowSystem& sdl, int key)
+{
+    platform::Message message;
+    while (sdl.PeekMessage(&message)) {
+    }
+    std::uint8_t keys[256];
+    EXPECT_EQ(sdl.ReadKeyboard(keys), platform::kKeyboardRead);
+    return keys[key];
+}
+
+void PushKey(std::uint32_t windowId, bool down, SDL_Scancode scancode, bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = windowId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST(WindowOnX11, AKeyTappedBetweenTwoReadsIsSeenOnce)
+{
+    testing_x11::XvfbSession server;
+    std::string error;
+    ASSERT_TRUE(server.Start(800, 600, &error)) << error;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    constexpr int kReturn = 0x1C, kEscape = 0x01; // DirectInput codes
+
+    platform::SdlWindowSystem sdl;
+    platform::WindowHandle window = sdl.OpenWindow("VDR", 640, 480, false);
+    ASSERT_NE(window, nullptr);
+    auto* sdlWindow = reinterpret_cast<SDL_Window*>(window);
+    const std::uint32_t windowId = SDL_GetWindowID(sdlWindow);
+    sdl.ShowWindow(true);
+    platform::Message message;
+    for (int i = 0; i < 200 && !sdl.HasKeyboardFocus(); ++i) {
+        sdl.RaiseWindow();
+        SDL_SetWindowInputFocus(sdlWindow);
+        while (sdl.PeekMessage(&message)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(sdl.HasKeyboardFocus()) << "the window never got the input focus";
+    ASSERT_EQ(sdl.AcquireKeyboard(), 0);
+    EXPECT_EQ(ReadKey(sdl, kReturn), 0);
+
+    // Pressed and let go before the read: down for one read, then up.
+    PushKey(windowId, true, SDL_SCANCODE_RETURN);
+    PushKey(windowId, false, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(ReadKey(sdl, kReturn), 0x80);
+    EXPECT_EQ(ReadKey(sdl, kReturn), 0);
+
+    // Two keys in one frame are both seen; a key's repeat is no new press.
+    PushKey(windowId, true, SDL_SCANCODE_ESCAPE);
+    PushKey(windowId, false, SDL_SCANCODE_ESCAPE);
+    PushKey(windowId, true, SDL_SCANCODE_RETURN);
+    PushKey(windowId, false, SDL_SCANCODE_RETURN);
+    while (sdl.PeekMessage(&message)) {
+    }
+    std::uint8_t keys[256];
+    ASSERT_EQ(sdl.ReadKeyboard(keys), platform::kKeyboardRead);
+    EXPECT_EQ(keys[kEscape], 0x80);
+    EXPECT_EQ(keys[kReturn], 0x80);
+    PushKey(windowId, true, SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(ReadKey(sdl, kReturn), 0);
+
+    // A press made while the keyboard was let go is not played back when it is taken again.
+    sdl.UnacquireKeyboard();
+    PushKey(windowId, true, SDL_SCANCODE_RETURN);
+    PushKey(windowId, false, SDL_SCANCODE_RETURN);
+    while (sdl.PeekMessage(&message)) {
+    }
+    ASSERT_EQ(sdl.AcquireKeyboard(), 0);
+    EXPECT_EQ(ReadKey(sdl, kReturn), 0);
+    sdl.CloseWindow();
 }
 
 TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
