@@ -95,16 +95,21 @@ std::string CommandScreenComplaints(const std::vector<std::string>& lines)
 }
 
 // An empty cell well inside the screen (clear of the turn ball and the panels' corners).
+// The lowest such cell left of the middle: the turn menu opens low, over its first-time help's
+// text strip.
 int ChooseEmptyCellOnScreen(CSlgWorld& world)
 {
+    int chosen = -1, lowest = -1;
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
         CMapCell* cell = world.GetCell(i);
         int x = 0, y = 0;
-        if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 520 && 120 <= y &&
-            y < 300)
-            return i;
+        if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 320 && 120 <= y &&
+            y < 300 && y > lowest) {
+            chosen = i;
+            lowest = y;
+        }
     }
-    return -1;
+    return chosen;
 }
 
 class MoorRoadCommandsPlayTest : public ::testing::Test {
@@ -130,6 +135,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     bool leadActed = false, resultShown = false;
     bool ringShown = false, moveRangeShown = false, weaponRingShown = false, forecastFilled = false;
     bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
+    bool turnHelpPictured = false;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
@@ -176,7 +182,12 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             return false;
         // Help windows are clicked away once they have slid in.
         if (test::HelpShown(root)) {
-            if (++helpFrames > 30) {
+            // The turn menu's first-time help over its ring, once the strips have slid in.
+            if (++helpFrames == 20 && !turnHelpPictured && test::TopMapStateId(*scene) == map_state::kTurnMenu) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_turn_ring_help.png"));
+                turnHelpPictured = true;
+            }
+            if (helpFrames > 30) {
                 p.Click(frame + 1, 320, 240);
                 helpFrames = 0;
                 nextInput = frame + 20;
@@ -356,6 +367,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_TRUE(resultShown) << "the exchange's gains were shown";
     EXPECT_TRUE(askedAtPhaseEnd) << "Mireth had not acted: the turn menu asked";
     EXPECT_TRUE(enemyPhaseSeen);
+    EXPECT_TRUE(turnHelpPictured) << "the turn menu's first-time help was not pictured";
 }
 
 } // namespace
