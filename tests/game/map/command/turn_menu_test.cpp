@@ -196,6 +196,29 @@ TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
     world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
+// Strips that leave no stretch tall enough for the ring: it is not pushed off the screen to
+// flee them, but stays where the screen's edges allow.
+TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
+{
+    Units(1, 0);
+    StripsRoot root;
+    root.rows = {{100, 400}};
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    // The test ring's radius is 40: a reach of 120 from the screen's edges.
+    for (auto [focus, expected] : {std::pair{200, 200}, std::pair{470, 360}}) {
+        SCOPED_TRACE(testing::Message() << "opened at row " << focus);
+        host.reset();
+        world.focusX = 300;
+        world.focusY = focus;
+        Open();
+        CDrawState at;
+        menu->Ring()->GetDrawState(at, false);
+        EXPECT_EQ(at.y, expected);
+    }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
 TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
 {
     Units(1, 0);
