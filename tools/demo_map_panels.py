@@ -523,7 +523,8 @@ def panels():
                 '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="4" y="86"/></widget>' +
                 label("CAPTION", "レベルアップ！", 130, 10, 20, "#FFE8A0") + num("PRELEVEL", 140, 50) +
                 label("ARROW_T", "→", 158, 34, 18) + num("UPLEVEL", 210, 50, "GAIN") + "</panel>")
-    # The compact battle display: a half per side with the number (plain, loss, gain digits),
+    # The compact battle display: a half per side with the number (its digit sets: damage on
+    # either side reads as a loss, in warm red; a cure or a refill as a gain, in green),
     # the header (the four exchange rows, then cure, spirit, item, refill), the unit's chip and
     # the word over it.
     headers = [("ROW%d" % r, w) for r, w in enumerate(("攻撃", "反撃", "援護攻撃", "援護防御"))]
@@ -540,7 +541,7 @@ def panels():
                     '<widget name="FRAME"><symbol name="SLG_CHIP_FRAME_G"/><pos x="40" y="36"/></widget>'
                     '<widget name="CHIP"><obj/><pos x="60" y="64"/></widget>'
                     '<widget name="SERIF"><obj/><pos x="160" y="60"/></widget>'
-                    '<widget name="DAMAGE"><num name="SLG_WHITE_N" name="SLG_LOSS_N" name="SLG_GAIN_N"/>'
+                    '<widget name="DAMAGE"><num name="SLG_LOSS_N" name="SLG_LOSS_N" name="SLG_GAIN_N"/>'
                     '<pos x="200" y="60"/></widget></panel>')
     # A widget places what it holds: the halves sit side by side at the foot of the screen.
     body.append('<panel name="PANEL_DEMOOFF"><widget name="PLAYER"><panel name="DEMOOFF_PLAYER"/><pos x="330" y="380"/>'

@@ -551,8 +551,11 @@ HELP_TEXTS = [
 
 
 # The help strips' plates (width, height): the text's holds the longest two lines (20 signs of
-# 18), the title's the longest title (6 signs of 28).
-HELP_TEXT_PLATE = (392, 56)
+# 18) over the sign that a click closes the help, the title's the longest title (6 signs of 28).
+HELP_TEXT_PLATE = (392, 76)
+# The sign under the text, at the plate's right: the help holds the game until it is clicked away.
+HELP_CLOSE_WORDS = "（クリックで閉じる）"
+HELP_CLOSE_SIZE = 14
 HELP_TITLE_PLATE = (212, 44)
 
 
@@ -574,7 +577,9 @@ def help_file():
     body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
             '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
-            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -90) + "</panel>"]
+            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -90) +
+            label("CLOSE", HELP_CLOSE_WORDS, 12 + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
+                  -96 + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
                     % (key, title))

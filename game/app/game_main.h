@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/cache/sound_cache.h"
 #include "engine/core/ref_ptr.h"
@@ -74,6 +76,8 @@ public:
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
     IScreenFade* GetScreenFade() override { return m_overlay.get(); }
     void OpenHelp(int topic, CSceneContext& ctx) override;
+    // Measured once from the help file the key table names.
+    std::vector<CScreenRows> HelpStripRows() override;
     void SetScenesActive(bool active) override;
     bool AreScenesActive() override;
     IGameInput* InputObject() override;
@@ -155,6 +159,9 @@ private:
     std::unique_ptr<CGameInput> m_input;
     std::unique_ptr<CBgmPlayer> m_musicPlayer;
     std::unique_ptr<COverlayManager> m_overlay;
+    // The help file's definitions, shared by the help windows and the strips' measure.
+    std::shared_ptr<CHelpDefinitions> m_helpDefinitions;
+    std::optional<std::vector<CScreenRows>> m_helpRows;
     bool m_frameSkip = true;
     // Set after a good or true ending; the hand-over into a new cycle reads it.
     bool m_cleared = false;

@@ -1,5 +1,8 @@
 #include "game/gui/help_window.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/error_log.h"
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
@@ -37,6 +40,31 @@ void Log(const char* what, int topic)
 const char* HelpTopicKey(int topic)
 {
     return topic >= 0 && topic < kHelpTopicCount ? kTopicKeys[topic] : nullptr;
+}
+
+std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs)
+{
+    std::vector<CScreenRows> rows;
+    for (auto [name, y] : {std::pair{"PANEL_HELP_TOP", kHelpTitleStripY}, std::pair{"PANEL_HELP_BOTTOM", kHelpTextStripY}}) {
+        std::unique_ptr<CGuiObject> made(defs.CreateObject(name));
+        auto* panel = dynamic_cast<CPanel*>(made.get());
+        if (!panel)
+            continue;
+        CScreenRows band{INT_MAX, INT_MIN};
+        for (CGuiObject* child : panel->ChildList().Children()) {
+            int w = 0, h = 0;
+            child->GetSize(w, h);
+            if (w <= 0 || h <= 0)
+                continue;
+            CDrawState at;
+            child->GetDrawState(at, false);
+            band.top = std::min(band.top, y + at.y);
+            band.bottom = std::max(band.bottom, y + at.y + h);
+        }
+        if (band.top < band.bottom)
+            rows.push_back(band);
+    }
+    return rows;
 }
 
 std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
@@ -95,9 +123,9 @@ void CHelpWindow::Open(CSceneContext& ctx)
     m_top->SetParentPointer(this);
     m_bottom->SetParentPointer(this);
     m_topTween.start = StripState(-101);
-    m_topTween.end = StripState(0);
+    m_topTween.end = StripState(kHelpTitleStripY);
     m_bottomTween.start = StripState(634);
-    m_bottomTween.end = StripState(480);
+    m_bottomTween.end = StripState(kHelpTextStripY);
 
     // A topic whose title or text the file lacks keeps the panel's placeholder.
     std::string name(key);

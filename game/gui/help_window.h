@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/gui/gui_container.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/script_player.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/tween.h"
@@ -23,6 +25,15 @@ class IGameRoot;
 constexpr int kHelpTopicCount = 29;
 // The key of topic 0..28; null for any other number.
 const char* HelpTopicKey(int topic);
+
+// Where the strips' panels stand once slid in: the title's at the top edge, the text's at the
+// bottom edge (its children lie above it).
+constexpr int kHelpTitleStripY = 0;
+constexpr int kHelpTextStripY = 480;
+// The rows the two strips' pictures cover once slid in, measured from the help file's
+// definitions (a strip's words lie on its plate); a strip that cannot be made or has no
+// picture gives none.
+std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs);
 
 // The help layer's window: Open pops its topic from the context's value stack and builds it.
 class IHelpWindow : public CGuiContainer {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/ref_ptr.h"
 #include "engine/files/save_archive.h"
@@ -30,6 +31,12 @@ class IScreenFade;
 // The sound-effect cache's interface is the engine's (engine/sound/sound_caches.h).
 using orvascoEngine::ISoundCache;
 
+// A band of screen rows, from top (included) to bottom (excluded).
+struct CScreenRows {
+    int top = 0;
+    int bottom = 0;
+};
+
 // The game root as scene control and the object tree see it. The pointers it hands out stay
 // owned by the root for the whole run; null means the root has none.
 class IGameRoot {
@@ -52,6 +59,9 @@ public:
     virtual IScreenFade* GetScreenFade() { return nullptr; }
     // Opens help topic on the help layer (nothing while one is shown, or without a help layer).
     virtual void OpenHelp(int topic, CSceneContext& ctx) {}
+    // The rows the help window's strips cover once slid in, so that what opens anywhere can
+    // keep clear of them; none when the root has no help.
+    virtual std::vector<CScreenRows> HelpStripRows() { return {}; }
     // Switches the running scenes on or off (the help window stops them while it is shown).
     virtual void SetScenesActive(bool active) {}
     // Whether the running scenes are on (a window that stops them gives back what it found).

@@ -1,6 +1,9 @@
 #include "game/map/command/turn_menu.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <utility>
 
 #include "engine/core/error_log.h"
 #include "game/gui/circle_menu.h"
@@ -31,6 +34,38 @@ void ShowDialog(CSlgWorld& world, bool show)
 {
     if (world.effectLayer)
         world.effectLayer->ShowYesNoDialog(show);
+}
+
+// The row of the ring's middle nearest to y at which its items, reaching half rows above and
+// below it, stay on a screen of height rows and clear of every band; y when none is clear.
+int ClearOfBands(int y, int half, int height, const std::vector<CScreenRows>& bands)
+{
+    std::vector<std::pair<int, int>> open{{0, height}};
+    for (const CScreenRows& band : bands) {
+        std::vector<std::pair<int, int>> left;
+        for (auto [from, to] : open) {
+            if (band.bottom <= from || band.top >= to) {
+                left.emplace_back(from, to);
+                continue;
+            }
+            if (band.top > from)
+                left.emplace_back(from, band.top);
+            if (band.bottom < to)
+                left.emplace_back(band.bottom, to);
+        }
+        open = std::move(left);
+    }
+    int best = y, bestDistance = INT_MAX;
+    for (auto [from, to] : open) {
+        if (to - from < 2 * half)
+            continue;
+        const int at = std::clamp(y, from + half, to - half);
+        if (std::abs(at - y) < bestDistance) {
+            best = at;
+            bestDistance = std::abs(at - y);
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -104,7 +139,12 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     // turns it about a point on the circle, so it ends twice the radius from the middle.
     const int reach = 2 * m_ring->GetRadius() + kItemReach;
     m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
-    m_ring->SetY(std::clamp(world->focusY, reach, kScreenHeight - reach));
+    int y = std::clamp(world->focusY, reach, kScreenHeight - reach);
+    // Moved in from the help window's strips as well: the ring's first-time help would cover
+    // the items under them, and the ring stands in the same place every time it opens.
+    if (ctx.gameRoot)
+        y = ClearOfBands(y, 2 * m_ring->GetRadius() + kItemHalfHeight, kScreenHeight, ctx.gameRoot->HelpStripRows());
+    m_ring->SetY(y);
     m_ring->HideAll();
     for (int value = 0; value < static_cast<int>(ItemNames().size()); ++value) {
         const int target = StateOfItem(value);

@@ -20,6 +20,8 @@ public:
     // How far an item's button reaches out past its place (the sample game's ring buttons are
     // 72 x 24, centred on their places; a place is twice the ring's radius from its middle).
     static constexpr int kItemReach = 40;
+    // Half a ring button's height: how far an item's button reaches above and below its place.
+    static constexpr int kItemHalfHeight = 12;
     static constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
     // Menu states beyond the ring protocol's.

@@ -73,6 +73,50 @@ double ChangedShare(const ShowFrame& a, const ShowFrame& b, int left, int top, i
     return all ? static_cast<double>(changed) / all : 0.0;
 }
 
+// The bright ink of a number as drawn in a frame, by hue: warm red (a loss), green (a gain) and
+// white, counted over the number's drawn box (its position is its right and bottom edge).
+struct NumberInk {
+    bool read = false;
+    int red = 0, green = 0, white = 0;
+    bool plus = false;
+    std::int64_t value = 0;
+};
+
+NumberInk ReadNumberInk(const ShowFrame& frame, CNumberBase& number)
+{
+    NumberInk ink;
+    ink.read = true;
+    ink.plus = number.IsShowPlus();
+    ink.value = number.GetValue();
+    CDrawState at;
+    number.GetDrawState(at, true);
+    int w = 0, h = 0;
+    number.GetDrawnSize(w, h);
+    // A number of several digit sets measures by its digits (every set has the same shapes).
+    if (auto* sets = dynamic_cast<CNumberSwitch*>(&number); sets && sets->Normal())
+        sets->Normal()->GetSize(w, h);
+    for (int y = at.y - h; y < at.y; ++y)
+        for (int x = at.x - w; x < at.x; ++x) {
+            const std::uint32_t c = ShowPixel(frame, x, y);
+            if (c == 0xFFFFFFFF)
+                continue;
+            const int r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+            if (r >= 200 && g >= 200 && b >= 200)
+                ++ink.white;
+            else if (r >= 200 && g <= 160 && b <= 140)
+                ++ink.red;
+            else if (g >= 200 && r <= 170 && b <= 190)
+                ++ink.green;
+        }
+    return ink;
+}
+
+std::string InkText(const NumberInk& ink)
+{
+    return std::to_string(ink.value) + (ink.plus ? " with its plus" : "") + ": red " + std::to_string(ink.red) +
+           ", green " + std::to_string(ink.green) + ", white " + std::to_string(ink.white);
+}
+
 std::string ShowLog(const std::vector<std::string>& texts)
 {
     std::string all;
@@ -198,6 +242,8 @@ public:
     CompactShot hit, miss, spirit, item;
     int displays = 0;
     bool missNumberShown = false;
+    // A blow's number on each half (0 the PLAYER half, 1 the ENEMY half) and the MEDI's.
+    NumberInk damageInk[2], healInk;
 
 private:
     // MIRETH carries one of the adventure's MEDI, as the intermission's equipment would put it.
@@ -310,6 +356,8 @@ private:
             // The spirit's word once it has popped; the item's once its number shows.
             const bool ready = isSpirit ? m_displayFrames >= 12
                                         : command->GetState() == CDemoOffCommandPart::kNumberShown && ++m_numberFrames == 4;
+            if (isItem && ready && !healInk.read && half.damage && half.damage->IsVisible())
+                healInk = ReadNumberInk(p.LastFrame(), *half.damage);
             if ((isSpirit || isItem) && !shot.taken && ready)
                 Take(shot, half, world.GetVariable(world_var::kTargetUnit),
                      command->Shown().showNumber ? command->Shown().number : -1, p.LastFrame(),
@@ -332,6 +380,10 @@ private:
             }
             if (!struck)
                 continue;
+            const bool blowShown = struck->result.code == battle_result::kHit && half.damage &&
+                                   half.damage->IsVisible() && half.damage->GetValue() > 0;
+            if (blowShown && ++m_blowFrames[enemyHalf] == 4 && !damageInk[enemyHalf].read)
+                damageInk[enemyHalf] = ReadNumberInk(p.LastFrame(), *half.damage);
             if (!hit.taken && struck->result.code == battle_result::kHit && half.damage && half.damage->IsVisible() &&
                 half.damage->GetValue() > 0)
                 Take(hit, half, struck->unit->id, half.damage->GetValue(), p.LastFrame(), "chapter1_compact_hit.png");
@@ -386,6 +438,7 @@ private:
     int m_displayFrames = 0;
     int m_missFrames = 0;
     int m_numberFrames = 0;
+    int m_blowFrames[2] = {0, 0};
     std::map<int, std::pair<std::int32_t, std::int32_t>> m_hpAtStart;
     // The display (by count) each shot was taken in.
     std::map<const CompactShot*, int> m_shotDisplay;
@@ -464,6 +517,20 @@ TEST_F(BattleShowPlayTest, TheFirstExchangeAnimatesAndTheCompactPanelShowsAHitAM
     EXPECT_GT(play.item.number, 0);
     EXPECT_EQ(play.item.hpAfter, play.item.hpBefore + play.item.number) << "the MEDI heals what it showed";
     EXPECT_EQ(play.item.hpAfter, play.item.hpMax);
+    // A blow's damage reads as a loss on either half (warm red, not the white of a plain
+    // figure), the MEDI's cure as a gain (green): the same plus sign, told apart by colour.
+    ASSERT_TRUE(play.damageInk[1].read) << "no blow's number seen on the enemy's half";
+    ASSERT_TRUE(play.healInk.read) << "the MEDI's number was not seen";
+    for (int half : {0, 1}) {
+        const NumberInk& ink = play.damageInk[half];
+        if (!ink.read)
+            continue;
+        SCOPED_TRACE(half ? "the enemy's half" : "the player's half");
+        EXPECT_GT(ink.red, 8) << InkText(ink);
+        EXPECT_GT(ink.red, 4 * (ink.white + ink.green)) << InkText(ink);
+    }
+    EXPECT_GT(play.healInk.green, 8) << InkText(play.healInk);
+    EXPECT_GT(play.healInk.green, 4 * (play.healInk.white + play.healInk.red)) << InkText(play.healInk);
     std::string displayLog;
     for (const std::string& text : texts)
         if (text.find("compact display") != std::string::npos || text.find("DEMOOFF") != std::string::npos)

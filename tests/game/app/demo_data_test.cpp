@@ -195,7 +195,9 @@ TEST_F(DemoDataTest, TheHelpFileHasBothStripsAndATitleAndTextForEveryTopic)
     }
 }
 
-// Each topic's words lie on their strip's plate, inside its rim, so that they read over any map.
+// Each topic's words lie on their strip's plate, inside its rim, so that they read over any map;
+// the text's plate also says that a click closes the help (it holds the game, and the click that
+// closes it does nothing else), clear of every topic's words.
 TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
 {
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
@@ -207,8 +209,14 @@ TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
         object->GetDrawState(s, false);
         return std::pair{s.x, s.y};
     };
+    // The rows the game keeps its turn ring clear of: each strip's plate with all it holds.
+    const std::vector<CScreenRows> rows = MeasureHelpStrips(help);
+    ASSERT_EQ(rows.size(), 2u);
+    int strip = 0;
     for (auto [panel, child, suffix] : {std::tuple{"PANEL_HELP_TOP", "TITLE", "_TITLE"},
                                         std::tuple{"PANEL_HELP_BOTTOM", "TEXT", "_TEXT"}}) {
+        const int shownY = strip == 0 ? kHelpTitleStripY : kHelpTextStripY;
+        const CScreenRows band = rows[strip++];
         std::unique_ptr<CGuiObject> strip(help.CreateObject(panel));
         auto* p = dynamic_cast<CPanel*>(strip.get());
         ASSERT_NE(p, nullptr) << panel;
@@ -220,6 +228,20 @@ TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
         plate->GetSize(plateW, plateH);
         const auto [plateX, plateY] = at(plate);
         const auto [wordsX, wordsY] = at(placeholder);
+        EXPECT_EQ(band.top, shownY + plateY) << panel;
+        EXPECT_EQ(band.bottom, shownY + plateY + plateH) << panel;
+        // The sign that a click closes the help, on the text's plate.
+        auto* sign = dynamic_cast<CTextObject*>(p->FindChild("CLOSE"));
+        int signX = 0, signY = 0, signW = 0, signH = 0;
+        if (std::string(child) == "TEXT") {
+            ASSERT_NE(sign, nullptr) << panel << " does not say that a click closes the help";
+            std::tie(signX, signY) = at(sign);
+            sign->GetTextSize(signW, signH);
+            EXPECT_GT(signW, 0) << "the closing sign has no words";
+            EXPECT_TRUE(signX >= plateX + kRim && signY >= plateY + kRim && signX + signW <= plateX + plateW - kRim &&
+                        signY + signH <= plateY + plateH - kRim)
+                << "the closing sign [" << signX << "," << signY << " " << signW << "x" << signH << "] off its plate";
+        }
         for (int topic = 0; topic < kHelpTopicCount; ++topic) {
             const std::string name = std::string(HelpTopicKey(topic)) + suffix;
             std::unique_ptr<CGuiObject> obj(help.CreateObject(name));
@@ -232,6 +254,11 @@ TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
                         wordsY + h <= plateY + plateH - kRim)
                 << name << " [" << wordsX << "," << wordsY << " " << w << "x" << h << "] off its plate [" << plateX
                 << "," << plateY << " " << plateW << "x" << plateH << "]";
+            if (sign)
+                EXPECT_TRUE(wordsX + w <= signX || signX + signW <= wordsX || wordsY + h <= signY ||
+                            signY + signH <= wordsY)
+                    << name << " [" << wordsX << "," << wordsY << " " << w << "x" << h << "] meets the closing sign ["
+                    << signX << "," << signY << " " << signW << "x" << signH << "]";
         }
     }
 }

@@ -29,8 +29,10 @@
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/help_window.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
+#include "game/map/map_weapon_start_state.h"
 #include "game/map/slg_scene.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
@@ -302,6 +304,8 @@ struct MillShots {
     std::string areaTintDetail;
     std::map<int, int> areaHpBefore, areaHpAfter;
     bool areaAfterRead = false;
+    // The thrown weapon's help over its aim, and the map weapon's start panel.
+    bool throwHelpTaken = false, startTaken = false;
     // The leader's words: his token on his cell.
     bool arrivalTaken = false;
     int arrivalTokenMatch = -1;
@@ -347,6 +351,20 @@ struct MillShots {
         CSlgWorld& world = scene->World();
         mapFrame = p.LastFrame();
         const int top = test::TopMapStateId(*scene);
+        // The mortar's aim with its first-time help over it, once the strips have slid in, and
+        // the start panel once its choice is open (the driver clicks on the frame after).
+        auto* help = root.GetOverlay() ? dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(COverlayManager::kLayerHelp))
+                                       : nullptr;
+        if (!throwHelpTaken && top == test::map_command::kMapWeaponArea && help && help->GetState() == kHelpShown) {
+            throwHelpTaken = true;
+            WriteFramePng(p.LastFrame(), FramePath("mill_throw_help.png"));
+        }
+        auto* start = dynamic_cast<CMapWeaponStartState*>(test::TopMapState(*scene));
+        if (!startTaken && top == test::map_command::kMapWeaponStart && start &&
+            start->GetState() == CMapWeaponStartState::kChoosing) {
+            startTaken = true;
+            WriteFramePng(p.LastFrame(), FramePath("mill_mortar_start.png"));
+        }
         if (driver.Report().arrivalTurn >= 0 && !arrivalTaken && top == map_state::kWaitInput) {
             if (waitSince < 0)
                 waitSince = frame;
@@ -594,6 +612,9 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
         hurt += shots.areaHpAfter.at(id) < hp;
     }
     EXPECT_GE(hurt, 1);
+    // The mortar's first-time help and its start panel were pictured (the layout check reads them).
+    EXPECT_TRUE(shots.throwHelpTaken);
+    EXPECT_TRUE(shots.startTaken);
     // The leader's token on his cell as he speaks.
     EXPECT_TRUE(shots.arrivalTaken);
     EXPECT_EQ(shots.arrivalTokenMatch, 3);
@@ -723,6 +744,25 @@ TEST(ScreenLayout, MillSpeeches)
     for (const std::string& fault : report.faults)
         faults += fault + "\n";
     for (const char* picture : {"mill_speech.png", "mill_leader_speech.png"})
+        EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
+}
+
+// The layout of the mortar's frames in the heroine's win: its aim under the thrown attack's
+// first-time help, its area and the map weapon's start panel (and the win's other pictures).
+TEST(ScreenLayout, MillMortarHelpAndStartPanel)
+{
+    if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
+        GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
+    const test::LayoutReport report =
+        test::RunPlaysWithLayoutCheck("MillMapWinTest.FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimatedExchange");
+    EXPECT_EQ(report.exitCode, 0) << "the mill's win failed on its own";
+    std::string checked, faults;
+    for (const std::string& line : report.checked)
+        checked += line + "\n";
+    for (const std::string& fault : report.faults)
+        faults += fault + "\n";
+    for (const char* picture : {"mill_throw_help.png", "mill_mortar_area.png", "mill_mortar_start.png"})
         EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
     EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }

@@ -13,9 +13,11 @@
 
 #include "game/app/game_main.h"
 #include "game/app/map_services.h"
+#include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"
 #include "game/map/battle_record.h"
+#include "game/map/command/turn_menu.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -95,16 +97,21 @@ std::string CommandScreenComplaints(const std::vector<std::string>& lines)
 }
 
 // An empty cell well inside the screen (clear of the turn ball and the panels' corners).
+// The lowest such cell left of the middle: the turn menu opens low, over its first-time help's
+// text strip.
 int ChooseEmptyCellOnScreen(CSlgWorld& world)
 {
+    int chosen = -1, lowest = -1;
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
         CMapCell* cell = world.GetCell(i);
         int x = 0, y = 0;
-        if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 520 && 120 <= y &&
-            y < 300)
-            return i;
+        if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 320 && 120 <= y &&
+            y < 300 && y > lowest) {
+            chosen = i;
+            lowest = y;
+        }
     }
-    return -1;
+    return chosen;
 }
 
 class MoorRoadCommandsPlayTest : public ::testing::Test {
@@ -130,6 +137,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     bool leadActed = false, resultShown = false;
     bool ringShown = false, moveRangeShown = false, weaponRingShown = false, forecastFilled = false;
     bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
+    bool turnHelpPictured = false, turnRingRead = false;
+    std::string ringUnderStrips;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
@@ -176,7 +185,29 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             return false;
         // Help windows are clicked away once they have slid in.
         if (test::HelpShown(root)) {
-            if (++helpFrames > 30) {
+            // The turn menu's first-time help over its ring, once the strips have slid in.
+            if (++helpFrames == 20 && !turnHelpPictured && test::TopMapStateId(*scene) == map_state::kTurnMenu) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_turn_ring_help.png"));
+                turnHelpPictured = true;
+                // Every item's button (its hit rectangle) clear of the rows the help's strips cover.
+                CCircleMenu* ring = test::FindShownRing(*scene);
+                for (const std::string& name : CTurnMenu::ItemNames()) {
+                    CCircleItem* item = ring ? ring->FindItem(name) : nullptr;
+                    auto* button = item && ring->IsItemShown(name) ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr;
+                    if (!button)
+                        continue;
+                    CDrawState at;
+                    button->GetDrawState(at, true);
+                    const int top = at.y + button->GetHitRect().top, bottom = at.y + button->GetHitRect().bottom;
+                    for (const CScreenRows& strip : root.HelpStripRows())
+                        if (bottom > strip.top && top < strip.bottom)
+                            ringUnderStrips += name + " rows " + std::to_string(top) + "-" + std::to_string(bottom) +
+                                               " under " + std::to_string(strip.top) + "-" +
+                                               std::to_string(strip.bottom) + "\n";
+                }
+                turnRingRead = ring != nullptr;
+            }
+            if (helpFrames > 30) {
                 p.Click(frame + 1, 320, 240);
                 helpFrames = 0;
                 nextInput = frame + 20;
@@ -356,6 +387,9 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_TRUE(resultShown) << "the exchange's gains were shown";
     EXPECT_TRUE(askedAtPhaseEnd) << "Mireth had not acted: the turn menu asked";
     EXPECT_TRUE(enemyPhaseSeen);
+    EXPECT_TRUE(turnHelpPictured) << "the turn menu's first-time help was not pictured";
+    EXPECT_TRUE(turnRingRead);
+    EXPECT_EQ(ringUnderStrips, "") << "turn ring items under the help's strips";
 }
 
 } // namespace

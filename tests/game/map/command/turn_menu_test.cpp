@@ -145,6 +145,80 @@ TEST_F(TurnMenuTest, OpenedAtAnyEdgeEveryItemEndsOnTheScreen)
     }
 }
 
+// A root whose help strips cover the rows of the sample game's (title plate, text plate).
+class StripsRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return nullptr; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    std::vector<CScreenRows> HelpStripRows() override { return rows; }
+    std::vector<CScreenRows> rows;
+};
+
+// The first-time help of the ring shows its strips over whatever lies under them: wherever the
+// ring opens, every item's button (72 x 24 about its place) ends clear of both strips' rows and
+// on the screen, whether or not the help shows.
+TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
+{
+    Units(1, 0);
+    StripsRoot root;
+    root.rows = {{86, 130}, {384, 458}};
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    for (int y : {0, 60, 100, 150, 240, 300, 380, 420, 479})
+        for (int x : {0, 200, 639}) {
+            SCOPED_TRACE(testing::Message() << "opened at " << x << ", " << y);
+            host.reset();
+            world.focusX = x;
+            world.focusY = y;
+            Open();
+            Frames(40);
+            for (const std::string& name : CTurnMenu::ItemNames()) {
+                CCircleItem* item = menu->Ring()->FindItem(name);
+                ASSERT_NE(item, nullptr) << name;
+                if (!item->IsVisible())
+                    continue;
+                CDrawState at;
+                item->GetDrawState(at, true);
+                const int top = at.y - CTurnMenu::kItemHalfHeight, bottom = at.y + CTurnMenu::kItemHalfHeight;
+                EXPECT_GE(at.x - 36, 0) << name;
+                EXPECT_LE(at.x + 36, 640) << name;
+                EXPECT_GE(top, 0) << name;
+                EXPECT_LE(bottom, 480) << name;
+                for (const CScreenRows& strip : root.rows)
+                    EXPECT_TRUE(bottom <= strip.top || top >= strip.bottom)
+                        << name << " rows " << top << "-" << bottom << " under the strip " << strip.top << "-"
+                        << strip.bottom;
+            }
+        }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
+// Strips that leave no stretch tall enough for the ring: it is not pushed off the screen to
+// flee them, but stays where the screen's edges allow.
+TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
+{
+    Units(1, 0);
+    StripsRoot root;
+    root.rows = {{100, 400}};
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    // The test ring's radius is 40: a reach of 120 from the screen's edges.
+    for (auto [focus, expected] : {std::pair{200, 200}, std::pair{470, 360}}) {
+        SCOPED_TRACE(testing::Message() << "opened at row " << focus);
+        host.reset();
+        world.focusX = 300;
+        world.focusY = focus;
+        Open();
+        CDrawState at;
+        menu->Ring()->GetDrawState(at, false);
+        EXPECT_EQ(at.y, expected);
+    }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
 TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
 {
     Units(1, 0);
