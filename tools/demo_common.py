@@ -169,6 +169,13 @@ def label(name, words, x, y, size=18, color="#F0E0B0"):
             % (name, size, color, words, x, y))
 
 
+def caption(name, words, middle, y, size=18, color="#F0E0B0"):
+    """A label centred on x = middle (a button's caption: the words the game writes in later
+    stay centred too)."""
+    return ('<widget name="%s"><text font="GOTHIC" size="%d" side="CENTER" color="%s">%s</text>'
+            '<pos x="%d" y="%d"/></widget>' % (name, size, color, words, middle, y))
+
+
 # A 5 x 7 pixel font for words drawn into pictures (capitals, digits, a few marks); each glyph is
 # seven rows of five columns, "1" for ink.
 FONT = {

@@ -200,8 +200,10 @@ def write():
     def step(name, symbol, x, y):
         return '<widget name="%s"><button symbol="%s"/><pos x="%d" y="%d"/></widget>' % (name, symbol, x, y)
 
+    wide = dict((n, w) for n, w, _ in UP_BUTTONS)["UP_WIDE"]
+
     def button(name, words, x, y):
-        return step(name, "UP_WIDE_B", x, y) + label(name + "_T", words, x + 14, y + 5, 14)
+        return step(name, "UP_WIDE_B", x, y) + caption(name + "_T", words, x + wide // 2, y + 5, 14)
 
     body = []
     # A level mark: page 0 a pending step, page 1 a bought one; ten of them in a row.

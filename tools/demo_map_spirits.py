@@ -317,11 +317,12 @@ def unit_list():
                 "".join(widget(k, '<button name="SPI_RING_B"/>') for k in SORT_KEYS) + "</circle>")
     body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
                 "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")
-    body.append('<panel name="SPI_DIRECTION" type="CTRL">' + words("SYOUJUN", "昇順", 0, 0) +
-                words("KOUJUN", "降順", 0, 0) + "</panel>")
+    # The key's and the direction's words stand centred on their 96-wide buttons.
+    body.append('<panel name="SPI_DIRECTION" type="CTRL">' + caption("SYOUJUN", "昇順", 0, 0, 14) +
+                caption("KOUJUN", "降順", 0, 0, 14) + "</panel>")
     body.append('<panel name="SORTUNIT"><pos x="300" y="20"/>' + widget("SORT", '<panel name="SPI_SORT_KEYS"/>') +
-                words("SORT_DISPLAY", "ID", 10, 4) + widget("ORDER_BUTTON", '<button name="SPI_BTN"/>', 110, 0) +
-                widget("ORDER_DISPLAY", '<panel name="SPI_DIRECTION"/>', 130, 4) + "</panel>")
+                caption("SORT_DISPLAY", "ID", 48, 4, 14) + widget("ORDER_BUTTON", '<button name="SPI_BTN"/>', 110, 0) +
+                widget("ORDER_DISPLAY", '<panel name="SPI_DIRECTION"/>', 158, 4) + "</panel>")
     # The search.
     body.append('<panel name="SPI_COMMANDS">' + "".join(
         widget(n, '<button name="SPI_RING_B"/>', 20 + 40 * (i % 12), 20 + 40 * (i // 12))

@@ -390,16 +390,29 @@ def menu_buttons(x, y):
     return plate(200, 32, fills[row], (210, 180, 120))(x, y % 32)
 
 
-def standing(base, hair):
-    """A standing figure of 200 x 360: head, hair, body and legs on a transparent ground."""
+def standing(face_name):
+    """A standing figure of 200 x 360 on a transparent ground: the head is the character's face
+    picture (tools/demo_faces.py) enlarged, so hair, eyes and skin match the portrait; below it
+    the body in the portrait's clothing colours, and the legs."""
+    look = dict((name, look) for name, _, look in demo_faces.FACES)[face_name]
+    bust = demo_faces.portrait(look)
+    cx, scale = 100, 1.25
+    # The portrait's head centre lands at (cx, 62); everything above its shoulders is taken.
+    top = 62 - demo_faces.HY * scale
+    neck_end = demo_faces.SHOULDER_Y - 4
+
     def pixel(x, y):
-        cx = 100
-        if (x - cx) ** 2 + (y - 60) ** 2 <= 34 ** 2:
-            if y < 50 and (x - cx) ** 2 + (y - 52) ** 2 >= 26 ** 2:
-                return hair + (255,)
-            return (236, 206, 176, 255)
-        if 96 <= y <= 250 and abs(x - cx) <= 30 + (y - 96) // 6:
-            return mix(base, (0, 0, 0), (y - 96) / 400) + (255,)
+        px = int(demo_faces.HX + (x - cx) / scale)
+        py = int((y - top) / scale)
+        if 0 <= px < demo_faces.FACE_W and 0 <= py < neck_end:
+            p = bust(px, py)
+            if p != demo_faces.KEY:
+                return tuple(p) + (255,)
+        if 98 <= y <= 250 and abs(x - cx) <= 30 + (y - 98) // 6:
+            # A collar of the trim colour, then the clothing darkening towards the hem.
+            if y < 108 and abs(x - cx) < 22:
+                return look["trim"] + (255,)
+            return mix(look["body"], (0, 0, 0), (y - 98) / 400) + (255,)
         if 250 < y <= 350 and 10 <= abs(x - cx) <= 34:
             return (50, 44, 40, 255)
         return (0, 0, 0, 0)
@@ -413,8 +426,8 @@ def front_end_screens():
     bmp24("data1/gui/logo.bmp", 320, 120, logo_picture)
     bmp24("data1/gui/hero_back.bmp", 640, 480, lambda x, y: mix((30, 36, 48), (70, 60, 52), y / 479))
     oxa("data1/gui/menu_button.oxa", 200, 96, menu_buttons)
-    oxa("data1/gui/stand_dovan.oxa", 200, 360, standing((60, 80, 140), (60, 40, 30)))
-    oxa("data1/gui/stand_mireth.oxa", 200, 360, standing((140, 70, 60), (200, 150, 60)))
+    oxa("data1/gui/stand_dovan.oxa", 200, 360, standing("FACE_DOVAN"))
+    oxa("data1/gui/stand_mireth.oxa", 200, 360, standing("FACE_MIRETH"))
     # The help window's plates: dark and nearly opaque, so that its words read over any map.
     oxa("data1/gui/help_plate.oxa", HELP_TEXT_PLATE[0], HELP_TEXT_PLATE[1] + HELP_TITLE_PLATE[1], help_plates())
 
@@ -487,7 +500,7 @@ def front_end_screens():
                 '<widget name="STAND"><panel name="STAND"/><pos x="40" y="80"/></widget>'
                 '<widget name="PROFILE"><panel name="PROFILE"/><pos x="300" y="120"/></widget>' +
                 "".join('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (n, x, y) +
-                        label(n + "_T", words, x + 24, y + 7) for n, words, x, y in buttons) +
+                        caption(n + "_T", words, x + 100, y + 7) for n, words, x, y in buttons) +
                 "</panel>")
     gui_file("data1/gui/hero.xml", "data1/gui/symbol.xml", hero)
 
@@ -700,11 +713,15 @@ def save_load_screens():
               # The way back, as the right button.
               '<widget name="RETURN"><button symbol="MENU_B"/><pos x="408" y="340"/></widget>' +
               label("RETURN_T", "戻る", 490, 347) + "</panel>")
-    # The details of the slot pointed at; an empty slot shows only the heading ("BACK").
+    # The details of the slot pointed at; an empty slot shows only the heading ("BACK"). The
+    # chapter reads "第 n 章" over its title; the ace's token stands beside its caption (the
+    # token's picture is centred on its place); the cycle reads "n 周目".
     detail = ('<panel name="PANEL2">' + label("BACK", "記録の内容", 0, 0, 16) +
-              label("CLEARCHAPTER", "", 10, 44, 20) + label("CLEARTITLE", "", 40, 44, 20) +
-              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="10" y="76"/></widget>' +
-              label("SHUUKAI", "", 10, 120) + label("SYUUME", "周目", 60, 120) + "</panel>")
+              label("CHAPTER_T", "第", 10, 34, 20) + caption("CLEARCHAPTER", "", 46, 34, 20) +
+              label("CHAPTER_T2", "章", 62, 34, 20) + label("CLEARTITLE", "", 10, 66, 20) +
+              label("ACE_T", "殊勲", 10, 110, 16) +
+              '<widget name="ACEPILOT"><symbol name="MENU_O_G"/><pos x="80" y="120"/></widget>' +
+              caption("SHUUKAI", "", 24, 150) + label("SYUUME", "周目", 42, 150) + "</panel>")
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("CAPTION", "記録", 30, 16, 28) +
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
@@ -739,9 +756,9 @@ def handover_screen():
     """The offer of a new cycle after a clear: the question, then eleven fairy stages."""
     body = ['<panel name="YESNO">',
             '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="-16"/></widget>',
-            label("YES_T", "はい", -186, -9),
+            caption("YES_T", "はい", -110, -9),
             '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="-16"/></widget>',
-            label("NO_T", "いいえ", 34, -9), "</panel>",
+            caption("NO_T", "いいえ", 110, -9), "</panel>",
             '<panel name="PANEL_HIKITSUGISENTAKU"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("ASK", "これまでの記録を引き継いで、新しい旅を始めますか？", 60, 180, 22) + "</panel>"]
     stages = ""
@@ -750,7 +767,7 @@ def handover_screen():
     for stage in range(11):
         x, y = 10 + (stage % 3) * 210, 130 + (stage // 3) * 42
         stages += ('<widget name="YOUSEI_BUTTON_%d"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>'
-                   % (stage, x, y)) + label("STAGE%d_T" % stage, "段階%d" % stage, x + 24, y + 7)
+                   % (stage, x, y)) + caption("STAGE%d_T" % stage, "段階%d" % stage, x + 100, y + 7)
     body.append('<panel name="PANEL_YOUSEINUM">' + stages + "</panel>")
     body.append('<panel name="PANEL_YOUSEIDANKAI"><widget name="PANEL_YOUSEINUM"><panel name="PANEL_YOUSEINUM"/>'
                 "</widget></panel>")
@@ -1035,6 +1052,73 @@ ICON_COLOURS = [(200, 80, 60), (220, 110, 60), (240, 150, 70), (70, 90, 210), (9
                 (230, 120, 160), (120, 200, 210)]
 
 
+def near_segment(x, y, a, b, width):
+    """Whether the pixel centre lies within width / 2 of the segment a-b."""
+    px, py = x + 0.5, y + 0.5
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / float(dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy)) <= width / 2.0
+
+
+def weapon_pictogram(page, tint, x, y):
+    """A 24 x 24 icon of a weapon kind on a dark plate of the kind's colour: a blade (fighting),
+    a staff with its orb (magic), crossed blades (combined), an eye (status), an arrow (raising),
+    a cross (cure) and a flask (refill); a kind's ranks carry one to three pips."""
+    steel, hilt, wood = (226, 230, 236), (214, 170, 70), (130, 86, 50)
+    if x < 1 or y < 1 or x > 22 or y > 22:
+        return (30, 24, 20)
+    if x < 2 or y < 2 or x > 21 or y > 21:
+        return mix(tint, (255, 255, 255), 0.3)
+    kind = page.rstrip("0123456789")
+    rank = int(page[len(kind):] or 1)
+    # The rank's pips along the top edge, right to left.
+    if kind in ("KAKUTOU", "MAJUTSU", "GATTAI", "JOUTAI", "UP") and y in (3, 4) and x in (19, 20, 16, 17, 13, 14)[:2 * rank]:
+        return (250, 240, 200)
+
+    def blade(tip, length):
+        # Grip at the bottom left, guard across the diagonal, blade up to the tip.
+        base = (tip[0] - length * 0.707, tip[1] + length * 0.707)
+        if near_segment(x, y, (base[0] - 4, base[1] + 4), base, 2.6):
+            return wood
+        guard = (base[0] + 0.707 * 4, base[1] + 0.707 * 4), (base[0] - 0.707 * 4, base[1] - 0.707 * 4)
+        if near_segment(x, y, guard[0], guard[1], 2.4):
+            return hilt
+        if near_segment(x, y, base, tip, 3.2):
+            return steel if (x - y) % 5 else (170, 176, 186)
+        return None
+
+    ink = None
+    if kind == "KAKUTOU":
+        ink = blade((18, 6), 9 + 2 * rank)
+    elif kind == "MAJUTSU":
+        if math.hypot(x + 0.5 - 16, y + 0.5 - 8) <= 3.6:
+            ink = (250, 250, 255) if math.hypot(x - 15, y - 7) < 1.2 else (150, 200, 255)
+        elif near_segment(x, y, (5, 20), (14, 10), 2.4):
+            ink = wood
+    elif kind == "GATTAI":
+        ink = blade((18, 6), 12) or (
+            near_segment(x, y, (5, 5), (17, 17), 3.0) and steel) or (
+            near_segment(x, y, (15, 19), (19, 15), 2.4) and hilt) or None
+    elif kind == "JOUTAI":
+        e = ((x + 0.5 - 12) / 8.5) ** 2 + ((y + 0.5 - 13) / 5.0) ** 2
+        if e <= 1.0:
+            ink = (30, 30, 30) if math.hypot(x + 0.5 - 12, y + 0.5 - 13) <= 1.8 else (
+                (120, 220, 140) if math.hypot(x + 0.5 - 12, y + 0.5 - 13) <= 3.6 else (245, 245, 235))
+    elif kind == "UP":
+        if (abs(x + 0.5 - 12) <= 2.2 and 11 <= y <= 19) or (5 <= y <= 11 and abs(x + 0.5 - 12) <= (y - 4) * 0.9):
+            ink = (255, 220, 90)
+    elif kind == "CURE":
+        if (abs(x + 0.5 - 12) <= 2.5 and 5 <= y <= 19) or (abs(y + 0.5 - 12) <= 2.5 and 5 <= x <= 19):
+            ink = (255, 250, 250)
+    elif kind == "REFILL":
+        if 9 <= x <= 14 and 4 <= y <= 8:
+            ink = (200, 160, 110) if y <= 5 else (230, 240, 245)
+        elif math.hypot(x + 0.5 - 12, y + 0.5 - 14) <= 6.5 and y >= 9:
+            ink = (90, 200, 240) if y >= 13 else (230, 240, 245)
+    return ink or mix(tint, (20, 18, 24), 0.55)
+
+
 def dict_parts(x, y):
     """320 x 64: digits (8 x 12 cells) on the top row, the weapon icons (24 x 24) below them, a
     small button in three states at x 180 and a chip plate at x 260."""
@@ -1042,8 +1126,7 @@ def dict_parts(x, y):
         return (255, 240, 200, 255) if demo_digits.bold_digit_cell(x // 8, x % 8, y, 8, 12) else (0, 0, 0, 0)
     if 16 <= y < 64 and x < 168:
         i = (y - 16) // 24 * 7 + x // 24
-        inner = 2 <= x % 24 < 22 and 2 <= (y - 16) % 24 < 22
-        return (ICON_COLOURS[i] + (255,)) if inner else (30, 24, 20, 255)
+        return weapon_pictogram(ICON_PAGES[i], ICON_COLOURS[i], x % 24, (y - 16) % 24) + (255,)
     if 180 <= x < 240 and y < 60:
         return plate(60, 20, [(60, 50, 70), (120, 90, 60), (170, 120, 60)][y // 20], (210, 180, 120))(x - 180, y % 20)
     if 260 <= x < 300 and y < 40:
@@ -1150,7 +1233,7 @@ def dictionaries():
                 "</panel>")
     body.append('<panel name="DICT_CHANGE">' + small("BUTTON", "次へ", 0, 0) + number("PAGE", 80, 16) + "</panel>")
     for tab, words in (("ORIJINAL", "原作"), ("VDR", "本編"), ("COMMENT", "解説")):
-        body.append('<panel name="DICT_TAB_%s">' % tab + small("BAR_CHARA", "", 0, 0) + label(tab, words, 8, 2, 14) + "</panel>")
+        body.append('<panel name="DICT_TAB_%s">' % tab + small("BAR_CHARA", "", 0, 0) + caption(tab, words, 30, 2, 14) + "</panel>")
     body.append('<panel name="DICT_PLOT">' + "".join('<widget name="PLOT_%s"><panel name="DICT_TAB_%s"/><pos x="%d" y="0"/></widget>'
                                                       % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
                 "</panel>")
@@ -1271,7 +1354,7 @@ def intermission_screens():
 
     def button(name, words, x, y):
         return ('<widget name="%s"><button symbol="MENU_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
-                label(name + "_T", words, x + 24, y + 7))
+                caption(name + "_T", words, x + 100, y + 7))
 
     # The row pages are named as the row filler reads them, in the order of the sort keys.
     keys = [("ID", "番号"), ("LV", "レベル"), ("HP", "HP"), ("EN", "EN"), ("SP", "SP"), ("MENTAL", "気力"),

@@ -59,8 +59,10 @@ public:
     CUnitPlacement* placement = nullptr;
 };
 
-// The standing picture of a unit that the arrival cut-in places: eight graphics, "BEFORE_"
-// and "AFTER_" by facing, drawn at the centre of the cell.
+// A unit's standing picture: eight graphics, "BEFORE_" and "AFTER_" by facing, drawn at the
+// centre of the cell. The arrival builds the unit's whole animation set (CUnitSprite, whose
+// before and after slots show these pictures), so the game makes none of these; its choice of
+// graphic and their names serve CMapUnit::MapSpriteHalfHeight.
 class CUnitStandSprite : public CDrawObject {
 public:
     static constexpr int kGraphics = 8;

@@ -566,6 +566,9 @@ void CSaveLoadScene::CollectSaves(bool wait)
         ReadSaveSummary(path, summary.get());
         m_context.damaged.erase(save.slot);
         FillSlot(save.slot);
+        // The details show the slot pointed at; the pointer is still on the row just saved.
+        if (save.slot == m_context.variables[CSaveLoadContext::kVarSlot])
+            ShowSlotDetail(summary.get(), m_context);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -39,6 +40,7 @@
 #include "game/gui/definition_reader.h"
 #include "game/gui/panel.h"
 #include "game/gui/se_helpers.h"
+#include "game/gui/sprite_db.h"
 #include "game/gui/text_object.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/events/map_event_commands.h"
@@ -511,6 +513,123 @@ TEST_F(DemoDataTest, TheWordsOnTheScreensAreInTheGamesLanguage)
 
 // The sortie's intro banner holds the map until a click: it says what it is (words written on
 // the band, light ink over many rows), not a bare band with a line.
+// The pixels of a picture as 0xRRGGBB (with the alpha byte of an oxa picture on top): a
+// 24-bit BMP read through the file layer (it may lie in an archive), or an oxa file.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPicture(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    orvascoEngine::CDataFile file;
+    if (file.ReadToVector(path, &bytes) != 0 || bytes.size() < 54)
+        return {};
+    auto field = [&](std::size_t at) {
+        return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    };
+    Picture picture;
+    if (bytes[0] == 'o') {
+        picture.width = field(4);
+        picture.height = field(8);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
+            const std::uint8_t* p = bytes.data() + 24 + 4 * i;
+            picture.pixels.push_back(static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+        }
+        return picture;
+    }
+    picture.width = field(18);
+    picture.height = field(22);
+    const std::size_t pitch = (3 * static_cast<std::size_t>(picture.width) + 3) & ~std::size_t{3};
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            // Rows bottom up, B, G, R.
+            const std::uint8_t* p = bytes.data() + field(10) + (picture.height - 1 - y) * pitch + 3 * x;
+            picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = p[2] << 16 | p[1] << 8 | p[0];
+        }
+    return picture;
+}
+
+TEST_F(DemoDataTest, EachStandingFigureWearsTheFaceOfItsPortrait)
+{
+    // The hero selection's standing figure: its head (the picture's top 100 rows) is drawn
+    // from the character's face picture, so its colours are the portrait's (hair, eyes, skin)
+    // and it is no flat disc.
+    const std::pair<const char*, const char*> leads[] = {{"data1/gui/stand_dovan.oxa", "data1\\face\\dovan.bmp"},
+                                                         {"data1/gui/stand_mireth.oxa", "data1\\face\\mireth.bmp"}};
+    for (const auto& [stand, face] : leads) {
+        SCOPED_TRACE(stand);
+        const Picture figure = ReadPicture(stand), portrait = ReadPicture(face);
+        ASSERT_EQ(figure.width, 200);
+        ASSERT_GE(portrait.height, 80);
+        // The portrait's head and hair: its top 80 rows, less the clear key colour.
+        std::set<std::uint32_t> palette;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < portrait.width; ++x)
+                if (portrait.At(x, y) != 0x00FF00u)
+                    palette.insert(portrait.At(x, y));
+        std::set<std::uint32_t> colours;
+        int opaque = 0, fromFace = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < figure.width; ++x) {
+                const std::uint32_t p = figure.At(x, y);
+                if (p >> 24 == 0)
+                    continue;
+                ++opaque;
+                colours.insert(p & 0xFFFFFFu);
+                fromFace += palette.count(p & 0xFFFFFFu) != 0;
+            }
+        ASSERT_GT(opaque, 2000) << "no head";
+        EXPECT_GE(colours.size(), 12u) << "the head is a flat disc";
+        EXPECT_GE(fromFace * 10, opaque * 9) << fromFace << " of " << opaque << " head pixels in the portrait's colours";
+    }
+}
+
+TEST_F(DemoDataTest, TheCharacterPagesWeaponIconsAreDrawnFigures)
+{
+    // The character dictionary's weapon icons, one a weapon kind and rank: each shows a figure
+    // on its plate (a fifth of its inside at least in colours other than the plate's), and no
+    // two alike.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CSpriteDb sprites;
+    sprites.LoadByName("data1/gui/dict_sprite.xml");
+    const Picture sheet = ReadPicture("data1/gui/dict_parts.oxa");
+    ASSERT_GT(sheet.width, 0);
+    std::map<std::vector<std::uint32_t>, std::string> seen;
+    int icons = 0;
+    for (const char* page : {"KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI", "GATTAI2",
+                             "JOUTAI", "JOUTAI2", "UP", "UP2", "CURE", "REFILL"}) {
+        SCOPED_TRACE(page);
+        SpriteRecord icon;
+        icon.planeId = -2;
+        sprites.FindByName(std::string("ICON_") + page, &icon);
+        ASSERT_NE(icon.planeId, -2) << "no sprite";
+        const orvascoEngine::Rect& r = icon.rect;
+        ASSERT_EQ(r.right - r.left, 24);
+        // Inside the rim: the commonest colour is the plate.
+        std::vector<std::uint32_t> inside;
+        std::map<std::uint32_t, int> counts;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x) {
+                inside.push_back(sheet.At(x, y));
+                ++counts[sheet.At(x, y)];
+            }
+        int plate = 0;
+        for (const auto& [colour, count] : counts)
+            plate = std::max(plate, count);
+        const int figure = static_cast<int>(inside.size()) - plate;
+        EXPECT_GE(figure * 5, static_cast<int>(inside.size())) << figure << " of " << inside.size() << " pixels drawn";
+        auto [other, fresh] = seen.emplace(inside, page);
+        EXPECT_TRUE(fresh) << "drawn as " << other->second;
+        ++icons;
+    }
+    EXPECT_EQ(icons, 14);
+}
+
 TEST_F(DemoDataTest, TheSortieBannerCarriesItsWords)
 {
     std::ifstream in(demo / "data1" / "gui" / "slg_spirits_banner.oxa", std::ios::binary);

@@ -20,6 +20,8 @@
 #include "game/gui/text_object.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
+#include "game/tables/global_tables.h"
+#include "platform/text_encoding.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 
@@ -97,9 +99,12 @@ TEST_F(SaveLoadPlayTest, TheListsOwnButtonLeadsBackToTheTitle)
 
 TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
 {
-    enum Stage { kTitle, kList, kRunner, kDone };
+    enum Stage { kTitle, kList, kPointed, kRunner, kDone };
     Stage stage = kTitle;
-    int runnerMode = -1, chapter = -2, expectedChapter = -3, level = 0;
+    int runnerMode = -1, chapter = -2, expectedChapter = -3, level = 0, pointedAt = 0;
+    // What the slot's details show while the pointer rests on its row.
+    std::string detailChapter, detailTitle, expectedTitle;
+    bool aceShown = false, cyclesShown = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         switch (stage) {
         case kTitle:
@@ -109,6 +114,10 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
                 expectedChapter = root.Scenarios().FindId("01_C");
                 saved.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
                 saved.Summary().ints[CProgressSummary::kLeadLevel] = 23;
+                // Once round the game already, with Dovan as the ace.
+                saved.Summary().ints[0] = 1;
+                saved.Summary().ints[9] = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+                expectedTitle = root.Scenarios().GetTitle(expectedChapter);
                 std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
                 EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
                 p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
@@ -117,7 +126,26 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
             break;
         case kList:
             if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                // The list with the save in its first row (the README's picture).
+                p.MoveTo(frame + 1, kFirstBarX, kFirstBarY);
+                pointedAt = frame + 1;
+                stage = kPointed;
+            }
+            break;
+        case kPointed:
+            if (frame >= pointedAt + 8) {
+                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+                auto* detail = scene ? dynamic_cast<IPanel*>(dynamic_cast<IPanel*>(scene->Root())->FindChild("PANEL2"))
+                                     : nullptr;
+                auto shownText = [&](const char* name) {
+                    auto* text = detail ? dynamic_cast<CTextObject*>(detail->FindChild(name)) : nullptr;
+                    return text && text->IsVisible() ? platform::Cp932ToUtf8(text->GetLabelText()) : std::string();
+                };
+                detailChapter = shownText("CLEARCHAPTER");
+                detailTitle = shownText("CLEARTITLE");
+                CGuiObject* ace = detail ? detail->FindChild("ACEPILOT") : nullptr;
+                aceShown = ace && ace->IsVisible();
+                cyclesShown = !shownText("SYUUME").empty();
+                // The list with the save in its first row and its details (the README's picture).
                 EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene04_save_load.png")));
                 p.Click(frame + 1, kFirstBarX, kFirstBarY);
                 stage = kRunner;
@@ -146,6 +174,11 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
     EXPECT_EQ(chapter, expectedChapter);
     EXPECT_EQ(level, 23);
+    EXPECT_EQ(detailChapter, "1");
+    EXPECT_FALSE(expectedTitle.empty());
+    EXPECT_EQ(detailTitle, platform::Cp932ToUtf8(expectedTitle));
+    EXPECT_TRUE(aceShown) << "the ace's picture";
+    EXPECT_TRUE(cyclesShown) << "the cycle count";
 }
 
 TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCannotBeLoaded)

@@ -36,6 +36,8 @@ constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kRim = 2;
 // How near a plate a reading off it still belongs to it (a row run past its edge).
 constexpr int kNearPlate = 8;
+// How far a button's lone caption may stand off the middle of its picture, either way.
+constexpr int kCaptionSlack = 6;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -382,6 +384,23 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                                                       std::max(picture.bottom, d.box.bottom)};
         if (picture.Empty())
             continue;
+        // A button with one caption on it reads it centred across the picture; rows of several
+        // readings on a bar (a save slot's columns) set their own places, and a lone number (a
+        // chip's index in its corner) is no caption.
+        const Reading* caption = nullptr;
+        int captions = 0;
+        for (const Reading& r : readings)
+            if (Inside(r.box, picture)) {
+                caption = &r;
+                ++captions;
+            }
+        if (captions == 1 && dynamic_cast<const CTextObject*>(caption->who)) {
+            const int off = (caption->box.left + caption->box.right) - (picture.left + picture.right);
+            if (std::abs(off) > 2 * kCaptionSlack)
+                faults.push_back(where + DescribeObject(caption->who) + " " + BoxText(caption->box) +
+                                 " is not centred on its button " + DescribeObject(area->area) + " " +
+                                 BoxText(picture));
+        }
         const LayoutBox grown{picture.left - 2, picture.top - 2, picture.right + 2, picture.bottom + 2};
         if (Meet(area->hit, picture).Area() * 10 < picture.Area() * 6)
             faults.push_back(where + "the hit area " + BoxText(area->hit) + " of " + DescribeObject(area->area) +

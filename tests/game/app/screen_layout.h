@@ -7,7 +7,8 @@
 // - two digits of one number overlapping;
 // - on the map, a picture of a panel apart from a text's own drawn over that text;
 // - a drawn button whose hit area misses most of its picture or reaches outside it, and two
-//   active buttons whose hit areas overlap.
+//   active buttons whose hit areas overlap;
+// - a button's one caption (the only text on its picture) standing off the picture's middle.
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once

@@ -263,6 +263,23 @@ TEST_F(SaveLoadSceneTest, ASaveDoesNotWaitForTheDiskAndItsRowFollowsTheWrite)
     EXPECT_TRUE(h.root.messages.empty());
 }
 
+// The details beside the list are those of the slot pointed at: a save into it shows them
+// once its file is written, without the pointer leaving the row and coming back.
+TEST_F(SaveLoadSceneTest, TheDetailOfTheSlotPointedAtFollowsASaveIntoIt)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
+    Decide(scene, 3);
+    EXPECT_FALSE(scene->Detail()->FindChild("CLEARTITLE")->IsVisible()) << "an empty slot shows no details";
+    orvascoEngine::FinishQueuedWrites();
+    h.Frame();
+    EXPECT_TRUE(scene->Detail()->FindChild("CLEARTITLE")->IsVisible());
+    EXPECT_EQ(Text(scene->Detail(), "CLEARCHAPTER"), "1");
+    EXPECT_EQ(Text(scene->Detail(), "CLEARTITLE"), "Moor road");
+    EXPECT_TRUE(scene->Detail()->FindChild("SHUUKAI")->IsVisible()) << "the live game's cycles";
+}
+
 // Leaving at once after a save waits for its write: a failure is told before the scene goes,
 // and a save that succeeds is on the disk when the caller comes back; two saves in a row land
 // in the order they were made.
