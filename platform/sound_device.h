@@ -102,8 +102,6 @@ public:
 
 private:
     friend class SoundMixer;
-    // The sample of one channel at a frame, as a float in -1..1.
-    float Sample(std::uint32_t frame, int channel) const;
 
     // The bytes and the lock under which they are written or mixed; shared by duplicates.
     struct Data {
@@ -130,6 +128,11 @@ private:
     std::atomic<int> m_frequency{0};
     std::atomic<std::uint64_t> m_written{0};
     std::atomic<std::uint64_t> m_played{0};
+    // The gains of the volume and pan last mixed; only the mixer's thread uses them.
+    int m_gainVolume = 1;
+    int m_gainPan = 0;
+    float m_leftGain = 0.0f;
+    float m_rightGain = 0.0f;
 };
 
 // Sums its voices into float stereo and clips.
