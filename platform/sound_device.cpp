@@ -123,11 +123,14 @@ void SoundBuffer::GetCursors(std::uint32_t* play, std::uint32_t* write) const
     if (play)
         *play = p;
     if (write) {
-        // The mixer reads at most one output period (about 20 ms) ahead.
+        // The mixer reads at most one output period ahead: the frames it steps over, the one
+        // it starts in and the last one's neighbour.
         std::uint32_t lead = 0;
         if (IsPlaying()) {
-            std::uint32_t rate = static_cast<std::uint32_t>(GetFrequency());
-            lead = std::min<std::uint32_t>((rate / 50 + 1) * m_format.blockAlign, m_size - m_format.blockAlign);
+            std::uint64_t rate = static_cast<std::uint64_t>(GetFrequency());
+            std::uint64_t frames = rate * kAudioPeriodFrames / kAudioRate + 3;
+            lead = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(frames * m_format.blockAlign, m_size - m_format.blockAlign));
         }
         *write = (p + lead) % m_size;
     }

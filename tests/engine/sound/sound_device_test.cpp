@@ -384,6 +384,32 @@ TEST(SoundMixerTest, ALoopShorterThanOneStepWrapsWithinItself)
     EXPECT_TRUE(buffer->IsPlaying());
 }
 
+// Bytes written from the write cursor on never reach the next period the device pulls:
+// the cursor leads by all the frames one period reads, the interpolation's neighbour included.
+TEST(SoundMixerTest, OnePeriodNeverReadsFromTheWriteCursorOn)
+{
+    for (int rate : {1000, 11025, 22050, 44100, 48000, 96000, 200000}) {
+        SCOPED_TRACE(rate);
+        SoundMixer mixer;
+        auto buffer = mixer.CreateBuffer(Pcm(rate, 1, 16), static_cast<std::uint32_t>(rate) * 2);
+        buffer->Play(true);
+        // Start a little past a frame, so the last frame read lies as far ahead as it can.
+        MixFrames(mixer, 1);
+        std::uint32_t play = 0, write = 0;
+        buffer->GetCursors(&play, &write);
+        ASSERT_GT(write, play);
+        void *p1 = nullptr, *p2 = nullptr;
+        std::uint32_t n1 = 0, n2 = 0;
+        ASSERT_EQ(buffer->Lock(write, buffer->Size() - write, &p1, &n1, &p2, &n2), 0);
+        std::memset(p1, 0x40, n1);
+        ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), 0);
+        std::vector<float> out = MixFrames(mixer, platform::kAudioPeriodFrames);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0.0f) << "frame " << i / 2 << " of the period heard the bytes at the write cursor "
+                                    << write << " (play cursor " << play << ")";
+    }
+}
+
 TEST(SoundMixerTest, DuplicateSharesTheData)
 {
     SoundMixer mixer;
