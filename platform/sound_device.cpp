@@ -136,6 +136,14 @@ void SoundBuffer::GetCursors(std::uint32_t* play, std::uint32_t* write) const
     }
 }
 
+void SoundBuffer::SetPlayedEvent(Event* event, std::uint32_t bytes)
+{
+    std::lock_guard<std::mutex> hold(m_mixer->m_lock);
+    m_playedEvent = event;
+    m_playedStep = bytes;
+    m_playedMark = m_played.load(std::memory_order_acquire);
+}
+
 int SoundBuffer::SetPosition(std::uint32_t offset)
 {
     if (offset > m_size)
@@ -341,7 +349,12 @@ void SoundBuffer::Mix(float* out, int frames, int outRate)
     const bool ended = state.ended || (!loop && pos >= end);
     const std::uint64_t advanced = std::uint64_t(state.mixed) * step;
     std::uint64_t crossed = ((start & 0xFFFFFFFFu) + advanced) >> 32;
-    m_played.fetch_add(crossed * m_format.blockAlign, std::memory_order_release);
+    const std::uint64_t played = m_played.fetch_add(crossed * m_format.blockAlign, std::memory_order_release) +
+                                 crossed * m_format.blockAlign;
+    if (m_playedEvent && (ended || played - m_playedMark >= m_playedStep)) {
+        m_playedMark = played;
+        m_playedEvent->Set();
+    }
     // A position set meanwhile by another thread wins over the mixer's.
     std::uint64_t expected = start;
     if (ended) {

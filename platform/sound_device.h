@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/sync.h"
 
 namespace platform {
 
@@ -94,6 +95,11 @@ public:
     int SetFrequency(int hz);
     int GetFrequency() const;
 
+    // Sets the event each time the mixer has played another `bytes` (and when a play ends),
+    // so a writer refilling behind the play cursor can sleep until there is room; null
+    // stops it. Waits for a mix under way, so after it the old event is not touched.
+    void SetPlayedEvent(Event* event, std::uint32_t bytes);
+
     // Counters for tests: bytes unlocked (written) and bytes played since creation.
     std::uint64_t WrittenBytes() const { return m_written.load(std::memory_order_acquire); }
     std::uint64_t PlayedBytes() const { return m_played.load(std::memory_order_acquire); }
@@ -133,6 +139,11 @@ private:
     int m_gainPan = 0;
     float m_leftGain = 0.0f;
     float m_rightGain = 0.0f;
+    // The played event, its step and the played count it was last set at; under the
+    // mixer's voice-list lock.
+    Event* m_playedEvent = nullptr;
+    std::uint64_t m_playedStep = 0;
+    std::uint64_t m_playedMark = 0;
 };
 
 // Sums its voices into float stereo and clips.
@@ -154,6 +165,7 @@ public:
     void Render(float* out, int frames) override;
 
 private:
+    friend class SoundBuffer;
     std::mutex m_lock;
     std::vector<MixerVoice*> m_voices;
 };

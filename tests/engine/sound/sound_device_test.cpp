@@ -410,6 +410,39 @@ TEST(SoundMixerTest, OnePeriodNeverReadsFromTheWriteCursorOn)
     }
 }
 
+// A writer refilling behind the play cursor sleeps on the played event: it comes once each
+// time its bytes have played, when a one-shot play ends, and not after it is taken away.
+TEST(SoundMixerTest, ThePlayedEventComesEachTimeItsBytesHavePlayed)
+{
+    SoundMixer mixer;
+    auto buffer = mixer.CreateBuffer(Pcm(48000, 1, 16), 2000);
+    platform::Event played;
+    buffer->SetPlayedEvent(&played, 400);
+    buffer->Play(true);
+    struct Step {
+        int frames;
+        bool set;
+    };
+    // 200 frames are 400 bytes; the count goes on from where the event was last set.
+    for (Step step : {Step{150, false}, Step{60, true}, Step{150, false}, Step{50, true}, Step{1000, true}}) {
+        MixFrames(mixer, step.frames);
+        EXPECT_EQ(played.Wait(0) == 0, step.set) << step.frames;
+    }
+    buffer->SetPlayedEvent(nullptr, 0);
+    MixFrames(mixer, 1000);
+    EXPECT_FALSE(played.IsSet());
+
+    buffer->SetPlayedEvent(&played, 1u << 30);
+    buffer->Stop();
+    ASSERT_EQ(buffer->SetPosition(1900), 0);
+    buffer->Play(false);
+    MixFrames(mixer, 10);
+    EXPECT_FALSE(played.IsSet());
+    MixFrames(mixer, 100);
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_TRUE(played.IsSet()) << "the end of a one-shot play";
+}
+
 TEST(SoundMixerTest, DuplicateSharesTheData)
 {
     SoundMixer mixer;
