@@ -1,7 +1,8 @@
-// Sound: mixing 32 voices of mixed layouts and rates into 48 kHz float stereo, per 10 ms
-// period (the "audio_s_per_s" counter is seconds of audio mixed per second of one core;
-// its inverse is the share of real time), and the refill work of streamed Ogg music (decode
-// half a second, copy it into a ring buffer) beside the decoder alone.
+// Sound: mixing 32 voices of mixed layouts and rates into 48 kHz float stereo per 10 ms
+// period, and one music voice per 1024-frame period (the "audio_s_per_s" counter is seconds
+// of audio mixed per second of one core; its inverse is the share of real time), and the
+// refill work of streamed Ogg music (decode half a second, copy it into a ring buffer) beside
+// the decoder alone.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,36 @@ void BM_Mix32Voices(benchmark::State& state)
                                                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix32Voices);
+
+// One looping music voice per 1024-frame period, what a title with music mixes: 16-bit mono at
+// 22050 Hz (resampled) and 16-bit stereo at the output's 48 kHz (frame for frame).
+void BM_MixOneMusicVoice(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    platform::SoundMixer mixer;
+    WaveFormat f = Pcm(rate, channels, 16);
+    std::uint32_t size = f.avgBytesPerSec * 3;
+    auto buffer = mixer.CreateBuffer(f, size);
+    void *p1, *p2;
+    std::uint32_t n1, n2;
+    buffer->Lock(0, size, &p1, &n1, &p2, &n2);
+    for (std::uint32_t b = 0; b < n1; ++b)
+        static_cast<std::uint8_t*>(p1)[b] = static_cast<std::uint8_t>(b * 37);
+    buffer->Unlock(p1, n1, p2, n2);
+    buffer->SetVolume(-600);
+    buffer->Play(true);
+    std::vector<float> out(1024 * 2);
+    for (auto _ : state) {
+        mixer.Render(out.data(), 1024);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1024,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1024 / 48000.0,
+                                                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixOneMusicVoice)->Args({22050, 1})->Args({48000, 2});
 
 std::vector<std::uint8_t> Music()
 {

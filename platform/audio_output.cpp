@@ -28,7 +28,7 @@ public:
         want.freq = kAudioRate;
         want.format = AUDIO_F32SYS;
         want.channels = kAudioChannels;
-        want.samples = 512;
+        want.samples = kAudioPeriodFrames;
         want.callback = &SdlAudioOutput::Callback;
         want.userdata = this;
         SDL_AudioSpec have{};

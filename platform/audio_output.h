@@ -11,6 +11,8 @@ namespace platform {
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioChannels = 2;
+// The frames a device pulls at a time.
+constexpr int kAudioPeriodFrames = 1024;
 
 // What a device plays. Render runs on the device's thread (or the caller's, manual backend)
 // and must fill frames x kAudioChannels floats.

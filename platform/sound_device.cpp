@@ -123,14 +123,25 @@ void SoundBuffer::GetCursors(std::uint32_t* play, std::uint32_t* write) const
     if (play)
         *play = p;
     if (write) {
-        // The mixer reads at most one output period (about 20 ms) ahead.
+        // The mixer reads at most one output period ahead: the frames it steps over, the one
+        // it starts in and the last one's neighbour.
         std::uint32_t lead = 0;
         if (IsPlaying()) {
-            std::uint32_t rate = static_cast<std::uint32_t>(GetFrequency());
-            lead = std::min<std::uint32_t>((rate / 50 + 1) * m_format.blockAlign, m_size - m_format.blockAlign);
+            std::uint64_t rate = static_cast<std::uint64_t>(GetFrequency());
+            std::uint64_t frames = rate * kAudioPeriodFrames / kAudioRate + 3;
+            lead = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(frames * m_format.blockAlign, m_size - m_format.blockAlign));
         }
         *write = (p + lead) % m_size;
     }
+}
+
+void SoundBuffer::SetPlayedEvent(Event* event, std::uint32_t bytes)
+{
+    std::lock_guard<std::mutex> hold(m_mixer->m_lock);
+    m_playedEvent = event;
+    m_playedStep = bytes;
+    m_playedMark = m_played.load(std::memory_order_acquire);
 }
 
 int SoundBuffer::SetPosition(std::uint32_t offset)
@@ -189,14 +200,111 @@ int SoundBuffer::GetFrequency() const
     return hz ? hz : static_cast<int>(m_format.samplesPerSec);
 }
 
-float SoundBuffer::Sample(std::uint32_t frame, int channel) const
+namespace {
+
+// One channel's sample as a float in -1..1; p points at it.
+template <int Bits>
+inline float SampleAt(const std::uint8_t* p)
 {
-    const std::uint8_t* p = m_data->bytes.data() + std::size_t(frame) * m_format.blockAlign;
-    if (m_format.bitsPerSample == 8)
-        return (static_cast<int>(p[channel]) - 128) / 128.0f;
-    std::int16_t v = static_cast<std::int16_t>(p[channel * 2] | (p[channel * 2 + 1] << 8));
-    return v / 32768.0f;
+    if constexpr (Bits == 8) {
+        return (static_cast<int>(p[0]) - 128) / 128.0f;
+    } else {
+        std::int16_t v = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        return v / 32768.0f;
+    }
 }
+
+// Adds count frames read from pos on, every one of whose two neighbours (f and f + 1) lies in
+// the buffer, so the loop has no bound or wrap check. The sums are those of the interpolation
+// in every case: at the output's own rate from a whole frame the weight of the next frame is
+// 0 and each output frame is its source frame, a straight loop the compiler vectorises.
+template <int Bits, int Channels>
+void MixRun(const std::uint8_t* bytes, std::uint64_t pos, std::uint64_t step, float leftGain, float rightGain,
+            float* out, int count)
+{
+    constexpr int kBlock = Channels * Bits / 8;
+    constexpr int kSample = Bits / 8;
+    if (step == (std::uint64_t(1) << 32) && (pos & 0xFFFFFFFFu) == 0) {
+        const std::uint8_t* p = bytes + std::size_t(pos >> 32) * kBlock;
+        for (int i = 0; i < count; ++i) {
+            float left = SampleAt<Bits>(p + std::size_t(i) * kBlock);
+            float right = Channels == 2 ? SampleAt<Bits>(p + std::size_t(i) * kBlock + kSample) : left;
+            out[2 * i] += left * leftGain;
+            out[2 * i + 1] += right * rightGain;
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = bytes + std::size_t(pos >> 32) * kBlock;
+        float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        float l0 = SampleAt<Bits>(p), l1 = SampleAt<Bits>(p + kBlock);
+        float left = l0 + (l1 - l0) * t;
+        float right = left;
+        if constexpr (Channels == 2) {
+            float r0 = SampleAt<Bits>(p + kSample), r1 = SampleAt<Bits>(p + kBlock + kSample);
+            right = r0 + (r1 - r0) * t;
+        }
+        out[2 * i] += left * leftGain;
+        out[2 * i + 1] += right * rightGain;
+        pos += step;
+    }
+}
+
+struct MixState {
+    std::uint64_t pos;
+    int mixed = 0;
+    bool ended = false;
+};
+
+// Mixes up to count frames of one format from state.pos: runs between the wraps, and the
+// buffer's last frame (whose next is the first when looping, else itself) on its own.
+template <int Bits, int Channels>
+void MixBlock(const std::uint8_t* bytes, std::uint32_t frames, bool loop, std::uint64_t step, float leftGain,
+              float rightGain, float* out, int count, MixState* state)
+{
+    constexpr int kBlock = Channels * Bits / 8;
+    constexpr int kSample = Bits / 8;
+    const std::uint64_t end = std::uint64_t(frames) << 32;
+    const std::uint64_t inner = std::uint64_t(frames - 1) << 32;
+    std::uint64_t pos = state->pos;
+    int i = 0;
+    while (i < count) {
+        if (pos >= end) {
+            if (!loop) {
+                state->ended = true;
+                break;
+            }
+            // A step longer than the whole buffer can pass its end more than once.
+            pos %= end;
+        }
+        if (pos < inner) {
+            std::uint64_t steps = (inner - pos + step - 1) / step;
+            int run = static_cast<int>(std::min<std::uint64_t>(steps, std::uint64_t(count - i)));
+            MixRun<Bits, Channels>(bytes, pos, step, leftGain, rightGain, out + 2 * i, run);
+            pos += std::uint64_t(run) * step;
+            i += run;
+            continue;
+        }
+        const std::uint8_t* p = bytes + std::size_t(frames - 1) * kBlock;
+        const std::uint8_t* q = loop ? bytes : p;
+        float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        float l0 = SampleAt<Bits>(p), l1 = SampleAt<Bits>(q);
+        float left = l0 + (l1 - l0) * t;
+        float right = left;
+        if constexpr (Channels == 2) {
+            float r0 = SampleAt<Bits>(p + kSample), r1 = SampleAt<Bits>(q + kSample);
+            right = r0 + (r1 - r0) * t;
+        }
+        out[2 * i] += left * leftGain;
+        out[2 * i + 1] += right * rightGain;
+        pos += step;
+        ++i;
+    }
+    state->pos = pos;
+    state->mixed = i;
+}
+
+} // namespace
 
 void SoundBuffer::Mix(float* out, int frames, int outRate)
 {
@@ -206,48 +314,47 @@ void SoundBuffer::Mix(float* out, int frames, int outRate)
     const std::uint64_t step = (std::uint64_t(GetFrequency()) << 32) / std::uint64_t(outRate);
     const std::uint64_t end = std::uint64_t(m_frames) << 32;
     const std::uint64_t start = m_position.load(std::memory_order_acquire);
-    const float gain = VolumeToGain(GetVolume());
+    const int volume = GetVolume();
     const int pan = GetPan();
-    // A pan attenuates the other side by its amount.
-    const float leftGain = gain * (pan > 0 ? VolumeToGain(-pan) : 1.0f);
-    const float rightGain = gain * (pan < 0 ? VolumeToGain(pan) : 1.0f);
-    const bool stereo = m_format.channels == 2;
+    if (volume != m_gainVolume || pan != m_gainPan) {
+        const float gain = VolumeToGain(volume);
+        // A pan attenuates the other side by its amount.
+        m_leftGain = gain * (pan > 0 ? VolumeToGain(-pan) : 1.0f);
+        m_rightGain = gain * (pan < 0 ? VolumeToGain(pan) : 1.0f);
+        m_gainVolume = volume;
+        m_gainPan = pan;
+    }
 
-    std::uint64_t pos = start < end ? start : 0;
-    std::uint64_t advanced = 0;
-    bool ended = false;
+    MixState state{start < end ? start : 0};
     {
         std::lock_guard<std::mutex> hold(m_data->lock);
-        for (int i = 0; i < frames; ++i) {
-            if (pos >= end) {
-                if (!loop) {
-                    ended = true;
-                    break;
-                }
-                pos -= end;
-            }
-            std::uint32_t f = static_cast<std::uint32_t>(pos >> 32);
-            float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-            std::uint32_t next = f + 1;
-            if (next >= m_frames)
-                next = loop ? 0 : f;
-            float l0 = Sample(f, 0), l1 = Sample(next, 0);
-            float left = l0 + (l1 - l0) * t;
-            float right = left;
-            if (stereo) {
-                float r0 = Sample(f, 1), r1 = Sample(next, 1);
-                right = r0 + (r1 - r0) * t;
-            }
-            out[2 * i] += left * leftGain;
-            out[2 * i + 1] += right * rightGain;
-            pos += step;
-            advanced += step;
+        const std::uint8_t* bytes = m_data->bytes.data();
+        const int kind = (m_format.bitsPerSample == 16 ? 2 : 0) + (m_format.channels == 2 ? 1 : 0);
+        switch (kind) {
+        case 0:
+            MixBlock<8, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            break;
+        case 1:
+            MixBlock<8, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            break;
+        case 2:
+            MixBlock<16, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            break;
+        default:
+            MixBlock<16, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            break;
         }
     }
-    if (!loop && pos >= end)
-        ended = true;
+    const std::uint64_t pos = state.pos;
+    const bool ended = state.ended || (!loop && pos >= end);
+    const std::uint64_t advanced = std::uint64_t(state.mixed) * step;
     std::uint64_t crossed = ((start & 0xFFFFFFFFu) + advanced) >> 32;
-    m_played.fetch_add(crossed * m_format.blockAlign, std::memory_order_release);
+    const std::uint64_t played = m_played.fetch_add(crossed * m_format.blockAlign, std::memory_order_release) +
+                                 crossed * m_format.blockAlign;
+    if (m_playedEvent && (ended || played - m_playedMark >= m_playedStep)) {
+        m_playedMark = played;
+        m_playedEvent->Set();
+    }
     // A position set meanwhile by another thread wins over the mixer's.
     std::uint64_t expected = start;
     if (ended) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/sync.h"
 
 namespace platform {
 
@@ -94,6 +95,11 @@ public:
     int SetFrequency(int hz);
     int GetFrequency() const;
 
+    // Sets the event each time the mixer has played another `bytes` (and when a play ends),
+    // so a writer refilling behind the play cursor can sleep until there is room; null
+    // stops it. Waits for a mix under way, so after it the old event is not touched.
+    void SetPlayedEvent(Event* event, std::uint32_t bytes);
+
     // Counters for tests: bytes unlocked (written) and bytes played since creation.
     std::uint64_t WrittenBytes() const { return m_written.load(std::memory_order_acquire); }
     std::uint64_t PlayedBytes() const { return m_played.load(std::memory_order_acquire); }
@@ -102,8 +108,6 @@ public:
 
 private:
     friend class SoundMixer;
-    // The sample of one channel at a frame, as a float in -1..1.
-    float Sample(std::uint32_t frame, int channel) const;
 
     // The bytes and the lock under which they are written or mixed; shared by duplicates.
     struct Data {
@@ -130,6 +134,16 @@ private:
     std::atomic<int> m_frequency{0};
     std::atomic<std::uint64_t> m_written{0};
     std::atomic<std::uint64_t> m_played{0};
+    // The gains of the volume and pan last mixed; only the mixer's thread uses them.
+    int m_gainVolume = 1;
+    int m_gainPan = 0;
+    float m_leftGain = 0.0f;
+    float m_rightGain = 0.0f;
+    // The played event, its step and the played count it was last set at; under the
+    // mixer's voice-list lock.
+    Event* m_playedEvent = nullptr;
+    std::uint64_t m_playedStep = 0;
+    std::uint64_t m_playedMark = 0;
 };
 
 // Sums its voices into float stereo and clips.
@@ -151,6 +165,7 @@ public:
     void Render(float* out, int frames) override;
 
 private:
+    friend class SoundBuffer;
     std::mutex m_lock;
     std::vector<MixerVoice*> m_voices;
 };

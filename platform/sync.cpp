@@ -81,4 +81,18 @@ int Event::WaitAny(Event& first, Event& second, int milliseconds)
     return 1;
 }
 
+int Event::WaitAny(Event& first, Event& second, Event& third, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(EventMutex());
+    if (!WaitUntil(lock, milliseconds, [&] { return first.m_set || second.m_set || third.m_set; }))
+        return -1;
+    Event* events[] = {&first, &second, &third};
+    for (int i = 0; i < 3; ++i)
+        if (events[i]->m_set) {
+            events[i]->m_set = false;
+            return i;
+        }
+    return -1;
+}
+
 } // namespace platform

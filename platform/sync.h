@@ -34,6 +34,8 @@ public:
     // Waits until either event is set and consumes only that one: 0 for the first, 1 for
     // the second (the first wins when both are set), -1 on time-out.
     static int WaitAny(Event& first, Event& second, int milliseconds);
+    // The same for three: 0, 1 or 2 (the earliest set one wins), -1 on time-out.
+    static int WaitAny(Event& first, Event& second, Event& third, int milliseconds);
 
 private:
     bool m_set = false;

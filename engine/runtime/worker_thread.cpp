@@ -176,6 +176,17 @@ bool CWorkerThread::WaitSignal(int milliseconds)
     throw OTL::CInterruptedException();
 }
 
+bool CWorkerThread::WaitSignal(int milliseconds, platform::Event& wake)
+{
+    if (!TestInterrupted()) {
+        int which = platform::Event::WaitAny(m_stopEvent.GetHandle(), m_interruptEvent.GetHandle(), wake,
+                                             milliseconds);
+        if (!TestInterrupted())
+            return which == 0 || which == 1;
+    }
+    throw OTL::CInterruptedException();
+}
+
 void CWorkerThread::Notify()
 {
     CScopedLock monitor(m_monitor);

@@ -48,6 +48,8 @@ public:
     // Waits up to milliseconds for the stop or interrupt event: true when one was set, false
     // on time-out; throws CInterruptedException (clearing it) when interrupted.
     virtual bool WaitSignal(int milliseconds);
+    // The same, also ending (false, the event consumed) when wake is set.
+    bool WaitSignal(int milliseconds, platform::Event& wake);
     virtual void Notify();
     virtual void NotifyAll();
     virtual void Interrupt();

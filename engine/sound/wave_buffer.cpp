@@ -43,6 +43,14 @@ int CWaveBufferDS::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write)
     return 0;
 }
 
+int CWaveBufferDS::SetPlayedEvent(platform::Event* event, std::uint32_t bytes)
+{
+    if (!m_buffer)
+        return 1;
+    m_buffer->SetPlayedEvent(event, bytes);
+    return 0;
+}
+
 int CWaveBufferDS::SetVolume(int volume)
 {
     if (!m_buffer)

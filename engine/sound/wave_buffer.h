@@ -47,6 +47,9 @@ public:
     // Ends a stopped buffer that has no duplicate at size bytes (whole blocks): what a
     // buffer filled before its exact length was known keeps.
     virtual int Truncate(std::uint32_t size) = 0;
+    // Sets the event each time another `bytes` have played (null stops it); after it returns
+    // the previous event is not touched.
+    virtual int SetPlayedEvent(platform::Event* event, std::uint32_t bytes) = 0;
     // 0, or 3 when the device refused.
     virtual int Play(bool loop) = 0;
     virtual int Stop() = 0;
@@ -73,6 +76,7 @@ public:
              std::uint32_t* n2) override;
     int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override;
     int Truncate(std::uint32_t size) override;
+    int SetPlayedEvent(platform::Event* event, std::uint32_t bytes) override;
     int Play(bool loop) override;
     int Stop() override;
     int Restore() override;
@@ -129,6 +133,7 @@ public:
     int Unlock(void*, std::uint32_t, void*, std::uint32_t) override { return -1; }
     int Play(bool) override { return -1; }
     int Truncate(std::uint32_t) override { return -1; }
+    int SetPlayedEvent(platform::Event*, std::uint32_t) override { return -1; }
     int Stop() override { return -1; }
     int Restore() override { return -1; }
 };

@@ -12,6 +12,9 @@ namespace orvascoEngine {
 namespace {
 
 constexpr int kPollMs = 20;
+// The worker wakes when a quarter of a second's bytes has played (a refill takes half a
+// second's), and at the latest after this long (a paused ring plays nothing).
+constexpr int kRefillWaitMs = 500;
 
 ref_ptr<IWaveBuffer> SilentBuffer()
 {
@@ -62,6 +65,7 @@ int CWaveStreamSound::Close()
     Join();
     m_buffer->Stop();
     CScopedLock lock(m_soundLock);
+    WatchRing(false);
     m_buffer = SilentBuffer();
     m_fileName.clear();
     m_pauseCount = 0;
@@ -112,7 +116,9 @@ int CWaveStreamSound::InitBuffer()
         LogText(SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！"));
         return 3;
     }
+    WatchRing(false);
     m_buffer = buffer;
+    WatchRing(true);
     // The ring starts silent whatever the sample size.
     if (m_silenceByte != 0 && !Silence(0, RingSize(m_block))) {
         LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
@@ -165,13 +171,13 @@ int CWaveStreamSound::GetNextSoundData()
     m_buffer->GetCurrentPosition(&play, &write);
     if (write == m_lastWrite && m_carry < m_block / 2) {
         lock.Unlock();
-        WaitSignal(kPollMs);
+        WaitSignal(kRefillWaitMs, m_played);
         return 0;
     }
     std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ring - m_lastWrite) + m_carry;
     if (d < m_block / 2) {
         lock.Unlock();
-        WaitSignal(kPollMs);
+        WaitSignal(kRefillWaitMs, m_played);
         return 0;
     }
     m_carry = 0;
@@ -220,15 +226,26 @@ int CWaveStreamSound::GetNextSoundData()
     return 0;
 }
 
-void CWaveStreamSound::AdvancePosition(std::uint32_t play)
+std::uint32_t CWaveStreamSound::PositionAt(std::uint32_t play) const
 {
     const std::uint32_t ring = RingSize(m_block);
     std::uint32_t step = play >= m_lastPlay ? play - m_lastPlay : play + ring - m_lastPlay;
-    m_lastPlay = play;
     std::int64_t position = std::int64_t(m_position) + step;
     if (m_lengthBytes > 0)
         position %= m_lengthBytes;
-    m_position = static_cast<std::uint32_t>(position);
+    return static_cast<std::uint32_t>(position);
+}
+
+void CWaveStreamSound::AdvancePosition(std::uint32_t play)
+{
+    m_position = PositionAt(play);
+    m_lastPlay = play;
+}
+
+void CWaveStreamSound::WatchRing(bool watch)
+{
+    const std::uint32_t quarter = std::max<std::uint32_t>(m_block / 4, 1);
+    m_buffer->SetPlayedEvent(watch ? &m_played : nullptr, quarter);
 }
 
 void CWaveStreamSound::Run()
@@ -315,6 +332,7 @@ int CWaveStreamSound::StopBuffer()
     if (m_stream)
         m_stream->SetCurrentPos(0);
     m_position = 0;
+    m_lastPlay = 0;
     m_pauseCount = 0;
     return r;
 }
@@ -400,7 +418,12 @@ int CWaveStreamSound::GetCurrentPos()
     CScopedLock lock(m_soundLock);
     if (m_block == 0)
         return -1;
-    return static_cast<int>(BytesToMs(m_position, m_block));
+    // The worker moves the position only when it wakes; what has played since counts too.
+    std::uint32_t position = m_position;
+    std::uint32_t play = 0, write = 0;
+    if (m_buffer->GetCurrentPosition(&play, &write) == 0)
+        position = PositionAt(play);
+    return static_cast<int>(BytesToMs(position, m_block));
 }
 
 int CWaveStreamSound::GetLength()

@@ -55,6 +55,10 @@ private:
     int StopBuffer();
     // Adds the play cursor's progress to the position; under the lock.
     void AdvancePosition(std::uint32_t play);
+    // The position with the progress up to that play cursor, without moving the mark.
+    std::uint32_t PositionAt(std::uint32_t play) const;
+    // Points the ring's played event at ours, or (null) away from it.
+    void WatchRing(bool watch);
     // Fills a part of the ring with silence; false when the buffer refused.
     bool Silence(std::uint32_t offset, std::uint32_t bytes);
 
@@ -76,6 +80,8 @@ private:
     std::uint8_t m_silenceByte = 0;
     // Whether a refill delivered bytes since the stream was last rewound for a loop.
     bool m_delivered = true;
+    // Set by the mixer each time a part of the ring has played: the worker sleeps on it.
+    platform::Event m_played;
 };
 
 } // namespace orvascoEngine

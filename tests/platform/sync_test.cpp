@@ -50,6 +50,21 @@ TEST(EventTest, WaitAnyTakesOnlyTheEventThatWasSet)
     Event never;
     EXPECT_EQ(Event::WaitAny(never, late, -1), 1);
     setter.join();
+
+    // Of three, the earliest set one is taken and the others stay set.
+    Event a, b, c;
+    EXPECT_EQ(Event::WaitAny(a, b, c, 0), -1);
+    c.Set();
+    b.Set();
+    EXPECT_EQ(Event::WaitAny(a, b, c, 0), 1);
+    EXPECT_EQ(Event::WaitAny(a, b, c, 0), 2);
+    EXPECT_FALSE(c.IsSet());
+    std::thread third([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.Set();
+    });
+    EXPECT_EQ(Event::WaitAny(a, b, c, -1), 2);
+    third.join();
 }
 
 TEST(ThreadTest, IdsAreDistinctAndStable)

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "engine/sound/direct_sound.h"
@@ -196,6 +200,58 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     EXPECT_EQ(sound.GetThreadId(), -1);
     EXPECT_EQ(sound.GetFileName(), "");
     EXPECT_FALSE(sound.IsPlay());
+}
+
+// The kernel's ids of this process's threads.
+std::set<std::string> ThreadIds()
+{
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// How often a thread of this process went to sleep by itself.
+long VoluntarySwitches(const std::string& id)
+{
+    std::ifstream status("/proc/self/task/" + id + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// While the ring holds more than the next refill needs, the worker sleeps: it wakes when the
+// mixer has played a part of the ring, not on a clock (a 20 ms poll woke it 50 times a second
+// for the whole track).
+TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
+{
+    const std::vector<std::uint8_t> clip = RampFrames(48000 * 6);
+    WriteFixture("bgm.wav", BuildWave(clip));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    sound.SetLoopPlay(true);
+    const std::set<std::string> before = ThreadIds();
+    ASSERT_EQ(sound.Play(), 0);
+    std::set<std::string> started;
+    for (const std::string& id : ThreadIds())
+        if (!before.count(id))
+            started.insert(id);
+    ASSERT_EQ(started.size(), 1u) << "the worker is the one new thread";
+    const std::string worker = *started.begin();
+    RenderStreamed(sound, 4800, 0);
+    // The position counts what has played though the worker has not woken since.
+    EXPECT_EQ(sound.GetCurrentPos(), 100);
+    const long from = VoluntarySwitches(worker);
+    ASSERT_GE(from, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const long woke = VoluntarySwitches(worker) - from;
+    EXPECT_LE(woke, 4) << "the worker woke " << woke << " times in 0.6 s with nothing to refill";
+    // Played on, it refills as before.
+    std::vector<float> out = RenderStreamed(sound, 48000 * 4, 0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(clip, (4800 * 2 + i) % (48000 * 6 * 2))) << i;
 }
 
 TEST_F(WaveStreamSoundTest, UndecodableFileOpensSilent)
