@@ -7,6 +7,7 @@
 #include "game/map/battle_data.h"
 #include "game/map/map_services.h"
 #include "game/map/world.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -107,6 +108,15 @@ void CSlgStateTable::RegisterStates(CSlgWorld& world)
 int CSlgStateTable::BuildPendingPanels(int count)
 {
     for (; count > 0 && !m_pendingPanels.empty(); --count)
+        BuildPanelsOf(m_pendingPanels.front());
+    return PendingPanelCount();
+}
+
+int CSlgStateTable::BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs)
+{
+    platform::IClock& clock = platform::WorkClock();
+    // Unsigned: the clock may wrap between the start and now.
+    while (!m_pendingPanels.empty() && clock.NowMs() - startMs < budgetMs)
         BuildPanelsOf(m_pendingPanels.front());
     return PendingPanelCount();
 }

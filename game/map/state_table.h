@@ -3,6 +3,7 @@
 // for each call.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     void DeferPanelBuilding(bool defer) { m_deferPanels = defer; }
     // Resets up to count waiting states in registration order; how many still wait after.
     int BuildPendingPanels(int count);
+    // Resets waiting states in registration order while the work clock (platform::WorkClock)
+    // reads less than budgetMs past startMs: none is started once the frame is over its budget.
+    // How many still wait after.
+    int BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs);
     int PendingPanelCount() const { return static_cast<int>(m_pendingPanels.size()); }
 
     // Not owned; the world's battle data.
