@@ -50,6 +50,35 @@ public:
     std::vector<int> messages;
 };
 
+// A state that builds its panels in steps, each taking cost milliseconds of the work clock.
+class CStepwiseProbe : public CProbeState, public IStepwisePanels {
+public:
+    CStepwiseProbe(platform::FakeClock& workClock, int stepCount, std::uint32_t stepCost) : steps(stepCount)
+    {
+        clock = &workClock;
+        cost = stepCost;
+    }
+    void Reset(CSceneContext& ctx) override
+    {
+        ++resets;
+        BeginPanels(ctx);
+        while (BuildPanelsStep(ctx)) {
+        }
+    }
+    void BeginPanels(CSceneContext&) override
+    {
+        ++begins;
+        done = 0;
+    }
+    bool BuildPanelsStep(CSceneContext&) override
+    {
+        ++done;
+        clock->Advance(cost);
+        return done < steps;
+    }
+    int steps, done = 0, begins = 0;
+};
+
 // Battle data whose functions are command lists kept here.
 class CScriptedBattleData : public CPlainBattleData {
 public:
@@ -259,6 +288,56 @@ TEST_F(StateStackTest, ABudgetedBuildStartsNoStateOnceTheFrameIsOverItsBudget)
     }
     for (CProbeState* probe : costly)
         EXPECT_EQ(probe->resets, 1);
+}
+
+// A state that builds in steps waits while its steps are taken one at a time (each counts as
+// one build of BuildPendingPanels, and the budget is checked between them); handed out half
+// built, it is finished first, without beginning again; filed over, it leaves the queue.
+TEST_F(StateStackTest, AStateBuiltInStepsTakesOneStepAtATimeAndIsFinishedWhenAskedFor)
+{
+    platform::FakeClock clock(100);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    auto loop = orvascoEngine::make_ref<CStepwiseProbe>(clock, 4, 5);  // 2: first in the order
+    auto menu = orvascoEngine::make_ref<CStepwiseProbe>(clock, 3, 5);  // 5: builds panels, next
+    services.makers[2] = [loop](CSlgWorld&) { return ref_ptr<IGuiContainer>(loop); };
+    services.makers[5] = [menu](CSlgWorld&) { return ref_ptr<IGuiContainer>(menu); };
+    auto table = CreateSlgStateTable(battle->FactoryId(), world);
+    table->DeferPanelBuilding(true);
+    table->RegisterStates(world);
+    const int waiting = table->PendingPanelCount();
+    ASSERT_GT(waiting, 2);
+
+    EXPECT_EQ(table->BuildPendingPanels(1), waiting);
+    EXPECT_EQ(loop->begins, 1);
+    EXPECT_EQ(loop->done, 1);
+    EXPECT_EQ(table->BuildPendingPanels(1), waiting);
+    EXPECT_EQ(loop->done, 2);
+    // 7 ms of a 12 ms budget: one more step (to 12), then none.
+    EXPECT_EQ(table->BuildPendingPanelsWithin(clock.NowMs() - 7, 12), waiting);
+    EXPECT_EQ(loop->done, 3);
+    // Asked for: its last step, no new beginning, and it no longer waits.
+    EXPECT_EQ(table->GetState(2).get(), loop.get());
+    EXPECT_EQ(loop->begins, 1);
+    EXPECT_EQ(loop->done, 4);
+    EXPECT_EQ(loop->resets, 0);
+    EXPECT_EQ(table->PendingPanelCount(), waiting - 1);
+
+    // The next in the order begins; filed over after its first step, it leaves the queue.
+    for (int i = 0; i < 3 && menu->begins == 0; ++i)
+        table->BuildPendingPanels(1);
+    EXPECT_EQ(menu->begins, 1);
+    EXPECT_EQ(menu->done, 1);
+    const int before = table->PendingPanelCount();
+    auto replacement = orvascoEngine::make_ref<CStepwiseProbe>(clock, 2, 0);
+    table->Insert(5, replacement);
+    EXPECT_EQ(table->PendingPanelCount(), before - 1);
+    EXPECT_EQ(table->BuildPendingPanels(1000), 0);
+    EXPECT_EQ(menu->done, 1);
+    EXPECT_EQ(replacement->begins, 0);
+    EXPECT_EQ(loop->done, 4);
 }
 
 TEST_F(StateStackTest, GetStateAnswersBuiltInsScriptFunctionsAndReusesObjects)
