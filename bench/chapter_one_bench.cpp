@@ -80,6 +80,8 @@ MapFrameTimes PlayChapterOne()
 {
     MapFrameTimes times;
     VDR::CHeadlessPlayer player;
+    // A frame's loading budget is measured as on a device.
+    player.realWorkClock = true;
     VDR::test::CChapterOneOpening opening(0);
     VDR::test::CChapterOneDriver driver(VDR::test::CChapterOneDriver::Play::kToWin);
     bool inMap = false;

@@ -2,8 +2,10 @@
 // player's memory presenter: every frame timed by the game thread's CPU time and filed under the
 // scene type on top after it. Reported per scene type, median with min and max over 5
 // repetitions: the busiest steady frame (with the map state on top for map frames) and the
-// busiest arrival frame (the first frames each time the scene comes on top, which load it)
-// apart; the boot is the time until the boot scene hands over. Goals on one core (run under
+// busiest arrival frame apart. A scene's arrival, each time it comes on top, is its first frame
+// (which loads it) and every frame after that its opening fade still hides (the screen dark or
+// a fade running at the frame's end); its steady frames start with the first that shows it.
+// A map with no opening fade arrives in one frame; the boot is the time until the boot scene hands over. Goals on one core (run under
 // taskset -c 0): every steady frame under 5 % of the 33 ms frame, no frame at all over 33 ms,
 // the boot under 200 ms. The frames over a goal are listed with their scene and state.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
+#include "game/app/overlay_manager.h"
 #include "game/map/slg_scene.h"
 #include "platform/audio_output.h"
 #include "tests/game/app/headless_player.h"
@@ -55,8 +58,12 @@ double ListFromMs()
     return from;
 }
 
-// A scene's first frames after it comes on top: those that load it.
-constexpr int kArrivalFrames = 3;
+// Whether the screen ends the frame hidden: dark, or a fade running.
+bool ScreenHidden(VDR::CGameMain& root)
+{
+    VDR::COverlayManager* overlay = root.GetOverlay();
+    return overlay && (!overlay->IsFadeIdle() || overlay->Fade().IsVisible());
+}
 
 std::filesystem::path WholeGameDemoFolder()
 {
@@ -107,11 +114,11 @@ public:
         }
         SceneTimes& scene = m_times.scenes[top];
         ++scene.frames;
-        if (top != m_lastTop) {
+        const bool arrived = top != m_lastTop;
+        if (arrived)
             ++scene.arrivals;
-            m_onTopFor = 0;
-        }
-        const bool arrival = m_onTopFor++ < kArrivalFrames;
+        const bool arrival = arrived || (m_arriving && ScreenHidden(root));
+        m_arriving = arrival;
         int state = -1;
         if (top == VDR::kSceneMapBattle)
             if (auto* map = VDR::test::TopSceneAs<VDR::CSlgScene>(root))
@@ -132,7 +139,7 @@ private:
     PlayTimes& m_times;
     bool m_booting = true;
     int m_lastTop = -1;
-    int m_onTopFor = 0;
+    bool m_arriving = false;  // no frame since the scene came on top has shown it
 };
 
 const char* SceneName(int type)
@@ -173,6 +180,8 @@ PlayTimes PlayPathA()
     VDR::CHeadlessPlayer player;
     // Pictures the drivers ask for would be encoded inside the timed frame.
     player.savePictures = false;
+    // A frame's loading budget is measured as on a device.
+    player.realWorkClock = true;
     VDR::test::CChapterOneOpening opening(0);
     VDR::test::CChapterOneDriver chapterOne(VDR::test::CChapterOneDriver::Play::kToWin);
     VDR::test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");

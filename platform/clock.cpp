@@ -21,14 +21,31 @@ void SteadyClock::SleepMs(std::uint32_t milliseconds)
 namespace {
 
 std::atomic<IClock*> g_installed{nullptr};
+std::atomic<IClock*> g_work{nullptr};
+
+SteadyClock& RealClock()
+{
+    static SteadyClock s_real;
+    return s_real;
+}
 
 } // namespace
 
 IClock& Clock()
 {
-    static SteadyClock s_real;
     IClock* installed = g_installed.load(std::memory_order_acquire);
-    return installed ? *installed : s_real;
+    return installed ? *installed : RealClock();
+}
+
+IClock& WorkClock()
+{
+    IClock* installed = g_work.load(std::memory_order_acquire);
+    return installed ? *installed : RealClock();
+}
+
+void SetWorkClock(IClock* clock)
+{
+    g_work.store(clock, std::memory_order_release);
 }
 
 void SetClock(IClock* clock)

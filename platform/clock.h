@@ -27,6 +27,12 @@ IClock& Clock();
 // it is installed.
 void SetClock(IClock* clock);
 
+// The clock that measures how long work takes, as a frame's budget for loading does: the real
+// one even while a test paces the game with a fake Clock(), unless a test installs one here.
+IClock& WorkClock();
+// Installs a work clock; null restores the real one.
+void SetWorkClock(IClock* clock);
+
 // Installs a clock for the life of a scope.
 class ScopedClock {
 public:

@@ -219,6 +219,12 @@ bool CGameMapServices::IsScreenFadedOut()
     return overlay->Fade().GetDirection() == 0 && overlay->Fade().IsVisible();
 }
 
+bool CGameMapServices::IsScreenFading()
+{
+    COverlayManager* overlay = m_root ? m_root->GetOverlay() : nullptr;
+    return overlay && !overlay->IsFadeIdle();
+}
+
 void CGameMapServices::StartFade(bool out, int frames, std::function<void()> done)
 {
     COverlayManager* overlay = m_root ? m_root->GetOverlay() : nullptr;

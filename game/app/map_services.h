@@ -44,6 +44,7 @@ public:
     bool IsBattleMusicChangeOn() override;
     IMapSettings* MapSettings() override;
     bool IsScreenFadedOut() override;
+    bool IsScreenFading() override;
     void StartFade(bool out, int frames, std::function<void()> done) override;
     void SetEndFlag() override;
     void HideTip() override;

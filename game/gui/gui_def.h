@@ -210,6 +210,11 @@ public:
     // nested deeper than kMaxBuildDepth.
     CGuiObject* CreateObject(const std::string& name);
     CGuiObject* CreateChild(CGuiChildDef& child);
+    // The panel definition name built a child at a time, so that a costly panel can be spread
+    // over frames. With *panel null, makes the empty panel (false when name is no panel
+    // definition); each later call adds the child at *next. True while children are left to
+    // add; the finished panel (owned by the caller) equals CreateObject(name)'s.
+    bool BuildPanelStep(const std::string& name, IPanel** panel, std::size_t* next);
     CGuiObject* CreateButtonByDef(const std::string& name, bool keep);
     // Apply a definition to an existing object; an unknown name leaves it as it was.
     void ApplyGraphicDef(CHoverGraphic* graphic, const std::string& name);
@@ -224,6 +229,7 @@ public:
 private:
     CGuiObject* Build(CGuiDefNode& record);
     IPanel* BuildPanel(CGuiPanelDef& record);
+    void AddPanelChild(IPanel& panel, CGuiPanelDef& record, CGuiChildDef& child);
     template <class T>
     T* FindRecord(const std::string& name, int kind, const char* what);
 

@@ -95,22 +95,49 @@ CGuiObject* CGuiDef::CreateObject(const std::string& name)
     return Build(*record);
 }
 
+void CGuiDef::AddPanelChild(IPanel& panel, CGuiPanelDef& record, CGuiChildDef& child)
+{
+    if (CGuiObject* obj = CreateChild(child)) {
+        panel.AddChild(obj, child.name);
+    } else {
+        // The name keeps its key, so the keys (control-panel pages) after it stay as written.
+        panel.RegisterChildName(child.name);
+        CErrorLog::Instance().Out("GUI definition \"%s\": child \"%s\" not built", record.name.c_str(),
+                                  child.name.c_str());
+    }
+}
+
 IPanel* CGuiDef::BuildPanel(CGuiPanelDef& record)
 {
     IPanel* panel = record.panelType == kPanelCtrl ? static_cast<IPanel*>(new CCtrlPanel) : new CPanel;
-    for (auto& child : record.children) {
-        if (CGuiObject* obj = CreateChild(*child)) {
-            panel->AddChild(obj, child->name);
-        } else {
-            // The name keeps its key, so the keys (control-panel pages) after it stay as written.
-            panel->RegisterChildName(child->name);
-            CErrorLog::Instance().Out("GUI definition \"%s\": child \"%s\" not built", record.name.c_str(),
-                                      child->name.c_str());
-        }
-    }
+    for (auto& child : record.children)
+        AddPanelChild(*panel, record, *child);
     panel->SetX(record.x);
     panel->SetY(record.y);
     return panel;
+}
+
+bool CGuiDef::BuildPanelStep(const std::string& name, IPanel** panel, std::size_t* next)
+{
+    CGuiDefNode* node = Find(name);
+    if (!node || node->kind != kGuiPanelDef) {
+        CErrorLog::Instance().Out("GUI definition: \"%s\" is no panel", name.c_str());
+        return false;
+    }
+    auto& record = static_cast<CGuiPanelDef&>(*node);
+    if (!*panel) {
+        *panel = record.panelType == kPanelCtrl ? static_cast<IPanel*>(new CCtrlPanel) : new CPanel;
+        *next = 0;
+    } else if (*next < record.children.size()) {
+        CBuildScope scope(m_building, name);
+        AddPanelChild(**panel, record, *record.children[(*next)++]);
+    }
+    if (*next < record.children.size())
+        return true;
+    // Placed once whole, as CreateObject places it.
+    (*panel)->SetX(record.x);
+    (*panel)->SetY(record.y);
+    return false;
 }
 
 CGuiObject* CGuiDef::Build(CGuiDefNode& node)

@@ -73,6 +73,8 @@ public:
     // --- the application's screen (no-ops without a screen) ---
     // True when the fade overlay is idle and the screen is already dark.
     virtual bool IsScreenFadedOut() { return false; }
+    // True while a fade of the screen runs, either way.
+    virtual bool IsScreenFading() { return false; }
     // Starts a fade of frames toward dark (out) or clear; done runs once when it ends. Without a
     // screen the fade ends at once.
     virtual void StartFade(bool out, int frames, std::function<void()> done)

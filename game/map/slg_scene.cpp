@@ -12,6 +12,7 @@
 #include "game/map/state_table.h"
 #include "game/map/turn_display.h"
 #include "game/map/unit_sprite.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -128,6 +129,7 @@ void CSlgScene::OnInit(CSceneContext& ctx)
 {
     m_input = ctx.input;
     m_setUpFrame = true;
+    m_opening = true;
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -336,18 +338,31 @@ void CSlgScene::Process(CSceneContext& ctx)
     // A reference: a state may replace the world's map while it runs.
     orvascoEngine::ref_ptr<CSlgMap> map = m_context.map;
     if (ctx.isUpdatePass) {
+        const std::uint32_t frameStartMs = platform::WorkClock().NowMs();
         Update(ctx);
         if (map)
             map->Process(m_context);
         UpdateChildren(m_context);
         if (m_table && !m_setUpFrame)
-            m_table->BuildPendingPanels(kPanelsPerFrame);
+            BuildPanels(frameStartMs);
         m_setUpFrame = false;
     } else {
         if (map)
             map->Process(m_context);
         DrawChildren(m_context);
     }
+}
+
+void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
+{
+    // The opening ends with the first frame that shows the map: from then on a panel built
+    // is a frame the player sees, so only a few a frame.
+    if (m_opening)
+        m_opening = m_services && (m_services->IsScreenFadedOut() || m_services->IsScreenFading());
+    if (m_opening)
+        m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs);
+    else
+        m_table->BuildPendingPanels(kPanelsPerFrame);
 }
 
 void CSlgScene::Update(CSceneContext& ctx)

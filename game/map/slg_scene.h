@@ -81,8 +81,15 @@ public:
     CSlgStateStack* StateStack() const { return m_stack; }
     // The stack's table (its factory); null before the stack is built.
     CSlgStateTable* StateTable() const { return m_table; }
-    // The states whose panels each frame after the set-up frame builds, while any wait.
+    // The states whose panels each frame after the set-up frame builds, while any wait, once
+    // the map is in view.
     static constexpr int kPanelsPerFrame = 1;
+    // While the map's opening fade hides it (the screen dark or fading from the set-up on),
+    // each frame builds waiting panels until this much of the frame's update has gone by, by
+    // the work clock (platform::WorkClock): the frame stays well under the 33 ms frame.
+    static constexpr std::uint32_t kOpeningPanelBudgetMs = 12;
+    // Whether the map's opening fade still hides it.
+    bool InOpeningFade() const { return m_opening; }
 
     void OnFadeComplete();
 
@@ -103,6 +110,8 @@ private:
     // the continue file), or with result -1 for the title.
     void Abort(const char* why, int result = 1);
     void FadeStep();
+    // The waiting panels of this frame: within the budget under the opening fade, else a few.
+    void BuildPanels(std::uint32_t frameStartMs);
     // At the map's end: removes the continue file when it is this map's and the map has ended
     // for good (won, or decided and not sent back to the file).
     void RetireEndedMap(int result);
@@ -115,6 +124,7 @@ private:
     CSlgStateStack* m_stack = nullptr;      // child 2
     CSlgStateTable* m_table = nullptr;      // the stack's factory
     bool m_setUpFrame = false;              // OnInit ran in this frame
+    bool m_opening = false;                 // no frame since the set-up has shown the map
     std::string m_continuePath;
     bool m_decided = false;
 };

@@ -34,6 +34,18 @@ public:
 // The world a map state runs on; null when the context is not a map world.
 CSlgWorld* AsWorld(CSceneContext& ctx);
 
+// A state whose panels cost more than a frame can give at once builds them in steps: the map's
+// table begins the build, then takes one step at a time while the state waits for its turn.
+// Reset does the same whole; a state is never handed out half built.
+class IStepwisePanels {
+public:
+    virtual ~IStepwisePanels() = default;
+    // Drops the panels built before and starts again.
+    virtual void BeginPanels(CSceneContext& ctx) = 0;
+    // Builds the next part; true while parts are left.
+    virtual bool BuildPanelsStep(CSceneContext& ctx) = 0;
+};
+
 // A state with children (panels, watchers): update pass, when active, the children first and
 // then Update; draw pass, when visible, the children.
 class CStateBase : public CGuiContainer {

@@ -6,7 +6,9 @@
 #include "game/gui/script_player.h"
 #include "game/map/battle_data.h"
 #include "game/map/map_services.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -107,7 +109,36 @@ void CSlgStateTable::RegisterStates(CSlgWorld& world)
 int CSlgStateTable::BuildPendingPanels(int count)
 {
     for (; count > 0 && !m_pendingPanels.empty(); --count)
-        BuildPanelsOf(m_pendingPanels.front());
+        BuildPendingStep();
+    return PendingPanelCount();
+}
+
+void CSlgStateTable::BuildPendingStep()
+{
+    const int id = m_pendingPanels.front();
+    // Held: a panel's handler may replace the table's entry while the state builds.
+    ref_ptr<IGuiContainer> state = m_states[id];
+    auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
+    if (!stepwise || !m_panelWorld) {
+        BuildPanelsOf(id);
+        return;
+    }
+    if (m_steppingId != id) {
+        m_steppingId = id;
+        stepwise->BeginPanels(*m_panelWorld);
+    }
+    if (stepwise->BuildPanelsStep(*m_panelWorld))
+        return;
+    m_steppingId = -1;
+    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+}
+
+int CSlgStateTable::BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs)
+{
+    platform::IClock& clock = platform::WorkClock();
+    // Unsigned: the clock may wrap between the start and now.
+    while (!m_pendingPanels.empty() && clock.NowMs() - startMs < budgetMs)
+        BuildPendingStep();
     return PendingPanelCount();
 }
 
@@ -119,8 +150,16 @@ void CSlgStateTable::BuildPanelsOf(int id)
     m_pendingPanels.erase(it);
     // Held: a panel's handler may replace the table's entry while the state builds.
     ref_ptr<IGuiContainer> state = m_states[id];
-    if (state && m_panelWorld)
-        state->Reset(*m_panelWorld);
+    if (!state || !m_panelWorld)
+        return;
+    auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
+    if (stepwise && m_steppingId == id) {
+        m_steppingId = -1;
+        while (stepwise->BuildPanelsStep(*m_panelWorld)) {
+        }
+        return;
+    }
+    state->Reset(*m_panelWorld);
 }
 
 void CSlgStateTable::RegisterEventStates(CSlgWorld& world)
@@ -140,6 +179,8 @@ void CSlgStateTable::Insert(int id, const ref_ptr<IGuiContainer>& state)
 {
     // A state filed over a waiting one is its filer's to reset.
     m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+    if (m_steppingId == id)
+        m_steppingId = -1;
     m_states[id] = state;
 }
 

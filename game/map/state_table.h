@@ -3,6 +3,7 @@
 // for each call.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,8 +75,13 @@ public:
     // BuildPendingPanels, or when GetState hands one out before its turn (so a state is always
     // reset before it first runs).
     void DeferPanelBuilding(bool defer) { m_deferPanels = defer; }
-    // Resets up to count waiting states in registration order; how many still wait after.
+    // Builds up to count waiting states in registration order (one step of a state that builds
+    // in steps, IStepwisePanels, counts as one); how many still wait after.
     int BuildPendingPanels(int count);
+    // Builds waiting states (or their steps) in registration order while the work clock
+    // (platform::WorkClock) reads less than budgetMs past startMs: none is started once the
+    // frame is over its budget. How many still wait after.
+    int BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs);
     int PendingPanelCount() const { return static_cast<int>(m_pendingPanels.size()); }
 
     // Not owned; the world's battle data.
@@ -86,12 +92,15 @@ protected:
     std::map<int, orvascoEngine::ref_ptr<IGuiContainer>> m_states;
 
 private:
-    // Resets id's state when it still waits for its panels.
+    // Resets id's state when it still waits for its panels (finishing one built in steps).
     void BuildPanelsOf(int id);
+    // The first waiting state's next step, or its whole reset.
+    void BuildPendingStep();
 
     IBattleData* m_battleData = nullptr;
     bool m_deferPanels = false;
     std::vector<int> m_pendingPanels;   // in registration order
+    int m_steppingId = -1;              // the waiting state whose steps have begun
     CSlgWorld* m_panelWorld = nullptr;  // the world the waiting states are reset on
 };
 

@@ -58,7 +58,9 @@ void CUnitStatusState::ForgetPanels()
     }
     delete m_pages[0];
     delete m_pages[1];
+    delete m_building;
     m_pages[0] = m_pages[1] = nullptr;
+    m_building = nullptr;
     m_weapon = nullptr;
     m_charaPanel = nullptr;
     m_status = nullptr;
@@ -66,36 +68,78 @@ void CUnitStatusState::ForgetPanels()
 
 void CUnitStatusState::Reset(CSceneContext& ctx)
 {
+    BeginPanels(ctx);
+    while (BuildPanelsStep(ctx)) {
+    }
+}
+
+void CUnitStatusState::BeginPanels(CSceneContext& ctx)
+{
     ForgetPanels();
     DeleteAllChildren();
+    m_buildStep = kBuildStatus;
+    m_buildNext = 0;
+}
+
+bool CUnitStatusState::BuildPanelsStep(CSceneContext& ctx)
+{
     CSlgWorld* world = AsWorld(ctx);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
-    m_status = CreateObjectAs<IPanel>(defs, "CHARA_STATUS");
-    if (!m_status) {
-        orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no panel \"CHARA_STATUS\"");
-        return;
+    switch (m_buildStep) {
+    case kBuildStatus:
+        if (defs && defs->BuildPanelStep("CHARA_STATUS", &m_building, &m_buildNext))
+            return true;
+        if (!m_building) {
+            orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no panel \"CHARA_STATUS\"");
+            m_buildStep = kBuilt;
+            return false;
+        }
+        AttachStatus();
+        m_buildStep = kBuildFirstPage;
+        return true;
+    case kBuildFirstPage:
+    case kBuildSecondPage: {
+        const int i = m_buildStep == kBuildFirstPage ? 0 : 1;
+        m_pages[i] = new CPanelProxy();
+        AttachWeaponList(*m_pages[i], ctx, defs);
+        if (i == 0) {
+            m_buildStep = kBuildSecondPage;
+            return true;
+        }
+        AttachPages();
+        m_buildStep = kBuilt;
+        return false;
     }
+    default:
+        return false;
+    }
+}
+
+void CUnitStatusState::AttachStatus()
+{
+    m_status = m_building;
+    m_building = nullptr;
     AddChild(m_status, 1);
     m_status->SetParentPointer(this);
     m_charaPanel = dynamic_cast<CCtrlPanel*>(m_status->FindChild("CHARAPANEL"));
     m_weapon = m_charaPanel ? dynamic_cast<CPanel*>(m_charaPanel->FindChild("WEAPON")) : nullptr;
-    for (CPanelProxy*& page : m_pages) {
-        page = new CPanelProxy();
-        AttachWeaponList(*page, ctx, defs);
-    }
-    if (m_weapon) {
-        delete m_weapon->ReplaceChild(m_pages[0], "PANEL", true);
-        GuiHandler change;
-        change.BindMember(this, &CUnitStatusState::OnChangePage);
-        if (auto* b = dynamic_cast<CButton*>(m_weapon->FindByPath("CHANGE/BUTTON")))
-            BindHandler(b, change, 0);
-    }
     GuiHandler menu;
     menu.BindMember(this, &CUnitStatusState::OnMenuSelect);
     if (auto* fund = dynamic_cast<CButton*>(m_status->FindByPath("MENU/FUND")))
         BindHandler(fund, menu, 0);
     if (auto* weapon = dynamic_cast<CButton*>(m_status->FindByPath("MENU/WEAPON")))
         BindHandler(weapon, menu, 1);
+}
+
+void CUnitStatusState::AttachPages()
+{
+    if (!m_weapon)
+        return;
+    delete m_weapon->ReplaceChild(m_pages[0], "PANEL", true);
+    GuiHandler change;
+    change.BindMember(this, &CUnitStatusState::OnChangePage);
+    if (auto* b = dynamic_cast<CButton*>(m_weapon->FindByPath("CHANGE/BUTTON")))
+        BindHandler(b, change, 0);
 }
 
 void CUnitStatusState::OnInit(CSceneContext& ctx)

@@ -15,7 +15,9 @@ class CPanel;
 class CPanelProxy;
 class IPanel;
 
-class CUnitStatusState : public CStateBase {
+// Its panels are built in steps (the status panel a part at a time, then each weapon page): cold,
+// their pictures and words cost more than a frame's budget at once.
+class CUnitStatusState : public CStateBase, public IStepwisePanels {
 public:
     // Sub-states: 3 gliding in, 0 unlock, 1 waiting for the cancel button, 2 gliding back.
     enum : int { kUnlock = 0, kWaiting = 1, kLeaving = 2, kArriving = 3 };
@@ -28,6 +30,9 @@ public:
     ~CUnitStatusState() override;
 
     void Reset(CSceneContext& ctx) override;
+    // IStepwisePanels
+    void BeginPanels(CSceneContext& ctx) override;
+    bool BuildPanelsStep(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
@@ -43,13 +48,22 @@ public:
     int PageIndex() const { return m_pageIndex; }
 
 private:
+    enum BuildStep { kBuildStatus, kBuildFirstPage, kBuildSecondPage, kBuilt };
+
     void ForgetPanels();
+    // The status panel is whole: it joins the state and its handlers are bound.
+    void AttachStatus();
+    // Both pages are built: the first stands in the weapon page.
+    void AttachPages();
 
     IPanel* m_status = nullptr;
     CCtrlPanel* m_charaPanel = nullptr;
     CPanel* m_weapon = nullptr;
     CPanelProxy* m_pages[2] = {nullptr, nullptr};
     int m_pageIndex = 0;
+    BuildStep m_buildStep = kBuilt;
+    IPanel* m_building = nullptr;  // the status panel while it is built, owned here
+    std::size_t m_buildNext = 0;
 };
 
 } // namespace VDR

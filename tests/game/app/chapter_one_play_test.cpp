@@ -22,6 +22,7 @@
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
+#include "game/app/overlay_manager.h"
 #include "game/app/quit_panel.h"
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
@@ -273,6 +274,9 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     int mapFrames = 0, resumedFrames = 0;
     bool pressed = false;
     std::map<int, int> cellsBefore, cellsAfter;
+    // The resumed map opens under its fade (dark, then fading in): its panels are built by
+    // the first frame that shows it.
+    int hiddenFrames = 0, waitingWhenShown = -1;
     player.maxFrames = 2500;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
@@ -302,6 +306,16 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
         case kResumed:
             if (test::TopSceneId(root) != kSceneMapBattle)
                 return true;
+            if (waitingWhenShown < 0) {
+                COverlayManager* overlay = root.GetOverlay();
+                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+                if (!overlay || !scene || !scene->StateTable())
+                    return true;
+                if (overlay->IsFadeIdle() && !overlay->Fade().IsVisible())
+                    waitingWhenShown = scene->StateTable()->PendingPanelCount();
+                else
+                    ++hiddenFrames;
+            }
             if (++resumedFrames == 30) {
                 auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (!scene)
@@ -324,6 +338,8 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
     EXPECT_EQ(cellsBefore.size(), 5u);
     EXPECT_EQ(cellsAfter, cellsBefore);
+    EXPECT_GE(hiddenFrames, 10);
+    EXPECT_EQ(waitingWhenShown, 0);
 }
 
 // A continue file that cannot be resumed: cut short, or whole but marking a step of chapter 1

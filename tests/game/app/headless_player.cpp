@@ -175,6 +175,7 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     m_window.keepLastFrameOnly = true;
     platform::InstallWindowBackend(&m_window, &m_window);
     platform::SetClock(&m_clock);
+    platform::SetWorkClock(realWorkClock ? nullptr : &m_clock);
     // Sound is mixed only when asked: nothing plays, and no audio device is needed.
     platform::AudioBackend audio = platform::GetAudioBackend();
     platform::SetAudioBackend(platform::AudioBackend::Manual);
@@ -195,6 +196,7 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     if (ogg)
         orvascoEngine::CObjectCreater::GetInstance()->ReleasePlugIn(kOggModule);
     platform::SetAudioBackend(audio);
+    platform::SetWorkClock(nullptr);
     platform::SetClock(nullptr);
     platform::InstallWindowBackend(nullptr, nullptr);
 

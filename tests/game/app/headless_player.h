@@ -72,6 +72,10 @@ public:
     // Off, the frames asked for by SaveFrame are not written: the benchmarks time a frame up to
     // the watch, and encoding a picture there would be counted as the game's own time.
     bool savePictures = true;
+    // Off, the work clock (how long a frame's loading has taken) is the fake clock too, which
+    // stands still within a frame: a play does the same work in the same frames on any
+    // machine. The benchmarks turn it on, so that a frame's budget is measured as on a device.
+    bool realWorkClock = false;
     // The answer to every question of the system's message box (OK or cancel), and to the
     // game's own quit question: the player clicks YES for OK and NO for cancel once the question
     // waits. kAnswerNone: no box can be shown, and the quit question is left to the play.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/gui/face_object.h"
 #include "game/gui/button.h"
@@ -113,6 +114,67 @@ TEST_F(GuiFactoryTest, SelfContainingAndMissingChildren)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->FindChild("a"), nullptr);
     EXPECT_EQ(def.CreateObject("nothing"), nullptr);
+}
+
+// A panel built a child at a time: one child a step, the same children, keys and places as
+// CreateObject gives, a control panel kept a control panel (its self-containing child refused as
+// there), and no panel for a name that is none.
+TEST_F(GuiFactoryTest, APanelBuiltInStepsAddsOneChildAStepAndEndsAsCreateObjectMakesIt)
+{
+    Load("<panel name=\"P\" type=\"CTRL\"><pos x=\"5\" y=\"6\"/>"
+         "<widget name=\"a\"><symbol name=\"G\"/><pos x=\"1\" y=\"2\"/></widget>"
+         "<widget name=\"self\"><panel name=\"P\"/></widget>"
+         "<widget name=\"b\"><obj type=\"BUTTON\"/></widget>"
+         "<widget name=\"c\"><num name=\"N\"/></widget></panel>"
+         "<panel name=\"E\"><pos x=\"3\" y=\"4\"/></panel>");
+    auto whole = Make<CCtrlPanel>("P");
+    ASSERT_NE(whole, nullptr);
+    auto children = [](const IPanel& panel) {
+        int n = 0;
+        for (int key = 0; key < 8; ++key)
+            n += panel.FindChildByKey(key) ? 1 : 0;
+        return n;
+    };
+    IPanel* built = nullptr;
+    std::size_t next = 0;
+    std::vector<int> counts;
+    while (def.BuildPanelStep("P", &built, &next)) {
+        ASSERT_NE(built, nullptr);
+        counts.push_back(children(*built));
+        ASSERT_LT(counts.size(), 10u);
+    }
+    std::unique_ptr<IPanel> stepped(built);
+    // The first call only makes the panel; then a child a call (the refused one adds none).
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 1, 2}));
+    auto* ctrl = dynamic_cast<CCtrlPanel*>(stepped.get());
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(children(*ctrl), children(*whole));
+    EXPECT_EQ(children(*ctrl), 3);
+    for (const char* name : {"a", "self", "b", "c"})
+        EXPECT_EQ(ctrl->FindChildKey(name), whole->FindChildKey(name)) << name;
+    EXPECT_EQ(ctrl->FindChild("self"), nullptr);
+    EXPECT_NE(dynamic_cast<CStateButton*>(ctrl->FindChild("b")), nullptr);
+    CDrawState state, wholeState;
+    ctrl->GetDrawState(state, false);
+    whole->GetDrawState(wholeState, false);
+    EXPECT_EQ(state.x, 5);
+    EXPECT_EQ(state.y, 6);
+    ctrl->FindChild("a")->GetDrawState(state, false);
+    whole->FindChild("a")->GetDrawState(wholeState, false);
+    EXPECT_EQ(state.x, wholeState.x);
+    EXPECT_EQ(state.y, wholeState.y);
+
+    // A panel without children is whole and placed at its first step.
+    IPanel* empty = nullptr;
+    EXPECT_FALSE(def.BuildPanelStep("E", &empty, &next));
+    std::unique_ptr<IPanel> emptyHeld(empty);
+    ASSERT_NE(empty, nullptr);
+    empty->GetDrawState(state, false);
+    EXPECT_EQ(state.x, 3);
+    IPanel* none = nullptr;
+    EXPECT_FALSE(def.BuildPanelStep("G", &none, &next));
+    EXPECT_FALSE(def.BuildPanelStep("nothing", &none, &next));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(GuiFactoryTest, NestingStopsAtTheDepthLimit)

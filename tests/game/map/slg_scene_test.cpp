@@ -13,6 +13,7 @@
 #include "game/gui/bgm_player.h"
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
+#include "platform/fake_clock.h"
 #include "tests/engine/files/scoped_base_folder.h"
 
 namespace VDR::test {
@@ -49,6 +50,7 @@ public:
         battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
     }
     bool IsScreenFadedOut() override { return dark; }
+    bool IsScreenFading() override { return fading; }
     void StartFade(bool out, int frames, std::function<void()> done) override
     {
         calls.push_back(std::string(out ? "fade-out " : "fade-in ") + std::to_string(frames));
@@ -64,7 +66,24 @@ public:
             done();
     }
     bool dark = false;
+    bool fading = false;
     std::function<void()> pending;
+};
+
+// A state whose panels take time to build: each reset moves the work clock on.
+class CCostlyPanelState : public CSimpleState {
+public:
+    CCostlyPanelState(platform::FakeClock& clock, std::uint32_t ms) : m_clock(clock), m_ms(ms) {}
+    void Reset(CSceneContext&) override
+    {
+        ++resets;
+        m_clock.Advance(m_ms);
+    }
+    int resets = 0;
+
+private:
+    platform::FakeClock& m_clock;
+    std::uint32_t m_ms;
 };
 
 class SlgSceneTest : public ::testing::Test {
@@ -153,6 +172,81 @@ TEST_F(SlgSceneTest, PanelsAreBuiltOverTheFramesAfterTheSetUp)
         Frame();
         EXPECT_EQ(table->PendingPanelCount(), waiting - CSlgScene::kPanelsPerFrame);
         waiting = table->PendingPanelCount();
+    }
+}
+
+// While the opening fade hides the map (the screen dark, then fading in), a frame builds waiting
+// panels until its budget is spent by the work clock, and none after that; all are built before
+// the fade ends. The first frame that shows the map ends the opening: from then on, and under
+// a later fade, one state a frame.
+TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
+{
+    platform::FakeClock clock(1000);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    constexpr std::uint32_t kCost = 5;
+    // The states no frame of this map enters: their panels cost kCost each.
+    std::vector<int> costly;
+    CSlgWorld bare;
+    for (int id : CSlgStateTable::RegistrationOrder())
+        if (CSlgStateTable::BuildsPanels(id) && id >= 9 && id != map_state::kTurnMenu && id != map_state::kStatusPanel &&
+            !CreateCoreState(id, bare))
+            costly.push_back(id);
+    ASSERT_GE(costly.size(), 12u);
+    std::map<int, CCostlyPanelState*> states;
+    for (int id : costly)
+        services.makers[id] = [&, id](CSlgWorld&) {
+            auto state = orvascoEngine::make_ref<CCostlyPanelState>(clock, kCost);
+            states[id] = state.get();
+            return state;
+        };
+
+    services.dark = true;
+    AddSides(MakeScene({7, 0, 5})->World());
+    CSlgStateTable* table = scene->StateTable();
+    ASSERT_NE(table, nullptr);
+    Frame();  // the set-up frame builds nothing more
+    ASSERT_EQ(scene->StateStack()->TopSceneId(), 3);
+    EXPECT_TRUE(scene->InOpeningFade());
+
+    // Each hidden frame stops at the first panel that takes it over the budget.
+    int frames = 0;
+    for (int waiting = table->PendingPanelCount(); waiting > 0; ++frames) {
+        ASSERT_LT(frames, 15) << "panels still waiting when a 15-frame fade would have ended";
+        services.dark = frames < 2;
+        services.fading = !services.dark;
+        const std::uint32_t start = clock.NowMs();
+        Frame();
+        const std::uint32_t spent = clock.NowMs() - start;
+        const int built = waiting - table->PendingPanelCount();
+        waiting = table->PendingPanelCount();
+        if (waiting > 0) {
+            EXPECT_GT(built, 1) << "frame " << frames;
+            EXPECT_GE(spent, CSlgScene::kOpeningPanelBudgetMs) << "frame " << frames;
+            EXPECT_LT(spent, CSlgScene::kOpeningPanelBudgetMs + kCost) << "frame " << frames;
+        }
+    }
+    EXPECT_GT(frames, 2);
+    for (int id : costly)
+        EXPECT_EQ(states[id]->resets, 1) << "state " << id;
+
+    // The same map shown first, then hidden again: one state a frame.
+    services.dark = false;
+    services.fading = false;
+    AddSides(MakeScene({7, 0, 5})->World());
+    table = scene->StateTable();
+    Frame();
+    const int waitingBeforeShown = table->PendingPanelCount();
+    Frame();  // the first frame after the set-up shows the map
+    EXPECT_FALSE(scene->InOpeningFade());
+    EXPECT_EQ(table->PendingPanelCount(), waitingBeforeShown - CSlgScene::kPanelsPerFrame);
+    for (int i = 0; i < 3; ++i) {
+        const int waiting = table->PendingPanelCount();
+        services.fading = true;
+        Frame();
+        EXPECT_EQ(table->PendingPanelCount(), waiting - CSlgScene::kPanelsPerFrame);
     }
 }
 

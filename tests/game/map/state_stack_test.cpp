@@ -7,6 +7,7 @@
 #include "game/map/event_states.h"
 #include "map_doubles.h"
 #include "map_services_double.h"
+#include "platform/fake_clock.h"
 
 namespace VDR::test {
 namespace {
@@ -22,7 +23,12 @@ public:
         SetState(0);
     }
     void OnMessage(int id, CSceneContext&) override { messages.push_back(id); }
-    void Reset(CSceneContext&) override { ++resets; }
+    void Reset(CSceneContext&) override
+    {
+        ++resets;
+        if (clock)
+            clock->Advance(cost);
+    }
     void Update(CSceneContext& ctx) override
     {
         ++updates;
@@ -36,9 +42,41 @@ public:
         }
     }
     int inits = 0, resets = 0, updates = 0;
+    // When set, each reset takes cost milliseconds of this work clock.
+    platform::FakeClock* clock = nullptr;
+    std::uint32_t cost = 0;
     int callNext = -1;
     bool returnNext = false;
     std::vector<int> messages;
+};
+
+// A state that builds its panels in steps, each taking cost milliseconds of the work clock.
+class CStepwiseProbe : public CProbeState, public IStepwisePanels {
+public:
+    CStepwiseProbe(platform::FakeClock& workClock, int stepCount, std::uint32_t stepCost) : steps(stepCount)
+    {
+        clock = &workClock;
+        cost = stepCost;
+    }
+    void Reset(CSceneContext& ctx) override
+    {
+        ++resets;
+        BeginPanels(ctx);
+        while (BuildPanelsStep(ctx)) {
+        }
+    }
+    void BeginPanels(CSceneContext&) override
+    {
+        ++begins;
+        done = 0;
+    }
+    bool BuildPanelsStep(CSceneContext&) override
+    {
+        ++done;
+        clock->Advance(cost);
+        return done < steps;
+    }
+    int steps, done = 0, begins = 0;
 };
 
 // Battle data whose functions are command lists kept here.
@@ -192,6 +230,114 @@ TEST_F(StateStackTest, DeferredPanelsAreBuiltInOrderOrWhenTheirStateIsAskedFor)
     plain->RegisterStates(world);
     EXPECT_EQ(plain->PendingPanelCount(), 0);
     EXPECT_EQ(loop->resets, 3);  // one reset by each of the three tables
+}
+
+// A budgeted build resets waiting states in order while the work clock is under the budget from
+// the frame's start: the state that ends over it is the last; a frame already over it resets
+// none; the clock may wrap between the start and now.
+TEST_F(StateStackTest, ABudgetedBuildStartsNoStateOnceTheFrameIsOverItsBudget)
+{
+    platform::FakeClock clock(0xFFFFFFF8u);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    std::vector<CProbeState*> costly;
+    for (int id : CSlgStateTable::RegistrationOrder()) {
+        if (!CSlgStateTable::BuildsPanels(id) || CreateCoreState(id, world))
+            continue;
+        CProbeState* probe = Probe(id);
+        probe->clock = &clock;
+        probe->cost = 5;
+        costly.push_back(probe);
+    }
+    ASSERT_GE(costly.size(), 8u);
+    auto table = CreateSlgStateTable(battle->FactoryId(), world);
+    table->DeferPanelBuilding(true);
+    table->RegisterStates(world);
+    const int waiting = table->PendingPanelCount();
+    auto resets = [&] {
+        int n = 0;
+        for (CProbeState* probe : costly)
+            n += probe->resets;
+        return n;
+    };
+
+    // Started 3 ms into the frame: states start at 3 and 8 and end at 13, over the budget;
+    // across the clock's wrap.
+    const std::uint32_t start = clock.NowMs() - 3;
+    table->BuildPendingPanelsWithin(start, 12);
+    EXPECT_EQ(resets(), 2);
+    EXPECT_EQ(costly[1]->resets, 1);
+    EXPECT_EQ(costly[2]->resets, 0);
+    EXPECT_EQ(clock.NowMs() - start, 13u);
+    // The same frame again: over its budget, nothing more.
+    const int left = table->PendingPanelCount();
+    EXPECT_EQ(table->BuildPendingPanelsWithin(start, 12), left);
+    EXPECT_EQ(resets(), 2);
+    // One millisecond left: one more state; none with the budget just spent.
+    table->BuildPendingPanelsWithin(clock.NowMs() - 11, 12);
+    EXPECT_EQ(resets(), 3);
+    table->BuildPendingPanelsWithin(clock.NowMs() - 12, 12);
+    EXPECT_EQ(resets(), 3);
+    EXPECT_LT(table->PendingPanelCount(), waiting);
+    // A whole budget for each frame until none waits; each state once.
+    for (int frame = 0; table->PendingPanelCount() > 0; ++frame) {
+        ASSERT_LT(frame, waiting);
+        table->BuildPendingPanelsWithin(clock.NowMs(), 12);
+    }
+    for (CProbeState* probe : costly)
+        EXPECT_EQ(probe->resets, 1);
+}
+
+// A state that builds in steps waits while its steps are taken one at a time (each counts as
+// one build of BuildPendingPanels, and the budget is checked between them); handed out half
+// built, it is finished first, without beginning again; filed over, it leaves the queue.
+TEST_F(StateStackTest, AStateBuiltInStepsTakesOneStepAtATimeAndIsFinishedWhenAskedFor)
+{
+    platform::FakeClock clock(100);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    auto loop = orvascoEngine::make_ref<CStepwiseProbe>(clock, 4, 5);  // 2: first in the order
+    auto menu = orvascoEngine::make_ref<CStepwiseProbe>(clock, 3, 5);  // 5: builds panels, next
+    services.makers[2] = [loop](CSlgWorld&) { return ref_ptr<IGuiContainer>(loop); };
+    services.makers[5] = [menu](CSlgWorld&) { return ref_ptr<IGuiContainer>(menu); };
+    auto table = CreateSlgStateTable(battle->FactoryId(), world);
+    table->DeferPanelBuilding(true);
+    table->RegisterStates(world);
+    const int waiting = table->PendingPanelCount();
+    ASSERT_GT(waiting, 2);
+
+    EXPECT_EQ(table->BuildPendingPanels(1), waiting);
+    EXPECT_EQ(loop->begins, 1);
+    EXPECT_EQ(loop->done, 1);
+    EXPECT_EQ(table->BuildPendingPanels(1), waiting);
+    EXPECT_EQ(loop->done, 2);
+    // 7 ms of a 12 ms budget: one more step (to 12), then none.
+    EXPECT_EQ(table->BuildPendingPanelsWithin(clock.NowMs() - 7, 12), waiting);
+    EXPECT_EQ(loop->done, 3);
+    // Asked for: its last step, no new beginning, and it no longer waits.
+    EXPECT_EQ(table->GetState(2).get(), loop.get());
+    EXPECT_EQ(loop->begins, 1);
+    EXPECT_EQ(loop->done, 4);
+    EXPECT_EQ(loop->resets, 0);
+    EXPECT_EQ(table->PendingPanelCount(), waiting - 1);
+
+    // The next in the order begins; filed over after its first step, it leaves the queue.
+    for (int i = 0; i < 3 && menu->begins == 0; ++i)
+        table->BuildPendingPanels(1);
+    EXPECT_EQ(menu->begins, 1);
+    EXPECT_EQ(menu->done, 1);
+    const int before = table->PendingPanelCount();
+    auto replacement = orvascoEngine::make_ref<CStepwiseProbe>(clock, 2, 0);
+    table->Insert(5, replacement);
+    EXPECT_EQ(table->PendingPanelCount(), before - 1);
+    EXPECT_EQ(table->BuildPendingPanels(1000), 0);
+    EXPECT_EQ(menu->done, 1);
+    EXPECT_EQ(replacement->begins, 0);
+    EXPECT_EQ(loop->done, 4);
 }
 
 TEST_F(StateStackTest, GetStateAnswersBuiltInsScriptFunctionsAndReusesObjects)

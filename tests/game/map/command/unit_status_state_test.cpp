@@ -136,6 +136,38 @@ TEST_F(UnitStatusTest, ThreeWeaponsFillOnePageAndAFourthOpensTheSecond)
     EXPECT_EQ(WeaponPanel()->FindChild("PANEL"), state->WeaponPage(0));
 }
 
+// Built in steps: the status panel a child a step, joining the state only when whole, then each
+// weapon page in a step of its own; begun again over a built state, the old panels go.
+TEST_F(UnitStatusTest, ItsPanelsAreBuiltInStepsAndJoinTheStateWhole)
+{
+    auto built = orvascoEngine::make_ref<CUnitStatusState>();
+    std::vector<std::string> seen;
+    for (int round = 0; round < 2; ++round) {
+        built->BeginPanels(world);
+        EXPECT_EQ(built->StatusPanel(), nullptr);
+        EXPECT_EQ(built->ChildCount(), 0);
+        seen.clear();
+        for (int step = 0; step < 10; ++step) {
+            const bool more = built->BuildPanelsStep(world);
+            seen.push_back(std::string(built->StatusPanel() ? "S" : "-") + (built->WeaponPage(0) ? "1" : "-") +
+                           (built->WeaponPage(1) ? "2" : "-"));
+            if (!more)
+                break;
+        }
+        // CHARA_STATUS has two children: made, CHARAPANEL, MENU (whole, joins), page 1, page 2.
+        EXPECT_EQ(seen, (std::vector<std::string>{"---", "---", "S--", "S1-", "S12"})) << "round " << round;
+    }
+    EXPECT_EQ(built->ChildCount(), 1);
+    auto* weapon = static_cast<CPanel*>(
+        static_cast<CCtrlPanel*>(built->StatusPanel()->FindChild("CHARAPANEL"))->FindChild("WEAPON"));
+    EXPECT_EQ(weapon->FindChild("PANEL"), built->WeaponPage(0));
+    // Dropped half built, nothing is left behind (the sanitizer's leak check).
+    auto half = orvascoEngine::make_ref<CUnitStatusState>();
+    half->BeginPanels(world);
+    half->BuildPanelsStep(world);
+    half->BuildPanelsStep(world);
+}
+
 TEST_F(UnitStatusTest, IncompleteCombinedWeaponsTakeNoLineAndKeepTheButtonHidden)
 {
     Weapons(5, 3);
