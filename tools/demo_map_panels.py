@@ -430,7 +430,7 @@ def unit_clips():
 
 def button(name, words, x, y):
     return ('<widget name="%s"><button symbol="SLG_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
-            label(name + "_T", words, x + 18, y + 5, 16))
+            caption(name + "_T", words, x + 80, y + 5, 16))
 
 
 def step(name, x, y):
