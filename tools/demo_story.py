@@ -311,13 +311,17 @@ def battle_list():
         '<bgm ctrl="PLAY" id="MILL"/>',
         '<cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/></cond_call>',
     ])
+    # Opens from black like the first map, fading in once the units stand.
     lines += fun("OPENING",
+                 ['<fade ctrl="FADE_IN" frame="1" color="BLACK"/>'] +
                  unit("DOVAN", "PLAYER_DOVAN", "PLAYER", "PLAYER", cell(2, 6), "RIGHT", -1) +
                  unit("MIRETH", "PLAYER_MIRETH", "PLAYER", "PLAYER", cell(2, 7), "RIGHT", -1) +
                  unit("HESK", ALLY, "PLAYER", "PLAYER", cell(1, 8), "RIGHT", -1) +
                  unit("RAIDER_A", "RAIDER", "ENEMY", "NORMAL", cell(9, 8), "LEFT", 0) +
                  unit("RAIDER_B", "RAIDER", "ENEMY", "NORMAL", cell(9, 10), "LEFT", 0) +
                  unit("STEAM", MILL_AUTOMATON, "ENEMY", "NORMAL", cell(12, 8), "LEFT", 1) + [
+                     '<fade ctrl="FADE_OUT" frame="20" color="BLACK"/>',
+                     '<wait kind="FADE"/>',
                      '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="%d"/>'
                      '<wait no="1"/><del no="1"/></effect>' % cell(12, 4),
                      # The map's message windows are shown for the words only.

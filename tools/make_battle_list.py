@@ -78,7 +78,10 @@ def moor_road():
     # stands, which the record would overwrite.
     handed_over = ('<or><flag type="COND_GLOBAL" name="HANDOVER" value="1"/>'
                    '<flag type="COND_GLOBAL" name="HANDOVER" value="2"/></or>')
+    # A fresh map opens from black and fades in once its units stand: the map builds its
+    # panels while the screen is dark.
     lines += fun("OPENING", [
+        '<fade ctrl="FADE_IN" frame="1" color="BLACK"/>',
         '<cond_call name="DOVAN_RECRUIT"><not>%s</not></cond_call>' % handed_over,
         '<cond_call name="DOVAN_CARRIED">%s</cond_call>' % handed_over,
         '<addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
@@ -95,6 +98,8 @@ def moor_road():
         '<addchara slg="AUTOMATON" train="1" chara="AUTOMATON" phase="ENEMY" action="WAIT" wait="2"/>',
         '<addmap slg="AUTOMATON" index="94" way="LEFT" effect="NO"/>',
         '<setweapon slg="AUTOMATON"/>',
+        '<fade ctrl="FADE_OUT" frame="20" color="BLACK"/>',
+        '<wait kind="FADE"/>',
         # A beacon over the old automaton (the map's common clip), played through.
         '<effect><load no="1" symbol="BEACON" effect="COMMON"/><addevent no="1" target="MAP" index="94"/>'
         '<wait no="1"/><del no="1"/></effect>',

@@ -274,9 +274,23 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     int mapFrames = 0, resumedFrames = 0;
     bool pressed = false;
     std::map<int, int> cellsBefore, cellsAfter;
-    // The resumed map opens under its fade (dark, then fading in): its panels are built by
-    // the first frame that shows it.
+    // The fresh map (its opening event goes dark at once) and the resumed one (dark, then
+    // fading in) each open under a fade: their panels are built by the first frame that shows
+    // the map.
     int hiddenFrames = 0, waitingWhenShown = -1;
+    int freshHiddenFrames = 0, freshWaitingWhenShown = -1;
+    // False when the map is not there to look at.
+    auto countUntilShown = [](CGameMain& root, int& hidden, int& waitingWhenShownOut) {
+        COverlayManager* overlay = root.GetOverlay();
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!overlay || !scene || !scene->StateTable())
+            return false;
+        if (overlay->IsFadeIdle() && !overlay->Fade().IsVisible())
+            waitingWhenShownOut = scene->StateTable()->PendingPanelCount();
+        else
+            ++hidden;
+        return true;
+    };
     player.maxFrames = 2500;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
@@ -286,6 +300,9 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
                 stage = kMap;
             break;
         case kMap:
+            if (freshWaitingWhenShown < 0 && test::TopSceneId(root) == kSceneMapBattle &&
+                !countUntilShown(root, freshHiddenFrames, freshWaitingWhenShown))
+                return true;
             // The retried map is the resumed one (a new scene may take the old one's address).
             if (pressed) {
                 auto* scene = test::TopSceneAs<CGameSlgScene>(root);
@@ -306,16 +323,8 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
         case kResumed:
             if (test::TopSceneId(root) != kSceneMapBattle)
                 return true;
-            if (waitingWhenShown < 0) {
-                COverlayManager* overlay = root.GetOverlay();
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                if (!overlay || !scene || !scene->StateTable())
-                    return true;
-                if (overlay->IsFadeIdle() && !overlay->Fade().IsVisible())
-                    waitingWhenShown = scene->StateTable()->PendingPanelCount();
-                else
-                    ++hiddenFrames;
-            }
+            if (waitingWhenShown < 0 && !countUntilShown(root, hiddenFrames, waitingWhenShown))
+                return true;
             if (++resumedFrames == 30) {
                 auto* scene = test::TopSceneAs<CGameSlgScene>(root);
                 if (!scene)
@@ -340,6 +349,8 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
     EXPECT_EQ(cellsAfter, cellsBefore);
     EXPECT_GE(hiddenFrames, 10);
     EXPECT_EQ(waitingWhenShown, 0);
+    EXPECT_GE(freshHiddenFrames, 10);
+    EXPECT_EQ(freshWaitingWhenShown, 0);
 }
 
 // A continue file that cannot be resumed: cut short, or whole but marking a step of chapter 1
