@@ -3,7 +3,7 @@
 // Included only by those two files. Everything here calls V and the compiler's intrinsics
 // alone, so nothing inline is shared between the two forms.
 //
-// V gives: T, kBytes, Load, Store, Zero, Set16/32, And, Or, AndNot (~a & b), AddsU8, SubsU8,
+// V gives: T, kBytes, Load, Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
 // Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/draw/arith_rows.h"
 #include "engine/draw/blit_types.h"
@@ -211,22 +212,35 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         }
     }
     if constexpr (kDual && !SrcAlpha && !DstAlpha) {
-        // Two factors the same for every pixel: the two weighed bytes added in 16-bit lanes,
-        // the low byte kept.
+        // Two factors the same for every pixel: the bytes widened to 16-bit lanes, each side
+        // weighed by its one multiply and the two added, packed back. The spare byte's lane
+        // is multiplied by 0, so it packs to the 0 it must be. While f1 + f2 <= 255 no sum
+        // passes 255 (each product is at most its factor), so the saturating pack keeps every
+        // sum; above, the low byte is cut out first.
         if (state.factor1 < 255 && state.factor2 < 255) {
-            const T c1 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor1)));
-            const T c2 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor2)));
-            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
-                const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
-                const T odd =
-                    V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
-                T out = V::And(V::Or(V::And(even, low8), V::template Slli16<8>(odd)), colour);
-                if constexpr (Keyed) {
-                    const T keep = V::CmpEq32(V::And(sv, keyMask), key);
-                    out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
-                }
-                return out;
-            }, kept);
+            const auto colourLanes = [](unsigned w) {
+                return V::Set64(static_cast<std::int64_t>(MulDiv255By(w) * 0x0000000100010001ull));
+            };
+            const T c1 = colourLanes(state.factor1), c2 = colourLanes(state.factor2);
+            const auto row = [&](auto wraps) {
+                return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                    T lo = V::Add16(V::MulhiU16(V::Lo16(sv), c1), V::MulhiU16(V::Lo16(dv), c2));
+                    T hi = V::Add16(V::MulhiU16(V::Hi16(sv), c1), V::MulhiU16(V::Hi16(dv), c2));
+                    if constexpr (decltype(wraps)::value) {
+                        lo = V::And(lo, low8);
+                        hi = V::And(hi, low8);
+                    }
+                    T out = V::PackUs16(lo, hi);
+                    if constexpr (Keyed) {
+                        const T keep = V::CmpEq32(V::And(sv, keyMask), key);
+                        out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
+                    }
+                    return out;
+                }, kept);
+            };
+            if (state.factor1 + state.factor2 > 255)
+                return row(std::true_type{});
+            return row(std::false_type{});
         }
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/arith_rows.h"
@@ -366,6 +367,53 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
         }
     }
     EXPECT_EQ(checked, 24);  // four kinds on six pairs
+}
+
+// The dual factor with both factors the same for every pixel packs its sums with saturation
+// while f1 + f2 <= 255 and cuts them to their low byte above: every source byte against every
+// destination byte, at every factor pair whose sum is 255 or 256 (where the one rule ends and
+// the other begins) and a few more, gives the portable bytes.
+TEST_F(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesOfTheWrap)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    constexpr int n = 65536;
+    std::vector<std::uint8_t> sBuf(4 * n + 3), dBuf(4 * n + 1);
+    std::uint8_t* s = sBuf.data() + 3;
+    for (int k = 0; k < n; ++k) {
+        StoreU32(dBuf.data() + 1 + 4 * k, static_cast<std::uint32_t>(k >> 8) * 0x01010101u);
+        StoreU32(s + 4 * k, static_cast<std::uint32_t>(k & 255) * 0x01010101u);
+    }
+    std::vector<std::pair<int, int>> factors{{0, 0}, {1, 1}, {128, 126}, {200, 100}, {254, 254}};
+    for (int a = 0; a <= 255; a += 5) {
+        factors.emplace_back(a, 255 - a);
+        if (a >= 1)
+            factors.emplace_back(a, 256 - a);
+    }
+    for (const int kind : {BlitDualFactor, BlitKeyDualFactor}) {
+        for (const auto& [f1, f2] : factors) {
+            BlitKindState state;
+            state.key = 0x00FF00FFu;  // no pixel of the rows: each is one byte repeated
+            state.factor1 = static_cast<std::uint8_t>(f1);
+            state.factor2 = static_cast<std::uint8_t>(f2);
+            std::vector<std::uint8_t> want = dBuf;
+            PortableTail(kind, XRGB8888, XRGB8888, want.data() + 1, s, n, 0, state);
+            for (bool avx2 : forms) {
+                std::vector<std::uint8_t> got = dBuf;
+                const int done =
+                    FindArithRowOf(kind, XRGB8888, XRGB8888, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 1, s, n, state);
+                PortableTail(kind, XRGB8888, XRGB8888, got.data() + 1, s, n, done, state);
+                if (got != want) {
+                    const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 1;
+                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " factors " << f1 << "," << f2
+                           << ": destination " << (at / 4 >> 8) << " source " << (at / 4 & 255) << " byte " << at % 4
+                           << " is " << int(got[static_cast<std::size_t>(at + 1)]) << ", not "
+                           << int(want[static_cast<std::size_t>(at + 1)]);
+                }
+            }
+        }
+    }
 }
 
 // The processor's table runs these rows only where it was chosen: forcing the portable rows
