@@ -4,7 +4,7 @@
 // alone, so nothing inline is shared between the two forms.
 //
 // V gives: T, kBytes, Load, Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
-// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), Srli16/Slli16<n>,
+// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), MinU8, Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
@@ -130,17 +130,19 @@ inline Fields565<V> FadeFieldsInPlace(typename V::T w, typename V::T c)
             V::MulhiU16(V::And(w, mb), c)};
 }
 
-// Each field of RGB565 words d plus or less the field of f, clamped.
+// Each field of RGB565 words d plus or less the field of f, clamped. Red (the high byte's top
+// five bits) and blue (the low byte's low five) go together byte by byte: in the high byte both
+// sides have their low three bits 0, so it clamps at 0xFF (cut to 0xF8 by the minimum) or at
+// 0; the low byte holds at most 31 + 28 (a faded blue is at most 31 x 14 / 15), so blue clamps
+// by the minimum with 31 or at 0. Green spans both bytes and goes by words.
 template <class V, bool Subtract>
 inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
 {
-    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    const auto mrb = V::Set16(0xF81F), mg = V::Set16(0x07E0);
+    const auto rb = V::Or(f.r, f.b);
     if constexpr (Subtract)
-        return V::Or(V::Or(V::SubsU16(V::And(d, mr), f.r), V::SubsU16(V::And(d, mg), f.g)), V::SubsU16(V::And(d, mb), f.b));
-    // Red is the high byte's top five bits: the byte-saturating add clamps it, the low three
-    // bits then cleared.
-    return V::Or(V::Or(V::And(V::AddsU8(V::And(d, mr), f.r), mr), V::Min16(V::Add16(V::And(d, mg), f.g), mg)),
-                 V::Min16(V::Add16(V::And(d, mb), f.b), mb));
+        return V::Or(V::SubsU8(V::And(d, mrb), rb), V::SubsU16(V::And(d, mg), f.g));
+    return V::Or(V::MinU8(V::AddsU8(V::And(d, mrb), rb), mrb), V::Min16(V::Add16(V::And(d, mg), f.g), mg));
 }
 
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:

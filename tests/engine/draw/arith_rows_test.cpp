@@ -369,6 +369,48 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
     EXPECT_EQ(checked, 24);  // four kinds on six pairs
 }
 
+// The fades of RGB565 onto itself clamp red and blue together byte by byte: each green against
+// each green, each red against each red and each blue against each blue (and blues apart from
+// their reds), at every fade row, give the portable bytes, so no faded field nor its leftover
+// low bits reaches the field beside it.
+TEST_F(ArithRows, RGB565FadesGiveThePortableBytesForEveryFieldPairAtEveryRow)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    constexpr int n = 2 * 4096;
+    std::vector<std::uint8_t> sBuf(2 * n + 1), dBuf(2 * n + 3);
+    std::uint8_t* s = sBuf.data() + 1;
+    for (int k = 0; k < n; ++k) {
+        const unsigned a = static_cast<unsigned>(k >> 6) & 63, b = static_cast<unsigned>(k & 63);
+        // The second half gives each word a blue of its own.
+        const unsigned aBlue = k < 4096 ? a & 31 : (a * 11 + 5) & 31, bBlue = k < 4096 ? b & 31 : (b * 13 + 7) & 31;
+        StoreU16(dBuf.data() + 3 + 2 * k, static_cast<std::uint16_t>((a & 31) << 11 | a << 5 | aBlue));
+        StoreU16(s + 2 * k, static_cast<std::uint16_t>((b & 31) << 11 | b << 5 | bBlue));
+    }
+    for (const int kind : {BlitFadeAddSat, BlitFadeSubSat, BlitKeyFadeAddSat, BlitKeyFadeSubSat}) {
+        for (int level = 5; level < 256; level += 16) {
+            BlitKindState state;
+            state.key = MakeKeyPixel(RGB565, RGB565, 0x00408020u);
+            state.level = static_cast<std::uint8_t>(level);
+            std::vector<std::uint8_t> want = dBuf;
+            PortableTail(kind, RGB565, RGB565, want.data() + 3, s, n, 0, state);
+            for (bool avx2 : forms) {
+                std::vector<std::uint8_t> got = dBuf;
+                const int done =
+                    FindArithRowOf(kind, RGB565, RGB565, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 3, s, n, state);
+                PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
+                if (got != want) {
+                    const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
+                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << level << ": word " << at
+                           << " (destination " << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at)
+                           << ") is " << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
+                }
+            }
+        }
+    }
+}
+
 // The dual factor with both factors the same for every pixel packs its sums with saturation
 // while f1 + f2 <= 255 and cuts them to their low byte above: every source byte against every
 // destination byte, at every factor pair whose sum is 255 or 256 (where the one rule ends and
