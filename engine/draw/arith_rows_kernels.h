@@ -386,15 +386,20 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                         continue;
                 }
                 const T dw = V::Load(to);
-                const Fields565<V> faded = FadeFieldsInPlace<V>(sw, mS);
                 T out;
                 if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
-                    const Fields565<V> under = FadeFieldsInPlace<V>(dw, mD);
-                    out = V::Add16(V::Add16(V::Add16(faded.r, under.r), V::Add16(faded.g, under.g)),
-                                   V::Add16(faded.b, under.b));
+                    // Red is faded at the bottom of its lane (shifted down, no mask, nothing
+                    // left below it), and the two reds' sum is shifted up once.
+                    const T mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+                    const T red = V::Add16(V::MulhiU16(V::template Srli16<11>(sw), mS),
+                                           V::MulhiU16(V::template Srli16<11>(dw), mD));
+                    const T green = V::Add16(V::And(V::MulhiU16(V::And(sw, mg), mS), mg),
+                                             V::And(V::MulhiU16(V::And(dw, mg), mD), mg));
+                    const T blue = V::Add16(V::MulhiU16(V::And(sw, mb), mS), V::MulhiU16(V::And(dw, mb), mD));
+                    out = V::Add16(V::Add16(V::template Slli16<11>(red), green), blue);
                 } else {
-                    out = SatFields<V, kSub>(dw, faded);
+                    out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
                 }
                 if constexpr (Keyed)
                     out = V::Or(V::And(keep, dw), V::AndNot(keep, out));

@@ -369,11 +369,12 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
     EXPECT_EQ(checked, 24);  // four kinds on six pairs
 }
 
-// The fades of RGB565 onto itself clamp red and blue together byte by byte: each green against
-// each green, each red against each red and each blue against each blue (and blues apart from
-// their reds), at every fade row, give the portable bytes, so no faded field nor its leftover
-// low bits reaches the field beside it.
-TEST_F(ArithRows, RGB565FadesGiveThePortableBytesForEveryFieldPairAtEveryRow)
+// The fades of RGB565 onto itself clamp red and blue together byte by byte, and the dual factor
+// fades red at the bottom of its lane: each green against each green, each red against each
+// red and each blue against each blue (and blues apart from their reds), at every fade row
+// (every pair of rows for the dual factor), give the portable bytes, so no faded field nor
+// its leftover low bits reaches the field beside it.
+TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPairAtEveryRow)
 {
     std::vector<bool> forms{false};
     if (HasAvx2())
@@ -388,11 +389,16 @@ TEST_F(ArithRows, RGB565FadesGiveThePortableBytesForEveryFieldPairAtEveryRow)
         StoreU16(dBuf.data() + 3 + 2 * k, static_cast<std::uint16_t>((a & 31) << 11 | a << 5 | aBlue));
         StoreU16(s + 2 * k, static_cast<std::uint16_t>((b & 31) << 11 | b << 5 | bBlue));
     }
-    for (const int kind : {BlitFadeAddSat, BlitFadeSubSat, BlitKeyFadeAddSat, BlitKeyFadeSubSat}) {
-        for (int level = 5; level < 256; level += 16) {
+    const int kinds[] = {BlitFadeAddSat, BlitFadeSubSat, BlitKeyFadeAddSat, BlitKeyFadeSubSat, BlitDualFactor,
+                         BlitKeyDualFactor};
+    for (const int kind : kinds) {
+        const bool dual = IsDualFactorBlitKind(kind);
+        for (int level = 5; level < (dual ? 256 * 16 : 256); level += 16) {
             BlitKindState state;
             state.key = MakeKeyPixel(RGB565, RGB565, 0x00408020u);
             state.level = static_cast<std::uint8_t>(level);
+            state.factor1 = static_cast<std::uint8_t>(level);
+            state.factor2 = static_cast<std::uint8_t>(level / 256 * 16 + 7);
             std::vector<std::uint8_t> want = dBuf;
             PortableTail(kind, RGB565, RGB565, want.data() + 3, s, n, 0, state);
             for (bool avx2 : forms) {
@@ -402,7 +408,8 @@ TEST_F(ArithRows, RGB565FadesGiveThePortableBytesForEveryFieldPairAtEveryRow)
                 PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
                 if (got != want) {
                     const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
-                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << level << ": word " << at
+                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << (level & 255) << " factors "
+                           << int(state.factor1) << "," << int(state.factor2) << ": word " << at
                            << " (destination " << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at)
                            << ") is " << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
                 }
