@@ -403,15 +403,15 @@ TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPair
             PortableTail(kind, RGB565, RGB565, want.data() + 3, s, n, 0, state);
             for (bool avx2 : forms) {
                 std::vector<std::uint8_t> got = dBuf;
-                const int done =
-                    FindArithRowOf(kind, RGB565, RGB565, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 3, s, n, state);
+                const ArithRowFn row = FindArithRowOf(kind, RGB565, RGB565, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
+                const int done = row(got.data() + 3, s, n, state);
                 PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
                 if (got != want) {
                     const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
                     FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << (level & 255) << " factors "
-                           << int(state.factor1) << "," << int(state.factor2) << ": word " << at
-                           << " (destination " << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at)
-                           << ") is " << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
+                           << int(state.factor1) << "," << int(state.factor2) << ": word " << at << " (destination "
+                           << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at) << ") is "
+                           << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
                 }
             }
         }
@@ -450,8 +450,8 @@ TEST_F(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesO
             PortableTail(kind, XRGB8888, XRGB8888, want.data() + 1, s, n, 0, state);
             for (bool avx2 : forms) {
                 std::vector<std::uint8_t> got = dBuf;
-                const int done =
-                    FindArithRowOf(kind, XRGB8888, XRGB8888, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 1, s, n, state);
+                const ArithRowFn row = FindArithRowOf(kind, XRGB8888, XRGB8888, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
+                const int done = row(got.data() + 1, s, n, state);
                 PortableTail(kind, XRGB8888, XRGB8888, got.data() + 1, s, n, done, state);
                 if (got != want) {
                     const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 1;
