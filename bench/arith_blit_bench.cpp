@@ -2,7 +2,9 @@
 // additive blend and pixman's saturating add on the same buffers, and with the engine's own
 // portable rows (the processor rows' gain). The whole-frame sums and differences are also set
 // beside plain loops of their formulas (arith_plain_loops.cpp, vectorised by the compiler) and
-// the memory limit of the same bytes (memcpy, and a loop that reads both planes and writes one).
+// the memory limit of the same bytes (memcpy, and a loop that reads both planes and writes one);
+// the fade and dual-factor rows are also timed alone, on one row of each plane kept in the
+// first-level cache, beside a read-read-write there.
 // Realistic inputs: a light layer (black with soft glows and a few saturated highlights; mostly
 // zero) and a dense layer (a soft tint over every pixel) over a game-like picture, glow sprites
 // (soft discs, alpha mostly 0 or 255) and keyed sprites with disc-shaped masks; and, beside them,
@@ -540,6 +542,83 @@ bool CheckPictures(const std::vector<Case>& cases)
     return ok;
 }
 
+// The rows alone: one row of 16 KB per plane (4,096 pixels of XRGB8888, 8,192 words of RGB565),
+// both planes in the first-level cache, drawn over and over beside a read-read-write of the
+// same bytes in the same cache. Set beside the whole-frame cases, it says whether a row's
+// arithmetic or the memory of its bytes holds it.
+struct L1Case {
+    const char* name;
+    int kind, arg0, arg1;
+    SurfaceType type;
+};
+
+const L1Case kL1Cases[] = {
+    {"l1_fade_xrgb8888_128", BlitFadeAddSat, 128, 0, XRGB8888},
+    {"l1_dual_xrgb8888", BlitDualFactor, 100, 155, XRGB8888},
+    {"l1_fade_rgb565_128", BlitFadeAddSat, 128, 0, RGB565},
+    {"l1_fadesub_rgb565_128", BlitFadeSubSat, 128, 0, RGB565},
+    {"l1_dual_rgb565", BlitDualFactor, 100, 155, RGB565},
+};
+
+class L1Runner {
+public:
+    L1Runner(const L1Case& c, Who who)
+        : m_case(c), m_who(who), m_src(c.type, 16384 / GetSurfaceCellBytes(c.type), 1),
+          m_dst(c.type, 16384 / GetSurfaceCellBytes(c.type), 1)
+    {
+        PaintDenseLayer(m_src);
+        PaintPicture(m_dst);
+    }
+    void Draw()
+    {
+        if (m_who == Who::ReadReadWrite) {
+            vdr_bench::ReadReadWrite(m_dst.pixels.data(), m_src.pixels.data(), m_dst.pixels.size());
+            return;
+        }
+        // The processor's rows run without touching the choice of form (a call too short to
+        // carry that cost).
+        const bool portable = m_who == Who::Portable;
+        const bool before = portable && ForcePortableBlitRows(true);
+        const Point at{0, 0};
+        BlitParams p;
+        p.dstPoint = &at;
+        const int extra[2] = {m_case.arg0, m_case.arg1};
+        m_dst.info.GeneralBlitDispatch(m_case.kind, m_src.info, &p, extra);
+        if (portable)
+            ForcePortableBlitRows(before);
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+
+private:
+    L1Case m_case;
+    Who m_who;
+    Buffer m_src, m_dst;
+};
+
+void RunL1(benchmark::State& state, L1Case c, Who who)
+{
+    L1Runner runner(c, who);
+    for (auto _ : state) {
+        runner.Draw();
+        benchmark::ClobberMemory();
+    }
+}
+
+bool CheckL1Pictures()
+{
+    bool ok = true;
+    for (const L1Case& c : kL1Cases) {
+        L1Runner engine(c, Who::Engine), portable(c, Who::Portable);
+        engine.Draw();
+        portable.Draw();
+        if (engine.Pixels() != portable.Pixels()) {
+            std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name, "portable");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -547,7 +626,7 @@ int main(int argc, char** argv)
     EnsureBlendTables();
     benchmark::Initialize(&argc, argv);
     const std::vector<Case> cases = Cases();
-    if (!CheckPictures(cases)) {
+    if (!CheckPictures(cases) || !CheckL1Pictures()) {
         std::fprintf(stderr, "engine and peer pictures differ: no timing\n");
         return 1;
     }
@@ -557,20 +636,25 @@ int main(int argc, char** argv)
         for (Who who : c.peers)
             benchmark::RegisterBenchmark((c.name + "/" + WhoName(who)).c_str(), Run, c.scene, who);
     }
+    for (const L1Case& c : kL1Cases)
+        for (Who who : {Who::Engine, Who::Portable, Who::ReadReadWrite})
+            benchmark::RegisterBenchmark((std::string(c.name) + "/" + WhoName(who)).c_str(), RunL1, c, who);
     vdr_bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
 
     // The memory limit: engine time over the faster of memcpy and read-read-write of the same
     // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 32-bit fades sit near it.
-    // The 32-bit dual factor takes two 16-bit multiplies per vector from each side (the two
-    // products are floored apart, so no multiply-add can join them) and about 14 vector
-    // operations in all, against two or three for memcpy and read-read-write; it is bound by the
-    // vector units, not by memory.
+    // The rows alone (the l1_ cases, printed below) say what holds the others. The 32-bit dual
+    // factor takes one 16-bit multiply for every byte of each side (the two products are
+    // floored apart, so no multiply-add can join them): 11 vector operations for 8 pixels,
+    // against two or three for memcpy and read-read-write; alone it runs about as fast as the
+    // memory gives its bytes from the second-level cache, and the two do not overlap fully.
     // The 16-bit rows stay well above it: an RGB565 word carries three fields that each take a
-    // multiply, a mask or two and a clamp (about 20 vector operations for 16 words, twice the
-    // fades for the dual factor and the blend), while the plane is half the bytes of a 32-bit
-    // one, so the same work meets half the memory time.
+    // multiply, a mask or two and a clamp (16 vector operations for 16 words in the faded sum,
+    // 14 in the difference, 20 in the dual factor), while the plane is half the bytes of a
+    // 32-bit one, so the same work meets half the memory time; alone they take about twice
+    // the memory time of their bytes.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),
@@ -578,6 +662,15 @@ int main(int argc, char** argv)
         if (e > 0 && m > 0 && r > 0)
             std::printf("  %-36s %6.2f  (memcpy %.1f us, read-read-write %.1f us, engine %.1f us)\n", c.name.c_str(),
                         e / std::min(m, r), m * 1e-3, r * 1e-3, e * 1e-3);
+    }
+
+    std::printf("\nthe rows alone, both planes in the first-level cache, median CPU time engine / read-read-write:\n");
+    for (const L1Case& c : kL1Cases) {
+        const double e = reporter.Median(std::string(c.name) + "/engine"),
+                     r = reporter.Median(std::string(c.name) + "/read_read_write");
+        if (e > 0 && r > 0)
+            std::printf("  %-36s %6.2f  (read-read-write %.2f ns, engine %.2f ns per 32 bytes)\n", c.name, e / r,
+                        r / 512.0, e / 512.0);
     }
 
     // Cases without a peer, set beside their twins (engine medians; above 1: the first is faster).

@@ -3,14 +3,15 @@
 // Included only by those two files. Everything here calls V and the compiler's intrinsics
 // alone, so nothing inline is shared between the two forms.
 //
-// V gives: T, kBytes, Load, Store, Zero, Set16/32, And, Or, AndNot (~a & b), AddsU8, SubsU8,
-// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), Srli16/Slli16<n>,
+// V gives: T, kBytes, Load, Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
+// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), MinU8, Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/draw/arith_rows.h"
 #include "engine/draw/blit_types.h"
@@ -129,17 +130,19 @@ inline Fields565<V> FadeFieldsInPlace(typename V::T w, typename V::T c)
             V::MulhiU16(V::And(w, mb), c)};
 }
 
-// Each field of RGB565 words d plus or less the field of f, clamped.
+// Each field of RGB565 words d plus or less the field of f, clamped. Red (the high byte's top
+// five bits) and blue (the low byte's low five) go together byte by byte: in the high byte both
+// sides have their low three bits 0, so it clamps at 0xFF (cut to 0xF8 by the minimum) or at
+// 0; the low byte holds at most 31 + 28 (a faded blue is at most 31 x 14 / 15), so blue clamps
+// by the minimum with 31 or at 0. Green spans both bytes and goes by words.
 template <class V, bool Subtract>
 inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
 {
-    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+    const auto mrb = V::Set16(0xF81F), mg = V::Set16(0x07E0);
+    const auto rb = V::Or(f.r, f.b);
     if constexpr (Subtract)
-        return V::Or(V::Or(V::SubsU16(V::And(d, mr), f.r), V::SubsU16(V::And(d, mg), f.g)), V::SubsU16(V::And(d, mb), f.b));
-    // Red is the high byte's top five bits: the byte-saturating add clamps it, the low three
-    // bits then cleared.
-    return V::Or(V::Or(V::And(V::AddsU8(V::And(d, mr), f.r), mr), V::Min16(V::Add16(V::And(d, mg), f.g), mg)),
-                 V::Min16(V::Add16(V::And(d, mb), f.b), mb));
+        return V::Or(V::SubsU8(V::And(d, mrb), rb), V::SubsU16(V::And(d, mg), f.g));
+    return V::Or(V::MinU8(V::AddsU8(V::And(d, mrb), rb), mrb), V::Min16(V::Add16(V::And(d, mg), f.g), mg));
 }
 
 // The per-field saturating sum or difference of RGB565 words, each field worked in place:
@@ -211,22 +214,35 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         }
     }
     if constexpr (kDual && !SrcAlpha && !DstAlpha) {
-        // Two factors the same for every pixel: the two weighed bytes added in 16-bit lanes,
-        // the low byte kept.
+        // Two factors the same for every pixel: the bytes widened to 16-bit lanes, each side
+        // weighed by its one multiply and the two added, packed back. The spare byte's lane
+        // is multiplied by 0, so it packs to the 0 it must be. While f1 + f2 <= 255 no sum
+        // passes 255 (each product is at most its factor), so the saturating pack keeps every
+        // sum; above, the low byte is cut out first.
         if (state.factor1 < 255 && state.factor2 < 255) {
-            const T c1 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor1)));
-            const T c2 = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.factor2)));
-            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
-                const T even = V::Add16(V::MulhiU16(V::And(sv, low8), c1), V::MulhiU16(V::And(dv, low8), c2));
-                const T odd =
-                    V::Add16(V::MulhiU16(V::template Srli16<8>(sv), c1), V::MulhiU16(V::template Srli16<8>(dv), c2));
-                T out = V::And(V::Or(V::And(even, low8), V::template Slli16<8>(odd)), colour);
-                if constexpr (Keyed) {
-                    const T keep = V::CmpEq32(V::And(sv, keyMask), key);
-                    out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
-                }
-                return out;
-            }, kept);
+            const auto colourLanes = [](unsigned w) {
+                return V::Set64(static_cast<std::int64_t>(MulDiv255By(w) * 0x0000000100010001ull));
+            };
+            const T c1 = colourLanes(state.factor1), c2 = colourLanes(state.factor2);
+            const auto row = [&](auto wraps) {
+                return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                    T lo = V::Add16(V::MulhiU16(V::Lo16(sv), c1), V::MulhiU16(V::Lo16(dv), c2));
+                    T hi = V::Add16(V::MulhiU16(V::Hi16(sv), c1), V::MulhiU16(V::Hi16(dv), c2));
+                    if constexpr (decltype(wraps)::value) {
+                        lo = V::And(lo, low8);
+                        hi = V::And(hi, low8);
+                    }
+                    T out = V::PackUs16(lo, hi);
+                    if constexpr (Keyed) {
+                        const T keep = V::CmpEq32(V::And(sv, keyMask), key);
+                        out = V::Or(V::And(keep, dv), V::AndNot(keep, out));
+                    }
+                    return out;
+                }, kept);
+            };
+            if (state.factor1 + state.factor2 > 255)
+                return row(std::true_type{});
+            return row(std::false_type{});
         }
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
@@ -370,15 +386,20 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                         continue;
                 }
                 const T dw = V::Load(to);
-                const Fields565<V> faded = FadeFieldsInPlace<V>(sw, mS);
                 T out;
                 if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
-                    const Fields565<V> under = FadeFieldsInPlace<V>(dw, mD);
-                    out = V::Add16(V::Add16(V::Add16(faded.r, under.r), V::Add16(faded.g, under.g)),
-                                   V::Add16(faded.b, under.b));
+                    // Red is faded at the bottom of its lane (shifted down, no mask, nothing
+                    // left below it), and the two reds' sum is shifted up once.
+                    const T mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
+                    const T red = V::Add16(V::MulhiU16(V::template Srli16<11>(sw), mS),
+                                           V::MulhiU16(V::template Srli16<11>(dw), mD));
+                    const T green = V::Add16(V::And(V::MulhiU16(V::And(sw, mg), mS), mg),
+                                             V::And(V::MulhiU16(V::And(dw, mg), mD), mg));
+                    const T blue = V::Add16(V::MulhiU16(V::And(sw, mb), mS), V::MulhiU16(V::And(dw, mb), mD));
+                    out = V::Add16(V::Add16(V::template Slli16<11>(red), green), blue);
                 } else {
-                    out = SatFields<V, kSub>(dw, faded);
+                    out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
                 }
                 if constexpr (Keyed)
                     out = V::Or(V::And(keep, dw), V::AndNot(keep, out));

@@ -30,6 +30,7 @@ struct Sse2 {
     static T MulhiU16(T a, T b) { return _mm_mulhi_epu16(a, b); }
     static T SubsU16(T a, T b) { return _mm_subs_epu16(a, b); }
     static T Min16(T a, T b) { return _mm_min_epi16(a, b); }
+    static T MinU8(T a, T b) { return _mm_min_epu8(a, b); }
     template <int N>
     static T Srli16(T a) { return _mm_srli_epi16(a, N); }
     template <int N>

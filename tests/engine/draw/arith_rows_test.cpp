@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/arith_rows.h"
@@ -366,6 +367,102 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
         }
     }
     EXPECT_EQ(checked, 24);  // four kinds on six pairs
+}
+
+// The fades of RGB565 onto itself clamp red and blue together byte by byte, and the dual factor
+// fades red at the bottom of its lane: each green against each green, each red against each
+// red and each blue against each blue (and blues apart from their reds), at every fade row
+// (every pair of rows for the dual factor), give the portable bytes, so no faded field nor
+// its leftover low bits reaches the field beside it.
+TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPairAtEveryRow)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    constexpr int n = 2 * 4096;
+    std::vector<std::uint8_t> sBuf(2 * n + 1), dBuf(2 * n + 3);
+    std::uint8_t* s = sBuf.data() + 1;
+    for (int k = 0; k < n; ++k) {
+        const unsigned a = static_cast<unsigned>(k >> 6) & 63, b = static_cast<unsigned>(k & 63);
+        // The second half gives each word a blue of its own.
+        const unsigned aBlue = k < 4096 ? a & 31 : (a * 11 + 5) & 31, bBlue = k < 4096 ? b & 31 : (b * 13 + 7) & 31;
+        StoreU16(dBuf.data() + 3 + 2 * k, static_cast<std::uint16_t>((a & 31) << 11 | a << 5 | aBlue));
+        StoreU16(s + 2 * k, static_cast<std::uint16_t>((b & 31) << 11 | b << 5 | bBlue));
+    }
+    const int kinds[] = {BlitFadeAddSat, BlitFadeSubSat, BlitKeyFadeAddSat, BlitKeyFadeSubSat, BlitDualFactor,
+                         BlitKeyDualFactor};
+    for (const int kind : kinds) {
+        const bool dual = IsDualFactorBlitKind(kind);
+        for (int level = 5; level < (dual ? 256 * 16 : 256); level += 16) {
+            BlitKindState state;
+            state.key = MakeKeyPixel(RGB565, RGB565, 0x00408020u);
+            state.level = static_cast<std::uint8_t>(level);
+            state.factor1 = static_cast<std::uint8_t>(level);
+            state.factor2 = static_cast<std::uint8_t>(level / 256 * 16 + 7);
+            std::vector<std::uint8_t> want = dBuf;
+            PortableTail(kind, RGB565, RGB565, want.data() + 3, s, n, 0, state);
+            for (bool avx2 : forms) {
+                std::vector<std::uint8_t> got = dBuf;
+                const ArithRowFn row = FindArithRowOf(kind, RGB565, RGB565, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
+                const int done = row(got.data() + 3, s, n, state);
+                PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
+                if (got != want) {
+                    const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
+                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << (level & 255) << " factors "
+                           << int(state.factor1) << "," << int(state.factor2) << ": word " << at << " (destination "
+                           << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at) << ") is "
+                           << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
+                }
+            }
+        }
+    }
+}
+
+// The dual factor with both factors the same for every pixel packs its sums with saturation
+// while f1 + f2 <= 255 and cuts them to their low byte above: every source byte against every
+// destination byte, at every factor pair whose sum is 255 or 256 (where the one rule ends and
+// the other begins) and a few more, gives the portable bytes.
+TEST_F(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesOfTheWrap)
+{
+    std::vector<bool> forms{false};
+    if (HasAvx2())
+        forms.push_back(true);
+    constexpr int n = 65536;
+    std::vector<std::uint8_t> sBuf(4 * n + 3), dBuf(4 * n + 1);
+    std::uint8_t* s = sBuf.data() + 3;
+    for (int k = 0; k < n; ++k) {
+        StoreU32(dBuf.data() + 1 + 4 * k, static_cast<std::uint32_t>(k >> 8) * 0x01010101u);
+        StoreU32(s + 4 * k, static_cast<std::uint32_t>(k & 255) * 0x01010101u);
+    }
+    std::vector<std::pair<int, int>> factors{{0, 0}, {1, 1}, {128, 126}, {200, 100}, {254, 254}};
+    for (int a = 0; a <= 255; a += 5) {
+        factors.emplace_back(a, 255 - a);
+        if (a >= 1)
+            factors.emplace_back(a, 256 - a);
+    }
+    for (const int kind : {BlitDualFactor, BlitKeyDualFactor}) {
+        for (const auto& [f1, f2] : factors) {
+            BlitKindState state;
+            state.key = 0x00FF00FFu;  // no pixel of the rows: each is one byte repeated
+            state.factor1 = static_cast<std::uint8_t>(f1);
+            state.factor2 = static_cast<std::uint8_t>(f2);
+            std::vector<std::uint8_t> want = dBuf;
+            PortableTail(kind, XRGB8888, XRGB8888, want.data() + 1, s, n, 0, state);
+            for (bool avx2 : forms) {
+                std::vector<std::uint8_t> got = dBuf;
+                const ArithRowFn row = FindArithRowOf(kind, XRGB8888, XRGB8888, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
+                const int done = row(got.data() + 1, s, n, state);
+                PortableTail(kind, XRGB8888, XRGB8888, got.data() + 1, s, n, done, state);
+                if (got != want) {
+                    const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 1;
+                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " factors " << f1 << "," << f2
+                           << ": destination " << (at / 4 >> 8) << " source " << (at / 4 & 255) << " byte " << at % 4
+                           << " is " << int(got[static_cast<std::size_t>(at + 1)]) << ", not "
+                           << int(want[static_cast<std::size_t>(at + 1)]);
+                }
+            }
+        }
+    }
 }
 
 // The processor's table runs these rows only where it was chosen: forcing the portable rows
