@@ -100,6 +100,13 @@ bool CBackTable::Prepare(int number)
     return sprite != m_sprites.Sprites().end() && m_sprites.PreparePlane(sprite->second.planeId);
 }
 
+void CBackTable::NoteScriptBack(int number)
+{
+    m_scriptOrder.push_back(number);
+    if (m_scriptOrder.size() <= kPreparedAhead)
+        Prepare(number);
+}
+
 void CBackTable::PrepareAfter(int shown)
 {
     if (shown >= 0) {

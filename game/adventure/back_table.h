@@ -29,9 +29,10 @@ public:
     // to take: true when asked (not for a number without an entry or whose plane is loaded).
     bool Prepare(int number);
 
-    // The script's background commands, in the order they were compiled: what Show is likely
-    // to be asked for next.
-    void NoteScriptBack(int number) { m_scriptOrder.push_back(number); }
+    // The script's background commands, in the order they are compiled: what Show is likely
+    // to be asked for next. The first kPreparedAhead are prepared as they are met, so their
+    // decoding begins while the rest of the script compiles.
+    void NoteScriptBack(int number);
     // Prepares the next kPreparedAhead backgrounds of the script after the one shown (from the
     // script's first for -1).
     void PrepareAfter(int shown);

@@ -39,8 +39,6 @@ void CAdvScene::Start(const std::string& path)
     CAdvStateStack* stack = m_stack;
     m_table->SetDepthSource([stack] { return stack->Depth(); });
     LoadAdvScript(*m_table, path, m_context);
-    // The first backgrounds are decoded while the scene comes up.
-    m_context.backTable.PrepareAfter(-1);
     bool hasMain = m_table->FindFunction(kAdvMain) != nullptr;
     m_stack->SetFactory(ref_ptr<ISceneFactory>(m_table, true));
     if (hasMain) {

@@ -288,8 +288,8 @@ TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
     EXPECT_TRUE(h.Ended());
 }
 
-// Each background shown asks for the script's next ones, which the worker decodes: the frames
-// that show them take its pictures and decode nothing themselves.
+// The compiler asks for the script's first backgrounds and each one shown for the next ones,
+// which the worker decodes: the frames that show them take its pictures and decode nothing.
 TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
 {
     using orvascoEngine::CPictureStore;
@@ -327,23 +327,26 @@ TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
     CPlaceCaption caption;
     caption.Attach(def);
     h.ctx.caption = &caption;
+    CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     ASSERT_TRUE(h.Compile("<main><back id=\"TEST_AHEAD_A\"/><wait frame=\"2\"/><back id=\"TEST_AHEAD_B\"/>"
                           "<wait frame=\"2\"/><back id=\"TEST_AHEAD_C\"/></main>",
                           "<backdef src=\"" + backFile + "\"/>"));
-    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
-    h.Start();
-    h.Frame();
-    EXPECT_EQ(caption.Picture().GetSprite().Width(), 8);
-    // A's frame asked for B and C.
+    // The compiler asked for the first two as it met them.
     EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 2);
     CPictureStore::Instance().WaitUntilIdle();
     const int written = PicturesWrittenOnThisThread();
+    h.Start();
+    h.Frame();
+    EXPECT_EQ(caption.Picture().GetSprite().Width(), 8);
+    // A's frame asked for C.
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3);
+    CPictureStore::Instance().WaitUntilIdle();
     for (int i = 0; i < 8 && !h.Ended(); ++i)
         h.Frame();
     EXPECT_TRUE(h.Ended());
     EXPECT_EQ(caption.Picture().GetSprite().Width(), 10);
     EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a background decoded in its frame";
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 2);
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 3);
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
