@@ -1,10 +1,47 @@
 #include "engine/cache/plane_cache.h"
 
+#include <typeinfo>
+
+#include "engine/draw/planes/picture_store.h"
+
 namespace orvascoEngine {
 
 CPlaneCache::CPlaneCache() : m_factory(CPlaneFactoryRegistry::GetCurrentFactory()) {}
 
-CPlaneCache::~CPlaneCache() { ReleaseLoader(); }
+CPlaneCache::~CPlaneCache()
+{
+    DropPrepared();
+    ReleaseLoader();
+}
+
+int CPlaneCache::Clear()
+{
+    DropPrepared();
+    return CLoadCache::Clear();
+}
+
+bool CPlaneCache::PreparePlane(int number)
+{
+    // A request hook may turn the number into another or count the asks: not guessed at here.
+    ref_ptr<ILoadRequestHook> hook = GetRequestHook();
+    ILoadRequestHook* asked = hook.get();
+    if (!m_factory || (asked && typeid(*asked) != typeid(ILoadRequestHook)) || IsLoaded(number))
+        return false;
+    ref_ptr<CLoadCacheEntry> entry;
+    if (Find(number, &entry) != 0 || !dynamic_cast<CPlaneCacheEntry*>(entry.get()))
+        return false;
+    if (!m_factory->PrepareLoad(entry->path))
+        return false;
+    m_prepared.insert(entry->path);
+    return true;
+}
+
+void CPlaneCache::DropPrepared()
+{
+    for (const std::string& path : m_prepared)
+        CPictureStore::Instance().Drop(path);
+    m_prepared.clear();
+}
 
 ref_ptr<CLoadCacheEntry> CPlaneCache::CreateEntry(const std::string& path)
 {

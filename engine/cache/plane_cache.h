@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "engine/cache/load_cache.h"
@@ -29,6 +30,12 @@ public:
 
     // The plane of the number, loaded on first use, with the key applied; never empty.
     virtual CPlane GetPlane(int number);
+    // Has the picture of a number not yet loaded decoded ahead by the picture store's worker,
+    // for GetPlane to take: true when asked. Caches with a request hook load as they always did.
+    bool PreparePlane(int number);
+    // Lets go of the pictures asked for and not taken; the cache's end and Clear do it too.
+    void DropPrepared();
+    int Clear() override;
 
     void SetKeyColor(std::uint32_t color) { m_keyColor = color; m_keyByColor = true; }
     void ReleaseLoader() { m_factory.Release(); }
@@ -39,6 +46,8 @@ private:
     int m_keyX = 0;
     int m_keyY = 0;
     ref_ptr<IPlaneFactory> m_factory;
+    // Files PreparePlane asked for.
+    std::set<std::string> m_prepared;
 };
 
 } // namespace orvascoEngine

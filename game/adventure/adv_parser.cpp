@@ -267,8 +267,12 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                      })]));
             back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, push, callState](
                                                                                const char* at, const char*) {
-                       push(s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, at));
+                       const std::int32_t number =
+                           s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, at);
+                       push(number);
                        callState(kAdvBack);
+                       if (number >= 0)
+                           s.ctx->backTable.NoteScriptBack(number);
                    })];
             bgm = str_p("<bgm")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >>
                   !(str_p("id=\"") >> nameText) >> !(str_p("fade=\"") >> int_p[([&s](int n) { s.frames = n; })] >> ch_p('"')) >>

@@ -85,6 +85,7 @@ void CBackState::Update(CSceneContext& ctx)
         CTextObject* text = adv->caption->GetPlaceText();
         if (adv->backTable.Show(&adv->caption->Picture(), text, number) && text)
             text->RenderOpaque();
+        adv->backTable.PrepareAfter(number);
     }
     ReturnToCaller();
 }

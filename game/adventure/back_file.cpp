@@ -91,6 +91,44 @@ bool CBackTable::Show(CGraphicObject* picture, CTextObject* placeText, int numbe
     return true;
 }
 
+bool CBackTable::Prepare(int number)
+{
+    const CBackEntry* entry = Find(number);
+    if (!entry)
+        return false;
+    auto sprite = m_sprites.Sprites().find(entry->spriteId);
+    return sprite != m_sprites.Sprites().end() && m_sprites.PreparePlane(sprite->second.planeId);
+}
+
+void CBackTable::NoteScriptBack(int number)
+{
+    m_scriptOrder.push_back(number);
+    if (m_scriptOrder.size() <= kPreparedAhead)
+        Prepare(number);
+}
+
+void CBackTable::PrepareAfter(int shown)
+{
+    if (shown >= 0) {
+        // Usually the command after the last one shown; a script that calls its functions out
+        // of order is looked up from its start.
+        std::size_t at = m_scriptCursor;
+        while (at < m_scriptOrder.size() && m_scriptOrder[at] != shown)
+            ++at;
+        if (at == m_scriptOrder.size())
+            for (at = 0; at < m_scriptOrder.size() && m_scriptOrder[at] != shown; ++at) {
+            }
+        if (at < m_scriptOrder.size())
+            m_scriptCursor = at + 1;
+    }
+    std::size_t asked = 0;
+    for (std::size_t i = m_scriptCursor; i < m_scriptOrder.size() && asked < kPreparedAhead; ++i)
+        if (m_scriptOrder[i] != shown) {
+            Prepare(m_scriptOrder[i]);
+            ++asked;
+        }
+}
+
 bool ParseBackText(CBackTable* table, const std::string& text, std::size_t* stop)
 {
     BackParseState state;

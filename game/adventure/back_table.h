@@ -3,8 +3,10 @@
 // table, so compiled scripts carry numbers that every later scene's table understands.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/gui/sprite_db.h"
 
@@ -23,6 +25,18 @@ public:
     // Gives picture the entry's sprite (nothing for sprite id -1) and text the place name; the
     // caller re-renders the text. A number without an entry changes neither. False then.
     bool Show(CGraphicObject* picture, CTextObject* placeText, int number);
+    // Has the picture of the number's entry decoded ahead, off the game thread, for its Show
+    // to take: true when asked (not for a number without an entry or whose plane is loaded).
+    bool Prepare(int number);
+
+    // The script's background commands, in the order they are compiled: what Show is likely
+    // to be asked for next. The first kPreparedAhead are prepared as they are met, so their
+    // decoding begins while the rest of the script compiles.
+    void NoteScriptBack(int number);
+    // Prepares the next kPreparedAhead backgrounds of the script after the one shown (from the
+    // script's first for -1).
+    void PrepareAfter(int shown);
+    static constexpr std::size_t kPreparedAhead = 2;
 
     const CBackEntry* Find(int number) const;
     std::map<int, CBackEntry>& Entries() { return m_entries; }
@@ -31,6 +45,9 @@ public:
 private:
     std::map<int, CBackEntry> m_entries;
     CSpriteDb m_sprites;
+    std::vector<int> m_scriptOrder;
+    // Where in the script order the next background is looked for.
+    std::size_t m_scriptCursor = 0;
 };
 
 // The number of a background key; a key seen for the first time gets the next unused number.

@@ -7,6 +7,7 @@
 #include "engine/draw/planes/device_context.h"
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/picture_store.h"
 
 namespace orvascoEngine {
 namespace {
@@ -30,6 +31,10 @@ bool FillWritesEveryByte(SurfaceType type, int width, int pitch)
 }
 
 SurfaceType DisplayTypeOf(IPlaneDisplay* display) { return display ? display->GetDisplayType() : SurfaceNone; }
+
+// The layout a picture file is loaded in on a display of the layout: a palette display's
+// pictures are loaded in 15-bit colour.
+SurfaceType LoadTypeFor(SurfaceType display) { return display == Palette8 ? RGB555 : display; }
 
 // Whether a plane of the given layout can stay as it is on a display of another layout.
 bool KeepsLayout(SurfaceType display, SurfaceType plane, bool displayFormat, bool reloadConverted)
@@ -280,11 +285,8 @@ int CFastPlane::InnerLoad(const std::string& fileName)
     if (name == kNotDefined)
         return 0;
     SurfaceType type = DisplayTypeOf(GetDraw());
-    m_converted = false;
-    if (type == Palette8) {
-        type = RGB555;
-        m_converted = true;
-    }
+    m_converted = type == Palette8;
+    type = LoadTypeFor(type);
     int r = LoadImageFile(name, type);
     if (r != 0)
         return r;
@@ -433,5 +435,19 @@ void CFastPlane::EndPaint()
 }
 
 IPlaneSurface* CFastPlaneFactory::CreatePlane() { return new CFastPlane(m_display); }
+
+bool CFastPlaneFactory::PrepareLoad(const std::string& fileName)
+{
+    if (fileName == kNotDefined)
+        return false;
+    // The display a plane of this factory would load for (see CFastPlane::GetDraw).
+    IPlaneDisplay* display = m_display;
+    if (!display && !CFastDrawRegistry::IsAbsent())
+        display = CFastDrawRegistry::GetCurrent();
+    const SurfaceType type = DisplayTypeOf(display);
+    if (type == SurfaceNone)
+        return false;
+    return CPictureStore::Instance().Request(fileName, LoadTypeFor(type));
+}
 
 } // namespace orvascoEngine

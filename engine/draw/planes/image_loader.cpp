@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "engine/draw/convert_rows.h"
 #include "engine/draw/planes/device_context.h"
+#include "engine/draw/planes/dib_surface.h"
 #include "engine/files/data_file.h"
 #include "engine/files/lzss_codec.h"
 #include "platform/image_decoder.h"
@@ -134,6 +135,16 @@ int CImageLoader::Load(const IDataFile& file)
     Release();
     m_file = &file;
     if (ReadBmp() == 0 || ReadOxa() == 0 || ReadDecodedPicture() == 0 || LoadWithPlugin() == 0)
+        return 0;
+    Release();
+    return 1;
+}
+
+int CImageLoader::LoadBuiltIn(const IDataFile& file)
+{
+    Release();
+    m_file = &file;
+    if (ReadBmp() == 0 || ReadOxa() == 0 || ReadDecodedPicture() == 0)
         return 0;
     Release();
     return 1;
@@ -385,6 +396,44 @@ int CImageLoader::BuildLogPalette(LogPaletteEntry* entries)
         entries[10 + i] = {q[2], q[1], q[0], static_cast<std::uint8_t>(kPaletteReserved | kPaletteNoCollapse)};
     }
     return 0;
+}
+
+// --- writing a loaded picture
+
+namespace {
+thread_local int t_picturesWritten = 0;
+} // namespace
+
+int PicturesWrittenOnThisThread() { return t_picturesWritten; }
+
+int WriteLoadedPicture(IImageLoader& loader, SurfaceType type,
+                       const std::function<CSurfaceInfo*(int width, int height, SurfaceType type)>& memoryFor)
+{
+    ++t_picturesWritten;
+    if (loader.HasAlpha())
+        type = GetAlphaSurfaceType(type);
+    int w = 0, h = 0;
+    if (loader.GetSize(&w, &h) != 0)
+        return -3;
+    CSurfaceInfo* surface = memoryFor(w, h, type);
+    if (!surface)
+        return -3;
+    int written;
+    {
+        ScopedSurfaceLock lock(*surface);
+        if (!lock.Locked())
+            return -3;
+        written = loader.WriteToSurface(surface);
+    }
+    if (written == 0)
+        return 0;
+    CDibSurface dib;
+    if (dib.CreateDib(w, h, 24, false) != 0)
+        return -4;
+    if (loader.Render(dib.GetDC()) != 0)
+        return -5;
+    BlitParams params;
+    return surface->GeneralBlitDispatch(BlitCopy, *dib.GetSurfaceInfo(), &params, nullptr);
 }
 
 // --- factory

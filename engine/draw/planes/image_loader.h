@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,9 @@ public:
     // Tries BMP, oxa (by the extension "oxa", any case), the platform's picture decoder, then
     // the image plug-in for the extension. 0 accepted, 1 refused by all.
     int Load(const IDataFile& file) override;
+    // Load without the image plug-ins, with the readers that log nothing and may run on any
+    // thread: 0 accepted, 1 refused by them.
+    int LoadBuiltIn(const IDataFile& file);
     // 0 with the picture's size; 1 when nothing is loaded or the size is unusable (a side
     // outside 1..kMaxImageSide, more than kMaxImagePixels pixels).
     int GetSize(int* width, int* height) override;
@@ -163,6 +167,16 @@ public:
     static ref_ptr<IImageLoaderFactory> GetFactory();
     static void SetFactory(const ref_ptr<IImageLoaderFactory>& factory);
 };
+
+// Writes a loaded picture into memory of its size that memoryFor gives (in the layout type, or
+// its alpha layout for a picture with alpha; null when it has none): straight where the loader
+// can, else rendered onto a 24-bit DIB and copied over. 0; -3 no size or no memory (or it cannot
+// be locked); -4 no DIB; -5 rendering failed; otherwise the copy's answer. A plane's own load
+// and the picture store's worker both write through it, so both give the same pixels.
+int WriteLoadedPicture(IImageLoader& loader, SurfaceType type,
+                       const std::function<CSurfaceInfo*(int width, int height, SurfaceType type)>& memoryFor);
+// How many pictures WriteLoadedPicture wrote on the calling thread.
+int PicturesWrittenOnThisThread();
 
 // Writes a rectangle (null = whole surface, cut to it) of unlocked surface memory as a 24-bit
 // BMP file with CDataFile::Write: -1 empty rectangle or no memory; 4 a layout that cannot be

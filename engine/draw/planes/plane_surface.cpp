@@ -1,9 +1,12 @@
 #include "engine/draw/planes/plane_surface.h"
 
+#include <cstring>
+
 #include "engine/core/sjis_text.h"
 #include "engine/draw/morph/morph_blit.h"
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/picture_store.h"
 #include "engine/files/data_file.h"
 #include "engine/runtime/per_thread_map.h"
 
@@ -94,37 +97,37 @@ int IPlaneSurface::SaveOxa(const std::string& fileName, const Rect* rect, bool c
 
 int IPlaneSurface::LoadImageFile(const std::string& fileName, SurfaceType type)
 {
+    CDecodedPicture decoded;
+    if (CPictureStore::Instance().Take(fileName, type, &decoded))
+        return CopyDecodedPicture(decoded);
     ref_ptr<IImageLoader> loader = CImageLoaderFactory::CreateLoader();
     CDataFile file;
     if (file.Read(fileName) != 0)
         return -1;
     if (loader->Load(file) != 0)
         return -2;
-    if (loader->HasAlpha())
-        type = GetAlphaSurfaceType(type);
-    int w = 0, h = 0;
-    if (loader->GetSize(&w, &h) != 0 || CreateSurfaceOfType(w, h, type) != 0)
+    int r = WriteLoadedPicture(*loader, type, [this](int w, int h, SurfaceType t) {
+        return CreateSurfaceOfType(w, h, t) == 0 ? GetSurfaceInfo() : nullptr;
+    });
+    if (r == -5)
+        Clear(nullptr);
+    return r;
+}
+
+int IPlaneSurface::CopyDecodedPicture(const CDecodedPicture& picture)
+{
+    if (CreateSurfaceOfType(picture.width, picture.height, picture.type) != 0)
         return -3;
     CSurfaceInfo* surface = GetSurfaceInfo();
-    int written;
-    {
-        ScopedSurfaceLock lock(*surface);
-        if (!lock.Locked())
-            return -3;
-        written = loader->WriteToSurface(surface);
-    }
-    if (written == 0)
-        return 0;
-    // Pictures that cannot be written straight are rendered onto a 24-bit DIB and copied over.
-    CDibSurface dib;
-    if (dib.CreateDib(w, h, 24, false) != 0)
-        return -4;
-    if (loader->Render(dib.GetDC()) != 0) {
-        Clear(nullptr);
-        return -5;
-    }
-    BlitParams params;
-    return surface->GeneralBlitDispatch(BlitCopy, *dib.GetSurfaceInfo(), &params, nullptr);
+    ScopedSurfaceLock lock(*surface);
+    if (!lock.Locked() || surface->width != picture.width || surface->height != picture.height ||
+        surface->type != picture.type)
+        return -3;
+    const std::size_t row = static_cast<std::size_t>(picture.width) * GetSurfaceCellBytes(picture.type);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(surface->pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(y) * row, row);
+    return 0;
 }
 
 int CNullPlane::GetSize(int* width, int* height)

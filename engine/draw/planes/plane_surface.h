@@ -21,6 +21,8 @@
 
 namespace orvascoEngine {
 
+struct CDecodedPicture;
+
 class IPlaneSurface {
 public:
     IPlaneSurface();
@@ -53,7 +55,10 @@ public:
     // Reads an image file into new memory of the given layout (the alpha layout for pictures
     // with alpha): 0; -1 unreadable file; -2 no decoder accepts it; -3 no memory of the picture's
     // size (or it cannot be locked); -4 no DIB for rendering; -5 rendering failed (cleared).
+    // A picture the picture store decoded for this name and layout is taken from there.
     virtual int LoadImageFile(const std::string& fileName, SurfaceType type);
+    // New memory of the picture's size and layout holding its pixels: 0; -3 as LoadImageFile.
+    int CopyDecodedPicture(const CDecodedPicture& picture);
     // Fills with the fill colour.
     virtual int Clear(const Rect* rect);
     virtual void SetFillColor(std::uint32_t color);
@@ -102,6 +107,9 @@ public:
     virtual ~IPlaneFactory() = default;
     // A new plane, owned by the caller.
     virtual IPlaneSurface* CreatePlane() = 0;
+    // Asks the picture store to decode a file its planes will load, in the layout they will
+    // want: true when asked. Factories whose planes take nothing from the store answer false.
+    virtual bool PrepareLoad(const std::string& fileName) { return false; }
 };
 
 // The per-thread plane factories.

@@ -2,11 +2,15 @@
 // the stack's rules for calls.
 #include <gtest/gtest.h>
 
+#include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/picture_store.h"
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR {
 namespace {
@@ -282,6 +286,68 @@ TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
     Run("<back id=\"TEST_WATCH_HOUSE\"/><back id=\"TEST_NOWHERE\"/>");
     EXPECT_EQ(caption.GetPlaceText()->GetLabelText(), "Watch-house");
     EXPECT_TRUE(h.Ended());
+}
+
+// The compiler asks for the script's first backgrounds and each one shown for the next ones,
+// which the worker decodes: the frames that show them take its pictures and decode nothing.
+TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
+{
+    using orvascoEngine::CPictureStore;
+    using orvascoEngine::PicturesWrittenOnThisThread;
+    // The display first: the scene's plane caches take the thread's plane factory when made.
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    testfixture::TempFolder folder;
+    CGuiDef def;
+    ASSERT_TRUE(def.Parse(kAdvGui));
+    test::CAdvHarness h;
+    auto text = [&](const std::string& name, const std::string& body) {
+        return folder.Write(name, std::vector<std::uint8_t>(body.begin(), body.end()));
+    };
+    std::string planes = "<?xml version=\"1.0\"?><planedef>";
+    std::string sprites;
+    std::string infos;
+    const char* keys[] = {"TEST_AHEAD_A", "TEST_AHEAD_B", "TEST_AHEAD_C"};
+    for (int i = 0; i < 3; ++i) {
+        testfixture::BmpLayout bmp;
+        bmp.width = 8 + i;
+        bmp.height = 4;
+        bmp.bpp = 24;
+        bmp.pixels.assign(static_cast<std::size_t>((bmp.width * 3 + 3) / 4 * 4) * bmp.height, static_cast<std::uint8_t>(40 * i));
+        const std::string picture = folder.Write(std::string(keys[i]) + ".bmp", testfixture::BuildBmp(bmp));
+        planes += "<plane name=\"" + std::string(keys[i]) + "\" src=\"" + picture + "\"/>";
+        sprites += "<sprite name=\"" + std::string(keys[i]) + "\"><plane name=\"" + keys[i] +
+                   "\"/><rect left=\"0\" top=\"0\" right=\"" + std::to_string(bmp.width) + "\" bottom=\"4\"/></sprite>";
+        infos += "<backinfo id=\"" + std::string(keys[i]) + "\" name=\"p\"><sprite name=\"" + keys[i] + "\"/></backinfo>";
+    }
+    const std::string planeFile = text("plane.xml", planes + "</planedef>");
+    const std::string spriteFile =
+        text("sprite.xml", "<?xml version=\"1.0\"?><spritedef><planedef src=\"" + planeFile + "\"/>" + sprites + "</spritedef>");
+    const std::string backFile =
+        text("back.xml", "<?xml version=\"1.0\"?><back><spritedef src=\"" + spriteFile + "\"/>" + infos + "</back>");
+    CPlaceCaption caption;
+    caption.Attach(def);
+    h.ctx.caption = &caption;
+    CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    ASSERT_TRUE(h.Compile("<main><back id=\"TEST_AHEAD_A\"/><wait frame=\"2\"/><back id=\"TEST_AHEAD_B\"/>"
+                          "<wait frame=\"2\"/><back id=\"TEST_AHEAD_C\"/></main>",
+                          "<backdef src=\"" + backFile + "\"/>"));
+    // The compiler asked for the first two as it met them.
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 2);
+    CPictureStore::Instance().WaitUntilIdle();
+    const int written = PicturesWrittenOnThisThread();
+    h.Start();
+    h.Frame();
+    EXPECT_EQ(caption.Picture().GetSprite().Width(), 8);
+    // A's frame asked for C.
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3);
+    CPictureStore::Instance().WaitUntilIdle();
+    for (int i = 0; i < 8 && !h.Ended(); ++i)
+        h.Frame();
+    EXPECT_TRUE(h.Ended());
+    EXPECT_EQ(caption.Picture().GetSprite().Width(), 10);
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a background decoded in its frame";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 3);
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+// Pictures decoded ahead by a worker thread, so that a plane load on the game thread (a
+// screen's background, 6-9 ms to read and convert) only copies pixels. Planes belong to the
+// display's thread; the store holds plain memory in the layout a plane will want, keyed by the
+// file name as the plane load is given it and that layout.
+//
+// Use: someone who knows what is coming asks with Request (a plane factory's PrepareLoad
+// works out the layout); IPlaneSurface::LoadImageFile takes the picture with Take, waiting for
+// the worker when it is still at that picture, and loads the file itself when the store has
+// nothing for it. A picture the worker could not read or decode is left to that direct load,
+// so a missing or damaged file fails as it always did, when the plane is loaded. The store
+// holds at most kMaxPictures; a taken picture leaves it. A forked child starts with an empty
+// store and no worker.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/draw/surface_type.h"
+#include "platform/thread.h"
+
+namespace orvascoEngine {
+
+// A decoded picture: width x height cells of the layout, rows one after another.
+struct CDecodedPicture {
+    int width = 0;
+    int height = 0;
+    SurfaceType type = SurfaceNone;
+    std::vector<std::uint8_t> pixels;
+};
+
+class CPictureStore {
+public:
+    // Pictures asked for and not yet taken; each is a screen's worth of memory.
+    static constexpr std::size_t kMaxPictures = 4;
+
+    static CPictureStore& Instance();
+
+    CPictureStore();
+    ~CPictureStore();
+    CPictureStore(const CPictureStore&) = delete;
+    CPictureStore& operator=(const CPictureStore&) = delete;
+
+    // Asks the worker to decode the file for a plane of the layout. False when nothing was
+    // asked: the name is asked for already, the worker cannot be started, or the name is one
+    // the worker leaves to the plane's own load (a memory file, a path with "..", an absolute
+    // path outside the game's folder). A full store lets its oldest picture go.
+    bool Request(const std::string& fileName, SurfaceType type);
+    // True with the picture when the worker decoded it (waited for while it is decoding);
+    // false when it was never asked for, not yet begun, or could not be decoded. Either way the
+    // store keeps nothing more of it.
+    bool Take(const std::string& fileName, SurfaceType type, CDecodedPicture* out);
+    // Lets go of every picture of the name not yet taken (any layout).
+    void Drop(const std::string& fileName);
+    // Waits until the worker has nothing left to do.
+    void WaitUntilIdle();
+
+    struct Counts {
+        int requested = 0;  // asks the worker took on
+        int decoded = 0;    // pictures the worker decoded
+        int failed = 0;     // files it left to the direct load
+        int taken = 0;      // pictures plane loads took
+        int waited = 0;     // takes that waited for the worker
+        int dropped = 0;    // pictures let go untaken
+    };
+    Counts GetCounts() const;
+    // How many pictures the store holds or is decoding.
+    std::size_t Held() const;
+
+private:
+    enum class Stage { Queued, Decoding, Decoded, Failed };
+    struct Entry {
+        std::string name;
+        SurfaceType type = SurfaceNone;
+        Stage stage = Stage::Queued;
+        CDecodedPicture picture;
+    };
+    using EntryPtr = std::shared_ptr<Entry>;
+
+    std::list<EntryPtr>::iterator FindLocked(const std::string& name, SurfaceType type);
+    void Work();
+    void AfterForkInChild();
+    static bool Decode(const std::string& name, SurfaceType type, CDecodedPicture* out);
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_changed;
+    // Oldest first.
+    std::list<EntryPtr> m_entries;
+    Counts m_counts;
+    bool m_stopping = false;
+    bool m_busy = false;
+    platform::Thread m_thread;
+};
+
+} // namespace orvascoEngine

@@ -1,0 +1,353 @@
+// The picture store: pictures decoded by its worker reach planes with the pixels of a direct
+// load, a plane load decodes nothing itself when the worker is done, waits when it is not, and
+// leaves a file the worker could not decode to its own load (and its own log lines).
+#include "engine/draw/planes/picture_store.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/cache/plane_cache.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/image_loader.h"
+#include "platform/file_system.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/platform/bmp_builder.h"
+#include "tests/platform/child_process.h"
+
+namespace orvascoEngine {
+namespace {
+
+using testfixture::BmpLayout;
+using testfixture::BuildBmp;
+using testfixture::ScopedDisplay;
+using testfixture::TempFolder;
+
+// Holds the reads of one file at their opening until the test lets them through.
+class HeldReadFileSystem final : public platform::IFileSystem {
+public:
+    HeldReadFileSystem(platform::IFileSystem& inner, std::string held) : m_inner(inner), m_held(std::move(held)) {}
+
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    void WaitForARead()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_arrived > 0; });
+    }
+
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        if (path == m_held) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            ++m_arrived;
+            m_changed.notify_all();
+            m_changed.wait(hold, [this] { return m_open; });
+        }
+        return m_inner.OpenRead(path);
+    }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
+
+private:
+    platform::IFileSystem& m_inner;
+    std::string m_held;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_arrived = 0;
+};
+
+// A w x h picture of varied colours at the depth: 24-bit is written straight into the plane,
+// 32-bit and 8-bit (palette) go through the decoder and a DIB.
+std::vector<std::uint8_t> Picture(int w, int h, int bpp)
+{
+    BmpLayout s;
+    s.width = w;
+    s.height = h;
+    s.bpp = bpp;
+    if (bpp == 8)
+        for (std::uint32_t i = 0; i < 256; ++i)
+            s.palette.push_back((i * 0x9E3779B1u) & 0xFFFFFF);
+    const int row = ((w * bpp + 31) / 32) * 4;
+    s.pixels.resize(static_cast<std::size_t>(row) * h);
+    for (std::size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = static_cast<std::uint8_t>(i * 37 + (i >> 5) * 11);
+    return BuildBmp(s);
+}
+
+// An oxa picture (alpha): plain ARGB rows.
+std::vector<std::uint8_t> OxaPicture(int w, int h)
+{
+    std::vector<std::uint8_t> v(kOxaHeaderSize + static_cast<std::size_t>(w) * h * 4);
+    std::memcpy(v.data(), "oxa", 4);
+    testfixture::Put32(v, 4, static_cast<std::uint32_t>(w));
+    testfixture::Put32(v, 8, static_cast<std::uint32_t>(h));
+    testfixture::Put32(v, 12, 0);
+    testfixture::Put32(v, 16, static_cast<std::uint32_t>(w * h * 4));
+    testfixture::Put32(v, 20, static_cast<std::uint32_t>(w * h * 4));
+    for (std::size_t i = kOxaHeaderSize; i < v.size(); ++i)
+        v[i] = static_cast<std::uint8_t>(i * 29 + 7);
+    return v;
+}
+
+struct Loaded {
+    int result = 0;
+    int width = 0;
+    int height = 0;
+    SurfaceType type = SurfaceNone;
+    std::vector<std::uint8_t> rows;  // the cells of each row, without padding
+};
+
+Loaded LoadPlane(const std::string& path)
+{
+    CFastPlane plane;
+    Loaded out;
+    out.result = plane.Load(path);
+    CSurfaceInfo* s = plane.GetSurfaceInfo();
+    out.type = s->type;
+    if (out.result != 0 || !s->pixels)
+        return out;
+    out.width = s->width;
+    out.height = s->height;
+    const std::size_t row = static_cast<std::size_t>(s->width) * GetSurfaceCellBytes(s->type);
+    for (int y = 0; y < s->height; ++y)
+        out.rows.insert(out.rows.end(), s->pixels + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                        s->pixels + static_cast<std::ptrdiff_t>(y) * s->pitch + row);
+    return out;
+}
+
+void ExpectSame(const Loaded& direct, const Loaded& taken, const std::string& what)
+{
+    EXPECT_EQ(taken.result, direct.result) << what;
+    EXPECT_EQ(taken.type, direct.type) << what;
+    EXPECT_EQ(taken.width, direct.width) << what;
+    EXPECT_EQ(taken.height, direct.height) << what;
+    EXPECT_TRUE(taken.rows == direct.rows) << what << ": the pixels differ";
+}
+
+bool Prepare(const std::string& path)
+{
+    return CPlaneFactoryRegistry::GetCurrentFactory()->PrepareLoad(path);
+}
+
+struct PictureCase {
+    const char* what;
+    std::vector<std::uint8_t> (*make)();
+    const char* name;
+};
+
+const PictureCase kPictures[] = {
+    {"24-bit BMP, written straight", [] { return Picture(37, 23, 24); }, "straight.bmp"},
+    {"32-bit BMP, rendered", [] { return Picture(21, 9, 32); }, "rendered.bmp"},
+    {"8-bit BMP, rendered from its palette", [] { return Picture(13, 11, 8); }, "palette.bmp"},
+    {"oxa, alpha layout", [] { return OxaPicture(17, 5); }, "alpha.oxa"},
+};
+
+// The worker's picture, taken by the plane load: the direct load's layout, size and pixels on
+// every kind of display, and no picture decoded on the loading thread.
+TEST(PictureStore, APlaneTakesTheWorkersPictureAndDecodesNothingItself)
+{
+    for (SurfaceType display : {XRGB8888, RGB565, Palette8, RGB888}) {
+        ScopedDisplay screen(display);
+        TempFolder folder;
+        for (const PictureCase& c : kPictures) {
+            const std::string what = std::string(c.what) + " on display " + std::to_string(display);
+            const std::string path = folder.Write(c.name, c.make());
+            const Loaded direct = LoadPlane(path);
+            ASSERT_EQ(direct.result, 0) << what;
+
+            const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+            ASSERT_TRUE(Prepare(path)) << what;
+            EXPECT_FALSE(Prepare(path)) << what << ": asked twice";
+            CPictureStore::Instance().WaitUntilIdle();
+            const int written = PicturesWrittenOnThisThread();
+            const Loaded taken = LoadPlane(path);
+            EXPECT_EQ(PicturesWrittenOnThisThread(), written) << what << ": decoded on the loading thread";
+            ExpectSame(direct, taken, what);
+            const CPictureStore::Counts after = CPictureStore::Instance().GetCounts();
+            EXPECT_EQ(after.decoded - before.decoded, 1) << what;
+            EXPECT_EQ(after.taken - before.taken, 1) << what;
+            EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << what << ": a taken picture stays";
+        }
+    }
+}
+
+// A plane load while the worker is still reading the file waits for it, takes its picture
+// and gets the direct load's pixels.
+TEST(PictureStore, APictureStillDecodingIsWaitedForAndEqualsTheDirectLoad)
+{
+    ScopedDisplay screen(RGB565);
+    TempFolder folder;
+    const std::string path = folder.Write("slow.bmp", Picture(40, 30, 24));
+    const Loaded direct = LoadPlane(path);
+    ASSERT_EQ(direct.result, 0);
+
+    HeldReadFileSystem held(platform::FileSystem(), path);
+    platform::ScopedFileSystem installed(held);
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    ASSERT_TRUE(Prepare(path));
+    held.WaitForARead();
+    // Let the worker go only once the plane load waits for it.
+    // (Or after 5 s, so that a load that does not wait fails rather than hangs.)
+    std::thread opener([&] {
+        for (int i = 0; i < 5000 && CPictureStore::Instance().GetCounts().waited == before.waited; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held.Open();
+    });
+    const int written = PicturesWrittenOnThisThread();
+    const Loaded taken = LoadPlane(path);
+    opener.join();
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written);
+    ExpectSame(direct, taken, "waited for");
+    const CPictureStore::Counts after = CPictureStore::Instance().GetCounts();
+    EXPECT_EQ(after.waited - before.waited, 1);
+    EXPECT_EQ(after.taken - before.taken, 1);
+}
+
+// A missing or damaged file: the worker logs nothing and decodes nothing; the plane load fails
+// with the direct load's code and log lines, at the load.
+TEST(PictureStore, AFileTheWorkerCannotDecodeFailsAtTheLoadAsADirectLoadDoes)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    std::vector<std::uint8_t> cutShort = Picture(8, 8, 24);
+    cutShort.resize(cutShort.size() / 2);
+    std::vector<std::uint8_t> compressed = Picture(8, 8, 24);
+    testfixture::Put32(compressed, 30, 1);  // run-length marked on 24-bit rows
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing", folder.Path("missing.bmp")},
+        {"cut short", folder.Write("short.bmp", cutShort)},
+        {"no picture", folder.Write("text.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'})},
+        {"compressed 24-bit", folder.Write("rle.bmp", compressed)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> directLog;
+        Loaded direct;
+        {
+            testfixture::ScopedLogCapture log;
+            direct = LoadPlane(c.path);
+            directLog = log.Texts();
+        }
+        ASSERT_NE(direct.result, 0) << c.what;
+
+        testfixture::ScopedLogCapture log;
+        const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+        ASSERT_TRUE(Prepare(c.path)) << c.what;
+        CPictureStore::Instance().WaitUntilIdle();
+        EXPECT_TRUE(log.Texts().empty()) << c.what << ": the worker logged " << log.Texts().front();
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().failed - before.failed, 1) << c.what;
+        const Loaded taken = LoadPlane(c.path);
+        ExpectSame(direct, taken, c.what);
+        EXPECT_EQ(log.Texts(), directLog) << c.what;
+        EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << c.what;
+    }
+}
+
+// The store keeps at most its limit, letting its oldest pictures go; a plane cache lets go of
+// what it asked for and never took when it ends. A picture let go loads directly, the same.
+TEST(PictureStore, ItHoldsItsLimitAndACacheLetsGoOfWhatItDidNotTake)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < CPictureStore::kMaxPictures + 2; ++i)
+        paths.push_back(folder.Write("p" + std::to_string(i) + ".bmp", Picture(9 + static_cast<int>(i), 7, 24)));
+    for (const std::string& path : paths) {
+        ASSERT_TRUE(Prepare(path));
+        CPictureStore::Instance().WaitUntilIdle();
+    }
+    EXPECT_EQ(CPictureStore::Instance().Held(), CPictureStore::kMaxPictures);
+    const int written = PicturesWrittenOnThisThread();
+    const Loaded oldest = LoadPlane(paths.front());
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written + 1) << "the oldest picture was kept";
+    EXPECT_EQ(oldest.width, 9);
+    const Loaded newest = LoadPlane(paths.back());
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written + 1) << "the newest picture was let go";
+    EXPECT_EQ(newest.width, 9 + static_cast<int>(paths.size()) - 1);
+    for (const std::string& path : paths)
+        CPictureStore::Instance().Drop(path);
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+
+    {
+        CPlaneCache cache;
+        cache.Insert(3, cache.CreateEntry(paths[0]));
+        cache.Insert(4, cache.CreateEntry(paths[1]));
+        EXPECT_TRUE(cache.PreparePlane(3));
+        EXPECT_FALSE(cache.PreparePlane(5)) << "a number without an entry";
+        cache.GetPlane(4);
+        EXPECT_FALSE(cache.PreparePlane(4)) << "a plane already loaded";
+        EXPECT_EQ(CPictureStore::Instance().Held(), 1u);
+    }
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the ended cache's picture stays";
+}
+
+// A child forked while the parent's worker is decoding has no worker: its loads neither wait
+// for the parent's picture nor miss their own.
+TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    const std::string held = folder.Write("held.bmp", Picture(31, 17, 24));
+    const std::string own = folder.Write("own.bmp", Picture(19, 13, 32));
+    const Loaded heldDirect = LoadPlane(held);
+    const Loaded ownDirect = LoadPlane(own);
+
+    HeldReadFileSystem gate(platform::FileSystem(), held);
+    platform::ScopedFileSystem installed(gate);
+    ASSERT_TRUE(Prepare(held));
+    gate.WaitForARead();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        gate.Open();  // the child's own reads of the file pass
+        const Loaded heldInChild = LoadPlane(held);
+        bool ok = heldInChild.rows == heldDirect.rows && heldInChild.result == 0;
+        ok = ok && Prepare(own);
+        CPictureStore::Instance().WaitUntilIdle();
+        const int written = PicturesWrittenOnThisThread();
+        const Loaded ownInChild = LoadPlane(own);
+        ok = ok && ownInChild.rows == ownDirect.rows && PicturesWrittenOnThisThread() == written;
+        _exit(ok ? 0 : 1);
+    }
+    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
+    gate.Open();
+    CPictureStore::Instance().Drop(held);
+    ASSERT_TRUE(status.has_value()) << "the child still waited for its parent's worker after 10 s";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the child's loads went wrong";
+}
+
+} // namespace
+} // namespace orvascoEngine
