@@ -180,9 +180,9 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
     m_overlay->OnInit(ctx);
     // The help file the key table names is read by the first window and kept for the game's
     // later windows.
-    auto helpDefinitions = std::make_shared<CHelpDefinitions>();
+    m_helpDefinitions = std::make_shared<CHelpDefinitions>();
     m_overlay->SetHelpWindowMaker(
-        [helpDefinitions] { return new CHelpWindow(ConfigStore().Get("HELP"), helpDefinitions); });
+        [helpDefinitions = m_helpDefinitions] { return new CHelpWindow(ConfigStore().Get("HELP"), helpDefinitions); });
     m_overlay->Symbols().SetGraphicByName(&m_input->Cursor(), "CURSOL_G", 0, 0);
     m_input->SetCursorVisible(false);
     m_input->SetLocked(true);
@@ -219,6 +219,7 @@ void CGameMain::Shutdown(bool ranLoop)
     m_input.reset();
     m_musicPlayer.reset();
     m_overlay.reset();
+    m_helpDefinitions.reset();
 }
 
 std::string CGameMain::KeyValue(const std::string& key) { return ConfigStore().Get(key); }
@@ -275,6 +276,12 @@ void CGameMain::OpenHelp(int topic, CSceneContext& ctx)
 {
     if (m_overlay)
         m_overlay->OpenHelp(topic, ctx);
+}
+
+void CGameMain::PrepareHelp(int topic)
+{
+    if (m_helpDefinitions)
+        m_helpDefinitions->Prepare(ConfigStore().Get("HELP"), topic);
 }
 
 void CGameMain::SetScenesActive(bool active)

@@ -34,6 +34,7 @@
 
 namespace VDR {
 
+class CHelpDefinitions;
 class CSceneStack;
 
 // The game's title (window caption and message-box caption), CP932.
@@ -74,6 +75,7 @@ public:
     orvascoEngine::ISoundCache* GetSoundCache() override { return &m_seCache; }
     IScreenFade* GetScreenFade() override { return m_overlay.get(); }
     void OpenHelp(int topic, CSceneContext& ctx) override;
+    void PrepareHelp(int topic) override;
     void SetScenesActive(bool active) override;
     bool AreScenesActive() override;
     IGameInput* InputObject() override;
@@ -155,6 +157,8 @@ private:
     std::unique_ptr<CGameInput> m_input;
     std::unique_ptr<CBgmPlayer> m_musicPlayer;
     std::unique_ptr<COverlayManager> m_overlay;
+    // The help file's definitions and the topics built ahead, shared by the help windows.
+    std::shared_ptr<CHelpDefinitions> m_helpDefinitions;
     bool m_frameSkip = true;
     // Set after a good or true ending; the hand-over into a new cycle reads it.
     bool m_cleared = false;

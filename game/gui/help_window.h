@@ -4,6 +4,7 @@
 // then it asks the container that runs it (the overlay's help layer) to erase it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,18 +40,47 @@ enum HelpWindowState : int {
 
 // The help file's definitions, shared by the help windows of one game: read when the first
 // window opens and kept, so that a later topic only builds its panels (a topic opens during a
-// map's or the intermission's frames). Read again when a window names another file.
+// map's or the intermission's frames). Read again when a window names another file. A topic's
+// title and text (whose text pictures are the costly part of opening) can be built ahead, when
+// a state that may offer the topic sets up; the window that opens the topic takes them.
 class CHelpDefinitions {
 public:
-    // The definitions of file, read now unless they were last read from that file.
+    // A topic's title and text as built from the definitions; either may be null when the file
+    // lacks it.
+    struct TopicParts {
+        std::unique_ptr<CGuiObject> title;
+        std::unique_ptr<CGuiObject> text;
+    };
+
+    CHelpDefinitions() = default;
+    CHelpDefinitions(const CHelpDefinitions&) = delete;
+    CHelpDefinitions& operator=(const CHelpDefinitions&) = delete;
+    // The prepared parts draw the definitions' pictures: they go first.
+    ~CHelpDefinitions();
+
+    // The definitions of file, read now unless they were last read from that file (parts built
+    // from other definitions are dropped).
     std::shared_ptr<CGuiDef> For(const std::string& file);
+    // Builds topic's title and text from file's definitions unless they wait already; a topic
+    // outside 0..28 is ignored.
+    void Prepare(const std::string& file, int topic);
+    // topic's parts: those prepared from file's definitions (handed over), else built now.
+    TopicParts Take(const std::string& file, int topic);
+    // Whether topic's parts wait.
+    bool IsPrepared(int topic) const { return m_prepared.count(topic) != 0; }
     // How many times a file was read.
     int Reads() const { return m_reads; }
+    // How many times a topic's parts were built (ahead or at opening).
+    int TopicBuilds() const { return m_topicBuilds; }
 
 private:
+    TopicParts Build(int topic);
+
     std::string m_file;
     std::shared_ptr<CGuiDef> m_defs;
     int m_reads = 0;
+    int m_topicBuilds = 0;
+    std::map<int, TopicParts> m_prepared;
 };
 
 class CHelpWindow : public IHelpWindow {

@@ -32,6 +32,7 @@ public:
         window->Open(ctx);
         layer.AddChild(window, 1);
     }
+    void PrepareHelp(int topic) override { prepared.push_back(topic); }
     void SetScenesActive(bool active) override { scenesActive = active; }
     IGameInput* InputObject() override { return input; }
 
@@ -42,6 +43,7 @@ public:
     bool scenesActive = true;
     IGameInput* input = nullptr;
     std::vector<int> opened;
+    std::vector<int> prepared;
 };
 
 class HelpWindowTest : public ::testing::Test {
@@ -235,6 +237,47 @@ TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
     EXPECT_EQ(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
 }
 
+// A topic built ahead is what its window shows: opening it builds nothing more. Once taken it
+// is gone (the next window builds its own); a topic asked for twice is built once; parts built
+// from a file's definitions go when another file is read.
+TEST_F(HelpWindowTest, ATopicBuiltAheadIsTakenByItsWindow)
+{
+    root.shared = std::make_shared<CHelpDefinitions>();
+    root.shared->Prepare(root.file, 0);
+    root.shared->Prepare(root.file, 0);
+    root.shared->Prepare(root.file, kHelpTopicCount);
+    root.shared->Prepare(root.file, -1);
+    EXPECT_EQ(root.shared->TopicBuilds(), 1);
+    EXPECT_TRUE(root.shared->IsPrepared(0));
+
+    root.OpenHelp(0, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Window()->TopPanel(), nullptr);
+    ASSERT_NE(Window()->BottomPanel(), nullptr);
+    EXPECT_EQ(root.shared->TopicBuilds(), 1) << "the window built the prepared topic again";
+    EXPECT_FALSE(root.shared->IsPrepared(0));
+    CGuiObject* title = Window()->TopPanel()->FindChild("TITLE");
+    ASSERT_NE(dynamic_cast<CPanel*>(title), nullptr);
+    CDrawState titleState;
+    title->GetDrawState(titleState, false);
+    EXPECT_EQ(titleState.height, 128);
+    EXPECT_NE(dynamic_cast<CPanel*>(Window()->BottomPanel()->FindChild("TEXT")), nullptr);
+    root.layer.DeleteChild(1);
+
+    root.OpenHelp(0, t.ctx);
+    EXPECT_EQ(root.shared->TopicBuilds(), 2);
+    root.layer.DeleteChild(1);
+
+    const std::string kOtherFile = "<interface>"
+                                   "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
+                                   "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
+                                   "</interface>";
+    root.shared->Prepare(root.file, 5);
+    ASSERT_TRUE(root.shared->IsPrepared(5));
+    root.shared->For(folder.Write("other.xml", {kOtherFile.begin(), kOtherFile.end()}));
+    EXPECT_FALSE(root.shared->IsPrepared(5));
+}
+
 TEST_F(HelpWindowTest, TopicKeysNameTheFlags)
 {
     EXPECT_STREQ(HelpTopicKey(0), "SLG_START");
@@ -316,6 +359,20 @@ TEST_F(HelpOnceTest, OpensOnlyForAFlagAtZeroAndSetsIt)
     ShowHelpOnce(0, "SLG_START", nullptr, t.ctx);
     EXPECT_EQ(root.opened, std::vector<int>{0});
     EXPECT_EQ(store.Flags().size(), 2u) << "no flag is created";
+}
+
+// Built ahead only where the help would open now; the flag stays for the offer itself.
+TEST_F(HelpOnceTest, PreparesOnlyForAFlagAtZeroAndLeavesItSet)
+{
+    store.SetFlag("SLG_TURN_MENU", 1);
+    store.SetFlag("SLG_START", 0);
+    PrepareHelpOnce(19, "SLG_TURN_MENU", &store, t.ctx);
+    PrepareHelpOnce(0, "SLG_START", &store, t.ctx);
+    PrepareHelpOnce(3, "NOT_A_FLAG", &store, t.ctx);
+    PrepareHelpOnce(0, "SLG_START", nullptr, t.ctx);
+    EXPECT_EQ(root.prepared, std::vector<int>{0});
+    EXPECT_EQ(Flag(0), 0);
+    EXPECT_TRUE(root.opened.empty());
 }
 
 TEST_F(HelpOnceTest, ASecondRequestWhileOneIsShownIsDroppedAndTheFlagStaysSet)
