@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/gui/gui_switch.h"
+#include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/command_sources.h"
@@ -273,8 +274,9 @@ TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
 // offered, and only the plain weapon choice (the counter's offers none).
 TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
 {
-    const std::vector<std::string> flags = {"SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_MENU", "SLG_ATK",
-                                            "SLG_ATK_CHECK", "SLG_TURN_MENU"};
+    std::vector<std::string> flags;
+    for (int topic = 0; topic < kHelpTopicCount; ++topic)
+        flags.push_back(HelpTopicKey(topic));
     GlobalTables().flagIds.Clear();
     for (int i = 0; i < static_cast<int>(flags.size()); ++i)
         GlobalTables().flagIds.Add(flags[i], i);
@@ -290,6 +292,8 @@ TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
         std::vector<int> topics;
     } rows[] = {
         {"unit menu", [&] { return MakeCommandState(5, world); }, {5}},
+        {"move choice", [&] { return MakeCommandState(9, world); }, {6}},
+        {"target choice (a topic for each kind of weapon)", [&] { return MakeCommandState(16, world); }, {8, 12, 11, 10, 17, 18}},
         {"weapon choice", [&] { return MakeCommandState(14, world); }, {7}},
         {"counter's weapon choice", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CWeaponSelectState(true), true); }, {}},
         {"attack check", [&] { return MakeCommandState(17, world); }, {9}},
