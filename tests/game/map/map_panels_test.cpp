@@ -17,6 +17,7 @@
 #include "game/map/effect_layer.h"
 #include "game/map/forecast_panel.h"
 #include "game/map/map_unit.h"
+#include "game/map/map_weapon_area_state.h"
 #include "game/map/map_ring_handler.h"
 #include "game/map/status_panels.h"
 #include "game/map/world.h"
@@ -299,6 +300,8 @@ TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
         {"attack check", [&] { return MakeCommandState(17, world); }, {9}},
         {"turn menu", [&] { return MakeCommandState(39, world); }, {19}},
         {"sortie", [&] { return MakeSelectionState(54, world, sources); }, {2, 3}},
+        {"spirit menu", [&] { return MakeSelectionState(26, world, sources); }, {16}},
+        {"map weapon's area (a topic for each shape)", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CMapWeaponAreaState(), true); }, {13, 14, 15}},
     };
     for (const auto& row : rows) {
         orvascoEngine::ref_ptr<IGuiContainer> state = row.make();
