@@ -204,6 +204,9 @@ void CGameMain::RunFrame(CSceneContext& ctx)
     }
     m_musicPlayer->Update();
     m_seCache.Update();
+    // Help topics asked for ahead are built one a frame.
+    if (m_helpDefinitions)
+        m_helpDefinitions->PrepareNext();
     m_timer->WaitFrame();
     if (afterFrame)
         afterFrame(*this, m_frame);

@@ -1,5 +1,7 @@
 #include "game/gui/help_window.h"
 
+#include <algorithm>
+
 #include "engine/core/error_log.h"
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
@@ -70,15 +72,31 @@ CHelpDefinitions::TopicParts CHelpDefinitions::Build(int topic)
 
 void CHelpDefinitions::Prepare(const std::string& file, int topic)
 {
-    if (!HelpTopicKey(topic))
+    if (!HelpTopicKey(topic) || (IsPrepared(topic) && file == m_file))
         return;
+    for (const auto& asked : m_pending)
+        if (asked.first == file && asked.second == topic)
+            return;
+    m_pending.emplace_back(file, topic);
+}
+
+bool CHelpDefinitions::PrepareNext()
+{
+    if (m_pending.empty())
+        return false;
+    const auto [file, topic] = m_pending.front();
+    m_pending.erase(m_pending.begin());
     For(file);
     if (!IsPrepared(topic))
         m_prepared.emplace(topic, Build(topic));
+    return true;
 }
 
 CHelpDefinitions::TopicParts CHelpDefinitions::Take(const std::string& file, int topic)
 {
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const auto& asked) { return asked.second == topic; }),
+                    m_pending.end());
     For(file);
     auto it = m_prepared.find(topic);
     if (it == m_prepared.end())

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/gui/gui_container.h"
 #include "game/gui/script_player.h"
@@ -41,8 +43,9 @@ enum HelpWindowState : int {
 // The help file's definitions, shared by the help windows of one game: read when the first
 // window opens and kept, so that a later topic only builds its panels (a topic opens during a
 // map's or the intermission's frames). Read again when a window names another file. A topic's
-// title and text (whose text pictures are the costly part of opening) can be built ahead, when
-// a state that may offer the topic sets up; the window that opens the topic takes them.
+// title and text (whose text pictures are the costly part of opening) can be built ahead: a
+// state that may offer the topic asks for it when it sets up, the game builds one asked topic
+// a frame, and the window that opens the topic takes them.
 class CHelpDefinitions {
 public:
     // A topic's title and text as built from the definitions; either may be null when the file
@@ -61,13 +64,18 @@ public:
     // The definitions of file, read now unless they were last read from that file (parts built
     // from other definitions are dropped).
     std::shared_ptr<CGuiDef> For(const std::string& file);
-    // Builds topic's title and text from file's definitions unless they wait already; a topic
-    // outside 0..28 is ignored.
+    // Asks for topic's title and text from file's definitions to be built by a later
+    // PrepareNext, unless they wait or are asked for already; a topic outside 0..28 is ignored.
     void Prepare(const std::string& file, int topic);
-    // topic's parts: those prepared from file's definitions (handed over), else built now.
+    // Builds the first asked topic; false when none was asked for.
+    bool PrepareNext();
+    // topic's parts: those prepared from file's definitions (handed over), else built now (an
+    // asked topic is no longer asked for).
     TopicParts Take(const std::string& file, int topic);
     // Whether topic's parts wait.
     bool IsPrepared(int topic) const { return m_prepared.count(topic) != 0; }
+    // How many topics are asked for and not built yet.
+    int PendingTopics() const { return static_cast<int>(m_pending.size()); }
     // How many times a file was read.
     int Reads() const { return m_reads; }
     // How many times a topic's parts were built (ahead or at opening).
@@ -81,6 +89,7 @@ private:
     int m_reads = 0;
     int m_topicBuilds = 0;
     std::map<int, TopicParts> m_prepared;
+    std::vector<std::pair<std::string, int>> m_pending;  // file and topic, in asking order
 };
 
 class CHelpWindow : public IHelpWindow {

@@ -52,8 +52,9 @@ public:
     virtual IScreenFade* GetScreenFade() { return nullptr; }
     // Opens help topic on the help layer (nothing while one is shown, or without a help layer).
     virtual void OpenHelp(int topic, CSceneContext& ctx) {}
-    // Builds help topic's title and text ahead of its window (a state that may offer the topic
-    // sets up), so that opening it later draws no text; nothing without a help layer.
+    // Has help topic's title and text built ahead of its window, in a later frame (a state that
+    // may offer the topic sets up), so that opening it draws no text; nothing without a help
+    // layer.
     virtual void PrepareHelp(int topic) {}
     // Switches the running scenes on or off (the help window stops them while it is shown).
     virtual void SetScenesActive(bool active) {}

@@ -237,18 +237,27 @@ TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
     EXPECT_EQ(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
 }
 
-// A topic built ahead is what its window shows: opening it builds nothing more. Once taken it
-// is gone (the next window builds its own); a topic asked for twice is built once; parts built
-// from a file's definitions go when another file is read.
-TEST_F(HelpWindowTest, ATopicBuiltAheadIsTakenByItsWindow)
+// Topics asked for ahead are built one a call of PrepareNext, in asking order, each once; a
+// built topic is what its window shows (opening it builds nothing more) and once taken it is
+// gone (the next window builds its own). A topic opened before its turn is built then and no
+// longer asked for. Parts built from a file's definitions go when another file is read.
+TEST_F(HelpWindowTest, TopicsAskedForAheadAreBuiltOneACallAndTakenByTheirWindow)
 {
     root.shared = std::make_shared<CHelpDefinitions>();
     root.shared->Prepare(root.file, 0);
+    root.shared->Prepare(root.file, 5);
     root.shared->Prepare(root.file, 0);
     root.shared->Prepare(root.file, kHelpTopicCount);
     root.shared->Prepare(root.file, -1);
+    EXPECT_EQ(root.shared->TopicBuilds(), 0) << "asking builds nothing";
+    EXPECT_EQ(root.shared->Reads(), 0);
+    EXPECT_EQ(root.shared->PendingTopics(), 2);
+    EXPECT_TRUE(root.shared->PrepareNext());
     EXPECT_EQ(root.shared->TopicBuilds(), 1);
     EXPECT_TRUE(root.shared->IsPrepared(0));
+    EXPECT_FALSE(root.shared->IsPrepared(5));
+    root.shared->Prepare(root.file, 0);
+    EXPECT_EQ(root.shared->PendingTopics(), 1) << "a built topic is not asked for again";
 
     root.OpenHelp(0, t.ctx);
     ASSERT_NE(Window(), nullptr);
@@ -268,11 +277,20 @@ TEST_F(HelpWindowTest, ATopicBuiltAheadIsTakenByItsWindow)
     EXPECT_EQ(root.shared->TopicBuilds(), 2);
     root.layer.DeleteChild(1);
 
+    // Topic 5, still asked for, opens first: built at opening, then not again.
+    root.OpenHelp(5, t.ctx);
+    EXPECT_EQ(root.shared->TopicBuilds(), 3);
+    EXPECT_EQ(root.shared->PendingTopics(), 0);
+    EXPECT_FALSE(root.shared->PrepareNext());
+    EXPECT_EQ(root.shared->TopicBuilds(), 3);
+    root.layer.DeleteChild(1);
+
     const std::string kOtherFile = "<interface>"
                                    "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
                                    "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
                                    "</interface>";
     root.shared->Prepare(root.file, 5);
+    EXPECT_TRUE(root.shared->PrepareNext());
     ASSERT_TRUE(root.shared->IsPrepared(5));
     root.shared->For(folder.Write("other.xml", {kOtherFile.begin(), kOtherFile.end()}));
     EXPECT_FALSE(root.shared->IsPrepared(5));
