@@ -204,6 +204,9 @@ void CGameMain::RunFrame(CSceneContext& ctx)
     }
     m_musicPlayer->Update();
     m_seCache.Update();
+    // Help topics asked for ahead are built one a frame.
+    if (m_helpDefinitions)
+        m_helpDefinitions->PrepareNext();
     m_timer->WaitFrame();
     if (afterFrame)
         afterFrame(*this, m_frame);
@@ -286,6 +289,12 @@ std::vector<CScreenRows> CGameMain::HelpStripRows()
         m_helpRows = MeasureHelpStrips(*m_helpDefinitions->For(ConfigStore().Get("HELP")));
     }
     return *m_helpRows;
+}
+
+void CGameMain::PrepareHelp(int topic)
+{
+    if (m_helpDefinitions)
+        m_helpDefinitions->Prepare(ConfigStore().Get("HELP"), topic);
 }
 
 void CGameMain::SetScenesActive(bool active)

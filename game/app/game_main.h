@@ -36,6 +36,7 @@
 
 namespace VDR {
 
+class CHelpDefinitions;
 class CSceneStack;
 
 // The game's title (window caption and message-box caption), CP932.
@@ -78,6 +79,7 @@ public:
     void OpenHelp(int topic, CSceneContext& ctx) override;
     // Measured once from the help file the key table names.
     std::vector<CScreenRows> HelpStripRows() override;
+    void PrepareHelp(int topic) override;
     void SetScenesActive(bool active) override;
     bool AreScenesActive() override;
     IGameInput* InputObject() override;
@@ -159,7 +161,8 @@ private:
     std::unique_ptr<CGameInput> m_input;
     std::unique_ptr<CBgmPlayer> m_musicPlayer;
     std::unique_ptr<COverlayManager> m_overlay;
-    // The help file's definitions, shared by the help windows and the strips' measure.
+    // The help file's definitions and the topics built ahead, shared by the help windows and
+    // the strips' measure.
     std::shared_ptr<CHelpDefinitions> m_helpDefinitions;
     std::optional<std::vector<CScreenRows>> m_helpRows;
     bool m_frameSkip = true;

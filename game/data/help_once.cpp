@@ -16,4 +16,10 @@ void ShowHelpOnce(int topic, const std::string& flagName, CProgressStore* store,
         ctx.gameRoot->OpenHelp(topic, ctx);
 }
 
+void PrepareHelpOnce(int topic, const std::string& flagName, CProgressStore* store, CSceneContext& ctx)
+{
+    if (store && store->TestFlag(flagName, 0) && ctx.gameRoot)
+        ctx.gameRoot->PrepareHelp(topic);
+}
+
 } // namespace VDR

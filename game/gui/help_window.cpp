@@ -67,9 +67,16 @@ std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs)
     return rows;
 }
 
+CHelpDefinitions::~CHelpDefinitions()
+{
+    m_prepared.clear();
+    m_defs.reset();
+}
+
 std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
 {
     if (!m_defs || file != m_file) {
+        m_prepared.clear();
         // A window still showing the old definitions keeps them alive through its own share.
         m_defs = std::make_shared<CGuiDef>();
         m_defs->LoadFile(file);
@@ -77,6 +84,52 @@ std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
         ++m_reads;
     }
     return m_defs;
+}
+
+CHelpDefinitions::TopicParts CHelpDefinitions::Build(int topic)
+{
+    TopicParts parts;
+    const std::string name(HelpTopicKey(topic));
+    parts.title.reset(m_defs->CreateObject(name + "_TITLE"));
+    parts.text.reset(m_defs->CreateObject(name + "_TEXT"));
+    ++m_topicBuilds;
+    return parts;
+}
+
+void CHelpDefinitions::Prepare(const std::string& file, int topic)
+{
+    if (!HelpTopicKey(topic) || (IsPrepared(topic) && file == m_file))
+        return;
+    for (const auto& asked : m_pending)
+        if (asked.first == file && asked.second == topic)
+            return;
+    m_pending.emplace_back(file, topic);
+}
+
+bool CHelpDefinitions::PrepareNext()
+{
+    if (m_pending.empty())
+        return false;
+    const auto [file, topic] = m_pending.front();
+    m_pending.erase(m_pending.begin());
+    For(file);
+    if (!IsPrepared(topic))
+        m_prepared.emplace(topic, Build(topic));
+    return true;
+}
+
+CHelpDefinitions::TopicParts CHelpDefinitions::Take(const std::string& file, int topic)
+{
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const auto& asked) { return asked.second == topic; }),
+                    m_pending.end());
+    For(file);
+    auto it = m_prepared.find(topic);
+    if (it == m_prepared.end())
+        return Build(topic);
+    TopicParts parts = std::move(it->second);
+    m_prepared.erase(it);
+    return parts;
 }
 
 CHelpWindow::CHelpWindow(std::string definitionFile, std::shared_ptr<CHelpDefinitions> shared)
@@ -128,14 +181,21 @@ void CHelpWindow::Open(CSceneContext& ctx)
     m_bottomTween.end = StripState(kHelpTextStripY);
 
     // A topic whose title or text the file lacks keeps the panel's placeholder.
-    std::string name(key);
-    if (CGuiObject* title = m_defs->CreateObject(name + "_TITLE")) {
+    CHelpDefinitions::TopicParts parts;
+    if (m_shared) {
+        parts = m_shared->Take(m_file, topic);
+    } else {
+        const std::string name(key);
+        parts.title.reset(m_defs->CreateObject(name + "_TITLE"));
+        parts.text.reset(m_defs->CreateObject(name + "_TEXT"));
+    }
+    if (CGuiObject* title = parts.title.release()) {
         (void)m_top->ReplaceChild(title, "TITLE", true);
         title->SetHeight(128);
     } else {
         Log("no title", topic);
     }
-    if (CGuiObject* text = m_defs->CreateObject(name + "_TEXT"))
+    if (CGuiObject* text = parts.text.release())
         (void)m_bottom->ReplaceChild(text, "TEXT", true);
     else
         Log("no text", topic);

@@ -4,8 +4,10 @@
 // then it asks the container that runs it (the overlay's help layer) to erase it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/gui/gui_container.h"
@@ -50,18 +52,54 @@ enum HelpWindowState : int {
 
 // The help file's definitions, shared by the help windows of one game: read when the first
 // window opens and kept, so that a later topic only builds its panels (a topic opens during a
-// map's or the intermission's frames). Read again when a window names another file.
+// map's or the intermission's frames). Read again when a window names another file. A topic's
+// title and text (whose text pictures are the costly part of opening) can be built ahead: a
+// state that may offer the topic asks for it when it sets up, the game builds one asked topic
+// a frame, and the window that opens the topic takes them.
 class CHelpDefinitions {
 public:
-    // The definitions of file, read now unless they were last read from that file.
+    // A topic's title and text as built from the definitions; either may be null when the file
+    // lacks it.
+    struct TopicParts {
+        std::unique_ptr<CGuiObject> title;
+        std::unique_ptr<CGuiObject> text;
+    };
+
+    CHelpDefinitions() = default;
+    CHelpDefinitions(const CHelpDefinitions&) = delete;
+    CHelpDefinitions& operator=(const CHelpDefinitions&) = delete;
+    // The prepared parts draw the definitions' pictures: they go first.
+    ~CHelpDefinitions();
+
+    // The definitions of file, read now unless they were last read from that file (parts built
+    // from other definitions are dropped).
     std::shared_ptr<CGuiDef> For(const std::string& file);
+    // Asks for topic's title and text from file's definitions to be built by a later
+    // PrepareNext, unless they wait or are asked for already; a topic outside 0..28 is ignored.
+    void Prepare(const std::string& file, int topic);
+    // Builds the first asked topic; false when none was asked for.
+    bool PrepareNext();
+    // topic's parts: those prepared from file's definitions (handed over), else built now (an
+    // asked topic is no longer asked for).
+    TopicParts Take(const std::string& file, int topic);
+    // Whether topic's parts wait.
+    bool IsPrepared(int topic) const { return m_prepared.count(topic) != 0; }
+    // How many topics are asked for and not built yet.
+    int PendingTopics() const { return static_cast<int>(m_pending.size()); }
     // How many times a file was read.
     int Reads() const { return m_reads; }
+    // How many times a topic's parts were built (ahead or at opening).
+    int TopicBuilds() const { return m_topicBuilds; }
 
 private:
+    TopicParts Build(int topic);
+
     std::string m_file;
     std::shared_ptr<CGuiDef> m_defs;
     int m_reads = 0;
+    int m_topicBuilds = 0;
+    std::map<int, TopicParts> m_prepared;
+    std::vector<std::pair<std::string, int>> m_pending;  // file and topic, in asking order
 };
 
 class CHelpWindow : public IHelpWindow {

@@ -62,6 +62,10 @@ public:
     // The rows the help window's strips cover once slid in, so that what opens anywhere can
     // keep clear of them; none when the root has no help.
     virtual std::vector<CScreenRows> HelpStripRows() { return {}; }
+    // Has help topic's title and text built ahead of its window, in a later frame (a state that
+    // may offer the topic sets up), so that opening it draws no text; nothing without a help
+    // layer.
+    virtual void PrepareHelp(int topic) {}
     // Switches the running scenes on or off (the help window stops them while it is shown).
     virtual void SetScenesActive(bool active) {}
     // Whether the running scenes are on (a window that stops them gives back what it found).

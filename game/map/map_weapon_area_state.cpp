@@ -37,6 +37,13 @@ CMapWeaponAreaState::CMapWeaponAreaState()
     AddChild(new CCancelWatcher(kCancelled), 1);
 }
 
+void CMapWeaponAreaState::Reset(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        for (int topic : kShapeHelp)
+            PrepareHelpOnce(topic, *world);
+}
+
 void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
 {
     SetState(kAiming);

@@ -19,6 +19,8 @@ public:
     enum Step : int { kAiming = 0, kDecided = 1, kCancelled = 2 };
 
     CMapWeaponAreaState();
+    // Set-up: the help topics of the three area shapes are built ahead while still to be offered.
+    void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

@@ -55,6 +55,17 @@ void ShowHelpOnce(int topic, CSlgWorld& world)
     ShowHelpOnce(topic, key, store, world);
 }
 
+void PrepareHelpOnce(int topic, CSlgWorld& world)
+{
+    const char* key = HelpTopicKey(topic);
+    if (!key)
+        return;
+    CProgressStore* store = world.databases.progress;
+    if (!store && world.services)
+        store = world.services->ProgressStore();
+    PrepareHelpOnce(topic, key, store, world);
+}
+
 void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool revealed)
 {
     HideAllButBack(panel);

@@ -18,6 +18,9 @@ void MoveCursorToFocus(CSlgWorld& world);
 // Offers help topic 0..28 once, by its own flag in the world's progress store (the map
 // services' store when the world has none).
 void ShowHelpOnce(int topic, CSlgWorld& world);
+// When ShowHelpOnce would open topic now: its title and text are built ahead (a state calls it
+// while it sets up, so that offering the help later draws no text in that frame).
+void PrepareHelpOnce(int topic, CSlgWorld& world);
 
 // Only "BACK"; when revealed also "ACTION", "MOVE", "TOUGH", "HIT", "AVOID" for each counter
 // (unable to act, move, toughness, hit, avoid halved) above 0.

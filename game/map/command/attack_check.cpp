@@ -115,6 +115,8 @@ void CAttackCheckState::Reset(CSceneContext& ctx)
     m_watcher = new CCancelWatcher(kCancelRequested);
     AddChild(m_watcher, 0);
     CSlgWorld* world = AsWorld(ctx);
+    if (world)
+        PrepareHelpOnce(kHelpTopic, *world);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     if (!defs)
         return;

@@ -83,6 +83,8 @@ void CCharaMenu::Reset(CSceneContext& ctx)
     m_ring = nullptr;
     m_cross = nullptr;
     AddChild(new CCancelWatcher(kRingMenuCancelled), 0);
+    if (CSlgWorld* world = AsWorld(ctx))
+        PrepareHelpOnce(kHelpTopic, "SLG_CHARA_MENU", Progress(*world), ctx);
     CGuiDef* defs = SceneGuiDef(ctx);
     auto* ring = CreateObjectAs<CCircleMenu>(defs, "CHARA_CIRCLE");
     if (!ring) {

@@ -697,6 +697,12 @@ void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
 
 // --- state 9 ---
 
+void CMoveSelectState::Reset(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        PrepareHelpOnce(kMoveSelectHelp, *world);
+}
+
 void CMoveSelectState::OnInit(CSceneContext& ctx)
 {
     SetState(kPointing);

@@ -158,6 +158,8 @@ public:
     // Sub-states.
     enum : int { kPointing = 0, kDecided = 1, kCancelled = 2 };
 
+    // Set-up: its help topic is built ahead while still to be offered.
+    void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

@@ -107,6 +107,10 @@ void CSortieState::Reset(CSceneContext& ctx)
     m_clip = nullptr;
     m_handler.ring = nullptr;
     m_world = AsWorld(ctx);
+    if (m_world) {
+        PrepareHelpOnce(kSortieHelpFirst, *m_world);
+        PrepareHelpOnce(kSortieHelpPlaces, *m_world);
+    }
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_panel = CreateObjectAs<IPanel>(defs, "PANEL_SALLY_SELECT");
     if (m_panel) {

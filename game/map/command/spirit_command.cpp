@@ -30,6 +30,7 @@ namespace {
 enum : int { kSpiritRing = 26, kSpiritTarget = 27, kSpiritApply = 28 };
 // The compact display's mode for a spirit.
 constexpr int kDisplaySpirit = 3;
+constexpr int kSpiritHelp = 16;
 } // namespace
 
 int TopResultOrCancel(CSceneContext& ctx)
@@ -111,7 +112,7 @@ void CSpiritMenuHandler::OnRingDone(int phase, CSceneContext& ctx)
         CProgressStore* progress = world->databases.progress;
         if (!progress && world->services)
             progress = world->services->ProgressStore();
-        ShowHelpOnce(16, "SLG_SPIRIT", progress, ctx);
+        ShowHelpOnce(kSpiritHelp, "SLG_SPIRIT", progress, ctx);
     }
 }
 
@@ -168,6 +169,8 @@ void CSpiritCommandState::Reset(CSceneContext& ctx)
     m_spPanel = nullptr;
     m_gauge = nullptr;
     AddChild(new CCancelWatcher(CSpiritMenuHandler::kCancelled), 0);
+    if (CSlgWorld* world = AsWorld(ctx))
+        PrepareHelpOnce(kSpiritHelp, *world);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_ring = BuildRing(*this, m_handler, defs, "SPIRIT_CIRCLE");
     m_spPanel = defs ? defs->CreateObject("SP_MAP") : nullptr;

@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/weapon_fillers.h"
 #include "game/gui/game_input.h"
+#include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/battle_figures.h"
@@ -46,6 +47,20 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
     }
     MoveCursorToFocus(*world);
     ShowHelpOnce(HelpTopicOfWeapon(GetCurrentWeapon(*world)->definition.kind), *world);
+}
+
+void CTargetSelectState::Reset(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    bool asked[kHelpTopicCount] = {};
+    for (int kind = weapon_kind::FIGHT; kind <= weapon_kind::REFILL; ++kind) {
+        const int topic = HelpTopicOfWeapon(kind);
+        if (!asked[topic])
+            PrepareHelpOnce(topic, *world);
+        asked[topic] = true;
+    }
 }
 
 int CTargetSelectState::HelpTopicOfWeapon(int kind)

@@ -16,6 +16,9 @@ public:
     // Sub-states.
     enum : int { kPointing = 0, kDecided = 1, kCancelled = 2 };
 
+    // Set-up: the help topics of every weapon kind are built ahead while still to be offered
+    // (which one is offered depends on the weapon chosen).
+    void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 

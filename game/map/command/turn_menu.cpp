@@ -92,6 +92,8 @@ void CTurnMenu::Reset(CSceneContext& ctx)
     m_handler.ring = nullptr;
     AddChild(new CCancelWatcher(kCancelRequested), 0);
     CSlgWorld* world = AsWorld(ctx);
+    if (world)
+        PrepareHelpOnce(kHelpTopic, *world);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     CGuiObject* made = defs ? defs->CreateObject("TURN_CIRCLE") : nullptr;
     if (auto* ring = dynamic_cast<CCircleMenu*>(made))

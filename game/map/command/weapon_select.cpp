@@ -88,6 +88,8 @@ void CWeaponSelectState::Reset(CSceneContext& ctx)
     m_handler.ring = nullptr;
     AddChild(new CCancelWatcher(kCancelled), 0);
     CSlgWorld* world = AsWorld(ctx);
+    if (world && !m_counterMode)
+        PrepareHelpOnce(kHelpTopic, *world);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     if (!defs)
         return;

@@ -32,6 +32,7 @@ public:
         window->Open(ctx);
         layer.AddChild(window, 1);
     }
+    void PrepareHelp(int topic) override { prepared.push_back(topic); }
     void SetScenesActive(bool active) override { scenesActive = active; }
     IGameInput* InputObject() override { return input; }
 
@@ -42,6 +43,7 @@ public:
     bool scenesActive = true;
     IGameInput* input = nullptr;
     std::vector<int> opened;
+    std::vector<int> prepared;
 };
 
 class HelpWindowTest : public ::testing::Test {
@@ -235,6 +237,65 @@ TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
     EXPECT_EQ(dynamic_cast<CPanel*>(Window()->TopPanel()->FindChild("TITLE")), nullptr);
 }
 
+// Topics asked for ahead are built one a call of PrepareNext, in asking order, each once; a
+// built topic is what its window shows (opening it builds nothing more) and once taken it is
+// gone (the next window builds its own). A topic opened before its turn is built then and no
+// longer asked for. Parts built from a file's definitions go when another file is read.
+TEST_F(HelpWindowTest, TopicsAskedForAheadAreBuiltOneACallAndTakenByTheirWindow)
+{
+    root.shared = std::make_shared<CHelpDefinitions>();
+    root.shared->Prepare(root.file, 0);
+    root.shared->Prepare(root.file, 5);
+    root.shared->Prepare(root.file, 0);
+    root.shared->Prepare(root.file, kHelpTopicCount);
+    root.shared->Prepare(root.file, -1);
+    EXPECT_EQ(root.shared->TopicBuilds(), 0) << "asking builds nothing";
+    EXPECT_EQ(root.shared->Reads(), 0);
+    EXPECT_EQ(root.shared->PendingTopics(), 2);
+    EXPECT_TRUE(root.shared->PrepareNext());
+    EXPECT_EQ(root.shared->TopicBuilds(), 1);
+    EXPECT_TRUE(root.shared->IsPrepared(0));
+    EXPECT_FALSE(root.shared->IsPrepared(5));
+    root.shared->Prepare(root.file, 0);
+    EXPECT_EQ(root.shared->PendingTopics(), 1) << "a built topic is not asked for again";
+
+    root.OpenHelp(0, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Window()->TopPanel(), nullptr);
+    ASSERT_NE(Window()->BottomPanel(), nullptr);
+    EXPECT_EQ(root.shared->TopicBuilds(), 1) << "the window built the prepared topic again";
+    EXPECT_FALSE(root.shared->IsPrepared(0));
+    CGuiObject* title = Window()->TopPanel()->FindChild("TITLE");
+    ASSERT_NE(dynamic_cast<CPanel*>(title), nullptr);
+    CDrawState titleState;
+    title->GetDrawState(titleState, false);
+    EXPECT_EQ(titleState.height, 128);
+    EXPECT_NE(dynamic_cast<CPanel*>(Window()->BottomPanel()->FindChild("TEXT")), nullptr);
+    root.layer.DeleteChild(1);
+
+    root.OpenHelp(0, t.ctx);
+    EXPECT_EQ(root.shared->TopicBuilds(), 2);
+    root.layer.DeleteChild(1);
+
+    // Topic 5, still asked for, opens first: built at opening, then not again.
+    root.OpenHelp(5, t.ctx);
+    EXPECT_EQ(root.shared->TopicBuilds(), 3);
+    EXPECT_EQ(root.shared->PendingTopics(), 0);
+    EXPECT_FALSE(root.shared->PrepareNext());
+    EXPECT_EQ(root.shared->TopicBuilds(), 3);
+    root.layer.DeleteChild(1);
+
+    const std::string kOtherFile = "<interface>"
+                                   "<panel name=\"PANEL_HELP_TOP\"><widget name=\"TITLE\"><obj/></widget></panel>"
+                                   "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"TEXT\"><obj/></widget></panel>"
+                                   "</interface>";
+    root.shared->Prepare(root.file, 5);
+    EXPECT_TRUE(root.shared->PrepareNext());
+    ASSERT_TRUE(root.shared->IsPrepared(5));
+    root.shared->For(folder.Write("other.xml", {kOtherFile.begin(), kOtherFile.end()}));
+    EXPECT_FALSE(root.shared->IsPrepared(5));
+}
+
 TEST_F(HelpWindowTest, TopicKeysNameTheFlags)
 {
     EXPECT_STREQ(HelpTopicKey(0), "SLG_START");
@@ -316,6 +377,20 @@ TEST_F(HelpOnceTest, OpensOnlyForAFlagAtZeroAndSetsIt)
     ShowHelpOnce(0, "SLG_START", nullptr, t.ctx);
     EXPECT_EQ(root.opened, std::vector<int>{0});
     EXPECT_EQ(store.Flags().size(), 2u) << "no flag is created";
+}
+
+// Built ahead only where the help would open now; the flag stays for the offer itself.
+TEST_F(HelpOnceTest, PreparesOnlyForAFlagAtZeroAndLeavesItSet)
+{
+    store.SetFlag("SLG_TURN_MENU", 1);
+    store.SetFlag("SLG_START", 0);
+    PrepareHelpOnce(19, "SLG_TURN_MENU", &store, t.ctx);
+    PrepareHelpOnce(0, "SLG_START", &store, t.ctx);
+    PrepareHelpOnce(3, "NOT_A_FLAG", &store, t.ctx);
+    PrepareHelpOnce(0, "SLG_START", nullptr, t.ctx);
+    EXPECT_EQ(root.prepared, std::vector<int>{0});
+    EXPECT_EQ(Flag(0), 0);
+    EXPECT_TRUE(root.opened.empty());
 }
 
 TEST_F(HelpOnceTest, ASecondRequestWhileOneIsShownIsDroppedAndTheFlagStaysSet)

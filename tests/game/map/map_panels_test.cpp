@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "game/gui/gui_switch.h"
+#include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/map/command/command_sources.h"
+#include "game/map/command/command_states.h"
+#include "game/map/command/selection_states.h"
+#include "game/map/command/weapon_select.h"
 #include "game/map/effect_layer.h"
 #include "game/map/forecast_panel.h"
 #include "game/map/map_unit.h"
+#include "game/map/map_weapon_area_state.h"
 #include "game/map/map_ring_handler.h"
 #include "game/map/status_panels.h"
 #include "game/map/world.h"
@@ -238,7 +245,9 @@ public:
     IFaceSource* GetFaceTable() override { return nullptr; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     void OpenHelp(int topic, CSceneContext&) override { opened.push_back(topic); }
+    void PrepareHelp(int topic) override { prepared.push_back(topic); }
     std::vector<int> opened;
+    std::vector<int> prepared;
 };
 
 TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
@@ -259,6 +268,57 @@ TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
     ShowHelpOnce(29, world);
     ShowHelpOnce(-1, world);
     EXPECT_EQ(root.opened, std::vector<int>{5});
+}
+
+// The states that offer a help topic build it while they set up (their panels are built ahead
+// of their first use), so the frame that offers it draws no text; only a topic still to be
+// offered, and only the plain weapon choice (the counter's offers none).
+TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
+{
+    std::vector<std::string> flags;
+    for (int topic = 0; topic < kHelpTopicCount; ++topic)
+        flags.push_back(HelpTopicKey(topic));
+    GlobalTables().flagIds.Clear();
+    for (int i = 0; i < static_cast<int>(flags.size()); ++i)
+        GlobalTables().flagIds.Add(flags[i], i);
+    CSlgWorld world;
+    HelpRoot root;
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    test::CRecordingMapServices services;
+    world.services = &services;
+    CommandSources sources;
+    const struct {
+        const char* name;
+        std::function<orvascoEngine::ref_ptr<IGuiContainer>()> make;
+        std::vector<int> topics;
+    } rows[] = {
+        {"unit menu", [&] { return MakeCommandState(5, world); }, {5}},
+        {"move choice", [&] { return MakeCommandState(9, world); }, {6}},
+        {"target choice (a topic for each kind of weapon)", [&] { return MakeCommandState(16, world); }, {8, 12, 11, 10, 17, 18}},
+        {"weapon choice", [&] { return MakeCommandState(14, world); }, {7}},
+        {"counter's weapon choice", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CWeaponSelectState(true), true); }, {}},
+        {"attack check", [&] { return MakeCommandState(17, world); }, {9}},
+        {"turn menu", [&] { return MakeCommandState(39, world); }, {19}},
+        {"sortie", [&] { return MakeSelectionState(54, world, sources); }, {2, 3}},
+        {"spirit menu", [&] { return MakeSelectionState(26, world, sources); }, {16}},
+        {"map weapon's area (a topic for each shape)", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CMapWeaponAreaState(), true); }, {13, 14, 15}},
+    };
+    for (const auto& row : rows) {
+        orvascoEngine::ref_ptr<IGuiContainer> state = row.make();
+        ASSERT_TRUE(state) << row.name;
+        for (const std::string& flag : flags)
+            services.store.SetFlag(flag, 0);
+        root.prepared.clear();
+        state->Reset(world);
+        EXPECT_EQ(root.prepared, row.topics) << row.name;
+        EXPECT_TRUE(root.opened.empty()) << row.name;
+
+        for (const std::string& flag : flags)
+            services.store.SetFlag(flag, 1);
+        root.prepared.clear();
+        state->Reset(world);
+        EXPECT_TRUE(root.prepared.empty()) << row.name << ": its help was offered already";
+    }
 }
 
 TEST(MapFocus, ThePointerGoesToTheActingUnitAtOnce)
