@@ -159,6 +159,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     SoundGlobals().musicVolume = 0;
     m_seCache.SetFactory(&m_soundFactory);
     m_seCache.SetTrigger(1);
+    // Effects are decoded one a frame from the boot on, so none decodes in the frame it plays.
+    m_seCache.SetLoadAhead(true);
     SoundGlobals().soundEffectVolume = 0;
     m_overlay = std::make_unique<COverlayManager>(&m_options);
     m_options.Apply(this, this);
