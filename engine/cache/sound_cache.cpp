@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/files/data_file.h"
@@ -39,6 +41,9 @@ int CSoundCache::LoadEntry(CLoadCacheEntry* entry)
     auto* record = dynamic_cast<CSoundCacheEntry*>(entry);
     if (!record)
         return 1;
+    // A sound kept over a reload of the list is already open.
+    if (record->sound)
+        return 0;
     // The factory hands the sound out opened, or a silent sound for a file it cannot open;
     // opening it again would decode the file a second time.
     record->sound = m_factory->CreateSound(record->path);
@@ -107,6 +112,27 @@ void CSoundCache::Update()
     }
     if (m_loadAhead)
         LoadNextAhead();
+}
+
+int CSoundCache::ReloadList(const std::string& path)
+{
+    std::map<int, std::pair<std::string, ref_ptr<ISoundObject>>> loaded;
+    for (const auto& [number, entry] : Entries()) {
+        auto* record = dynamic_cast<CSoundCacheEntry*>(entry.get());
+        if (record && record->sound && record->sound->GetType() != kSoundSilent && IsLoaded(number))
+            loaded[number] = {record->path, record->sound};
+    }
+    Clear();
+    const int r = LoadList(path);
+    for (auto& [number, old] : loaded) {
+        CSoundCacheEntry* record = EntryOf(number);
+        if (!record || record->path != old.first)
+            continue;
+        old.second->Stop();
+        record->sound = old.second;
+        Load(number);
+    }
+    return r;
 }
 
 bool CSoundCache::LoadNextAhead()

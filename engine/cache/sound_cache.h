@@ -60,6 +60,9 @@ public:
     void Update();
     // Loads the lowest-numbered entry not loaded yet: true when one was loaded.
     bool LoadNextAhead();
+    // Clears the cache and reads the list again; an entry whose number and file are unchanged
+    // keeps its decoded sound (stopped, as a cleared one would be) instead of decoding again.
+    int ReloadList(const std::string& path);
     void SetLoadAhead(bool on) { m_loadAhead = on; }
 
     // Not owned: the factory outlives the cache.

@@ -336,8 +336,7 @@ void CGameMain::SetSoundEffectVolume(std::int32_t attenuation) { SoundGlobals().
 
 void CGameMain::ReloadSeList()
 {
-    m_seCache.Clear();
-    m_seCache.LoadList(ConfigStore().Get("SE"));
+    m_seCache.ReloadList(ConfigStore().Get("SE"));
 }
 
 void CGameMain::LoadGameData()

@@ -140,4 +140,42 @@ TEST_F(SoundCacheDecodeTest, LoadAheadTakesEntriesFiledLater)
     EXPECT_EQ(streams->made[first], 2) << "loaded again under its new number after the list was cleared";
 }
 
+// Reading the list again (the game does at every step of a chapter) keeps what was decoded for
+// an unchanged entry, stopped as a cleared sound would be; a changed file is decoded anew.
+TEST_F(SoundCacheDecodeTest, AReloadedListKeepsTheDecodedEffects)
+{
+    const std::vector<std::uint8_t> a = vdr_test::RampFrames(300, 7);
+    WriteFixture("a.wav", vdr_test::BuildWave(a));
+    WriteFixture("b.wav", vdr_test::BuildWave(vdr_test::RampFrames(200, 9)));
+    WriteFixture("c.wav", vdr_test::BuildWave(vdr_test::RampFrames(100, 3)));
+    const std::string first = "a.wav, 1\nb.wav, 2\n", second = "a.wav, 1\nc.wav, 2\n";
+    WriteFixture("first.txt", std::vector<std::uint8_t>(first.begin(), first.end()));
+    WriteFixture("second.txt", std::vector<std::uint8_t>(second.begin(), second.end()));
+    ASSERT_EQ(cache.LoadList("first.txt"), 0);
+    cache.SetLoadAhead(true);
+    for (int frame = 0; frame < 3; ++frame)
+        cache.Update();
+    ASSERT_EQ(streams->made["a.wav"], 1);
+    ASSERT_EQ(streams->made["b.wav"], 1);
+    cache.Play(1);
+    cache.Update();
+    ASSERT_TRUE(cache.IsPlaying(1));
+
+    ASSERT_EQ(cache.ReloadList("second.txt"), 0);
+    EXPECT_TRUE(cache.IsLoaded(1));
+    EXPECT_FALSE(cache.IsPlaying(1)) << "a sound kept over the reload still played";
+    for (int frame = 0; frame < 3; ++frame)
+        cache.Update();
+    EXPECT_EQ(streams->made["a.wav"], 1) << "an unchanged entry was decoded again";
+    EXPECT_EQ(streams->made["b.wav"], 1);
+    EXPECT_EQ(streams->made["c.wav"], 1);
+    Render(400);
+    cache.Play(1);
+    cache.Update();
+    std::vector<float> out = Render(310);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(a, i)) << i;
+    EXPECT_EQ(streams->made["a.wav"], 1);
+}
+
 } // namespace
