@@ -88,6 +88,9 @@ MapFrameTimes PlayChapterOne()
     Clock::time_point frameStart = Clock::now();
     double cpuStart = ThreadCpuMs();
     std::vector<double> wall;
+    // The driver asks for a picture of the level-up page; encoded inside the timed frame it
+    // would be counted as the battle result's.
+    player.savePictures = false;
     player.seed = 20261214;
     player.maxFrames = 40000;
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {

@@ -1,5 +1,9 @@
 #include "engine/cache/sound_cache.h"
 
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/files/data_file.h"
@@ -26,6 +30,7 @@ void CSoundCache::OnEntryAdded(CLoadCacheEntry* entry, int number)
         record->sound.Release();
         record->requestCounter = 0;
         record->number = number;
+        m_aheadAfter = std::min(m_aheadAfter, number == INT_MIN ? number : number - 1);
     }
 }
 
@@ -36,12 +41,16 @@ int CSoundCache::LoadEntry(CLoadCacheEntry* entry)
     auto* record = dynamic_cast<CSoundCacheEntry*>(entry);
     if (!record)
         return 1;
-    // The factory answers a silent sound for a file it cannot open, never an empty reference.
+    // A sound kept over a reload of the list is already open.
+    if (record->sound)
+        return 0;
+    // The factory hands the sound out opened, or a silent sound for a file it cannot open;
+    // opening it again would decode the file a second time.
     record->sound = m_factory->CreateSound(record->path);
-    int r = record->sound ? record->sound->Open(record->path) : 1;
-    if (r != 0)
-        record->sound = NewSilentSound();
-    return r;
+    if (record->sound && record->sound->GetType() != kSoundSilent)
+        return 0;
+    record->sound = NewSilentSound();
+    return 1;
 }
 
 CSoundCacheEntry* CSoundCache::EntryOf(int number)
@@ -101,6 +110,45 @@ void CSoundCache::Update()
         if (record->requestCounter > 0)
             --record->requestCounter;
     }
+    if (m_loadAhead)
+        LoadNextAhead();
+}
+
+int CSoundCache::ReloadList(const std::string& path)
+{
+    std::map<int, std::pair<std::string, ref_ptr<ISoundObject>>> loaded;
+    for (const auto& [number, entry] : Entries()) {
+        auto* record = dynamic_cast<CSoundCacheEntry*>(entry.get());
+        if (record && record->sound && record->sound->GetType() != kSoundSilent && IsLoaded(number))
+            loaded[number] = {record->path, record->sound};
+    }
+    Clear();
+    const int r = LoadList(path);
+    for (auto& [number, old] : loaded) {
+        CSoundCacheEntry* record = EntryOf(number);
+        if (!record || record->path != old.first)
+            continue;
+        old.second->Stop();
+        record->sound = old.second;
+        Load(number);
+    }
+    return r;
+}
+
+bool CSoundCache::LoadNextAhead()
+{
+    if (!m_factory)
+        return false;
+    // Each number is tried once from where the last call stopped, so a load that does not stay
+    // loaded (a request hook that maps numbers, an eviction) is not tried every frame.
+    for (auto it = Entries().upper_bound(m_aheadAfter); it != Entries().end(); ++it) {
+        m_aheadAfter = it->first;
+        if (!IsLoaded(it->first)) {
+            Load(it->first);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSoundCache::Stop(int number)

@@ -3,6 +3,7 @@
 // silent one, so callers never meet an empty reference once a factory is set.
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "engine/cache/load_cache.h"
@@ -27,7 +28,8 @@ public:
 // Sound effects: Play and its variants only request a start; Update, once per frame, starts
 // what was requested. A number requested again before its counter has run down from the
 // trigger to 0 is not started again, so the trigger limits starts per number to one every
-// trigger frames.
+// trigger frames. With load-ahead on, Update also decodes one effect not yet loaded a frame, so
+// an effect's first play finds its samples ready instead of decoding in the frame that plays it.
 class CSoundCache : public CLoadCache, public ISoundCache {
 public:
     CSoundCache() = default;
@@ -53,8 +55,15 @@ public:
     // Stops the number's sound when it has been loaded; a pending request stays.
     void Stop(int number) override;
     bool IsPlaying(int number) override;
-    // Starts the sounds requested since the last update and counts the requests down.
+    // Starts the sounds requested since the last update and counts the requests down; with
+    // load-ahead on, then loads the next entry ahead.
     void Update();
+    // Loads the lowest-numbered entry not loaded yet: true when one was loaded.
+    bool LoadNextAhead();
+    // Clears the cache and reads the list again; an entry whose number and file are unchanged
+    // keeps its decoded sound (stopped, as a cleared one would be) instead of decoding again.
+    int ReloadList(const std::string& path);
+    void SetLoadAhead(bool on) { m_loadAhead = on; }
 
     // Not owned: the factory outlives the cache.
     void SetFactory(CSoundObjectFactory* factory) { m_factory = factory; }
@@ -67,6 +76,8 @@ private:
 
     CSoundObjectFactory* m_factory = nullptr;
     bool m_disabled = false;
+    bool m_loadAhead = false;
+    int m_aheadAfter = INT_MIN;  // the last number load-ahead tried
     int m_trigger = 5;
 };
 

@@ -159,6 +159,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     SoundGlobals().musicVolume = 0;
     m_seCache.SetFactory(&m_soundFactory);
     m_seCache.SetTrigger(1);
+    // Effects are decoded one a frame from the boot on, so none decodes in the frame it plays.
+    m_seCache.SetLoadAhead(true);
     SoundGlobals().soundEffectVolume = 0;
     m_overlay = std::make_unique<COverlayManager>(&m_options);
     m_options.Apply(this, this);
@@ -354,8 +356,7 @@ void CGameMain::SetSoundEffectVolume(std::int32_t attenuation) { SoundGlobals().
 
 void CGameMain::ReloadSeList()
 {
-    m_seCache.Clear();
-    m_seCache.LoadList(ConfigStore().Get("SE"));
+    m_seCache.ReloadList(ConfigStore().Get("SE"));
 }
 
 void CGameMain::LoadGameData()

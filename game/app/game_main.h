@@ -145,6 +145,7 @@ public:
     CSpiritRegistry& Spirits() { return m_spirits; }
     CItemRegistry& Items() { return m_items; }
     orvascoEngine::CSoundCache& SoundEffects() { return m_seCache; }
+    orvascoEngine::CSoundObjectFactory& SoundFactory() { return m_soundFactory; }
     orvascoEngine::CFastDraw* GetDisplay() { return m_display.get(); }
 
     // Called after each frame (tests dump frames and script input through it); may be null.

@@ -186,6 +186,7 @@ void CBattleResultState::OnInit(CSceneContext& ctx)
     m_gains = BattleResultGains();
     m_levelUpShown = false;
     m_musicPaused = false;
+    m_levelUpFillIn = -1;
     if (ctx.input) {
         ctx.input->SetLocked(false);
         ctx.input->SetCursorVisible(true);
@@ -243,7 +244,7 @@ void CBattleResultState::FillResult(CSlgWorld& world, CSceneContext& ctx)
         }
     }
     if (m_gains.levelsGained > 0)
-        FillLevelUp(world, ctx);
+        m_levelUpFillIn = 1;
 }
 
 void CBattleResultState::FillLevelUp(CSlgWorld& world, CSceneContext& ctx)
@@ -278,6 +279,10 @@ void CBattleResultState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     // Nothing to show: the gains are in the world and the state ends as after a confirmation.
     const bool shown = world && m_gains.unit && m_result;
+    if (shown && m_levelUpFillIn >= 0 && (m_levelUpFillIn-- == 0 || GetState() == kConfirmed)) {
+        m_levelUpFillIn = -1;
+        FillLevelUp(*world, ctx);
+    }
     if (shown && GetState() != kConfirmed)
         return;
     if (shown && m_gains.levelsGained > 0 && !m_levelUpShown) {

@@ -81,6 +81,9 @@ private:
     CGuiObject* m_levelUp = nullptr;      // "LEVELUP_FACE", child 4
     bool m_levelUpShown = false;
     bool m_musicPaused = false;
+    // Frames until the level-up page is filled; -1 when there is nothing to fill. The page shows
+    // only after the confirmation, so the entry frame carries the result panel alone.
+    int m_levelUpFillIn = -1;
 };
 
 // 28: the spirit of the user's chosen slot, on entry; then returns.

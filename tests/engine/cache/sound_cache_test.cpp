@@ -44,13 +44,18 @@ public:
     bool playing = false, loop = false;
 };
 
-// Hands out counting sounds and records what it was asked for.
+// Hands out counting sounds and records what it was asked for. As the real factory, a sound
+// made for a file comes opened, or silent when the file does not open.
 class FakeFactory : public CSoundObjectFactory {
 public:
     ref_ptr<ISoundObject> CreateSound(const std::string& name) override
     {
         created.push_back("file:" + name);
-        return Make(name);
+        ref_ptr<ISoundObject> sound = Make(name);
+        if (sound->Open(name) == 0)
+            return sound;
+        sounds.erase(name);
+        return ref_ptr<ISoundObject>(new CSilentSound, true);
     }
     ref_ptr<ISoundObject> CreateWaveSound(bool streaming) override
     {

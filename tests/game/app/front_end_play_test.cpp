@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/cache/sound_cache.h"
+#include "engine/sound/pcm_stream.h"
+#include "engine/sound/sound_object_factory.h"
 #include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_input_object.h"
@@ -549,6 +552,60 @@ TEST_F(FrontEndPlayTest, AStillTitlePresentsOnlyWhenSomethingChangesAndAFadePres
     EXPECT_LT(presents[kHovered].back(), 59) << "the hovered title never settled";
     EXPECT_GT(fadeFrames, 5);
     EXPECT_EQ(fadePresents, fadeFrames) << "a fade frame presented nothing";
+}
+
+// The sound effects are decoded ahead, one a frame from the boot on: an effect the title's menu
+// plays was loaded frames before it first played, every listed effect is loaded by the time the
+// title waits, and no effect's file is decoded twice (streams counted at the sound factory's
+// stream factory, which every wave sound decodes through).
+TEST_F(FrontEndPlayTest, SoundEffectsAreDecodedBeforeTheirFirstPlay)
+{
+    class CountingStreams : public orvascoEngine::CPcmStreamFactory {
+    public:
+        orvascoEngine::ref_ptr<orvascoEngine::IPcmStream> CreateStream(const std::string& fileName) override
+        {
+            ++made[fileName];
+            return CPcmStreamFactory::CreateStream(fileName);
+        }
+        std::map<std::string, int> made;
+    };
+    auto streams = orvascoEngine::make_ref<CountingStreams>();
+    std::map<int, int> loadedAt, playedAt;  // effect number -> the first frame seen loaded, playing
+    std::map<int, std::string> paths;
+    bool installed = false, clicked = false;
+    std::size_t unloadedAtTitle = 0;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!installed) {
+            root.SoundFactory().GetSettings()->SetStreamFactory(streams);
+            installed = true;
+        }
+        orvascoEngine::CSoundCache& effects = root.SoundEffects();
+        for (const auto& [number, entry] : effects.Entries()) {
+            paths[number] = entry->path;
+            if (effects.IsLoaded(number))
+                loadedAt.emplace(number, frame);
+            if (effects.IsPlaying(number))
+                playedAt.emplace(number, frame);
+        }
+        if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
+            for (const auto& [number, entry] : effects.Entries())
+                unloadedAtTitle += !effects.IsLoaded(number);
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            clicked = true;
+        }
+        return test::ReadyForPlayer(root, kSceneHeroSelect);
+    };
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(clicked) << "stopped after " << frames << " frames";
+    ASSERT_GE(paths.size(), 5u);
+    EXPECT_EQ(unloadedAtTitle, 0u) << "effects still to decode when the title waited";
+    ASSERT_FALSE(playedAt.empty()) << "the menu played no effect";
+    for (const auto& [number, frame] : playedAt) {
+        ASSERT_EQ(loadedAt.count(number), 1u) << paths[number];
+        EXPECT_LT(loadedAt[number], frame) << paths[number] << " was decoded in the frame that played it";
+    }
+    for (const auto& [number, path] : paths)
+        EXPECT_LE(streams->made[path], 1) << path << " decoded more than once";
 }
 
 } // namespace

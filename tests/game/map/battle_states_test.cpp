@@ -134,7 +134,9 @@ protected:
         wa = Weapon(10, a, weapon_kind::FIGHT, 2000);
         progress.GetRoster(1, true);
     }
-    void RunSequence(std::vector<int> ids)
+    // Runs frames until every state asked for has returned (at most 30), or until stop says so
+    // after a frame.
+    void RunSequence(std::vector<int> ids, const std::function<bool()>& stop = {})
     {
         host = std::make_unique<CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
@@ -145,8 +147,11 @@ protected:
         host->UseTable(std::move(table));
         driver->ids = std::move(ids);
         host->stack->JumpScene(1);
-        for (int frame = 0; frame < 30 && driver->returned.size() < driver->ids.size(); ++frame)
+        for (int frame = 0; frame < 30 && driver->returned.size() < driver->ids.size(); ++frame) {
             host->Frame();
+            if (stop && stop())
+                break;
+        }
     }
 
     // States put in place of the table's own after registration.
@@ -486,6 +491,20 @@ TEST_F(BattleResultTest, ALevelUpShowsItsPageBeforeTheStateEnds)
     EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
     EXPECT_EQ(world.idle, 1);
     EXPECT_TRUE(host->input.locked);
+}
+
+// The level-up page shows only after the confirmation: the frame that opens the result panel
+// leaves filling it to the next frame.
+TEST_F(BattleResultTest, TheLevelUpPageIsFilledAfterTheEntryFrame)
+{
+    a->status.expNext = 50;
+    RunSequence({19, 21}, [this] { return state && state->Gains().unit; });
+    ASSERT_EQ(state->Gains().levelsGained, 1);
+    EXPECT_TRUE(Visible(state->ResultPanel()));
+    EXPECT_NE(Number(state->LevelUpPanel(), "UPLEVEL"), 11) << "filled in the entry frame";
+    host->Frame();
+    EXPECT_EQ(Number(state->LevelUpPanel(), "PRELEVEL"), 10);
+    EXPECT_EQ(Number(state->LevelUpPanel(), "UPLEVEL"), 11);
 }
 
 TEST_F(BattleResultTest, WithoutTheResultPanelTheGainsStillCountAndTheStateEnds)
