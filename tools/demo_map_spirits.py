@@ -321,7 +321,10 @@ def unit_list():
     body.append('<panel name="SPI_DIRECTION" type="CTRL">' + caption("SYOUJUN", "昇順", 0, 0, 14) +
                 caption("KOUJUN", "降順", 0, 0, 14) + "</panel>")
     body.append('<panel name="SORTUNIT"><pos x="300" y="20"/>' + widget("SORT", '<panel name="SPI_SORT_KEYS"/>') +
-                caption("SORT_DISPLAY", "ID", 48, 4, 14) + widget("ORDER_BUTTON", '<button name="SPI_BTN"/>', 110, 0) +
+                caption("SORT_DISPLAY", "ID", 48, 4, 14) +
+                # The order button stays hidden (its plate stands for it) and answers over the words.
+                widget("ORDER_PLATE", '<symbol name="SPI_BUTTON0_G"/>', 110, 0) +
+                widget("ORDER_BUTTON", '<button name="SPI_BTN"/>', 110, 0) +
                 widget("ORDER_DISPLAY", '<panel name="SPI_DIRECTION"/>', 158, 4) + "</panel>")
     # The search.
     body.append('<panel name="SPI_COMMANDS">' + "".join(
