@@ -44,26 +44,29 @@ void MoveCursorToFocus(CSlgWorld& world)
         world.input->SetPointerPos(x, y);
 }
 
-void ShowHelpOnce(int topic, CSlgWorld& world)
+namespace {
+
+// The store whose flags say which help topics were shown: the world's own, else the game's.
+CProgressStore* HelpFlagStore(CSlgWorld& world)
 {
-    const char* key = HelpTopicKey(topic);
-    if (!key)
-        return;
     CProgressStore* store = world.databases.progress;
     if (!store && world.services)
         store = world.services->ProgressStore();
-    ShowHelpOnce(topic, key, store, world);
+    return store;
+}
+
+} // namespace
+
+void ShowHelpOnce(int topic, CSlgWorld& world)
+{
+    if (const char* key = HelpTopicKey(topic))
+        ShowHelpOnce(topic, key, HelpFlagStore(world), world);
 }
 
 void PrepareHelpOnce(int topic, CSlgWorld& world)
 {
-    const char* key = HelpTopicKey(topic);
-    if (!key)
-        return;
-    CProgressStore* store = world.databases.progress;
-    if (!store && world.services)
-        store = world.services->ProgressStore();
-    PrepareHelpOnce(topic, key, store, world);
+    if (const char* key = HelpTopicKey(topic))
+        PrepareHelpOnce(topic, key, HelpFlagStore(world), world);
 }
 
 void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool revealed)
