@@ -117,10 +117,13 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     // Past the end only silence comes, and the worker stops the buffer.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::vector<float> tail;
+    // Played about as fast as a device plays it: a tail mixed far ahead of the clock could run
+    // the cursor round the ring into the clip's old bytes before the worker, which looks every
+    // 20 ms, is let run on a busy machine.
     while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
         std::vector<float> part = Render(480);
         tail.insert(tail.end(), part.begin(), part.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(sound.IsPlay());
     for (float v : tail)
