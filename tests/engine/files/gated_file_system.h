@@ -1,11 +1,13 @@
-// A file system for tests that holds every write at its first step (making the temporary file)
-// until the test opens the gate, forwarding everything to another file system. It shows what
-// runs while a write waits for the disk, and what waits for it.
+// A file system for tests that holds every write at its first step (making the temporary file),
+// or every opening of one file for reading, until the test opens the gate, forwarding everything
+// to another file system. It shows what runs while a write or a read waits for the disk, and
+// what waits for it.
 #pragma once
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,10 @@ namespace vdr_test {
 
 class GatedFileSystem final : public platform::IFileSystem {
 public:
+    // Holds the writes.
     explicit GatedFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
+    // Holds the readings of heldRead (and no write).
+    GatedFileSystem(platform::IFileSystem& inner, std::string heldRead) : m_inner(inner), m_heldRead(std::move(heldRead)) {}
 
     // Lets the held write and every later one through.
     void Open()
@@ -26,26 +31,28 @@ public:
         }
         m_changed.notify_all();
     }
-    // Waits until a write is held at the gate (or has passed it).
+    // Waits until a write (or a read) is held at the gate (or has passed it).
     void WaitForAWrite()
     {
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [this] { return m_arrived > 0; });
     }
+    void WaitForARead() { WaitForAWrite(); }
 
     std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
     std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        if (m_heldRead && path == *m_heldRead)
+            WaitAtTheGate();
+        return m_inner.OpenRead(path);
+    }
     std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
                                                      bool privateFile, std::string* path,
                                                      const std::string& replaces) override
     {
-        {
-            std::unique_lock<std::mutex> hold(m_lock);
-            ++m_arrived;
-            m_changed.notify_all();
-            m_changed.wait(hold, [this] { return m_open; });
-        }
+        if (!m_heldRead)
+            WaitAtTheGate();
         return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
     }
     bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
@@ -59,7 +66,16 @@ public:
     std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
 
 private:
+    void WaitAtTheGate()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        ++m_arrived;
+        m_changed.notify_all();
+        m_changed.wait(hold, [this] { return m_open; });
+    }
+
     platform::IFileSystem& m_inner;
+    std::optional<std::string> m_heldRead;
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_open = false;

@@ -7,9 +7,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "engine/draw/planes/image_loader.h"
 #include "platform/file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/gated_file_system.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/child_process.h"
 
@@ -30,62 +29,6 @@ using testfixture::BmpLayout;
 using testfixture::BuildBmp;
 using testfixture::ScopedDisplay;
 using testfixture::TempFolder;
-
-// Holds the reads of one file at their opening until the test lets them through.
-class HeldReadFileSystem final : public platform::IFileSystem {
-public:
-    HeldReadFileSystem(platform::IFileSystem& inner, std::string held) : m_inner(inner), m_held(std::move(held)) {}
-
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    void WaitForARead()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_arrived > 0; });
-    }
-
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
-    {
-        if (path == m_held) {
-            std::unique_lock<std::mutex> hold(m_lock);
-            ++m_arrived;
-            m_changed.notify_all();
-            m_changed.wait(hold, [this] { return m_open; });
-        }
-        return m_inner.OpenRead(path);
-    }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                     bool privateFile, std::string* path,
-                                                     const std::string& replaces) override
-    {
-        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
-
-private:
-    platform::IFileSystem& m_inner;
-    std::string m_held;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_arrived = 0;
-};
 
 // A w x h picture of varied colours at the depth: 24-bit is written straight into the plane,
 // 32-bit and 8-bit (palette) go through the decoder and a DIB.
@@ -212,7 +155,7 @@ TEST(PictureStore, APictureStillDecodingIsWaitedForAndEqualsTheDirectLoad)
     const Loaded direct = LoadPlane(path);
     ASSERT_EQ(direct.result, 0);
 
-    HeldReadFileSystem held(platform::FileSystem(), path);
+    vdr_test::GatedFileSystem held(platform::FileSystem(), path);
     platform::ScopedFileSystem installed(held);
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     ASSERT_TRUE(Prepare(path));
@@ -325,7 +268,7 @@ TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
     const Loaded heldDirect = LoadPlane(held);
     const Loaded ownDirect = LoadPlane(own);
 
-    HeldReadFileSystem gate(platform::FileSystem(), held);
+    vdr_test::GatedFileSystem gate(platform::FileSystem(), held);
     platform::ScopedFileSystem installed(gate);
     ASSERT_TRUE(Prepare(held));
     gate.WaitForARead();
