@@ -30,6 +30,22 @@ WaveFormat Pcm(int rate, int channels, int bits)
     return f;
 }
 
+// A buffer of size bytes in format f filled with a fixed pattern, looping at volume.
+std::unique_ptr<platform::SoundBuffer> PlayingVoice(platform::SoundMixer& mixer, const WaveFormat& f,
+                                                    std::uint32_t size, int volume)
+{
+    auto buffer = mixer.CreateBuffer(f, size);
+    void *p1, *p2;
+    std::uint32_t n1, n2;
+    buffer->Lock(0, size, &p1, &n1, &p2, &n2);
+    for (std::uint32_t b = 0; b < n1; ++b)
+        static_cast<std::uint8_t*>(p1)[b] = static_cast<std::uint8_t>(b * 37);
+    buffer->Unlock(p1, n1, p2, n2);
+    buffer->SetVolume(volume);
+    buffer->Play(true);
+    return buffer;
+}
+
 void BM_Mix32Voices(benchmark::State& state)
 {
     platform::SoundMixer mixer;
@@ -37,17 +53,7 @@ void BM_Mix32Voices(benchmark::State& state)
     const int rates[] = {11025, 22050, 44100, 48000};
     for (int i = 0; i < 32; ++i) {
         WaveFormat f = Pcm(rates[i % 4], 1 + (i / 4) % 2, (i / 8) % 2 ? 16 : 8);
-        std::uint32_t size = f.avgBytesPerSec; // one second
-        auto buffer = mixer.CreateBuffer(f, size);
-        void *p1, *p2;
-        std::uint32_t n1, n2;
-        buffer->Lock(0, size, &p1, &n1, &p2, &n2);
-        for (std::uint32_t b = 0; b < n1; ++b)
-            static_cast<std::uint8_t*>(p1)[b] = static_cast<std::uint8_t>(b * 37);
-        buffer->Unlock(p1, n1, p2, n2);
-        buffer->SetVolume(-300);
-        buffer->Play(true);
-        voices.push_back(std::move(buffer));
+        voices.push_back(PlayingVoice(mixer, f, f.avgBytesPerSec, -300)); // one second each
     }
     std::vector<float> out(480 * 2);
     for (auto _ : state) {
@@ -66,17 +72,8 @@ void BM_MixOneMusicVoice(benchmark::State& state)
     const int rate = static_cast<int>(state.range(0));
     const int channels = static_cast<int>(state.range(1));
     platform::SoundMixer mixer;
-    WaveFormat f = Pcm(rate, channels, 16);
-    std::uint32_t size = f.avgBytesPerSec * 3;
-    auto buffer = mixer.CreateBuffer(f, size);
-    void *p1, *p2;
-    std::uint32_t n1, n2;
-    buffer->Lock(0, size, &p1, &n1, &p2, &n2);
-    for (std::uint32_t b = 0; b < n1; ++b)
-        static_cast<std::uint8_t*>(p1)[b] = static_cast<std::uint8_t>(b * 37);
-    buffer->Unlock(p1, n1, p2, n2);
-    buffer->SetVolume(-600);
-    buffer->Play(true);
+    const WaveFormat f = Pcm(rate, channels, 16);
+    auto buffer = PlayingVoice(mixer, f, f.avgBytesPerSec * 3, -600);
     std::vector<float> out(1024 * 2);
     for (auto _ : state) {
         mixer.Render(out.data(), 1024);
