@@ -86,14 +86,19 @@ std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
     return m_defs;
 }
 
-CHelpDefinitions::TopicParts CHelpDefinitions::Build(int topic)
+CHelpDefinitions::TopicParts CHelpDefinitions::BuildFrom(CGuiDef& defs, int topic)
 {
     TopicParts parts;
     const std::string name(HelpTopicKey(topic));
-    parts.title.reset(m_defs->CreateObject(name + "_TITLE"));
-    parts.text.reset(m_defs->CreateObject(name + "_TEXT"));
-    ++m_topicBuilds;
+    parts.title.reset(defs.CreateObject(name + "_TITLE"));
+    parts.text.reset(defs.CreateObject(name + "_TEXT"));
     return parts;
+}
+
+CHelpDefinitions::TopicParts CHelpDefinitions::Build(int topic)
+{
+    ++m_topicBuilds;
+    return BuildFrom(*m_defs, topic);
 }
 
 void CHelpDefinitions::Prepare(const std::string& file, int topic)
@@ -181,14 +186,8 @@ void CHelpWindow::Open(CSceneContext& ctx)
     m_bottomTween.end = StripState(kHelpTextStripY);
 
     // A topic whose title or text the file lacks keeps the panel's placeholder.
-    CHelpDefinitions::TopicParts parts;
-    if (m_shared) {
-        parts = m_shared->Take(m_file, topic);
-    } else {
-        const std::string name(key);
-        parts.title.reset(m_defs->CreateObject(name + "_TITLE"));
-        parts.text.reset(m_defs->CreateObject(name + "_TEXT"));
-    }
+    CHelpDefinitions::TopicParts parts =
+        m_shared ? m_shared->Take(m_file, topic) : CHelpDefinitions::BuildFrom(*m_defs, topic);
     if (CGuiObject* title = parts.title.release()) {
         (void)m_top->ReplaceChild(title, "TITLE", true);
         title->SetHeight(128);

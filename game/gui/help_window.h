@@ -65,6 +65,9 @@ public:
         std::unique_ptr<CGuiObject> text;
     };
 
+    // Builds topic's parts from defs (the topic must be in 0..28).
+    static TopicParts BuildFrom(CGuiDef& defs, int topic);
+
     CHelpDefinitions() = default;
     CHelpDefinitions(const CHelpDefinitions&) = delete;
     CHelpDefinitions& operator=(const CHelpDefinitions&) = delete;
