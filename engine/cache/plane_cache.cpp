@@ -20,7 +20,7 @@ int CPlaneCache::Clear()
     return CLoadCache::Clear();
 }
 
-bool CPlaneCache::PreparePlane(int number)
+bool CPlaneCache::PreparePlane(int number, bool forLife)
 {
     // A request hook may turn the number into another or count the asks: not guessed at here.
     ref_ptr<ILoadRequestHook> hook = GetRequestHook();
@@ -30,7 +30,7 @@ bool CPlaneCache::PreparePlane(int number)
     ref_ptr<CLoadCacheEntry> entry;
     if (Find(number, &entry) != 0 || !dynamic_cast<CPlaneCacheEntry*>(entry.get()))
         return false;
-    if (!m_factory->PrepareLoad(entry->path))
+    if (!m_factory->PrepareLoad(entry->path, forLife))
         return false;
     m_prepared.insert(entry->path);
     return true;

@@ -32,7 +32,9 @@ public:
     virtual CPlane GetPlane(int number);
     // Has the picture of a number not yet loaded decoded ahead by the picture store's worker,
     // for GetPlane to take: true when asked. Caches with a request hook load as they always did.
-    bool PreparePlane(int number);
+    // forLife: held apart from the store's limit until taken (a cache that keeps its planes
+    // and asks for many at once).
+    bool PreparePlane(int number, bool forLife = false);
     // Lets go of the pictures asked for and not taken; the cache's end and Clear do it too.
     void DropPrepared();
     int Clear() override;

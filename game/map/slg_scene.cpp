@@ -31,6 +31,16 @@ void LoadingArchive(CSaveArchive& ar, const std::vector<std::uint8_t>& bytes)
     *ar.GetReadIndex() = 0;
 }
 
+// Every picture of the map's panels goes to the picture store's worker, decoded while the
+// opening fade runs and kept for the map: a panel built later copies pixels instead of reading
+// its file (the status pages' full-screen plate alone takes a frame's budget, more on a busy
+// machine).
+void PreparePanelPictures(CSpriteDb& sprites)
+{
+    for (const auto& numbered : sprites.Entries())
+        sprites.PreparePlane(numbered.first, true);
+}
+
 } // namespace
 
 bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* store, CSlgWorld& world,
@@ -178,8 +188,10 @@ bool CSlgScene::BuildScreen()
         world.map = map;
     }
     // The cell overlays draw the map's square graphics from the scene's definitions.
-    if (world.guiDef)
+    if (world.guiDef) {
         world.LoadGridGraphics(*world.guiDef);
+        PreparePanelPictures(world.guiDef->GetSymbols().Sprites());
+    }
     return true;
 }
 

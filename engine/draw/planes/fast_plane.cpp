@@ -436,7 +436,7 @@ void CFastPlane::EndPaint()
 
 IPlaneSurface* CFastPlaneFactory::CreatePlane() { return new CFastPlane(m_display); }
 
-bool CFastPlaneFactory::PrepareLoad(const std::string& fileName)
+bool CFastPlaneFactory::PrepareLoad(const std::string& fileName, bool forLife)
 {
     if (fileName == kNotDefined)
         return false;
@@ -447,7 +447,8 @@ bool CFastPlaneFactory::PrepareLoad(const std::string& fileName)
     const SurfaceType type = DisplayTypeOf(display);
     if (type == SurfaceNone)
         return false;
-    return CPictureStore::Instance().Request(fileName, LoadTypeFor(type));
+    return CPictureStore::Instance().Request(fileName, LoadTypeFor(type),
+                                             forLife ? CPictureStore::Hold::UntilTaken : CPictureStore::Hold::Limited);
 }
 
 } // namespace orvascoEngine

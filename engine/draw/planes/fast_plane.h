@@ -111,7 +111,7 @@ class CFastPlaneFactory : public IPlaneFactory {
 public:
     explicit CFastPlaneFactory(IPlaneDisplay* display) : m_display(display) {}
     IPlaneSurface* CreatePlane() override;
-    bool PrepareLoad(const std::string& fileName) override;
+    bool PrepareLoad(const std::string& fileName, bool forLife) override;
 
 private:
     IPlaneDisplay* m_display;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -85,7 +86,7 @@ std::list<CPictureStore::EntryPtr>::iterator CPictureStore::FindLocked(const std
     return m_entries.end();
 }
 
-bool CPictureStore::Request(const std::string& fileName, SurfaceType type)
+bool CPictureStore::Request(const std::string& fileName, SurfaceType type, Hold keep)
 {
     if (!WorkerMayRead(fileName))
         return false;
@@ -95,9 +96,11 @@ bool CPictureStore::Request(const std::string& fileName, SurfaceType type)
             return false;
         if (!m_thread.IsStarted() && m_thread.Start([this] { Work(); }) != 0)
             return false;
-        while (m_entries.size() >= kMaxPictures) {
+        const auto limited = [](const EntryPtr& e) { return e->hold == Hold::Limited; };
+        while (keep == Hold::Limited &&
+               static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), limited)) >= kMaxPictures) {
             auto oldest = m_entries.begin();
-            while (oldest != m_entries.end() && (*oldest)->stage == Stage::Decoding)
+            while (oldest != m_entries.end() && (!limited(*oldest) || (*oldest)->stage == Stage::Decoding))
                 ++oldest;
             if (oldest == m_entries.end())
                 return false;
@@ -107,6 +110,7 @@ bool CPictureStore::Request(const std::string& fileName, SurfaceType type)
         auto entry = std::make_shared<Entry>();
         entry->name = fileName;
         entry->type = type;
+        entry->hold = keep;
         m_entries.push_back(std::move(entry));
         ++m_counts.requested;
     }

@@ -8,8 +8,10 @@
 // the worker when it is still at that picture, and loads the file itself when the store has
 // nothing for it. A picture the worker could not read or decode is left to that direct load,
 // so a missing or damaged file fails as it always did, when the plane is loaded. The store
-// holds at most kMaxPictures; a taken picture leaves it. A forked child starts with an empty
-// store and no worker.
+// holds at most kMaxPictures of what a screen will show next; a taken picture leaves it.
+// Pictures asked for planes a cache keeps for its life (a map's panels, all asked for when the
+// map is set up) are held apart from that limit until taken or dropped. A forked child starts
+// with an empty store and no worker.
 #pragma once
 
 #include <condition_variable>
@@ -39,6 +41,15 @@ public:
     // Pictures asked for and not yet taken; each is a screen's worth of memory.
     static constexpr std::size_t kMaxPictures = 4;
 
+    // How long a picture asked for may wait to be taken.
+    enum class Hold {
+        // Within kMaxPictures: a newer ask lets the oldest go.
+        Limited,
+        // Until taken or dropped: its asker takes it once and keeps the plane (a cache that
+        // drops what it did not take when it ends).
+        UntilTaken,
+    };
+
     static CPictureStore& Instance();
 
     CPictureStore();
@@ -49,8 +60,8 @@ public:
     // Asks the worker to decode the file for a plane of the layout. False when nothing was
     // asked: the name is asked for already, the worker cannot be started, or the name is one
     // the worker leaves to the plane's own load (a memory file, a path with "..", an absolute
-    // path outside the game's folder). A full store lets its oldest picture go.
-    bool Request(const std::string& fileName, SurfaceType type);
+    // path outside the game's folder). A full store lets its oldest limited picture go.
+    bool Request(const std::string& fileName, SurfaceType type, Hold keep = Hold::Limited);
     // True with the picture when the worker decoded it (waited for while it is decoding);
     // false when it was never asked for, not yet begun, or could not be decoded. Either way the
     // store keeps nothing more of it.
@@ -78,6 +89,7 @@ private:
         std::string name;
         SurfaceType type = SurfaceNone;
         Stage stage = Stage::Queued;
+        Hold hold = Hold::Limited;
         CDecodedPicture picture;
     };
     using EntryPtr = std::shared_ptr<Entry>;

@@ -109,7 +109,8 @@ public:
     virtual IPlaneSurface* CreatePlane() = 0;
     // Asks the picture store to decode a file its planes will load, in the layout they will
     // want: true when asked. Factories whose planes take nothing from the store answer false.
-    virtual bool PrepareLoad(const std::string& fileName) { return false; }
+    // forLife: the plane will be kept for its cache's life (see CPictureStore::Hold).
+    virtual bool PrepareLoad(const std::string& fileName, bool forLife = false) { return false; }
 };
 
 // The per-thread plane factories.

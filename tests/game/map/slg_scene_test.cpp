@@ -2,19 +2,30 @@
 // and the continue file (damaged files, save then resume).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "battle_fixture.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/picture_store.h"
 #include "game/gui/bgm_player.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/panel.h"
+#include "game/map/command/unit_status_state.h"
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
 #include "platform/fake_clock.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR::test {
 namespace {
@@ -579,6 +590,200 @@ TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
     EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(10)->FindChild(CMapCell::kUnitLayer)), 1);
     EXPECT_EQ(w.GetCell(10)->unitId, 1);
     EXPECT_EQ(again->GetParent().get(), w.GetCell(10)->FindChild(CMapCell::kUnitLayer));
+}
+
+// The map's panel pictures: the status pages' full-screen plate (state 35's first build step)
+// is asked of the picture store's worker when the map is set up, and its build takes the
+// decoded pixels.
+class MapPanelPicturesTest : public SlgSceneTest {
+protected:
+    void TearDown() override
+    {
+        // The scene's planes belong to the display, which ends with the test body.
+        scene.Release();
+    }
+    // The plate picture (absent when missing), its panel on a graphic symbol, and state 35.
+    void Files(bool missing)
+    {
+        testfixture::BmpLayout bmp;
+        bmp.width = 64;
+        bmp.height = 48;
+        bmp.bpp = 24;
+        bmp.pixels.resize(static_cast<std::size_t>(bmp.width) * 3 * bmp.height);
+        for (std::size_t i = 0; i < bmp.pixels.size(); ++i)
+            bmp.pixels[i] = static_cast<std::uint8_t>(i * 13 + (i >> 6));
+        const std::vector<std::uint8_t> picture = testfixture::BuildBmp(bmp);
+        plate = TempPath(missing ? "no_plate.bmp" : "plate.bmp");
+        if (!missing)
+            WriteBytes(plate, picture, picture.size());
+        auto text = [](const std::string& name, const std::string& body) {
+            WriteBytes(TempPath(name), std::vector<std::uint8_t>(body.begin(), body.end()), body.size());
+            return TempPath(name);
+        };
+        const std::string planes =
+            text("plate_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"PLATE\" src=\"" + plate + "\"/></planedef>");
+        const std::string sprites = text("plate_sprites.xml",
+                                         "<spritedef><planedef src=\"" + planes +
+                                             "\"/><sprite name=\"PLATE\"><plane name=\"PLATE\"/>"
+                                             "<rect left=\"0\" top=\"0\" right=\"64\" bottom=\"48\"/></sprite></spritedef>");
+        symbols = text("plate_symbols.xml", "<symbol><spritedef src=\"" + sprites +
+                                                "\"/><graphic name=\"PLATE_G\"><sprite name=\"PLATE\"/></graphic></symbol>");
+        services.makers[kUnitStatusPagesState] = [](CSlgWorld&) { return orvascoEngine::make_ref<CUnitStatusState>(); };
+    }
+    // The scene set up with the plate's definitions, as the map's services load them.
+    void SetUpScene(const std::vector<int>& args)
+    {
+        scene = orvascoEngine::make_ref<CSlgScene>(&services);
+        scene->SetContinuePath(path);
+        BuildMap(&scene->World(), Grid(8, 6));
+        ASSERT_TRUE(scene->GetGuiDef().Parse("<interface><symboldef src=\"" + symbols +
+                                             "\"/><panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
+                                             "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>"));
+        caller.valueStack.clear();
+        for (int v : args)
+            caller.PushValue(v);
+        caller.input = &input;
+        scene->OnInit(caller);
+        AddSides(scene->World());
+    }
+    void BuildAllPanels()
+    {
+        CSlgStateTable* table = scene->StateTable();
+        ASSERT_NE(table, nullptr);
+        for (int frame = 0; table->PendingPanelCount() > 0; ++frame) {
+            ASSERT_LT(frame, 200);
+            Frame();
+        }
+    }
+    // The plate's plane as the status pages hold it.
+    orvascoEngine::IPlaneSurface* PlatePlane()
+    {
+        auto* state = dynamic_cast<CUnitStatusState*>(scene->StateTable()->Find(kUnitStatusPagesState));
+        if (!state || !state->StatusPanel())
+            return nullptr;
+        auto* graphic = dynamic_cast<CGraphicObject*>(state->StatusPanel()->FindChild("SCREEN"));
+        return graphic ? graphic->GetSprite().plane.get() : nullptr;
+    }
+    orvascoEngine::CSurfaceInfo* PlateSurface()
+    {
+        orvascoEngine::IPlaneSurface* plane = PlatePlane();
+        return plane ? plane->GetSurfaceInfo() : nullptr;
+    }
+    static std::vector<std::uint8_t> Rows(orvascoEngine::CSurfaceInfo& s)
+    {
+        std::vector<std::uint8_t> rows;
+        if (!s.pixels)
+            return rows;
+        const std::size_t row = static_cast<std::size_t>(s.width) * orvascoEngine::GetSurfaceCellBytes(s.type);
+        for (int y = 0; y < s.height; ++y)
+            rows.insert(rows.end(), s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch,
+                        s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch + row);
+        return rows;
+    }
+    std::vector<std::uint8_t> DirectRows()
+    {
+        orvascoEngine::CFastPlane direct;
+        EXPECT_EQ(direct.Load(plate), 0);
+        return Rows(*direct.GetSurfaceInfo());
+    }
+
+    std::string plate;
+    std::string symbols;
+};
+
+// With the worker done before the panels are built, the plate is read and decoded by the worker
+// alone: no picture is decoded on the game thread, and the pages hold the direct load's pixels.
+TEST_F(MapPanelPicturesTest, ThePlateIsDecodedByTheWorkerAndItsBuildDecodesNothing)
+{
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    Files(false);
+    const std::vector<std::uint8_t> direct = DirectRows();
+    const orvascoEngine::CPictureStore::Counts before = orvascoEngine::CPictureStore::Instance().GetCounts();
+    SetUpScene({7, 0, 5});
+    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().requested - before.requested, 1)
+        << "the map's set-up did not ask for the plate";
+    orvascoEngine::CPictureStore::Instance().WaitUntilIdle();
+    const int written = orvascoEngine::PicturesWrittenOnThisThread();
+    BuildAllPanels();
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
+    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().taken - before.taken, 1);
+    orvascoEngine::CSurfaceInfo* surface = PlateSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width, 64);
+    EXPECT_TRUE(Rows(*surface) == direct) << "the pixels differ from the direct load";
+    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().Held(), 0u);
+}
+
+// The plate still being read when state 35 builds: the build waits for the worker and gets
+// the direct load's pixels.
+TEST_F(MapPanelPicturesTest, APlateStillBeingReadIsWaitedForAndEqualsTheDirectLoad)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    Files(false);
+    const std::vector<std::uint8_t> direct = DirectRows();
+    vdr_test::GatedFileSystem gate(platform::FileSystem(), plate);
+    platform::ScopedFileSystem installed(gate);
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    SetUpScene({7, 0, 5});
+    ASSERT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 1)
+        << "the map's set-up did not ask for the plate";
+    gate.WaitForARead();
+    // The gate opens once the build waits (or after 5 s, so that a build that does not wait
+    // fails rather than hangs).
+    std::thread opener([&] {
+        for (int i = 0; i < 5000 && CPictureStore::Instance().GetCounts().waited == before.waited; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate.Open();
+    });
+    const int written = orvascoEngine::PicturesWrittenOnThisThread();
+    BuildAllPanels();
+    opener.join();
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
+    const CPictureStore::Counts after = CPictureStore::Instance().GetCounts();
+    EXPECT_EQ(after.waited - before.waited, 1);
+    EXPECT_EQ(after.taken - before.taken, 1);
+    orvascoEngine::CSurfaceInfo* surface = PlateSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(Rows(*surface) == direct) << "the pixels differ from the direct load";
+}
+
+// A missing plate: the worker tries it and logs nothing; the build fails as a direct load does,
+// with the same lines, and the pages hold an empty plane.
+TEST_F(MapPanelPicturesTest, AMissingPlateFailsAtTheBuildAsADirectLoadDoes)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    Files(true);
+    std::vector<std::string> directLog;
+    {
+        testfixture::ScopedLogCapture log;
+        CSpriteDb sprites;
+        sprites.DefinePlane("PLATE", plate);
+        sprites.GetPlane(sprites.FindPlane("PLATE"));
+        directLog = log.Texts();
+    }
+    ASSERT_FALSE(directLog.empty());
+    testfixture::ScopedLogCapture log;
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    SetUpScene({7, 0, 5});
+    CPictureStore::Instance().WaitUntilIdle();
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().failed - before.failed, 1) << "the worker did not try the plate";
+    const std::size_t afterSetUp = log.Texts().size();
+    for (const std::string& line : log.Texts())
+        EXPECT_EQ(line.find(plate), std::string::npos) << "logged before the build: " << line;
+    BuildAllPanels();
+    std::vector<std::string> plateLines;
+    for (std::size_t i = afterSetUp; i < log.Texts().size(); ++i)
+        if (log.Texts()[i].find(plate) != std::string::npos)
+            plateLines.push_back(log.Texts()[i]);
+    EXPECT_EQ(plateLines, directLog);
+    orvascoEngine::IPlaneSurface* plane = PlatePlane();
+    ASSERT_NE(plane, nullptr);
+    int width = -1, height = -1;
+    plane->GetSize(&width, &height);
+    EXPECT_EQ(width, 0) << "not the empty plane of a failed load";
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
 } // namespace

@@ -257,6 +257,56 @@ TEST(PictureStore, ItHoldsItsLimitAndACacheLetsGoOfWhatItDidNotTake)
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the ended cache's picture stays";
 }
 
+// Pictures asked for a cache's life (a map asks for all its panels' at once) are held apart
+// from the limit: more than the limit stay, newer limited asks let none of them go, and each
+// is taken by its plane without a decode on the loading thread. What the cache never took
+// leaves with it.
+TEST(PictureStore, PicturesHeldForACachesLifeStayPastTheLimitUntilTaken)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    const std::size_t kept = CPictureStore::kMaxPictures + 2;
+    std::vector<std::string> limited;
+    for (std::size_t i = 0; i <= CPictureStore::kMaxPictures; ++i)
+        limited.push_back(folder.Write("l" + std::to_string(i) + ".bmp", Picture(5, 3 + static_cast<int>(i), 24)));
+    {
+        CPlaneCache cache;
+        for (std::size_t i = 0; i < kept + 1; ++i)
+            cache.Insert(static_cast<int>(i),
+                         cache.CreateEntry(folder.Write("k" + std::to_string(i) + ".bmp",
+                                                        Picture(11 + static_cast<int>(i), 5, 24))));
+        const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+        for (std::size_t i = 0; i < kept + 1; ++i)
+            ASSERT_TRUE(cache.PreparePlane(static_cast<int>(i), true)) << i;
+        CPictureStore::Instance().WaitUntilIdle();
+        EXPECT_EQ(CPictureStore::Instance().Held(), kept + 1) << "held pictures were let go for the limit";
+        for (const std::string& path : limited) {
+            ASSERT_TRUE(Prepare(path));
+            CPictureStore::Instance().WaitUntilIdle();
+        }
+        EXPECT_EQ(CPictureStore::Instance().Held(), kept + 1 + CPictureStore::kMaxPictures)
+            << "newer limited asks let held pictures go";
+
+        const int written = PicturesWrittenOnThisThread();
+        for (std::size_t i = 0; i < kept; ++i) {
+            CPlane plane = cache.GetPlane(static_cast<int>(i));
+            int w = 0, h = 0;
+            plane->GetSize(&w, &h);
+            EXPECT_EQ(w, 11 + static_cast<int>(i)) << i;
+        }
+        EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a held picture was decoded on the loading thread";
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, static_cast<int>(kept));
+        // The oldest limited picture went for the newest; the others stay.
+        const Loaded oldest = LoadPlane(limited.front());
+        EXPECT_EQ(PicturesWrittenOnThisThread(), written + 1) << "the oldest limited picture was kept";
+        EXPECT_EQ(oldest.height, 3);
+        for (const std::string& path : limited)
+            CPictureStore::Instance().Drop(path);
+        EXPECT_EQ(CPictureStore::Instance().Held(), 1u) << "the picture the cache did not take";
+    }
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the ended cache's held picture stays";
+}
+
 // A child forked while the parent's worker is decoding has no worker: its loads neither wait
 // for the parent's picture nor miss their own.
 TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
