@@ -31,10 +31,10 @@ void LoadingArchive(CSaveArchive& ar, const std::vector<std::uint8_t>& bytes)
     *ar.GetReadIndex() = 0;
 }
 
-// Every picture of the map's panels goes to the picture store's worker, decoded while the
-// opening fade runs and kept for the map: a panel built later copies pixels instead of reading
-// its file (the status pages' full-screen plate alone takes a frame's budget, more on a busy
-// machine).
+// Every picture of the map's panels and effects goes to the picture store's worker, decoded
+// while the opening fade runs and kept for the map: a panel built later copies pixels instead
+// of reading its file (the status pages' full-screen plate alone takes a frame's budget, more
+// on a busy machine).
 void PreparePanelPictures(CSpriteDb& sprites)
 {
     for (const auto& numbered : sprites.Entries())
@@ -192,6 +192,8 @@ bool CSlgScene::BuildScreen()
         world.LoadGridGraphics(*world.guiDef);
         PreparePanelPictures(world.guiDef->GetSymbols().Sprites());
     }
+    if (world.symbols)
+        PreparePanelPictures(world.symbols->Sprites());
     return true;
 }
 

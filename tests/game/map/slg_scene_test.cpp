@@ -602,32 +602,38 @@ protected:
         // The scene's planes belong to the display, which ends with the test body.
         scene.Release();
     }
+    static std::string Text(const std::string& name, const std::string& body)
+    {
+        WriteBytes(TempPath(name), std::vector<std::uint8_t>(body.begin(), body.end()), body.size());
+        return TempPath(name);
+    }
+    // A symbol file of one graphic on one w x h picture file (absent when missing).
+    static std::string SymbolFile(const std::string& name, const std::string& picture, int w, int h, bool missing)
+    {
+        testfixture::BmpLayout bmp;
+        bmp.width = w;
+        bmp.height = h;
+        bmp.bpp = 24;
+        bmp.pixels.resize(static_cast<std::size_t>(w) * 3 * h);
+        for (std::size_t i = 0; i < bmp.pixels.size(); ++i)
+            bmp.pixels[i] = static_cast<std::uint8_t>(i * 13 + (i >> 6) + w);
+        const std::vector<std::uint8_t> bytes = testfixture::BuildBmp(bmp);
+        if (!missing)
+            WriteBytes(picture, bytes, bytes.size());
+        const std::string planes = Text(name + "_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"" + name +
+                                                                  "\" src=\"" + picture + "\"/></planedef>");
+        const std::string sprites =
+            Text(name + "_sprites.xml", "<spritedef><planedef src=\"" + planes + "\"/><sprite name=\"" + name +
+                                            "\"><plane name=\"" + name + "\"/><rect left=\"0\" top=\"0\" right=\"" +
+                                            std::to_string(w) + "\" bottom=\"" + std::to_string(h) + "\"/></sprite></spritedef>");
+        return Text(name + "_symbols.xml", "<symbol><spritedef src=\"" + sprites + "\"/><graphic name=\"" + name +
+                                               "_G\"><sprite name=\"" + name + "\"/></graphic></symbol>");
+    }
     // The plate picture (absent when missing), its panel on a graphic symbol, and state 35.
     void Files(bool missing)
     {
-        testfixture::BmpLayout bmp;
-        bmp.width = 64;
-        bmp.height = 48;
-        bmp.bpp = 24;
-        bmp.pixels.resize(static_cast<std::size_t>(bmp.width) * 3 * bmp.height);
-        for (std::size_t i = 0; i < bmp.pixels.size(); ++i)
-            bmp.pixels[i] = static_cast<std::uint8_t>(i * 13 + (i >> 6));
-        const std::vector<std::uint8_t> picture = testfixture::BuildBmp(bmp);
         plate = TempPath(missing ? "no_plate.bmp" : "plate.bmp");
-        if (!missing)
-            WriteBytes(plate, picture, picture.size());
-        auto text = [](const std::string& name, const std::string& body) {
-            WriteBytes(TempPath(name), std::vector<std::uint8_t>(body.begin(), body.end()), body.size());
-            return TempPath(name);
-        };
-        const std::string planes =
-            text("plate_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"PLATE\" src=\"" + plate + "\"/></planedef>");
-        const std::string sprites = text("plate_sprites.xml",
-                                         "<spritedef><planedef src=\"" + planes +
-                                             "\"/><sprite name=\"PLATE\"><plane name=\"PLATE\"/>"
-                                             "<rect left=\"0\" top=\"0\" right=\"64\" bottom=\"48\"/></sprite></spritedef>");
-        symbols = text("plate_symbols.xml", "<symbol><spritedef src=\"" + sprites +
-                                                "\"/><graphic name=\"PLATE_G\"><sprite name=\"PLATE\"/></graphic></symbol>");
+        symbols = SymbolFile("PLATE", plate, 64, 48, missing);
         services.makers[kUnitStatusPagesState] = [](CSlgWorld&) { return orvascoEngine::make_ref<CUnitStatusState>(); };
     }
     // The scene set up with the plate's definitions, as the map's services load them.
@@ -636,6 +642,8 @@ protected:
         scene = orvascoEngine::make_ref<CSlgScene>(&services);
         scene->SetContinuePath(path);
         BuildMap(&scene->World(), Grid(8, 6));
+        if (!effects.empty())
+            scene->World().symbols->LoadFile(effects);
         ASSERT_TRUE(scene->GetGuiDef().Parse("<interface><symboldef src=\"" + symbols +
                                              "\"/><panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
                                              "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>"));
@@ -689,24 +697,32 @@ protected:
 
     std::string plate;
     std::string symbols;
+    std::string effects;  // the map's effect symbols, when set
 };
 
 // With the worker done before the panels are built, the plate is read and decoded by the worker
 // alone: no picture is decoded on the game thread, and the pages hold the direct load's pixels.
+// The same for the pictures of the map's effect symbols, which panels and events show.
 TEST_F(MapPanelPicturesTest, ThePlateIsDecodedByTheWorkerAndItsBuildDecodesNothing)
 {
     testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
     Files(false);
+    effects = SymbolFile("WORDS", TempPath("words.bmp"), 40, 24, false);
     const std::vector<std::uint8_t> direct = DirectRows();
     const orvascoEngine::CPictureStore::Counts before = orvascoEngine::CPictureStore::Instance().GetCounts();
     SetUpScene({7, 0, 5});
-    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().requested - before.requested, 1)
-        << "the map's set-up did not ask for the plate";
+    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().requested - before.requested, 2)
+        << "the map's set-up did not ask for the plate and the effect's picture";
     orvascoEngine::CPictureStore::Instance().WaitUntilIdle();
     const int written = orvascoEngine::PicturesWrittenOnThisThread();
     BuildAllPanels();
     EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
-    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().taken - before.taken, 1);
+    CSpriteDb& fx = scene->World().symbols->Sprites();
+    int width = 0, height = 0;
+    fx.GetPlane(fx.FindPlane("WORDS"))->GetSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the effect was decoded on the game thread";
+    EXPECT_EQ(orvascoEngine::CPictureStore::Instance().GetCounts().taken - before.taken, 2);
     orvascoEngine::CSurfaceInfo* surface = PlateSurface();
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->width, 64);
