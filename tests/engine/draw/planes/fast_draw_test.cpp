@@ -629,6 +629,84 @@ TEST_F(StillFrameTest, WhatAFrameReadsAndChangesMidwaySeesTheDrawsHeldBack)
     EXPECT_TRUE(PresentAndCompare());
 }
 
+// A still screen under a small moving picture: the first draws, which start with a copy over the
+// whole plane, are the same every frame, the last one moves. The picture those first draws leave
+// is kept and put back instead of drawing them again; every picture shown must still be the plain
+// plane's, and whatever changes those first draws, or the plane under them, drops the kept one.
+TEST_F(StillFrameTest, APictureKeptUnderAMovingDrawIsTheDrawnOneAndGoesWhenWhatItStandsForChanges)
+{
+    CPlane back = MakePlane(640, 480, XRGB8888, 0x203040);
+    for (int i = 0; i < 64; ++i)
+        Poke(*back, (i * 97) % 640, (i * 53) % 480, 0x00FF00u + static_cast<std::uint32_t>(i));
+    CPlane sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    Poke(*sprite, 0, 0, 0x000000);
+    sprite->SetColorKeyPos(0, 0);
+    CPlane white = MakePlane(64, 64, XRGB8888, 0xFFFFFF);
+    struct Scene {
+        bool cover = true;      // the first draw copies a picture over the whole plane
+        bool blend = true;
+        int spriteX = 100;
+        int moving = 0;         // where the last draw lands: a new place each frame
+        bool pokeBetween = false;
+    } scene;
+    const auto place = [](IPlaneSurface& dest, IPlaneSurface& source, int kind, int x, int y, const void* extra) {
+        Point at{x, y};
+        BlitParams params;
+        params.dstPoint = &at;
+        dest.Blt(kind, source.GetSurfaceInfo(), &params, extra);
+    };
+    const Draws draws = [&](IPlaneSurface& dest) {
+        if (scene.cover)
+            dest.Blt(BlitCopy, back->GetSurfaceInfo(), nullptr, nullptr);
+        if (scene.pokeBetween)
+            Poke(dest, 5, 5, 0x123456);
+        place(dest, *sprite, BlitKeyCopy, scene.spriteX, 80, nullptr);
+        int level = 100;
+        if (scene.blend)
+            place(dest, *white, BlitBlend, 300, 200, &level);
+        place(dest, *sprite, BlitKeyCopy, 20 + scene.moving, 400, nullptr);
+    };
+    // A few frames with the last draw moving each time; every one is presented and shown right.
+    const auto moving = [&](const char* what) {
+        for (int i = 0; i < 4; ++i) {
+            scene.moving = (scene.moving + 7) % 500;
+            EXPECT_TRUE(Frame(draws)) << what << ", frame " << i;
+        }
+    };
+    moving("first frames");
+    EXPECT_EQ(draw->GetBackPlane().KeptPictureDraws(), 3u) << "the copy, the sprite and the blend";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<void()> undo;
+    };
+    const Change changes[] = {
+        {"the covering picture's pixels written", [&] { Poke(*back, 320, 240, 0xFF00FF); }, [] {}},
+        {"a sprite under the moving one moved", [&] { scene.spriteX = 140; }, [&] { scene.spriteX = 100; }},
+        {"a draw fewer before the moving one", [&] { scene.blend = false; }, [&] { scene.blend = true; }},
+        {"the plane written between the first draws", [&] { scene.pokeBetween = true; },
+         [&] { scene.pokeBetween = false; }},
+        {"the display made again", [&] { ASSERT_EQ(draw->ApplyDisplayMode(true), 0); },
+         [&] { ASSERT_EQ(draw->ApplyDisplayMode(false), 0); }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        window->PumpMessages();
+        moving(change.what);
+        change.undo();
+        window->PumpMessages();
+        moving(change.what);
+        EXPECT_EQ(draw->GetBackPlane().KeptPictureDraws(), 3u) << "kept again after " << change.what;
+    }
+
+    // Without a draw over the whole plane the first draws blend over the last picture: nothing
+    // is kept, and the blend still builds up as drawn.
+    scene.cover = false;
+    moving("no covering draw");
+    EXPECT_EQ(draw->GetBackPlane().KeptPictureDraws(), 0u);
+}
+
 TEST(CallbackList, AHookThatLeavesDuringACallDoesNotMakeTheNextMissIt)
 {
     CCallbackList<int> list;
