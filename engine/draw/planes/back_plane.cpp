@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/draw/blit_clip.h"
-#include "engine/draw/blit_dispatch.h"
-
 namespace orvascoEngine {
 
 namespace {
@@ -219,84 +216,8 @@ void CBackPlane::CarryOut()
     if (!m_deferred)
         return;
     m_deferred = false;
-    // Kept draws all match the last frame's: those the kept picture stands for need not run.
-    const std::size_t count = m_frame.size();
-    std::size_t from = 0;
-    if (m_prefixDraws > 0 && m_prefixDraws <= count && RestorePicture())
-        from = m_prefixDraws;
-    else
-        m_prefixDraws = 0;
-    for (std::size_t i = from; i < count; ++i)
-        m_frame.draws[i].result = Run(m_frame.draws[i], m_frame);
-    if (count > m_prefixDraws &&
-        std::any_of(m_frame.draws.begin(), m_frame.draws.end(), [this](const Draw& draw) { return CoversPlane(draw); }))
-        KeepPicture(count);
-}
-
-bool CBackPlane::CoversPlane(const Draw& draw)
-{
-    const CSurfaceInfo* info = GetSurfaceInfoConst();
-    if (draw.result != 0 || draw.source == info)
-        return false;
-    const Rect whole{0, 0, info->width, info->height};
-    if (draw.op == Op::Effect)
-        return draw.kind == EffectFill && (!draw.hasRect || (draw.srcRect.left <= 0 && draw.srcRect.top <= 0 &&
-                                                             draw.srcRect.right >= whole.right &&
-                                                             draw.srcRect.bottom >= whole.bottom));
-    // A copy that has no row for its layouts draws nothing.
-    if (draw.op != Op::Blit || draw.kind != BlitCopy || !FindBlitInstance(BlitCopy, draw.sourceType, info->type))
-        return false;
-    BlitParams params;
-    params.dstPoint = draw.hasPoint ? &draw.point : nullptr;
-    params.dstSize = draw.hasSize ? &draw.size : nullptr;
-    params.srcRect = draw.hasSrcRect ? &draw.srcRect : nullptr;
-    params.clipRect = draw.hasClip ? &draw.clip : nullptr;
-    params.basePoint = draw.basePoint;
-    BlitClipResult clipped;
-    if (BlitClipSizes(Size{info->width, info->height}, Size{draw.sourceWidth, draw.sourceHeight}, &params, &clipped) != 0)
-        return false;
-    return clipped.dstRect.left <= 0 && clipped.dstRect.top <= 0 && clipped.dstRect.right >= whole.right &&
-           clipped.dstRect.bottom >= whole.bottom;
-}
-
-void CBackPlane::KeepPicture(std::size_t draws)
-{
-    m_prefixDraws = 0;
-    CSurfaceInfo* info = GetSurfaceInfo();
-    const std::size_t row = static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->GetBytesPerPixel());
-    if (!info->initialised || !info->pixels || row == 0 || info->height <= 0)
-        return;
-    CRunning running(m_running);
-    ScopedSurfaceLock lock(*info, SurfaceAccess::Read);
-    if (!lock.Locked())
-        return;
-    m_prefix.resize(row * static_cast<std::size_t>(info->height));
-    for (int y = 0; y < info->height; ++y)
-        std::memcpy(m_prefix.data() + row * static_cast<std::size_t>(y), info->CellAt(0, y), row);
-    m_prefixDraws = draws;
-    m_prefixPixels = info->pixels;
-    m_prefixPitch = info->pitch;
-    m_prefixWidth = info->width;
-    m_prefixHeight = info->height;
-    m_prefixType = info->type;
-}
-
-bool CBackPlane::RestorePicture()
-{
-    CSurfaceInfo* info = GetSurfaceInfo();
-    if (!info->initialised || info->pixels != m_prefixPixels || info->pitch != m_prefixPitch ||
-        info->width != m_prefixWidth || info->height != m_prefixHeight || info->type != m_prefixType)
-        return false;
-    const std::size_t row = static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->GetBytesPerPixel());
-    if (m_prefix.size() != row * static_cast<std::size_t>(info->height))
-        return false;
-    CRunning running(m_running);
-    ScopedSurfaceLock lock(*info);
-    if (!lock.Locked())
-        return false;
-    for (int y = 0; y < info->height; ++y)
-        std::memcpy(info->CellAt(0, y), m_prefix.data() + row * static_cast<std::size_t>(y), row);
-    return true;
+    for (Draw& draw : m_frame.draws)
+        draw.result = Run(draw, m_frame);
 }
 
 int CBackPlane::Run(const Draw& draw, const Frame& frame)

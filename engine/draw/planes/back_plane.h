@@ -6,10 +6,6 @@
 // plane or changes a kept draw's source, carries out the kept draws first, and the frame draws
 // as before. A frame whose draws all matched draws nothing: once the same draws have been seen
 // to leave the picture as it was, the picture is the same and needs no present.
-// When a frame's draws part from the last frame's after a draw that covers the whole plane (a
-// copy or a fill), the picture as those first draws left it is kept; a later frame whose draws
-// match them that far starts from that copy instead of drawing them again (a still map under a
-// small moving panel costs one copy of the plane, not every layer of the map).
 //
 // Use: the display device owns it; EndFrame once per frame, before the picture is shown.
 #pragma once
@@ -48,12 +44,9 @@ public:
     {
         CarryOut();
         m_rebuilding = rebuilding;
-        m_prefixDraws = 0;
     }
     // How many of this frame's draws are kept back, not yet carried out.
     std::size_t KeptDraws() const { return m_deferred ? m_frame.size() : 0; }
-    // How many of the last frame's first draws the kept picture stands for (0: none kept).
-    std::size_t KeptPictureDraws() const { return m_prefixDraws; }
 
 private:
     enum class Op : std::uint8_t { Blit, Morph, Effect };
@@ -106,12 +99,6 @@ private:
     int Run(const Draw& draw, const Frame& frame);
     bool SameAsLast(const Draw& draw) const;
     bool SameCells(const std::vector<std::uint8_t>& copy);
-    // Whether the draw writes every pixel of the plane whatever was there.
-    bool CoversPlane(const Draw& draw);
-    // Keeps the plane's picture as standing for the frame's first draws draws.
-    void KeepPicture(std::size_t draws);
-    // Puts the kept picture back on the plane; false when it no longer fits the plane.
-    bool RestorePicture();
 
     Frame m_last;
     Frame m_frame;
@@ -127,15 +114,6 @@ private:
     bool m_rebuilding = false;
     ISurfaceWatch* m_previousWatch = nullptr;
     std::vector<std::uint8_t> m_copy;
-    // The picture the first m_prefixDraws draws of the last frame left (0: none), and the
-    // plane's memory it was read from.
-    std::vector<std::uint8_t> m_prefix;
-    std::size_t m_prefixDraws = 0;
-    const std::uint8_t* m_prefixPixels = nullptr;
-    int m_prefixPitch = 0;
-    int m_prefixWidth = 0;
-    int m_prefixHeight = 0;
-    int m_prefixType = 0;
 };
 
 } // namespace orvascoEngine
