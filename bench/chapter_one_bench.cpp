@@ -57,11 +57,18 @@ struct MapFrameTimes {
 // The goal for the busiest frame: 10 % of the 33 ms frame.
 constexpr double kFrameGoalMs = 1000.0 / 30.0 / 10.0;
 
-// VDR_BENCH_SLOW_FRAMES=1 lists every map frame over the goal with its state, to find what to profile.
+// VDR_BENCH_SLOW_FRAMES=1 lists every map frame over the goal with its state, to find what to
+// profile; VDR_BENCH_SLOW_MS lists those over that many milliseconds instead (0: every frame).
 bool ListSlowFrames()
 {
-    static const bool list = std::getenv("VDR_BENCH_SLOW_FRAMES") != nullptr;
+    static const bool list = std::getenv("VDR_BENCH_SLOW_FRAMES") != nullptr || std::getenv("VDR_BENCH_SLOW_MS") != nullptr;
     return list;
+}
+
+double SlowFrameMs()
+{
+    static const double from = std::getenv("VDR_BENCH_SLOW_MS") ? std::atof(std::getenv("VDR_BENCH_SLOW_MS")) : kFrameGoalMs;
+    return from;
 }
 
 double Median(std::vector<double> values)
@@ -105,7 +112,7 @@ MapFrameTimes PlayChapterOne()
                 times.setUpMs = ms;
             } else {
                 times.ms.push_back(ms);
-                if (ListSlowFrames() && ms > kFrameGoalMs)
+                if (ListSlowFrames() && ms > SlowFrameMs())
                     std::fprintf(stderr, "slow map frame %d: %.2f ms, state %d, ended at %.6f s (monotonic)\n", frame, ms,
                                  state, std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 wall.push_back(wallMs);
