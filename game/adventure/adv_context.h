@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/adventure/back_table.h"
+#include "game/adventure/face_read_ahead.h"
 #include "game/adventure/message_window.h"
 #include "game/gui/scene_context.h"
 
@@ -19,6 +20,8 @@ public:
     CPlaceCaption* caption = nullptr;
     CMessageWindow* windows[2] = {nullptr, nullptr};
     CBackTable backTable;
+    // The faces of the script's messages, asked for ahead of their first show.
+    CFaceReadAhead faces;
     // Newest first; every message that state 0 showed.
     std::deque<CMessageHistoryEntry> history;
     // The scene's GUI definitions, which the windows and panels are built from.

@@ -17,6 +17,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/definition_reader.h"
+#include "game/gui/face_object.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/sound_ctrl_keywords.h"
 #include "game/gui/sound_globals.h"
@@ -110,6 +111,16 @@ std::int32_t FaceValue(AdvParseState& s, std::int32_t speaker, const std::string
         return -1;
     CFaceEntry* entry = s.data->Faces().Find(speaker);
     return entry ? entry->FindVariant(face) : -1;
+}
+
+// The message's face as its window will show it, for the face read-ahead.
+void NoteScriptFace(AdvParseState& s, int textIndex, std::int32_t speaker, std::int32_t face)
+{
+    CMessageWindow* window = s.ctx->Window(s.side);
+    CFaceObject* shown = window ? window->Face() : nullptr;
+    if (!s.data || !shown)
+        return;
+    s.ctx->faces.NoteScriptMessage(&s.data->Faces(), textIndex, speaker, face, shown->GetBattle(), s.mask != 1);
 }
 
 bool ExpertHolds(AdvParseState& s, int keyword)
@@ -242,6 +253,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                       std::int32_t face = FaceValue(s, speaker, s.second);
                       if (speaker >= 0)
                           s.Resolved(face, "face", s.second, at);
+                      NoteScriptFace(s, index, speaker, face);
                       CCommandList* list = s.List();
                       for (int v : {s.side, speaker, face, index, s.mask})
                           list->Append(new CPushCommand(v));

@@ -8,6 +8,7 @@
 #include "game/adventure/party_commands.h"
 #include "game/adventure/script_builders.h"
 #include "game/adventure/wait_states.h"
+#include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -73,6 +74,8 @@ void CMessageState::Update(CSceneContext& ctx)
                 other->SetSpeaking(false);
         }
         adv->AddHistory(side, character, face, textIndex, mask);
+        if (IGameDataRoot* data = GameDataOf(ctx))
+            adv->faces.PrepareAfter(&data->Faces(), textIndex);
     }
     ReturnToCaller();
 }

@@ -11,6 +11,29 @@ bool CFaceEntry::VariantSprite(std::int32_t variantId, int index, CSpriteValue* 
     return true;
 }
 
+namespace {
+
+bool PrepareSprite(CSpriteDb& sprites, std::int32_t spriteId)
+{
+    auto it = sprites.Sprites().find(spriteId);
+    return it != sprites.Sprites().end() && sprites.PreparePlane(it->second.planeId);
+}
+
+} // namespace
+
+bool CFaceEntry::PrepareVariant(std::int32_t variantId, int index)
+{
+    if (index != 0 && index != 1)
+        return false;
+    auto it = m_variants.find(variantId);
+    std::int32_t sprite = 0;
+    if (it != m_variants.end())
+        sprite = index == 0 ? it->second.first : it->second.second;
+    return PrepareSprite(m_sprites, sprite);
+}
+
+bool CFaceEntry::PrepareName() { return PrepareSprite(m_sprites, m_sprites.FindSpriteId("NAME")); }
+
 void CFaceEntry::DefineVariant(const std::string& variantName, std::int32_t number, std::int32_t sprite0,
                                std::int32_t sprite1)
 {
@@ -73,6 +96,17 @@ bool CFaceTable::NameSprite(std::int32_t face, CSpriteValue* out)
         return false;
     *out = entry->Sprites().GetSpriteByName("NAME");
     return true;
+}
+
+int CFaceTable::PrepareFace(std::int32_t face, std::int32_t variantId, int index, bool name)
+{
+    CFaceEntry* entry = Find(face);
+    if (!entry)
+        return 0;
+    int asked = entry->PrepareVariant(variantId, index) ? 1 : 0;
+    if (name && entry->PrepareName())
+        ++asked;
+    return asked;
 }
 
 CFaceEntry* CFaceTable::AddFace(std::int32_t* number)

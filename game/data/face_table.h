@@ -28,6 +28,10 @@ public:
     CSpriteDb& Sprites() { return m_sprites; }
     void DefineVariant(const std::string& name, std::int32_t number, std::int32_t sprite0, std::int32_t sprite1);
     const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>>& Variants() const { return m_variants; }
+    // Has the plane of the sprite VariantSprite would give (a variant id without a pair gives
+    // sprite 0), or of the "NAME" sprite, decoded ahead for its first show: true when asked.
+    bool PrepareVariant(std::int32_t variantId, int index);
+    bool PrepareName();
 
     std::string name;
 
@@ -59,6 +63,9 @@ public:
     // The face's default picture, its sprite named "NAME"; false for a face without entry.
     // The face widget (CFaceObject) puts what these give on itself.
     bool NameSprite(std::int32_t face, CSpriteValue* out) override;
+    // Has what FaceSprite (and NameSprite, with name) of a face will show decoded ahead by the
+    // picture store's worker; the pictures asked for.
+    int PrepareFace(std::int32_t face, std::int32_t variantId, int index, bool name);
 
     // Used by the face-map reader: a new entry under the next face number.
     CFaceEntry* AddFace(std::int32_t* number);

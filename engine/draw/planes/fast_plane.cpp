@@ -233,6 +233,38 @@ int CFastPlane::CreateSurfaceOfType(int width, int height, SurfaceType type)
     return InnerCreateSurfaceOfType(width, height, type, false);
 }
 
+int CFastPlane::TakeDecodedPicture(CDecodedPicture& picture)
+{
+    const int width = picture.width, height = picture.height;
+    const SurfaceType type = picture.type;
+    bool kept = false;
+    switch (type) {
+    case RGB565: case RGB888: case BGR888: case XRGB8888: case XBGR8888:
+    case ARGB4565: case ARGB4555: case ARGB8888: case ABGR8888:
+        kept = true;
+        break;
+    case RGB555:
+        kept = !m_asDib;
+        break;
+    default:
+        break;
+    }
+    if (!kept || !picture.pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return CopyDecodedPicture(picture);
+    // What CreateSurfaceOfType leaves, on the picture's memory: rows of width cells.
+    if (GetSurfaceInfo()->initialised || m_ownsBuffer || m_dib)
+        Release();
+    m_buffer = std::move(picture.pixels);
+    Size size{width, height};
+    GetSurfaceInfo()->Init(m_buffer.get(), width * GetSurfaceCellBytes(type), &size, type);
+    m_ownsBuffer = true;
+    m_width = width;
+    m_height = height;
+    m_alphaCells = type >= ARGB4565;
+    JoinLiveList();
+    return 0;
+}
+
 int CFastPlane::Release()
 {
     // Told while the memory is still there.

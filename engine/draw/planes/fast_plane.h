@@ -34,6 +34,9 @@ public:
     // layout without memory (0-2, 9, above 13), an empty size or no memory to be had.
     int CreateSurfaceOfType(int width, int height, SurfaceType type) override;
     int Load(const std::string& fileName) override;
+    // Keeps the picture's memory where CreateSurfaceOfType would have made memory of that
+    // layout and pitch itself; copies it otherwise (a DIB-backed plane).
+    int TakeDecodedPicture(CDecodedPicture& picture) override;
     int Release() override;
     ref_ptr<IPlaneSurface> CreateSameKind() override;
 

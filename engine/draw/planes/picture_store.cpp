@@ -200,12 +200,13 @@ bool CPictureStore::Decode(const std::string& name, SurfaceType type, CDecodedPi
         const int cell = GetSurfaceCellBytes(layout);
         if (cell == 0)
             return nullptr;
-        out->pixels.assign(static_cast<std::size_t>(width) * height * cell, 0);
+        if (!out->pixels.Allocate(static_cast<std::size_t>(width) * height * cell, true))
+            return nullptr;
         out->width = width;
         out->height = height;
         out->type = layout;
         Size size{width, height};
-        surface.Init(out->pixels.data(), width * cell, &size, layout);
+        surface.Init(out->pixels.get(), width * cell, &size, layout);
         return &surface;
     });
     return r == 0;

@@ -21,19 +21,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "engine/draw/planes/pixel_memory.h"
 #include "engine/draw/surface_type.h"
 #include "platform/thread.h"
 
 namespace orvascoEngine {
 
-// A decoded picture: width x height cells of the layout, rows one after another.
+// A decoded picture: width x height cells of the layout, rows one after another, in memory
+// of the pixel memory pool that a plane can keep as its own (the worker has touched every page
+// of it, so the plane's first use faults none in).
 struct CDecodedPicture {
     int width = 0;
     int height = 0;
     SurfaceType type = SurfaceNone;
-    std::vector<std::uint8_t> pixels;
+    CPixelMemory pixels;
 };
 
 class CPictureStore {

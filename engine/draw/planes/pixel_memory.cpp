@@ -1,5 +1,7 @@
 #include "engine/draw/planes/pixel_memory.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +20,14 @@ void FreeHeld(std::uint8_t* data, std::size_t capacity)
 
 CPixelMemoryPool& CPixelMemoryPool::Instance()
 {
-    static CPixelMemoryPool* pool = new CPixelMemoryPool();
+    static CPixelMemoryPool* pool = [] {
+        auto* made = new CPixelMemoryPool();
+        // Workers take and give blocks too (the picture store's): the lock is held across a
+        // fork, so the forked child never finds it held by a thread it does not have.
+        pthread_atfork([] { Instance().m_lock.lock(); }, [] { Instance().m_lock.unlock(); },
+                       [] { Instance().m_lock.unlock(); });
+        return made;
+    }();
     return *pool;
 }
 

@@ -61,6 +61,24 @@ public:
     ~CPixelMemory() { reset(); }
     CPixelMemory(const CPixelMemory&) = delete;
     CPixelMemory& operator=(const CPixelMemory&) = delete;
+    // The block changes hands (a picture decoded by a worker becomes a plane's memory); the
+    // moved-from one holds none.
+    CPixelMemory(CPixelMemory&& other) noexcept : m_data(other.m_data), m_capacity(other.m_capacity)
+    {
+        other.m_data = nullptr;
+        other.m_capacity = 0;
+    }
+    CPixelMemory& operator=(CPixelMemory&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_data = other.m_data;
+            m_capacity = other.m_capacity;
+            other.m_data = nullptr;
+            other.m_capacity = 0;
+        }
+        return *this;
+    }
 
     // Lets the held block go first; false when no memory can be had.
     bool Allocate(std::size_t bytes, bool zero);

@@ -99,7 +99,7 @@ int IPlaneSurface::LoadImageFile(const std::string& fileName, SurfaceType type)
 {
     CDecodedPicture decoded;
     if (CPictureStore::Instance().Take(fileName, type, &decoded))
-        return CopyDecodedPicture(decoded);
+        return TakeDecodedPicture(decoded);
     ref_ptr<IImageLoader> loader = CImageLoaderFactory::CreateLoader();
     CDataFile file;
     if (file.Read(fileName) != 0)
@@ -116,7 +116,7 @@ int IPlaneSurface::LoadImageFile(const std::string& fileName, SurfaceType type)
 
 int IPlaneSurface::CopyDecodedPicture(const CDecodedPicture& picture)
 {
-    if (CreateSurfaceOfType(picture.width, picture.height, picture.type) != 0)
+    if (!picture.pixels || CreateSurfaceOfType(picture.width, picture.height, picture.type) != 0)
         return -3;
     CSurfaceInfo* surface = GetSurfaceInfo();
     ScopedSurfaceLock lock(*surface);
@@ -126,7 +126,7 @@ int IPlaneSurface::CopyDecodedPicture(const CDecodedPicture& picture)
     const std::size_t row = static_cast<std::size_t>(picture.width) * GetSurfaceCellBytes(picture.type);
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(surface->pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch,
-                    picture.pixels.data() + static_cast<std::size_t>(y) * row, row);
+                    picture.pixels.get() + static_cast<std::size_t>(y) * row, row);
     return 0;
 }
 

@@ -59,6 +59,9 @@ public:
     virtual int LoadImageFile(const std::string& fileName, SurfaceType type);
     // New memory of the picture's size and layout holding its pixels: 0; -3 as LoadImageFile.
     int CopyDecodedPicture(const CDecodedPicture& picture);
+    // The picture as the plane's memory, as CopyDecodedPicture leaves it; planes that can keep
+    // the picture's own memory take it over (the picture is left without), others copy it.
+    virtual int TakeDecodedPicture(CDecodedPicture& picture) { return CopyDecodedPicture(picture); }
     // Fills with the fill colour.
     virtual int Clear(const Rect* rect);
     virtual void SetFillColor(std::uint32_t color);

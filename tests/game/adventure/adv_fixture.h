@@ -32,6 +32,7 @@ public:
     CCharaDatabase& Characters() override { return characters; }
     CAbilityRegistry& Skills() override { return skills; }
     CFaceTable& Faces() override { return faces; }
+    IFaceSource* GetFaceTable() override { return &faces; }
 
     CProgressStore progress;
     CScenarioTable scenarios;

@@ -350,5 +350,97 @@ TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
+// The compiler asks for the faces of the script's first messages and each message shown for
+// those of the next ones, which the worker decodes: the frames that first show a face and its
+// name plate take its pictures and decode nothing.
+TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
+{
+    using orvascoEngine::CPictureStore;
+    using orvascoEngine::PicturesWrittenOnThisThread;
+    // The display first: the face entries' plane caches take the thread's plane factory when made.
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    testfixture::TempFolder folder;
+    // The windows as the game's: the name plate is a face widget.
+    CGuiDef def;
+    ASSERT_TRUE(def.Parse(
+        "<interface>"
+        "<panel name=\"MSG_LEFT\"><widget name=\"FACE\"><face toward=\"LEFT\" battle=\"false\"/></widget>"
+        "<widget name=\"NAME\"><face toward=\"LEFT\" battle=\"false\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+        "<panel name=\"MSG_RIGHT\"><widget name=\"FACE\"><face toward=\"RIGHT\" battle=\"false\"/></widget>"
+        "<widget name=\"NAME\"><face toward=\"RIGHT\" battle=\"false\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+        "</interface>"));
+    test::CAdvHarness h;
+    h.left.Attach(def);
+    h.right.Attach(def);
+    ASSERT_TRUE(h.right.Name());
+    GlobalTables().faceNames.Add("FACE_TEST_THIRD", 2);
+    auto text = [&](const std::string& name, const std::string& body) {
+        return folder.Write(name, std::vector<std::uint8_t>(body.begin(), body.end()));
+    };
+    const char* stems[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        testfixture::BmpLayout bmp;
+        bmp.width = 12 + i;
+        bmp.height = 10;
+        bmp.bpp = 24;
+        bmp.pixels.assign(static_cast<std::size_t>((bmp.width * 3 + 3) / 4 * 4) * bmp.height,
+                          static_cast<std::uint8_t>(60 * i + 10));
+        const std::string stem = stems[i];
+        const std::string picture = folder.Write(stem + ".bmp", testfixture::BuildBmp(bmp));
+        const std::string planeFile =
+            text(stem + "_plane.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"FACE\" src=\"" + picture + "\"/></planedef>");
+        // The name plate lies on a picture of its own for the third face.
+        std::string namePlane = "FACE";
+        std::string extraPlane;
+        if (i == 2) {
+            bmp.width = 7;
+            bmp.pixels.assign(static_cast<std::size_t>((7 * 3 + 3) / 4 * 4) * bmp.height, 200);
+            const std::string plate = folder.Write(stem + "_name.bmp", testfixture::BuildBmp(bmp));
+            extraPlane = text(stem + "_plane2.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"PLATE\" src=\"" +
+                                                        plate + "\"/></planedef>");
+            namePlane = "PLATE";
+        }
+        const std::string spriteFile = text(
+            stem + "_sprite.xml",
+            "<?xml version=\"1.0\"?><spritedef><planedef src=\"" + planeFile + "\"/>" +
+                (extraPlane.empty() ? "" : "<planedef src=\"" + extraPlane + "\"/>") +
+                "<sprite name=\"FACE\"><plane name=\"FACE\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"6\"/></sprite>"
+                "<sprite name=\"NAME\"><plane name=\"" + namePlane + "\"/><rect left=\"0\" top=\"6\" right=\"7\" bottom=\"10\"/></sprite>"
+                "</spritedef>");
+        const std::string faceFile = text(stem + ".xml", "<face><spritedef src=\"" + spriteFile +
+                                                             "\"/><faceinfo name=\"NORMAL\"><sprite name=\"FACE\"/>"
+                                                             "<sprite name=\"FACE\"/></faceinfo></face>");
+        std::int32_t number = -1;
+        ASSERT_EQ(LoadFaceFile(h.root.faces.AddFace(&number), faceFile), 0);
+        ASSERT_EQ(number, i);
+    }
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    ASSERT_TRUE(h.Compile("<main><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"NORMAL\">a</msg><wait frame=\"2\"/>"
+                          "<msg side=\"RIGHT\" chara=\"FACE_MIRETH\" face=\"NORMAL\" mask=\"true\">b</msg><wait frame=\"2\"/>"
+                          "<msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"NORMAL\">c</msg><wait frame=\"2\"/>"
+                          "<msg side=\"RIGHT\" chara=\"FACE_TEST_THIRD\" face=\"NORMAL\">d</msg></main>"));
+    // The first two messages' pictures (each face's name lies on its face's picture).
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 2);
+    CPictureStore::Instance().WaitUntilIdle();
+    const int written = PicturesWrittenOnThisThread();
+    h.Start();
+    h.Frame();
+    EXPECT_EQ(h.left.Face()->GetSprite().plane->GetSurfaceInfo()->width, 12);
+    // The next two messages' faces: the second's is asked for already, the first's loaded.
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 2);
+    for (int i = 0; i < 12 && !h.Ended(); ++i) {
+        CPictureStore::Instance().WaitUntilIdle();
+        h.Frame();
+    }
+    EXPECT_TRUE(h.Ended());
+    // The second message's frame asked for the fourth's face and its name plate.
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 4);
+    EXPECT_EQ(h.right.Face()->GetSprite().plane->GetSurfaceInfo()->width, 14);
+    EXPECT_EQ(h.right.Name()->GetSprite().plane->GetSurfaceInfo()->width, 7);
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a face decoded in the frame that showed it";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 4);
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
 } // namespace
 } // namespace VDR

@@ -16,6 +16,7 @@
 #include "engine/cache/plane_cache.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/pixel_memory.h"
 #include "platform/file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/gated_file_system.h"
@@ -114,6 +115,7 @@ const PictureCase kPictures[] = {
     {"32-bit BMP, rendered", [] { return Picture(21, 9, 32); }, "rendered.bmp"},
     {"8-bit BMP, rendered from its palette", [] { return Picture(13, 11, 8); }, "palette.bmp"},
     {"oxa, alpha layout", [] { return OxaPicture(17, 5); }, "alpha.oxa"},
+    {"24-bit BMP over the pool's smallest block", [] { return Picture(160, 120, 24); }, "large.bmp"},
 };
 
 // The worker's picture, taken by the plane load: the direct load's layout, size and pixels on
@@ -141,6 +143,47 @@ TEST(PictureStore, APlaneTakesTheWorkersPictureAndDecodesNothingItself)
             EXPECT_EQ(after.decoded - before.decoded, 1) << what;
             EXPECT_EQ(after.taken - before.taken, 1) << what;
             EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << what << ": a taken picture stays";
+        }
+    }
+}
+
+// A taken picture's memory becomes the plane's: the loading thread takes no block of its own
+// (a fresh one would fault its pages in there), the pixels are the direct load's, and the
+// block goes back to the pixel memory pool when the plane lets it go.
+TEST(PictureStore, APlaneKeepsTheWorkersMemoryAndGivesItBackToThePool)
+{
+    for (SurfaceType display : {XRGB8888, RGB565, Palette8}) {
+        ScopedDisplay screen(display);
+        TempFolder folder;
+        for (const PictureCase& c : kPictures) {
+            const std::string what = std::string(c.what) + " on display " + std::to_string(display);
+            const std::string path = folder.Write(c.name, c.make());
+            const Loaded direct = LoadPlane(path);
+            ASSERT_TRUE(Prepare(path)) << what;
+            CPictureStore::Instance().WaitUntilIdle();
+            CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+            pool.Drop();
+            const CPixelMemoryPool::Counts before = pool.GetCounts();
+            {
+                CFastPlane plane;
+                ASSERT_EQ(plane.Load(path), 0) << what;
+                EXPECT_EQ(pool.GetCounts().taken, before.taken) << what << ": the load took a block of its own";
+                CSurfaceInfo* s = plane.GetSurfaceInfo();
+                Loaded taken;
+                taken.type = s->type;
+                taken.width = s->width;
+                taken.height = s->height;
+                const std::size_t row = static_cast<std::size_t>(s->width) * GetSurfaceCellBytes(s->type);
+                EXPECT_EQ(static_cast<std::size_t>(s->pitch), row) << what;
+                for (int y = 0; y < s->height; ++y)
+                    taken.rows.insert(taken.rows.end(), s->pixels + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                                      s->pixels + static_cast<std::ptrdiff_t>(y) * s->pitch + row);
+                ExpectSame(direct, taken, what);
+            }
+            const std::size_t bytes = static_cast<std::size_t>(direct.width) * direct.height *
+                                      GetSurfaceCellBytes(direct.type);
+            if (bytes >= CPixelMemoryPool::kMinPooledBytes)
+                EXPECT_EQ(pool.GetCounts().heldBlocks, before.heldBlocks + 1) << what << ": the block was not given back";
         }
     }
 }

@@ -3,8 +3,11 @@
 // colour where the maker clears it), byte for byte.
 #include "engine/draw/planes/pixel_memory.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/platform/child_process.h"
 
 namespace orvascoEngine {
 namespace {
@@ -181,6 +185,41 @@ TEST(PixelMemoryPool, ReusedDibMemory)
             std::memcpy(&pixel, dib.GetSurfaceInfo()->CellAt(x, y), 4);
             ASSERT_EQ(pixel, 0x80112233u) << x << "," << y;
         }
+}
+
+// Workers take and give blocks (the picture store's decodes into pool memory): a child forked
+// while another thread is inside the pool still takes and gives blocks of its own.
+TEST(PixelMemoryPool, AForkedChildUsesThePoolWhileAnotherThreadWasInIt)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy([&stop] {
+        CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+        while (!stop.load(std::memory_order_relaxed)) {
+            std::size_t capacity = 0;
+            std::uint8_t* block = pool.Take(CPixelMemoryPool::kMinPooledBytes, false, &capacity);
+            pool.Give(block, capacity);
+        }
+    });
+    int hung = 0, failed = 0;
+    for (int i = 0; i < 20 && hung == 0; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CPixelMemory memory;
+            const bool ok = memory.Allocate(CPixelMemoryPool::kMinPooledBytes, true) && memory.get()[0] == 0;
+            memory.reset();
+            _exit(ok ? 0 : 1);
+        }
+        const std::optional<int> status = vdr_test::WaitForChild(child, 5);
+        if (!status)
+            ++hung;
+        else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            ++failed;
+    }
+    stop = true;
+    busy.join();
+    EXPECT_EQ(hung, 0) << "a forked child waited for ever for the pool's lock";
+    EXPECT_EQ(failed, 0);
 }
 
 } // namespace
