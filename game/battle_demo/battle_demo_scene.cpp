@@ -139,7 +139,9 @@ void CBattleDemoScene::OnInit(CSceneContext& ctx)
     m_setUpStep = 0;
     m_setUpFrame = true;
     SetState(kBuilding);
-    ContinueSetUp(ctx, frameStart);
+    // Reading the definitions may have spent the frame's budget already.
+    if (platform::WorkClock().NowMs() - frameStart < kSetUpBudgetMs)
+        ContinueSetUp(ctx, frameStart);
 }
 
 void CBattleDemoScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs)

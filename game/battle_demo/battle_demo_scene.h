@@ -91,6 +91,7 @@ public:
     CDemoStepList* StepList() const { return m_stepList.get(); }
     CDemoGaugePanel* GaugePanel(int side) const { return m_panels[static_cast<size_t>(side & 1)].get(); }
     CDemoMessageWindow* MessageWindow() const { return m_window.get(); }
+    CDemoBack* Back() const { return m_back.get(); }
     CDemoDamageDisplay* DamageDisplay() const { return m_damage.get(); }
     CDemoBack* Background() const { return m_back.get(); }
     // HP lost and EN used so far by the attacker (0) and the defender (1).

@@ -30,7 +30,12 @@ bool CScreenBuild::Step()
 {
     if (m_whole || !m_def)
         return m_whole;
-    const std::uint32_t frameStart = m_frames++ == 0 ? m_firstFrameStart : platform::WorkClock().NowMs();
+    const bool first = m_frames++ == 0;
+    const std::uint32_t frameStart = first ? m_firstFrameStart : platform::WorkClock().NowMs();
+    // The first frame has read the definitions: once that has spent its budget, the building
+    // starts with the next frame.
+    if (first && platform::WorkClock().NowMs() - frameStart >= kFrameBudgetMs)
+        return false;
     if (!m_panel) {
         const CGuiDefNode* node = m_def->Find(m_name);
         if (!node || node->kind != kGuiPanelDef || !m_def->BuildPanelStep(m_name, &m_panel, &m_next)) {

@@ -1,6 +1,7 @@
 // A scene's screen built a child at a time while the screen is still dark, so that no frame
 // the player waits through carries the whole of it: each frame adds children until the frame
-// has spent its budget by the work clock (platform::WorkClock), at least one a frame. On a clock
+// has spent its budget by the work clock (platform::WorkClock), at least one a frame after the
+// first (which has read the definitions, and builds only while its budget lasts). On a clock
 // that does not move (the headless plays) the screen is whole in its first frame.
 #pragma once
 

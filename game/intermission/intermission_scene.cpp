@@ -127,7 +127,9 @@ void CIntermissionScene::OnInit(CSceneContext& ctx)
     m_setUpStep = 0;
     m_setUpFrame = true;
     SetState(kBuilding);
-    ContinueSetUp(ctx, frameStart);
+    // Reading the definitions may have spent the frame's budget already.
+    if (platform::WorkClock().NowMs() - frameStart < kSetUpBudgetMs)
+        ContinueSetUp(ctx, frameStart);
 }
 
 void CIntermissionScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs)

@@ -255,6 +255,8 @@ TEST_F(BattleDemoSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
     platform::SetWorkClock(&slow);
     PlainHit();
     CBattleDemoScene& s = Start();
+    // Reading the definitions spent the first frame's budget.
+    EXPECT_EQ(s.Back(), nullptr) << "the first frame built on past its budget";
     int frames = 1;
     while (root.fade.log.empty() && frames < 20) {
         EXPECT_EQ(root.frameSkipApplied, 0) << "frame " << frames;

@@ -60,6 +60,8 @@ TEST(InterSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
     h.party.Member(test::kMireth);
     h.Enter();
     ASSERT_NE(h.Scene(), nullptr);
+    // Reading the definitions spent the first frame's budget.
+    EXPECT_TRUE(h.Own().unitList.empty()) << "the first frame built on past its budget";
     int frames = 1;
     while (h.root.fade.log.empty() && frames < 20) {
         h.Frame();
