@@ -1,5 +1,7 @@
 #include "game/app/front_scenes.h"
 
+#include <utility>
+
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
 #include "engine/files/archive_finder.h"
@@ -25,6 +27,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -70,6 +73,19 @@ CGuiObject* AddScreen(IGuiContainer* scene, CGuiDef& def, const std::string& nam
     CGuiObject* obj = def.CreateObject(name);
     if (!obj) {
         CErrorLog::Instance().Out("front end: no screen object \"%s\"", name.c_str());
+        return nullptr;
+    }
+    scene->AddChild(obj, 0);
+    obj->Reset(ownCtx);
+    return obj;
+}
+
+// Adds a screen built in steps as the scene's child 0 and resets it, as AddScreen does.
+CGuiObject* AddBuiltScreen(IGuiContainer* scene, CScreenBuild& build, CSceneContext& ownCtx)
+{
+    CGuiObject* obj = build.Take();
+    if (!obj) {
+        CErrorLog::Instance().Out("front end: no screen object");
         return nullptr;
     }
     scene->AddChild(obj, 0);
@@ -202,10 +218,8 @@ void CLogoScene::Update(CSceneContext& ctx)
 
 void CTitleScene::OnInit(CSceneContext& ctx)
 {
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     InheritContext(ctx);
-    SetState(kFadeEnded);
-    m_fade.Bind(OverlayOf(ctx), this, &CTitleScene::OnFadeEnd);
-    m_fade.FadeIn(kScreenFade);
     m_nextScene = -1;
     if (ctx.musicPlayer) {
         ctx.musicPlayer->LoadByName("TITLE");
@@ -214,7 +228,23 @@ void CTitleScene::OnInit(CSceneContext& ctx)
     m_guiDef.LoadFile(ConfigStore().Get("TITLE_GUI"));
     CGameMain* root = GameMainOf(ctx);
     bool trueEnd = root && root->Options().trueEndingMark != 0;
-    m_title = AddScreen(this, m_guiDef, trueEnd ? "TITLE2" : "TITLE", m_context);
+    // The screen arrives dark (the scene before faded out): what one frame cannot build waits
+    // for the next, and the fade-in starts once the screen is whole.
+    m_build.Begin(m_guiDef, trueEnd ? "TITLE2" : "TITLE", frameStart);
+    m_setUpFrame = true;
+    if (m_build.Step())
+        FinishSetUp(ctx);
+    else
+        SetState(kBuilding);
+}
+
+void CTitleScene::FinishSetUp(CSceneContext& ctx)
+{
+    SetState(kFadeEnded);
+    m_fade.Bind(OverlayOf(ctx), this, &CTitleScene::OnFadeEnd);
+    m_fade.FadeIn(kScreenFade);
+    CGameMain* root = GameMainOf(ctx);
+    m_title = AddBuiltScreen(this, m_build, m_context);
     CGuiObject* menu = FindIn(m_title, "MENU");
     GuiHandler handler;
     handler.BindMember(this, &CTitleScene::OnButton);
@@ -337,7 +367,14 @@ bool CTitleScene::Leave(int next, CSceneContext& ctx)
 void CTitleScene::Update(CSceneContext& ctx)
 {
     CGameMain* root = GameMainOf(ctx);
+    // The set-up frame has spent its budget in OnInit.
+    const bool setUpFrame = std::exchange(m_setUpFrame, false);
     switch (GetState()) {
+    case kBuilding:
+        if (setUpFrame || !m_build.Step())
+            break;
+        FinishSetUp(ctx);
+        [[fallthrough]];
     case kFadeEnded:
         if (m_nextScene < 0) {
             SetPointer(ctx, true);
@@ -500,6 +537,7 @@ void SetUpNewGameProgress(CProgressStore& store, const CScenarioTable& scenarios
 
 void CHeroSelectScene::OnInit(CSceneContext& ctx)
 {
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     InheritContext(ctx);
     m_context.variables[kVarHandover] = ctx.TopValue();
     ctx.PopValue();
@@ -508,7 +546,18 @@ void CHeroSelectScene::OnInit(CSceneContext& ctx)
         ctx.musicPlayer->LoadByName("STATUS");
         ctx.musicPlayer->FadeIn(kMusicFade);
     }
-    m_screen = AddScreen(this, m_guiDef, "HEROSELECT", m_context);
+    // Dark until the screen is whole, as the title.
+    m_build.Begin(m_guiDef, "HEROSELECT", frameStart);
+    m_setUpFrame = true;
+    if (m_build.Step())
+        FinishSetUp(ctx);
+    else
+        SetState(kBuilding);
+}
+
+void CHeroSelectScene::FinishSetUp(CSceneContext& ctx)
+{
+    m_screen = AddBuiltScreen(this, m_build, m_context);
     m_stand = dynamic_cast<CCtrlPanel*>(FindIn(m_screen, "STAND"));
     m_hero = dynamic_cast<CButton*>(FindIn(m_screen, "SUPER"));
     m_heroine = dynamic_cast<CButton*>(FindIn(m_screen, "REAL"));
@@ -605,7 +654,13 @@ void CHeroSelectScene::Leave(int next, CSceneContext& ctx)
 
 void CHeroSelectScene::Update(CSceneContext& ctx)
 {
+    // The set-up frame has spent its budget in OnInit.
+    const bool setUpFrame = std::exchange(m_setUpFrame, false);
     switch (GetState()) {
+    case kBuilding:
+        if (!setUpFrame && m_build.Step())
+            FinishSetUp(ctx);
+        break;
     case kIdle:
         if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased)
             Leave(kSceneTitle, ctx);

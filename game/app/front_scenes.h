@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/app/scene_base.h"
+#include "game/gui/screen_build.h"
 #include "game/gui/tween.h"
 
 namespace VDR {
@@ -61,7 +62,8 @@ private:
 class CTitleScene : public CSceneBase<> {
 public:
     enum State : int {
-        kIdle = 0, kFadeEnded = 1, kNewGame = 2, kLoad = 3, kContinue = 4, kCharaDict = 6, kSoundDict = 7
+        kIdle = 0, kFadeEnded = 1, kNewGame = 2, kLoad = 3, kContinue = 4, kCharaDict = 6, kSoundDict = 7,
+        kBuilding = 8  // the screen is being built under the dark screen; no fade yet
     };
     // Button values of the menu.
     enum Item : int { kItemNewGame = 0, kItemLoad = 1, kItemContinue = 2, kItemExit = 3, kItemCharaDict = 4, kItemSoundDict = 5 };
@@ -87,12 +89,16 @@ private:
     // Hides the pointer, locks the input, fades the screen and the music out; the fade's end
     // jumps to next. A scene the game cannot make is refused here (logged) and nothing happens.
     bool Leave(int next, CSceneContext& ctx);
+    // Once the screen is whole: adds it, binds the menu and fades in.
+    void FinishSetUp(CSceneContext& ctx);
 
     int m_nextScene = -1;
     bool m_continuePresent = false;
     bool m_continueDamaged = false;
     bool m_jumpAsked = false;
     CGuiObject* m_title = nullptr;
+    CScreenBuild m_build;
+    bool m_setUpFrame = false;
     CFadeHandlerSlot m_fade;
 };
 
@@ -125,7 +131,7 @@ void SetUpNewGameProgress(CProgressStore& store, const CScenarioTable& scenarios
 
 class CHeroSelectScene : public CSceneBase<> {
 public:
-    enum State : int { kIdle = 0, kOpening = 1, kLeaving = 2, kChosen = 3, kSlidingOut = 4, kSlidingIn = 5 };
+    enum State : int { kIdle = 0, kOpening = 1, kLeaving = 2, kChosen = 3, kSlidingOut = 4, kSlidingIn = 5, kBuilding = 6 };
     enum Item : int { kItemHero = 0, kItemHeroine = 1, kItemOk = 2 };
     // Context variables of the scene's own context.
     enum Variable : int { kVarChoice = 0, kVarNextScene = 1, kVarHandover = 2 };
@@ -140,8 +146,12 @@ private:
     void Choose(int choice, CSceneContext& ctx);
     // Hides the pointer, fades the music and the screen out; the fade's end jumps to next.
     void Leave(int next, CSceneContext& ctx);
+    // Once the screen is whole: adds it, binds the buttons and fades in.
+    void FinishSetUp(CSceneContext& ctx);
 
     CGuiObject* m_screen = nullptr;
+    CScreenBuild m_build;
+    bool m_setUpFrame = false;
     CButton* m_hero = nullptr;
     CButton* m_heroine = nullptr;
     CCtrlPanel* m_stand = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "engine/core/error_log.h"
 #include "engine/core/mt_random.h"
@@ -20,6 +21,7 @@
 #include "game/gui/screen_fade.h"
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -125,42 +127,68 @@ void CBattleDemoScene::PlayCurtain(int index) { m_currentCurtain = Curtain(index
 
 void CBattleDemoScene::OnInit(CSceneContext& ctx)
 {
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     InheritContext(ctx);
     m_context.scene = this;
     m_guiDef.LoadFile(m_guiFile);
 
     m_context.battleRecord = ctx.battleRecord;
     m_record = ctx.battleRecord.get();
+    // The animation arrives on a dark screen: what one frame cannot build waits for the next,
+    // nothing runs or draws meanwhile, and the fade-in starts once every part is made.
+    m_setUpStep = 0;
+    m_setUpFrame = true;
+    SetState(kBuilding);
+    // Reading the definitions may have spent the frame's budget already.
+    if (platform::WorkClock().NowMs() - frameStart < kSetUpBudgetMs)
+        ContinueSetUp(ctx, frameStart);
+}
 
-    m_backSymbols = std::make_unique<CDemoBackSymbolManager>();
-    if (m_record && !m_record->backgroundName.empty())
-        m_back.reset(LoadDemoBackFile(*m_backSymbols, m_record->backgroundName, &m_settings));
-    else
-        m_back = std::make_unique<CDemoBack>(&m_settings);
-    m_back->SetParentPointer(this);
+void CBattleDemoScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs)
+{
+    do {
+        switch (m_setUpStep++) {
+        case 0:
+            m_backSymbols = std::make_unique<CDemoBackSymbolManager>();
+            if (m_record && !m_record->backgroundName.empty())
+                m_back.reset(LoadDemoBackFile(*m_backSymbols, m_record->backgroundName, &m_settings));
+            else
+                m_back = std::make_unique<CDemoBack>(&m_settings);
+            m_back->SetParentPointer(this);
+            break;
+        case 1:
+            for (int side = 0; side < 2; ++side) {
+                auto& panel = m_panels[static_cast<size_t>(side)];
+                panel = std::make_unique<CDemoGaugePanel>(side);
+                panel->SetParentPointer(this);
+                panel->SetUp(m_guiDef);
+                m_context.gaugePanels[static_cast<size_t>(side)] = panel.get();
+            }
 
-    for (int side = 0; side < 2; ++side) {
-        auto& panel = m_panels[static_cast<size_t>(side)];
-        panel = std::make_unique<CDemoGaugePanel>(side);
-        panel->SetParentPointer(this);
-        panel->SetUp(m_guiDef);
-        m_context.gaugePanels[static_cast<size_t>(side)] = panel.get();
-    }
+            m_window = std::make_unique<CDemoMessageWindow>();
+            m_window->SetParentPointer(this);
+            m_window->SetUp(m_guiDef);
+            m_context.messageWindow = m_window.get();
 
-    m_window = std::make_unique<CDemoMessageWindow>();
-    m_window->SetParentPointer(this);
-    m_window->SetUp(m_guiDef);
-    m_context.messageWindow = m_window.get();
+            m_damage = std::make_unique<CDemoDamageDisplay>();
+            m_damage->SetParentPointer(this);
+            m_damage->SetUp(m_guiDef);
+            m_damage->SetVisible(false);
+            m_context.damageDisplay = m_damage.get();
+            break;
+        case 2:
+            BuildSteps();
+            m_stepList->Reset(m_context);
+            break;
+        default:
+            FinishSetUp(ctx);
+            return;
+        }
+    } while (platform::WorkClock().NowMs() - frameStartMs < kSetUpBudgetMs);
+}
 
-    m_damage = std::make_unique<CDemoDamageDisplay>();
-    m_damage->SetParentPointer(this);
-    m_damage->SetUp(m_guiDef);
-    m_damage->SetVisible(false);
-    m_context.damageDisplay = m_damage.get();
-
-    BuildSteps();
-    m_stepList->Reset(m_context);
-
+void CBattleDemoScene::FinishSetUp(CSceneContext& ctx)
+{
     m_currentCurtain = -1;
     const char* curtainNames[2] = {"CURTAIN_R", "CURTAIN_L"};
     for (int i = 0; i < 2; ++i) {
@@ -209,7 +237,13 @@ void CBattleDemoScene::OnFadeEnd(CSceneContext&) { SetState(GetState() == kFadin
 
 void CBattleDemoScene::Update(CSceneContext& ctx)
 {
+    const bool setUpFrame = std::exchange(m_setUpFrame, false);
     switch (GetState()) {
+    case kBuilding:
+        // The set-up frame has spent its budget in OnInit.
+        if (!setUpFrame)
+            ContinueSetUp(ctx, platform::WorkClock().NowMs());
+        break;
     case kPlaying: {
         bool cancel = !m_oneSided && ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased;
         if (m_stepList->IsFinished() || cancel) {
@@ -234,6 +268,8 @@ void CBattleDemoScene::Update(CSceneContext& ctx)
 
 void CBattleDemoScene::UpdateChildren(CSceneContext& ctx)
 {
+    if (GetState() == kBuilding)
+        return;
     if (m_stepList)
         m_stepList->Process(ctx);
     if (m_back)
@@ -243,6 +279,8 @@ void CBattleDemoScene::UpdateChildren(CSceneContext& ctx)
 
 void CBattleDemoScene::DrawChildren(CSceneContext& ctx)
 {
+    if (GetState() == kBuilding)
+        return;
     if (m_back && m_settings.backVisible)
         m_back->ProcessBackLayer(ctx);
     if (m_stepList)

@@ -14,6 +14,7 @@
 #include "game/battle_demo/demo_settings.h"
 #include "game/battle_demo/demo_step_plan.h"
 #include "game/gui/scene_base.h"
+#include "game/gui/screen_build.h"
 
 namespace VDR {
 
@@ -45,7 +46,11 @@ inline CBattleDemoContext* DemoContextOf(CSceneContext& ctx) { return dynamic_ca
 class CBattleDemoScene : public CSceneBase<CBattleDemoContext> {
 public:
     // Scene states.
-    enum : int { kPlaying = 0, kFadingIn = 1, kFadingOut = 2, kReturning = 3 };
+    // kBuilding: the set-up's steps, under the dark screen, before the fade-in.
+    enum : int { kPlaying = 0, kFadingIn = 1, kFadingOut = 2, kReturning = 3, kBuilding = 10 };
+    // How much of a frame the set-up may fill by the work clock before it waits for the next
+    // (the screens' own figure).
+    static constexpr std::uint32_t kSetUpBudgetMs = CScreenBuild::kFrameBudgetMs;
     // Fades in and out last this many frames.
     static constexpr int kFadeFrames = 15;
     // A cut-in slides in, then holds.
@@ -86,6 +91,7 @@ public:
     CDemoStepList* StepList() const { return m_stepList.get(); }
     CDemoGaugePanel* GaugePanel(int side) const { return m_panels[static_cast<size_t>(side & 1)].get(); }
     CDemoMessageWindow* MessageWindow() const { return m_window.get(); }
+    CDemoBack* Back() const { return m_back.get(); }
     CDemoDamageDisplay* DamageDisplay() const { return m_damage.get(); }
     CDemoBack* Background() const { return m_back.get(); }
     // HP lost and EN used so far by the attacker (0) and the defender (1).
@@ -109,6 +115,10 @@ private:
     bool StartFade(bool in, CSceneContext& ctx);
     // The parts over the steps, the same in both passes: curtain, panels, window, damage.
     void ProcessOverlays(CSceneContext& ctx);
+    // Runs set-up steps until the frame's budget from frameStartMs is spent (at least one);
+    // the last one starts the fade-in.
+    void ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs);
+    void FinishSetUp(CSceneContext& ctx);
 
     // The fade handler's bound element; it outlives the scene inside the fade.
     struct FadeToken {
@@ -123,6 +133,8 @@ private:
 
     std::string m_guiFile;
     CBattleRecord* m_record = nullptr;
+    int m_setUpStep = 0;
+    bool m_setUpFrame = false;
     DemoStepPlan m_plan;
     std::array<std::int32_t, 2> m_hpLost{};
     std::array<std::int32_t, 2> m_enUsed{};

@@ -1,5 +1,7 @@
 #include "game/intermission/intermission_scene.h"
 
+#include <utility>
+
 #include "engine/core/error_log.h"
 #include "game/data/game_data_root.h"
 #include "game/data/help_once.h"
@@ -13,6 +15,7 @@
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/upgrade_page_maker.h"
+#include "platform/clock.h"
 
 namespace VDR {
 
@@ -114,27 +117,55 @@ void CIntermissionScene::StartEntering(CSceneContext& ctx)
 
 void CIntermissionScene::OnInit(CSceneContext& ctx)
 {
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     InheritContext(ctx);
     if (!definitionFile.empty())
         m_guiDef.LoadFile(definitionFile);
     SetDatabases(ctx);
-    BuildItemHolders(m_context);
-    BuildUnits(m_context);
+    // The scene arrives on a dark screen: what one frame cannot build waits for the next, and
+    // the fade-in starts once both screens are made.
+    m_setUpStep = 0;
+    m_setUpFrame = true;
+    SetState(kBuilding);
+    // Reading the definitions may have spent the frame's budget already.
+    if (platform::WorkClock().NowMs() - frameStart < kSetUpBudgetMs)
+        ContinueSetUp(ctx, frameStart);
+}
 
-    auto* cache = new CInterScreenCache;
-    AddChild(cache, 0);
-    m_screens = cache;
-    cache->SetFactory(ref_ptr<ISceneFactory>(new CInterScreenFactory, true));
-    cache->MakeScreen(CInterScreenFactory::kTopMenu, m_context);
-    cache->MakeScreen(CInterScreenFactory::kStatusMenu, m_context);
-    cache->ShowScene(CInterScreenFactory::kTopMenu, m_context);
-
-    StartEntering(ctx);
+void CIntermissionScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs)
+{
+    do {
+        switch (m_setUpStep++) {
+        case 0:
+            BuildItemHolders(m_context);
+            BuildUnits(m_context);
+            break;
+        case 1: {
+            auto* cache = new CInterScreenCache;
+            AddChild(cache, 0);
+            m_screens = cache;
+            cache->SetFactory(ref_ptr<ISceneFactory>(new CInterScreenFactory, true));
+            cache->MakeScreen(CInterScreenFactory::kTopMenu, m_context);
+            break;
+        }
+        default:
+            m_screens->MakeScreen(CInterScreenFactory::kStatusMenu, m_context);
+            m_screens->ShowScene(CInterScreenFactory::kTopMenu, m_context);
+            StartEntering(ctx);
+            return;
+        }
+    } while (platform::WorkClock().NowMs() - frameStartMs < kSetUpBudgetMs);
 }
 
 void CIntermissionScene::Update(CSceneContext& ctx)
 {
+    const bool setUpFrame = std::exchange(m_setUpFrame, false);
     switch (GetState()) {
+    case kBuilding:
+        // The set-up frame has spent its budget in OnInit.
+        if (!setUpFrame)
+            ContinueSetUp(ctx, platform::WorkClock().NowMs());
+        break;
     case kSaveRequested:
         ctx.PushValue(kSaveModeIntermission);
         if (ctx.gameRoot)

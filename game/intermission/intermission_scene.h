@@ -3,9 +3,11 @@
 // screen, and leaves with 1 (next chapter) or 0 (title) on the caller's value stack.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/gui/scene_base.h"
+#include "game/gui/screen_build.h"
 #include "game/gui/scene_cache.h"
 #include "game/gui/scene_factory.h"
 #include "game/intermission/intermission_context.h"
@@ -41,10 +43,14 @@ public:
 
 class CIntermissionScene : public CSceneBase<CIntermissionContext> {
 public:
-    enum State : int { kIdle = 0, kEntering = 1, kSaveRequested = 2, kLeaveRequested = 3, kLeaving = 4 };
+    // kBuilding: the set-up's steps, under the dark screen, before the fade-in.
+    enum State : int { kIdle = 0, kEntering = 1, kSaveRequested = 2, kLeaveRequested = 3, kLeaving = 4, kBuilding = 5 };
     static constexpr int kScreenFadeFrames = 15;
     static constexpr int kMusicFadeFrames = 30;
     static constexpr int kSelectHelpTopic = 22;
+    // How much of a frame the set-up may fill by the work clock before it waits for the next
+    // (the screens' own figure).
+    static constexpr std::uint32_t kSetUpBudgetMs = CScreenBuild::kFrameBudgetMs;
     // The save and load scene and its mode for a save between chapters.
     static constexpr int kSaveScene = 4;
     static constexpr int kSaveModeIntermission = 1;
@@ -71,9 +77,14 @@ private:
     void SetDatabases(CSceneContext& ctx);
     void BindFade(CSceneContext& ctx);
     void StartEntering(CSceneContext& ctx);
+    // Runs set-up steps until the frame's budget from frameStartMs is spent (at least one);
+    // the last one starts the fade-in.
+    void ContinueSetUp(CSceneContext& ctx, std::uint32_t frameStartMs);
 
     CInterScreenCache* m_screens = nullptr;
     IScreenFade* m_fade = nullptr;
+    int m_setUpStep = 0;
+    bool m_setUpFrame = false;
 };
 
 // The intermission scene of a screen's context; null elsewhere.

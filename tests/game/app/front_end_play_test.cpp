@@ -435,6 +435,86 @@ int LogoFramesShown(CHeadlessPlayer& player, bool click)
     return shown;
 }
 
+// A work clock on a slow machine: every reading is a step later.
+class CSteppingClock : public platform::IClock {
+public:
+    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
+    std::uint32_t NowMs() override { return m_now += m_step; }
+    void SleepMs(std::uint32_t) override {}
+
+private:
+    std::uint32_t m_step;
+    std::uint32_t m_now = 0;
+};
+
+// The logo to the title, NEW GAME, the hero selection: per scene the frames it spent being
+// built, whether the screen was dark in each of them, and the picture once it has faded in.
+struct ArrivalRun {
+    std::map<int, int> buildingFrames;
+    std::map<int, bool> darkWhileBuilding;
+    std::map<int, platform::FakeWindowSystem::Frame> shown;
+    bool reachedHero = false;
+};
+
+ArrivalRun PlayToTheHeroSelection(platform::IClock* workClock)
+{
+    CHeadlessPlayer player;
+    ArrivalRun run;
+    bool clicked = false;
+    player.maxFrames = 2000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame == 0 && workClock)
+            platform::SetWorkClock(workClock);
+        const int top = test::TopSceneId(root);
+        bool building = false;
+        if (auto* title = test::TopSceneAs<CTitleScene>(root))
+            building = title->GetState() == CTitleScene::kBuilding;
+        else if (auto* hero = test::TopSceneAs<CHeroSelectScene>(root))
+            building = hero->GetState() == CHeroSelectScene::kBuilding;
+        if (building) {
+            ++run.buildingFrames[top];
+            COverlayManager* overlay = root.GetOverlay();
+            const bool dark = overlay && overlay->IsFadeIdle() && overlay->Fade().IsVisible();
+            run.darkWhileBuilding.try_emplace(top, true);
+            run.darkWhileBuilding[top] = run.darkWhileBuilding[top] && dark;
+        }
+        for (int scene : {kSceneTitle, kSceneHeroSelect})
+            if (!run.shown.count(scene) && test::ReadyForPlayer(root, scene))
+                run.shown[scene] = p.LastFrame();
+        if (run.shown.count(kSceneTitle) && !clicked) {
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            clicked = true;
+        }
+        run.reachedHero = run.shown.count(kSceneHeroSelect) != 0;
+        return run.reachedHero;
+    };
+    player.Run(SampleGameFolder());
+    return run;
+}
+
+// On a slow machine (every reading of the work clock 7 ms after the one before, so a frame
+// builds two parts of a screen) the title and the hero selection are built over several frames
+// while the screen stays dark, and each fades in whole: the picture it shows once ready is the
+// one of a machine where its first frame builds it all.
+TEST_F(FrontEndPlayTest, OnASlowMachineTheTitleAndHeroSelectionAreBuiltInTheDarkAndShowWhole)
+{
+    const ArrivalRun still = PlayToTheHeroSelection(nullptr);
+    ASSERT_TRUE(still.reachedHero);
+    CSteppingClock slow(7);
+    const ArrivalRun slowRun = PlayToTheHeroSelection(&slow);
+    ASSERT_TRUE(slowRun.reachedHero);
+    for (int scene : {kSceneTitle, kSceneHeroSelect}) {
+        SCOPED_TRACE(scene);
+        EXPECT_EQ(still.buildingFrames.count(scene), 0u) << "a still clock builds the screen in its first frame";
+        EXPECT_GE(slowRun.buildingFrames.count(scene) ? slowRun.buildingFrames.at(scene) : 0, 1)
+            << "the whole screen was built in its first frame";
+        if (slowRun.darkWhileBuilding.count(scene))
+            EXPECT_TRUE(slowRun.darkWhileBuilding.at(scene)) << "a frame showed the screen half built";
+        ASSERT_TRUE(still.shown.count(scene) && slowRun.shown.count(scene));
+        EXPECT_EQ(CountDifferentPixels(still.shown.at(scene), slowRun.shown.at(scene), 0), 0);
+    }
+}
+
 TEST_F(FrontEndPlayTest, AClickSkipsTheLogo)
 {
     EXPECT_EQ(LogoFramesShown(player, false), CLogoScene::kShowFrames);

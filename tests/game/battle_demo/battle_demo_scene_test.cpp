@@ -25,6 +25,7 @@
 #include "game/gui/scene_requests.h"
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
+#include "platform/fake_clock.h"
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/gui/gui_test_support.h"
@@ -65,6 +66,9 @@ class BattleDemoSceneTest : public ::testing::Test {
 protected:
     BattleDemoSceneTest()
     {
+        // A still work clock, as the plays have: the set-up fits in its first frame however
+        // slowly the test runs.
+        platform::SetWorkClock(&workClock);
         std::string sprites = files.Add(
             "<spritedef><sprite name=\"d\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"10\"/>"
             "</sprite><sprite name=\"w\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"100\" bottom=\"30\"/>"
@@ -106,6 +110,7 @@ protected:
         t.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
         t.ctx.battleRecord = orvascoEngine::ref_ptr<CBattleRecord>(&record, false);
     }
+    ~BattleDemoSceneTest() override { platform::SetWorkClock(nullptr); }
 
     // The scene's definitions, optionally without the panels, the window or the curtains' symbols.
     std::string Gui(bool panels, bool window, bool number)
@@ -173,6 +178,7 @@ protected:
     }
     void EndFade() { root.fade.End(scene->GetContext()); }
 
+    platform::FakeClock workClock{0};
     CMemoryFiles files;
     std::string symbols, gui, charaSymbols, chara, weaponSymbols, weaponDef;
     std::unique_ptr<CMapUnit> units[4];
@@ -226,6 +232,58 @@ TEST_F(BattleDemoSceneTest, FadesInPlaysEveryStepFadesOutAndReturns)
     // Nothing of the record changed.
     EXPECT_EQ(record.sides[0].action.damage, 300);
     EXPECT_EQ(units[1]->status.GetHp(), 1000);
+}
+
+// A work clock on a slow machine: every reading is a step later.
+class CSteppingClock : public platform::IClock {
+public:
+    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
+    std::uint32_t NowMs() override { return m_now += m_step; }
+    void SleepMs(std::uint32_t) override {}
+
+private:
+    std::uint32_t m_step;
+    std::uint32_t m_now = 0;
+};
+
+// On a slow machine (every part over the frame's budget) the set-up runs a part a frame while
+// the screen stays dark: nothing runs or is drawn, and the fade-in starts with every part made
+// and the exchange at its first step.
+TEST_F(BattleDemoSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
+{
+    CSteppingClock slow(CBattleDemoScene::kSetUpBudgetMs + 1);
+    platform::SetWorkClock(&slow);
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    // Reading the definitions spent the first frame's budget.
+    EXPECT_EQ(s.Back(), nullptr) << "the first frame built on past its budget";
+    int frames = 1;
+    while (root.fade.log.empty() && frames < 20) {
+        EXPECT_EQ(root.frameSkipApplied, 0) << "frame " << frames;
+        Frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 2) << "the whole set-up ran in the first frames";
+    EXPECT_EQ(root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingIn);
+    EXPECT_EQ(root.frameSkipApplied, 1);
+    EXPECT_FALSE(t.input.locked);
+    ASSERT_NE(s.StepList(), nullptr);
+    EXPECT_EQ(s.StepList()->Size(), 9);
+    EXPECT_EQ(s.StepList()->Current(), 0) << "the exchange ran while the screen was dark";
+    ASSERT_NE(s.Curtain(0), nullptr);
+    ASSERT_NE(s.Curtain(1), nullptr);
+    EndFade();
+    const int slowFrames = RunToReturn();
+    EXPECT_EQ(requests.returns, 1);
+    // The same exchange set up in its first frame (which then runs its parts, as the one that
+    // finished the slow set-up did) plays as many frames.
+    platform::SetWorkClock(&workClock);
+    requests.returns = 0;
+    Start();
+    Frame();
+    EndFade();
+    EXPECT_EQ(RunToReturn(), slowFrames);
 }
 
 TEST_F(BattleDemoSceneTest, TheCancelButtonEndsAnExchangeUnlessAScriptStagedIt)

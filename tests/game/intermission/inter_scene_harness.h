@@ -19,6 +19,7 @@
 #include "game/intermission/inter_top_menu.h"
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/intermission/inter_fixture.h"
+#include "platform/fake_clock.h"
 
 namespace VDR::test {
 
@@ -174,13 +175,20 @@ class CInterHarness {
 public:
     explicit CInterHarness(bool withSave = true) : root(party)
     {
+        // A still work clock, as the plays have: the set-up fits in its first frame however
+        // slowly the test runs.
+        platform::SetWorkClock(&workClock);
         factory = new CInterFactory(nullptr, &saveModes);
         factory->withSave = withSave;
         stack.SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(factory, true));
         ctx.gameRoot.Reset(&root);
         ctx.input = &input;
     }
-    ~CInterHarness() { ctx.gameRoot.Release(); }
+    ~CInterHarness()
+    {
+        ctx.gameRoot.Release();
+        platform::SetWorkClock(nullptr);
+    }
 
     // The caller runs, pushes a sentinel and calls the intermission.
     void Enter()
@@ -218,6 +226,7 @@ public:
         return e;
     }
 
+    platform::FakeClock workClock{0};
     InterParty party;
     CInterRoot root;
     CFakeInput input;

@@ -36,6 +36,49 @@ TEST(InterSceneTest, EnteringBuildsThePartyFadesInAndLeavesTheCallersValuesAlone
     EXPECT_EQ(test::FlagOf(h.party.progress, "INTER_SELECT"), 1);
 }
 
+// A work clock on a slow machine: every reading is a step later.
+class CSteppingClock : public platform::IClock {
+public:
+    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
+    std::uint32_t NowMs() override { return m_now += m_step; }
+    void SleepMs(std::uint32_t) override {}
+
+private:
+    std::uint32_t m_step;
+    std::uint32_t m_now = 0;
+};
+
+// On a slow machine (every part of the set-up over the frame's budget) the scene is set up a
+// part a frame under the dark screen; the fade-in starts once both screens are made and the
+// top menu shows, and entering then goes on as it always did.
+TEST(InterSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
+{
+    CInterHarness h;
+    CSteppingClock slow(CIntermissionScene::kSetUpBudgetMs + 1);
+    platform::SetWorkClock(&slow);
+    h.party.Member(test::kDovan);
+    h.party.Member(test::kMireth);
+    h.Enter();
+    ASSERT_NE(h.Scene(), nullptr);
+    // Reading the definitions spent the first frame's budget.
+    EXPECT_TRUE(h.Own().unitList.empty()) << "the first frame built on past its budget";
+    int frames = 1;
+    while (h.root.fade.log.empty() && frames < 20) {
+        h.Frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 2) << "the whole set-up ran in the first frames";
+    EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kEntering);
+    EXPECT_EQ(h.Own().unitList.size(), 2u);
+    ASSERT_NE(h.Top(), nullptr);
+    ASSERT_NE(h.Status(), nullptr);
+    EXPECT_EQ(h.Scene()->Screens()->TopSceneId(), CInterScreenFactory::kTopMenu);
+    h.EndFade();
+    EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
+    EXPECT_EQ(h.root.help, std::vector<int>{22});
+}
+
 TEST(InterSceneTest, TheSelectionHelpIsOfferedOnlyOnce)
 {
     CInterHarness h;
