@@ -3,8 +3,11 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 namespace platform {
+
+struct EventWaiter;
 
 class RecursiveMutex {
 public:
@@ -38,7 +41,13 @@ public:
     static int WaitAny(Event& first, Event& second, Event& third, int milliseconds);
 
 private:
+    // Waits under the events' lock until one of them is set: false on time-out.
+    static bool WaitForAny(std::unique_lock<std::mutex>& lock, Event* const* events, int count, int milliseconds);
+
     bool m_set = false;
+    // The threads waiting for this event now (each with its own condition), so that a set
+    // wakes only them; under the events' lock.
+    std::vector<EventWaiter*> m_waiters;
 };
 
 } // namespace platform
