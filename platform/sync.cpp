@@ -1,14 +1,19 @@
 #include "platform/sync.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
 namespace platform {
 
-// A waiting thread's own condition, listed with every event it waits for.
+// A waiting thread's own condition, and its link in the list of each event it waits for.
 struct EventWaiter {
     std::condition_variable condition;
+};
+
+struct EventWaiterLink {
+    EventWaiter* waiter = nullptr;
+    EventWaiterLink* prev = nullptr;
+    EventWaiterLink* next = nullptr;
 };
 
 namespace {
@@ -28,6 +33,8 @@ std::mutex& EventMutex()
 
 bool Event::WaitForAny(std::unique_lock<std::mutex>& lock, Event* const* events, int count, int milliseconds)
 {
+    // At most three: the widest WaitAny.
+    count = count < 3 ? count : 3;
     auto ready = [&] {
         for (int i = 0; i < count; ++i)
             if (events[i]->m_set)
@@ -39,8 +46,15 @@ bool Event::WaitForAny(std::unique_lock<std::mutex>& lock, Event* const* events,
     if (milliseconds == 0)
         return false;
     EventWaiter waiter;
-    for (int i = 0; i < count; ++i)
-        events[i]->m_waiters.push_back(&waiter);
+    EventWaiterLink links[3];
+    for (int i = 0; i < count; ++i) {
+        EventWaiterLink& link = links[i];
+        link.waiter = &waiter;
+        link.next = events[i]->m_waiters;
+        if (link.next)
+            link.next->prev = &link;
+        events[i]->m_waiters = &link;
+    }
     bool got = true;
     if (milliseconds < 0)
         waiter.condition.wait(lock, ready);
@@ -48,8 +62,13 @@ bool Event::WaitForAny(std::unique_lock<std::mutex>& lock, Event* const* events,
         got = waiter.condition.wait_until(
             lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), ready);
     for (int i = 0; i < count; ++i) {
-        std::vector<EventWaiter*>& list = events[i]->m_waiters;
-        list.erase(std::remove(list.begin(), list.end(), &waiter), list.end());
+        EventWaiterLink& link = links[i];
+        if (link.prev)
+            link.prev->next = link.next;
+        else
+            events[i]->m_waiters = link.next;
+        if (link.next)
+            link.next->prev = link.prev;
     }
     return got;
 }
@@ -60,8 +79,8 @@ void Event::Set()
     // stop waiting before it has the lock.
     std::lock_guard<std::mutex> lock(EventMutex());
     m_set = true;
-    for (EventWaiter* waiter : m_waiters)
-        waiter->condition.notify_one();
+    for (EventWaiterLink* link = m_waiters; link; link = link->next)
+        link->waiter->condition.notify_one();
 }
 
 void Event::Reset()

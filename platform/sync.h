@@ -3,11 +3,10 @@
 #pragma once
 
 #include <mutex>
-#include <vector>
 
 namespace platform {
 
-struct EventWaiter;
+struct EventWaiterLink;
 
 class RecursiveMutex {
 public:
@@ -46,8 +45,9 @@ private:
 
     bool m_set = false;
     // The threads waiting for this event now (each with its own condition), so that a set
-    // wakes only them; under the events' lock.
-    std::vector<EventWaiter*> m_waiters;
+    // wakes only them: a list whose links live on the waiters' stacks, under the events' lock.
+    // Nothing to free, so an event may go at exit while threads still wait on it.
+    EventWaiterLink* m_waiters = nullptr;
 };
 
 } // namespace platform
