@@ -74,6 +74,7 @@ private:
 
     CInterScreenCache* m_screens = nullptr;
     IScreenFade* m_fade = nullptr;
+    const void* m_fadeTarget = nullptr;  // the handler this scene bound
 };
 
 // The intermission scene of a screen's context; null elsewhere.
