@@ -115,12 +115,11 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     std::vector<float> out = RenderStreamed(sound, clipFrames, 0);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
-    // Past the end only silence comes, and the worker stops the buffer.
+    // Past the end only silence comes, and the buffer stops: the mixer holds at the end the
+    // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
+    // worker held).
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::vector<float> tail;
-    // Played about as fast as a device plays it: a tail mixed far ahead of the clock could run
-    // the cursor round the ring into the clip's old bytes before the worker, which looks every
-    // 20 ms, is let run on a busy machine.
     while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
         std::vector<float> part = Render(480);
         tail.insert(tail.end(), part.begin(), part.end());
