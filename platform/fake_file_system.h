@@ -27,7 +27,13 @@ public:
 
     std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
     std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
+    // Every path opened (for reading, or as a stream), in order.
+    std::vector<std::string> opened;
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override
+    {
+        opened.push_back(path);
+        return m_inner.OpenRead(path);
+    }
     std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
                                            std::string* path, const std::string& replaces) override;
     bool Rename(const std::string& from, const std::string& to) override;
@@ -38,7 +44,11 @@ public:
     {
         return m_inner.ListFolder(path, entries);
     }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override
+    {
+        opened.push_back(path);
+        return m_inner.OpenStream(path, mode);
+    }
 
 private:
     IFileSystem& m_inner;

@@ -870,7 +870,11 @@ bool PosixFileSystem::MakeFolder(const std::string& path)
 bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();
-    const int fd = OpenFolderPath(path, false);
+    Walk walk;
+    if (!walk.Split(path))
+        return false;
+    std::string relative;
+    const int fd = walk.OpenFolder(walk.Names().size(), false, &relative);
     if (fd < 0)
         return false;
     DIR* dir = ::fdopendir(fd);
@@ -884,7 +888,20 @@ bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntr
         FolderEntry entry;
         entry.name = FromSystemText(e->d_name);
         struct stat st;
-        entry.isFolder = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry.isFolder = false;
+        } else if (S_ISLNK(st.st_mode) && walk.Root()) {
+            // Inside the game folder a link is followed only as every look-up there follows
+            // it: while it stays inside.
+            const int target = OpenBelowRoot(walk.Start(), JoinNames(relative, e->d_name), O_PATH | O_DIRECTORY);
+            entry.isFolder = target >= 0;
+            if (target >= 0)
+                ::close(target);
+        } else if (S_ISLNK(st.st_mode)) {
+            entry.isFolder = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        } else {
+            entry.isFolder = S_ISDIR(st.st_mode);
+        }
         entries->push_back(std::move(entry));
     }
     ::closedir(dir);

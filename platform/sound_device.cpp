@@ -144,6 +144,12 @@ void SoundBuffer::SetPlayedEvent(Event* event, std::uint32_t bytes)
     m_playedMark = m_played.load(std::memory_order_acquire);
 }
 
+void SoundBuffer::SetEndMark(std::uint32_t offset)
+{
+    m_endMark.store(offset == kNoEndMark ? UINT64_MAX : std::uint64_t(offset / m_format.blockAlign) << 32,
+                    std::memory_order_release);
+}
+
 int SoundBuffer::SetPosition(std::uint32_t offset)
 {
     if (offset > m_size)
@@ -326,32 +332,49 @@ void SoundBuffer::Mix(float* out, int frames, int outRate)
     }
 
     MixState state{start < end ? start : 0};
+    // A marked end cuts the period short at the last frame before it (none at all when the
+    // cursor stands on it).
+    int count = frames;
+    bool atMark = false;
+    const std::uint64_t mark = m_endMark.load(std::memory_order_acquire);
+    if (mark < end) {
+        const std::uint64_t from = state.pos;
+        std::uint64_t distance = 0;
+        if ((from >> 32) != (mark >> 32))
+            distance = mark > from ? mark - from : mark + end - from;
+        const std::uint64_t allowed = (distance + step - 1) / step;
+        if (allowed < std::uint64_t(frames)) {
+            count = static_cast<int>(allowed);
+            atMark = true;
+        }
+    }
     {
         std::lock_guard<std::mutex> hold(m_data->lock);
         const std::uint8_t* bytes = m_data->bytes.data();
         const int kind = (m_format.bitsPerSample == 16 ? 2 : 0) + (m_format.channels == 2 ? 1 : 0);
         switch (kind) {
         case 0:
-            MixBlock<8, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            MixBlock<8, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, count, &state);
             break;
         case 1:
-            MixBlock<8, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            MixBlock<8, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, count, &state);
             break;
         case 2:
-            MixBlock<16, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            MixBlock<16, 1>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, count, &state);
             break;
         default:
-            MixBlock<16, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, frames, &state);
+            MixBlock<16, 2>(bytes, m_frames, loop, step, m_leftGain, m_rightGain, out, count, &state);
             break;
         }
     }
     const std::uint64_t pos = state.pos;
     const bool ended = state.ended || (!loop && pos >= end);
+    const bool stopped = ended || atMark;
     const std::uint64_t advanced = std::uint64_t(state.mixed) * step;
     std::uint64_t crossed = ((start & 0xFFFFFFFFu) + advanced) >> 32;
     const std::uint64_t played = m_played.fetch_add(crossed * m_format.blockAlign, std::memory_order_release) +
                                  crossed * m_format.blockAlign;
-    if (m_playedEvent && (ended || played - m_playedMark >= m_playedStep)) {
+    if (m_playedEvent && (stopped || played - m_playedMark >= m_playedStep)) {
         m_playedMark = played;
         m_playedEvent->Set();
     }
@@ -359,6 +382,9 @@ void SoundBuffer::Mix(float* out, int frames, int outRate)
     std::uint64_t expected = start;
     if (ended) {
         if (m_position.compare_exchange_strong(expected, 0))
+            m_playing.store(false, std::memory_order_release);
+    } else if (atMark) {
+        if (m_position.compare_exchange_strong(expected, mark))
             m_playing.store(false, std::memory_order_release);
     } else {
         m_position.compare_exchange_strong(expected, pos);

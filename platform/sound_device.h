@@ -95,6 +95,12 @@ public:
     int SetFrequency(int hz);
     int GetFrequency() const;
 
+    // Marks where the valid bytes end (a streamed ring whose source has run out): the mixer
+    // plays up to the frame at offset and stops there, leaving the cursor on it, however long
+    // it mixes before the writer looks again. kNoEndMark clears it.
+    static constexpr std::uint32_t kNoEndMark = UINT32_MAX;
+    void SetEndMark(std::uint32_t offset);
+
     // Sets the event each time the mixer has played another `bytes` (and when a play ends),
     // so a writer refilling behind the play cursor can sleep until there is room; null
     // stops it. Waits for a mix under way, so after it the old event is not touched.
@@ -132,6 +138,8 @@ private:
     std::atomic<int> m_volume{0};
     std::atomic<int> m_pan{0};
     std::atomic<int> m_frequency{0};
+    // The end mark as a position (frames, 32.32), or UINT64_MAX.
+    std::atomic<std::uint64_t> m_endMark{UINT64_MAX};
     std::atomic<std::uint64_t> m_written{0};
     std::atomic<std::uint64_t> m_played{0};
     // The gains of the volume and pan last mixed; only the mixer's thread uses them.

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct EventWaiterLink;
+
 class RecursiveMutex {
 public:
     void Lock() { m_mutex.lock(); }
@@ -38,7 +40,14 @@ public:
     static int WaitAny(Event& first, Event& second, Event& third, int milliseconds);
 
 private:
+    // Waits under the events' lock until one of them is set: false on time-out.
+    static bool WaitForAny(std::unique_lock<std::mutex>& lock, Event* const* events, int count, int milliseconds);
+
     bool m_set = false;
+    // The threads waiting for this event now (each with its own condition), so that a set
+    // wakes only them: a list whose links live on the waiters' stacks, under the events' lock.
+    // Nothing to free, so an event may go at exit while threads still wait on it.
+    EventWaiterLink* m_waiters = nullptr;
 };
 
 } // namespace platform

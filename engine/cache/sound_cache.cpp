@@ -191,6 +191,10 @@ int CBgmCache::LoadSound(int number)
         return 1;
     if (record->sound->GetType() == 0)
         return 1;
+    // By extension the factory hands the sound out opened (or silent when it could not open
+    // it); opening it again would read the file twice.
+    if (!m_wave)
+        return 0;
     return record->sound->Open(record->path);
 }
 

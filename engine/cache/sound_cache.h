@@ -98,7 +98,8 @@ public:
     ref_ptr<CLoadCacheEntry> CreateEntry(const std::string& path) override;
 
     // Makes the sound of entry n: -1 without a factory, 1 for a number the list does not have
-    // or a sound of type 0, else the sound's Open result.
+    // or a sound of type 0 (by extension: a file the factory could not open), else 0, or in
+    // wave mode the sound's Open result.
     int LoadSound(int number);
     // The sound of track n; a new silent sound for a number without entry (an unknown name's
     // -1 among them).

@@ -51,6 +51,14 @@ int CWaveBufferDS::SetPlayedEvent(platform::Event* event, std::uint32_t bytes)
     return 0;
 }
 
+int CWaveBufferDS::SetEndMark(std::uint32_t offset)
+{
+    if (!m_buffer)
+        return 1;
+    m_buffer->SetEndMark(offset);
+    return 0;
+}
+
 int CWaveBufferDS::SetVolume(int volume)
 {
     if (!m_buffer)

@@ -50,6 +50,9 @@ public:
     // Sets the event each time another `bytes` have played (null stops it); after it returns
     // the previous event is not touched.
     virtual int SetPlayedEvent(platform::Event* event, std::uint32_t bytes) = 0;
+    // Where the valid bytes end: the buffer plays up to offset and stops there by itself, its
+    // play cursor left on it (UINT32_MAX clears the mark).
+    virtual int SetEndMark(std::uint32_t offset) = 0;
     // 0, or 3 when the device refused.
     virtual int Play(bool loop) = 0;
     virtual int Stop() = 0;
@@ -77,6 +80,7 @@ public:
     int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override;
     int Truncate(std::uint32_t size) override;
     int SetPlayedEvent(platform::Event* event, std::uint32_t bytes) override;
+    int SetEndMark(std::uint32_t offset) override;
     int Play(bool loop) override;
     int Stop() override;
     int Restore() override;
@@ -134,6 +138,7 @@ public:
     int Play(bool) override { return -1; }
     int Truncate(std::uint32_t) override { return -1; }
     int SetPlayedEvent(platform::Event*, std::uint32_t) override { return -1; }
+    int SetEndMark(std::uint32_t) override { return -1; }
     int Stop() override { return -1; }
     int Restore() override { return -1; }
 };

@@ -281,7 +281,9 @@ void CWaveStreamSound::Run()
             return;
     }
 
-    // Drain: silence what follows the last valid byte and stop once it has played.
+    // Drain: silence what follows the last valid byte and stop once it has played. The mixer
+    // stops at the marked end by itself: a worker let run late must not find the cursor gone
+    // round the ring into the clip's old bytes.
     std::uint32_t end = 0;
     bool wrapPending = false;
     {
@@ -303,12 +305,15 @@ void CWaveStreamSound::Run()
             StopBuffer();
             return;
         }
+        m_buffer->SetEndMark(end);
     }
     while (IsValid()) {
         CScopedLock lock(m_soundLock);
         std::uint32_t play = 0, write = 0;
         m_buffer->GetCurrentPosition(&play, &write);
-        if (!wrapPending && play >= end) {
+        // Not playing and not paused: the mixer has reached the mark.
+        const bool atMark = m_pauseCount == 0 && m_buffer->GetStatus() != kWaveBufferPlaying;
+        if (atMark || (!wrapPending && play >= end)) {
             StopBuffer();
             return;
         }

@@ -204,8 +204,10 @@ void CHelpWindow::Open(CSceneContext& ctx)
         m_savedLock = ctx.input->IsLocked();
         m_savedCursor = ctx.input->IsCursorVisible();
     }
-    if (m_root)
+    if (m_root) {
+        m_savedScenes = m_root->AreScenesActive();
         m_root->SetScenesActive(false);
+    }
     if (ctx.input) {
         ctx.input->SetLocked(true);
         ctx.input->SetCursorVisible(false);
@@ -292,7 +294,7 @@ void CHelpWindow::Restore(IGameInput* input)
         return;
     m_holding = false;
     if (m_root)
-        m_root->SetScenesActive(true);
+        m_root->SetScenesActive(m_savedScenes);
     if (input) {
         input->SetLocked(m_savedLock);
         input->SetCursorVisible(m_savedCursor);

@@ -140,6 +140,7 @@ private:
     CDrawStateTween m_bottomTween;
     bool m_savedLock = false;
     bool m_savedCursor = true;
+    bool m_savedScenes = true;
     // Set while the scenes are stopped, the input locked and the cursor hidden by this window.
     bool m_holding = false;
     IGameRoot* m_root = nullptr;

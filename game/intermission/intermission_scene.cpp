@@ -59,8 +59,8 @@ ref_ptr<IGuiContainer> CInterScreenFactory::CreateScene(int type)
 
 CIntermissionScene::~CIntermissionScene()
 {
-    if (m_fade)
-        m_fade->SetFadeCallback(IScreenFade::Handler());
+    // A handler bound since by the scene that followed (the caller it went back to) stays.
+    ReleaseFadeCallback(m_fade, m_fadeTarget);
     // Screens first (they forget the chips they show), then the units with their chips, all
     // before the definitions the panels were made from.
     DeleteAllChildren();
@@ -99,6 +99,7 @@ void CIntermissionScene::BindFade(CSceneContext& ctx)
     IScreenFade::Handler handler;
     handler.BindMember(this, &CIntermissionScene::OnFadeEnd);
     m_fade->SetFadeCallback(handler);
+    m_fadeTarget = handler.Target();
 }
 
 void CIntermissionScene::StartEntering(CSceneContext& ctx)

@@ -85,6 +85,7 @@ private:
     IScreenFade* m_fade = nullptr;
     int m_setUpStep = 0;
     bool m_setUpFrame = false;
+    const void* m_fadeTarget = nullptr;  // the handler this scene bound
 };
 
 // The intermission scene of a screen's context; null elsewhere.

@@ -377,7 +377,7 @@ void CSlgWorld::AddCharaGrowth(int index, const CRosterRecord& record)
 
 void CSlgWorld::SetInitialVariable(int key, int value)
 {
-    if (GetVariable(world_var::kFreshStart) != 0)
+    if (IsFreshStart())
         SetVariable(key, value);
 }
 

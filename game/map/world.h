@@ -122,6 +122,10 @@ public:
     size_t RemoveFromSideList(const CMapUnit* unit, int side, bool computerList);
     void StandByUnitsInSet(int side, const std::set<std::int32_t>& ids);
     void AddCharaGrowth(int index, const CRosterRecord& record);
+    // Whether the map starts fresh: variable -24 is anything but 0 (0 is a resume, whose world
+    // came back from the continue file and takes no starting values).
+    bool IsFreshStart() { return GetVariable(world_var::kFreshStart) != 0; }
+    // Sets the variable on a fresh start only.
     void SetInitialVariable(int key, int value);
     void InitVariables();
     int GetVariable(int key) { return variables[key]; }

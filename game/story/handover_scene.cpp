@@ -51,8 +51,8 @@ CHandoverScene::CHandoverScene(HandoverSetup setup) : m_setup(std::move(setup)),
 
 CHandoverScene::~CHandoverScene()
 {
-    if (m_fade)
-        m_fade->SetFadeCallback(IScreenFade::Handler());
+    // A handler bound since by the scene that followed stays.
+    ReleaseFadeCallback(m_fade, m_fadeTarget);
     delete m_dialog;
     delete m_question;
     delete m_fairy;
@@ -85,13 +85,13 @@ void CHandoverScene::Fade(bool out, CSceneContext& ctx)
         return;
     }
     if (fade != m_fade) {
-        if (m_fade)
-            m_fade->SetFadeCallback(IScreenFade::Handler());
+        ReleaseFadeCallback(m_fade, m_fadeTarget);
         m_fade = fade;
     }
     IScreenFade::Handler handler;
     handler.BindMember(this, &CHandoverScene::OnFadeEnd);
     m_fade->SetFadeCallback(handler);
+    m_fadeTarget = handler.Target();
     if (out)
         m_fade->FadeOut(kFadeFrames);
     else
@@ -301,7 +301,7 @@ void CHandoverScene::OnFadeEnd(CSceneContext& ctx)
     // The next scene binds the fade's end for itself; this scene lets go of it first, so that
     // its end cannot take the next scene's handler away.
     if (m_fade) {
-        m_fade->SetFadeCallback(IScreenFade::Handler());
+        ReleaseFadeCallback(m_fade, m_fadeTarget);
         m_fade = nullptr;
     }
     ISceneRequests* requests = GetSceneRequests();

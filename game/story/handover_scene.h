@@ -88,6 +88,7 @@ private:
     IPanel* m_stages = nullptr;        // "PANEL_YOUSEIDANKAI/PANEL_YOUSEINUM"
     // Not owned: the fade whose end this scene handles (null: none bound).
     IScreenFade* m_fade = nullptr;
+    const void* m_fadeTarget = nullptr;  // the handler this scene bound
 };
 
 } // namespace VDR

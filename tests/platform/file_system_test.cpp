@@ -299,6 +299,41 @@ TEST_F(FileSystemTest, LinksLeadNowhereOutsideTheGameFolder)
     EXPECT_EQ(vdr_test::ReadFileBytes(outside / "secret.txt"), vdr_test::Bytes("secret"));
 }
 
+// A listing of the game folder tells a folder from a file without leaving the folder: a link
+// that leads out of it is not followed (it is no folder here, whatever it points at), one that
+// stays inside is, as every other look-up does.
+TEST_F(FileSystemTest, AListingTellsFoldersWithoutFollowingLinksOutOfTheGameFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path game = root / "game";
+    const fs::path outside = root / "outside";
+    vdr_test::WriteFileBytes(game / "data1" / "a.txt", vdr_test::Bytes("inside"));
+    vdr_test::WriteFileBytes(outside / "deep" / "b.txt", vdr_test::Bytes("secret"));
+    fs::create_directory_symlink(outside, game / "away");
+    fs::create_directory_symlink("../../outside/deep", game / "data1" / "down");
+    fs::create_directory_symlink("data1", game / "also");
+    orvascoEngine::SetBaseFolder(game.string());
+    for (bool beneath : {true, false}) {
+        const bool previous = platform::SetBeneathOpens(beneath);
+        SCOPED_TRACE(beneath ? "beneath the root" : "no link followed");
+        struct Case {
+            const char* folder;
+            const char* name;
+            bool isFolder;
+        };
+        for (const Case& c : {Case{"", "data1", true}, Case{"", "away", false}, Case{"", "also", beneath},
+                              Case{"/data1", "down", false}, Case{"/data1", "a.txt", false}}) {
+            std::vector<platform::FolderEntry> entries;
+            ASSERT_TRUE(platform::FileSystem().ListFolder(game.string() + c.folder, &entries)) << c.folder;
+            auto it = std::find_if(entries.begin(), entries.end(),
+                                   [&](const platform::FolderEntry& e) { return e.name == c.name; });
+            ASSERT_NE(it, entries.end()) << c.name;
+            EXPECT_EQ(it->isFolder, c.isFolder) << c.name;
+        }
+        platform::SetBeneathOpens(previous);
+    }
+}
+
 TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)
 {
     vdr_test::WriteFileBytes(root / "digits.txt", vdr_test::Bytes("0123456789"));

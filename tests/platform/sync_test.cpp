@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -65,6 +68,73 @@ TEST(EventTest, WaitAnyTakesOnlyTheEventThatWasSet)
     });
     EXPECT_EQ(Event::WaitAny(a, b, c, -1), 2);
     third.join();
+}
+
+// How often a thread (by its kernel id) went to sleep by itself: each wake-up that finds
+// nothing to do and sleeps again counts one.
+long VoluntarySwitches(long tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// A set wakes only the waiters of that event: threads waiting on other events, alone or among
+// several, sleep through a hundred sets of it, and still take their own event when it comes.
+TEST(EventTest, ASetWakesOnlyTheWaitersOfThatEvent)
+{
+    Event busy, done, quiet, quietFirst, quietSecond, quietThird;
+    std::atomic<long> tids[3] = {0, 0, 0};
+    std::atomic<int> results[3] = {-2, -2, -2};
+    std::thread one([&] {
+        tids[0] = syscall(SYS_gettid);
+        results[0] = quiet.Wait(-1);
+    });
+    std::thread two([&] {
+        tids[1] = syscall(SYS_gettid);
+        results[1] = Event::WaitAny(quietFirst, quietSecond, -1);
+    });
+    std::thread three([&] {
+        tids[2] = syscall(SYS_gettid);
+        results[2] = Event::WaitAny(quietFirst, quietThird, quiet, 60000);
+    });
+    // The busy pair: a consumer that answers every set.
+    std::thread consumer([&] {
+        for (int i = 0; i < 100; ++i) {
+            busy.Wait(-1);
+            done.Set();
+        }
+    });
+    for (auto& tid : tids)
+        while (tid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    long before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = VoluntarySwitches(tids[i]);
+    for (int i = 0; i < 100; ++i) {
+        busy.Set();
+        ASSERT_EQ(done.Wait(5000), 0);
+    }
+    consumer.join();
+    for (int i = 0; i < 3; ++i) {
+        const long woke = VoluntarySwitches(tids[i]) - before[i];
+        EXPECT_LE(woke, 5) << "waiter " << i << " woke " << woke << " times for 200 sets of other events";
+    }
+    quietSecond.Set();
+    two.join();
+    EXPECT_EQ(results[1], 1);
+    quietThird.Set();
+    three.join();
+    EXPECT_EQ(results[2], 1);
+    quiet.Set();
+    one.join();
+    EXPECT_EQ(results[0], 0);
+    for (Event* e : {&busy, &done, &quiet, &quietFirst, &quietSecond, &quietThird})
+        EXPECT_FALSE(e->IsSet());
 }
 
 TEST(ThreadTest, IdsAreDistinctAndStable)

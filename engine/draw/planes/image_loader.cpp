@@ -179,6 +179,10 @@ int CImageLoader::ReadDecodedPicture()
     if (!platform::DecodeImage(Data(), DataSize(), picture.get()))
         return 2;
     m_decoded = std::move(picture);
+    static const std::uint8_t kPngMagic[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (DataSize() >= 8 && std::memcmp(Data(), kPngMagic, 8) == 0)
+        for (std::size_t i = 3; i < m_decoded->bgra.size() && !m_decodedAlpha; i += 4)
+            m_decodedAlpha = m_decoded->bgra[i] != 0xFF;
     return 0;
 }
 
@@ -247,6 +251,14 @@ int CImageLoader::WriteToSurface(CSurfaceInfo* surface)
         return WriteBmpToSurface(surface);
     if (m_hasAlpha && !m_plugin)
         return WriteOxaToSurface(surface);
+    // Memory with alpha takes the decoded cells as they are: the drawing road has none.
+    if (m_decoded && surface && surface->pixels && surface->type >= ARGB4565 && surface->width == m_decoded->width &&
+        surface->height == m_decoded->height && IsConvertRowsPair(ARGB8888, surface->type)) {
+        for (int y = 0; y < surface->height; ++y)
+            ConvertRows(m_decoded->bgra.data() + static_cast<std::size_t>(y) * surface->width * 4, ARGB8888,
+                        surface->pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch, surface->type, surface->width);
+        return 0;
+    }
     return -1;
 }
 
@@ -357,6 +369,7 @@ void CImageLoader::Release()
     m_bmpFile = nullptr;
     m_bmp = BmpHeader();
     m_decoded.reset();
+    m_decodedAlpha = false;
     FreePluginMemory();
     m_plugin.reset();
     m_width = 0;

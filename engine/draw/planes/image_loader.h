@@ -110,11 +110,12 @@ public:
     // 0 with the picture's size; 1 when nothing is loaded or the size is unusable (a side
     // outside 1..kMaxImageSide, more than kMaxImagePixels pixels).
     int GetSize(int* width, int* height) override;
-    bool HasAlpha() const override { return m_hasAlpha; }
+    bool HasAlpha() const override { return m_hasAlpha || m_decodedAlpha; }
     // Draws the picture at (0, 0) of the context: 0 drawn, 1 not.
     int Render(CDeviceContext* dc) override;
     // Writes the picture into locked surface memory of the picture's size: 0 written; -1 not
-    // writable straight (decoded or plug-in pictures, nothing loaded); 2 a compressed BMP; 3 a
+    // writable straight (plug-in pictures, decoded ones into memory without alpha, nothing
+    // loaded); 2 a compressed BMP; 3 a
     // BMP of another depth, a BMP whose rows lie outside the file, an oxa image whose data
     // does not decode, or a surface of another size or a layout the rows cannot convert to.
     int WriteToSurface(CSurfaceInfo* surface) override;
@@ -143,8 +144,10 @@ private:
     int m_width = 0;
     int m_height = 0;
     OxaHeader m_oxa;
-    // A picture the platform's decoder read at load time.
+    // A picture the platform's decoder read at load time, and whether it is a PNG with pixels
+    // that are not opaque (a picture with alpha, as the plug-in's PNG was).
     std::unique_ptr<platform::DecodedImage> m_decoded;
+    bool m_decodedAlpha = false;
     // Plug-in and the two blocks its GetPicture handed out.
     std::unique_ptr<platform::ImagePlugin> m_plugin;
     void* m_pluginInfo = nullptr;

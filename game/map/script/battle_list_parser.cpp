@@ -46,7 +46,7 @@ struct BattleListRead {
     bool expertList = false;
     ref_ptr<CCommandList> function;
 
-    bool FreshStart() { return world.GetVariable(world_var::kFreshStart) == 1; }
+    bool FreshStart() { return world.IsFreshStart(); }
 
     // Read when the section's level is what the flag "VICTORY" and variable -3 give: 1 when
     // the flag is not 0 (an absent flag reads -1) and the expert condition is not switched off.

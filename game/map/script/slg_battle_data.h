@@ -128,7 +128,7 @@ private:
     bool m_reportedLoop[kListCount] = {false, false, false};
 };
 
-// Reads a battle-list file into the data (fresh start when world variable -24 is 1, resume
+// Reads a battle-list file into the data (fresh start when world variable -24 is not 0, resume
 // when it is 0). An unreadable file reads nothing. Stops at the first place the text does not
 // match, keeping everything read before it (logged with the file and the offset), and so does
 // each map script (also with the line and column). False when the file could not be read.

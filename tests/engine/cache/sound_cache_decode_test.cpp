@@ -3,12 +3,14 @@
 // loaded ahead plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
 #include "engine/sound/sound_object_factory.h"
+#include "platform/fake_file_system.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -176,6 +178,41 @@ TEST_F(SoundCacheDecodeTest, AReloadedListKeepsTheDecodedEffects)
     for (int i = 0; i < 600; ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(a, i)) << i;
     EXPECT_EQ(streams->made["a.wav"], 1);
+}
+
+// A music track is opened once however it is made: by the factory's wave sound (wave mode, streamed
+// or not), or by its extension, where the factory hands it out opened already.
+TEST_F(SoundCacheDecodeTest, AMusicTrackIsOpenedOnce)
+{
+    const std::string path = WriteFixture("tune.wav", vdr_test::BuildWave(vdr_test::RampFrames(4800)));
+    struct Case {
+        const char* what;
+        bool wave;
+        bool streamed;
+    };
+    for (const Case& c : {Case{"by extension", false, false}, Case{"wave mode", true, false},
+                          Case{"wave mode, streamed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        platform::FakeFileSystem counting(platform::FileSystem());
+        platform::IFileSystem* previous = platform::SetFileSystem(&counting);
+        {
+            CBgmCache music;
+            music.SetFactory(&factory);
+            music.SetWaveMode(c.wave, c.streamed);
+            ref_ptr<CLoadCacheEntry> entry = music.CreateEntry(path);
+            music.Insert(0, entry);
+            ref_ptr<ISoundObject> sound = music.GetSound(0);
+            EXPECT_TRUE(music.IsLoaded(0));
+            EXPECT_NE(sound->GetType(), kSoundSilent);
+            EXPECT_EQ(sound->GetFileName(), path);
+            const auto opens = std::count_if(counting.opened.begin(), counting.opened.end(), [](const std::string& p) {
+                return p.size() >= 8 && p.compare(p.size() - 8, 8, "tune.wav") == 0;
+            });
+            EXPECT_EQ(opens, 1) << "the track's file was opened " << opens << " times";
+            music.Clear();
+        }
+        platform::SetFileSystem(previous);
+    }
 }
 
 } // namespace

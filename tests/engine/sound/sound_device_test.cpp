@@ -443,6 +443,50 @@ TEST(SoundMixerTest, ThePlayedEventComesEachTimeItsBytesHavePlayed)
     EXPECT_TRUE(played.IsSet()) << "the end of a one-shot play";
 }
 
+// A looping buffer with a marked end plays up to it and stops there by itself, whichever side
+// of the cursor the mark lies and at whatever rate, over as many periods as it takes.
+TEST(SoundMixerTest, ALoopingBufferStopsAtItsEndMark)
+{
+    struct Case {
+        int rate;
+        std::uint32_t from;
+        std::uint32_t mark;
+        int heard; // output frames before the mark
+    };
+    // 1000 frames of 8-bit mono, every one at 0.5.
+    for (Case c : {Case{48000, 100, 400, 300}, Case{48000, 700, 200, 500}, Case{24000, 100, 400, 600},
+                   Case{96000, 700, 200, 250}, Case{96000, 100, 401, 151}, Case{48000, 300, 300, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz from " << c.from << " to " << c.mark);
+        SoundMixer mixer;
+        auto buffer = mixer.CreateBuffer(Pcm(c.rate, 1, 8), 1000);
+        Fill(buffer.get(), std::vector<std::uint8_t>(1000, 0xC0));
+        platform::Event played;
+        buffer->SetPlayedEvent(&played, 1u << 30);
+        ASSERT_EQ(buffer->SetPosition(c.from), 0);
+        buffer->SetEndMark(c.mark);
+        buffer->Play(true);
+        int heard = 0;
+        for (int period = 0; period < 12; ++period)
+            for (float v : MixFrames(mixer, 256))
+                heard += v != 0.0f;
+        EXPECT_EQ(heard / 2, c.heard);
+        EXPECT_FALSE(buffer->IsPlaying());
+        EXPECT_TRUE(played.IsSet());
+        std::uint32_t play = 0, write = 0;
+        buffer->GetCursors(&play, &write);
+        EXPECT_EQ(play, c.mark);
+    }
+    // Cleared, the loop goes round.
+    SoundMixer mixer;
+    auto buffer = mixer.CreateBuffer(Pcm(48000, 1, 8), 1000);
+    Fill(buffer.get(), std::vector<std::uint8_t>(1000, 0xC0));
+    buffer->SetEndMark(500);
+    buffer->SetEndMark(SoundBuffer::kNoEndMark);
+    buffer->Play(true);
+    MixFrames(mixer, 3000);
+    EXPECT_TRUE(buffer->IsPlaying());
+}
+
 TEST(SoundMixerTest, DuplicateSharesTheData)
 {
     SoundMixer mixer;

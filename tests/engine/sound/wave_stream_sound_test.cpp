@@ -1,6 +1,7 @@
 // The streamed wave sound and its worker, through the manual backend. The test renders in
 // small steps and lets the worker catch up between them, so the output is exact.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -114,12 +115,11 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     std::vector<float> out = RenderStreamed(sound, clipFrames, 0);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
-    // Past the end only silence comes, and the worker stops the buffer.
+    // Past the end only silence comes, and the buffer stops: the mixer holds at the end the
+    // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
+    // worker held).
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::vector<float> tail;
-    // Played about as fast as a device plays it: a tail mixed far ahead of the clock could run
-    // the cursor round the ring into the clip's old bytes before the worker, which looks every
-    // 20 ms, is let run on a busy machine.
     while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
         std::vector<float> part = Render(480);
         tail.insert(tail.end(), part.begin(), part.end());
@@ -128,6 +128,87 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     EXPECT_FALSE(sound.IsPlay());
     for (float v : tail)
         ASSERT_EQ(v, 0.0f);
+}
+
+// A ring buffer whose worker-side calls hang, once the worker has written its first bytes
+// (the silence after the stream's end, for a clip the pre-fill holds whole), until released:
+// a worker kept from running by a busy machine.
+class GatedRingBuffer : public CSecondaryWaveBuffer {
+public:
+    GatedRingBuffer(CDirectSound* device, std::thread::id tester) : CSecondaryWaveBuffer(device), m_tester(tester) {}
+    int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override
+    {
+        int r = CSecondaryWaveBuffer::Unlock(p1, n1, p2, n2);
+        if (std::this_thread::get_id() != m_tester)
+            m_workerWrote = true;
+        return r;
+    }
+    int GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override
+    {
+        if (m_workerWrote && std::this_thread::get_id() != m_tester) {
+            m_held = true;
+            while (!m_open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return CSecondaryWaveBuffer::GetCurrentPosition(play, write);
+    }
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_open{false};
+
+private:
+    std::thread::id m_tester;
+    std::atomic<bool> m_workerWrote{false};
+};
+
+class GatedOutput : public CWaveOutputDirectSound {
+public:
+    explicit GatedOutput(CDirectSound* device) : CWaveOutputDirectSound(device), m_device(device) {}
+    ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
+    {
+        last = new GatedRingBuffer(m_device, std::this_thread::get_id());
+        return ref_ptr<IWaveBuffer>(last, true);
+    }
+    GatedRingBuffer* last = nullptr;
+
+private:
+    CDirectSound* m_device;
+};
+
+// The end the worker marks is kept by the mixer itself: held back after marking it, the
+// worker cannot stop the ring in time, and the ring mixed on past its whole length must not
+// come round to the clip's bytes again.
+TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
+{
+    const int clipFrames = 48000; // 1 s: the pre-fill holds it whole
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("once.wav", BuildWave(clip));
+    GatedOutput gated(device.get());
+    CWaveStreamSound sound(&gated);
+    ASSERT_EQ(sound.Open("once.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    GatedRingBuffer* ring = gated.last;
+    ASSERT_NE(ring, nullptr);
+    platform::SoundBuffer* mixed = ring->GetBuffer();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ring->m_held && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ring->m_held) << "the worker never reached the clip's end";
+    // Four seconds: past the three-second ring and a second into its start.
+    std::vector<float> out = Render(48000 * 4);
+    for (std::size_t i = 0; i < std::size_t(clipFrames) * 2; ++i)
+        ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
+    std::size_t heard = 0, first = 0;
+    for (std::size_t i = std::size_t(clipFrames) * 2; i < out.size(); ++i)
+        if (out[i] != 0.0f && heard++ == 0)
+            first = i;
+    EXPECT_EQ(heard, 0u) << "heard after the end from sample " << first << " (frame " << first / 2 << ")";
+    EXPECT_FALSE(mixed->IsPlaying()) << "the ring still plays past its marked end";
+    ring->m_open = true;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (sound.IsPlay() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(sound.IsPlay());
+    EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
 TEST_F(WaveStreamSoundTest, SetCurrentPosWhilePlaying)

@@ -34,6 +34,7 @@ public:
     }
     void PrepareHelp(int topic) override { prepared.push_back(topic); }
     void SetScenesActive(bool active) override { scenesActive = active; }
+    bool AreScenesActive() override { return scenesActive; }
     IGameInput* InputObject() override { return input; }
 
     std::string file;
@@ -138,20 +139,32 @@ TEST_F(HelpWindowTest, EitherButtonCloses)
     }
 }
 
-TEST_F(HelpWindowTest, TheSavedLockAndCursorComeBack)
+// Scenes already stopped, input locked and cursor hidden when the help opened stay so after it,
+// whether it slid out or was destroyed while shown.
+TEST_F(HelpWindowTest, TheSavedScenesLockAndCursorComeBack)
 {
-    t.input.locked = true;
-    t.input.cursorVisible = false;
-    root.OpenHelp(0, t.ctx);
-    for (int i = 0; i < CHelpWindow::kInFrames; ++i)
-        Frame();
-    t.input.buttons[kButtonDecide] = kButtonReleased;
-    Frame();
-    for (int i = 0; i < CHelpWindow::kOutFrames; ++i)
-        Frame();
-    EXPECT_EQ(root.layer.FindChild(1), nullptr);
-    EXPECT_TRUE(t.input.locked);
-    EXPECT_FALSE(t.input.cursorVisible);
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed while shown" : "slid out");
+        root.scenesActive = false;
+        t.input.locked = true;
+        t.input.cursorVisible = false;
+        root.OpenHelp(0, t.ctx);
+        for (int i = 0; i < CHelpWindow::kInFrames; ++i)
+            Frame();
+        if (destroyed) {
+            root.layer.DeleteChild(1);
+        } else {
+            t.input.buttons[kButtonDecide] = kButtonReleased;
+            Frame();
+            t.input.buttons[kButtonDecide] = kButtonUp;
+            for (int i = 0; i < CHelpWindow::kOutFrames; ++i)
+                Frame();
+        }
+        EXPECT_EQ(root.layer.FindChild(1), nullptr);
+        EXPECT_FALSE(root.scenesActive) << "the help started scenes that were stopped before it";
+        EXPECT_TRUE(t.input.locked);
+        EXPECT_FALSE(t.input.cursorVisible);
+    }
 }
 
 TEST_F(HelpWindowTest, BadTopicsAndMissingPanelsEndAtOnceHoldingNothing)

@@ -191,6 +191,32 @@ TEST(InterSceneTest, LeavingTheSaveScreenWithoutLoadOnlyTakesTheFadeHandlerBack)
     EXPECT_EQ(h.factory->caller->answers.size(), 1u);
 }
 
+// Left, the scene lets go of the fade's end only while the handler is its own: one the caller
+// bound as it came back stays bound when the intermission goes.
+TEST(InterSceneTest, GoneItLeavesTheCallersFadeHandlerBound)
+{
+    CInterHarness h;
+    h.party.Member(test::kDovan);
+    h.Enter();
+    h.EndFade();
+    h.Top()->OnButton(CInterHarness::Event(kEventDecide, CInterTopMenu::kNextStage), h.Own());
+    h.Frame();
+    h.EndFade();
+    struct Caller {
+        void OnFadeEnd(CSceneContext&) { ++ended; }
+        int ended = 0;
+    } caller;
+    IScreenFade::Handler handler;
+    handler.BindMember(&caller, &Caller::OnFadeEnd);
+    h.root.fade.SetFadeCallback(handler);
+    h.Frame();
+    ASSERT_EQ(h.factory->caller->answers.size(), 1u);
+    ASSERT_EQ(h.stack.TopSceneId(), test::CInterFactory::kCaller) << "the intermission is gone";
+    EXPECT_TRUE(h.root.fade.handler.IsBound()) << "the caller's fade handler was taken away";
+    h.EndFade();
+    EXPECT_EQ(caller.ended, 1);
+}
+
 TEST(InterSceneTest, WithoutASaveScreenSaveIsHiddenAndRefused)
 {
     CInterHarness h(false);

@@ -377,5 +377,32 @@ TEST_F(HandoverSceneTest, EachStepWaitsForItsFadeAndTheSceneLetsGoOfTheFadeWhenL
     ctx.gameRoot.Reset(nullptr);
 }
 
+// Gone, the scene lets go of the fade's end only while the handler is its own: one bound by the
+// scene that came after it stays.
+TEST_F(HandoverSceneTest, GoneItLeavesAnotherScenesFadeHandlerBound)
+{
+    CFadeDataRoot fadeRoot;
+    fadeRoot.AttachTo(ctx);
+    struct Next {
+        void OnFadeEnd(CSceneContext&) { ++ended; }
+        int ended = 0;
+    } next;
+    for (bool othersBound : {true, false}) {
+        SCOPED_TRACE(othersBound ? "another scene's handler" : "its own handler");
+        Open(false);
+        ASSERT_TRUE(fadeRoot.fade.handler.IsBound());
+        IScreenFade::Handler handler;
+        handler.BindMember(&next, &Next::OnFadeEnd);
+        if (othersBound)
+            fadeRoot.fade.SetFadeCallback(handler);
+        scene.Reset(nullptr);
+        EXPECT_EQ(fadeRoot.fade.handler.IsBound(), othersBound);
+        fadeRoot.fade.End(ctx);
+        EXPECT_EQ(next.ended, othersBound ? 1 : 0);
+        next.ended = 0;
+    }
+    ctx.gameRoot.Reset(nullptr);
+}
+
 } // namespace
 } // namespace VDR

@@ -8,6 +8,7 @@
 #include "engine/files/data_file.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/platform/bmp_builder.h"
+#include "tests/platform/png_builder.h"
 
 namespace orvascoEngine {
 namespace {
@@ -165,6 +166,52 @@ TEST_F(ImageFiles, OxaIsChosenByTheExtension)
     EXPECT_TRUE(plane.IsAlpha());
     // The same bytes under another name are no picture.
     EXPECT_EQ(plane.Load(folder.Write("x.bin", file)), -2);
+}
+
+// A PNG whose pixels are not all opaque is a picture with alpha, as an oxa file is: on every
+// display its plane takes the alpha layout and holds the cells the oxa file of the same pixels
+// gives. An opaque PNG still makes a plain plane.
+TEST(PngAlpha, APngWithAlphaLoadsAsTheOxaOfItsPixels)
+{
+    // RGBA: half see-through, clear, opaque.
+    const std::vector<std::uint8_t> rgba = {0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0x00, 0xF0, 0xE0, 0xD0, 0xFF};
+    std::vector<std::uint8_t> oxa = OxaFile(3, 1, 0, 12, 12, 12);
+    for (int i = 0; i < 3; ++i) {
+        oxa[24 + 4 * i] = rgba[4 * i + 2];
+        oxa[25 + 4 * i] = rgba[4 * i + 1];
+        oxa[26 + 4 * i] = rgba[4 * i];
+        oxa[27 + 4 * i] = rgba[4 * i + 3];
+    }
+    std::vector<std::uint8_t> opaque = rgba;
+    for (int i = 0; i < 3; ++i)
+        opaque[4 * i + 3] = 0xFF;
+    for (SurfaceType display : {XRGB8888, RGB565, Palette8, RGB888}) {
+        SCOPED_TRACE(SurfaceTypeName(display));
+        ScopedDisplay screen(display);
+        TempFolder folder;
+        CFastPlane fromOxa, fromPng, plain;
+        ASSERT_EQ(fromOxa.Load(folder.Write("a.oxa", oxa)), 0);
+        ASSERT_EQ(fromPng.Load(folder.Write("a.png", testfixture::Png(3, 1, rgba))), 0);
+        EXPECT_TRUE(fromPng.IsAlpha());
+        EXPECT_EQ(fromPng.GetSurfaceType(), fromOxa.GetSurfaceType());
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelOf(fromPng, x, 0), PixelOf(fromOxa, x, 0)) << "x " << x;
+        ASSERT_EQ(plain.Load(folder.Write("b.png", testfixture::Png(3, 1, opaque))), 0);
+        EXPECT_FALSE(plain.IsAlpha());
+        EXPECT_NE(plain.GetSurfaceType(), fromOxa.GetSurfaceType());
+        // Asked for memory with alpha, an opaque picture arrives opaque.
+        CFastPlane asked;
+        ASSERT_EQ(asked.LoadImageFile(folder.Path("b.png"), fromOxa.GetSurfaceType()), 0);
+        opaque[3] = opaque[7] = opaque[11] = 0xFF;
+        ASSERT_EQ(fromOxa.Load(folder.Write("b.oxa", [&] {
+                      std::vector<std::uint8_t> o = oxa;
+                      o[27] = o[31] = o[35] = 0xFF;
+                      return o;
+                  }())),
+                  0);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelOf(asked, x, 0), PixelOf(fromOxa, x, 0)) << "opaque, x " << x;
+    }
 }
 
 TEST_F(ImageFiles, SaveThenLoadRoundTrips)

@@ -200,6 +200,27 @@ TEST_F(BattleListFixture, ExpertSectionsFollowTheVictoryFlagAndVariableMinus3)
     }
 }
 
+// A fresh start is any value of world variable -24 but 0 (0 is the resume): the battle list's
+// starting values and the world's SetInitialVariable write on the same ones.
+TEST_F(BattleListFixture, TheListAndTheWorldAgreeOnAFreshStart)
+{
+    for (int mark : {0, 1, 2, -1}) {
+        SCOPED_TRACE(mark);
+        CSlgWorld w;
+        CSlgBattleData d;
+        d.compilers = data->compilers;
+        root.AttachTo(w);
+        w.SetVariable(-24, mark);
+        ASSERT_TRUE(ParseSlgBattleText(d, kSample, w));
+        w.SetInitialVariable(20, 9);
+        const bool fresh = mark != 0;
+        EXPECT_EQ(w.GetVariable(0), fresh ? 3 : 0) << "the list's flag block";
+        EXPECT_EQ(w.GetVariable(-15), fresh ? 1 : 0) << "the list's victory index";
+        EXPECT_EQ(w.GetVariable(20), fresh ? 9 : 0) << "SetInitialVariable";
+    }
+    root.AttachTo(world);
+}
+
 TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
 {
     const std::string body = std::string(kHeader) + kMapVictory +
