@@ -51,6 +51,12 @@ orvascoEngine::ref_ptr<CGuiEvent> CAbilityRegistry::ApplyButtonWithHandler(CStat
     return m_definitions->ApplyButtonDefWithHandler(button, *key + "_B", handler, value);
 }
 
+void CAbilityRegistry::LoadButtonPictures(int id) const
+{
+    if (const std::string* key = KeyOf(id))
+        m_definitions->LoadButtonPictures(*key + "_B");
+}
+
 const CAbilityEffect* CAbilityRegistry::Find(int id) const
 {
     auto it = m_effects.find(id);

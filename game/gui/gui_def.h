@@ -225,6 +225,9 @@ public:
     // button's event.
     orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonDefWithHandler(CStateButton* button, const std::string& name,
                                                                 const GuiHandler& handler, int value);
+    // Loads the pictures the button definition's symbol shows (CSymbolManager::LoadPictures), so
+    // that applying it later reads no file. Quiet for a name that is no button definition.
+    void LoadButtonPictures(const std::string& name);
 
 private:
     CGuiObject* Build(CGuiDefNode& record);

@@ -418,6 +418,13 @@ void CGuiDef::ApplyButtonDef(CStateButton* button, const std::string& name)
     button->SetTooltipText(record->popup);
 }
 
+void CGuiDef::LoadButtonPictures(const std::string& name)
+{
+    const auto* record = dynamic_cast<const CGuiButtonDef*>(Find(name));
+    if (record && record->kind == kGuiButtonDef)
+        m_symbols.LoadPictures(record->symbolId);
+}
+
 orvascoEngine::ref_ptr<CGuiEvent> CGuiDef::ApplyButtonDefWithHandler(CStateButton* button, const std::string& name,
                                                                      const GuiHandler& handler, int value)
 {
