@@ -54,7 +54,7 @@ orvascoEngine::ref_ptr<CGuiEvent> CAbilityRegistry::ApplyButtonWithHandler(CStat
 void CAbilityRegistry::LoadButtonPictures(int id) const
 {
     if (const std::string* key = KeyOf(id))
-        m_definitions->LoadButtonPictures(*key + "_B");
+        m_definitions->LoadPictures(*key + "_B");
 }
 
 const CAbilityEffect* CAbilityRegistry::Find(int id) const
