@@ -1,7 +1,11 @@
 #include "game/map/slg_scene.h"
 
+#include <set>
+
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
+#include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
@@ -130,6 +134,8 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     m_input = ctx.input;
     m_setUpFrame = true;
     m_opening = true;
+    m_facesCollected = false;
+    m_facesToLoad.clear();
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -359,10 +365,49 @@ void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
     // is a frame the player sees, so only a few a frame.
     if (m_opening)
         m_opening = m_services && (m_services->IsScreenFadedOut() || m_services->IsScreenFading());
-    if (m_opening)
-        m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs);
-    else
+    if (m_opening) {
+        platform::IClock& clock = platform::WorkClock();
+        if (m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs) > 0)
+            return;
+        CollectFaces();
+        // Unsigned: the clock may wrap between the start and now.
+        while (!m_facesToLoad.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
+            LoadNextFace();
+    } else if (m_table->PendingPanelCount() > 0) {
         m_table->BuildPendingPanels(kPanelsPerFrame);
+    } else {
+        CollectFaces();
+        if (!m_facesToLoad.empty())
+            LoadNextFace();
+    }
+}
+
+void CSlgScene::CollectFaces()
+{
+    if (m_facesCollected)
+        return;
+    m_facesCollected = true;
+    CSlgWorld& world = m_context;
+    std::set<std::int32_t> faces;
+    for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
+        for (std::int32_t id : *list) {
+            const CMapUnit* unit = world.FindUnit(id);
+            if (unit && unit->status.faceNumber >= 0)
+                faces.insert(unit->status.faceNumber);
+        }
+    }
+    if (world.BattleData())
+        world.BattleData()->CollectScriptFaces(&faces);
+    m_facesToLoad.assign(faces.begin(), faces.end());
+}
+
+void CSlgScene::LoadNextFace()
+{
+    const std::int32_t face = m_facesToLoad.front();
+    m_facesToLoad.erase(m_facesToLoad.begin());
+    IGameDataRoot* root = GameDataOf(m_context);
+    if (CFaceEntry* entry = root ? root->Faces().Find(face) : nullptr)
+        entry->LoadPictures();
 }
 
 void CSlgScene::Update(CSceneContext& ctx)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "battle_fixture.h"
 #include "game/data/progress_store.h"
@@ -14,7 +15,10 @@
 #include "game/map/slg_scene.h"
 #include "game/map/unit_sprite.h"
 #include "platform/fake_clock.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/game/map/script/data_root.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR::test {
 namespace {
@@ -248,6 +252,63 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
         Frame();
         EXPECT_EQ(table->PendingPanelCount(), waiting - CSlgScene::kPanelsPerFrame);
     }
+}
+
+// A battle list whose scripts may show one face.
+class CFacedBattleData : public CSideCountBattleData {
+public:
+    explicit CFacedBattleData(std::int32_t face) : m_face(face) {}
+    void CollectScriptFaces(std::set<std::int32_t>* faces) const override { faces->insert(m_face); }
+
+private:
+    std::int32_t m_face;
+};
+
+// Once no panel waits, the opening fade also loads the pictures of the faces the map may show:
+// its units' and those its scripts name. A face the map never names stays unread.
+TEST_F(SlgSceneTest, UnderTheOpeningFadeTheFacesOfItsUnitsAndScriptsAreLoaded)
+{
+    platform::FakeClock clock(1000);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
+    WriteBytes(TempPath("face.bmp"), image, image.size());
+    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" + TempPath("face.bmp") +
+                               "\"/></planedef>";
+    WriteBytes(TempPath("face_planes.xml"), {planes.begin(), planes.end()}, planes.size());
+    const std::string sprites = "<spritedef><planedef src=\"" + TempPath("face_planes.xml") +
+                                "\"/><sprite name=\"NAME\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" "
+                                "right=\"1\" bottom=\"1\"/></sprite></spritedef>";
+    WriteBytes(TempPath("face_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+    test::CDataRoot root;
+    root.AttachTo(caller);
+    std::int32_t unitFace = -1, scriptFace = -1, otherFace = -1;
+    for (std::int32_t* face : {&unitFace, &scriptFace, &otherFace})
+        root.faces.AddFace(face)->Sprites().LoadByName(TempPath("face_sprites.xml"));
+    auto loaded = [&](std::int32_t face) {
+        CSpriteDb& db = root.faces.Find(face)->Sprites();
+        return db.IsLoaded(db.FindPlane("P"));
+    };
+    services.battleDataMaker = [&](int) { return std::make_unique<CFacedBattleData>(scriptFace); };
+
+    services.dark = true;
+    CSlgWorld& world = MakeScene({7, 0, 5})->World();
+    AddSides(world);
+    world.FindUnit(1)->status.faceNumber = unitFace;
+    Frame();  // the set-up frame
+    EXPECT_FALSE(loaded(unitFace));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(scene->InOpeningFade());
+    EXPECT_EQ(scene->StateTable()->PendingPanelCount(), 0);
+    EXPECT_TRUE(loaded(unitFace));
+    EXPECT_TRUE(loaded(scriptFace));
+    EXPECT_FALSE(loaded(otherFace));
 }
 
 TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)
