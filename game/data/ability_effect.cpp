@@ -57,6 +57,12 @@ void CAbilityRegistry::LoadButtonPictures(int id) const
         m_definitions->LoadPictures(*key + "_B");
 }
 
+void CAbilityRegistry::LoadGraphicPictures(int id) const
+{
+    if (const std::string* key = KeyOf(id))
+        m_definitions->LoadPictures(*key + "_G");
+}
+
 const CAbilityEffect* CAbilityRegistry::Find(int id) const
 {
     auto it = m_effects.find(id);

@@ -4,6 +4,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
+#include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
@@ -14,6 +15,7 @@
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
 #include "game/map/state_table.h"
+#include "game/map/status_panels.h"
 #include "game/map/turn_display.h"
 #include "game/map/unit_sprite.h"
 #include "platform/clock.h"
@@ -134,8 +136,8 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     m_input = ctx.input;
     m_setUpFrame = true;
     m_opening = true;
-    m_facesCollected = false;
-    m_facesToLoad.clear();
+    m_pictureStepsCollected = false;
+    m_pictureSteps.clear();
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -369,25 +371,32 @@ void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
         platform::IClock& clock = platform::WorkClock();
         if (m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs) > 0)
             return;
-        CollectFaces();
+        CollectPictureSteps();
         // Unsigned: the clock may wrap between the start and now.
-        while (!m_facesToLoad.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
-            LoadNextFace();
+        while (!m_pictureSteps.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
+            TakePictureStep();
     } else if (m_table->PendingPanelCount() > 0) {
         m_table->BuildPendingPanels(kPanelsPerFrame);
     } else {
-        CollectFaces();
-        if (!m_facesToLoad.empty())
-            LoadNextFace();
+        CollectPictureSteps();
+        if (!m_pictureSteps.empty())
+            TakePictureStep();
     }
 }
 
-void CSlgScene::CollectFaces()
+void CSlgScene::CollectPictureSteps()
 {
-    if (m_facesCollected)
+    if (m_pictureStepsCollected)
         return;
-    m_facesCollected = true;
+    m_pictureStepsCollected = true;
     CSlgWorld& world = m_context;
+    // The marks of the spirits in effect, which the status panels show (FillStatusIcons).
+    if (const CAbilityRegistry* spirits = world.databases.spirits) {
+        m_pictureSteps.push_back([spirits] {
+            for (int id : kEffectFlagSpirits)
+                spirits->LoadGraphicPictures(id);
+        });
+    }
     std::set<std::int32_t> faces;
     for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
         for (std::int32_t id : *list) {
@@ -398,16 +407,20 @@ void CSlgScene::CollectFaces()
     }
     if (world.BattleData())
         world.BattleData()->CollectScriptFaces(&faces);
-    m_facesToLoad.assign(faces.begin(), faces.end());
+    for (std::int32_t face : faces) {
+        m_pictureSteps.push_back([this, face] {
+            IGameDataRoot* root = GameDataOf(m_context);
+            if (CFaceEntry* entry = root ? root->Faces().Find(face) : nullptr)
+                entry->LoadPictures();
+        });
+    }
 }
 
-void CSlgScene::LoadNextFace()
+void CSlgScene::TakePictureStep()
 {
-    const std::int32_t face = m_facesToLoad.front();
-    m_facesToLoad.erase(m_facesToLoad.begin());
-    IGameDataRoot* root = GameDataOf(m_context);
-    if (CFaceEntry* entry = root ? root->Faces().Find(face) : nullptr)
-        entry->LoadPictures();
+    std::function<void()> step = std::move(m_pictureSteps.front());
+    m_pictureSteps.pop_front();
+    step();
 }
 
 void CSlgScene::Update(CSceneContext& ctx)

@@ -12,7 +12,10 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
+#include "game/data/keyword_tables.h"
+#include "game/data/spirit_effects.h"
 #include "game/map/slg_scene.h"
+#include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
 #include "platform/fake_clock.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -264,9 +267,10 @@ private:
     std::int32_t m_face;
 };
 
-// Once no panel waits, the opening fade also loads the pictures of the faces the map may show:
-// its units' and those its scripts name. A face the map never names stays unread.
-TEST_F(SlgSceneTest, UnderTheOpeningFadeTheFacesOfItsUnitsAndScriptsAreLoaded)
+// Once no panel waits, the opening fade also loads pictures the map's frames would read at first
+// show: the status panels' spirit marks and the faces the map may show, its units' and those its
+// scripts name. A face the map never names stays unread.
+TEST_F(SlgSceneTest, UnderTheOpeningFadeTheSpiritMarksAndTheFacesOfItsUnitsAndScriptsAreLoaded)
 {
     platform::FakeClock clock(1000);
     platform::SetWorkClock(&clock);
@@ -295,13 +299,25 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheFacesOfItsUnitsAndScriptsAreLoaded)
         return db.IsLoaded(db.FindPlane("P"));
     };
     services.battleDataMaker = [&](int) { return std::make_unique<CFacedBattleData>(scriptFace); };
+    // The first spirit a status panel marks has its mark on the same kind of picture.
+    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + TempPath("face_sprites.xml") +
+                                "\"/><graphic name=\"MARK\"><sprite name=\"NAME\"/></graphic></symbol>";
+    WriteBytes(TempPath("marks.xml"), {symbols.begin(), symbols.end()}, symbols.size());
+    const std::string icons = "<interface><symboldef src=\"" + TempPath("marks.xml") + "\"/><graphic name=\"" +
+                              std::string(SpiritKeys[kEffectFlagSpirits[0]]) + "_G\"><symbol name=\"MARK\"/></graphic></interface>";
+    WriteBytes(TempPath("spirit_icons.xml"), {icons.begin(), icons.end()}, icons.size());
+    CSpiritRegistry spirits;
+    spirits.Load(TempPath("spirit_icons.xml"));
+    CSpriteDb& marks = spirits.Definitions().GetSymbols().Sprites();
 
     services.dark = true;
     CSlgWorld& world = MakeScene({7, 0, 5})->World();
     AddSides(world);
     world.FindUnit(1)->status.faceNumber = unitFace;
+    world.databases.spirits = &spirits;
     Frame();  // the set-up frame
     EXPECT_FALSE(loaded(unitFace));
+    EXPECT_FALSE(marks.IsLoaded(marks.FindPlane("P")));
     for (int frame = 0; frame < 3; ++frame)
         Frame();
     EXPECT_TRUE(scene->InOpeningFade());
@@ -309,6 +325,7 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheFacesOfItsUnitsAndScriptsAreLoaded)
     EXPECT_TRUE(loaded(unitFace));
     EXPECT_TRUE(loaded(scriptFace));
     EXPECT_FALSE(loaded(otherFace));
+    EXPECT_TRUE(marks.IsLoaded(marks.FindPlane("P")));
 }
 
 TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)
