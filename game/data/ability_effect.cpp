@@ -51,6 +51,18 @@ orvascoEngine::ref_ptr<CGuiEvent> CAbilityRegistry::ApplyButtonWithHandler(CStat
     return m_definitions->ApplyButtonDefWithHandler(button, *key + "_B", handler, value);
 }
 
+void CAbilityRegistry::LoadButtonPictures(int id) const
+{
+    if (const std::string* key = KeyOf(id))
+        m_definitions->LoadPictures(*key + "_B");
+}
+
+void CAbilityRegistry::LoadGraphicPictures(int id) const
+{
+    if (const std::string* key = KeyOf(id))
+        m_definitions->LoadPictures(*key + "_G");
+}
+
 const CAbilityEffect* CAbilityRegistry::Find(int id) const
 {
     auto it = m_effects.find(id);

@@ -103,6 +103,11 @@ public:
     void ApplyButton(CStateButton* button, int id) const;
     orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonWithHandler(CStateButton* button, int id, const GuiHandler& handler,
                                                              int value) const;
+    // Loads the pictures of an id's button ahead of ApplyButton (CGuiDef::LoadPictures); nothing
+    // for an id without effect.
+    void LoadButtonPictures(int id) const;
+    // Loads the pictures of an id's graphic ahead of ApplyGraphic; nothing for an id without effect.
+    void LoadGraphicPictures(int id) const;
     CGuiDef& Definitions() const { return *m_definitions; }
     // The unit forwarders (ApplyToUnit, RollTrigger, CanActivate, CanTarget, Use) go through
     // the handler when one is installed, else to the effect object's own slot. Not owned.

@@ -34,6 +34,13 @@ bool CFaceEntry::PrepareVariant(std::int32_t variantId, int index)
 
 bool CFaceEntry::PrepareName() { return PrepareSprite(m_sprites, m_sprites.FindSpriteId("NAME")); }
 
+void CFaceEntry::LoadPictures()
+{
+    for (const auto& sprite : m_sprites.Sprites())
+        if (sprite.second.planeId >= 0)
+            m_sprites.GetPlane(sprite.second.planeId);
+}
+
 void CFaceEntry::DefineVariant(const std::string& variantName, std::int32_t number, std::int32_t sprite0,
                                std::int32_t sprite1)
 {

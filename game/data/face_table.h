@@ -23,6 +23,8 @@ public:
     // present. False (nothing written) for an index other than 0 or 1.
     bool VariantSprite(std::int32_t variantId, int index, CSpriteValue* out);
     std::int32_t FindVariant(const std::string& name) const { return m_variantNames.Find(name); }
+    // Loads the pictures of every sprite of the face, so that showing any of them reads no file.
+    void LoadPictures();
 
     // Used by the face-file reader.
     CSpriteDb& Sprites() { return m_sprites; }

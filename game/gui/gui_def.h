@@ -225,6 +225,10 @@ public:
     // button's event.
     orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonDefWithHandler(CStateButton* button, const std::string& name,
                                                                 const GuiHandler& handler, int value);
+    // Loads the pictures of the symbols the object of definition name shows, through its
+    // children and the definitions they name (each once), so that CreateObject(name) later
+    // reads no picture file. Quiet for an unknown name.
+    void LoadPictures(const std::string& name);
 
 private:
     CGuiObject* Build(CGuiDefNode& record);

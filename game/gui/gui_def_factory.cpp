@@ -1,5 +1,7 @@
 // The factory of GUI definition sets: object trees built from definition records.
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
@@ -416,6 +418,52 @@ void CGuiDef::ApplyButtonDef(CStateButton* button, const std::string& name)
         return;
     m_symbols.SetButtonById(button, record->symbolId, 0, 0);
     button->SetTooltipText(record->popup);
+}
+
+void CGuiDef::LoadPictures(const std::string& name)
+{
+    std::set<std::string> seen;
+    std::vector<std::string> next{name};
+    auto symbol = [this](int id) {
+        if (id >= 0)
+            m_symbols.LoadPictures(id);
+    };
+    while (!next.empty()) {
+        const std::string current = std::move(next.back());
+        next.pop_back();
+        CGuiDefNode* node = Find(current);
+        if (!node || !seen.insert(current).second)
+            continue;
+        switch (node->kind) {
+        case kGuiPanelDef:
+        case kGuiCircleDef:
+            for (const auto& child : static_cast<CGuiContainerDef&>(*node).children) {
+                if (!child->defName.empty())
+                    next.push_back(child->defName);
+                else if (child->kind == kSymbolChild || child->kind == kButtonChild)
+                    symbol(child->symbolId);
+                for (int id : child->symbolIds)
+                    symbol(id);
+            }
+            break;
+        case kGuiGaugeDef: {
+            const auto& record = static_cast<CGuiGaugeDef&>(*node);
+            symbol(record.barSymbol);
+            next.push_back(record.counterName);
+            break;
+        }
+        case kGuiActionDef: next.push_back(static_cast<CGuiActionDef&>(*node).panelName); break;
+        case kGuiRemainDef: {
+            const auto& record = static_cast<CGuiRemainDef&>(*node);
+            for (int id : {record.currentSymbol, record.currentAltSymbol, record.maxSymbol, record.slashSymbol})
+                symbol(id);
+            break;
+        }
+        case kGuiButtonDef: symbol(static_cast<CGuiButtonDef&>(*node).symbolId); break;
+        case kGuiGraphicDef: symbol(static_cast<CGuiGraphicDef&>(*node).symbolId); break;
+        default: break;
+        }
+    }
 }
 
 orvascoEngine::ref_ptr<CGuiEvent> CGuiDef::ApplyButtonDefWithHandler(CStateButton* button, const std::string& name,

@@ -23,6 +23,9 @@ const char* const kTopicKeys[kHelpTopicCount] = {
     "INTER_ITEM_CHANGE",
 };
 
+// The window's two strips: the title's and the text's.
+constexpr const char* kStripPanels[] = {"PANEL_HELP_TOP", "PANEL_HELP_BOTTOM"};
+
 CDrawState StripState(int y)
 {
     CDrawState s;
@@ -45,7 +48,7 @@ const char* HelpTopicKey(int topic)
 std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs)
 {
     std::vector<CScreenRows> rows;
-    for (auto [name, y] : {std::pair{"PANEL_HELP_TOP", kHelpTitleStripY}, std::pair{"PANEL_HELP_BOTTOM", kHelpTextStripY}}) {
+    for (auto [name, y] : {std::pair{kStripPanels[0], kHelpTitleStripY}, std::pair{kStripPanels[1], kHelpTextStripY}}) {
         std::unique_ptr<CGuiObject> made(defs.CreateObject(name));
         auto* panel = dynamic_cast<CPanel*>(made.get());
         if (!panel)
@@ -81,6 +84,7 @@ std::shared_ptr<CGuiDef> CHelpDefinitions::For(const std::string& file)
         m_defs = std::make_shared<CGuiDef>();
         m_defs->LoadFile(file);
         m_file = file;
+        m_stripPictures = false;
         ++m_reads;
     }
     return m_defs;
@@ -120,6 +124,11 @@ bool CHelpDefinitions::PrepareNext()
     For(file);
     if (!IsPrepared(topic))
         m_prepared.emplace(topic, Build(topic));
+    if (!m_stripPictures) {
+        m_stripPictures = true;
+        for (const char* strip : kStripPanels)
+            m_defs->LoadPictures(strip);
+    }
     return true;
 }
 
@@ -169,8 +178,8 @@ void CHelpWindow::Open(CSceneContext& ctx)
         m_defs = std::make_shared<CGuiDef>();
         m_defs->LoadFile(m_file);
     }
-    m_top = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_TOP"));
-    m_bottom = dynamic_cast<CPanel*>(m_defs->CreateObject("PANEL_HELP_BOTTOM"));
+    m_top = dynamic_cast<CPanel*>(m_defs->CreateObject(kStripPanels[0]));
+    m_bottom = dynamic_cast<CPanel*>(m_defs->CreateObject(kStripPanels[1]));
     if (!m_top || !m_bottom) {
         Log("the help panels cannot be made", topic);
         delete m_top;

@@ -80,7 +80,8 @@ public:
     // Asks for topic's title and text from file's definitions to be built by a later
     // PrepareNext, unless they wait or are asked for already; a topic outside 0..28 is ignored.
     void Prepare(const std::string& file, int topic);
-    // Builds the first asked topic; false when none was asked for.
+    // Builds the first asked topic; false when none was asked for. The first after the file is
+    // read also loads the pictures of the window's two strips.
     bool PrepareNext();
     // topic's parts: those prepared from file's definitions (handed over), else built now (an
     // asked topic is no longer asked for).
@@ -99,6 +100,7 @@ private:
 
     std::string m_file;
     std::shared_ptr<CGuiDef> m_defs;
+    bool m_stripPictures = false;  // the strips' pictures of m_defs are loaded
     int m_reads = 0;
     int m_topicBuilds = 0;
     std::map<int, TopicParts> m_prepared;

@@ -245,6 +245,42 @@ CKeyframeTweenHolder* CSymbolManager::CreateTweenHolder(bool born)
     return born ? new CBornTweenHolder() : new CKeyframeTweenHolder();
 }
 
+void CSymbolManager::LoadPictures(std::int32_t id)
+{
+    std::set<std::int32_t> seen;
+    std::vector<std::int32_t> next{id};
+    auto follow = [&next](std::int32_t symbol) {
+        if (symbol != kNoSymbol)
+            next.push_back(symbol);
+    };
+    while (!next.empty()) {
+        const std::int32_t symbol = next.back();
+        next.pop_back();
+        const CSymbolDef* def = FindDef(symbol);
+        if (!def || !seen.insert(symbol).second)
+            continue;
+        if (const auto* clipDef = dynamic_cast<const CMovieClipDef*>(def)) {
+            for (const auto& layer : clipDef->layers) {
+                for (const auto& item : layer->items) {
+                    if (item->itemKind == CLayerItemDef::Tween)
+                        follow(static_cast<const CTweenDef&>(*item).symbolId);
+                    else if (const auto& keyframe = static_cast<const CKeyframeDef&>(*item); !keyframe.scriptFlag)
+                        follow(keyframe.content);
+                }
+            }
+            continue;
+        }
+        // A symbol button shows symbols in its slots; every other kind shows sprites.
+        const bool showsSymbols = def->kind == SymbolButton && def->subType == ButtonSymbol;
+        for (std::int32_t slot : def->slots) {
+            if (showsSymbols)
+                follow(slot);
+            else if (m_sprites.Sprites().count(slot) != 0)
+                m_sprites.GetSprite(slot);
+        }
+    }
+}
+
 CButton* CSymbolManager::CreateButtonById(std::int32_t id, bool keep)
 {
     const CSymbolDef* def = FindDef(id);

@@ -195,6 +195,10 @@ public:
     CSymbolDef* DefineSymbol(const std::string& name, std::unique_ptr<CSymbolDef> def,
                              std::unique_ptr<CSymbolDef>* rejected);
 
+    // Loads the planes of every sprite an instance of the symbol shows, the symbols it shows
+    // followed (each once), so that making one later reads no picture. Quiet: an id without
+    // definition, or a sprite without record, loads nothing.
+    void LoadPictures(std::int32_t id);
     // A button of a button symbol; null when id is not a button symbol.
     CButton* CreateButtonById(std::int32_t id, bool keep);
     // The object of one definition, by its kind.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "game/data/progress_store.h"
@@ -38,6 +39,9 @@ public:
     virtual bool CheckLose(CSlgWorld* world) = 0;
     virtual bool CheckExpert(CSlgWorld* world) = 0;
     virtual bool CheckVictory(CSlgWorld* world) = 0;
+    // Adds the faces the scripts may show (their messages' speakers and the characters they
+    // add), so that the map can load their pictures while it opens; none by default.
+    virtual void CollectScriptFaces(std::set<std::int32_t>* faces) const {}
 };
 
 } // namespace VDR

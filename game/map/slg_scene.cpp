@@ -1,7 +1,12 @@
 #include "game/map/slg_scene.h"
 
+#include <set>
+
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
+#include "game/data/ability_effect.h"
+#include "game/data/face_table.h"
+#include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
@@ -10,6 +15,7 @@
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
 #include "game/map/state_table.h"
+#include "game/map/status_panels.h"
 #include "game/map/turn_display.h"
 #include "game/map/unit_sprite.h"
 #include "platform/clock.h"
@@ -140,6 +146,8 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     m_input = ctx.input;
     m_setUpFrame = true;
     m_opening = true;
+    m_pictureStepsCollected = false;
+    m_pictureSteps.clear();
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -373,10 +381,60 @@ void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
     // is a frame the player sees, so only a few a frame.
     if (m_opening)
         m_opening = m_services && (m_services->IsScreenFadedOut() || m_services->IsScreenFading());
-    if (m_opening)
-        m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs);
-    else
+    if (m_opening) {
+        platform::IClock& clock = platform::WorkClock();
+        if (m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs) > 0)
+            return;
+        CollectPictureSteps();
+        // Unsigned: the clock may wrap between the start and now.
+        while (!m_pictureSteps.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
+            TakePictureStep();
+    } else if (m_table->PendingPanelCount() > 0) {
         m_table->BuildPendingPanels(kPanelsPerFrame);
+    } else {
+        CollectPictureSteps();
+        if (!m_pictureSteps.empty())
+            TakePictureStep();
+    }
+}
+
+void CSlgScene::CollectPictureSteps()
+{
+    if (m_pictureStepsCollected)
+        return;
+    m_pictureStepsCollected = true;
+    CSlgWorld& world = m_context;
+    // The marks of the spirits in effect, which the status panels show (FillStatusIcons).
+    if (const CAbilityRegistry* spirits = world.databases.spirits) {
+        m_pictureSteps.push_back([spirits] {
+            for (int id : kEffectFlagSpirits)
+                spirits->LoadGraphicPictures(id);
+        });
+    }
+    std::set<std::int32_t> faces;
+    for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
+        for (std::int32_t id : *list) {
+            const CMapUnit* unit = world.FindUnit(id);
+            if (unit && unit->status.faceNumber >= 0)
+                faces.insert(unit->status.faceNumber);
+        }
+    }
+    if (world.BattleData())
+        world.BattleData()->CollectScriptFaces(&faces);
+    for (std::int32_t face : faces) {
+        m_pictureSteps.push_back([this, face] {
+            IGameDataRoot* root = GameDataOf(m_context);
+            if (CFaceEntry* entry = root ? root->Faces().Find(face) : nullptr)
+                entry->LoadPictures();
+        });
+    }
+}
+
+void CSlgScene::TakePictureStep()
+{
+    std::function<void()> step = std::move(m_pictureSteps.front());
+    m_pictureSteps.pop_front();
+    step();
 }
 
 void CSlgScene::Update(CSceneContext& ctx)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +92,11 @@ public:
     static constexpr std::uint32_t kOpeningPanelBudgetMs = 12;
     // Whether the map's opening fade still hides it.
     bool InOpeningFade() const { return m_opening; }
+    // Once no panel waits, the map loads pictures its frames would otherwise read at first show,
+    // a step at a time as the panels are: the spirit marks of the status panels, then the faces
+    // of the units on the map then (its opening event has placed them) and those its scripts
+    // may show (IBattleData::CollectScriptFaces). How many steps still wait.
+    int PictureStepsWaiting() const { return static_cast<int>(m_pictureSteps.size()); }
 
     void OnFadeComplete();
 
@@ -110,8 +117,12 @@ private:
     // the continue file), or with result -1 for the title.
     void Abort(const char* why, int result = 1);
     void FadeStep();
-    // The waiting panels of this frame: within the budget under the opening fade, else a few.
+    // The waiting panels of this frame: within the budget under the opening fade, else a few;
+    // then, once no panel waits, the picture steps likewise.
     void BuildPanels(std::uint32_t frameStartMs);
+    // Lists the picture steps, once per set-up.
+    void CollectPictureSteps();
+    void TakePictureStep();
     // At the map's end: removes the continue file when it is this map's and the map has ended
     // for good (won, or decided and not sent back to the file).
     void RetireEndedMap(int result);
@@ -125,6 +136,8 @@ private:
     CSlgStateTable* m_table = nullptr;      // the stack's factory
     bool m_setUpFrame = false;              // OnInit ran in this frame
     bool m_opening = false;                 // no frame since the set-up has shown the map
+    bool m_pictureStepsCollected = false;
+    std::deque<std::function<void()>> m_pictureSteps;
     std::string m_continuePath;
     bool m_decided = false;
 };

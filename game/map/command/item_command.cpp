@@ -90,8 +90,35 @@ void CItemUseState::OnInit(CSceneContext& ctx)
 
 void CItemCommandState::Reset(CSceneContext& ctx)
 {
+    BeginPanels(ctx);
+    while (BuildPanelsStep(ctx)) {
+    }
+}
+
+void CItemCommandState::BeginPanels(CSceneContext& ctx)
+{
     DeleteAllChildren();
     m_ring = nullptr;
+    m_buildStep = 0;
+}
+
+bool CItemCommandState::BuildPanelsStep(CSceneContext& ctx)
+{
+    if (m_buildStep == 0) {
+        BuildRing(ctx);
+    } else {
+        // The registry keeps its planes: only a process's first map reads them.
+        CSlgWorld* world = AsWorld(ctx);
+        const CAbilityRegistry* items = m_sources.items ? m_sources.items : world ? world->databases.items : nullptr;
+        if (items)
+            items->LoadButtonPictures(m_buildStep - 1);
+    }
+    ++m_buildStep;
+    return IsConsumableItem(m_buildStep - 1);
+}
+
+void CItemCommandState::BuildRing(CSceneContext& ctx)
+{
     AddChild(new CCancelWatcher(CSpiritMenuHandler::kCancelled), 0);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_ring = CreateObjectAs<CCircleMenu>(defs, "ITEM_CIRCLE");

@@ -37,10 +37,15 @@ namespace VDR {
 
 // State 30: the acting unit's usable consumables on "ITEM_CIRCLE", numbered "ITEM1", "ITEM2" ...
 // over the shown items. Pushes -1 or 0 (the key chosen into variable -5) and returns.
-class CItemCommandState : public CStateBase {
+// Built in steps: the ring, then the pictures of each consumable's button, so that opening the
+// ring reads no file.
+class CItemCommandState : public CStateBase, public IStepwisePanels {
 public:
     explicit CItemCommandState(const CommandSources& sources) : m_handler(*this, false), m_sources(sources) {}
     void Reset(CSceneContext& ctx) override;
+    // IStepwisePanels
+    void BeginPanels(CSceneContext& ctx) override;
+    bool BuildPanelsStep(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override { UpdateRingChoice(*this, m_handler, ctx); }
 
@@ -48,9 +53,13 @@ public:
     CSpiritMenuHandler& Handler() { return m_handler; }
 
 private:
+    void BuildRing(CSceneContext& ctx);
+
     CSpiritMenuHandler m_handler;
     CommandSources m_sources;
     CCircleMenu* m_ring = nullptr;
+    // The next build step: 0 the ring, then the consumable item id step - 1.
+    int m_buildStep = 0;
 };
 
 } // namespace VDR

@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
+#include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
 #include "game/gui/script_commands.h"
@@ -158,6 +159,8 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
     if (IGameDataRoot* root = GameDataOf(world))
         if (CFaceEntry* entry = root->Faces().Find(character))
             face = entry->FindVariant(r.face);
+    if (data && character >= 0)
+        data->scriptFaces.insert(character);
 
     std::string text = r.text;
     text.push_back('\0');
@@ -176,8 +179,17 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
     list->Append(events->NewMessageCommand());
 }
 
-void BuildAddChara(const AddCharaRecord& r, const CSlgBattleData& data, CCommandList* list)
+void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& data, CCommandList* list)
 {
+    // The added unit's face is the one its character's status gets.
+    if (IGameDataRoot* root = GameDataOf(world)) {
+        if (const CCharaDefinition* definition = root->Characters().Find(CharaId(r.chara))) {
+            CMapUnitStatus status;
+            definition->BuildStatus(status, false);
+            if (status.faceNumber >= 0)
+                data.scriptFaces.insert(status.faceNumber);
+        }
+    }
     const int unitId = UnitOf(r.unitId, r.unitName, data);
     int target = -1;
     if (r.ai.targetName == "CHANGE")

@@ -150,7 +150,7 @@ int ResolveUnitReference(const std::string& name, const CSlgBattleData& data);
 // a speaker not on the map yet is found by its map id.
 void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMapEventCommands* events,
                   CCommandList* list);
-void BuildAddChara(const AddCharaRecord& r, const CSlgBattleData& data, CCommandList* list);
+void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& data, CCommandList* list);
 void BuildAddMap(const AddMapRecord& r, const CSlgBattleData& data, CCommandList* list);
 void BuildExit(const ExitRecord& r, const CSlgBattleData& data, CCommandList* list);
 void BuildDeleteUnitByName(const std::string& name, const CSlgBattleData& data, CCommandList* list);

@@ -321,7 +321,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                        aiAttributes >> str_p("/>")[([&c](const char*, const char*) {
                            c.addChara.unitId = c.unitNumber;
                            c.addChara.unitName = c.unitName;
-                           BuildAddChara(c.addChara, *c.data, c.list);
+                           BuildAddChara(c.addChara, *c.world, *c.data, c.list);
                        })];
 
             aiAttributes =

@@ -57,6 +57,7 @@ void CSlgBattleData::Clear()
     effectSymbols.Clear();
     effectFile.clear();
     messageFaces.clear();
+    scriptFaces.clear();
     unitNames.Clear();
     variableNames.Clear();
     for (int kind = 0; kind < kListCount; ++kind) {

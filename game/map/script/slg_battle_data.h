@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,13 @@ public:
     // Expression names of messages whose speaker did not exist when they were compiled, by
     // text index; the message command resolves them when it runs.
     std::map<int, std::string> messageFaces;
+    // The faces the compiled scripts may show: their messages' speakers known when compiled and
+    // the characters their "<addchara" elements add.
+    std::set<std::int32_t> scriptFaces;
+    void CollectScriptFaces(std::set<std::int32_t>* faces) const override
+    {
+        faces->insert(scriptFaces.begin(), scriptFaces.end());
+    }
 
 private:
     enum ListKind : int { kVictoryList, kLoseList, kExpertList, kListCount };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/gui/text_object.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace {
 
@@ -421,6 +423,87 @@ TEST_F(GuiFactoryTest, ApplyHelpers)
     EXPECT_EQ(other.GetTooltipText(), "");
 
     EXPECT_EQ(def.CreateButtonByDef("nothing", false), nullptr);
+}
+
+// Every symbol below shows a picture of its own: loading a definition's pictures loads those its
+// object shows, through children, named definitions, gauges, counters, actions and rings, and no
+// other; the object made after reads none.
+TEST_F(GuiFactoryTest, LoadingADefinitionsPicturesLoadsWhatItsObjectShows)
+{
+    testfixture::ScopedDisplay screen{orvascoEngine::XRGB8888};
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::string image = folder.Write("shown.bmp", testfixture::BuildBmp(bmp));
+    const std::vector<std::string> pictures = {"widget", "button", "graphic", "bar", "current", "slash",
+                                               "number", "action", "ring", "other"};
+    std::string planes, sprites, graphics;
+    for (const std::string& p : pictures) {
+        planes += "<plane name=\"" + p + "\" src=\"" + image + "\"/>";
+        sprites += "<sprite name=\"" + p + "\"><plane name=\"" + p +
+                   "\"/><rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></sprite>";
+        graphics += "<graphic name=\"" + p + "_G\"><sprite name=\"" + p + "\"/></graphic>";
+    }
+    auto digits = [](const std::string& sprite) {
+        std::string out;
+        for (int i = 0; i < 12; ++i)
+            out += "<sprite name=\"" + sprite + "\"/>";
+        return out;
+    };
+    auto button = [](const std::string& name, const std::string& shown) {
+        return "<button name=\"" + name + "\"><range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/><symbol name=\"" +
+               shown + "\"/><symbol name=\"" + shown + "\"/><symbol name=\"" + shown + "\"/></button>";
+    };
+    Write("shown_planes.xml", "<?xml version=\"1.0\"?><planedef>" + planes + "</planedef>");
+    Write("shown_sprites.xml", "<spritedef><planedef src=\"" + folder.Path("shown_planes.xml") + "\"/>" + sprites +
+                                   "</spritedef>");
+    Write("shown.sym", "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + folder.Path("shown_sprites.xml") + "\"/>" +
+                           graphics + "<num name=\"CURRENT_N\">" + digits("current") + "</num><num name=\"NUMBER_N\">" +
+                           digits("number") + "</num>" + button("BUTTON_B", "button_G") + button("RING_B", "ring_G") +
+                           "</symbol>");
+    const std::string body =
+        "<interface><symboldef src=\"" + folder.Path("shown.sym") + "\"/>"
+        "<panel name=\"WIDGET\"><widget name=\"w\"><symbol name=\"widget_G\"/></widget><widget name=\"o\"><obj/></widget></panel>"
+        "<panel name=\"BUTTON\"><widget name=\"b\"><button symbol=\"BUTTON_B\"/></widget></panel>"
+        "<graphic name=\"GRAPHIC_D\"><symbol name=\"graphic_G\"/></graphic>"
+        "<panel name=\"GRAPHIC\"><widget name=\"g\"><graphic name=\"GRAPHIC_D\"/></widget></panel>"
+        "<remain name=\"R\"><current_num_n name=\"CURRENT_N\"/><current_num_e name=\"CURRENT_N\"/>"
+        "<slash name=\"slash_G\" x=\"7\" y=\"0\"/></remain>"
+        "<gage name=\"H\"><current_gage name=\"bar_G\"/><remain name=\"R\"/></gage>"
+        "<panel name=\"GAUGE\"><widget name=\"h\"><gage name=\"H\"/></widget></panel>"
+        "<panel name=\"NUMBER\"><widget name=\"n\"><num name=\"NUMBER_N\"/></widget></panel>"
+        "<panel name=\"ACTED\"><widget name=\"a\"><symbol name=\"action_G\"/></widget></panel>"
+        "<action name=\"ACTION\" panel=\"ACTED\"><state><draw x=\"4\"/></state></action>"
+        "<circle name=\"RING\"><r value=\"40\"/><frame intro=\"6\" exit=\"3\"/>"
+        "<widget name=\"one\"><button symbol=\"RING_B\"/></widget><widget name=\"two\"><panel name=\"WIDGET\"/></widget>"
+        "</circle>"
+        "<panel name=\"OTHER\"><widget name=\"x\"><symbol name=\"other_G\"/></widget></panel>"
+        "</interface>";
+    struct Case {
+        const char* name;
+        std::set<std::string> loaded;
+    };
+    const Case cases[] = {
+        {"WIDGET", {"widget"}},   {"BUTTON", {"button"}},
+        {"GRAPHIC", {"graphic"}}, {"GAUGE", {"bar", "current", "slash"}},
+        {"NUMBER", {"number"}},   {"ACTION", {"action"}},
+        {"RING", {"ring", "widget"}}, {"missing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGuiDef defs;
+        ASSERT_TRUE(defs.Parse(body));
+        CSpriteDb& db = defs.GetSymbols().Sprites();
+        defs.LoadPictures(c.name);
+        std::set<std::string> loaded;
+        for (const std::string& p : pictures) {
+            if (db.IsLoaded(db.FindPlane(p)))
+                loaded.insert(p);
+        }
+        EXPECT_EQ(loaded, c.loaded);
+        const int count = db.GetLoadedCount();
+        std::unique_ptr<CGuiObject> made(defs.CreateObject(c.name));
+        EXPECT_EQ(db.GetLoadedCount(), count);
+    }
 }
 
 } // namespace

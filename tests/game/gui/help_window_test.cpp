@@ -10,11 +10,13 @@
 
 #include "game/data/help_once.h"
 #include "game/data/progress_store.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/script_commands.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR {
 namespace {
@@ -254,6 +256,57 @@ TEST_F(HelpWindowTest, TheGamesWindowsReadTheHelpFileOnce)
 // built topic is what its window shows (opening it builds nothing more) and once taken it is
 // gone (the next window builds its own). A topic opened before its turn is built then and no
 // longer asked for. Parts built from a file's definitions go when another file is read.
+// The strips' plates are pictures: the first topic built ahead also loads them (the title's
+// through a symbol widget, the text's through a graphic definition), so the window that opens
+// later reads no picture and shows the planes loaded ahead.
+TEST_F(HelpWindowTest, TheFirstTopicBuiltAheadAlsoLoadsTheStripsPictures)
+{
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::string image = folder.Write("plate.bmp", testfixture::BuildBmp(bmp));
+    auto write = [this](const char* name, const std::string& text) { return folder.Write(name, {text.begin(), text.end()}); };
+    const std::string planes = write("planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"TOP\" src=\"" +
+                                                       image + "\"/><plane name=\"BOTTOM\" src=\"" + image +
+                                                       "\"/></planedef>");
+    const std::string rect = "<rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    const std::string sprites = write("sprites.xml", "<spritedef><planedef src=\"" + planes +
+                                                         "\"/><sprite name=\"TOP\"><plane name=\"TOP\"/>" + rect +
+                                                         "</sprite><sprite name=\"BOTTOM\"><plane name=\"BOTTOM\"/>" +
+                                                         rect + "</sprite></spritedef>");
+    const std::string symbols = write("symbols.xml", "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + sprites +
+                                                         "\"/><graphic name=\"TOP_G\"><sprite name=\"TOP\"/></graphic>"
+                                                         "<graphic name=\"BOTTOM_G\"><sprite name=\"BOTTOM\"/></graphic>"
+                                                         "</symbol>");
+    root.file = write("plated_help.xml",
+                      "<interface><symboldef src=\"" + symbols +
+                          "\"/><graphic name=\"BOTTOM_PLATE\"><symbol name=\"BOTTOM_G\"/></graphic>"
+                          "<panel name=\"PANEL_HELP_TOP\"><widget name=\"PLATE\"><symbol name=\"TOP_G\"/></widget>"
+                          "<widget name=\"TITLE\"><obj/></widget></panel>"
+                          "<panel name=\"PANEL_HELP_BOTTOM\"><widget name=\"PLATE\"><graphic name=\"BOTTOM_PLATE\"/></widget>"
+                          "<widget name=\"TEXT\"><obj/></widget></panel>"
+                          "<panel name=\"SLG_START_TITLE\"></panel><panel name=\"SLG_START_TEXT\"></panel></interface>");
+    root.shared = std::make_shared<CHelpDefinitions>();
+    root.shared->Prepare(root.file, 0);
+    ASSERT_TRUE(root.shared->PrepareNext());
+    CSpriteDb& db = root.shared->For(root.file)->GetSymbols().Sprites();
+    EXPECT_TRUE(db.IsLoaded(db.FindPlane("TOP")));
+    EXPECT_TRUE(db.IsLoaded(db.FindPlane("BOTTOM")));
+    const int loaded = db.GetLoadedCount();
+
+    root.OpenHelp(0, t.ctx);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Window()->TopPanel(), nullptr);
+    ASSERT_NE(Window()->BottomPanel(), nullptr);
+    EXPECT_EQ(db.GetLoadedCount(), loaded);
+    auto platePlane = [](CPanel* strip) -> const void* {
+        auto* plate = dynamic_cast<CGraphicObject*>(strip->FindChild("PLATE"));
+        return plate ? plate->GetSprite().plane.get() : nullptr;
+    };
+    EXPECT_EQ(platePlane(Window()->TopPanel()), db.GetSpriteByName("TOP").plane.get());
+    EXPECT_EQ(platePlane(Window()->BottomPanel()), db.GetSpriteByName("BOTTOM").plane.get());
+    EXPECT_EQ(db.GetLoadedCount(), loaded);
+}
+
 TEST_F(HelpWindowTest, TopicsAskedForAheadAreBuiltOneACallAndTakenByTheirWindow)
 {
     root.shared = std::make_shared<CHelpDefinitions>();

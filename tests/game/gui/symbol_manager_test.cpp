@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <typeinfo>
 
 #include "engine/files/data_file.h"
@@ -13,8 +14,10 @@
 #include "game/gui/number_object.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/symbol_test_util.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR {
 namespace {
@@ -287,6 +290,80 @@ TEST_F(SymbolManagerTest, TwoFilesKeepTheFirstDefinitionAndClearEmptiesAll)
     EXPECT_EQ(manager.CreateInstance(0), nullptr);
     ASSERT_NE(g, nullptr); // instances outlive their definitions
     EXPECT_EQ(DynamicType(*g), typeid(CSizeGraphic));
+}
+
+// Each kind of symbol shows its sprite on a picture of its own: loading a symbol's pictures
+// loads the pictures its instance shows, through the symbols it shows, and no other; the
+// instance made after reads none.
+TEST(SymbolPictures, LoadingASymbolsPicturesLoadsWhatItsInstanceShowsAndNothingElse)
+{
+    testfixture::ScopedDisplay screen{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::string image = folder.Write("p.bmp", testfixture::BuildBmp(bmp));
+    const std::vector<std::string> kinds = {"graphic", "sprite_button", "symbol_button", "keyframe", "tween",
+                                            "number", "other"};
+    std::string planes, sprites;
+    for (const std::string& kind : kinds) {
+        planes += "<plane name=\"" + kind + "\" src=\"" + image + "\"/>";
+        sprites += "<sprite name=\"" + kind + "\"><plane name=\"" + kind +
+                   "\"/><rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></sprite>";
+    }
+    const std::string planeFile = "<?xml version=\"1.0\"?><planedef>" + planes + "</planedef>";
+    const std::string spriteFile = "<spritedef><planedef src=\"" + folder.Write("p.xml", {planeFile.begin(), planeFile.end()}) +
+                                   "\"/>" + sprites + "</spritedef>";
+    const std::string spritePath = folder.Write("s.xml", {spriteFile.begin(), spriteFile.end()});
+    const std::string range = "<range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    std::string digits;
+    for (int i = 0; i < 12; ++i)
+        digits += "<sprite name=\"number\"/>";
+    const std::string draw = "<draw x=\"0\" y=\"0\" alpha=\"100\" width=\"100\" height=\"100\" angle=\"0\"/>";
+    const std::string symbols =
+        "<symbol><spritedef src=\"" + spritePath + "\"/>"
+        "<graphic name=\"GRAPHIC\"><sprite name=\"graphic\"/></graphic>"
+        "<graphic name=\"OTHER\"><sprite name=\"other\"/></graphic>"
+        "<button name=\"SPRITE_BUTTON\" type=\"SPRITE\">" + range +
+        "<sprite name=\"sprite_button\"/><sprite name=\"sprite_button\"/><sprite name=\"sprite_button\"/></button>"
+        "<graphic name=\"SHOWN\"><sprite name=\"symbol_button\"/></graphic>"
+        "<button name=\"SYMBOL_BUTTON\">" + range + "<symbol name=\"SHOWN\"/><symbol name=\"*\"/><symbol name=\"SHOWN\"/></button>"
+        "<graphic name=\"KEYFRAME\"><sprite name=\"keyframe\"/></graphic>"
+        "<graphic name=\"TWEEN\"><sprite name=\"tween\"/></graphic>"
+        "<num name=\"NUMBER\">" + digits + "</num>"
+        "<movieclip name=\"CLIP\"><layer><keyframe><symbol name=\"KEYFRAME\"/></keyframe>"
+        "<keyframe><stop/></keyframe>"
+        "<tween><symbol name=\"TWEEN\"/>" + draw + draw + "</tween>"
+        "<keyframe><symbol name=\"CLIP\"/></keyframe></layer>"
+        "<layer><keyframe><symbol name=\"NUMBER\"/></keyframe></layer></movieclip>"
+        "</symbol>";
+    struct Case {
+        const char* symbol;
+        std::set<std::string> loaded;
+    };
+    const Case cases[] = {
+        {"GRAPHIC", {"graphic"}},
+        {"SPRITE_BUTTON", {"sprite_button"}},
+        {"SYMBOL_BUTTON", {"symbol_button"}},
+        {"NUMBER", {"number"}},
+        {"CLIP", {"keyframe", "tween", "number"}},
+        {"UNDEFINED", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        CSymbolManager manager;
+        ASSERT_TRUE(manager.ParseText(symbols, ""));
+        CSpriteDb& db = manager.Sprites();
+        manager.LoadPictures(manager.FindSymbolId(c.symbol));
+        std::set<std::string> loaded;
+        for (const std::string& kind : kinds) {
+            if (db.IsLoaded(db.FindPlane(kind)))
+                loaded.insert(kind);
+        }
+        EXPECT_EQ(loaded, c.loaded);
+        const int count = db.GetLoadedCount();
+        std::unique_ptr<CGuiObject> instance(manager.CreateInstanceByName(c.symbol));
+        EXPECT_EQ(db.GetLoadedCount(), count);
+    }
 }
 
 } // namespace

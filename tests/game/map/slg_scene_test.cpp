@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "battle_fixture.h"
@@ -15,16 +16,20 @@
 #include "game/data/scenario_table.h"
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/picture_store.h"
+#include "game/data/keyword_tables.h"
+#include "game/data/spirit_effects.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/unit_status_state.h"
 #include "game/map/slg_scene.h"
+#include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
 #include "platform/fake_clock.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/game/map/script/data_root.h"
 #include "tests/platform/bmp_builder.h"
 
 namespace VDR::test {
@@ -259,6 +264,77 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
         Frame();
         EXPECT_EQ(table->PendingPanelCount(), waiting - CSlgScene::kPanelsPerFrame);
     }
+}
+
+// A battle list whose scripts may show one face.
+class CFacedBattleData : public CSideCountBattleData {
+public:
+    explicit CFacedBattleData(std::int32_t face) : m_face(face) {}
+    void CollectScriptFaces(std::set<std::int32_t>* faces) const override { faces->insert(m_face); }
+
+private:
+    std::int32_t m_face;
+};
+
+// Once no panel waits, the opening fade also loads pictures the map's frames would read at first
+// show: the status panels' spirit marks and the faces the map may show, its units' and those its
+// scripts name. A face the map never names stays unread.
+TEST_F(SlgSceneTest, UnderTheOpeningFadeTheSpiritMarksAndTheFacesOfItsUnitsAndScriptsAreLoaded)
+{
+    platform::FakeClock clock(1000);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
+    WriteBytes(TempPath("face.bmp"), image, image.size());
+    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" + TempPath("face.bmp") +
+                               "\"/></planedef>";
+    WriteBytes(TempPath("face_planes.xml"), {planes.begin(), planes.end()}, planes.size());
+    const std::string sprites = "<spritedef><planedef src=\"" + TempPath("face_planes.xml") +
+                                "\"/><sprite name=\"NAME\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" "
+                                "right=\"1\" bottom=\"1\"/></sprite></spritedef>";
+    WriteBytes(TempPath("face_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+    test::CDataRoot root;
+    root.AttachTo(caller);
+    std::int32_t unitFace = -1, scriptFace = -1, otherFace = -1;
+    for (std::int32_t* face : {&unitFace, &scriptFace, &otherFace})
+        root.faces.AddFace(face)->Sprites().LoadByName(TempPath("face_sprites.xml"));
+    auto loaded = [&](std::int32_t face) {
+        CSpriteDb& db = root.faces.Find(face)->Sprites();
+        return db.IsLoaded(db.FindPlane("P"));
+    };
+    services.battleDataMaker = [&](int) { return std::make_unique<CFacedBattleData>(scriptFace); };
+    // The first spirit a status panel marks has its mark on the same kind of picture.
+    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + TempPath("face_sprites.xml") +
+                                "\"/><graphic name=\"MARK\"><sprite name=\"NAME\"/></graphic></symbol>";
+    WriteBytes(TempPath("marks.xml"), {symbols.begin(), symbols.end()}, symbols.size());
+    const std::string icons = "<interface><symboldef src=\"" + TempPath("marks.xml") + "\"/><graphic name=\"" +
+                              std::string(SpiritKeys[kEffectFlagSpirits[0]]) + "_G\"><symbol name=\"MARK\"/></graphic></interface>";
+    WriteBytes(TempPath("spirit_icons.xml"), {icons.begin(), icons.end()}, icons.size());
+    CSpiritRegistry spirits;
+    spirits.Load(TempPath("spirit_icons.xml"));
+    CSpriteDb& marks = spirits.Definitions().GetSymbols().Sprites();
+
+    services.dark = true;
+    CSlgWorld& world = MakeScene({7, 0, 5})->World();
+    AddSides(world);
+    world.FindUnit(1)->status.faceNumber = unitFace;
+    world.databases.spirits = &spirits;
+    Frame();  // the set-up frame
+    EXPECT_FALSE(loaded(unitFace));
+    EXPECT_FALSE(marks.IsLoaded(marks.FindPlane("P")));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(scene->InOpeningFade());
+    EXPECT_EQ(scene->StateTable()->PendingPanelCount(), 0);
+    EXPECT_TRUE(loaded(unitFace));
+    EXPECT_TRUE(loaded(scriptFace));
+    EXPECT_FALSE(loaded(otherFace));
+    EXPECT_TRUE(marks.IsLoaded(marks.FindPlane("P")));
 }
 
 TEST_F(SlgSceneTest, TheLKeyEndsTheMapOnlyWhileIdle)

@@ -12,6 +12,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -24,6 +25,7 @@
 #include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR {
 namespace {
@@ -224,6 +226,82 @@ TEST_F(RingTest, UsableItemsBeyondTheRingAreSkipped)
     hooks.usable = {0};
     Open(30);
     EXPECT_EQ(itemRing->Ring()->ShownCount(), 3);
+}
+
+// Item buttons whose pictures are files: MEDI (0) on one, MAGAZINE (3) on another, OTSU (5, not
+// a consumable, never on the ring) on a third. The item ring's panels are built in steps as the
+// map's opening builds them.
+struct ItemPicturesTest : RingTest {
+    ItemPicturesTest()
+    {
+        testfixture::BmpLayout bmp;
+        bmp.pixels = {1, 2, 3, 0};
+        const std::string image = folder.Write("item.bmp", testfixture::BuildBmp(bmp));
+        std::string planes, sprites, symbols;
+        for (const char* key : {"MEDI", "MAGAZINE", "OTSU"}) {
+            const std::string k = key;
+            planes += "<plane name=\"P_" + k + "\" src=\"" + image + "\"/>";
+            sprites += "<sprite name=\"S_" + k + "\"><plane name=\"P_" + k +
+                       "\"/><rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></sprite>";
+            symbols += "<graphic name=\"G_" + k + "\"><sprite name=\"S_" + k + "\"/></graphic>"
+                       "<button name=\"B_" + k + "\"><range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>"
+                       "<symbol name=\"G_" + k + "\"/><symbol name=\"G_" + k + "\"/><symbol name=\"G_" + k +
+                       "\"/></button>";
+            buttons += "<button name=\"" + k + "_B\"><symbol name=\"B_" + k + "\"/></button>";
+        }
+        auto write = [this](const char* name, const std::string& text) {
+            return folder.Write(name, {text.begin(), text.end()});
+        };
+        const std::string planeFile = write("item_planes.xml", "<?xml version=\"1.0\"?><planedef>" + planes + "</planedef>");
+        const std::string spriteFile =
+            write("item_sprites.xml", "<spritedef><planedef src=\"" + planeFile + "\"/>" + sprites + "</spritedef>");
+        const std::string symbolFile =
+            write("item_symbols.xml", "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + spriteFile + "\"/>" +
+                                          symbols + "</symbol>");
+        items.Load(write("item_icons.xml", "<interface><symboldef src=\"" + symbolFile + "\"/>" + buttons +
+                                               "</interface>"));
+        auto table = CreateSlgStateTable(-1, world);
+        table->DeferPanelBuilding(true);
+        table->RegisterStates(world);
+        itemRing = dynamic_cast<CItemCommandState*>(table->Find(30));
+        host->UseTable(std::move(table));
+    }
+    bool Loaded(const char* key)
+    {
+        CSpriteDb& db = items.Definitions().GetSymbols().Sprites();
+        return db.IsLoaded(db.FindPlane(std::string("P_") + key));
+    }
+    CSpriteDb& ItemSprites() { return items.Definitions().GetSymbols().Sprites(); }
+
+    std::string buttons;
+};
+
+TEST_F(ItemPicturesTest, TheRingsButtonPicturesAreLoadedWithItsPanelsAndOpeningItReadsNone)
+{
+    ASSERT_NE(itemRing, nullptr);
+    EXPECT_FALSE(Loaded("MEDI"));
+    while (host->table->BuildPendingPanels(1) > 0) {
+    }
+    EXPECT_TRUE(Loaded("MEDI"));
+    EXPECT_TRUE(Loaded("MAGAZINE"));
+    EXPECT_FALSE(Loaded("OTSU"));
+    const int loaded = ItemSprites().GetLoadedCount();
+
+    unit->status.itemSlots = 2;
+    unit->status.items = {{0, 0}, {3, 1}};
+    hooks.usable = {0, 3};
+    Open(30);
+    ASSERT_TRUE(itemRing->Ring()->IsItemShown("ITEM2"));
+    EXPECT_EQ(ItemSprites().GetLoadedCount(), loaded);
+    // The buttons show the very planes loaded ahead.
+    auto shownPlane = [&](const char* item, int state) -> const void* {
+        auto* button = dynamic_cast<CStateButton*>(itemRing->Ring()->FindItem(item)->GetHeld());
+        auto* graphic = button ? dynamic_cast<CGraphicObject*>(button->GetStateChild(state)) : nullptr;
+        return graphic ? graphic->GetSprite().plane.get() : nullptr;
+    };
+    EXPECT_EQ(shownPlane("ITEM1", 0), ItemSprites().GetSpriteByName("S_MEDI").plane.get());
+    EXPECT_EQ(shownPlane("ITEM2", 2), ItemSprites().GetSpriteByName("S_MAGAZINE").plane.get());
+    EXPECT_EQ(ItemSprites().GetLoadedCount(), loaded);
 }
 
 // State 27 on a line of eight cells: the user (3) at cell 1, a player ally (4) at 2, a dead

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data_root.h"
+#include "game/data/chara_database.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
@@ -233,6 +235,30 @@ TEST(ScriptParserTest, ASpeakerToComeIsFoundInTheListBeingCompiled)
     EXPECT_EQ(f.Compile(R"(<msg side="LEFT" slg="BOSS" face="ANGRY">later</msg>)"),
               "PUSH 0; PUSH 1; PUSH -1; PUSH -1; PUSH 0; PUSH 0; MSG");
     EXPECT_EQ(f.data->messageFaces[0], "ANGRY");
+}
+
+// The faces a map's scripts may show, for the map to load while it opens: a speaker named by
+// its face or standing on the map when the message is compiled, and the character an
+// "<addchara" adds (its status's face); a speaker still to come is the added character's.
+TEST(ScriptParserTest, TheFacesTheScriptsMayShowAreCollected)
+{
+    ScriptFixture f;
+    auto aldo = std::make_unique<CCharaDefinition>();
+    aldo->faceNumber = 9;
+    f.root.characters.Insert(7, std::move(aldo));
+    test::PlaceUnit(&f.world, 0, 0, 3)->status.faceNumber = 5;
+    f.Compile(R"(<msg side="LEFT" slg="HERO" face="X">here</msg>)"
+              R"(<msg side="LEFT" chara="F_ALDO" face="X">named</msg>)"
+              R"(<msg side="LEFT" slg="BOSS" face="ANGRY">later</msg>)"
+              R"(<addchara slg="BOSS" train="2" chara="ALDO" phase="ENEMY" action="NORMAL"/>)"
+              R"(<addchara no="9" train="-1" chara="NOBODY" phase="PLAYER" action="NORMAL"/>)");
+    std::set<std::int32_t> faces;
+    f.world.BattleData()->CollectScriptFaces(&faces);
+    EXPECT_EQ(faces, (std::set<std::int32_t>{2, 5, 9}));
+    f.data->Clear();
+    faces.clear();
+    f.data->CollectScriptFaces(&faces);
+    EXPECT_TRUE(faces.empty()) << "a list read again starts without them";
 }
 
 TEST(ScriptParserTest, MessagesAndTheTextTable)
