@@ -30,7 +30,9 @@ bool CPlaneCache::PreparePlane(int number, bool forLife)
     ref_ptr<CLoadCacheEntry> entry;
     if (Find(number, &entry) != 0 || !dynamic_cast<CPlaneCacheEntry*>(entry.get()))
         return false;
-    if (!m_factory->PrepareLoad(entry->path, forLife))
+    // A picture asked for ahead of this cache (by the scene before it) is taken over: the cache
+    // lets it go with its own.
+    if (!m_factory->PrepareLoad(entry->path, forLife) && !(forLife && CPictureStore::Instance().Holds(entry->path)))
         return false;
     m_prepared.insert(entry->path);
     return true;

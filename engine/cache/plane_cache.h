@@ -33,7 +33,8 @@ public:
     // Has the picture of a number not yet loaded decoded ahead by the picture store's worker,
     // for GetPlane to take: true when asked. Caches with a request hook load as they always did.
     // forLife: held apart from the store's limit until taken (a cache that keeps its planes
-    // and asks for many at once).
+    // and asks for many at once); such a cache also takes over a picture of the file already
+    // asked for and not taken.
     bool PreparePlane(int number, bool forLife = false);
     // Lets go of the pictures asked for and not taken; the cache's end and Clear do it too.
     void DropPrepared();

@@ -7,12 +7,14 @@
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
+#include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"
 #include "game/gui/scene_requests.h"
+#include "game/map/map_pictures_ahead.h"
 
 namespace VDR {
 
@@ -108,8 +110,11 @@ void CScenarioRunner::Jump(int type)
         requests->JumpScene(type);
 }
 
+CScenarioRunner::~CScenarioRunner() { CMapPicturesAhead::Instance().LetGo(); }
+
 void CScenarioRunner::ToTitle(CSceneContext& ctx)
 {
+    CMapPicturesAhead::Instance().LetGo();
     Jump(kSceneTitle);
     SetState(kIdle);
 }
@@ -194,10 +199,16 @@ void CScenarioRunner::Update(CSceneContext& ctx)
             return NextStep(ctx);
         ctx.PushValue(step.number);
         Call(kSceneAdventure);
+        // A map after the adventure: its pictures are decoded while the adventure runs, after
+        // what the adventure itself asked for.
+        if (m_entry->stepCursor < m_entry->steps.size() && m_entry->steps[m_entry->stepCursor].kind == kStepMap)
+            CMapPicturesAhead::Instance().Ask(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
         break;
     case kStepMap:
-        if (!CanMake(kSceneMapBattle, "map-battle"))
+        if (!CanMake(kSceneMapBattle, "map-battle")) {
+            CMapPicturesAhead::Instance().LetGo();
             return NextStep(ctx);
+        }
         ctx.PushValue(0);
         ctx.PushValue(step.number);
         CallMap({m_entry->id, step.number});

@@ -51,6 +51,9 @@ public:
     enum Command : int { kNewGame = 0, kResumeIntermission = 1, kContinueMap = 2 };
     enum State : int { kIdle = 0, kRunStep = 1 };
 
+    // Lets go of the map's pictures asked for ahead: a map the runner does not call takes none.
+    ~CScenarioRunner() override;
+
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int type, CSceneContext& ctx) override;

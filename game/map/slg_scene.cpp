@@ -12,6 +12,7 @@
 #include "game/gui/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/map/effect_layer.h"
+#include "game/map/map_pictures_ahead.h"
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
 #include "game/map/state_table.h"
@@ -169,6 +170,8 @@ void CSlgScene::OnInit(CSceneContext& ctx)
         StartBattle(ctx);
     if (m_effectLayer && m_effectLayer->turnDisplay)
         m_effectLayer->turnDisplay->UpdateInfoText(world);
+    // A map that ended before its screen was built takes nothing over.
+    CMapPicturesAhead::Instance().LetGo();
 }
 
 void CSlgScene::Abort(const char* why, int result)
@@ -202,6 +205,8 @@ bool CSlgScene::BuildScreen()
     }
     if (world.symbols)
         PreparePanelPictures(world.symbols->Sprites());
+    // What the scene before asked for is the caches' now.
+    CMapPicturesAhead::Instance().HandOver();
     return true;
 }
 

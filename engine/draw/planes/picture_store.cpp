@@ -187,6 +187,15 @@ std::size_t CPictureStore::Held() const
     return m_entries.size();
 }
 
+bool CPictureStore::Holds(const std::string& fileName) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const EntryPtr& entry : m_entries)
+        if (entry->name == fileName)
+            return true;
+    return false;
+}
+
 bool CPictureStore::Decode(const std::string& name, SurfaceType type, CDecodedPicture* out)
 {
     CDataFile file;

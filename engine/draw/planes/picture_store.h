@@ -84,6 +84,8 @@ public:
     Counts GetCounts() const;
     // How many pictures the store holds or is decoding.
     std::size_t Held() const;
+    // Whether a picture of the file is asked for and not yet taken or dropped.
+    bool Holds(const std::string& fileName) const;
 
 private:
     enum class Stage { Queued, Decoding, Decoded, Failed };

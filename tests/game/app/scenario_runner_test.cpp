@@ -16,10 +16,14 @@
 
 #include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
+#include "engine/draw/planes/picture_store.h"
+#include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/map/map_pictures_ahead.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
 namespace {
@@ -423,6 +427,66 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
         EXPECT_EQ(ctx.sharedEntry.get(), c1);
         EXPECT_EQ(c.write, std::filesystem::exists("savedata/data4.con"));
     }
+}
+
+// The map's pictures are asked of the picture store's worker when the adventure before the map
+// starts, from the files the key table names; when the map then does not come (it cannot be made,
+// or the chapter leaves for the title) they leave the store.
+TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhenTheMapDoesNotCome)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    const char* const kXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    std::ofstream("map_planes.xml") << kXml << "<planedef><plane name=\"P\" src=\"map_picture.bmp\"/></planedef>";
+    std::ofstream("map_sprites.xml") << kXml << "<spritedef><planedef src=\"map_planes.xml\"/><sprite name=\"P\">"
+                                        "<plane name=\"P\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"8\"/>"
+                                        "</sprite></spritedef>";
+    std::ofstream("map_symbols.xml") << kXml << "<symbol><spritedef src=\"map_sprites.xml\"/>"
+                                        "<graphic name=\"P_G\"><sprite name=\"P\"/></graphic></symbol>";
+    std::ofstream("map_panels.xml") << kXml << "<interface><symboldef src=\"map_symbols.xml\"/></interface>";
+    const CConfigStore keys = ConfigStore();
+    ConfigStore().Clear();
+    ASSERT_TRUE(ParseConfig(&ConfigStore(), std::string(kXml) + "<config><confinfo id=\"SLG\" src=\"map_panels.xml\"/></config>"));
+    AddChapter("ADV_ONLY", {{kStepAdventure, 0}}, {{0, "adv/c1.txt"}});
+    const std::vector<std::string> asked{"map_picture.bmp"};
+    struct Case {
+        const char* chapter;
+        bool mapMade;
+        std::vector<std::string> asked;
+        std::vector<std::string> left;  // after the step that follows the adventure
+    };
+    const Case cases[] = {
+        {"C1", true, asked, asked},   // the map is called: it takes them over
+        {"C1", false, asked, {}},     // the map cannot be made: its step is passed
+        {"ADV_ONLY", true, {}, {}},   // no map after the adventure: nothing asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chapter + std::string(c.mapMade ? "" : " without the map"));
+        if (!c.mapMade)
+            factory->makes.erase(kSceneMapBattle);
+        host.progress.Summary().ints[CProgressSummary::kScenario] = Id(c.chapter);
+        Start(CScenarioRunner::kNewGame);
+        runner.Update(ctx);
+        EXPECT_EQ(director->Take(), "call 7");
+        EXPECT_EQ(CMapPicturesAhead::Instance().Asked(), c.asked);
+        EXPECT_EQ(CPictureStore::Instance().Held(), c.asked.size());
+        ctx.valueStack.clear();
+        runner.OnMessage(kSceneAdventure, ctx);
+        runner.Update(ctx);
+        director->Take();
+        EXPECT_EQ(CMapPicturesAhead::Instance().Asked(), c.left);
+        EXPECT_EQ(CPictureStore::Instance().Held(), c.left.size());
+        // The chapter leaves for the title.
+        ctx.valueStack.clear();
+        ctx.PushValue(0);
+        runner.OnMessage(kSceneIntermission, ctx);
+        director->Take();
+        EXPECT_TRUE(CMapPicturesAhead::Instance().Asked().empty());
+        EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+        factory->makes.insert(kSceneMapBattle);
+        ctx.valueStack.clear();
+    }
+    ConfigStore() = keys;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/unit_status_state.h"
+#include "game/map/map_pictures_ahead.h"
 #include "game/map/slg_scene.h"
 #include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
@@ -720,15 +721,23 @@ protected:
         BuildMap(&scene->World(), Grid(8, 6));
         if (!effects.empty())
             scene->World().symbols->LoadFile(effects);
-        ASSERT_TRUE(scene->GetGuiDef().Parse("<interface><symboldef src=\"" + symbols +
-                                             "\"/><panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
-                                             "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>"));
+        ASSERT_TRUE(scene->GetGuiDef().Parse(Interface()));
         caller.valueStack.clear();
         for (int v : args)
             caller.PushValue(v);
         caller.input = &input;
         scene->OnInit(caller);
         AddSides(scene->World());
+    }
+    // The map's panel definitions: the plate's panel, and the cell overlays' grid when set.
+    std::string Interface() const
+    {
+        return "<interface><symboldef src=\"" + symbols + "\"/>" +
+               (squares.empty() ? std::string()
+                                : "<symboldef src=\"" + squares +
+                                      "\"/><graphic name=\"SQU_GRID_G\"><symbol name=\"GRID_G\"/></graphic>") +
+               "<panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
+               "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>";
     }
     void BuildAllPanels()
     {
@@ -774,6 +783,7 @@ protected:
     std::string plate;
     std::string symbols;
     std::string effects;  // the map's effect symbols, when set
+    std::string squares;  // the cell overlays' grid symbols, when set
 };
 
 // With the worker done before the panels are built, the plate is read and decoded by the worker
@@ -875,6 +885,54 @@ TEST_F(MapPanelPicturesTest, AMissingPlateFailsAtTheBuildAsADirectLoadDoes)
     int width = -1, height = -1;
     plane->GetSize(&width, &height);
     EXPECT_EQ(width, 0) << "not the empty plane of a failed load";
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
+// The scene before the map asks for the map's pictures from the definition files: the set-up
+// frame takes the cell overlays' grid decoded, the plate's build takes its picture later, and the
+// effect never shown is let go with the map.
+TEST_F(MapPanelPicturesTest, PicturesAskedBeforeTheMapAreTakenOffTheGameThreadAndNoneStayBehind)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    Files(false);
+    squares = SymbolFile("GRID", TempPath("squares.bmp"), 32, 32, false);
+    effects = SymbolFile("WORDS", TempPath("words.bmp"), 40, 24, false);
+    const std::string panels = Text("map_panels.xml", Interface());
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    EXPECT_EQ(ahead.Ask(panels, effects), 3u);
+    CPictureStore::Instance().WaitUntilIdle();
+    const int written = orvascoEngine::PicturesWrittenOnThisThread();
+    SetUpScene({7, 0, 5});
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
+        << "the set-up frame decoded a picture asked for ahead";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+    ASSERT_NE(scene->World().GridGraphic(0), nullptr);
+    EXPECT_TRUE(ahead.Asked().empty());
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3)
+        << "the set-up asked again for pictures already asked for";
+    BuildAllPanels();
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 2);
+    orvascoEngine::CSurfaceInfo* surface = PlateSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(Rows(*surface) == DirectRows()) << "the pixels differ from the direct load";
+    scene.Release();
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
+}
+
+// A map that ends before its screen is built takes nothing over: what was asked leaves the store.
+TEST_F(MapPanelPicturesTest, AMapThatCannotBeSetUpLetsThePicturesAskedAheadGo)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    Files(false);
+    const std::string panels = Text("map_panels.xml", Interface());
+    ASSERT_EQ(CMapPicturesAhead::Instance().Ask(panels, std::string()), 1u);
+    services.battleDataMaker = nullptr;
+    SetUpScene({7, 0, 5});
+    EXPECT_TRUE(CMapPicturesAhead::Instance().Asked().empty());
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
