@@ -145,28 +145,21 @@ inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
     return V::Or(V::MinU8(V::AddsU8(V::And(d, mrb), rb), mrb), V::Min16(V::Add16(V::And(d, mg), f.g), mg));
 }
 
-// The per-field saturating sum or difference of RGB565 words, each field worked in place:
-// blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
-// (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
-// then cleared.
+// The per-field saturating sum or difference of RGB565 words (each field of s at most its
+// full value), each field worked in place. Red and blue go together byte by byte as in
+// SatFields: in the high byte the two reds' low three bits are 0, so the byte-saturating add
+// clamps at 0xFF (cut to 0xF8 by the minimum) or the subtract at 0; the low byte holds at most
+// 31 + 31, so blue clamps by the minimum with 31 or at 0. Green spans both bytes and goes by
+// words, its sum within a signed word.
 template <class V, bool Subtract>
 inline typename V::T SatWords(typename V::T d, typename V::T s)
 {
-    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
-    const auto dr = V::And(d, mr), sr = V::And(s, mr);
+    const auto mrb = V::Set16(0xF81F), mg = V::Set16(0x07E0);
+    const auto drb = V::And(d, mrb), srb = V::And(s, mrb);
     const auto dg = V::And(d, mg), sg = V::And(s, mg);
-    const auto db = V::And(d, mb), sb = V::And(s, mb);
-    typename V::T r, g, b;
-    if constexpr (Subtract) {
-        r = V::SubsU16(dr, sr);
-        g = V::SubsU16(dg, sg);
-        b = V::SubsU16(db, sb);
-    } else {
-        r = V::And(V::AddsU8(dr, sr), mr);
-        g = V::Min16(V::Add16(dg, sg), mg);
-        b = V::Min16(V::Add16(db, sb), mb);
-    }
-    return V::Or(V::Or(r, g), b);
+    if constexpr (Subtract)
+        return V::Or(V::SubsU8(drb, srb), V::SubsU16(dg, sg));
+    return V::Or(V::MinU8(V::AddsU8(drb, srb), mrb), V::Min16(V::Add16(dg, sg), mg));
 }
 
 // A 4-byte layout (XRGB8888 or ARGB8888 as SrcAlpha/DstAlpha say) onto another, same byte order.
