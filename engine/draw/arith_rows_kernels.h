@@ -65,39 +65,39 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
     return V::Or(even, odd);
 }
 
-// Runs out = op(source group, destination group) over every pixel of a row of 4-byte pixels
-// at least a group long, two groups a step; groups whose source `kept` says leave every pixel
-// as it is (key pixels) are neither read nor written where the step allows. Where the
-// destination's pixels are 4-byte aligned and the row is long (a sprite's short rows would pay
-// more for the extra group than they gain), the first group goes where it falls and the rest
-// from the next vector boundary, so that no store splits a cache line; the last group ends
-// with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
+// Runs out = op(source group, destination group) over every pixel of a row of Cell-byte pixels
+// (2 or 4) at least a group long, two groups a step; groups whose source `kept` says leave
+// every pixel as it is (key or black pixels) are neither read nor written where the step
+// allows. Where the destination's pixels are aligned to their size and the row is long (a
+// sprite's short rows would pay more for the extra group than they gain), the first group goes
+// where it falls and the rest from the next vector boundary, so that no store splits a cache
+// line; the last group ends with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
 // worked out from the destination read before any store: the second and the last group are
 // read first.
-template <class V, class Op, class Kept>
-inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
+template <class V, int Cell, class Op, class Kept>
+inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
 {
     using T = typename V::T;
-    constexpr int kGroup = V::kBytes / 4;
+    constexpr int kGroup = V::kBytes / Cell;
     if (count < kGroup)
         return 0;
-    std::uint8_t* const lastTo = d + 4 * (count - kGroup);
-    const T lastS = V::Load(s + 4 * (count - kGroup));
+    std::uint8_t* const lastTo = d + Cell * (count - kGroup);
+    const T lastS = V::Load(s + Cell * (count - kGroup));
     const bool lastKept = kept(lastS);
     const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
     const auto at = reinterpret_cast<std::uintptr_t>(d);
-    const int head = (at & 3) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / 4;
+    const int head = (at & (Cell - 1)) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / Cell;
     int i = 0;
     if (head != 0 && count >= 8 * kGroup) {
         const T s0 = V::Load(s), d0 = V::Load(d);
-        const T s1 = V::Load(s + 4 * head), d1 = V::Load(d + 4 * head);
+        const T s1 = V::Load(s + Cell * head), d1 = V::Load(d + Cell * head);
         V::Store(d, op(s0, d0));
-        V::Store(d + 4 * head, op(s1, d1));
+        V::Store(d + Cell * head, op(s1, d1));
         i = head + kGroup;
     }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup) {
-        std::uint8_t* to = d + 4 * i;
-        const std::uint8_t* from = s + 4 * i;
+        std::uint8_t* to = d + Cell * i;
+        const std::uint8_t* from = s + Cell * i;
         const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
         if (kept(s0) && kept(s1))
             continue;
@@ -106,9 +106,9 @@ inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op
         V::Store(to + V::kBytes, op(s1, d1));
     }
     if (i + kGroup < count) {
-        const T s0 = V::Load(s + 4 * i);
+        const T s0 = V::Load(s + Cell * i);
         if (!kept(s0))
-            V::Store(d + 4 * i, op(s0, V::Load(d + 4 * i)));
+            V::Store(d + Cell * i, op(s0, V::Load(d + Cell * i)));
     }
     if (!lastKept)
         V::Store(lastTo, last);
@@ -195,7 +195,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         // One level for every pixel onto an opaque layout: each colour byte weighed in place.
         if (state.level < 255) {
             const T c = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.level)));
-            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+            return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
                 const T scaled = WeighColourBytes<V>(sv, c);
                 T out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
                 if constexpr (Keyed) {
@@ -218,7 +218,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             };
             const T c1 = colourLanes(state.factor1), c2 = colourLanes(state.factor2);
             const auto row = [&](auto wraps) {
-                return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
                     T lo = V::Add16(V::MulhiU16(V::Lo16(sv), c1), V::MulhiU16(V::Lo16(dv), c2));
                     T hi = V::Add16(V::MulhiU16(V::Hi16(sv), c1), V::MulhiU16(V::Hi16(dv), c2));
                     if constexpr (decltype(wraps)::value) {
@@ -365,20 +365,15 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         if (rowS < 15 && rowD < 15) {
             const T mS = V::Set16(static_cast<std::int16_t>(FieldMul15(rowS)));
             const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 2 * i;
-                const T sw = V::Load(s + 2 * i);
-                T keep = zero;
-                if constexpr (Keyed)
-                    keep = V::CmpEq16(sw, key);
-                if constexpr (kFade) {
-                    if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
-                        continue;
-                } else if constexpr (Keyed) {
-                    if (V::AllOnes(keep))
-                        continue;
-                }
-                const T dw = V::Load(to);
+            const auto kept = [&](T sw) {
+                if constexpr (kFade)
+                    return V::AllOnes(Keyed ? V::Or(V::CmpEq16(sw, key), V::CmpEq16(sw, zero)) : V::CmpEq16(sw, zero));
+                else if constexpr (Keyed)
+                    return V::AllOnes(V::CmpEq16(sw, key));
+                else
+                    return false;
+            };
+            const auto op = [&](T sw, T dw) {
                 T out;
                 if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
@@ -394,11 +389,27 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 } else {
                     out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
                 }
-                if constexpr (Keyed)
+                if constexpr (Keyed) {
+                    const T keep = V::CmpEq16(sw, key);
                     out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
-                V::Store(to, out);
+                }
+                return out;
+            };
+            // The fades two groups a step, stores from a vector boundary, the row ended by an
+            // overlapping last group; the dual factor, whose two groups in flight outgrow the
+            // registers, one group a step (measured: the two-group step was 3-5 % slower on
+            // whole frames).
+            if constexpr (kFade) {
+                return UniformRow<V, 2>(d, s, count, op, kept);
+            } else {
+                for (; i + kGroup <= count; i += kGroup) {
+                    const T sw = V::Load(s + 2 * i);
+                    if (kept(sw))
+                        continue;
+                    V::Store(d + 2 * i, op(sw, V::Load(d + 2 * i)));
+                }
+                return i;
             }
-            return i;
         }
     }
     for (; i + kGroup <= count; i += kGroup) {
