@@ -71,9 +71,9 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
 // allows. Where the destination's pixels are aligned to their size and the row is long (a
 // sprite's short rows would pay more for the extra group than they gain), the first group goes
 // where it falls and the rest from the next vector boundary, so that no store splits a cache
-// line; the last group ends with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
-// worked out from the destination read before any store: the second and the last group are
-// read first.
+// line; the last group ends with the row. Groups that overlap give the overlapped pixels the
+// same bytes, as each is worked out from the destination read before any store: the second
+// and the last group are read first.
 template <class V, int Cell, class Op, class Kept>
 inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
 {
@@ -396,9 +396,8 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 return out;
             };
             // The fades two groups a step, stores from a vector boundary, the row ended by an
-            // overlapping last group; the dual factor, whose two groups in flight outgrow the
-            // registers, one group a step (measured: the two-group step was 3-5 % slower on
-            // whole frames).
+            // overlapping last group; the dual factor one group a step (with two it was 2-5 %
+            // slower on whole frames, though faster in the first-level cache).
             if constexpr (kFade) {
                 return UniformRow<V, 2>(d, s, count, op, kept);
             } else {
