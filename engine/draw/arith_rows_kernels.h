@@ -65,39 +65,39 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
     return V::Or(even, odd);
 }
 
-// Runs out = op(source group, destination group) over every pixel of a row of 4-byte pixels
-// at least a group long, two groups a step; groups whose source `kept` says leave every pixel
-// as it is (key pixels) are neither read nor written where the step allows. Where the
-// destination's pixels are 4-byte aligned and the row is long (a sprite's short rows would pay
-// more for the extra group than they gain), the first group goes where it falls and the rest
-// from the next vector boundary, so that no store splits a cache line; the last group ends
-// with the row. Groups that overlap give the overlapped pixels the same bytes, as each is
-// worked out from the destination read before any store: the second and the last group are
-// read first.
-template <class V, class Op, class Kept>
-inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
+// Runs out = op(source group, destination group) over every pixel of a row of Cell-byte pixels
+// (2 or 4) at least a group long, two groups a step; groups whose source `kept` says leave
+// every pixel as it is (key or black pixels) are neither read nor written where the step
+// allows. Where the destination's pixels are aligned to their size and the row is long (a
+// sprite's short rows would pay more for the extra group than they gain), the first group goes
+// where it falls and the rest from the next vector boundary, so that no store splits a cache
+// line; the last group ends with the row. Groups that overlap give the overlapped pixels the
+// same bytes, as each is worked out from the destination read before any store: the second
+// and the last group are read first.
+template <class V, int Cell, class Op, class Kept>
+inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
 {
     using T = typename V::T;
-    constexpr int kGroup = V::kBytes / 4;
+    constexpr int kGroup = V::kBytes / Cell;
     if (count < kGroup)
         return 0;
-    std::uint8_t* const lastTo = d + 4 * (count - kGroup);
-    const T lastS = V::Load(s + 4 * (count - kGroup));
+    std::uint8_t* const lastTo = d + Cell * (count - kGroup);
+    const T lastS = V::Load(s + Cell * (count - kGroup));
     const bool lastKept = kept(lastS);
     const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
     const auto at = reinterpret_cast<std::uintptr_t>(d);
-    const int head = (at & 3) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / 4;
+    const int head = (at & (Cell - 1)) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / Cell;
     int i = 0;
     if (head != 0 && count >= 8 * kGroup) {
         const T s0 = V::Load(s), d0 = V::Load(d);
-        const T s1 = V::Load(s + 4 * head), d1 = V::Load(d + 4 * head);
+        const T s1 = V::Load(s + Cell * head), d1 = V::Load(d + Cell * head);
         V::Store(d, op(s0, d0));
-        V::Store(d + 4 * head, op(s1, d1));
+        V::Store(d + Cell * head, op(s1, d1));
         i = head + kGroup;
     }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup) {
-        std::uint8_t* to = d + 4 * i;
-        const std::uint8_t* from = s + 4 * i;
+        std::uint8_t* to = d + Cell * i;
+        const std::uint8_t* from = s + Cell * i;
         const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
         if (kept(s0) && kept(s1))
             continue;
@@ -106,9 +106,9 @@ inline int UniformRow32(std::uint8_t* d, const std::uint8_t* s, int count, Op op
         V::Store(to + V::kBytes, op(s1, d1));
     }
     if (i + kGroup < count) {
-        const T s0 = V::Load(s + 4 * i);
+        const T s0 = V::Load(s + Cell * i);
         if (!kept(s0))
-            V::Store(d + 4 * i, op(s0, V::Load(d + 4 * i)));
+            V::Store(d + Cell * i, op(s0, V::Load(d + Cell * i)));
     }
     if (!lastKept)
         V::Store(lastTo, last);
@@ -145,28 +145,21 @@ inline typename V::T SatFields(typename V::T d, const Fields565<V>& f)
     return V::Or(V::MinU8(V::AddsU8(V::And(d, mrb), rb), mrb), V::Min16(V::Add16(V::And(d, mg), f.g), mg));
 }
 
-// The per-field saturating sum or difference of RGB565 words, each field worked in place:
-// blue and green sums fit a signed word and clamp with a minimum; red, the word's top five bits
-// (its high byte's top five), clamps with the byte-saturating add, whose low three bits are
-// then cleared.
+// The per-field saturating sum or difference of RGB565 words (each field of s at most its
+// full value), each field worked in place. Red and blue go together byte by byte as in
+// SatFields: in the high byte the two reds' low three bits are 0, so the byte-saturating add
+// clamps at 0xFF (cut to 0xF8 by the minimum) or the subtract at 0; the low byte holds at most
+// 31 + 31, so blue clamps by the minimum with 31 or at 0. Green spans both bytes and goes by
+// words, its sum within a signed word.
 template <class V, bool Subtract>
 inline typename V::T SatWords(typename V::T d, typename V::T s)
 {
-    const auto mr = V::Set16(0xF800), mg = V::Set16(0x07E0), mb = V::Set16(0x001F);
-    const auto dr = V::And(d, mr), sr = V::And(s, mr);
+    const auto mrb = V::Set16(0xF81F), mg = V::Set16(0x07E0);
+    const auto drb = V::And(d, mrb), srb = V::And(s, mrb);
     const auto dg = V::And(d, mg), sg = V::And(s, mg);
-    const auto db = V::And(d, mb), sb = V::And(s, mb);
-    typename V::T r, g, b;
-    if constexpr (Subtract) {
-        r = V::SubsU16(dr, sr);
-        g = V::SubsU16(dg, sg);
-        b = V::SubsU16(db, sb);
-    } else {
-        r = V::And(V::AddsU8(dr, sr), mr);
-        g = V::Min16(V::Add16(dg, sg), mg);
-        b = V::Min16(V::Add16(db, sb), mb);
-    }
-    return V::Or(V::Or(r, g), b);
+    if constexpr (Subtract)
+        return V::Or(V::SubsU8(drb, srb), V::SubsU16(dg, sg));
+    return V::Or(V::MinU8(V::AddsU8(drb, srb), mrb), V::Min16(V::Add16(dg, sg), mg));
 }
 
 // A 4-byte layout (XRGB8888 or ARGB8888 as SrcAlpha/DstAlpha say) onto another, same byte order.
@@ -202,7 +195,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         // One level for every pixel onto an opaque layout: each colour byte weighed in place.
         if (state.level < 255) {
             const T c = V::Set16(static_cast<std::int16_t>(MulDiv255By(state.level)));
-            return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+            return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
                 const T scaled = WeighColourBytes<V>(sv, c);
                 T out = kSub ? V::SubsU8(dv, scaled) : V::AddsU8(dv, scaled);
                 if constexpr (Keyed) {
@@ -225,7 +218,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             };
             const T c1 = colourLanes(state.factor1), c2 = colourLanes(state.factor2);
             const auto row = [&](auto wraps) {
-                return UniformRow32<V>(d, s, count, [&](T sv, T dv) {
+                return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
                     T lo = V::Add16(V::MulhiU16(V::Lo16(sv), c1), V::MulhiU16(V::Lo16(dv), c2));
                     T hi = V::Add16(V::MulhiU16(V::Hi16(sv), c1), V::MulhiU16(V::Hi16(dv), c2));
                     if constexpr (decltype(wraps)::value) {
@@ -372,20 +365,15 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         if (rowS < 15 && rowD < 15) {
             const T mS = V::Set16(static_cast<std::int16_t>(FieldMul15(rowS)));
             const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
-            for (; i + kGroup <= count; i += kGroup) {
-                std::uint8_t* to = d + 2 * i;
-                const T sw = V::Load(s + 2 * i);
-                T keep = zero;
-                if constexpr (Keyed)
-                    keep = V::CmpEq16(sw, key);
-                if constexpr (kFade) {
-                    if (V::AllOnes(V::Or(keep, V::CmpEq16(sw, zero))))
-                        continue;
-                } else if constexpr (Keyed) {
-                    if (V::AllOnes(keep))
-                        continue;
-                }
-                const T dw = V::Load(to);
+            const auto kept = [&](T sw) {
+                if constexpr (kFade)
+                    return V::AllOnes(Keyed ? V::Or(V::CmpEq16(sw, key), V::CmpEq16(sw, zero)) : V::CmpEq16(sw, zero));
+                else if constexpr (Keyed)
+                    return V::AllOnes(V::CmpEq16(sw, key));
+                else
+                    return false;
+            };
+            const auto op = [&](T sw, T dw) {
                 T out;
                 if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
@@ -401,11 +389,26 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 } else {
                     out = SatFields<V, kSub>(dw, FadeFieldsInPlace<V>(sw, mS));
                 }
-                if constexpr (Keyed)
+                if constexpr (Keyed) {
+                    const T keep = V::CmpEq16(sw, key);
                     out = V::Or(V::And(keep, dw), V::AndNot(keep, out));
-                V::Store(to, out);
+                }
+                return out;
+            };
+            // The fades two groups a step, stores from a vector boundary, the row ended by an
+            // overlapping last group; the dual factor one group a step (with two it was 2-5 %
+            // slower on whole frames, though faster in the first-level cache).
+            if constexpr (kFade) {
+                return UniformRow<V, 2>(d, s, count, op, kept);
+            } else {
+                for (; i + kGroup <= count; i += kGroup) {
+                    const T sw = V::Load(s + 2 * i);
+                    if (kept(sw))
+                        continue;
+                    V::Store(d + 2 * i, op(sw, V::Load(d + 2 * i)));
+                }
+                return i;
             }
-            return i;
         }
     }
     for (; i + kGroup <= count; i += kGroup) {

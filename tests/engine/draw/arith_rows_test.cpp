@@ -210,9 +210,10 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
     }
 }
 
-// The rows whose weights are the same for every pixel start their stores at a vector boundary;
-// each destination address within 32 bytes of one (whole cells and split ones), with the source
-// off by another amount, gives the portable bytes at every length up to 67.
+// The rows whose weights are the same for every pixel start their stores at a vector boundary
+// once a row is eight groups long; each destination address within 32 bytes of one (whole
+// cells and split ones), with the source off by another amount, gives the portable bytes at
+// every length up to 67 pixels (134 words of 16 bits, the same bytes, past eight groups of 16).
 TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
 {
     std::vector<bool> forms{false};
@@ -231,6 +232,7 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
         if (!IsLevelBlitKind(c.kind) && !IsDualFactorBlitKind(c.kind))
             continue;
         const int dc = GetSurfaceCellBytes(c.dst);
+        const int longest = 67 * 4 / dc;
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
         for (bool avx2 : forms) {
             const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
@@ -238,20 +240,20 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
                 state.key = key;
                 for (int dOff = 0; dOff < 32; ++dOff) {
                     const int sOff = (dOff * 7 + 3) % 32;
-                    std::vector<std::uint8_t> sMem(67 * 4 + 128), dMem(67 * 4 + 128);
+                    std::vector<std::uint8_t> sMem(longest * 4 + 128), dMem(longest * dc + 128);
                     const auto align = [](std::vector<std::uint8_t>& m) {
                         const auto at = reinterpret_cast<std::uintptr_t>(m.data());
                         return m.data() + ((64 - at % 64) % 64);
                     };
                     std::uint8_t* s = align(sMem) + sOff;
                     std::uint8_t* d0 = align(dMem) + dOff;
-                    FillRow(rng, c.src, s, 67, key, true);
-                    FillRow(rng, c.dst, d0, 67, key, false);
+                    FillRow(rng, c.src, s, longest, key, true);
+                    FillRow(rng, c.dst, d0, longest, key, false);
                     // Each pixel's bytes depend on that pixel alone: the whole row's portable
                     // bytes hold every shorter row's.
-                    std::vector<std::uint8_t> want(d0, d0 + 67 * dc);
-                    PortableTail(c.kind, c.src, c.dst, want.data(), s, 67, 0, state);
-                    for (int n = 0; n <= 67; ++n) {
+                    std::vector<std::uint8_t> want(d0, d0 + longest * dc);
+                    PortableTail(c.kind, c.src, c.dst, want.data(), s, longest, 0, state);
+                    for (int n = 0; n <= longest; ++n) {
                         std::vector<std::uint8_t> got(dMem);
                         std::uint8_t* d = got.data() + (d0 - dMem.data());
                         const int done = row(d, s, n, state);
