@@ -462,6 +462,24 @@ std::vector<std::uint32_t> KeyAsAlpha(const Buffer& b)
     return out;
 }
 
+// The largest difference of any colour channel (the spare byte of 32-bit pixels ignored).
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int cell)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (cell == 4 && i % 4 == 3)
+            continue;
+        if (cell == 2) {
+            // 16-bit words compared whole.
+            if (i % 2 == 0 && (a[i] != b[i] || a[i + 1] != b[i + 1]))
+                worst = std::max(worst, 255);
+            continue;
+        }
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
 enum class Peer { Engine, Sdl, SdlRle, Pixman };
 
 // -- keyed frames and sprites --
@@ -556,77 +574,98 @@ BENCHMARK(KeyScenes<kGlyphs16, Peer::SdlRle>)->Name("glyphs_1200_key_16x16/sdl2_
 
 // -- the per-call cost: one small blit at a time --
 //
-// A 4 x 4 copy and an 8 x 8 keyed copy, one blit per iteration, the place cycling over 64
-// points (some partly outside the destination, so the clip works): the time is the call's own
-// cost (clip, dispatch, lock), the pixels being few.
+// 1 x 1, 4 x 4 and 8 x 8 copies, keyed copies and alpha blits, one blit per iteration, the
+// place cycling over 64 points (some partly or wholly outside the destination, so the clip
+// works): the time is the call's own cost (clip, dispatch, lock), the pixels being few. The
+// keyed sources are a third key pixels (the 1 x 1 one is not the key), the alpha sources
+// random alpha; SDL2 blits the same surfaces with SDL_BlitSurface.
 
-std::vector<Point> SmallPlaces()
-{
-    std::vector<Point> at = Positions(64, 8, 41);
-    return at;
-}
+template <int Kind>
+constexpr SurfaceType kSmallSource = Kind == BlitAlpha ? ARGB8888 : XRGB8888;
+
+template <int Kind, int Size>
+struct SmallScene {
+    SmallScene() : src(kSmallSource<Kind>, Size, Size), dst(XRGB8888, kW, kH), at(Positions(64, Size, 41))
+    {
+        if (Kind == BlitKeyCopy) {
+            PaintKey(src);
+            if (Size == 1) {
+                const std::uint32_t v = 0x00123456;
+                std::memcpy(src.pixels.data(), &v, 4);
+            }
+        }
+    }
+    // SDL2's form of the same blit.
+    SDL_Surface* SdlSource()
+    {
+        SDL_SetSurfaceBlendMode(src.Sdl(), Kind == BlitAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        if (Kind == BlitKeyCopy)
+            SDL_SetColorKey(src.Sdl(), SDL_TRUE, kKey);
+        return src.Sdl();
+    }
+    int Engine(const Point& pt)
+    {
+        BlitParams p;
+        p.dstPoint = &pt;
+        return dst.info.GeneralBlitDispatch(Kind, src.info, &p, nullptr);
+    }
+    int Sdl(SDL_Surface* source, const Point& pt)
+    {
+        SDL_Rect to{pt.x, pt.y, Size, Size};
+        return SDL_BlitSurface(source, nullptr, dst.Sdl(), &to);
+    }
+    Buffer src, dst;
+    std::vector<Point> at;
+};
 
 // The 64 small blits drawn once by the engine and by SDL2: the largest channel difference.
 template <int Kind, int Size>
 int SmallDifference()
 {
-    Buffer src(XRGB8888, Size, Size), engine(XRGB8888, kW, kH), sdl(XRGB8888, kW, kH);
-    sdl.pixels = engine.pixels;
-    const std::uint32_t key = src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16;
-    src.info.colorKey = key;
-    SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_NONE);
-    if (Kind == BlitKeyCopy)
-        SDL_SetColorKey(src.Sdl(), SDL_TRUE, key);
-    for (const Point& pt : SmallPlaces()) {
-        BlitParams p;
-        p.dstPoint = &pt;
-        engine.info.GeneralBlitDispatch(Kind, src.info, &p, nullptr);
-        SDL_Rect to{pt.x, pt.y, Size, Size};
-        SDL_BlitSurface(src.Sdl(), nullptr, sdl.Sdl(), &to);
+    SmallScene<Kind, Size> engine, sdl;
+    SDL_Surface* source = sdl.SdlSource();
+    for (std::size_t i = 0; i < engine.at.size(); ++i) {
+        engine.Engine(engine.at[i]);
+        sdl.Sdl(source, sdl.at[i]);
     }
-    int worst = 0;
-    for (std::size_t i = 0; i < engine.pixels.size(); ++i)
-        if (i % 4 != 3)
-            worst = std::max(worst, std::abs(int(engine.pixels[i]) - int(sdl.pixels[i])));
-    return worst;
+    return LargestDifference(engine.dst.pixels, sdl.dst.pixels, 4);
 }
 
 template <int Kind, int Size>
 void SmallEngine(benchmark::State& state)
 {
-    Buffer src(XRGB8888, Size, Size), dst(XRGB8888, kW, kH);
-    src.info.colorKey = src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16;
-    const std::vector<Point> at = SmallPlaces();
+    SmallScene<Kind, Size> scene;
     std::size_t k = 0;
-    for (auto _ : state) {
-        BlitParams p;
-        p.dstPoint = &at[k++ & 63];
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(Kind, src.info, &p, nullptr));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.Engine(scene.at[k++ & 63]));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
 template <int Kind, int Size>
 void SmallSdl(benchmark::State& state)
 {
-    Buffer src(XRGB8888, Size, Size), dst(XRGB8888, kW, kH);
-    SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_NONE);
-    if (Kind == BlitKeyCopy)
-        SDL_SetColorKey(src.Sdl(), SDL_TRUE, src.pixels[0] | src.pixels[1] << 8 | src.pixels[2] << 16);
-    const std::vector<Point> at = SmallPlaces();
+    SmallScene<Kind, Size> scene;
+    SDL_Surface* source = scene.SdlSource();
     std::size_t k = 0;
-    for (auto _ : state) {
-        const Point& pt = at[k++ & 63];
-        SDL_Rect to{pt.x, pt.y, Size, Size};
-        benchmark::DoNotOptimize(SDL_BlitSurface(src.Sdl(), nullptr, dst.Sdl(), &to));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.Sdl(source, scene.at[k++ & 63]));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+BENCHMARK(SmallEngine<BlitCopy, 1>)->Name("small_copy_1x1/engine");
+BENCHMARK(SmallSdl<BlitCopy, 1>)->Name("small_copy_1x1/sdl2");
 BENCHMARK(SmallEngine<BlitCopy, 4>)->Name("small_copy_4x4/engine");
 BENCHMARK(SmallSdl<BlitCopy, 4>)->Name("small_copy_4x4/sdl2");
+BENCHMARK(SmallEngine<BlitCopy, 8>)->Name("small_copy_8x8/engine");
+BENCHMARK(SmallSdl<BlitCopy, 8>)->Name("small_copy_8x8/sdl2");
+BENCHMARK(SmallEngine<BlitKeyCopy, 1>)->Name("small_keycopy_1x1/engine");
+BENCHMARK(SmallSdl<BlitKeyCopy, 1>)->Name("small_keycopy_1x1/sdl2");
 BENCHMARK(SmallEngine<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/engine");
 BENCHMARK(SmallSdl<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/sdl2");
+BENCHMARK(SmallEngine<BlitAlpha, 1>)->Name("small_alpha_1x1/engine");
+BENCHMARK(SmallSdl<BlitAlpha, 1>)->Name("small_alpha_1x1/sdl2");
+BENCHMARK(SmallEngine<BlitAlpha, 8>)->Name("small_alpha_8x8/engine");
+BENCHMARK(SmallSdl<BlitAlpha, 8>)->Name("small_alpha_8x8/sdl2");
 
 // -- 16-bit alpha beside the 32-bit path, on soft-edged discs --
 
@@ -752,24 +791,6 @@ BENCHMARK(BusyFrame<Peer::Pixman>)->Name("frame_busy_map/pixman");
 
 // -- the pictures compared before any timing --
 
-// The largest difference of any colour channel (the spare byte of 32-bit pixels ignored).
-int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int cell)
-{
-    int worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (cell == 4 && i % 4 == 3)
-            continue;
-        if (cell == 2) {
-            // 16-bit words compared whole.
-            if (i % 2 == 0 && (a[i] != b[i] || a[i + 1] != b[i + 1]))
-                worst = std::max(worst, 255);
-            continue;
-        }
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    }
-    return worst;
-}
-
 bool CheckPictures()
 {
     bool ok = true;
@@ -797,8 +818,14 @@ bool CheckPictures()
                    LargestDifference(engine.Pixels(), other.Pixels(), GetSurfaceCellBytes(k.scene->type)), 0);
         }
     }
+    report("small_copy_1x1", "sdl2", SmallDifference<BlitCopy, 1>(), 0);
     report("small_copy_4x4", "sdl2", SmallDifference<BlitCopy, 4>(), 0);
+    report("small_copy_8x8", "sdl2", SmallDifference<BlitCopy, 8>(), 0);
+    report("small_keycopy_1x1", "sdl2", SmallDifference<BlitKeyCopy, 1>(), 0);
     report("small_keycopy_8x8", "sdl2", SmallDifference<BlitKeyCopy, 8>(), 0);
+    // Alpha weights round apart (see the busy frame below).
+    report("small_alpha_1x1", "sdl2", SmallDifference<BlitAlpha, 1>(), 3);
+    report("small_alpha_8x8", "sdl2", SmallDifference<BlitAlpha, 8>(), 3);
     FrameRunner engine(Peer::Engine), sdl(Peer::Sdl), pixman(Peer::Pixman);
     engine.Draw();
     sdl.Draw();

@@ -73,23 +73,13 @@ int BlitClipSizes(Size destination, Size source, const BlitParams* params, BlitC
 
     Rect64 d;
     if (sw == w && sh == h) {
-        d = Rect64{x, y, x + sw, y + sh};
-        if (k.left - x > 0) {
-            s.left += k.left - x;
-            d.left = k.left;
-        }
-        if (k.top - y > 0) {
-            s.top += k.top - y;
-            d.top = k.top;
-        }
-        if (x + sw - k.right > 0) {
-            s.right -= x + sw - k.right;
-            d.right = k.right;
-        }
-        if (y + sh - k.bottom > 0) {
-            s.bottom -= y + sh - k.bottom;
-            d.bottom = k.bottom;
-        }
+        // What the clip cuts off each side, taken from both rectangles without a branch.
+        const i64 cutLeft = std::max<i64>(k.left - x, 0);
+        const i64 cutTop = std::max<i64>(k.top - y, 0);
+        const i64 cutRight = std::max<i64>(x + sw - k.right, 0);
+        const i64 cutBottom = std::max<i64>(y + sh - k.bottom, 0);
+        s = Rect64{s.left + cutLeft, s.top + cutTop, s.right - cutRight, s.bottom - cutBottom};
+        d = Rect64{x + cutLeft, y + cutTop, x + sw - cutRight, y + sh - cutBottom};
         if (s.left >= s.right || s.top >= s.bottom)
             return 1;
         out->sameSize = true;
@@ -127,11 +117,6 @@ int BlitClipSizes(Size destination, Size source, const BlitParams* params, BlitC
     out->srcRect = Rect{static_cast<int>(s.left), static_cast<int>(s.top), static_cast<int>(s.right), static_cast<int>(s.bottom)};
     out->dstRect = Rect{static_cast<int>(d.left), static_cast<int>(d.top), static_cast<int>(d.right), static_cast<int>(d.bottom)};
     return 0;
-}
-
-int BlitClip(const CSurfaceInfo& destination, const CSurfaceInfo& source, const BlitParams* params, BlitClipResult* out)
-{
-    return BlitClipSizes(Size{destination.width, destination.height}, Size{source.width, source.height}, params, out);
 }
 
 } // namespace orvascoEngine

@@ -10,10 +10,9 @@
 
 #include "engine/draw/blit_types.h"
 #include "engine/draw/geometry.h"
+#include "engine/draw/surface_info.h"
 
 namespace orvascoEngine {
-
-class CSurfaceInfo;
 
 struct BlitClipResult {
     bool sameSize = false;
@@ -29,11 +28,15 @@ struct BlitClipResult {
     int yStep = 0;
 };
 
-// 0 when something is visible and *out is filled; 1 when nothing is (out must not be used).
-// Reads only the sizes of the two surfaces.
-int BlitClip(const CSurfaceInfo& destination, const CSurfaceInfo& source, const BlitParams* params, BlitClipResult* out);
-
-// The same on bare sizes (the polygon-mapped blits and tests use it).
+// The clip on bare sizes (the polygon-mapped blits and tests use it): 0 when something is
+// visible and *out is filled; 1 when nothing is (out must not be used).
 int BlitClipSizes(Size destination, Size source, const BlitParams* params, BlitClipResult* out);
+
+// The same on two surfaces: reads only their sizes.
+inline int BlitClip(const CSurfaceInfo& destination, const CSurfaceInfo& source, const BlitParams* params,
+                    BlitClipResult* out)
+{
+    return BlitClipSizes(Size{destination.width, destination.height}, Size{source.width, source.height}, params, out);
+}
 
 } // namespace orvascoEngine

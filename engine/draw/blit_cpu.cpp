@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/draw/blend_tables.h"
 
@@ -26,15 +27,37 @@ std::atomic<BlitCpu> g_limit{BlitCpu::Avx2};
 
 } // namespace
 
+namespace blit_cpu_detail {
+
+std::atomic<std::uint8_t> g_chosen{kNotChosen};
+
+// Stores the form for the limit in force; again when the limit moved meanwhile, so that the
+// last store always follows the last limit.
+BlitCpu Choose()
+{
+    for (;;) {
+        const BlitCpu limit = g_limit.load();
+        const BlitCpu cpu = std::min(ProbedBlitCpu(), limit);
+        g_chosen.store(static_cast<std::uint8_t>(cpu));
+        if (g_limit.load() == limit)
+            return cpu;
+    }
+}
+
+} // namespace blit_cpu_detail
+
 BlitCpu ProbedBlitCpu()
 {
     static const BlitCpu cpu = Probe();
     return cpu;
 }
 
-BlitCpu ChosenBlitCpu() { return std::min(ProbedBlitCpu(), g_limit.load(std::memory_order_relaxed)); }
-
-BlitCpu LimitBlitCpu(BlitCpu widest) { return g_limit.exchange(widest); }
+BlitCpu LimitBlitCpu(BlitCpu widest)
+{
+    const BlitCpu previous = g_limit.exchange(widest);
+    blit_cpu_detail::Choose();
+    return previous;
+}
 
 bool ForcePortableBlitRows(bool portable)
 {

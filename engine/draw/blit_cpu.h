@@ -4,12 +4,27 @@
 // Tests force the portable form to hold every form's result to the same expectations.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "engine/draw/blit_types.h"
 
 namespace orvascoEngine {
 
+namespace blit_cpu_detail {
+// The chosen form, worked out once and again whenever the limit moves (kNotChosen before the
+// first ask); every blit reads it.
+inline constexpr std::uint8_t kNotChosen = 0xFF;
+extern std::atomic<std::uint8_t> g_chosen;
+BlitCpu Choose();
+} // namespace blit_cpu_detail
+
 // The form the blits run: the processor's own (ProbedBlitCpu), or narrower where limited.
-BlitCpu ChosenBlitCpu();
+inline BlitCpu ChosenBlitCpu()
+{
+    const std::uint8_t chosen = blit_cpu_detail::g_chosen.load(std::memory_order_relaxed);
+    return chosen != blit_cpu_detail::kNotChosen ? static_cast<BlitCpu>(chosen) : blit_cpu_detail::Choose();
+}
 
 // The widest form this processor runs: Avx2 where it has AVX2, else Sse2 where it has MMX (the
 // processor rows), else Portable. Every narrower form runs too.

@@ -10,26 +10,24 @@ namespace orvascoEngine {
 
 namespace {
 
-const BlitInstanceTables* InstancesOf(int kind)
+// Each kind's tables by kind (null: a kind without instances or no kind at all).
+constexpr const BlitInstanceTables* kKindTables[kBlitKindCount] = {
+    &kBlitCopyInstances,        &kBlitKeyCopyInstances,     &kBlitAddSatInstances,
+    &kBlitSubSatInstances,      &kBlitKeyAddSatInstances,   &kBlitKeySubSatInstances,
+    &kBlitFadeAddSatInstances,  &kBlitFadeSubSatInstances,  &kBlitKeyFadeAddSatInstances,
+    &kBlitKeyFadeSubSatInstances, &kBlitAlphaInstances,     nullptr,
+    nullptr,                    nullptr,                    &kBlitBlendInstances,
+    &kBlitKeyBlendInstances,    &kBlitDualFactorInstances,  &kBlitKeyDualFactorInstances};
+
+BlitInstanceFn InstanceOf(int kind, int src, int dst, BlitCpu cpu)
 {
-    switch (kind) {
-    case BlitCopy: return &kBlitCopyInstances;
-    case BlitKeyCopy: return &kBlitKeyCopyInstances;
-    case BlitAlpha: return &kBlitAlphaInstances;
-    case BlitBlend: return &kBlitBlendInstances;
-    case BlitKeyBlend: return &kBlitKeyBlendInstances;
-    case BlitAddSat: return &kBlitAddSatInstances;
-    case BlitSubSat: return &kBlitSubSatInstances;
-    case BlitKeyAddSat: return &kBlitKeyAddSatInstances;
-    case BlitKeySubSat: return &kBlitKeySubSatInstances;
-    case BlitFadeAddSat: return &kBlitFadeAddSatInstances;
-    case BlitFadeSubSat: return &kBlitFadeSubSatInstances;
-    case BlitKeyFadeAddSat: return &kBlitKeyFadeAddSatInstances;
-    case BlitKeyFadeSubSat: return &kBlitKeyFadeSubSatInstances;
-    case BlitDualFactor: return &kBlitDualFactorInstances;
-    case BlitKeyDualFactor: return &kBlitKeyDualFactorInstances;
-    default: return nullptr;
-    }
+    if (static_cast<unsigned>(kind) >= kBlitKindCount || static_cast<unsigned>(src) >= kSurfaceTypeCount ||
+        static_cast<unsigned>(dst) >= kSurfaceTypeCount)
+        return nullptr;
+    const BlitInstanceTables* tables = kKindTables[kind];
+    if (!tables)
+        return nullptr;
+    return (*tables)[static_cast<std::size_t>(cpu)][static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
 }
 
 // Low byte of the int at extra + index ints (never null here).
@@ -66,22 +64,11 @@ std::uint32_t MakeKeyPixel(int srcType, int dstType, std::uint32_t colorKey)
     });
 }
 
-BlitInstanceFn FindBlitInstance(int kind, int src, int dst)
-{
-    const BlitInstanceTables* tables = InstancesOf(kind);
-    if (!tables || src < 0 || src >= kSurfaceTypeCount || dst < 0 || dst >= kSurfaceTypeCount)
-        return nullptr;
-    const auto& table = (*tables)[static_cast<std::size_t>(ChosenBlitCpu())];
-    return table[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
-}
+BlitInstanceFn FindBlitInstance(int kind, int src, int dst) { return InstanceOf(kind, src, dst, ChosenBlitCpu()); }
 
 BlitInstanceFn FindPortableBlitInstance(int kind, int src, int dst)
 {
-    const BlitInstanceTables* tables = InstancesOf(kind);
-    if (!tables || src < 0 || src >= kSurfaceTypeCount || dst < 0 || dst >= kSurfaceTypeCount)
-        return nullptr;
-    const auto& table = (*tables)[static_cast<std::size_t>(BlitCpu::Portable)];
-    return table[static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
+    return InstanceOf(kind, src, dst, BlitCpu::Portable);
 }
 
 int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
@@ -102,7 +89,7 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
 
     const int srcType = source.type;
     const int dstType = type;
-    if (const BlitInstanceFn instance = FindBlitInstance(kind, srcType, dstType)) {
+    if (const BlitInstanceFn instance = InstanceOf(kind, srcType, dstType, ChosenBlitCpu())) {
         const BlitParams defaults;
         instance(source, *this, MakeKindState(kind, source, dstType, extra), params ? params : &defaults);
         return 0;

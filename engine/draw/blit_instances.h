@@ -52,6 +52,10 @@ struct PixOp : OpBase<S, D> {
 template <auto Member, BlitCpu Cpu>
 inline constexpr auto kRowOf = PixelRowsOf(Cpu).*Member;
 
+// Rows narrower than this go pixel by pixel at once: they fill no vector of any form, whose rows
+// would only pass them on to the per-pixel loop (the same bytes, after a few calls).
+inline constexpr int kNarrowRow = 4;
+
 // BlitCopy: whole rows of equal layouts are copied at once (same bytes as cell by cell).
 template <SurfaceType S, SurfaceType D, RowForm Form>
 struct CopyOp : PixOp<S, D, PixCopy<D, S>, false, false> {
@@ -87,6 +91,8 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
                   "RoutineOf gives a form these layouts lack");
     bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
     {
+        if (count < kNarrowRow)
+            return false;
         if constexpr (Form == RowForm::KeyRect16) {
             kRowOf<&PixelRowSet::keyCopyRect16, Cpu>(d, s, count, rows, dPitch, sPitch,
                                                      static_cast<std::uint16_t>(this->key));
@@ -101,7 +107,10 @@ struct KeyCopyOp : PixOp<S, D, PixCopy<D, S>, true, false> {
     }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
-        if constexpr (Form == RowForm::KeyRect16) {
+        if (Form != RowForm::PerPixel && count < kNarrowRow) {
+            for (int i = 0; i < count; ++i)
+                (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        } else if constexpr (Form == RowForm::KeyRect16) {
             kRowOf<&PixelRowSet::keyCopyRow16, Cpu>(d, s, count, static_cast<std::uint16_t>(this->key));
         } else if constexpr (Form == RowForm::KeyRect32) {
             kRowOf<&PixelRowSet::keyCopyRow32, Cpu>(d, s, count, this->key, PixelFormat<S>::kKeyMask);
@@ -174,7 +183,10 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
                   "RoutineOf gives a form these layouts lack");
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
-        if constexpr (Form == RowForm::AlphaRow32) {
+        if (Form != RowForm::PerPixel && count < kNarrowRow) {
+            for (int i = 0; i < count; ++i)
+                (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        } else if constexpr (Form == RowForm::AlphaRow32) {
             // Same channel order: one byte-wise row serves both pairs.
             kRowOf<&PixelRowSet::alphaRow32, Cpu>(d, s, count);
         } else if constexpr (Form == RowForm::AlphaCell565) {

@@ -11,11 +11,28 @@ namespace orvascoEngine {
 namespace {
 
 std::atomic<std::uint64_t> g_changeCounts{0};
-thread_local ISurfaceWatch* t_watch = nullptr;
-
-std::uint64_t NextChangeCount() { return g_changeCounts.fetch_add(1, std::memory_order_relaxed) + 1; }
+constexpr std::uint64_t kChangeCountBlock = 4096;
 
 } // namespace
+
+namespace surface_detail {
+
+constinit thread_local ISurfaceWatch* t_watch = nullptr;
+constinit thread_local std::uint64_t t_nextCount = 0;
+constinit thread_local std::uint64_t t_countsEnd = 0;
+constinit CDefaultLockHook g_defaultHook;
+
+std::uint64_t TakeChangeCounts()
+{
+    // The blocks never overlap, and 0 is never handed out.
+    t_nextCount = g_changeCounts.fetch_add(kChangeCountBlock, std::memory_order_relaxed) + 1;
+    t_countsEnd = t_nextCount + kChangeCountBlock;
+    return t_nextCount++;
+}
+
+} // namespace surface_detail
+
+using surface_detail::t_watch;
 
 ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch)
 {
@@ -24,7 +41,10 @@ ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch)
     return old;
 }
 
-CSurfaceInfo::CSurfaceInfo() : m_changeCount(NextChangeCount()) { lockHook = make_ref<CDefaultLockHook>(); }
+CSurfaceInfo::CSurfaceInfo() : m_changeCount(surface_detail::NextChangeCount())
+{
+    lockHook.Reset(&surface_detail::g_defaultHook);
+}
 
 CSurfaceInfo::~CSurfaceInfo()
 {
@@ -32,49 +52,16 @@ CSurfaceInfo::~CSurfaceInfo()
         t_watch->OnSurfaceWrite(*this);
 }
 
-void CSurfaceInfo::MarkChanged()
+int CSurfaceInfo::AskHook(bool onLock)
 {
-    m_changeCount = NextChangeCount();
-    if (t_watch)
-        t_watch->OnSurfaceWrite(*this);
+    if (!lockHook.IsValid())
+        return 0;
+    return onLock ? lockHook->OnLock() : lockHook->OnUnlock();
 }
 
-int CSurfaceInfo::LockChecked()
-{
-    if (locked)
-        throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)"));
-    locked = true;
-    return lockHook.IsValid() ? lockHook->OnLock() : 0;
-}
+void CSurfaceInfo::ThrowDoubleLock() { throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)")); }
 
-int CSurfaceInfo::Lock()
-{
-    if (!initialised)
-        return -1;
-    // Told before the record is locked: the watch may still read it.
-    if (!locked)
-        MarkChanged();
-    return LockChecked();
-}
-
-int CSurfaceInfo::LockForRead()
-{
-    if (!initialised)
-        return -1;
-    if (!locked && t_watch)
-        t_watch->OnSurfaceRead(*this);
-    return LockChecked();
-}
-
-int CSurfaceInfo::Unlock()
-{
-    if (!initialised)
-        return -1;
-    if (!locked)
-        throw OTL::CRuntimeException(SJIS("２重UnlockCSurfaceInfo::Unlock"));
-    locked = false;
-    return lockHook.IsValid() ? lockHook->OnUnlock() : 0;
-}
+void CSurfaceInfo::ThrowDoubleUnlock() { throw OTL::CRuntimeException(SJIS("２重UnlockCSurfaceInfo::Unlock")); }
 
 void CSurfaceInfo::Init(void* pixelMemory, int rowPitch, const Size* size, SurfaceType layout)
 {

@@ -67,25 +67,75 @@ protected:
 // Installs the calling thread's watch (null removes it); returns the one it replaces.
 ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch);
 
-class CSurfaceInfo : public ISurfaceLock {
+// What the lock protocol reads on every lock, kept here so that a blit's locks are inline.
+namespace surface_detail {
+extern constinit thread_local ISurfaceWatch* t_watch;
+// The calling thread's block of change counts: next to hand out, and the end of the block.
+extern constinit thread_local std::uint64_t t_nextCount;
+extern constinit thread_local std::uint64_t t_countsEnd;
+// A new block for the calling thread; its first count.
+std::uint64_t TakeChangeCounts();
+// The hook every record starts with, known by its address.
+extern CDefaultLockHook g_defaultHook;
+
+// Unique among all records and all changes of the process: threads take counts from blocks
+// of their own, so that a lock pays no locked add.
+inline std::uint64_t NextChangeCount()
+{
+    if (t_nextCount == t_countsEnd) [[unlikely]]
+        return TakeChangeCounts();
+    return t_nextCount++;
+}
+} // namespace surface_detail
+
+// Final, so that the blits call Lock and Unlock directly.
+class CSurfaceInfo final : public ISurfaceLock {
 public:
     CSurfaceInfo();
     ~CSurfaceInfo() override;
 
     // -1 without memory; throws on a second Lock; otherwise the hook's answer (the record stays
     // locked even when the hook refuses). Counts as a change of the pixels.
-    int Lock() override;
+    int Lock() override
+    {
+        if (!initialised)
+            return -1;
+        // Told before the record is locked: the watch may still read it.
+        if (!locked)
+            MarkChanged();
+        return LockChecked();
+    }
     // Lock for a caller that only reads the pixels: the change count stays.
-    int LockForRead();
+    int LockForRead()
+    {
+        if (!initialised)
+            return -1;
+        if (!locked && surface_detail::t_watch)
+            surface_detail::t_watch->OnSurfaceRead(*this);
+        return LockChecked();
+    }
     // -1 without memory; throws when not locked; otherwise the hook's answer.
-    int Unlock() override;
+    int Unlock() override
+    {
+        if (!initialised)
+            return -1;
+        if (!locked)
+            ThrowDoubleUnlock();
+        locked = false;
+        return lockHook.get() == &surface_detail::g_defaultHook ? 0 : AskHook(false);
+    }
 
     // Stores the memory description and marks the record initialised. size may be null (0 x 0).
     void Init(void* pixels, int pitch, const Size* size, SurfaceType type);
 
     // Gives the record a new change count and tells the thread's watch: called before pixels
     // are written without a lock, or before the memory is let go.
-    void MarkChanged();
+    void MarkChanged()
+    {
+        m_changeCount = surface_detail::NextChangeCount();
+        if (surface_detail::t_watch)
+            surface_detail::t_watch->OnSurfaceWrite(*this);
+    }
     // Unique among all records and all changes of the process.
     std::uint64_t ChangeCount() const { return m_changeCount; }
 
@@ -130,7 +180,17 @@ public:
     ref_ptr<ISurfaceLockHook> lockHook;
 
 private:
-    int LockChecked();
+    int LockChecked()
+    {
+        if (locked)
+            ThrowDoubleLock();
+        locked = true;
+        return lockHook.get() == &surface_detail::g_defaultHook ? 0 : AskHook(true);
+    }
+    // The answer of a hook other than the default one.
+    int AskHook(bool onLock);
+    [[noreturn]] static void ThrowDoubleLock();
+    [[noreturn]] static void ThrowDoubleUnlock();
 
     std::uint64_t m_changeCount;
 };
@@ -141,7 +201,8 @@ enum class SurfaceAccess { Write, Read };
 // protocol asks; a granted one is released by the destructor, also when an exception leaves.
 class ScopedSurfaceLock {
 public:
-    explicit ScopedSurfaceLock(CSurfaceInfo& surface, SurfaceAccess access = SurfaceAccess::Write)
+    // Inline always: a small blit's two locks are most of its cost.
+    [[gnu::always_inline]] explicit ScopedSurfaceLock(CSurfaceInfo& surface, SurfaceAccess access = SurfaceAccess::Write)
         : m_surface(surface), m_result(access == SurfaceAccess::Read ? surface.LockForRead() : surface.Lock())
     {
         if (m_result != 0)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
 #include "tests/engine/draw/draw_test_util.h"
@@ -55,6 +59,55 @@ TEST(SurfaceInfoLock, RefusingHookKeepsTheRecordLockedUntilUnlock)
     }
     EXPECT_EQ(t.info.Lock(), 1);
     t.info.Unlock();
+}
+
+// The change count: new for every write (a lock for writing, a marked change, new memory, even
+// a refused lock), kept by a lock for reading, and never the same for two records or two changes,
+// whichever threads make them (threads take counts from blocks of their own).
+TEST(SurfaceInfoChangeCount, NewForWritesKeptForReadsAndUniqueAcrossThreads)
+{
+    TestSurface t(RGB565, 4, 4);
+    CSurfaceInfo& s = t.info;
+    std::set<std::uint64_t> seen{s.ChangeCount()};
+    auto expectNew = [&](const char* step) { EXPECT_TRUE(seen.insert(s.ChangeCount()).second) << step; };
+    ASSERT_EQ(s.Lock(), 0);
+    expectNew("lock");
+    s.Unlock();
+    const std::uint64_t written = s.ChangeCount();
+    ASSERT_EQ(s.LockForRead(), 0);
+    s.Unlock();
+    EXPECT_EQ(s.ChangeCount(), written) << "lock for reading";
+    s.MarkChanged();
+    expectNew("marked change");
+    s.Init(s.pixels, s.pitch, nullptr, RGB565);
+    expectNew("new memory");
+    s.SetLockHook(make_ref<CRefusingLockHook>());
+    EXPECT_EQ(s.Lock(), 1);
+    s.Unlock();
+    expectNew("refused lock");
+
+    // More counts per thread than one block holds, from threads running side by side.
+    constexpr int kThreads = 4;
+    constexpr int kChanges = 10000;
+    std::vector<std::vector<std::uint64_t>> counts(kThreads);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([&counts, k] {
+            for (int i = 0; i < kChanges; ++i) {
+                CSurfaceInfo record;
+                counts[k].push_back(record.ChangeCount());
+                record.MarkChanged();
+                counts[k].push_back(record.ChangeCount());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& list : counts)
+        for (std::uint64_t count : list) {
+            EXPECT_NE(count, 0u);
+            seen.insert(count);
+        }
+    EXPECT_EQ(seen.size(), 5u + kThreads * kChanges * 2);
 }
 
 struct PixelCase {
