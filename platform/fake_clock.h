@@ -26,4 +26,16 @@ private:
     std::vector<std::uint32_t> m_sleeps;
 };
 
+// A work clock on a slow machine: every reading is a step later.
+class SteppingClock final : public IClock {
+public:
+    explicit SteppingClock(std::uint32_t step) : m_step(step) {}
+    std::uint32_t NowMs() override { return m_now += m_step; }
+    void SleepMs(std::uint32_t) override {}
+
+private:
+    std::uint32_t m_step;
+    std::uint32_t m_now = 0;
+};
+
 } // namespace platform

@@ -28,6 +28,7 @@
 #include "game/data/scenario_table.h"
 #include "game/gui/system_menu.h"
 #include "game/tables/global_tables.h"
+#include "platform/fake_clock.h"
 #include "platform/stop_signals.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
@@ -435,18 +436,6 @@ int LogoFramesShown(CHeadlessPlayer& player, bool click)
     return shown;
 }
 
-// A work clock on a slow machine: every reading is a step later.
-class CSteppingClock : public platform::IClock {
-public:
-    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
-    std::uint32_t NowMs() override { return m_now += m_step; }
-    void SleepMs(std::uint32_t) override {}
-
-private:
-    std::uint32_t m_step;
-    std::uint32_t m_now = 0;
-};
-
 // The logo to the title, NEW GAME, the hero selection: per scene the frames it spent being
 // built, whether the screen was dark in each of them, and the picture once it has faded in.
 struct ArrivalRun {
@@ -500,7 +489,7 @@ TEST_F(FrontEndPlayTest, OnASlowMachineTheTitleAndHeroSelectionAreBuiltInTheDark
 {
     const ArrivalRun still = PlayToTheHeroSelection(nullptr);
     ASSERT_TRUE(still.reachedHero);
-    CSteppingClock slow(7);
+    platform::SteppingClock slow(7);
     const ArrivalRun slowRun = PlayToTheHeroSelection(&slow);
     ASSERT_TRUE(slowRun.reachedHero);
     for (int scene : {kSceneTitle, kSceneHeroSelect}) {

@@ -234,24 +234,12 @@ TEST_F(BattleDemoSceneTest, FadesInPlaysEveryStepFadesOutAndReturns)
     EXPECT_EQ(units[1]->status.GetHp(), 1000);
 }
 
-// A work clock on a slow machine: every reading is a step later.
-class CSteppingClock : public platform::IClock {
-public:
-    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
-    std::uint32_t NowMs() override { return m_now += m_step; }
-    void SleepMs(std::uint32_t) override {}
-
-private:
-    std::uint32_t m_step;
-    std::uint32_t m_now = 0;
-};
-
 // On a slow machine (every part over the frame's budget) the set-up runs a part a frame while
 // the screen stays dark: nothing runs or is drawn, and the fade-in starts with every part made
 // and the exchange at its first step.
 TEST_F(BattleDemoSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
 {
-    CSteppingClock slow(CBattleDemoScene::kSetUpBudgetMs + 1);
+    platform::SteppingClock slow(CBattleDemoScene::kSetUpBudgetMs + 1);
     platform::SetWorkClock(&slow);
     PlainHit();
     CBattleDemoScene& s = Start();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gui/unit_order_screen.h"
+#include "platform/fake_clock.h"
 #include "tests/game/intermission/inter_scene_harness.h"
 
 namespace VDR {
@@ -36,25 +37,13 @@ TEST(InterSceneTest, EnteringBuildsThePartyFadesInAndLeavesTheCallersValuesAlone
     EXPECT_EQ(test::FlagOf(h.party.progress, "INTER_SELECT"), 1);
 }
 
-// A work clock on a slow machine: every reading is a step later.
-class CSteppingClock : public platform::IClock {
-public:
-    explicit CSteppingClock(std::uint32_t step) : m_step(step) {}
-    std::uint32_t NowMs() override { return m_now += m_step; }
-    void SleepMs(std::uint32_t) override {}
-
-private:
-    std::uint32_t m_step;
-    std::uint32_t m_now = 0;
-};
-
 // On a slow machine (every part of the set-up over the frame's budget) the scene is set up a
 // part a frame under the dark screen; the fade-in starts once both screens are made and the
 // top menu shows, and entering then goes on as it always did.
 TEST(InterSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
 {
     CInterHarness h;
-    CSteppingClock slow(CIntermissionScene::kSetUpBudgetMs + 1);
+    platform::SteppingClock slow(CIntermissionScene::kSetUpBudgetMs + 1);
     platform::SetWorkClock(&slow);
     h.party.Member(test::kDovan);
     h.party.Member(test::kMireth);
