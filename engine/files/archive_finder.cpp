@@ -4,6 +4,7 @@
 
 #include "engine/core/text_util.h"
 #include "engine/files/data_file.h"
+#include "engine/files/write_queue.h"
 
 namespace orvascoEngine {
 namespace {
@@ -80,6 +81,8 @@ bool CArchiveFinder::FileExists(const std::string& name)
     // A name from the data is looked up in the game's folder like any other: not from the
     // current folder, and not outside the game's folder.
     const std::string path = NormalizePath(name);
+    // A file being saved or removed by the write queue is seen as it will be.
+    FinishQueuedWrites();
     return !path.empty() && platform::FileSystem().OpenRead(path) != nullptr;
 }
 

@@ -36,7 +36,8 @@ public:
     void Close();
 
     // True when name (a name from the data, or a path NormalizePath gave) is a file in the
-    // game's folder that can be read; a name outside it is refused with a log line.
+    // game's folder that can be read; a name outside it is refused with a log line. Writes and
+    // jobs the write queue holds are done first.
     static bool FileExists(const std::string& name);
 
 private:

@@ -13,6 +13,12 @@
 
 namespace orvascoEngine {
 
+namespace {
+// Set while a queued job runs (on the worker, or inline when none could start): the job's own
+// file calls must not wait for the queue it is part of.
+thread_local bool t_inQueuedJob = false;
+} // namespace
+
 bool CQueuedWrite::IsDone() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -73,7 +79,7 @@ public:
         m_thread.Join();
     }
 
-    QueuedWrite Queue(const std::string& name, std::vector<std::uint8_t> bytes)
+    QueuedWrite Queue(const std::string& name, std::vector<std::uint8_t> bytes, std::function<int()> task = {})
     {
         std::shared_ptr<CQueuedWrite> write(new CQueuedWrite(name));
         {
@@ -81,12 +87,12 @@ public:
             if (!m_thread.IsStarted() && !m_stopping && m_thread.Start([this] { Work(); }) != 0) {
                 // No worker: written here, after whatever is queued (nothing is).
                 m_pending.fetch_add(1);
-                m_jobs.push_back(Job{write, std::move(bytes)});
+                m_jobs.push_back(Job{write, std::move(bytes), std::move(task)});
                 RunInline();
                 return write;
             }
             m_pending.fetch_add(1);
-            m_jobs.push_back(Job{write, std::move(bytes)});
+            m_jobs.push_back(Job{write, std::move(bytes), std::move(task)});
         }
         m_wake.notify_all();
         return write;
@@ -94,7 +100,7 @@ public:
 
     void Finish()
     {
-        if (m_pending.load() == 0 || platform::CurrentThreadId() == m_workerId.load())
+        if (m_pending.load() == 0 || t_inQueuedJob || platform::CurrentThreadId() == m_workerId.load())
             return;
         std::unique_lock<std::mutex> hold(m_lock);
         m_idle.wait(hold, [this] { return m_pending.load() == 0; });
@@ -118,6 +124,7 @@ private:
     struct Job {
         std::shared_ptr<CQueuedWrite> write;
         std::vector<std::uint8_t> bytes;
+        std::function<int()> task;  // set: this is done instead of writing bytes
     };
 
     // Runs the queue's jobs on the calling thread; the lock is held.
@@ -134,6 +141,12 @@ private:
 
     static int WriteWhole(const Job& job)
     {
+        if (job.task) {
+            t_inQueuedJob = true;
+            const int result = job.task();
+            t_inQueuedJob = false;
+            return result;
+        }
         if (job.bytes.size() > 0xFFFFFFFFu)
             return 2;
         CDataFile file;
@@ -174,6 +187,11 @@ private:
 QueuedWrite QueueFileWrite(const std::string& name, std::vector<std::uint8_t> bytes)
 {
     return CWriteQueue::Instance().Queue(name, std::move(bytes));
+}
+
+QueuedWrite QueueFileJob(const std::string& name, std::function<int()> job)
+{
+    return CWriteQueue::Instance().Queue(name, {}, std::move(job));
 }
 
 void FinishQueuedWrites() { CWriteQueue::Instance().Finish(); }

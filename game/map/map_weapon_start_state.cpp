@@ -1,11 +1,14 @@
 #include "game/map/map_weapon_start_state.h"
 
+#include <set>
+
 #include "engine/core/error_log.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/scene_base.h"
 #include "game/map/map_weapon.h"
+#include "game/data/weapon.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -94,10 +97,7 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     if (!m_prepared || weapon != m_preparedWeapon) {
         DeleteChild(kCutInKey);
         m_cutIn = nullptr;
-        m_symbols.Clear();
-        if (weapon && !weapon->definition.demoSource.empty())
-            m_symbols.LoadFile(weapon->definition.demoSource);
-        m_cutIn = CreateClipStateByName(&m_symbols, "CUTIN");
+        m_cutIn = CreateClipStateByName(&CutInSymbols(weapon ? weapon->definition.demoSource : std::string()), "CUTIN");
         if (m_cutIn)
             AddChild(m_cutIn, kCutInKey);
         else
@@ -108,6 +108,35 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     if (m_cutIn)
         m_cutIn->Reset(ctx);
     SetState(kIntro);
+}
+
+CSymbolManager& CMapWeaponStartState::CutInSymbols(const std::string& source)
+{
+    std::unique_ptr<CSymbolManager>& symbols = m_cutInSymbols[source];
+    if (!symbols) {
+        symbols = std::make_unique<CSymbolManager>();
+        if (!source.empty())
+            symbols->LoadFile(source);
+    }
+    return *symbols;
+}
+
+void CMapWeaponStartState::PrepareCutIn(const std::string& source)
+{
+    CSymbolManager& symbols = CutInSymbols(source);
+    symbols.LoadPictures(symbols.FindSymbolId("CUTIN"));
+}
+
+void CMapWeaponStartState::CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps)
+{
+    std::set<std::string> sources;
+    for (const auto& numbered : world.weapons) {
+        const CWeapon* weapon = numbered.second.get();
+        if (weapon && weapon->definition.f && !weapon->definition.demoSource.empty() &&
+            sources.insert(weapon->definition.demoSource).second) {
+            steps->push_back([this, source = weapon->definition.demoSource] { PrepareCutIn(source); });
+        }
+    }
 }
 
 void CMapWeaponStartState::Update(CSceneContext& ctx)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
@@ -15,7 +17,7 @@ namespace VDR {
 
 class CWeapon;
 
-class CMapWeaponStartState : public CStateBase {
+class CMapWeaponStartState : public CStateBase, public IPicturesAhead {
 public:
     enum Step : int { kIntro = 0, kChoosing = 1, kCancelled = 2, kStarting = 3 };
     // Button values of the panel's handler.
@@ -32,19 +34,28 @@ public:
 
     void OnChoice(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSceneContext& ctx);
 
+    // One step per cut-in file of the map weapons the map's units hold: the file read and its
+    // cut-in's pictures loaded, kept for the map.
+    void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) override;
+    // Reads the cut-in file (once) and loads the pictures of its cut-in.
+    void PrepareCutIn(const std::string& source);
+
     CClipState* CutIn() const { return m_cutIn; }
     CGuiObject* Panel() const { return m_panel; }
     CCancelWatcher* CancelWatcher() const { return m_cancel; }
 
 private:
     void ShowSwitch(bool on);
+    // The symbols of a cut-in file, read on first ask ("" gives empty symbols).
+    CSymbolManager& CutInSymbols(const std::string& source);
 
     PanelSource m_source;
     CGuiObject* m_panel = nullptr;           // child 0
     CCancelWatcher* m_cancel = nullptr;      // child 1
     CClipState* m_cutIn = nullptr;           // child 2, "CUTIN"
     CGuiObject* m_switch = nullptr;          // "DEMO_ONOFF"
-    CSymbolManager m_symbols;
+    // By cut-in file; a clip shown belongs to one of them.
+    std::map<std::string, std::unique_ptr<CSymbolManager>> m_cutInSymbols;
     const CWeapon* m_preparedWeapon = nullptr;
     bool m_prepared = false;
 };

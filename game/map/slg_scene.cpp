@@ -1,9 +1,11 @@
 #include "game/map/slg_scene.h"
 
+#include <optional>
 #include <set>
 
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
+#include "engine/files/write_queue.h"
 #include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
@@ -101,22 +103,27 @@ CContinueMark MapMarkOf(CSlgWorld& world)
     return mark;
 }
 
-bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world)
+bool ContinueFileIsOfMap(const std::string& path, const CContinueMark& map, const CProgressSummary* live)
 {
     CSaveArchive ar;
     ar.SetStoring(false);
     if (ar.Load(path) != 0)
         return false;
-    const CContinueMark map = MapMarkOf(world);
+    CAiFactory aiFactory;
     CSlgWorld probe;
-    probe.aiFactory = world.aiFactory;
+    probe.aiFactory = &aiFactory;
     CProgressStore saved;
     if (!ReadContinueRecord(*ar.GetBuffer(), &saved, probe, map.chapter))
         return false;
-    const CProgressStore* live = WorldProgress(world);
     // The mark's chapter was compared above and its battle is the one the file's world holds.
     return ContinueFileIsOf({map.chapter, probe.GetVariable(world_var::kBattleNumber)}, saved.Summary(), map.chapter,
-                            map.battle, live ? &live->Summary() : nullptr);
+                            map.battle, live);
+}
+
+bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world)
+{
+    const CProgressStore* live = WorldProgress(world);
+    return ContinueFileIsOfMap(path, MapMarkOf(world), live ? &live->Summary() : nullptr);
 }
 
 CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
@@ -355,8 +362,18 @@ void CSlgScene::RetireEndedMap(int result)
     // (the system menu's way to the title): its file is what CONTINUE resumes.
     if (world.GetVariable(world_var::kBattleNumber) < 0 || (result != 0 && !m_decided))
         return;
-    if (ContinueFileIsOfMap(m_continuePath, world))
-        RetireContinueFile(m_continuePath);
+    // Reading the file, removing it and syncing its folder wait for the disk: the write queue's
+    // worker does it, in order with the saves before it, and every later read of the file
+    // waits for it.
+    const CContinueMark map = MapMarkOf(world);
+    const CProgressStore* progress = WorldProgress(world);
+    std::optional<CProgressSummary> live;
+    if (progress)
+        live = progress->Summary();
+    const std::string path = m_continuePath;
+    orvascoEngine::QueueFileJob(path, [path, map, live] {
+        return ContinueFileIsOfMap(path, map, live ? &*live : nullptr) ? RetireContinueFile(path) : 0;
+    });
 }
 
 void CSlgScene::Process(CSceneContext& ctx)
@@ -433,6 +450,13 @@ void CSlgScene::CollectPictureSteps()
                 entry->LoadPictures();
         });
     }
+    // What the states show of their own: a map weapon's cut-in, an arrival's clip.
+    std::vector<std::function<void()>> stateSteps;
+    for (int id = 0; m_table && id <= map_state::kLastBuiltIn; ++id)
+        if (auto* ahead = dynamic_cast<IPicturesAhead*>(m_table->Find(id)))
+            ahead->CollectPictureSteps(world, &stateSteps);
+    for (std::function<void()>& step : stateSteps)
+        m_pictureSteps.push_back(std::move(step));
 }
 
 void CSlgScene::TakePictureStep()

@@ -55,6 +55,9 @@ CContinueMark MapMarkOf(CSlgWorld& world);
 // Whether the continue file at path loads whole and was saved on the map that world runs, in
 // the play whose progress is live (the same lead and cycle).
 bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world);
+// The same for the map's mark and the live play's summary (null: the map alone is compared);
+// touches no world, so another thread may ask.
+bool ContinueFileIsOfMap(const std::string& path, const CContinueMark& map, const CProgressSummary* live);
 
 class CSlgScene : public CSceneBase<CSlgWorld> {
 public:
@@ -95,7 +98,8 @@ public:
     // Once no panel waits, the map loads pictures its frames would otherwise read at first show,
     // a step at a time as the panels are: the spirit marks of the status panels, then the faces
     // of the units on the map then (its opening event has placed them) and those its scripts
-    // may show (IBattleData::CollectScriptFaces). How many steps still wait.
+    // may show (IBattleData::CollectScriptFaces), then what its states list (IPicturesAhead).
+    // How many steps still wait.
     int PictureStepsWaiting() const { return static_cast<int>(m_pictureSteps.size()); }
 
     void OnFadeComplete();

@@ -3,6 +3,9 @@
 // itself, with arguments and results on the world's value stack.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/scene_stack.h"
@@ -44,6 +47,15 @@ public:
     virtual void BeginPanels(CSceneContext& ctx) = 0;
     // Builds the next part; true while parts are left.
     virtual bool BuildPanelsStep(CSceneContext& ctx) = 0;
+};
+
+// A state that shows pictures no panel holds (a cut-in of a weapon, an arrival's clip) lists
+// their loads for the map's set-up: the map takes them a step at a time while its opening fade
+// hides it, so the state's first show reads no file. Each step is a short piece of work.
+class IPicturesAhead {
+public:
+    virtual ~IPicturesAhead() = default;
+    virtual void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) = 0;
 };
 
 // A state with children (panels, watchers): update pass, when active, the children first and

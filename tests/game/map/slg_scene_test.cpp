@@ -2,6 +2,7 @@
 // and the continue file (damaged files, save then resume).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "game/data/scenario_table.h"
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/picture_store.h"
+#include "engine/files/archive_finder.h"
+#include "engine/files/write_queue.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/spirit_effects.h"
 #include "game/gui/bgm_player.h"
@@ -23,10 +26,12 @@
 #include "game/gui/panel.h"
 #include "game/map/command/unit_status_state.h"
 #include "game/map/map_pictures_ahead.h"
+#include "game/map/map_weapon_start_state.h"
 #include "game/map/slg_scene.h"
 #include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
 #include "platform/fake_clock.h"
+#include "platform/fake_file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/files/scoped_base_folder.h"
@@ -276,6 +281,73 @@ public:
 private:
     std::int32_t m_face;
 };
+
+// The cut-in of a map weapon a unit holds when the map is set up is read, with its pictures,
+// under the opening fade: the confirmation's first show (state 24) opens no file. A weapon that
+// is not a map weapon has its file left alone.
+TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstShowReadsNothing)
+{
+    platform::FakeClock clock(1000);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::BmpLayout bmp;
+    bmp.pixels = {1, 2, 3, 0};
+    const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
+    WriteBytes(TempPath("cutin.bmp"), image, image.size());
+    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" + TempPath("cutin.bmp") +
+                               "\"/></planedef>";
+    WriteBytes(TempPath("cutin_planes.xml"), {planes.begin(), planes.end()}, planes.size());
+    const std::string sprites = "<spritedef><planedef src=\"" + TempPath("cutin_planes.xml") +
+                                "\"/><sprite name=\"S\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" "
+                                "right=\"1\" bottom=\"1\"/></sprite></spritedef>";
+    WriteBytes(TempPath("cutin_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+    const std::string symbols =
+        "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + TempPath("cutin_sprites.xml") +
+        "\"/><graphic name=\"G\"><sprite name=\"S\"/></graphic><movieclip name=\"CUTIN\" type=\"DEMO\"><layer>"
+        "<keyframe><symbol name=\"G\"/><change value=\"5\"/><draw x=\"0\" y=\"0\" alpha=\"255\" width=\"1\" "
+        "height=\"1\" angle=\"0\"/></keyframe><keyframe><end/></keyframe></layer></movieclip></symbol>";
+    WriteBytes(TempPath("cutin.xml"), {symbols.begin(), symbols.end()}, symbols.size());
+    platform::FakeFileSystem files(platform::FileSystem());
+    platform::ScopedFileSystem installed(files);
+    auto opened = [&](const std::string& name) {
+        for (const std::string& path : files.opened)
+            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+                return true;
+        return false;
+    };
+
+    services.dark = true;
+    CSlgWorld& world = MakeScene({7, 0, 5})->World();
+    AddSides(world);
+    CWeapon* area = world.FindWeapon(1001);
+    CWeapon* plain = world.FindWeapon(1002);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(plain, nullptr);
+    area->definition.f = true;
+    area->definition.demoSource = TempPath("cutin.xml");
+    plain->definition.demoSource = TempPath("plain_cutin.xml");
+    Frame();  // the set-up frame
+    EXPECT_FALSE(opened("cutin.xml"));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(scene->InOpeningFade());
+    EXPECT_EQ(scene->PictureStepsWaiting(), 0);
+    EXPECT_TRUE(opened("/cutin.xml"));
+    EXPECT_TRUE(opened("cutin.bmp"));
+    EXPECT_FALSE(opened("plain_cutin.xml"));
+
+    auto* confirm = dynamic_cast<CMapWeaponStartState*>(scene->StateTable()->Find(24));
+    ASSERT_NE(confirm, nullptr);
+    files.opened.clear();
+    world.SetVariable(world_var::kActingUnit, 1);
+    world.SetVariable(world_var::kWeaponInUse, 1001);
+    confirm->OnInit(world);
+    ASSERT_NE(confirm->CutIn(), nullptr);
+    EXPECT_EQ(files.opened, std::vector<std::string>{}) << "the cut-in's first show read files";
+}
 
 // Once no panel waits, the opening fade also loads pictures the map's frames would read at first
 // show: the status panels' spirit marks and the faces the map may show, its units' and those its
@@ -592,9 +664,67 @@ TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
         Frame();
         services.dark = false;
         EXPECT_EQ(caller.valueStack, (std::deque<int>{r.result, r.battleAtEnd})) << r.what;
+        // The retiring is the write queue's; the game's own reads wait for it.
+        orvascoEngine::FinishQueuedWrites();
         EXPECT_EQ(std::filesystem::exists(path), !r.retired) << r.what;
         std::filesystem::remove(path);
     }
+}
+
+// Reading the continue file to retire it, removing it and syncing its folder wait for the disk:
+// the map's last frame does not. A read of the file after it (the title's, the next map's) sees
+// it gone; one that cannot be removed is still logged.
+TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
+{
+    MakeScene({0, 5});
+    ASSERT_EQ(scene->SaveInterruptedBattle(), 0);
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    vdr_test::GatedFileSystem gate(platform::FileSystem(), orvascoEngine::NormalizePath(path));
+    {
+        platform::ScopedFileSystem installed(gate);
+        CSlgScene* s = MakeScene({0, 5});
+        s->NoteOutcomeDecided();
+        s->World().PushValue(0);
+        s->SetState(slg_scene_state::kMapEnd);
+        services.dark = true;
+        // The frame runs beside the test; a frame that reads the file itself waits at the gate,
+        // which opens after 5 s so that the test fails rather than hangs.
+        std::atomic<bool> ended{false};
+        std::thread frame([&] {
+            Frame();
+            ended = true;
+        });
+        for (int i = 0; i < 5000 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(ended) << "the map's last frame waited for the continue file";
+        EXPECT_EQ(ReadBytes(path), saved) << "the file was removed before the gate opened";
+        gate.Open();
+        frame.join();
+        services.dark = false;
+        EXPECT_EQ(caller.valueStack, (std::deque<int>{0, 5}));
+        // What reads the file next waits for the retiring.
+        EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists(path));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    // A file whose removal cannot be made to last: the same log line as before, in its turn.
+    WriteBytes(path, saved, saved.size());
+    platform::FakeFileSystem failing(platform::FileSystem());
+    failing.failSyncFolder = true;
+    testfixture::ScopedLogCapture log;
+    {
+        platform::ScopedFileSystem installed(failing);
+        CSlgScene* s = MakeScene({0, 5});
+        s->World().PushValue(0);
+        s->SetState(slg_scene_state::kMapEnd);
+        Frame();
+        orvascoEngine::FinishQueuedWrites();
+    }
+    bool logged = false;
+    for (const std::string& text : log.Texts())
+        logged = logged || text.find("could not be removed after its map ended") != std::string::npos;
+    EXPECT_TRUE(logged);
+    std::filesystem::remove(path);
 }
 
 TEST_F(SlgSceneTest, AResumeRefusesAContinueFileOfAnotherChapterOrWithoutItsMark)
