@@ -58,6 +58,9 @@ int CPlaneCache::LoadEntry(CLoadCacheEntry* entry)
     // An empty factory is misuse: CheckedGet throws.
     CPlane plane(m_factory.CheckedGet()->CreatePlane());
     int r = plane ? plane->Load(entry->path) : 1;
+    // The load took the picture asked for (or the store had none): a later ask of the file is
+    // someone else's, which this cache's end must not let go.
+    m_prepared.erase(entry->path);
     if (r != 0)
         plane = CPlane(new CNullPlane);
     planeEntry->plane = plane;

@@ -49,7 +49,7 @@ private:
     int m_keyX = 0;
     int m_keyY = 0;
     ref_ptr<IPlaneFactory> m_factory;
-    // Files PreparePlane asked for.
+    // Files PreparePlane asked for and no load has taken yet.
     std::set<std::string> m_prepared;
 };
 

@@ -350,6 +350,34 @@ TEST(PictureStore, PicturesHeldForACachesLifeStayPastTheLimitUntilTaken)
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the ended cache's held picture stays";
 }
 
+// A cache lets go only of what it asked for and did not take: a picture of a file it took and
+// someone asked for again since (the next map, asked for while this one closes) stays when the
+// cache ends.
+TEST(PictureStore, AnEndingCacheLeavesAPictureAskedAgainAfterItTookItsOwn)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    const std::string taken = folder.Write("taken.bmp", Picture(6, 4, 24));
+    const std::string untaken = folder.Write("untaken.bmp", Picture(7, 4, 24));
+    {
+        CPlaneCache cache;
+        cache.Insert(1, cache.CreateEntry(taken));
+        cache.Insert(2, cache.CreateEntry(untaken));
+        ASSERT_TRUE(cache.PreparePlane(1, true));
+        ASSERT_TRUE(cache.PreparePlane(2, true));
+        CPictureStore::Instance().WaitUntilIdle();
+        cache.GetPlane(1);
+        EXPECT_EQ(CPictureStore::Instance().Held(), 1u);
+        ASSERT_TRUE(Prepare(taken)) << "the taken file could not be asked for again";
+        CPictureStore::Instance().WaitUntilIdle();
+        EXPECT_EQ(CPictureStore::Instance().Held(), 2u);
+    }
+    EXPECT_TRUE(CPictureStore::Instance().Holds(taken)) << "the ended cache let go of the later ask";
+    EXPECT_FALSE(CPictureStore::Instance().Holds(untaken));
+    CPictureStore::Instance().Drop(taken);
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
 // A child forked while the parent's worker is decoding has no worker: its loads neither wait
 // for the parent's picture nor miss their own.
 TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
