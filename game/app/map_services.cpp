@@ -22,6 +22,7 @@
 #include "game/map/events/map_screen.h"
 #include "game/map/events/event_map_tables.h"
 #include "game/map/forecast_panel.h"
+#include "game/map/map_pictures_ahead.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/state_table.h"
@@ -246,6 +247,11 @@ void CGameMapServices::SetEndFlag()
 {
     if (m_root)
         m_root->SetEndFlag();
+}
+
+void CGameMapServices::AskMapPicturesAhead()
+{
+    CMapPicturesAhead::Instance().Ask(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
 }
 
 void CGameMapServices::HideTip()

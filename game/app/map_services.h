@@ -48,6 +48,7 @@ public:
     void StartFade(bool out, int frames, std::function<void()> done) override;
     void SetEndFlag() override;
     void HideTip() override;
+    void AskMapPicturesAhead() override;
     void SetFrameSkip(int flag) override;
     // The options record keeps the character among the arrived ones (saved with the options).
     void NoteArrival(int characterId) override;

@@ -171,6 +171,8 @@ void CScenarioRunner::OnInit(CSceneContext& ctx)
         m_entry = host->Scenarios().Find(mark.chapter);
         ctx.sharedEntry.Reset(m_entry);
         ctx.PushValue(-1);
+        // The map's set-up pictures are decoded while the scene change runs.
+        CMapPicturesAhead::Instance().Ask(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
         CallMap(mark);
         break;
     }

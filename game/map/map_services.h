@@ -90,6 +90,9 @@ public:
     virtual void SetFrameSkip(int flag) {}
     // A character has arrived on a map: the options record keeps it among the arrived ones.
     virtual void NoteArrival(int characterId) {}
+    // The map that is ending comes again (a retry, or back to its continue file): the pictures
+    // its set-up loads are asked of the picture store's worker while the closing fade runs.
+    virtual void AskMapPicturesAhead() {}
 };
 
 } // namespace VDR

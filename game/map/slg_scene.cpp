@@ -487,6 +487,9 @@ void CSlgScene::Update(CSceneContext& ctx)
         ctx.PushValue(result);
         ctx.PushValue(world.GetVariable(world_var::kBattleNumber));
         RetireEndedMap(result);
+        // Neither won nor left for the title: the runner sets the map up again.
+        if (result != 0 && result != -1 && m_services)
+            m_services->AskMapPicturesAhead();
         if (m_services)
             m_services->SetEndFlag();
         if (ctx.musicPlayer)

@@ -430,8 +430,8 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
 }
 
 // The map's pictures are asked of the picture store's worker when the adventure before the map
-// starts, from the files the key table names; when the map then does not come (it cannot be made,
-// or the chapter leaves for the title) they leave the store.
+// starts (or as CONTINUE calls the map), from the files the key table names; when the map then
+// does not come (it cannot be made, or the chapter leaves for the title) they leave the store.
 TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhenTheMapDoesNotCome)
 {
     using orvascoEngine::CPictureStore;
@@ -486,6 +486,16 @@ TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhen
         factory->makes.insert(kSceneMapBattle);
         ctx.valueStack.clear();
     }
+    // CONTINUE: asked for as the map is called; a map going back to the title lets them go.
+    WriteContinueFile({Id("C2"), MapOfC1()});
+    Start(CScenarioRunner::kContinueMap);
+    EXPECT_EQ(director->Take(), "call 8");
+    EXPECT_EQ(CMapPicturesAhead::Instance().Asked(), asked);
+    EXPECT_EQ(CPictureStore::Instance().Held(), 1u);
+    ctx.valueStack = {-1, 5};
+    runner.OnMessage(kSceneMapBattle, ctx);
+    EXPECT_TRUE(CMapPicturesAhead::Instance().Asked().empty());
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
     ConfigStore() = keys;
 }
 

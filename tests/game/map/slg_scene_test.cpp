@@ -73,6 +73,7 @@ public:
     }
     bool IsScreenFadedOut() override { return dark; }
     bool IsScreenFading() override { return fading; }
+    void AskMapPicturesAhead() override { calls.push_back("ask pictures"); }
     void StartFade(bool out, int frames, std::function<void()> done) override
     {
         calls.push_back(std::string(out ? "fade-out " : "fade-in ") + std::to_string(frames));
@@ -669,6 +670,35 @@ TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
         EXPECT_EQ(std::filesystem::exists(path), !r.retired) << r.what;
         std::filesystem::remove(path);
     }
+}
+
+// A map that comes again after it ends (a retry, or back to its continue file) has its set-up's
+// pictures asked for as its closing fade starts; a won map or one left for the title does not.
+TEST_F(SlgSceneTest, AMapThatComesAgainAsksForItsPicturesAsItEnds)
+{
+    struct Row {
+        const char* what;
+        int result, battle;
+        bool asked;
+    };
+    const Row rows[] = {
+        {"won", 0, 5, false},
+        {"left for the title", -1, 5, false},
+        {"lost, then MAP (played again)", 1, 5, true},
+        {"back to the continue file", 1, -1, true},
+    };
+    for (const Row& r : rows) {
+        CSlgScene* s = MakeScene({0, 5});
+        s->World().PushValue(r.result);
+        s->World().SetVariable(world_var::kBattleNumber, r.battle);
+        s->SetState(slg_scene_state::kMapEnd);
+        services.calls.clear();
+        Frame();
+        const bool asked = std::find(services.calls.begin(), services.calls.end(), "ask pictures") != services.calls.end();
+        EXPECT_EQ(asked, r.asked) << r.what;
+        services.FinishFade();
+    }
+    orvascoEngine::FinishQueuedWrites();
 }
 
 // Reading the continue file to retire it, removing it and syncing its folder wait for the disk:
