@@ -30,6 +30,7 @@ void CEffectLayer::SetForecastPanel(int side, CGuiObject* panel)
         delete panel;
         return;
     }
+    m_forecastMakers[side] = nullptr;
     ShowForecastPanel(false, side);
     delete m_forecast[side];
     m_forecast[side] = panel;
@@ -41,11 +42,66 @@ void CEffectLayer::SetForecastPanel(int side, CGuiObject* panel)
 
 void CEffectLayer::SetYesNoDialog(CGuiObject* dialog)
 {
+    m_dialogMaker = nullptr;
     ShowYesNoDialog(false);
     delete m_dialog;
     m_dialog = dialog;
     if (dialog)
         dialog->SetParentPointer(this);
+}
+
+void CEffectLayer::SetForecastPanelMaker(int side, PartMaker maker)
+{
+    if (side != 0 && side != 1)
+        return;
+    SetForecastPanel(side, nullptr);
+    m_forecastMakers[side] = std::move(maker);
+}
+
+void CEffectLayer::SetYesNoDialogMaker(PartMaker maker)
+{
+    SetYesNoDialog(nullptr);
+    m_dialogMaker = std::move(maker);
+}
+
+CGuiObject* CEffectLayer::ForecastPanel(int side)
+{
+    if (side != 0 && side != 1)
+        return nullptr;
+    if (m_forecastMakers[side]) {
+        PartMaker maker = std::move(m_forecastMakers[side]);
+        SetForecastPanel(side, maker());
+    }
+    return m_forecast[side];
+}
+
+CGuiObject* CEffectLayer::YesNoDialog()
+{
+    if (m_dialogMaker) {
+        PartMaker maker = std::move(m_dialogMaker);
+        SetYesNoDialog(maker());
+    }
+    return m_dialog;
+}
+
+int CEffectLayer::WaitingParts() const
+{
+    return (m_forecastMakers[0] ? 1 : 0) + (m_forecastMakers[1] ? 1 : 0) + (m_dialogMaker ? 1 : 0);
+}
+
+bool CEffectLayer::BuildWaitingPart()
+{
+    for (int side : {0, 1}) {
+        if (m_forecastMakers[side]) {
+            ForecastPanel(side);
+            return true;
+        }
+    }
+    if (m_dialogMaker) {
+        YesNoDialog();
+        return true;
+    }
+    return false;
 }
 
 void CEffectLayer::SetTurnDisplay(CTurnDisplay* display)
@@ -72,7 +128,7 @@ void CEffectLayer::ShowForecastPanel(bool show, int side)
 {
     if (side != 0 && side != 1)
         return;
-    CGuiObject* panel = m_forecast[side];
+    CGuiObject* panel = show ? ForecastPanel(side) : m_forecast[side];
     const int key = kLeftForecastKey + side;
     // Only the layer's own panel leaves; an attached panel is taken off before it is added again.
     if (panel && panel->GetKey() != -1 && RemoveObject(panel))
@@ -83,6 +139,8 @@ void CEffectLayer::ShowForecastPanel(bool show, int side)
 
 void CEffectLayer::ShowYesNoDialog(bool show)
 {
+    if (show)
+        YesNoDialog();
     if (!m_dialog)
         return;
     const bool shown = Contains(m_dialog);

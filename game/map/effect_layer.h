@@ -4,6 +4,7 @@
 // forecast panels 100 and 101, the message windows 102, the dialog 103, the turn display 104.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "game/gui/gui_container.h"
@@ -44,8 +45,19 @@ public:
     void SetForecastPanel(int side, CGuiObject* panel);
     void SetYesNoDialog(CGuiObject* dialog);
     void SetTurnDisplay(CTurnDisplay* display);
-    CGuiObject* ForecastPanel(int side) const { return side == 0 || side == 1 ? m_forecast[side] : nullptr; }
-    CGuiObject* YesNoDialog() const { return m_dialog; }
+    // A part may instead be given as its maker, which runs when the part is first asked for
+    // (or shown), or earlier by BuildWaitingPart: the map's set-up frame then does not build
+    // what no frame shows before its opening fade ends. Setting a part or its maker replaces
+    // either.
+    using PartMaker = std::function<CGuiObject*()>;
+    void SetForecastPanelMaker(int side, PartMaker maker);
+    void SetYesNoDialogMaker(PartMaker maker);
+    // Builds the first part whose maker has not run (forecast panels, then the dialog): false
+    // when none waits.
+    bool BuildWaitingPart();
+    int WaitingParts() const;
+    CGuiObject* ForecastPanel(int side);
+    CGuiObject* YesNoDialog();
 
     // Show adds the switch as child 102 unless it is one; hide detaches it.
     void ShowMessageWindows(bool show);
@@ -77,6 +89,8 @@ private:
     CGuiSwitch m_messages;
     CGuiObject* m_forecast[2] = {nullptr, nullptr};
     CGuiObject* m_dialog = nullptr;
+    PartMaker m_forecastMakers[2];
+    PartMaker m_dialogMaker;
     std::map<int, EffectEntry> m_effects;
 };
 

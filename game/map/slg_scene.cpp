@@ -405,12 +405,19 @@ void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
         m_opening = m_services && (m_services->IsScreenFadedOut() || m_services->IsScreenFading());
     if (m_opening) {
         platform::IClock& clock = platform::WorkClock();
+        // The screen parts the set-up left to their makers come first: states use them.
+        while (m_effectLayer && m_effectLayer->WaitingParts() > 0 && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
+            m_effectLayer->BuildWaitingPart();
+        if (m_effectLayer && m_effectLayer->WaitingParts() > 0)
+            return;
         if (m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs) > 0)
             return;
         CollectPictureSteps();
         // Unsigned: the clock may wrap between the start and now.
         while (!m_pictureSteps.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
             TakePictureStep();
+    } else if (m_effectLayer && m_effectLayer->BuildWaitingPart()) {
+        // One a frame, as the panels.
     } else if (m_table->PendingPanelCount() > 0) {
         m_table->BuildPendingPanels(kPanelsPerFrame);
     } else {

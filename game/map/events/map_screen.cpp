@@ -25,15 +25,24 @@ void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions,
     }
     windows.SetState(0);
 
-    for (int side : {0, 1})
-        layer.SetForecastPanel(side, parts.forecastPanel ? parts.forecastPanel(side, world) : nullptr);
+    // The forecast panels and the dialog show only once the player acts: built when first
+    // asked for, or ahead under the opening fade (CEffectLayer::BuildWaitingPart).
+    for (int side : {0, 1}) {
+        if (parts.forecastPanel)
+            layer.SetForecastPanelMaker(side, [make = parts.forecastPanel, side, &world] { return make(side, world); });
+        else
+            layer.SetForecastPanel(side, nullptr);
+    }
 
     auto* display = new CTurnDisplay();
     layer.SetTurnDisplay(display);
     display->Build(definitions, world.symbols);
     display->Reset(world);
 
-    layer.SetYesNoDialog(parts.yesNoDialog ? parts.yesNoDialog(world) : nullptr);
+    if (parts.yesNoDialog)
+        layer.SetYesNoDialogMaker([make = parts.yesNoDialog, &world] { return make(world); });
+    else
+        layer.SetYesNoDialog(nullptr);
 }
 
 void ShowPanelItem(CEffectLayer& layer, bool show, int index) { layer.ShowForecastPanel(show, index); }

@@ -18,7 +18,8 @@ struct MapScreenParts {
 };
 
 // The two message windows ("MSG_LEFT" moved to y 365, "MSG_RIGHT") in the layer's switch, not
-// shown yet; the forecast panels and the dialog held, not shown; the turn display (its panel
+// shown yet; the forecast panels and the dialog held as makers, built when first asked for
+// (world outlives the layer), not shown; the turn display (its panel
 // from definitions, its flash from the world's symbols) as child 104. definitions may be null:
 // the windows and the turn display then have no panels.
 void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions, const MapScreenParts& parts);

@@ -27,6 +27,8 @@
 #include "game/map/command/unit_status_state.h"
 #include "game/map/map_pictures_ahead.h"
 #include "game/map/map_weapon_start_state.h"
+#include "game/map/effect_layer.h"
+#include "game/map/events/map_screen.h"
 #include "game/map/slg_scene.h"
 #include "game/map/status_panels.h"
 #include "game/map/unit_sprite.h"
@@ -282,6 +284,81 @@ public:
 private:
     std::int32_t m_face;
 };
+
+// Services whose screen has the forecast panels and the dialog, counting their builds.
+class CPartCountingServices : public CSceneServices {
+public:
+    void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) override
+    {
+        MapScreenParts parts;
+        parts.forecastPanel = [this](int, CSlgWorld&) -> CGuiObject* {
+            ++built;
+            return new CGuiObject();
+        };
+        parts.yesNoDialog = [this](CSlgWorld&) -> CGuiObject* {
+            ++built;
+            return new CGuiObject();
+        };
+        VDR::SetUpMapScreen(layer, world, nullptr, parts);
+    }
+    int built = 0;
+};
+
+// The set-up frame leaves the forecast panels and the yes/no dialog (they show only once the
+// player acts) to the opening fade, which builds them before the states' panels; a state that
+// asks for one first has it built then, and a map shown at once builds one a frame.
+TEST_F(SlgSceneTest, TheScreenPartsNoFrameShowsYetAreBuiltAfterTheSetUpFrame)
+{
+    platform::FakeClock clock(1000);
+    platform::SetWorkClock(&clock);
+    struct Restore {
+        ~Restore() { platform::SetWorkClock(nullptr); }
+    } restore;
+    CPartCountingServices parts;
+    scene = orvascoEngine::make_ref<CSlgScene>(&parts);
+    scene->SetContinuePath(path);
+    BuildMap(&scene->World(), Grid(8, 6));
+    caller.valueStack = {7, 0, 5};
+    caller.input = &input;
+    parts.dark = true;
+    scene->OnInit(caller);
+    AddSides(scene->World());
+    CEffectLayer* layer = scene->World().effectLayer;
+    ASSERT_NE(layer, nullptr);
+    Frame();  // the set-up frame
+    EXPECT_EQ(parts.built, 0);
+    EXPECT_EQ(layer->WaitingParts(), 3);
+    const int panels = scene->StateTable()->PendingPanelCount();
+    Frame();
+    EXPECT_EQ(parts.built, 3);
+    EXPECT_EQ(layer->WaitingParts(), 0);
+    EXPECT_NE(layer->YesNoDialog(), nullptr);
+    EXPECT_NE(layer->ForecastPanel(1), nullptr);
+    EXPECT_EQ(parts.built, 3) << "a part was built twice";
+    EXPECT_LT(scene->StateTable()->PendingPanelCount(), panels);
+
+    // Shown at once: one part a frame; one asked for first is there at once.
+    parts.built = 0;
+    parts.dark = false;
+    caller.valueStack = {7, 0, 5};
+    scene = orvascoEngine::make_ref<CSlgScene>(&parts);
+    scene->SetContinuePath(path);
+    BuildMap(&scene->World(), Grid(8, 6));
+    scene->OnInit(caller);
+    AddSides(scene->World());
+    layer = scene->World().effectLayer;
+    Frame();
+    EXPECT_EQ(parts.built, 0);
+    layer->ShowYesNoDialog(true);
+    EXPECT_EQ(parts.built, 1);
+    EXPECT_TRUE(layer->Contains(layer->YesNoDialog()));
+    Frame();
+    EXPECT_EQ(parts.built, 2);
+    EXPECT_EQ(layer->WaitingParts(), 1);
+    Frame();
+    EXPECT_EQ(layer->WaitingParts(), 0);
+    EXPECT_EQ(parts.built, 3);
+}
 
 // The cut-in of a map weapon a unit holds when the map is set up is read, with its pictures,
 // under the opening fade: the confirmation's first show (state 24) opens no file. A weapon that
