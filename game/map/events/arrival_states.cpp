@@ -134,6 +134,12 @@ CClipState* CArrivalCutIn::ClipOfKind(int kind, CSceneContext& ctx)
     return m_clips[kind];
 }
 
+void CArrivalCutIn::CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps)
+{
+    for (int kind = 0; kind < kKinds; ++kind)
+        steps->push_back([this, &world, kind] { ClipOfKind(kind, world); });
+}
+
 void CArrivalCutIn::RunClip(CSceneContext& ctx)
 {
     if (CClipState* clip = Clip(m_kind); clip && GetState() == kArrivalRunning)

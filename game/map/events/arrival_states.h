@@ -37,7 +37,7 @@ int FindArrivalCell(const CSlgWorld& world, int start);
 
 // The arrival cut-in's base: a light state with the three cut-in clips ("ARIVE", "ARIVE_BOSS",
 // "ARIVE_DUSKMARA"), made from the map's symbols on first use and kept for later arrivals.
-class CArrivalCutIn : public CSimpleState {
+class CArrivalCutIn : public CSimpleState, public IPicturesAhead {
 public:
     static constexpr int kKinds = 3;
 
@@ -49,6 +49,10 @@ public:
     static const char* ClipName(int kind);
     // The clip of kind once made; null before, or when the symbols lack it.
     CClipState* Clip(int kind) const { return kind >= 0 && kind < kKinds ? m_clips[kind] : nullptr; }
+    // One step per kind: its clip made from the map's symbols (taking the ring's picture, which
+    // the map asked of the picture store's worker at its set-up), so the first arrival of each
+    // kind makes nothing.
+    void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) override;
     int Kind() const { return m_kind; }
 
 protected:

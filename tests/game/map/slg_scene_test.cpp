@@ -28,6 +28,7 @@
 #include "game/map/map_pictures_ahead.h"
 #include "game/map/map_weapon_start_state.h"
 #include "game/map/effect_layer.h"
+#include "game/map/events/arrival_states.h"
 #include "game/map/events/map_screen.h"
 #include "game/map/slg_scene.h"
 #include "game/map/status_panels.h"
@@ -362,7 +363,8 @@ TEST_F(SlgSceneTest, TheScreenPartsNoFrameShowsYetAreBuiltAfterTheSetUpFrame)
 
 // The cut-in of a map weapon a unit holds when the map is set up is read, with its pictures,
 // under the opening fade: the confirmation's first show (state 24) opens no file. A weapon that
-// is not a map weapon has its file left alone.
+// is not a map weapon has its file left alone. The arrival's rings (state 58) are made from the
+// map's symbols then too.
 TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstShowReadsNothing)
 {
     platform::FakeClock clock(1000);
@@ -388,6 +390,9 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstSho
         "<keyframe><symbol name=\"G\"/><change value=\"5\"/><draw x=\"0\" y=\"0\" alpha=\"255\" width=\"1\" "
         "height=\"1\" angle=\"0\"/></keyframe><keyframe><end/></keyframe></layer></movieclip></symbol>";
     WriteBytes(TempPath("cutin.xml"), {symbols.begin(), symbols.end()}, symbols.size());
+    std::string rings = symbols;
+    rings.replace(rings.find("\"CUTIN\""), 7, "\"ARIVE_BOSS\"");
+    WriteBytes(TempPath("rings.xml"), {rings.begin(), rings.end()}, rings.size());
     platform::FakeFileSystem files(platform::FileSystem());
     platform::ScopedFileSystem installed(files);
     auto opened = [&](const std::string& name) {
@@ -407,8 +412,12 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstSho
     area->definition.f = true;
     area->definition.demoSource = TempPath("cutin.xml");
     plain->definition.demoSource = TempPath("plain_cutin.xml");
+    world.symbols->LoadFile(TempPath("rings.xml"));
+    auto* arrival = dynamic_cast<CArrivalCutIn*>(scene->StateTable()->Find(58));
+    ASSERT_NE(arrival, nullptr);
     Frame();  // the set-up frame
     EXPECT_FALSE(opened("cutin.xml"));
+    EXPECT_EQ(arrival->Clip(1), nullptr);
     for (int frame = 0; frame < 3; ++frame)
         Frame();
     EXPECT_TRUE(scene->InOpeningFade());
@@ -416,6 +425,8 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstSho
     EXPECT_TRUE(opened("/cutin.xml"));
     EXPECT_TRUE(opened("cutin.bmp"));
     EXPECT_FALSE(opened("plain_cutin.xml"));
+    EXPECT_NE(arrival->Clip(1), nullptr) << "the boss's ring was not made ahead";
+    EXPECT_EQ(arrival->Clip(0), nullptr) << "the symbols have no such ring";
 
     auto* confirm = dynamic_cast<CMapWeaponStartState*>(scene->StateTable()->Find(24));
     ASSERT_NE(confirm, nullptr);
