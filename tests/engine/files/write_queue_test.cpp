@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
@@ -85,6 +86,35 @@ TEST_F(WriteQueueTest, TheCallerGoesOnAndTheNextReadOrWriteWaitsForTheQueuedOne)
         else
             EXPECT_EQ(seen, "later");
     }
+}
+
+// A job is done on the worker after the writes queued before it, and may read and remove files
+// itself; its answer is kept, and what asks about the file next (a read, FileExists) waits for it.
+TEST_F(WriteQueueTest, AJobFollowsTheWritesBeforeItAndTheNextLookWaitsForIt)
+{
+    vdr_test::WriteFileBytes(root / "save.bin", Bytes("old"));
+    vdr_test::GatedFileSystem gate(platform::FileSystem());
+    ScopedFileSystem use(&gate);
+    QueuedWrite write = QueueFileWrite("save.bin", Bytes("saved"));
+    gate.WaitForAWrite();
+    std::string seen;
+    bool onWorker = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    QueuedWrite job = orvascoEngine::QueueFileJob("save.bin", [&] {
+        onWorker = std::this_thread::get_id() != caller;
+        CDataFile f;
+        seen = f.Read("save.bin") == 0 ? Text(f) : std::string("<unread>");
+        f.Close();
+        return f.Delete("save.bin") == 0 ? 7 : -7;
+    });
+    EXPECT_FALSE(job->IsDone());
+    std::thread opener([&gate] { gate.Open(); });
+    EXPECT_FALSE(orvascoEngine::CArchiveFinder::FileExists("save.bin"));
+    opener.join();
+    EXPECT_TRUE(job->IsDone());
+    EXPECT_EQ(job->Result(), 7);
+    EXPECT_EQ(seen, "saved") << "the job ran before the write it follows";
+    EXPECT_TRUE(onWorker);
 }
 
 // Writes are done one at a time in the order they were queued: the last of one file wins,
