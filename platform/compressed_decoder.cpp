@@ -4,9 +4,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -69,11 +71,15 @@ public:
         m_file = sf_open_virtual(&io, SFM_READ, &info, &m_image);
         if (!m_file)
             return 1;
-        if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || !SetLayout(info.channels, info.samplerate, info.frames)) {
+        // A WAVE file with an extensible format record is its own type to the library.
+        const int type = info.format & SF_FORMAT_TYPEMASK;
+        if ((type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) || !SetLayout(info.channels, info.samplerate, info.frames)) {
             sf_close(m_file);
             m_file = nullptr;
             return 1;
         }
+        const int samples = info.format & SF_FORMAT_SUBMASK;
+        m_floating = samples == SF_FORMAT_FLOAT || samples == SF_FORMAT_DOUBLE;
         return 0;
     }
 
@@ -82,6 +88,19 @@ public:
         if (!m_file || bytes < 0)
             return -1;
         sf_count_t frames = bytes / (2 * m_channels);
+        // The library hands float samples to a 16-bit read unscaled (all but full-scale ones
+        // round to 0): they are read as floats and scaled here.
+        if (m_floating) {
+            m_floats.resize(static_cast<std::size_t>(frames * m_channels));
+            const sf_count_t got = sf_readf_float(m_file, m_floats.data(), frames);
+            if (got < 0)
+                return -1;
+            auto* out = static_cast<short*>(destination);
+            for (sf_count_t i = 0; i < got * m_channels; ++i)
+                out[i] = static_cast<short>(
+                    std::lrint(std::clamp(m_floats[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+            return static_cast<int>(got * 2 * m_channels);
+        }
         sf_count_t got = sf_readf_short(m_file, static_cast<short*>(destination), frames);
         if (got < 0)
             return -1;
@@ -98,6 +117,8 @@ public:
 private:
     MemoryImage m_image;
     SNDFILE* m_file = nullptr;
+    bool m_floating = false;
+    std::vector<float> m_floats;
 };
 
 class MpegDecoder : public PcmDecoder {

@@ -108,7 +108,18 @@ void FakeWindowSystem::SetTextInput(bool enabled)
 
 void FakeWindowSystem::Script(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_scripted[message];
+    }
     PostMessage(Message{Handle(), message, wParam, lParam});
+}
+
+int FakeWindowSystem::ScriptedCount(std::uint32_t message) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_scripted.find(message);
+    return it == m_scripted.end() ? 0 : it->second;
 }
 
 bool FakeWindowSystem::PeekMessage(Message* out)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     std::vector<std::string> TakeCalls();
     // Calls whose text starts with prefix.
     int CountCalls(const std::string& prefix) const;
+    // How many messages of that kind Script has queued.
+    int ScriptedCount(std::uint32_t message) const;
 
     // Scripted state.
     bool refuseOpen = false;
@@ -96,6 +99,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Message> m_queue;
     std::vector<std::string> m_calls;
+    std::map<std::uint32_t, int> m_scripted;
 };
 
 } // namespace platform

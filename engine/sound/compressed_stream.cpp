@@ -138,8 +138,21 @@ int CACMStream::InitializeNormal()
         LogText(SJIS("CACMStream::InitializeNormal fmtチャンクが指定できない"));
         return 3;
     }
-    if (info.format.formatTag == platform::kWaveFormatPcm) {
+    const std::uint16_t tag = PlainFormatTag(info);
+    if (tag == platform::kWaveFormatPcm) {
         LogText(SJIS("CACMStream::InitializeNormal ACMを使うまでもない"));
+        return 4;
+    }
+    // Of the extensible records only float samples are decoded here (PCM is the wave
+    // stream's); the decoder would take other sub-formats in ways nothing here checks.
+    if (info.format.formatTag == kWaveFormatExtensible && tag != kWaveFormatIeeeFloat) {
+        if (tag == kWaveFormatExtensible) {
+            LogText(SJIS("CACMStream::InitializeNormal WAVE_FORMAT_EXTENSIBLEの拡張部が読めない(副形式のGUIDか有効ビット数)"));
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%04X", tag);
+            LogText(SJIS("CACMStream::InitializeNormal WAVE_FORMAT_EXTENSIBLEの副形式 ") + code + SJIS(" は扱えない"));
+        }
         return 4;
     }
     if (r == 5) {

@@ -75,8 +75,9 @@ int ParseRiffWave(const RiffSource& read, std::uint32_t size, RiffWaveInfo* out)
     std::uint32_t fmtOffset = 0, fmtSize = 0;
     if (!FindChunk(read, 12, riffEnd, "fmt ", &fmtOffset, &fmtSize))
         return 3;
-    std::uint8_t record[18] = {};
-    if (!read(fmtOffset, record, std::min<std::uint32_t>(fmtSize, 18)))
+    // 18 bytes of the plain record, 22 more of an extensible one.
+    std::uint8_t record[40] = {};
+    if (!read(fmtOffset, record, std::min<std::uint32_t>(fmtSize, 40)))
         return 3;
     platform::WaveFormat& f = out->format;
     f.formatTag = Le16(record);
@@ -86,6 +87,14 @@ int ParseRiffWave(const RiffSource& read, std::uint32_t size, RiffWaveInfo* out)
     f.blockAlign = Le16(record + 12);
     f.bitsPerSample = Le16(record + 14);
     f.extraSize = Le16(record + 16);
+    // The extension: valid bits, channel mask, then the sub-format GUID, whose first two bytes
+    // are the format code and whose last 14 the family's.
+    static const std::uint8_t kFamily[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    if (f.formatTag == kWaveFormatExtensible && fmtSize >= 40 && f.extraSize >= 22 &&
+        Le16(record + 18) == f.bitsPerSample && std::memcmp(record + 26, kFamily, sizeof kFamily) == 0 &&
+        Le16(record + 24) != kWaveFormatExtensible)
+        out->subFormat = Le16(record + 24);
     out->fmtOffset = fmtOffset;
     out->fmtSize = fmtSize;
     std::uint32_t dataOffset = 0, dataSize = 0;

@@ -114,11 +114,15 @@ int CSmfTempoMap::Parse(const std::uint8_t* data, std::uint32_t size)
                 }
                 p += len;
                 ended = type == 0x2F;  // what follows inside the chunk is padding
+                // Meta and system-exclusive events cancel running status: data bytes after one
+                // have no status, and the synthesiser's player would read them as another event.
+                running = 0;
             } else if (status == 0xF0 || status == 0xF7) {
                 std::uint32_t len = 0;
                 if (!ReadVarLen(data, end, &p, &len) || len > end - p)
                     return 1;
                 p += len;
+                running = 0;
             } else {
                 running = status;
                 int kind = status & 0xF0;

@@ -12,8 +12,8 @@ class CSmfTempoMap {
 public:
     // 0 read; 1 not a whole standard MIDI file: header missing, division 0, no tracks, fewer
     // track chunks than the header declares, a chunk running past the file, an event cut by
-    // its chunk's end, running status with no status before it, or a track without its end
-    // event.
+    // its chunk's end, running status with no status before it (meta and system-exclusive
+    // events cancel it), or a track without its end event.
     int Parse(const std::uint8_t* data, std::uint32_t size);
 
     std::int64_t GetTotalTicks() const { return m_totalTicks; }

@@ -65,7 +65,7 @@ int CWaveStream::Initialize()
         CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize fmtチャンクが指定できない").c_str());
         return 3;
     }
-    if (info.format.formatTag != platform::kWaveFormatPcm) {
+    if (PlainFormatTag(info) != platform::kWaveFormatPcm) {
         CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない").c_str());
         m_initResult = 4;
         return 4;
@@ -76,7 +76,9 @@ int CWaveStream::Initialize()
     }
     // A PCM layout the mixer cannot play, or whose rate disagrees with its blocks, would
     // make every millisecond figure wrong: refused like a foreign format.
-    const WaveFormat& f = info.format;
+    // An extensible record plays as the plain PCM it describes.
+    WaveFormat f = info.format;
+    f.formatTag = platform::kWaveFormatPcm;
     if (!platform::IsPlayableFormat(f) || f.avgBytesPerSec != f.samplesPerSec * f.blockAlign) {
         CErrorLog::Instance().Out("%s", SJIS("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない").c_str());
         m_initResult = 4;

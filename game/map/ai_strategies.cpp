@@ -150,7 +150,7 @@ void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool en
 }
 
 int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                          int referencePower, int excludeWeapon)
+                                          int referencePower, int excludeWeapon) const
 {
     if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || unit->status.counters[1] > 0 || !world)
         return -3;
@@ -183,13 +183,13 @@ void CAiStrategyBase::Think(CMapUnit*, CSlgWorld&)
     destination = -1;
 }
 
-int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int)
+int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const
 {
     return unit->status.counters[1] > 0 ? -3 : -2;
 }
 
 int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                         int referencePower, int excludeWeapon)
+                                         int referencePower, int excludeWeapon) const
 {
     if (unit->status.counters[1] > 0)
         return -3;

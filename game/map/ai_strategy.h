@@ -36,7 +36,7 @@ public:
     virtual void PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset) = 0;
     // The weapon-instance id to answer an attack with, -2 to defend, -3 for no reaction.
     virtual int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                     int referencePower, int excludeWeapon) = 0;
+                                     int referencePower, int excludeWeapon) const = 0;
     virtual void ChangeMoraleByPersonality(CMapUnit* unit, int event) = 0;
     // The type and parameters that rebuild an equal strategy.
     virtual void ExportParams(CAiParamRecord* out) const = 0;

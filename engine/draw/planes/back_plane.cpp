@@ -35,6 +35,7 @@ CBackPlane::~CBackPlane()
 {
     // Draws kept back are dropped: the plane goes.
     m_frame.clear();
+    ForgetKeptSources();
     m_deferred = false;
     ISurfaceWatch* current = SetSurfaceWatch(m_previousWatch);
     if (current != this)
@@ -202,6 +203,8 @@ int CBackPlane::Take(Draw& draw)
     if (m_matching && m_deferred) {
         // The same inputs give the same answer.
         draw.result = m_last.draws[m_frame.size()].result;
+        if (draw.source)
+            KeepSource(draw.source);
         m_frame.draws.push_back(draw);
         return draw.result;
     }
@@ -216,6 +219,7 @@ void CBackPlane::CarryOut()
     if (!m_deferred)
         return;
     m_deferred = false;
+    ForgetKeptSources();
     for (Draw& draw : m_frame.draws)
         draw.result = Run(draw, m_frame);
 }
@@ -271,9 +275,62 @@ void CBackPlane::OnSurfaceWrite(CSurfaceInfo& surface)
         return;
     }
     // A kept draw that reads it is carried out while the surface is as it was.
-    if (m_deferred && std::any_of(m_frame.draws.begin(), m_frame.draws.end(),
-                                  [&surface](const Draw& draw) { return draw.source == &surface; }))
+    if (m_deferred && IsKeptSource(&surface))
         CarryOut();
+}
+
+namespace {
+
+std::size_t SlotOf(const CSurfaceInfo* source, std::size_t mask)
+{
+    // Fibonacci hashing of the address; its low bits are alignment.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(source) >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
+           mask;
+}
+
+} // namespace
+
+void CBackPlane::KeepSource(CSurfaceInfo* source)
+{
+    if (2 * (m_keptSources + 1) > m_sourceSlots.size()) {
+        std::vector<CSurfaceInfo*> old(std::max<std::size_t>(64, 2 * m_sourceSlots.size()), nullptr);
+        old.swap(m_sourceSlots);
+        m_keptSources = 0;
+        for (CSurfaceInfo* kept : old)
+            if (kept)
+                KeepSource(kept);
+    }
+    const std::size_t mask = m_sourceSlots.size() - 1;
+    for (std::size_t at = SlotOf(source, mask);; at = (at + 1) & mask) {
+        if (m_sourceSlots[at] == source)
+            return;
+        if (!m_sourceSlots[at]) {
+            m_sourceSlots[at] = source;
+            ++m_keptSources;
+            return;
+        }
+    }
+}
+
+bool CBackPlane::IsKeptSource(const CSurfaceInfo* source) const
+{
+    if (m_keptSources == 0)
+        return false;
+    const std::size_t mask = m_sourceSlots.size() - 1;
+    for (std::size_t at = SlotOf(source, mask);; at = (at + 1) & mask) {
+        if (m_sourceSlots[at] == source)
+            return true;
+        if (!m_sourceSlots[at])
+            return false;
+    }
+}
+
+void CBackPlane::ForgetKeptSources()
+{
+    if (m_keptSources == 0)
+        return;
+    std::fill(m_sourceSlots.begin(), m_sourceSlots.end(), nullptr);
+    m_keptSources = 0;
 }
 
 void CBackPlane::OnSurfaceRead(CSurfaceInfo& surface)
@@ -328,6 +385,7 @@ bool CBackPlane::EndFrame()
     m_settled = !changed;
     std::swap(m_last, m_frame);
     m_frame.clear();
+    ForgetKeptSources();
     m_matching = true;
     m_deferred = true;
     m_touched = false;

@@ -47,6 +47,8 @@ public:
     }
     // How many of this frame's draws are kept back, not yet carried out.
     std::size_t KeptDraws() const { return m_deferred ? m_frame.size() : 0; }
+    // How many kept draws the write locks of other surfaces have looked at, all told.
+    std::size_t DrawsVisitedOnWrites() const { return m_drawsVisitedOnWrites; }
 
 private:
     enum class Op : std::uint8_t { Blit, Morph, Effect };
@@ -98,6 +100,11 @@ private:
     int Take(Draw& draw);
     int Run(const Draw& draw, const Frame& frame);
     bool SameAsLast(const Draw& draw) const;
+    // The sources of the kept draws, so that a write lock of another surface finds whether a
+    // kept draw reads it without looking at the draws: an open-addressed set of addresses.
+    void KeepSource(CSurfaceInfo* source);
+    bool IsKeptSource(const CSurfaceInfo* source) const;
+    void ForgetKeptSources();
     bool SameCells(const std::vector<std::uint8_t>& copy);
 
     Frame m_last;
@@ -113,6 +120,10 @@ private:
     bool m_running = false;
     bool m_rebuilding = false;
     ISurfaceWatch* m_previousWatch = nullptr;
+    std::size_t m_drawsVisitedOnWrites = 0;
+    // Power-of-two many slots, at most half of them used; null is free.
+    std::vector<CSurfaceInfo*> m_sourceSlots;
+    std::size_t m_keptSources = 0;
     std::vector<std::uint8_t> m_copy;
 };
 

@@ -2,11 +2,15 @@
 // encoded here with libsndfile decoded back through the stream factory.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
 #include "engine/sound/compressed_stream.h"
+#include "engine/sound/wave_stream.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -185,6 +189,69 @@ TEST_F(CompressedStreamTest, DecodesMp3AndIgnoresTags)
     ASSERT_EQ(a->SetCurrentPos(0), 0);
     EXPECT_EQ(a->Read(pa.data(), 400), 400);
     EXPECT_TRUE(std::equal(pa.begin(), pa.begin() + 400, pb.begin()));
+}
+
+// WAVE_FORMAT_EXTENSIBLE plays as the plain format its sub-format names: PCM through the wave
+// stream, IEEE float decoded like a plain float file; any other sub-format, samples that do
+// not fill their containers or a foreign GUID are refused with a line in the log that says so.
+TEST_F(CompressedStreamTest, ExtensibleWaveReadsAsItsSubFormat)
+{
+    const int rate = 22050;
+    const std::vector<std::int16_t> tone = Tone(rate / 10, 2, rate);
+    std::vector<std::uint8_t> floats;
+    for (std::int16_t v : tone) {
+        const float f = static_cast<float>(v) / 32768.0f;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        vdr_test::PutLe32(&floats, bits);
+    }
+    WriteFixture("float.wav", vdr_test::BuildWave(floats, {.rate = rate, .bits = 32, .formatTag = 3, .fmtSize = 18}));
+    WriteFixture("ext_float.wav", vdr_test::BuildWave(floats, {.rate = rate, .bits = 32, .subFormat = 3}));
+    CPcmStreamFactory factory;
+    for (const char* name : {"float.wav", "ext_float.wav"}) {
+        ref_ptr<IPcmStream> stream = factory.CreateStream(name);
+        auto* compressed = dynamic_cast<CACMStream*>(stream.get());
+        ASSERT_NE(compressed, nullptr) << name;
+        const WaveFormat* f = stream->GetFormat();
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(f->channels, 2) << name;
+        EXPECT_EQ(f->bitsPerSample, 16) << name;
+        EXPECT_EQ(f->samplesPerSec, static_cast<std::uint32_t>(rate)) << name;
+        std::vector<std::int16_t> pcm(tone.size() + 16);
+        ASSERT_EQ(stream->Read(pcm.data(), static_cast<int>(pcm.size() * 2)), static_cast<int>(tone.size() * 2)) << name;
+        int worst = 0;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            worst = std::max(worst, std::abs(pcm[i] - tone[i]));
+        EXPECT_LE(worst, 1) << name;
+    }
+    const std::vector<std::uint8_t> frames = vdr_test::RampFrames(480);
+    WriteFixture("ext_pcm.wav", vdr_test::BuildWave(frames, {.subFormat = 1}));
+    ref_ptr<IPcmStream> pcm = factory.CreateStream("ext_pcm.wav");
+    ASSERT_NE(dynamic_cast<CWaveStream*>(pcm.get()), nullptr);
+    std::vector<std::uint8_t> got(frames.size());
+    EXPECT_EQ(pcm->Read(got.data(), static_cast<int>(got.size())), static_cast<int>(frames.size()));
+    EXPECT_EQ(got, frames);
+
+    struct Refused {
+        const char* name;
+        vdr_test::WaveLayout layout;
+        const std::vector<std::uint8_t>* samples;
+    };
+    const Refused refused[] = {
+        {"ext_alaw.wav", {.channels = 1, .bits = 8, .subFormat = 6}, &frames},
+        {"ext_adpcm.wav", {.channels = 1, .bits = 4, .subFormat = 0x11}, &frames},
+        {"ext_float_short.wav", {.rate = rate, .bits = 32, .subFormat = 3, .validBits = 24}, &floats},
+        {"ext_foreign.wav", {.rate = rate, .bits = 32, .subFormat = 3, .foreignGuid = true}, &floats},
+    };
+    for (const Refused& r : refused) {
+        WriteFixture(r.name, vdr_test::BuildWave(*r.samples, r.layout));
+        orvascoEngine::test::CScopedLogCapture log;
+        EXPECT_EQ(factory.CreateStream(r.name)->GetFormat(), nullptr) << r.name;
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const std::string& t) { return t.find("WAVE_FORMAT_EXTENSIBLE") != std::string::npos; }))
+            << r.name << " refused without saying why";
+    }
 }
 
 TEST_F(CompressedStreamTest, RefusesPlainPcmAndGarbage)

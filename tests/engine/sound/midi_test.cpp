@@ -135,6 +135,14 @@ TEST(SmfTempoMapTest, FilesWhoseChunksDoNotMatchTheirHeaderAreRefused)
     noStatusYet.insert(noStatusYet.end(), end.begin(), end.end());
     std::vector<std::uint8_t> cutEvent = {0x00, 0x90, 60};
     std::vector<std::uint8_t> cutMeta = {0x00, 0xFF, 0x51, 0x03, 0x07};
+    // Meta and system-exclusive events cancel running status: the data bytes after one have no
+    // status (the synthesiser's player read them as another meta or system-exclusive event).
+    std::vector<std::uint8_t> afterMeta = {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x60, 60, 0};
+    afterMeta.insert(afterMeta.end(), end.begin(), end.end());
+    std::vector<std::uint8_t> afterSysex = {0x00, 0x90, 60, 100, 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x60, 60, 0};
+    afterSysex.insert(afterSysex.end(), end.begin(), end.end());
+    std::vector<std::uint8_t> afterEscape = {0x00, 0x90, 60, 100, 0x00, 0xF7, 0x01, 0xF8, 0x60, 60, 0};
+    afterEscape.insert(afterEscape.end(), end.begin(), end.end());
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
@@ -145,6 +153,9 @@ TEST(SmfTempoMapTest, FilesWhoseChunksDoNotMatchTheirHeaderAreRefused)
         {"a track without its end event", Smf(0, 96, {note})},
         {"a chunk longer than the file", lengthPastTheFile},
         {"running status with no status before it", Smf(0, 96, {noStatusYet})},
+        {"running status right after a meta event", Smf(0, 96, {afterMeta})},
+        {"running status right after a system-exclusive event", Smf(0, 96, {afterSysex})},
+        {"running status right after an escaped event", Smf(0, 96, {afterEscape})},
         {"an event cut by its chunk's end", Smf(0, 96, {cutEvent})},
         {"a meta event cut by its chunk's end", Smf(0, 96, {cutMeta})},
         {"no tracks", Smf(0, 96, {})},
@@ -166,6 +177,13 @@ TEST(SmfTempoMapTest, FilesWhoseChunksDoNotMatchTheirHeaderAreRefused)
     CSmfTempoMap map;
     ASSERT_EQ(map.Parse(withForeign.data(), static_cast<std::uint32_t>(withForeign.size())), 0);
     EXPECT_EQ(map.GetTotalTicks(), 0x60);
+    // Running status after a channel event, with a meta event before that event, still reads.
+    std::vector<std::uint8_t> statusAgain = {0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 0x90, 60, 100, 0x30, 60, 0, 0x30, 62, 90};
+    statusAgain.insert(statusAgain.end(), {0x30, 62, 0});
+    statusAgain.insert(statusAgain.end(), end.begin(), end.end());
+    const std::vector<std::uint8_t> again = Smf(0, 96, {statusAgain});
+    ASSERT_EQ(map.Parse(again.data(), static_cast<std::uint32_t>(again.size())), 0);
+    EXPECT_EQ(map.GetTotalTicks(), 0x90);
 }
 
 class MidiSoundTest : public vdr_test::ManualAudio {
@@ -332,6 +350,14 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.find("damaged.mid") != std::string::npos; }));
     EXPECT_TRUE(factory.GetSoundList().empty());
+    // Running status after a meta event: the tempo map and the player would read different
+    // events, so the player never gets it.
+    WriteFixture("after_meta.mid", Smf(0, 96, {{0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 60, 0x40, 0x60,
+                                                0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}}));
+    ref_ptr<ISoundObject> afterMeta = factory.CreateSound("after_meta.mid");
+    EXPECT_EQ(afterMeta->GetType(), kSoundSilent);
+    EXPECT_EQ(afterMeta->Play(), 0);
+    Render(4800);
 }
 
 // The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it
@@ -380,21 +406,19 @@ TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadDoesNotFreezeTheMixer)
 }
 
 // The synthesiser's player reads the file again at every start, and a looped song was started
-// again whenever the player stopped. A file the player cannot read (running status after a meta
-// event: the tempo map keeps the last channel status, the player reads another meta event whose
-// length runs past the file) stopped it in the slice it started, so the file was read again at
-// every slice of every render: one whose bad length asked for 168 MB a time held the mixer for
-// minutes. The song ends instead.
+// again whenever the player stopped. A file the tempo map reads and the player cannot (a system
+// real-time byte where an event's status goes) stopped it in the slice it started, so the file
+// was read again at every slice of every render: one whose bad length asked for 168 MB a time
+// held the mixer for minutes. The song ends instead.
 TEST_F(MidiSoundTest, ALoopedSongThePlayerCannotReadEndsRatherThanBeingReadAtEverySlice)
 {
-    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 60, 0x40,
-                                   0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    std::vector<std::uint8_t> t = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFA, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
     const std::vector<std::uint8_t> file = Smf(0, 96, {t});
     CSmfTempoMap map;
     ASSERT_EQ(map.Parse(file.data(), static_cast<std::uint32_t>(file.size())), 0);
     EXPECT_EQ(map.GetTotalTicks(), 0x60);
-    WriteFixture("after_meta.mid", file);
-    ref_ptr<ISoundObject> song = factory.CreateSound("after_meta.mid");
+    WriteFixture("unreadable.mid", file);
+    ref_ptr<ISoundObject> song = factory.CreateSound("unreadable.mid");
     ASSERT_EQ(song->GetType(), kSoundMidi);
     song->SetLoopPlay(true);
     ASSERT_EQ(song->Play(), 0);

@@ -36,6 +36,13 @@ struct WaveLayout {
     bool trailingList = false;
     // Declares more data than is written.
     std::uint32_t extraDeclared = 0;
+    // 0 or more: a WAVE_FORMAT_EXTENSIBLE record (tag 0xFFFE, a 40-byte fmt chunk) whose
+    // sub-format is the standard GUID of this format code; formatTag and fmtSize are not used.
+    int subFormat = -1;
+    // The extension's valid bits per sample; -1 for bits.
+    int validBits = -1;
+    // A sub-format GUID outside the standard family.
+    bool foreignGuid = false;
 };
 
 // A RIFF WAVE image around the given sample bytes.
@@ -46,16 +53,29 @@ inline std::vector<std::uint8_t> BuildWave(const std::vector<std::uint8_t>& samp
     PutLe32(&out, 0); // patched below
     PutTag(&out, "WAVE");
     PutTag(&out, "fmt ");
-    PutLe32(&out, static_cast<std::uint32_t>(layout.fmtSize));
+    const bool extensible = layout.subFormat >= 0;
+    PutLe32(&out, static_cast<std::uint32_t>(extensible ? 40 : layout.fmtSize));
     int blockAlign = layout.channels * layout.bits / 8;
-    PutLe16(&out, static_cast<std::uint16_t>(layout.formatTag));
+    PutLe16(&out, static_cast<std::uint16_t>(extensible ? 0xFFFE : layout.formatTag));
     PutLe16(&out, static_cast<std::uint16_t>(layout.channels));
     PutLe32(&out, static_cast<std::uint32_t>(layout.rate));
     PutLe32(&out, static_cast<std::uint32_t>(layout.rate * blockAlign));
     PutLe16(&out, static_cast<std::uint16_t>(blockAlign));
     PutLe16(&out, static_cast<std::uint16_t>(layout.bits));
-    for (int i = 16; i < layout.fmtSize; ++i)
-        out.push_back(0);
+    if (extensible) {
+        PutLe16(&out, 22);
+        PutLe16(&out, static_cast<std::uint16_t>(layout.validBits >= 0 ? layout.validBits : layout.bits));
+        PutLe32(&out, layout.channels == 1 ? 0x4 : 0x3);  // front centre; front left and right
+        // The format code in the GUID's first field, then the family's fixed bytes.
+        PutLe32(&out, static_cast<std::uint32_t>(layout.subFormat));
+        const std::uint8_t family[] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        out.insert(out.end(), std::begin(family), std::end(family));
+        if (layout.foreignGuid)
+            out.back() ^= 0xFF;
+    } else {
+        for (int i = 16; i < layout.fmtSize; ++i)
+            out.push_back(0);
+    }
     PutTag(&out, "data");
     PutLe32(&out, static_cast<std::uint32_t>(samples.size()) + layout.extraDeclared);
     out.insert(out.end(), samples.begin(), samples.end());

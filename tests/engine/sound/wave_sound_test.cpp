@@ -110,6 +110,14 @@ TEST_F(WaveStreamTest, ParsesWhatTheFileHolds)
     mono8.bits = 8;
     WaveLayout bits24;
     bits24.bits = 24;
+    // WAVE_FORMAT_EXTENSIBLE: read as the plain format its sub-format names, when the samples
+    // fill their containers.
+    WaveLayout extensible{.subFormat = 1};
+    WaveLayout extensibleMono8{.channels = 1, .bits = 8, .subFormat = 1};
+    WaveLayout extensibleShortSamples{.subFormat = 1, .validBits = 12};
+    WaveLayout extensibleAdpcm{.subFormat = 2};
+    WaveLayout extensibleForeign{.subFormat = 1, .foreignGuid = true};
+    WaveLayout extensibleBits24{.bits = 24, .subFormat = 1};
     const Case cases[] = {
         {"UPPER.WAV", {}, true, 0, 10},
         {"list.wav", listAfterData, true, 0, 10},
@@ -118,6 +126,12 @@ TEST_F(WaveStreamTest, ParsesWhatTheFileHolds)
         {"adpcm.wav", adpcm, false, 4, -1},
         {"mono8.wav", mono8, true, 0, 40},
         {"bits24.wav", bits24, false, 4, -1},
+        {"ext.wav", extensible, true, 0, 10},
+        {"ext_mono8.wav", extensibleMono8, true, 0, 40},
+        {"ext_12in16.wav", extensibleShortSamples, false, 4, -1},
+        {"ext_adpcm.wav", extensibleAdpcm, false, 4, -1},
+        {"ext_foreign.wav", extensibleForeign, false, 4, -1},
+        {"ext_bits24.wav", extensibleBits24, false, 4, -1},
     };
     for (const Case& c : cases) {
         WriteFixture(c.name, BuildWave(frames, c.layout));

@@ -160,11 +160,10 @@ TEST_F(DemoMapScreensTest, TheMapsQuestionAsksItsOwnWordsForEachKind)
         ASSERT_NE(words, nullptr);
         const std::string& said = words->GetLabelText();
         ASSERT_FALSE(said.empty());
-        for (std::size_t i = 0; i < said.size(); ++i) {
+        // A character at a time: a lead byte and the byte after it.
+        for (std::size_t i = 0; i < said.size(); i += 2)
             ASSERT_TRUE(orvascoEngine::IsSjisLeadByte(static_cast<unsigned char>(said[i])))
                 << "a single-byte character at " << i;
-            ++i;
-        }
         sentences.insert(said);
         auto* count = dynamic_cast<CTextObject*>(dialog.Panel()->FindChild("CHARA_NUMBER"));
         ASSERT_NE(count, nullptr);

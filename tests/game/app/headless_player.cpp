@@ -57,7 +57,7 @@ CHeadlessPlayer::~CHeadlessPlayer()
 
 void CHeadlessPlayer::At(int frame, Action action) { m_actions[frame].push_back(std::move(action)); }
 
-void CHeadlessPlayer::MoveTo(int frame, int x, int y)
+void CHeadlessPlayer::ScriptMove(int frame, int x, int y)
 {
     At(frame, [this, x, y](platform::FakeWindowSystem& w) {
         w.pointerX = x;
@@ -66,33 +66,49 @@ void CHeadlessPlayer::MoveTo(int frame, int x, int y)
     });
 }
 
+void CHeadlessPlayer::ScriptButton(int frame, bool right, bool down)
+{
+    At(frame, [this, right, down](platform::FakeWindowSystem& w) {
+        const std::uintptr_t bit = right ? platform::kMouseRight : platform::kMouseLeft;
+        m_held = down ? m_held | bit : m_held & ~bit;
+        w.Script(down ? (right ? platform::kMessageRButtonDown : platform::kMessageLButtonDown)
+                      : (right ? platform::kMessageRButtonUp : platform::kMessageLButtonUp));
+    });
+}
+
+void CHeadlessPlayer::MoveTo(int frame, int x, int y)
+{
+    ScriptMove(frame, x, y);
+    Tell(frame, "move " + std::to_string(x) + "," + std::to_string(y));
+}
+
 void CHeadlessPlayer::Press(int frame, bool right)
 {
-    At(frame, [this, right](platform::FakeWindowSystem& w) {
-        m_held |= right ? platform::kMouseRight : platform::kMouseLeft;
-        w.Script(right ? platform::kMessageRButtonDown : platform::kMessageLButtonDown);
-    });
+    ScriptButton(frame, right, true);
+    Tell(frame, right ? "right press" : "press");
 }
 
 void CHeadlessPlayer::Release(int frame, bool right)
 {
-    At(frame, [this, right](platform::FakeWindowSystem& w) {
-        m_held &= ~(right ? platform::kMouseRight : platform::kMouseLeft);
-        w.Script(right ? platform::kMessageRButtonUp : platform::kMessageLButtonUp);
-    });
+    ScriptButton(frame, right, false);
+    Tell(frame, right ? "right release" : "release");
 }
 
 void CHeadlessPlayer::Click(int frame, int x, int y, bool right)
 {
-    MoveTo(frame, x, y);
-    Press(frame + 2, right);
-    Release(frame + 4, right);
+    ScriptMove(frame, x, y);
+    ScriptButton(frame + 2, right, true);
+    ScriptButton(frame + 4, right, false);
+    Tell(frame, std::string(right ? "right click " : "click ") + std::to_string(x) + "," + std::to_string(y));
 }
 
 void CHeadlessPlayer::PressKey(int frame, int code)
 {
     At(frame, [code](platform::FakeWindowSystem& w) { w.keys[static_cast<size_t>(code)] = 0x80; });
     At(frame + 2, [code](platform::FakeWindowSystem& w) { w.keys[static_cast<size_t>(code)] = 0; });
+    char text[16];
+    std::snprintf(text, sizeof text, "key 0x%02X", code & 0xFF);
+    Tell(frame, text);
 }
 
 void CHeadlessPlayer::SaveFrame(int frame, const std::string& path) { m_saves[frame] = path; }

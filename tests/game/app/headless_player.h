@@ -65,6 +65,9 @@ public:
     }
 
     Watch watch;
+    // Told of every input scripted through MoveTo, Press, Release, Click and PressKey, whoever
+    // scripts it: the frame it reaches the game and what it is ("click 120,40", "key 0x1C").
+    std::function<void(int frame, const std::string& what)> onInput;
     int maxFrames = 1000;
     // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
     // device (states that wait for a sound go on); off, nothing ever plays out.
@@ -93,6 +96,13 @@ public:
 
 private:
     void Apply(int frame);
+    void ScriptMove(int frame, int x, int y);
+    void ScriptButton(int frame, bool right, bool down);
+    void Tell(int frame, const std::string& what)
+    {
+        if (onInput)
+            onInput(frame, what);
+    }
 
     platform::FakeWindowSystem m_window;
     platform::FakeClock m_clock;

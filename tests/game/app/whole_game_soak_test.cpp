@@ -48,6 +48,7 @@
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/soak_record.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
@@ -318,8 +319,8 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
     int lastTop = -100, notReadySince = 0;
     // What the child did last, and when the help window and the quit question came and went:
     // a stall names the sequence that led to it.
-    std::vector<std::pair<int, std::string>> events;
-    auto note = [&](int frame, std::string what) { events.emplace_back(frame, std::move(what)); };
+    test::CSoakRecord record(player);
+    auto note = [&](int frame, std::string what) { record.Note(frame, std::move(what)); };
     bool helpShown = false, quitShown = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         shared.frames = frame + 1;
@@ -392,12 +393,7 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
                     (input && input->IsLocked() ? "locked" : "free") + ", fade " +
                     (root.IsFadeIdle() ? "idle" : "running") + " (picture: " + FramePath("soak_stuck.png") + "); last:";
             // The events around the last frame the player had the game: the cause lies there.
-            std::size_t end = 0;
-            while (end < events.size() && events[end].first <= notReadySince + 1)
-                ++end;
-            end = std::min(events.size(), end + 4);
-            for (std::size_t i = end > kRecentEvents ? end - kRecentEvents : 0; i < end; ++i)
-                fault += " [" + std::to_string(events[i].first) + " " + events[i].second + "]";
+            fault += record.Before(notReadySince, kRecentEvents);
             fault += " (last ready at " + std::to_string(notReadySince) + ")";
             WriteFramePng(p.LastFrame(), FramePath("soak_stuck.png"));
             return true;
@@ -415,12 +411,10 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
         switch (rng() % 20) {
         case 0: case 1: case 2: case 3: case 4:
             p.MoveTo(frame + 1, x, y);
-            note(frame + 1, "move " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 1;
             break;
         case 5: case 6: case 7: case 8:
             p.Click(frame + 1, x, y);
-            note(frame + 1, "click " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 5;
             break;
         case 9: case 10: case 11: {
@@ -430,36 +424,30 @@ int PlayChild(const std::string& folder, const ChildPlan& plan, Shared& shared)
             if (!buttons.empty())
                 test::ButtonScreenPoint(*buttons[rng() % buttons.size()], &bx, &by);
             p.Click(frame + 1, bx, by);
-            note(frame + 1, "click on a button " + std::to_string(bx) + "," + std::to_string(by));
             busyUntil = frame + 5;
             break;
         }
         case 12: case 13:
             p.Click(frame + 1, x, y, true);
-            note(frame + 1, "right click " + std::to_string(x) + "," + std::to_string(y));
             busyUntil = frame + 5;
             break;
         case 14: {
             const int key = rng() % 2 ? kKeyEnter : kKeySpace;
             p.PressKey(frame + 1, key);
-            note(frame + 1, key == kKeyEnter ? "Enter" : "Space");
             busyUntil = frame + 3;
             break;
         }
         case 15:
             p.PressKey(frame + 1, kKeyCtrl);
-            note(frame + 1, "Ctrl");
             busyUntil = frame + 3;
             break;
         case 16:
             // Escape asks to quit; the L key leaves (or retries) a map.
             if (rng() % 40 == 0) {
                 p.PressKey(frame + 1, kKeyEscape);
-                note(frame + 1, "Escape");
                 ++shared.quitAsked;
             } else if (rng() % 8 == 0) {
                 p.PressKey(frame + 1, kKeyL);
-                note(frame + 1, "L");
             }
             busyUntil = frame + 3;
             break;

@@ -287,10 +287,10 @@ TEST(CharaDictOrigin, TitlesAreInTheGamesLanguage)
     for (const char* key : {"MOOR", "WATCH", "FEN", "NO_SUCH_WORK"}) {
         const std::string& title = OriginTitle(key);
         ASSERT_FALSE(title.empty()) << key;
-        for (std::size_t i = 0; i < title.size(); ++i) {
+        // A character at a time: a lead byte and the byte after it.
+        for (std::size_t i = 0; i < title.size(); i += 2) {
             const auto c = static_cast<unsigned char>(title[i]);
             EXPECT_TRUE(orvascoEngine::IsSjisLeadByte(c)) << key << ": \"" << title << "\" has a single-byte character at " << i;
-            ++i;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
@@ -627,6 +628,49 @@ TEST_F(StillFrameTest, WhatAFrameReadsAndChangesMidwaySeesTheDrawsHeldBack)
     place(draw->GetBackPlane(), *sprite, 200, 200);
     place(*reference, *sprite, 200, 200);
     EXPECT_TRUE(PresentAndCompare());
+}
+
+// A frame holds back many draws of many sources while other surfaces are written (text
+// rendered, pictures decoded): such a write looks at none of the kept draws and keeps them;
+// a write of a kept source still carries them out first, whichever of them reads it.
+TEST_F(StillFrameTest, WritingASurfaceNoKeptDrawReadsLooksAtNoneOfThem)
+{
+    constexpr int kSprites = 20, kDrawsEach = 10;
+    std::vector<CPlane> sprites;
+    for (int i = 0; i < kSprites; ++i)
+        sprites.push_back(MakePlane(8, 8, XRGB8888, 0x101010u * static_cast<std::uint32_t>(i + 1)));
+    CPlane unrelated = MakePlane(16, 16, XRGB8888, 0x808080);
+    const Draws many = [&](IPlaneSurface& dest) {
+        dest.SetFillColor(0x000000);
+        dest.Clear(nullptr);
+        for (int d = 0; d < kDrawsEach; ++d)
+            for (int i = 0; i < kSprites; ++i) {
+                Point at{i * 30, d * 40};
+                BlitParams params;
+                params.dstPoint = &at;
+                dest.Blt(BlitCopy, sprites[static_cast<std::size_t>(i)]->GetSurfaceInfo(), &params, nullptr);
+            }
+    };
+    for (int written : {0, kSprites / 2, kSprites - 1}) {
+        SCOPED_TRACE(testing::Message() << "then sprite " << written << " is written");
+        EXPECT_TRUE(Frame(many));
+        EXPECT_FALSE(Frame(many));
+        many(draw->GetBackPlane());
+        many(*reference);
+        const std::size_t kept = 1 + kSprites * kDrawsEach;
+        ASSERT_EQ(draw->GetBackPlane().KeptDraws(), kept);
+        const std::size_t visited = draw->GetBackPlane().DrawsVisitedOnWrites();
+        for (int i = 0; i < 50; ++i)
+            Poke(*unrelated, i % 16, 0, 0x00FF00);
+        EXPECT_EQ(draw->GetBackPlane().DrawsVisitedOnWrites(), visited);
+        EXPECT_EQ(draw->GetBackPlane().KeptDraws(), kept);
+        // The kept draws read the sprite as it was before this write.
+        Poke(*sprites[static_cast<std::size_t>(written)], 0, 0, 0xFFFFFF);
+        EXPECT_EQ(draw->GetBackPlane().KeptDraws(), 0u);
+        EXPECT_TRUE(PresentAndCompare());
+        EXPECT_NE(Pixel32(fake.frames.back(), written * 30, 0), 0xFFFFFFu);
+        Poke(*sprites[static_cast<std::size_t>(written)], 0, 0, 0x101010u * static_cast<std::uint32_t>(written + 1));
+    }
 }
 
 TEST(CallbackList, AHookThatLeavesDuringACallDoesNotMakeTheNextMissIt)
