@@ -161,30 +161,6 @@ orvascoEngine::ref_ptr<CGuiEvent> CCircleMenu::BindHandler(const std::string& na
     return VDR::BindHandler(button, handler, value);
 }
 
-namespace {
-
-// The first item ends straight above the middle, the next ones clockwise at whole degrees of
-// 360 / n apart, in the tween's angle units.
-constexpr int kRingFirstEnd = -45990;
-int RingEndStep(int n) { return (360 / n) * 511; }
-
-} // namespace
-
-std::vector<CCircleMenu::Place> CCircleMenu::IntroEndPlaces() const
-{
-    std::vector<Place> places;
-    const int n = m_children.ChildCount();
-    if (n < 1)
-        return places;
-    int b = kRingFirstEnd;
-    for (CGuiObject* child : m_children.Children()) {
-        const int end = b / 360;
-        places.push_back({static_cast<CCircleItem*>(child), 2 * CircleX(end, m_radius), 2 * CircleY(end, m_radius)});
-        b += RingEndStep(n);
-    }
-    return places;
-}
-
 void CCircleMenu::Reset(CSceneContext& ctx)
 {
     int state = GetState();
@@ -195,8 +171,8 @@ void CCircleMenu::Reset(CSceneContext& ctx)
         // A new intro counts its arrivals afresh, whatever was hidden while the ring was open.
         m_finished = 0;
         if (n >= 1) {
-            int step = RingEndStep(n);
-            int b = kRingFirstEnd;
+            int step = (360 / n) * 511;
+            int b = -45990;
             for (CGuiObject* child : m_children.Children()) {
                 auto* item = static_cast<CCircleItem*>(child);
                 int end = b / 360;

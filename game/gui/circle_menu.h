@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
@@ -90,13 +89,6 @@ public:
     int GetExitFrames() const { return m_exitFrames; }
     void SetExitFrames(int frames) { m_exitFrames = frames; }
     int ShownCount() const { return m_children.ChildCount(); }
-    // The shown items with the place each ends its intro at, relative to the ring's middle (a
-    // half circle of the radius about a point on the circle: twice the radius out).
-    struct Place {
-        CCircleItem* item;
-        int x, y;
-    };
-    std::vector<Place> IntroEndPlaces() const;
 
 private:
     void UpdateItems(CSceneContext& ctx);

@@ -53,7 +53,7 @@ std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs)
         auto* panel = dynamic_cast<CPanel*>(made.get());
         if (!panel)
             continue;
-        CScreenRows band{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        CScreenRows band{INT_MAX, INT_MIN};
         for (CGuiObject* child : panel->ChildList().Children()) {
             int w = 0, h = 0;
             child->GetSize(w, h);
@@ -63,8 +63,6 @@ std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs)
             child->GetDrawState(at, false);
             band.top = std::min(band.top, y + at.y);
             band.bottom = std::max(band.bottom, y + at.y + h);
-            band.left = std::min(band.left, at.x);
-            band.right = std::max(band.right, at.x + w);
         }
         if (band.top < band.bottom)
             rows.push_back(band);

@@ -32,7 +32,7 @@ const char* HelpTopicKey(int topic);
 // bottom edge (its children lie above it).
 constexpr int kHelpTitleStripY = 0;
 constexpr int kHelpTextStripY = 480;
-// The rows (and columns) the two strips' pictures cover once slid in, measured from the help file's
+// The rows the two strips' pictures cover once slid in, measured from the help file's
 // definitions (a strip's words lie on its plate); a strip that cannot be made or has no
 // picture gives none.
 std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs);

@@ -35,9 +35,6 @@ using orvascoEngine::ISoundCache;
 struct CScreenRows {
     int top = 0;
     int bottom = 0;
-    // The columns they take; the whole width unless measured.
-    int left = 0;
-    int right = 640;
 };
 
 // The game root as scene control and the object tree see it. The pointers it hands out stay

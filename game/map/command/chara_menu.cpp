@@ -12,7 +12,6 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
-#include "game/map/command/ring_place.h"
 #include "game/map/flow_states.h"
 #include "game/map/item_hooks.h"
 #include "game/map/map_services.h"
@@ -227,8 +226,6 @@ void CCharaMenu::Build(CSlgWorld& world)
     }
     if (state != unit_state::kBefore)
         show("END");
-    // The items are known now: the ring stands on its unit clear of its help's strips.
-    StandRingOnActingUnit(*m_ring, world);
     m_handler.PlayRing(kCircleIntro, world);
     m_ring->SetActive(true);
     m_ring->SetVisible(true);

@@ -16,7 +16,6 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
-#include "game/map/command/ring_place.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
@@ -228,12 +227,6 @@ void CSpiritCommandState::OnInit(CSceneContext& ctx)
         if (CGuiObject* cross = panel ? panel->FindChild("PEKE") : nullptr)
             cross->SetVisible(!usable);
         m_ring->ShowItem(true, name, ctx);
-    }
-    // The ring and its SP panel stand on the unit, clear of the ring's first-time help.
-    StandRingOnActingUnit(*m_ring, *world);
-    if (m_spPanel) {
-        m_spPanel->SetX(world->focusX);
-        m_spPanel->SetY(world->focusY);
     }
     m_handler.PlayRing(kCircleIntro, ctx);
     if (m_gauge)

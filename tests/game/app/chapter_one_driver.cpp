@@ -15,10 +15,6 @@
 #include "game/data/weapon.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
-#include "game/app/overlay_manager.h"
-#include "game/gui/circle_menu.h"
-#include "game/gui/help_window.h"
-#include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/battle_states.h"
 #include "game/map/effect_layer.h"
@@ -281,42 +277,6 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
 {
     auto* scene = TopSceneAs<CSlgScene>(root);
     CSlgWorld& world = scene->World();
-    // A ring's first-time help, once slid in: every item's button (its hit rectangle) checked
-    // against the strips' plates; the unit's ring is pictured.
-    if (HelpShown(root) && !m_ringsUnderHelp.count(top)) {
-        CCircleMenu* ring = FindShownRing(*scene);
-        auto* help = dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(COverlayManager::kLayerHelp));
-        if (ring && ring->GetState() == kCircleOpen) {
-            if (!help || help->GetState() != kHelpShown)
-                return true;
-            m_ringsUnderHelp.insert(top);
-            if (top == map_state::kCharaMenu)
-                player.SaveFrame(next, FramePath("chapter1_unit_ring_help.png"));
-            for (const CCircleMenu::Place& place : ring->IntroEndPlaces()) {
-                std::vector<CButton*> buttons;
-                if (auto* button = dynamic_cast<CButton*>(place.item->GetHeld()))
-                    buttons.push_back(button);
-                else if (auto* panel = dynamic_cast<CPanel*>(place.item->GetHeld()))
-                    for (CGuiObject* child : panel->ChildList().Children())
-                        if (auto* inner = dynamic_cast<CButton*>(child); inner && inner->IsVisible())
-                            buttons.push_back(inner);
-                for (CButton* button : buttons) {
-                    CDrawState at;
-                    button->GetDrawState(at, true);
-                    const orvascoEngine::Rect& hit = button->GetHitRect();
-                    const int l = at.x + hit.left, r = at.x + hit.right, t = at.y + hit.top, b = at.y + hit.bottom;
-                    for (const CScreenRows& strip : root.HelpStripRows())
-                        if (b > strip.top && t < strip.bottom && r > strip.left && l < strip.right)
-                            m_ringItemsUnderStrips += "state " + std::to_string(top) + ": an item at " +
-                                                      std::to_string(l) + "," + std::to_string(t) + "-" +
-                                                      std::to_string(r) + "," + std::to_string(b) + " under the strip " +
-                                                      std::to_string(strip.left) + "," + std::to_string(strip.top) +
-                                                      "-" + std::to_string(strip.right) + "," +
-                                                      std::to_string(strip.bottom) + "\n";
-                }
-            }
-        }
-    }
     if (AnswerHelpOrQuestion(player, next, root, world))
         return true;
     const bool free = root.GetInput() && !root.GetInput()->IsLocked();

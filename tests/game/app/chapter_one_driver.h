@@ -110,11 +110,6 @@ public:
     bool keepAnimation = false;
     // Map states that were on top, waiting for the player, with no answer of the driver.
     const std::set<int>& UnansweredStates() const { return m_unanswered; }
-    // The map states whose ring a first-time help showed over (the unit's ring pictured as
-    // frames/chapter1_unit_ring_help.png), and the ring items that lay under the help's strips
-    // then, one line each.
-    const std::set<int>& RingsUnderHelp() const { return m_ringsUnderHelp; }
-    const std::string& RingItemsUnderStrips() const { return m_ringItemsUnderStrips; }
     // The map state on top at the last step and the frame it came on top (for failure reports).
     int LastTop() const { return m_lastTop; }
     int LastTopSince() const { return m_topSince; }
@@ -139,8 +134,6 @@ private:
     bool m_usedMedi = false;
     bool m_levelUpPictured = false;
     std::set<int> m_unanswered;
-    std::set<int> m_ringsUnderHelp;
-    std::string m_ringItemsUnderStrips;
 };
 
 } // namespace test

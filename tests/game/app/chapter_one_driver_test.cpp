@@ -920,11 +920,6 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
     EXPECT_TRUE(run.driver.PicturedLevelUp()) << "a lead rose a level on the way";
-    // The unit's ring and the spirit ring showed their first-time help, their items clear of
-    // its strips.
-    EXPECT_TRUE(run.driver.RingsUnderHelp().count(map_state::kCharaMenu));
-    EXPECT_TRUE(run.driver.RingsUnderHelp().count(test::map_command::kSpiritRing));
-    EXPECT_EQ(run.driver.RingItemsUnderStrips(), "");
     // Every wait for a click showed a speech to click, and every other screen was answered.
     EXPECT_TRUE(run.driver.UnansweredStates().empty());
     EXPECT_TRUE(topMenuShot);

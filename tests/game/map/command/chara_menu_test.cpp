@@ -7,7 +7,6 @@
 #include "game/gui/circle_menu.h"
 #include "game/gui/panel.h"
 #include "game/map/command/chara_menu.h"
-#include "game/map/command/ring_place.h"
 
 namespace VDR::test {
 namespace {
@@ -124,105 +123,6 @@ TEST_F(CharaMenuTest, ItemsFollowTheActionStateFlagsAndSkills)
         CCharaMenu* menu = OpenMenu();
         EXPECT_EQ(Shown(menu), r.items);
     }
-}
-
-// A root whose help strips cover the given rows, across the whole width.
-class FullWidthStripsRoot : public IGameRoot {
-public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
-    std::vector<CScreenRows> HelpStripRows() override { return rows; }
-    std::vector<CScreenRows> rows;
-};
-
-// The ring's first-time help shows its strips over the ring once it has opened. With the
-// sample game's ring (radius 50, 72 x 24 buttons) under strips as wide as the screen, the ring
-// still opens on its unit, and the view has moved the unit so that every item's button ends
-// clear of both strips and on the screen.
-TEST_F(CharaMenuTest, UnderTheHelpsStripsTheRingStaysOnItsUnitAndItsItemsClearThem)
-{
-    FullWidthStripsRoot root;
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
-    const struct {
-        const char* what;
-        std::vector<CScreenRows> strips;
-    } rows[] = {
-        {"the sample game's rows", {{86, 130}, {384, 458}}},
-        {"a tall title strip", {{0, 180}}},
-        {"a tall text strip", {{300, 480}}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        root.rows = r.strips;
-        host.reset();
-        Start(5);
-        auto* menu = dynamic_cast<CCharaMenu*>(host->table->Find(5));
-        menu->AttachRing(MakeRing(&cross));
-        menu->Ring()->SetRadius(50);
-        for (const std::string& name : CCharaMenu::ItemNames()) {
-            CGuiObject* held = menu->Ring()->FindItem(name)->GetHeld();
-            if (auto* panel = dynamic_cast<IPanel*>(held))
-                held = panel->FindChild("ATK_B");
-            static_cast<CButton*>(held)->SetHitRect({-36, -12, 36, 12});
-        }
-        for (int i = 0; i < 40; ++i)
-            host->Frame();
-        ASSERT_EQ(Shown(menu), (std::vector<std::string>{"MOVE", "ATK", "SP", "SPEC"}));
-        // On its unit: the ring's middle is the unit's place on the screen.
-        int cellX = 0, cellY = 0;
-        ASSERT_TRUE(world.map->GetCellPos(unit->placement.cell, &cellX, &cellY, true));
-        CDrawState ringAt;
-        menu->Ring()->GetDrawState(ringAt, true);
-        EXPECT_EQ(ringAt.x, cellX + 32);
-        EXPECT_EQ(ringAt.y, cellY + 16 - unit->MapSpriteHalfHeight());
-        for (const std::string& name : Shown(menu)) {
-            CGuiObject* held = menu->Ring()->FindItem(name)->GetHeld();
-            if (auto* panel = dynamic_cast<IPanel*>(held))
-                held = panel->FindChild("ATK_B");
-            CDrawState at;
-            held->GetDrawState(at, true);
-            const int top = at.y - 12, bottom = at.y + 12;
-            EXPECT_GE(top, 0) << name;
-            EXPECT_LE(bottom, 480) << name;
-            for (const CScreenRows& strip : r.strips)
-                EXPECT_TRUE(bottom <= strip.top || top >= strip.bottom)
-                    << name << " rows " << top << "-" << bottom << " under the strip " << strip.top << "-"
-                    << strip.bottom;
-        }
-    }
-    host.reset();
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
-}
-
-// A ring that opens on its unit moves the map view, not itself, by the least that leaves its
-// items' buttons on the screen and clear of the help's plates (rows and columns): the title's
-// at the top left, the text's at the bottom.
-TEST_F(CharaMenuTest, TheViewShiftKeepsEveryItemClearOfTheHelpsPlates)
-{
-    CGuiObject* batsu = nullptr;
-    std::unique_ptr<CCircleMenu> ring(MakeRing(&batsu));
-    // Four items: above, right, below and left of the middle, 80 out (radius 40), 20 x 20.
-    for (const char* name : {"MOVE", "ATK", "SP", "SPEC"})
-        ring->ShowItem(true, name, world);
-    const std::vector<CScreenRows> plates = {{86, 130, 12, 224}, {384, 458, 12, 404}};
-    const struct {
-        const char* what;
-        int x, y;
-        std::vector<CScreenRows> strips;
-        int shift;
-    } rows[] = {
-        {"in the open", 320, 240, plates, 0},
-        {"top item under the title's plate: up is nearer", 100, 180, plates, -24},
-        {"top item in the title's rows, right of its plate", 320, 120, plates, 0},
-        {"a unit by the top edge", 320, 30, plates, 60},
-        {"items under the text's plate and off the bottom", 150, 420, plates, -126},
-        {"no room anywhere", 320, 240, {{0, 480, 0, 640}}, 0},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(RingShiftClearOfStrips(*ring, r.x, r.y, r.strips), r.shift) << r.what;
 }
 
 TEST_F(CharaMenuTest, LoveNeedsAPartnerWithinJump)
