@@ -57,8 +57,11 @@ int CWaveStreamSound::Open(const std::string& fileName)
         m_lengthBytes = MsToBytes(m_lengthMs, m_block);
         if (m_lengthBytes < 0)
             m_lengthBytes = 0;
+        m_position = m_lastPlay = 0;
+        // Made sure of by the worker before the first play, not here: a seek restarts the
+        // decoder.
+        m_rewind = true;
     }
-    SetCurrentPos(0);
     return 0;
 }
 
@@ -168,11 +171,16 @@ int CWaveStreamSound::InitBuffer()
     // The stream and its format are the worker's while it plays; the caller checked them.
     WaveFormat format;
     std::uint32_t block;
+    bool rewind;
     {
         CScopedLock lock(m_soundLock);
         format = *m_stream->GetFormat();
         block = m_block;
+        rewind = m_rewind;
+        m_rewind = false;
     }
+    if (rewind)
+        m_stream->SetCurrentPos(0);
     // A new device buffer is silent: nothing to clear.
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
     if (buffer->Create(format, RingSize(block), false, m_output->GetSettings().get()) != 0) {
@@ -450,8 +458,8 @@ int CWaveStreamSound::StopBuffer()
     CScopedLock lock(m_soundLock);
     int r = m_buffer->Stop();
     m_buffer->SetCurrentPosition(0);
-    if (m_stream)
-        m_stream->SetCurrentPos(0);
+    // The stream goes back to its start when the worker next starts the ring.
+    m_rewind = true;
     m_position = 0;
     m_lastPlay = 0;
     m_pauseCount = 0;
@@ -535,11 +543,15 @@ int CWaveStreamSound::SetCurrentPos(int milliseconds)
     Stop();
     {
         CScopedLock lock(m_soundLock);
-        // A seek the stream refuses (at or past its end) leaves it where Stop put it, and
-        // that is where the track plays from.
-        std::int64_t bytes = m_stream->SetCurrentPos(milliseconds) == 0
-                                 ? MsToBytes(milliseconds, block)
-                                 : MsToBytes(std::max(m_stream->GetCurrentPos(), 0), block);
+        // A seek the stream refuses (at or past its end) leaves it where Stop put it (its
+        // start, once the worker has rewound it), and that is where the track plays from.
+        std::int64_t bytes = 0;
+        if (m_stream->SetCurrentPos(milliseconds) == 0) {
+            m_rewind = false;
+            bytes = MsToBytes(milliseconds, block);
+        } else if (!m_rewind) {
+            bytes = MsToBytes(std::max(m_stream->GetCurrentPos(), 0), block);
+        }
         m_position = static_cast<std::uint32_t>(m_lengthBytes > 0 ? bytes % m_lengthBytes : 0);
     }
     return playing ? Play() : 0;

@@ -111,6 +111,9 @@ private:
     std::atomic<bool> m_endWanted{false};
     // Set by the worker each time it leaves a play.
     platform::Event m_idle;
+    // The stream is to go back to its start before the next play (after a stop or an open):
+    // the worker does it, as a seek restarts the decoder.
+    bool m_rewind = false;
     // The length in milliseconds, kept at the open: the stream is the worker's while it plays.
     int m_lengthMs = -1;
     // The worker's decoding buffer for refills.

@@ -365,8 +365,8 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, (4800 * 2 + i) % (48000 * 6 * 2))) << i;
 }
 
-// A stream that counts the reads made on the thread that made it, and can hold reads made on
-// any other thread until opened.
+// A stream that counts the reads and seeks (each restarts the decoder) made on the thread that
+// made it, and can hold reads made on any other thread until opened.
 class WatchedStream : public IPcmStream {
 public:
     WatchedStream(ref_ptr<IPcmStream> inner, std::thread::id caller, std::atomic<int>* callerReads,
@@ -377,7 +377,12 @@ public:
     int Open(const char* fileName) override { return m_inner->Open(fileName); }
     int Close() override { return m_inner->Close(); }
     int GetLength() override { return m_inner->GetLength(); }
-    int SetCurrentPos(int milliseconds) override { return m_inner->SetCurrentPos(milliseconds); }
+    int SetCurrentPos(int milliseconds) override
+    {
+        if (std::this_thread::get_id() == m_caller)
+            ++*m_callerReads;
+        return m_inner->SetCurrentPos(milliseconds);
+    }
     int GetCurrentPos() override { return m_inner->GetCurrentPos(); }
     int Read(void* destination, int bytes) override
     {
@@ -416,10 +421,10 @@ private:
     std::thread::id m_caller = std::this_thread::get_id();
 };
 
-// The calling thread only asks: starting, stopping and playing a track again decode nothing
-// on it and make one worker for the sound, not one a start; what plays is still the file
-// from its start each time.
-TEST_F(WaveStreamSoundTest, StartsDecodeNothingOnTheCallerAndReuseOneWorker)
+// The calling thread only asks: opening, starting, stopping and playing a track again decode
+// and seek nothing on it and make one worker for the sound, not one a start; what plays is
+// still the file from its start each time.
+TEST_F(WaveStreamSoundTest, StartsAndStopsDoNoDecoderWorkOnTheCallerAndReuseOneWorker)
 {
     auto factory = make_ref<WatchedStreamFactory>();
     output->GetSettings()->SetStreamFactory(factory);
@@ -443,7 +448,7 @@ TEST_F(WaveStreamSoundTest, StartsDecodeNothingOnTheCallerAndReuseOneWorker)
         EXPECT_EQ(sound.Stop(), 0) << start;
         EXPECT_FALSE(sound.IsPlay()) << start;
     }
-    EXPECT_EQ(factory->callerReads.load(), 0) << "the calling thread decoded";
+    EXPECT_EQ(factory->callerReads.load(), 0) << "the calling thread read or seeked the stream";
     EXPECT_GT(factory->otherReads.load(), 0);
     EXPECT_EQ(made.size(), 1u) << "threads made for 3 starts";
 }
