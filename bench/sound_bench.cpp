@@ -195,7 +195,8 @@ public:
 };
 
 // One start and one stop of a looping track a repetition; the wait for the ring to play (on a
-// worker, where it decodes its first fill) is left out of both columns.
+// worker, where it decodes its first fill) is left out of both columns and counted apart as
+// "start_delay_ms", the mean time from the start to the ring playing.
 void BM_MusicStartStop(benchmark::State& state)
 {
     using namespace orvascoEngine;
@@ -207,23 +208,27 @@ void BM_MusicStartStop(benchmark::State& state)
         CWaveStreamSound sound(&output);
         sound.Open("music.ogg");
         sound.SetLoopPlay(true);
+        double delayMs = 0;
         for (auto _ : state) {
             sound.Play();
+            const auto asked = std::chrono::steady_clock::now();
             state.PauseTiming();
-            for (int waited = 0; waited < 2000; ++waited) {
+            for (int waited = 0; waited < 20000; ++waited) {
                 ref_ptr<IWaveBuffer> ring = sound.GetBuffer();
                 auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
                 if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
+            delayMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
             state.ResumeTiming();
             sound.Stop();
         }
+        state.counters["start_delay_ms"] = delayMs / static_cast<double>(state.iterations());
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }
-BENCHMARK(BM_MusicStartStop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
