@@ -230,6 +230,37 @@ void BM_MusicStartStop(benchmark::State& state)
 }
 BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
+// A track's first play: its sound made and opened (the decoder's headers and tables), started
+// (its worker made) and, after the ring plays, closed; the CPU column is the asking thread's.
+void BM_MusicFirstPlay(benchmark::State& state)
+{
+    using namespace orvascoEngine;
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    {
+        CDirectSound device;
+        CWaveOutputDirectSound output(&device);
+        output.GetSettings()->SetStreamFactory(make_ref<MusicStreamFactory>());
+        for (auto _ : state) {
+            auto sound = std::make_unique<CWaveStreamSound>(&output);
+            sound->Open("music.ogg");
+            sound->SetLoopPlay(true);
+            sound->Play();
+            state.PauseTiming();
+            for (int waited = 0; waited < 20000; ++waited) {
+                ref_ptr<IWaveBuffer> ring = sound->GetBuffer();
+                auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
+                if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            sound.reset();
+            state.ResumeTiming();
+        }
+    }
+    platform::SetAudioBackend(platform::AudioBackend::Sdl);
+}
+BENCHMARK(BM_MusicFirstPlay)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
