@@ -2,14 +2,21 @@
 // period, and one music voice per 1024-frame period (the "audio_s_per_s" counter is seconds
 // of audio mixed per second of one core; its inverse is the share of real time), and the
 // refill work of streamed Ogg music (decode half a second, copy it into a ring buffer) beside
-// the decoder alone.
+// the decoder alone, and what starting and stopping a streamed Ogg track costs the thread that
+// asks (its CPU column; the worker's decoding is not in it).
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/sound/direct_sound.h"
+#include "engine/sound/wave_buffer.h"
+#include "engine/sound/wave_stream_sound.h"
+#include "platform/audio_output.h"
 #include "platform/sound_device.h"
 #include "platform/vorbis_decoder.h"
 #include "tests/engine/sound/ogg_fixture.h"
@@ -138,6 +145,121 @@ void BM_OggDecodeAlone(benchmark::State& state)
                                                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OggDecodeAlone)->Unit(benchmark::kMillisecond);
+
+// The Ogg stream the game's plug-in makes, over the generated music whatever the name.
+class MusicStream : public orvascoEngine::IPcmStream {
+public:
+    int Open(const char*) override
+    {
+        static const std::vector<std::uint8_t> music = Music();
+        if (m_decoder.Open(music) != 0)
+            return 2;
+        m_format = Pcm(m_decoder.Rate(), m_decoder.Channels(), 16);
+        return 0;
+    }
+    int Close() override
+    {
+        m_decoder.Close();
+        return 0;
+    }
+    int GetLength() override { return static_cast<int>(m_decoder.TotalFrames() * 1000 / m_decoder.Rate()); }
+    int SetCurrentPos(int milliseconds) override
+    {
+        m_frame = std::int64_t(milliseconds) * m_decoder.Rate() / 1000;
+        return m_decoder.Seek(m_frame) == 0 ? 0 : 3;
+    }
+    int GetCurrentPos() override { return static_cast<int>(m_frame * 1000 / m_decoder.Rate()); }
+    int Read(void* destination, int bytes) override
+    {
+        int got = m_decoder.Read(destination, bytes);
+        if (got > 0)
+            m_frame += got / m_format.blockAlign;
+        return got;
+    }
+    const WaveFormat* GetFormat() override { return m_decoder.IsOpen() ? &m_format : nullptr; }
+
+private:
+    platform::VorbisDecoder m_decoder;
+    WaveFormat m_format;
+    std::int64_t m_frame = 0;
+};
+
+class MusicStreamFactory : public orvascoEngine::CPcmStreamFactory {
+public:
+    orvascoEngine::ref_ptr<orvascoEngine::IPcmStream> CreateStream(const std::string& fileName) override
+    {
+        orvascoEngine::ref_ptr<orvascoEngine::IPcmStream> stream(new MusicStream(), true);
+        stream->Open(fileName.c_str());
+        return stream;
+    }
+};
+
+// One start and one stop of a looping track a repetition; the wait for the ring to play (on a
+// worker, where it decodes its first fill) is left out of both columns and counted apart as
+// "start_delay_ms", the mean time from the start to the ring playing.
+void BM_MusicStartStop(benchmark::State& state)
+{
+    using namespace orvascoEngine;
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    {
+        CDirectSound device;
+        CWaveOutputDirectSound output(&device);
+        output.GetSettings()->SetStreamFactory(make_ref<MusicStreamFactory>());
+        CWaveStreamSound sound(&output);
+        sound.Open("music.ogg");
+        sound.SetLoopPlay(true);
+        double delayMs = 0;
+        for (auto _ : state) {
+            sound.Play();
+            const auto asked = std::chrono::steady_clock::now();
+            state.PauseTiming();
+            for (int waited = 0; waited < 20000; ++waited) {
+                ref_ptr<IWaveBuffer> ring = sound.GetBuffer();
+                auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
+                if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            delayMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+            state.ResumeTiming();
+            sound.Stop();
+        }
+        state.counters["start_delay_ms"] = delayMs / static_cast<double>(state.iterations());
+    }
+    platform::SetAudioBackend(platform::AudioBackend::Sdl);
+}
+BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// A track's first play: its sound made and opened (the decoder's headers and tables), started
+// (its worker made) and, after the ring plays, closed; the CPU column is the asking thread's.
+void BM_MusicFirstPlay(benchmark::State& state)
+{
+    using namespace orvascoEngine;
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    {
+        CDirectSound device;
+        CWaveOutputDirectSound output(&device);
+        output.GetSettings()->SetStreamFactory(make_ref<MusicStreamFactory>());
+        for (auto _ : state) {
+            auto sound = std::make_unique<CWaveStreamSound>(&output);
+            sound->Open("music.ogg");
+            sound->SetLoopPlay(true);
+            sound->Play();
+            state.PauseTiming();
+            for (int waited = 0; waited < 20000; ++waited) {
+                ref_ptr<IWaveBuffer> ring = sound->GetBuffer();
+                auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
+                if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            sound.reset();
+            state.ResumeTiming();
+        }
+    }
+    platform::SetAudioBackend(platform::AudioBackend::Sdl);
+}
+BENCHMARK(BM_MusicFirstPlay)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -15,6 +15,8 @@ constexpr int kPollMs = 20;
 // The worker wakes when a quarter of a second's bytes has played (a refill takes half a
 // second's), and at the latest after this long (a paused ring plays nothing).
 constexpr int kRefillWaitMs = 500;
+// The worker decodes an eighth of a second at a time, so a stop waits for at most that much.
+std::uint32_t ReadStep(std::uint32_t block) { return std::max<std::uint32_t>(block / 8 & ~3u, 4); }
 
 ref_ptr<IWaveBuffer> SilentBuffer()
 {
@@ -51,11 +53,15 @@ int CWaveStreamSound::Open(const std::string& fileName)
         m_block = format ? format->avgBytesPerSec : 0;
         m_silenceByte = format && format->bitsPerSample == 8 ? 0x80 : 0;
         m_fileName = fileName;
-        m_lengthBytes = MsToBytes(m_stream->GetLength(), m_block);
+        m_lengthMs = m_stream->GetLength();
+        m_lengthBytes = MsToBytes(m_lengthMs, m_block);
         if (m_lengthBytes < 0)
             m_lengthBytes = 0;
+        m_position = m_lastPlay = 0;
+        // Made sure of by the worker before the first play, not here: a seek restarts the
+        // decoder.
+        m_rewind = true;
     }
-    SetCurrentPos(0);
     return 0;
 }
 
@@ -69,6 +75,8 @@ int CWaveStreamSound::Close()
     m_buffer = SilentBuffer();
     m_fileName.clear();
     m_pauseCount = 0;
+    m_startWanted = m_starting = m_inPlay = false;
+    m_endWanted = false;
     return 0;
 }
 
@@ -77,77 +85,145 @@ int CWaveStreamSound::Play()
     if (IsPlay())
         Stop();
     // A worker idling under a pause must not see the ring being rebuilt.
-    Join();
+    Halt();
     {
         CScopedLock lock(m_soundLock);
         m_pauseCount = 0;
+        int r = 0;
+        if (!m_stream || m_block == 0) {
+            LogText(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
+            r = 1;
+        } else if (!m_stream->GetFormat()) {
+            LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
+            r = 2;
+        }
+        if (r != 0) {
+            lock.Unlock();
+            Stop();
+            return 1;
+        }
     }
-    if (InitBuffer() != 0) {
-        Stop();
-        return 1;
+    // One worker for the open file: made by its first play, idle between plays.
+    if (!IsRunning() || !IsValid()) {
+        if (Start() != 0) {
+            LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
+            Stop();
+            return 3;
+        }
     }
-    if (m_buffer->Play(true) != 0) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
-        Stop();
-        return 2;
+    {
+        CScopedLock lock(m_soundLock);
+        m_startWanted = m_starting = true;
     }
-    if (Start() != 0) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
-        Stop();
-        return 3;
-    }
+    m_played.Set();
     return 0;
+}
+
+void CWaveStreamSound::Halt()
+{
+    {
+        CScopedLock lock(m_soundLock);
+        if (!m_inPlay) {
+            // Not taken yet: the worker will not see it.
+            m_startWanted = m_starting = false;
+            return;
+        }
+        m_endWanted = true;
+    }
+    m_played.Set();
+    for (;;) {
+        {
+            CScopedLock lock(m_soundLock);
+            if (!m_inPlay)
+                return;
+        }
+        if (!IsRunning())
+            return;
+        m_idle.Wait(kPollMs);
+    }
+}
+
+bool CWaveStreamSound::Leaving()
+{
+    return m_endWanted.load() || !IsValid();
+}
+
+int CWaveStreamSound::ReadStream(std::uint8_t* out, std::uint32_t bytes)
+{
+    const std::uint32_t step = ReadStep(m_block);
+    std::uint32_t done = 0;
+    while (done < bytes) {
+        if (Leaving())
+            return -2;
+        const std::uint32_t want = std::min(step, bytes - done);
+        int got = m_stream->Read(out + done, static_cast<int>(want));
+        if (got < 0 || static_cast<std::uint32_t>(got) > want)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::uint32_t>(got);
+    }
+    return static_cast<int>(done);
 }
 
 int CWaveStreamSound::InitBuffer()
 {
-    CScopedLock lock(m_soundLock);
-    if (!m_stream || m_block == 0) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
-        return 1;
+    // The stream and its format are the worker's while it plays; the caller checked them.
+    WaveFormat format;
+    std::uint32_t block;
+    bool rewind;
+    {
+        CScopedLock lock(m_soundLock);
+        format = *m_stream->GetFormat();
+        block = m_block;
+        rewind = m_rewind;
+        m_rewind = false;
     }
-    const WaveFormat* format = m_stream->GetFormat();
-    if (!format) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
-        return 2;
-    }
+    if (rewind)
+        m_stream->SetCurrentPos(0);
+    // A new device buffer is silent: nothing to clear.
     ref_ptr<IWaveBuffer> buffer = m_output->CreateBuffer();
-    if (buffer->Create(*format, RingSize(m_block), true, m_output->GetSettings().get()) != 0) {
+    if (buffer->Create(format, RingSize(block), false, m_output->GetSettings().get()) != 0) {
         LogText(SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！"));
         return 3;
     }
-    WatchRing(false);
-    m_buffer = buffer;
-    WatchRing(true);
-    // The ring starts silent whatever the sample size.
-    if (m_silenceByte != 0 && !Silence(0, RingSize(m_block))) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
-        return 4;
-    }
-    m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
-    m_buffer->SetCurrentPosition(0);
-    m_buffer->SetVolume(m_volume);
-
-    std::uint32_t preFill = PreFillSize(m_block);
+    const std::uint32_t preFill = PreFillSize(block);
     void* p1 = nullptr;
     std::uint32_t n1 = 0;
-    if (m_buffer->Lock(0, preFill, &p1, &n1, nullptr, nullptr) != 0) {
+    if (buffer->Lock(0, preFill, &p1, &n1, nullptr, nullptr) != 0) {
         LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Lock()に失敗！"));
         return 4;
     }
-    int got = m_stream->Read(p1, static_cast<int>(n1));
-    if (got < 0 || static_cast<std::uint32_t>(got) > n1) {
+    int got = ReadStream(static_cast<std::uint8_t*>(p1), n1);
+    if (got == -1)
         LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->Read()に失敗！"));
-        m_buffer->Unlock(p1, n1, nullptr, 0);
-        return 5;
+    if (got < 0) {
+        buffer->Unlock(p1, n1, nullptr, 0);
+        return got == -2 ? -1 : 5;
     }
-    if (m_buffer->Unlock(p1, n1, nullptr, 0) != 0) {
+    if (buffer->Unlock(p1, n1, nullptr, 0) != 0) {
         LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Unlock()に失敗！"));
         return 6;
     }
+
+    CScopedLock lock(m_soundLock);
+    if (Leaving())
+        return -1;
+    WatchRing(false);
+    m_buffer = buffer;
+    WatchRing(true);
+    m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
+    m_buffer->SetCurrentPosition(0);
+    m_buffer->SetVolume(m_volume);
     m_fill = static_cast<std::uint32_t>(got);
     if (static_cast<std::uint32_t>(got) < preFill)
         m_carry = preFill - static_cast<std::uint32_t>(got);
+    // Paused before the fill was in: Replay starts it.
+    if (m_pauseCount == 0 && m_buffer->Play(true) != 0) {
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+        return 2;
+    }
+    m_starting = false;
     return 0;
 }
 
@@ -191,14 +267,21 @@ int CWaveStreamSound::GetNextSoundData()
     if (d == 0)
         return 0;
 
-    std::vector<std::uint8_t> data(d);
-    int got = m_stream->Read(data.data(), static_cast<int>(d));
+    // Decoded without the lock: the caller's queries do not wait for it, and only this
+    // thread moves the fill while it plays.
+    lock.Unlock();
+    if (m_chunk.size() < d)
+        m_chunk.resize(d);
+    int got = ReadStream(m_chunk.data(), d);
+    lock.Relock();
+    if (got == -2)
+        return -1;
     if (got == 0) {
         // The end: what this step wanted is kept, so a loop refills it from the start.
         m_carry = d;
         return 1;
     }
-    if (got < 0 || static_cast<std::uint32_t>(got) > d) {
+    if (got < 0) {
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetStream()->Read()に失敗！"));
         return 2;
     }
@@ -212,9 +295,9 @@ int CWaveStreamSound::GetNextSoundData()
         return 3;
     }
     std::uint32_t first = std::min(g, n1);
-    std::memcpy(p1, data.data(), first);
+    std::memcpy(p1, m_chunk.data(), first);
     if (p2 && g > n1)
-        std::memcpy(p2, data.data() + first, std::min(g - n1, n2));
+        std::memcpy(p2, m_chunk.data() + first, std::min(g - n1, n2));
     if (m_buffer->Unlock(p1, n1, p2, n2) != 0) {
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
         return 4;
@@ -250,8 +333,47 @@ void CWaveStreamSound::WatchRing(bool watch)
 
 void CWaveStreamSound::Run()
 {
-    if (!IsValid())
+    while (IsValid()) {
+        bool take = false;
+        {
+            CScopedLock lock(m_soundLock);
+            if (m_startWanted) {
+                m_startWanted = false;
+                m_inPlay = true;
+                take = true;
+            }
+        }
+        if (!take) {
+            if (WaitSignal(-1, m_played))
+                return;
+            continue;
+        }
+        // Leaves the play marked over, whatever way it ended.
+        struct Done {
+            CWaveStreamSound* self;
+            ~Done()
+            {
+                {
+                    CScopedLock lock(self->m_soundLock);
+                    self->m_inPlay = self->m_starting = false;
+                    self->m_endWanted = false;
+                }
+                self->m_idle.Set();
+            }
+        } done{this};
+        PlayTrack();
+    }
+}
+
+void CWaveStreamSound::PlayTrack()
+{
+    const int started = InitBuffer();
+    if (started != 0) {
+        // A stop that came first leaves the stop to its caller.
+        if (started > 0)
+            StopBuffer();
         return;
+    }
     for (;;) {
         {
             CScopedLock lock(m_soundLock);
@@ -260,6 +382,8 @@ void CWaveStreamSound::Run()
             AdvancePosition(play);
         }
         int r = GetNextSoundData();
+        if (r < 0)
+            return;
         if (r == 1) {
             CScopedLock lock(m_soundLock);
             if (!m_loop)
@@ -270,14 +394,14 @@ void CWaveStreamSound::Run()
             m_delivered = false;
             if (idle) {
                 lock.Unlock();
-                if (WaitSignal(kPollMs))
+                if (WaitSignal(kPollMs) || Leaving())
                     return;
             }
         } else if (r >= 2) {
             StopBuffer();
             return;
         }
-        if (!IsValid())
+        if (Leaving())
             return;
     }
 
@@ -307,7 +431,7 @@ void CWaveStreamSound::Run()
         }
         m_buffer->SetEndMark(end);
     }
-    while (IsValid()) {
+    while (!Leaving()) {
         CScopedLock lock(m_soundLock);
         std::uint32_t play = 0, write = 0;
         m_buffer->GetCurrentPosition(&play, &write);
@@ -319,7 +443,7 @@ void CWaveStreamSound::Run()
         }
         if (play == m_lastPlay) {
             lock.Unlock();
-            if (WaitSignal(kPollMs))
+            if (WaitSignal(kPollMs, m_played))
                 return;
             continue;
         }
@@ -334,8 +458,8 @@ int CWaveStreamSound::StopBuffer()
     CScopedLock lock(m_soundLock);
     int r = m_buffer->Stop();
     m_buffer->SetCurrentPosition(0);
-    if (m_stream)
-        m_stream->SetCurrentPos(0);
+    // The stream goes back to its start when the worker next starts the ring.
+    m_rewind = true;
     m_position = 0;
     m_lastPlay = 0;
     m_pauseCount = 0;
@@ -349,6 +473,11 @@ int CWaveStreamSound::Pause()
         ++m_pauseCount;
         return 0;
     }
+    // Still starting: the worker leaves the ring stopped.
+    if (m_starting) {
+        m_pauseCount = 1;
+        return 0;
+    }
     if (m_buffer->GetStatus() != kWaveBufferPlaying)
         return 0;
     m_pauseCount = 1;
@@ -360,25 +489,31 @@ int CWaveStreamSound::Replay()
     CScopedLock lock(m_soundLock);
     if (m_pauseCount == 0)
         return 0;
-    if (--m_pauseCount > 0)
+    if (--m_pauseCount > 0 || m_starting)
         return 0;
     return m_buffer->Play(true);
 }
 
 int CWaveStreamSound::Stop()
 {
+    bool starting;
     {
         CScopedLock lock(m_soundLock);
         if (m_pauseCount != 0)
             return 0;
+        starting = m_starting;
     }
-    Join();
-    return StopBuffer();
+    Halt();
+    // A start stopped before its ring was made stops as a playing ring would.
+    const int r = StopBuffer();
+    return starting ? 0 : r;
 }
 
 bool CWaveStreamSound::IsPlay()
 {
     CScopedLock lock(m_soundLock);
+    if (m_starting)
+        return m_pauseCount == 0;
     return m_buffer->GetStatus() == kWaveBufferPlaying;
 }
 
@@ -408,11 +543,15 @@ int CWaveStreamSound::SetCurrentPos(int milliseconds)
     Stop();
     {
         CScopedLock lock(m_soundLock);
-        // A seek the stream refuses (at or past its end) leaves it where Stop put it, and
-        // that is where the track plays from.
-        std::int64_t bytes = m_stream->SetCurrentPos(milliseconds) == 0
-                                 ? MsToBytes(milliseconds, block)
-                                 : MsToBytes(std::max(m_stream->GetCurrentPos(), 0), block);
+        // A seek the stream refuses (at or past its end) leaves it where Stop put it (its
+        // start, once the worker has rewound it), and that is where the track plays from.
+        std::int64_t bytes = 0;
+        if (m_stream->SetCurrentPos(milliseconds) == 0) {
+            m_rewind = false;
+            bytes = MsToBytes(milliseconds, block);
+        } else if (!m_rewind) {
+            bytes = MsToBytes(std::max(m_stream->GetCurrentPos(), 0), block);
+        }
         m_position = static_cast<std::uint32_t>(m_lengthBytes > 0 ? bytes % m_lengthBytes : 0);
     }
     return playing ? Play() : 0;
@@ -434,7 +573,7 @@ int CWaveStreamSound::GetCurrentPos()
 int CWaveStreamSound::GetLength()
 {
     CScopedLock lock(m_soundLock);
-    return m_stream ? m_stream->GetLength() : -1;
+    return m_stream ? m_lengthMs : -1;
 }
 
 int CWaveStreamSound::SetVolume(int volume)

@@ -1,9 +1,16 @@
 // The streamed wave sound: a looping ring buffer three seconds long that a worker thread of
 // the sound refills from the decoded stream while it plays (every music track).
+//
+// Play only asks: the worker builds the ring and decodes its first fill, and the ring starts
+// once that fill is in (the track is reported playing from the call on). The worker lives as
+// long as the opened file, idle between plays, so starting, stopping and replaying a track do
+// no decoding and make no thread on the calling thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/ref_ptr.h"
 #include "engine/runtime/critical_section.h"
@@ -19,8 +26,9 @@ public:
 
     int Open(const std::string& fileName) override;
     int Close() override;
-    // 0; 1 nothing to play (or the buffer could not be made and filled); 2 the buffer
-    // would not play; 3 no worker thread.
+    // 0; 1 nothing to play (no file, or no format); 3 no worker thread. A ring that cannot be
+    // made, filled or played is found by the worker: it logs as a start always did and the
+    // sound stops (IsPlay false from then on).
     int Play() override;
     int Pause() override;
     int Replay() override;
@@ -48,9 +56,21 @@ protected:
     void Run() override;
 
 private:
+    // On the worker: one play from the ring's start to its end or to a stop.
+    void PlayTrack();
+    // On the worker: builds the ring and decodes its first fill, then starts it. 0, -1 when a
+    // stop came first, else the step that failed (logged).
     int InitBuffer();
+    // Reads up to `bytes` of the stream into out in steps, giving up between steps when the
+    // play is to end: the bytes read, -1 read failed, -2 the play is to end.
+    int ReadStream(std::uint8_t* out, std::uint32_t bytes);
+    // Whether the worker is to leave the play it is in (a stop, a close or the process's end).
+    bool Leaving();
+    // Asks the worker to leave its play and waits until it is idle: the stream and the ring
+    // are the caller's after it.
+    void Halt();
     // One refill: 0 done or nothing to do yet; 1 the stream ended; 2 read, 3 lock,
-    // 4 unlock failed.
+    // 4 unlock failed; -1 the play is to end.
     int GetNextSoundData();
     int StopBuffer();
     // Adds the play cursor's progress to the position; under the lock.
@@ -80,8 +100,24 @@ private:
     std::uint8_t m_silenceByte = 0;
     // Whether a refill delivered bytes since the stream was last rewound for a loop.
     bool m_delivered = true;
-    // Set by the mixer each time a part of the ring has played: the worker sleeps on it.
+    // Set by the mixer each time a part of the ring has played, and by the caller for a start
+    // or a stop: the worker sleeps on it.
     platform::Event m_played;
+    // A start asked for and not yet taken by the worker; from the ask until the ring plays
+    // (or the start failed); the worker is in a play; the caller wants it to leave.
+    bool m_startWanted = false;
+    bool m_starting = false;
+    bool m_inPlay = false;
+    std::atomic<bool> m_endWanted{false};
+    // Set by the worker each time it leaves a play.
+    platform::Event m_idle;
+    // The stream is to go back to its start before the next play (after a stop or an open):
+    // the worker does it, as a seek restarts the decoder.
+    bool m_rewind = false;
+    // The length in milliseconds, kept at the open: the stream is the worker's while it plays.
+    int m_lengthMs = -1;
+    // The worker's decoding buffer for refills.
+    std::vector<std::uint8_t> m_chunk;
 };
 
 } // namespace orvascoEngine

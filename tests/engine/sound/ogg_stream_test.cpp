@@ -1,6 +1,9 @@
 // The Ogg Vorbis plug-in: loaded from the program's folder, registered for "ogg", decoding
 // generated files exactly as the decoder alone does.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/object_creater.h"
@@ -144,10 +147,15 @@ TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
     ASSERT_EQ(music->Open("bgm.ogg"), 0);
     EXPECT_EQ(music->GetLength(), 1000);
     ASSERT_EQ(music->Play(), 0);
-    std::vector<float> out = Render(4800);
+    // The ring plays once its worker has decoded the first fill: silence until then.
     float peak = 0;
-    for (float v : out)
-        peak = std::max(peak, std::fabs(v));
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         peak <= 0.1f && std::chrono::steady_clock::now() < until;) {
+        for (float v : Render(4800))
+            peak = std::max(peak, std::fabs(v));
+        if (peak <= 0.1f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_GT(peak, 0.1f);
     music->Stop();
 }

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "engine/core/sjis_text.h"
 #include "engine/sound/direct_sound.h"
 #include "engine/sound/wave_buffer.h"
 #include "engine/sound/wave_stream_sound.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -36,12 +39,29 @@ protected:
         ManualAudio::TearDown();
     }
 
-    // Waits until the worker has written at least `ahead` bytes of the stream past the play
-    // cursor, or the sound stopped (at most two seconds). The buffer counts every unlocked byte:
-    // its clear at creation, and the pre-fill's whole region even when the stream had less
-    // (streamBytes, from where play started); only what the stream gave is progress.
+    // The ring of a started sound once its first fill is in and it plays; null when the
+    // sound stopped or the start took over two seconds.
+    static platform::SoundBuffer* StartedRing(CWaveStreamSound& sound)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
+            ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
+            auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
+            if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
+                return real->GetBuffer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return nullptr;
+    }
+
+    // Waits until the sound's ring plays and its worker has written at least `ahead` bytes
+    // of the stream past the play cursor, or the sound stopped (at most two seconds each).
+    // The buffer counts every unlocked byte: the pre-fill's whole region even when the stream
+    // had less (streamBytes, from where play started); only what the stream gave is progress.
     void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
     {
+        if (!StartedRing(sound))
+            return;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < until) {
             ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
@@ -50,7 +70,7 @@ protected:
                 return;
             platform::SoundBuffer* b = real->GetBuffer();
             const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
-            const std::uint64_t written = b->WrittenBytes() - b->Size() - preFill + std::min(preFill, streamBytes);
+            const std::uint64_t written = b->WrittenBytes() - preFill + std::min(preFill, streamBytes);
             if (written >= b->PlayedBytes() + ahead)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -130,9 +150,9 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
         ASSERT_EQ(v, 0.0f);
 }
 
-// A ring buffer whose worker-side calls hang, once the worker has written its first bytes
-// (the silence after the stream's end, for a clip the pre-fill holds whole), until released:
-// a worker kept from running by a busy machine.
+// A ring buffer whose worker-side calls hang, once the worker has written past its first
+// fill (the silence after the stream's end, for a clip the pre-fill holds whole), until
+// released: a worker kept from running by a busy machine.
 class GatedRingBuffer : public CSecondaryWaveBuffer {
 public:
     GatedRingBuffer(CDirectSound* device, std::thread::id tester) : CSecondaryWaveBuffer(device), m_tester(tester) {}
@@ -140,12 +160,12 @@ public:
     {
         int r = CSecondaryWaveBuffer::Unlock(p1, n1, p2, n2);
         if (std::this_thread::get_id() != m_tester)
-            m_workerWrote = true;
+            ++m_workerWrites;
         return r;
     }
     int GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override
     {
-        if (m_workerWrote && std::this_thread::get_id() != m_tester) {
+        if (m_workerWrites >= 2 && std::this_thread::get_id() != m_tester) {
             m_held = true;
             while (!m_open)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -157,21 +177,24 @@ public:
 
 private:
     std::thread::id m_tester;
-    std::atomic<bool> m_workerWrote{false};
+    std::atomic<int> m_workerWrites{0};
 };
 
+// The rings it makes gate every thread but the one that made the output.
 class GatedOutput : public CWaveOutputDirectSound {
 public:
     explicit GatedOutput(CDirectSound* device) : CWaveOutputDirectSound(device), m_device(device) {}
     ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
     {
-        last = new GatedRingBuffer(m_device, std::this_thread::get_id());
-        return ref_ptr<IWaveBuffer>(last, true);
+        auto* ring = new GatedRingBuffer(m_device, m_tester);
+        last = ring;
+        return ref_ptr<IWaveBuffer>(ring, true);
     }
-    GatedRingBuffer* last = nullptr;
+    std::atomic<GatedRingBuffer*> last{nullptr};
 
 private:
     CDirectSound* m_device;
+    std::thread::id m_tester = std::this_thread::get_id();
 };
 
 // The end the worker marks is kept by the mixer itself: held back after marking it, the
@@ -186,6 +209,7 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
     CWaveStreamSound sound(&gated);
     ASSERT_EQ(sound.Open("once.wav"), 0);
     ASSERT_EQ(sound.Play(), 0);
+    ASSERT_NE(StartedRing(sound), nullptr);
     GatedRingBuffer* ring = gated.last;
     ASSERT_NE(ring, nullptr);
     platform::SoundBuffer* mixed = ring->GetBuffer();
@@ -286,6 +310,9 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     EXPECT_FALSE(sound.IsPlay());
 }
 
+// Polls until ready holds: false after three seconds.
+bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 3000); }
+
 // The kernel's ids of this process's threads.
 std::set<std::string> ThreadIds()
 {
@@ -336,6 +363,164 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     std::vector<float> out = RenderStreamed(sound, 48000 * 4, 0);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, (4800 * 2 + i) % (48000 * 6 * 2))) << i;
+}
+
+// A stream that counts the reads and seeks (each restarts the decoder) made on the thread that
+// made it, and can hold reads made on any other thread until opened.
+class WatchedStream : public IPcmStream {
+public:
+    WatchedStream(ref_ptr<IPcmStream> inner, std::thread::id caller, std::atomic<int>* callerReads,
+                  std::atomic<int>* otherReads, std::atomic<bool>* open)
+        : m_inner(std::move(inner)), m_caller(caller), m_callerReads(callerReads), m_otherReads(otherReads), m_open(open)
+    {
+    }
+    int Open(const char* fileName) override { return m_inner->Open(fileName); }
+    int Close() override { return m_inner->Close(); }
+    int GetLength() override { return m_inner->GetLength(); }
+    int SetCurrentPos(int milliseconds) override
+    {
+        if (std::this_thread::get_id() == m_caller)
+            ++*m_callerReads;
+        return m_inner->SetCurrentPos(milliseconds);
+    }
+    int GetCurrentPos() override { return m_inner->GetCurrentPos(); }
+    int Read(void* destination, int bytes) override
+    {
+        if (std::this_thread::get_id() == m_caller) {
+            ++*m_callerReads;
+        } else {
+            ++*m_otherReads;
+            while (!*m_open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return m_inner->Read(destination, bytes);
+    }
+    const WaveFormat* GetFormat() override { return m_inner->GetFormat(); }
+
+private:
+    ref_ptr<IPcmStream> m_inner;
+    std::thread::id m_caller;
+    std::atomic<int>* m_callerReads;
+    std::atomic<int>* m_otherReads;
+    std::atomic<bool>* m_open;
+};
+
+class WatchedStreamFactory : public CPcmStreamFactory {
+public:
+    ref_ptr<IPcmStream> CreateStream(const std::string& fileName) override
+    {
+        return ref_ptr<IPcmStream>(new WatchedStream(CPcmStreamFactory::CreateStream(fileName), m_caller, &callerReads,
+                                                     &otherReads, &open),
+                                   true);
+    }
+    std::atomic<int> callerReads{0};
+    std::atomic<int> otherReads{0};
+    std::atomic<bool> open{true};
+
+private:
+    std::thread::id m_caller = std::this_thread::get_id();
+};
+
+// The calling thread only asks: opening, starting, stopping and playing a track again decode
+// and seek nothing on it and make one worker for the sound, not one a start; what plays is
+// still the file from its start each time.
+TEST_F(WaveStreamSoundTest, StartsAndStopsDoNoDecoderWorkOnTheCallerAndReuseOneWorker)
+{
+    auto factory = make_ref<WatchedStreamFactory>();
+    output->GetSettings()->SetStreamFactory(factory);
+    const std::vector<std::uint8_t> clip = RampFrames(48000 * 4);
+    WriteFixture("bgm.wav", BuildWave(clip));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    sound.SetLoopPlay(true);
+    const std::set<std::string> before = ThreadIds();
+    std::set<std::string> made;
+    for (int start = 0; start < 3; ++start) {
+        ASSERT_EQ(sound.Play(), 0) << start;
+        EXPECT_TRUE(sound.IsPlay()) << start;
+        for (const std::string& id : ThreadIds())
+            if (!before.count(id))
+                made.insert(id);
+        std::vector<float> out = RenderStreamed(sound, 9600, 0);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << "start " << start << " sample " << i;
+        EXPECT_EQ(sound.GetCurrentPos(), 200) << start;
+        EXPECT_EQ(sound.Stop(), 0) << start;
+        EXPECT_FALSE(sound.IsPlay()) << start;
+    }
+    EXPECT_EQ(factory->callerReads.load(), 0) << "the calling thread read or seeked the stream";
+    EXPECT_GT(factory->otherReads.load(), 0);
+    EXPECT_EQ(made.size(), 1u) << "threads made for 3 starts";
+}
+
+// A pause or a stop that comes before the first fill is in: the ring does not play, a paused
+// track plays from its start once replayed, a stopped one stays silent.
+TEST_F(WaveStreamSoundTest, APauseOrStopBeforeTheFirstFillHoldsTheTrack)
+{
+    const std::vector<std::uint8_t> clip = RampFrames(48000 * 4);
+    WriteFixture("bgm.wav", BuildWave(clip));
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "pause" : "stop");
+        auto factory = make_ref<WatchedStreamFactory>();
+        factory->open = false;
+        output->GetSettings()->SetStreamFactory(factory);
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("bgm.wav"), 0);
+        ASSERT_EQ(sound.Play(), 0);
+        ASSERT_TRUE(Eventually([&] { return factory->otherReads > 0; })) << "the worker never read";
+        if (pause) {
+            EXPECT_EQ(sound.Pause(), 0);
+            EXPECT_FALSE(sound.IsPlay());
+            factory->open = true;
+            // The fill goes in and the ring stays stopped.
+            ASSERT_TRUE(Eventually([&] {
+                auto* real = dynamic_cast<CWaveBufferDS*>(sound.GetBuffer().get());
+                return real && real->GetBuffer();
+            }));
+        } else {
+            std::thread opener([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                factory->open = true;
+            });
+            EXPECT_EQ(sound.Stop(), 0);
+            opener.join();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(sound.IsPlay());
+        for (float v : Render(4800))
+            ASSERT_EQ(v, 0.0f);
+        if (pause) {
+            EXPECT_EQ(sound.Replay(), 0);
+            EXPECT_TRUE(sound.IsPlay());
+            std::vector<float> out = RenderStreamed(sound, 4800, 0);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
+        }
+    }
+}
+
+// Outputs whose rings cannot be made.
+class RinglessOutput : public CWaveOutputDirectSound {
+public:
+    using CWaveOutputDirectSound::CWaveOutputDirectSound;
+    ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override { return ref_ptr<IWaveBuffer>(new CSilentWaveBuffer(), true); }
+};
+
+// A ring the worker cannot make: the start is answered (the worker finds the failure), the
+// log gets the line a start always gave, and the sound stops.
+TEST_F(WaveStreamSoundTest, ARingThatCannotBeMadeIsLoggedAndTheSoundStops)
+{
+    WriteFixture("bgm.wav", BuildWave(RampFrames(48000)));
+    RinglessOutput ringless(device.get());
+    CWaveStreamSound sound(&ringless);
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    orvascoEngine::test::CScopedLogCapture log;
+    EXPECT_EQ(sound.Play(), 0);
+    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); })) << "the failed start still reports playing";
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！")),
+              texts.end());
+    EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
 TEST_F(WaveStreamSoundTest, UndecodableFileOpensSilent)
