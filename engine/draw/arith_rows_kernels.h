@@ -1,9 +1,10 @@
-// The wide rows of arith_rows.h, written once over a vector type V (16 or 32 bytes) and
-// compiled once per processor form: arith_rows.cpp with SSE2, arith_rows_avx2.cpp with AVX2.
-// Included only by those two files. Everything here calls V and the compiler's intrinsics
-// alone, so nothing inline is shared between the two forms.
+// The wide rows of arith_rows.h, written once over a vector type V (16, 32 or 64 bytes) and
+// compiled once per processor form: arith_rows.cpp with SSE2, arith_rows_avx2.cpp with AVX2,
+// arith_rows_avx512.cpp with AVX-512. Included only by those files. Everything here calls V and
+// the compiler's intrinsics alone, so nothing inline is shared between the forms.
 //
-// V gives: T, kBytes, Load, Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
+// V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst), Load,
+// Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
 // Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), MinU8, Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
@@ -79,8 +80,19 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
 {
     using T = typename V::T;
     constexpr int kGroup = V::kBytes / Cell;
-    if (count < kGroup)
+    if (count < kGroup) {
+        if constexpr (V::kMaskedTail) {
+            // The pixels past the row are neither read nor written (their lanes read as 0).
+            if (count == 0)
+                return 0;
+            const auto first = V::FirstBytes(Cell * count);
+            const T s0 = V::LoadFirst(s, first);
+            if (!kept(s0))
+                V::StoreFirst(d, first, op(s0, V::LoadFirst(d, first)));
+            return count;
+        }
         return 0;
+    }
     std::uint8_t* const lastTo = d + Cell * (count - kGroup);
     const T lastS = V::Load(s + Cell * (count - kGroup));
     const bool lastKept = kept(lastS);

@@ -340,7 +340,7 @@ template <int Kind>
 constexpr BlitInstanceTables MakeInstanceTables()
 {
     return {MakeInstanceTable<Kind, BlitCpu::Portable>(), MakeInstanceTable<Kind, BlitCpu::Sse2>(),
-            MakeInstanceTable<Kind, BlitCpu::Avx2>()};
+            MakeInstanceTable<Kind, BlitCpu::Avx2>(), MakeInstanceTable<Kind, BlitCpu::Avx512>()};
 }
 
 } // namespace blit_detail
