@@ -3,9 +3,10 @@
 // arith_rows_avx512.cpp with AVX-512. Included only by those files. Everything here calls V and
 // the compiler's intrinsics alone, so nothing inline is shared between the forms.
 //
-// V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst), Load,
-// Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
-// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), MinU8, Srli16/Slli16<n>,
+// V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst),
+// kWordTables (and where true Iota16, Look32, Look64), Load, Store, Zero, Set16/32/64, And, Or,
+// AndNot (~a & b), AddsU8, SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16
+// (signed), MinU8, Srli16/Slli16<n>,
 // CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
@@ -385,9 +386,41 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 else
                     return false;
             };
+            // Where words can be looked up by word, each field's fade comes from a table of the
+            // faded field in its place, indexed by the field moved to the bottom of its lane
+            // (the table keeps only the bits it needs): tables of 32 red, 64 green and 32 blue
+            // words for each side, built from the same multiply.
+            struct Tables {
+                T r, gLo, gHi, b;
+            };
+            const auto tablesOf = [&](T m) {
+                if constexpr (V::kWordTables) {
+                    const T low = V::MulhiU16(V::Iota16(), m);
+                    const T high = V::MulhiU16(V::Add16(V::Iota16(), V::Set16(32)), m);
+                    return Tables{V::template Slli16<11>(low), V::template Slli16<5>(low),
+                                  V::template Slli16<5>(high), low};
+                } else {
+                    return Tables{m, m, m, m};
+                }
+            };
+            const Tables tS = tablesOf(mS), tD = tablesOf(mD);
+            const auto fadeByTables = [&](T w, const Tables& t) {
+                if constexpr (V::kWordTables)
+                    return Fields565<V>{V::Look32(V::template Srli16<11>(w), t.r),
+                                        V::Look64(V::template Srli16<5>(w), t.gLo, t.gHi), V::Look32(w, t.b)};
+                else
+                    return FadeFieldsInPlace<V>(w, t.b);  // not called: the forms without tables multiply
+            };
             const auto op = [&](T sw, T dw) {
                 T out;
-                if constexpr (kDual) {
+                if constexpr (V::kWordTables && kDual) {
+                    // The six faded fields added whole: carries cross fields as they may, and
+                    // the reds' carry leaves the word.
+                    const Fields565<V> fs = fadeByTables(sw, tS), fd = fadeByTables(dw, tD);
+                    out = V::Add16(V::Add16(V::Add16(fs.r, fd.r), V::Add16(fs.g, fd.g)), V::Add16(fs.b, fd.b));
+                } else if constexpr (V::kWordTables) {
+                    out = SatFields<V, kSub>(dw, fadeByTables(sw, tS));
+                } else if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
                     // Red is faded at the bottom of its lane (shifted down, no mask, nothing
                     // left below it), and the two reds' sum is shifted up once.
@@ -408,9 +441,11 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 return out;
             };
             // The fades two groups a step, stores from a vector boundary, the row ended by an
-            // overlapping last group; the dual factor one group a step (with two it was 2-5 %
-            // slower on whole frames, though faster in the first-level cache).
-            if constexpr (kFade) {
+            // overlapping last group; the dual factor one group a step in the narrower forms
+            // (with two it was 2-5 % slower on whole frames, though faster in the first-level
+            // cache), as the fades in the 64-byte form, whose every misaligned store would
+            // split a cache line (one group a step: 1.7 x the time in the first-level cache).
+            if constexpr (kFade || V::kBytes == 64) {
                 return UniformRow<V, 2>(d, s, count, op, kept);
             } else {
                 for (; i + kGroup <= count; i += kGroup) {

@@ -54,6 +54,16 @@ struct Avx512 {
     static __mmask64 FirstBytes(int n) { return (__mmask64{1} << n) - 1; }
     static T LoadFirst(const std::uint8_t* p, __mmask64 m) { return _mm512_maskz_loadu_epi8(m, p); }
     static void StoreFirst(std::uint8_t* p, __mmask64 m, T v) { _mm512_mask_storeu_epi8(p, m, v); }
+    // Word tables: the word of `table` (32 words) at each lane's low five index bits, or of lo
+    // then hi (64 words) at its low six; the index's other bits are not looked at.
+    static constexpr bool kWordTables = true;
+    static T Iota16()
+    {
+        return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
+                                9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+    static T Look32(T index, T table) { return _mm512_permutexvar_epi16(index, table); }
+    static T Look64(T index, T lo, T hi) { return _mm512_permutex2var_epi16(lo, index, hi); }
     // Each 4-byte cell cut to its low word, in order: the 16 of c0, then the 16 of c1.
     static T Words16(T c0, T c1)
     {
