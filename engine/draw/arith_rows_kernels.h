@@ -6,8 +6,8 @@
 // V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst),
 // kWordTables (and where true Iota16, Look32, Look64), Load, Store, Zero, Set16/32/64, And, Or,
 // AndNot (~a & b), AddsU8, SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16
-// (signed), MinU8, Srli16/Slli16<n>,
-// CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
+// (signed), MinU8, Srli16/Slli16<n>, CmpEq16, CmpEq32, AllOnes, AllEq16/AllEq32/AllEq16Either,
+// Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
 #pragma once
@@ -200,7 +200,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     // Whether a group of the rows with weights the same for every pixel is all key pixels.
     const auto kept = [&](T sv) {
         if constexpr (Keyed)
-            return V::AllOnes(V::CmpEq32(V::And(sv, keyMask), key));
+            return V::AllEq32(V::And(sv, keyMask), key);
         else
             return false;
     };
@@ -380,9 +380,9 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
             const auto kept = [&](T sw) {
                 if constexpr (kFade)
-                    return V::AllOnes(Keyed ? V::Or(V::CmpEq16(sw, key), V::CmpEq16(sw, zero)) : V::CmpEq16(sw, zero));
+                    return Keyed ? V::AllEq16Either(sw, key, zero) : V::AllEq16(sw, zero);
                 else if constexpr (Keyed)
-                    return V::AllOnes(V::CmpEq16(sw, key));
+                    return V::AllEq16(sw, key);
                 else
                     return false;
             };

@@ -40,6 +40,13 @@ struct Avx512 {
     static T CmpEq16(T a, T b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
     static T CmpEq32(T a, T b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
     static bool AllOnes(T a) { return _mm512_movepi8_mask(a) == ~__mmask64{0}; }
+    // Whether every lane equals b's (or, for Either, b's or c's), straight from the masks.
+    static bool AllEq16(T a, T b) { return _mm512_cmpneq_epi16_mask(a, b) == 0; }
+    static bool AllEq32(T a, T b) { return _mm512_cmpneq_epi32_mask(a, b) == 0; }
+    static bool AllEq16Either(T a, T b, T c)
+    {
+        return (_mm512_cmpneq_epi16_mask(a, b) & _mm512_cmpneq_epi16_mask(a, c)) == 0;
+    }
     // Widening and narrowing stay within each 128-bit quarter, so they undo each other.
     static T Lo16(T a) { return _mm512_unpacklo_epi8(a, _mm512_setzero_si512()); }
     static T Hi16(T a) { return _mm512_unpackhi_epi8(a, _mm512_setzero_si512()); }

@@ -125,8 +125,8 @@ protected:
     void SetUp() override
     {
         if (form > ProbedBlitCpu())
-            GTEST_SKIP() << "the " << BlitCpuName(form) << " rows are not run: this processor runs "
-                         << BlitCpuName(ProbedBlitCpu()) << " at the widest";
+            GTEST_SKIP() << "the processor (or VDR_BLIT_CPU) does not run this form: the " << BlitCpuName(form)
+                         << " rows are not run, " << BlitCpuName(ProbedBlitCpu()) << " is the widest";
     }
     // The form's vector in bytes, and in 16-bit words (the most a row may leave undone).
     int VectorBytes() const { return form == BlitCpu::Avx512 ? 64 : form == BlitCpu::Avx2 ? 32 : 16; }
