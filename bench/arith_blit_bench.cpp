@@ -688,7 +688,10 @@ int main(int argc, char** argv)
     // multiply, a mask or two and a clamp (16 vector operations for 16 words in the faded sum,
     // 14 in the difference, 20 in the dual factor), while the plane is half the bytes of a
     // 32-bit one, so the same work meets half the memory time; alone they take about twice
-    // the memory time of their bytes.
+    // the memory time of their bytes. The 64-byte form does the same operations for twice the
+    // pixels and looks the RGB565 fields up in word tables (13, 11 and 15 operations for 32
+    // words): alone in the first-level cache its rows run at 0.9-1.5 x a read-read-write, but
+    // on whole frames the arithmetic still does not hide behind the memory's time.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),
