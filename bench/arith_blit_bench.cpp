@@ -1,10 +1,11 @@
 // The saturating, faded and dual-factor blits on the game's planes, side by side with SDL2's
 // additive blend and pixman's saturating add on the same buffers, and with the engine's own
-// portable rows (the processor rows' gain). The whole-frame sums and differences are also set
-// beside plain loops of their formulas (arith_plain_loops.cpp, vectorised by the compiler) and
-// the memory limit of the same bytes (memcpy, and a loop that reads both planes and writes one);
-// the fade and dual-factor rows are also timed alone, on one row of each plane kept in the
-// first-level cache, beside a read-read-write there.
+// portable rows (the processor rows' gain); on a processor with the 64-byte rows, the fades and
+// dual factor also run held to the 32-byte ones (engine_avx2). The whole-frame sums and
+// differences are also set beside plain loops of their formulas (arith_plain_loops.cpp,
+// vectorised by the compiler) and the memory limit of the same bytes (memcpy, and a loop that
+// reads both planes and writes one); the fade and dual-factor rows are also timed alone, on one
+// row of each plane kept in the first-level cache, beside a read-read-write there.
 // Realistic inputs: a light layer (black with soft glows and a few saturated highlights; mostly
 // zero) and a dense layer (a soft tint over every pixel) over a game-like picture, glow sprites
 // (soft discs, alpha mostly 0 or 255) and keyed sprites with disc-shaped masks; and, beside them,
@@ -215,7 +216,15 @@ std::vector<Point> Positions(int count, int size, unsigned seed)
 // ---- scenes ------------------------------------------------------------------------------
 
 enum class Input { LightLayer, DenseLayer, Noise, Glow, Keyed };
-enum class Who { Engine, Portable, Sdl, SdlRle, Pixman, Memcpy, PlainLoop, ReadReadWrite };
+// EngineAvx2: the engine held to its 32-byte rows, beside its widest (on a processor with the
+// 64-byte form).
+enum class Who { Engine, Portable, EngineAvx2, Sdl, SdlRle, Pixman, Memcpy, PlainLoop, ReadReadWrite };
+
+// The form the engine runs for each of its entries.
+BlitCpu FormOf(Who who)
+{
+    return who == Who::Portable ? BlitCpu::Portable : who == Who::EngineAvx2 ? BlitCpu::Avx2 : BlitCpu::Avx512;
+}
 
 struct Scene {
     int kind;
@@ -310,11 +319,12 @@ public:
             return;
         }
         const int w = m_src.width, h = m_src.height;
-        const bool before = ForcePortableBlitRows(m_who == Who::Portable);
+        const BlitCpu before = LimitBlitCpu(FormOf(m_who));
         for (const Point& pt : m_at) {
             switch (m_who) {
             case Who::Engine:
-            case Who::Portable: {
+            case Who::Portable:
+            case Who::EngineAvx2: {
                 BlitParams p;
                 p.dstPoint = &pt;
                 const Size full{kW, kH};
@@ -339,7 +349,7 @@ public:
             default: break;
             }
         }
-        ForcePortableBlitRows(before);
+        LimitBlitCpu(before);
     }
     const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
     // Whether SDL encoded the source as runs (it does so on the first blit, where it can).
@@ -459,6 +469,7 @@ const char* WhoName(Who who)
     switch (who) {
     case Who::Engine: return "engine";
     case Who::Portable: return "portable";
+    case Who::EngineAvx2: return "engine_avx2";
     case Who::Sdl: return "sdl2";
     case Who::SdlRle: return "sdl2_rle";
     case Who::Pixman: return "pixman";
@@ -506,6 +517,17 @@ bool Within(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
     return ok;
 }
 
+// The fades and dual factors set beside the memory limit are also timed in the 32-byte form,
+// where the processor has a wider one.
+bool WithAvx2(const Case& c)
+{
+    const bool fadeOrDual = c.scene.kind == BlitFadeAddSat || c.scene.kind == BlitFadeSubSat ||
+                            c.scene.kind == BlitKeyFadeAddSat || c.scene.kind == BlitKeyFadeSubSat ||
+                            c.scene.kind == BlitDualFactor || c.scene.kind == BlitKeyDualFactor;
+    const bool bounded = std::find(c.peers.begin(), c.peers.end(), Who::ReadReadWrite) != c.peers.end();
+    return ProbedBlitCpu() == BlitCpu::Avx512 && fadeOrDual && bounded;
+}
+
 bool CheckPictures(const std::vector<Case>& cases)
 {
     bool ok = true;
@@ -520,6 +542,14 @@ bool CheckPictures(const std::vector<Case>& cases)
         if ((c.scene.kind != BlitBlend || c.scene.dst != XRGB8888) && engine.Pixels() != portable.Pixels()) {
             std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name.c_str(), "portable");
             ok = false;
+        }
+        if (WithAvx2(c)) {
+            Runner avx2(c.scene, Who::EngineAvx2);
+            avx2.Draw();
+            if (avx2.Pixels() != engine.Pixels()) {
+                std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name.c_str(), "engine_avx2");
+                ok = false;
+            }
         }
         const std::vector<int> cover = Coverage(c.scene);
         for (std::size_t i = 0; i < c.peers.size(); ++i) {
@@ -575,17 +605,17 @@ public:
             vdr_bench::ReadReadWrite(m_dst.pixels.data(), m_src.pixels.data(), m_dst.pixels.size());
             return;
         }
-        // The processor's rows run without touching the choice of form (a call too short to
-        // carry that cost).
-        const bool portable = m_who == Who::Portable;
-        const bool before = portable && ForcePortableBlitRows(true);
+        // The processor's widest rows run without touching the choice of form (a call too short
+        // to carry that cost).
+        const bool held = m_who != Who::Engine;
+        const BlitCpu before = held ? LimitBlitCpu(FormOf(m_who)) : BlitCpu::Avx512;
         const Point at{0, 0};
         BlitParams p;
         p.dstPoint = &at;
         const int extra[2] = {m_case.arg0, m_case.arg1};
         m_dst.info.GeneralBlitDispatch(m_case.kind, m_src.info, &p, extra);
-        if (portable)
-            ForcePortableBlitRows(before);
+        if (held)
+            LimitBlitCpu(before);
     }
     const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
 
@@ -608,10 +638,11 @@ bool CheckL1Pictures()
 {
     bool ok = true;
     for (const L1Case& c : kL1Cases) {
-        L1Runner engine(c, Who::Engine), portable(c, Who::Portable);
+        L1Runner engine(c, Who::Engine), portable(c, Who::Portable), avx2(c, Who::EngineAvx2);
         engine.Draw();
         portable.Draw();
-        if (engine.Pixels() != portable.Pixels()) {
+        avx2.Draw();
+        if (engine.Pixels() != portable.Pixels() || avx2.Pixels() != portable.Pixels()) {
             std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name, "portable");
             ok = false;
         }
@@ -633,12 +664,15 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark((c.name + "/engine").c_str(), Run, c.scene, Who::Engine);
         benchmark::RegisterBenchmark((c.name + "/portable").c_str(), Run, c.scene, Who::Portable);
+        if (WithAvx2(c))
+            benchmark::RegisterBenchmark((c.name + "/engine_avx2").c_str(), Run, c.scene, Who::EngineAvx2);
         for (Who who : c.peers)
             benchmark::RegisterBenchmark((c.name + "/" + WhoName(who)).c_str(), Run, c.scene, who);
     }
     for (const L1Case& c : kL1Cases)
-        for (Who who : {Who::Engine, Who::Portable, Who::ReadReadWrite})
-            benchmark::RegisterBenchmark((std::string(c.name) + "/" + WhoName(who)).c_str(), RunL1, c, who);
+        for (Who who : {Who::Engine, Who::Portable, Who::EngineAvx2, Who::ReadReadWrite})
+            if (who != Who::EngineAvx2 || ProbedBlitCpu() == BlitCpu::Avx512)
+                benchmark::RegisterBenchmark((std::string(c.name) + "/" + WhoName(who)).c_str(), RunL1, c, who);
     vdr_bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
@@ -654,23 +688,36 @@ int main(int argc, char** argv)
     // multiply, a mask or two and a clamp (16 vector operations for 16 words in the faded sum,
     // 14 in the difference, 20 in the dual factor), while the plane is half the bytes of a
     // 32-bit one, so the same work meets half the memory time; alone they take about twice
-    // the memory time of their bytes.
+    // the memory time of their bytes. The 64-byte form does the same operations for twice the
+    // pixels and looks the RGB565 fields up in word tables (13, 11 and 15 operations for 32
+    // words): alone in the first-level cache its rows run at 0.9-1.5 x a read-read-write, but
+    // on whole frames the arithmetic still does not hide behind the memory's time.
     std::printf("\nengine beside the memory limit of its bytes, median CPU time engine / limit:\n");
     for (const Case& c : cases) {
         const double e = reporter.Median(c.name + "/engine"), m = reporter.Median(c.name + "/memcpy"),
                      r = reporter.Median(c.name + "/read_read_write");
+        const double a = reporter.Median(c.name + "/engine_avx2");
         if (e > 0 && m > 0 && r > 0)
-            std::printf("  %-36s %6.2f  (memcpy %.1f us, read-read-write %.1f us, engine %.1f us)\n", c.name.c_str(),
+            std::printf("  %-36s %6.2f  (memcpy %.1f us, read-read-write %.1f us, engine %.1f us)", c.name.c_str(),
                         e / std::min(m, r), m * 1e-3, r * 1e-3, e * 1e-3);
+        if (e > 0 && m > 0 && r > 0 && a > 0)
+            std::printf("  32-byte rows %.2f (%.1f us)", a / std::min(m, r), a * 1e-3);
+        if (e > 0 && m > 0 && r > 0)
+            std::printf("\n");
     }
 
     std::printf("\nthe rows alone, both planes in the first-level cache, median CPU time engine / read-read-write:\n");
     for (const L1Case& c : kL1Cases) {
         const double e = reporter.Median(std::string(c.name) + "/engine"),
                      r = reporter.Median(std::string(c.name) + "/read_read_write");
+        const double a = reporter.Median(std::string(c.name) + "/engine_avx2");
         if (e > 0 && r > 0)
-            std::printf("  %-36s %6.2f  (read-read-write %.2f ns, engine %.2f ns per 32 bytes)\n", c.name, e / r,
+            std::printf("  %-36s %6.2f  (read-read-write %.2f ns, engine %.2f ns per 32 bytes)", c.name, e / r,
                         r / 512.0, e / 512.0);
+        if (e > 0 && r > 0 && a > 0)
+            std::printf("  32-byte rows %.2f (%.2f ns)", a / r, a / 512.0);
+        if (e > 0 && r > 0)
+            std::printf("\n");
     }
 
     // Cases without a peer, set beside their twins (engine medians; above 1: the first is faster).

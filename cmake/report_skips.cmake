@@ -10,6 +10,7 @@
 set(allowed
   "only root can give a file to another user"
   "no MMX: the plain blend path runs"
+  "the processor (or VDR_BLIT_CPU) does not run this form"
   "no MPEG encoder in libsndfile")
 
 if(NOT RESULTS)

@@ -10,8 +10,10 @@
 namespace orvascoEngine {
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// arith_rows_avx2.cpp, compiled for AVX2; only called where the processor has it.
+// arith_rows_avx2.cpp and arith_rows_avx512.cpp, each compiled for its form; only called where
+// the processor has it.
 ArithRowFn FindArithRowAvx2(int kind, int src, int dst);
+ArithRowFn FindArithRowAvx512(int kind, int src, int dst);
 #endif
 
 #if defined(__SSE2__)
@@ -28,6 +30,8 @@ ArithRowFn FindArithRowSse2(int kind, int src, int dst)
 ArithRowFn FindArithRowOf(int kind, int src, int dst, BlitCpu cpu)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (cpu == BlitCpu::Avx512)
+        return FindArithRowAvx512(kind, src, dst);
     if (cpu == BlitCpu::Avx2)
         return FindArithRowAvx2(kind, src, dst);
 #endif

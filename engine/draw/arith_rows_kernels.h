@@ -1,11 +1,13 @@
-// The wide rows of arith_rows.h, written once over a vector type V (16 or 32 bytes) and
-// compiled once per processor form: arith_rows.cpp with SSE2, arith_rows_avx2.cpp with AVX2.
-// Included only by those two files. Everything here calls V and the compiler's intrinsics
-// alone, so nothing inline is shared between the two forms.
+// The wide rows of arith_rows.h, written once over a vector type V (16, 32 or 64 bytes) and
+// compiled once per processor form: arith_rows.cpp with SSE2, arith_rows_avx2.cpp with AVX2,
+// arith_rows_avx512.cpp with AVX-512. Included only by those files. Everything here calls V and
+// the compiler's intrinsics alone, so nothing inline is shared between the forms.
 //
-// V gives: T, kBytes, Load, Store, Zero, Set16/32/64, And, Or, AndNot (~a & b), AddsU8, SubsU8,
-// Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16 (signed), MinU8, Srli16/Slli16<n>,
-// CmpEq16, CmpEq32, AllOnes, Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
+// V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst),
+// kWordTables (and where true Iota16, Look32, Look64), Load, Store, Zero, Set16/32/64, And, Or,
+// AndNot (~a & b), AddsU8, SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16
+// (signed), MinU8, Srli16/Slli16<n>, CmpEq16, CmpEq32, AllOnes, AllEq16/AllEq32/AllEq16Either,
+// Lo16/Hi16 (bytes widened with zeros), PackUs16, SpreadAlpha16
 // (16-bit lane 3 of each group of four over the group), and the cell unpacking Words16 and
 // Alpha16 (two vectors of 4-byte cells to one vector of their words or alpha nibbles, in order).
 #pragma once
@@ -79,8 +81,19 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
 {
     using T = typename V::T;
     constexpr int kGroup = V::kBytes / Cell;
-    if (count < kGroup)
+    if (count < kGroup) {
+        if constexpr (V::kMaskedTail) {
+            // The pixels past the row are neither read nor written (their lanes read as 0).
+            if (count == 0)
+                return 0;
+            const auto first = V::FirstBytes(Cell * count);
+            const T s0 = V::LoadFirst(s, first);
+            if (!kept(s0))
+                V::StoreFirst(d, first, op(s0, V::LoadFirst(d, first)));
+            return count;
+        }
         return 0;
+    }
     std::uint8_t* const lastTo = d + Cell * (count - kGroup);
     const T lastS = V::Load(s + Cell * (count - kGroup));
     const bool lastKept = kept(lastS);
@@ -187,7 +200,7 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     // Whether a group of the rows with weights the same for every pixel is all key pixels.
     const auto kept = [&](T sv) {
         if constexpr (Keyed)
-            return V::AllOnes(V::CmpEq32(V::And(sv, keyMask), key));
+            return V::AllEq32(V::And(sv, keyMask), key);
         else
             return false;
     };
@@ -367,15 +380,47 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
             const T mD = V::Set16(static_cast<std::int16_t>(FieldMul15(rowD)));
             const auto kept = [&](T sw) {
                 if constexpr (kFade)
-                    return V::AllOnes(Keyed ? V::Or(V::CmpEq16(sw, key), V::CmpEq16(sw, zero)) : V::CmpEq16(sw, zero));
+                    return Keyed ? V::AllEq16Either(sw, key, zero) : V::AllEq16(sw, zero);
                 else if constexpr (Keyed)
-                    return V::AllOnes(V::CmpEq16(sw, key));
+                    return V::AllEq16(sw, key);
                 else
                     return false;
             };
+            // Where words can be looked up by word, each field's fade comes from a table of the
+            // faded field in its place, indexed by the field moved to the bottom of its lane
+            // (the table keeps only the bits it needs): tables of 32 red, 64 green and 32 blue
+            // words for each side, built from the same multiply.
+            struct Tables {
+                T r, gLo, gHi, b;
+            };
+            const auto tablesOf = [&](T m) {
+                if constexpr (V::kWordTables) {
+                    const T low = V::MulhiU16(V::Iota16(), m);
+                    const T high = V::MulhiU16(V::Add16(V::Iota16(), V::Set16(32)), m);
+                    return Tables{V::template Slli16<11>(low), V::template Slli16<5>(low),
+                                  V::template Slli16<5>(high), low};
+                } else {
+                    return Tables{m, m, m, m};
+                }
+            };
+            const Tables tS = tablesOf(mS), tD = tablesOf(mD);
+            const auto fadeByTables = [&](T w, const Tables& t) {
+                if constexpr (V::kWordTables)
+                    return Fields565<V>{V::Look32(V::template Srli16<11>(w), t.r),
+                                        V::Look64(V::template Srli16<5>(w), t.gLo, t.gHi), V::Look32(w, t.b)};
+                else
+                    return FadeFieldsInPlace<V>(w, t.b);  // not called: the forms without tables multiply
+            };
             const auto op = [&](T sw, T dw) {
                 T out;
-                if constexpr (kDual) {
+                if constexpr (V::kWordTables && kDual) {
+                    // The six faded fields added whole: carries cross fields as they may, and
+                    // the reds' carry leaves the word.
+                    const Fields565<V> fs = fadeByTables(sw, tS), fd = fadeByTables(dw, tD);
+                    out = V::Add16(V::Add16(V::Add16(fs.r, fd.r), V::Add16(fs.g, fd.g)), V::Add16(fs.b, fd.b));
+                } else if constexpr (V::kWordTables) {
+                    out = SatFields<V, kSub>(dw, fadeByTables(sw, tS));
+                } else if constexpr (kDual) {
                     // The two faded words added whole, carries crossing fields as they may.
                     // Red is faded at the bottom of its lane (shifted down, no mask, nothing
                     // left below it), and the two reds' sum is shifted up once.
@@ -396,9 +441,11 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
                 return out;
             };
             // The fades two groups a step, stores from a vector boundary, the row ended by an
-            // overlapping last group; the dual factor one group a step (with two it was 2-5 %
-            // slower on whole frames, though faster in the first-level cache).
-            if constexpr (kFade) {
+            // overlapping last group; the dual factor one group a step in the narrower forms
+            // (with two it was 2-5 % slower on whole frames, though faster in the first-level
+            // cache), as the fades in the 64-byte form, whose every misaligned store would
+            // split a cache line (one group a step: 1.7 x the time in the first-level cache).
+            if constexpr (kFade || V::kBytes == 64) {
                 return UniformRow<V, 2>(d, s, count, op, kept);
             } else {
                 for (; i + kGroup <= count; i += kGroup) {

@@ -212,6 +212,16 @@ template <class Base>
 struct WideArithOp : Base {
     ArithRowFn wide = nullptr;
     BlitKindState state;
+    // Rows back to back in both planes (a whole-frame layer) go as one row: each pixel's bytes
+    // depend on that pixel alone, and one call saves every row's set-up and partial groups.
+    bool Block(std::uint8_t* d, const std::uint8_t* s, int count, int rows, int dPitch, int sPitch) const
+    {
+        if (!wide || rows < 2 || dPitch != count * this->kDstBytes || sPitch != count * this->kSrcBytes ||
+            static_cast<std::int64_t>(count) * rows > INT32_MAX / 4)
+            return false;
+        Row(d, s, count * rows);
+        return true;
+    }
     void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
     {
         int i = wide ? wide(d, s, count, state) : 0;
@@ -340,7 +350,7 @@ template <int Kind>
 constexpr BlitInstanceTables MakeInstanceTables()
 {
     return {MakeInstanceTable<Kind, BlitCpu::Portable>(), MakeInstanceTable<Kind, BlitCpu::Sse2>(),
-            MakeInstanceTable<Kind, BlitCpu::Avx2>()};
+            MakeInstanceTable<Kind, BlitCpu::Avx2>(), MakeInstanceTable<Kind, BlitCpu::Avx512>()};
 }
 
 } // namespace blit_detail

@@ -78,10 +78,11 @@ constexpr bool IsDualFactorBlitKind(int kind) { return kind == BlitDualFactor ||
 // The processor forms of the blit rows, chosen once at start-up (blit_cpu.h). Portable runs
 // everywhere, per pixel. Sse2 and Avx2 add the processor's rows (the per-256 blend of XRGB8888
 // and the wide rows of arith_rows.h) and run the whole-row operations (pixel_rows.h) in 16- and
-// 32-byte vectors; a build without SSE2 runs the Sse2 form's rows per pixel.
-enum class BlitCpu : std::uint8_t { Portable, Sse2, Avx2 };
-inline constexpr int kBlitCpuCount = 3;
-inline constexpr BlitCpu kBlitCpus[kBlitCpuCount] = {BlitCpu::Portable, BlitCpu::Sse2, BlitCpu::Avx2};
+// 32-byte vectors; a build without SSE2 runs the Sse2 form's rows per pixel. Avx512 runs the
+// wide arithmetic rows in 64-byte vectors and everything else as Avx2 does.
+enum class BlitCpu : std::uint8_t { Portable, Sse2, Avx2, Avx512 };
+inline constexpr int kBlitCpuCount = 4;
+inline constexpr BlitCpu kBlitCpus[kBlitCpuCount] = {BlitCpu::Portable, BlitCpu::Sse2, BlitCpu::Avx2, BlitCpu::Avx512};
 
 constexpr const char* BlitCpuName(BlitCpu cpu)
 {
@@ -89,6 +90,7 @@ constexpr const char* BlitCpuName(BlitCpu cpu)
     case BlitCpu::Portable: return "portable";
     case BlitCpu::Sse2: return "SSE2";
     case BlitCpu::Avx2: return "AVX2";
+    case BlitCpu::Avx512: return "AVX-512";
     }
     return "?";
 }

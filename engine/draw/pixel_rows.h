@@ -93,11 +93,11 @@ inline constexpr PixelRowSet kAvx2 = kSse2;
 } // namespace pixel_rows_forms
 
 // The rows of each form, indexed by BlitCpu: Portable per pixel, Sse2 and Avx2 from one kernel
-// each (pixel_rows_kernels.h). A form the build lacks has its narrower neighbour's rows; a
-// form the processor lacks must not be run (blit_cpu.h says which it has). Known at compile
-// time, so a caller that names the form calls its rows directly.
+// each (pixel_rows_kernels.h); Avx512 runs the Avx2 rows. A form the build lacks has its
+// narrower neighbour's rows; a form the processor lacks must not be run (blit_cpu.h says which
+// it has). Known at compile time, so a caller that names the form calls its rows directly.
 inline constexpr PixelRowSet kPixelRowSets[kBlitCpuCount] = {pixel_rows_forms::kPortable, pixel_rows_forms::kSse2,
-                                                             pixel_rows_forms::kAvx2};
+                                                             pixel_rows_forms::kAvx2, pixel_rows_forms::kAvx2};
 
 constexpr const PixelRowSet& PixelRowsOf(BlitCpu cpu) { return kPixelRowSets[static_cast<int>(cpu)]; }
 

@@ -13,6 +13,8 @@ namespace {
 struct Avx2 {
     using T = __m256i;
     static constexpr int kBytes = 32;
+    static constexpr bool kMaskedTail = false;  // rows shorter than a vector go per pixel
+    static constexpr bool kWordTables = false;  // no look-up of words by word
     static T Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void Store(std::uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static T Zero() { return _mm256_setzero_si256(); }
@@ -38,6 +40,10 @@ struct Avx2 {
     static T CmpEq16(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
     static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     static bool AllOnes(T a) { return _mm256_movemask_epi8(a) == -1; }
+    // Whether every lane equals b's (or, for Either, b's or c's).
+    static bool AllEq16(T a, T b) { return AllOnes(CmpEq16(a, b)); }
+    static bool AllEq32(T a, T b) { return AllOnes(CmpEq32(a, b)); }
+    static bool AllEq16Either(T a, T b, T c) { return AllOnes(Or(CmpEq16(a, b), CmpEq16(a, c))); }
     // Widening and narrowing stay within each 128-bit half, so they undo each other.
     static T Lo16(T a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
     static T Hi16(T a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }

@@ -13,6 +13,8 @@ namespace {
 struct Sse2 {
     using T = __m128i;
     static constexpr int kBytes = 16;
+    static constexpr bool kMaskedTail = false;  // rows shorter than a vector go per pixel
+    static constexpr bool kWordTables = false;  // no look-up of words by word
     static T Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void Store(std::uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static T Zero() { return _mm_setzero_si128(); }
@@ -38,6 +40,10 @@ struct Sse2 {
     static T CmpEq16(T a, T b) { return _mm_cmpeq_epi16(a, b); }
     static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     static bool AllOnes(T a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+    // Whether every lane equals b's (or, for Either, b's or c's).
+    static bool AllEq16(T a, T b) { return AllOnes(CmpEq16(a, b)); }
+    static bool AllEq32(T a, T b) { return AllOnes(CmpEq32(a, b)); }
+    static bool AllEq16Either(T a, T b, T c) { return AllOnes(Or(CmpEq16(a, b), CmpEq16(a, c))); }
     static T Lo16(T a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
     static T Hi16(T a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
     static T PackUs16(T a, T b) { return _mm_packus_epi16(a, b); }

@@ -1,4 +1,4 @@
-// The wide rows of the saturating, faded and dual-factor kinds (both processor forms) against
+// The wide rows of the saturating, faded and dual-factor kinds (each processor form) against
 // the portable instances of the same kinds, byte for byte: random rows of every length up to
 // 67 at misaligned addresses, at the boundary levels and factors, with key pixels, zero runs
 // and set spare and alpha bytes; the ratio blends onto RGB565 likewise, with runs of equal
@@ -26,16 +26,6 @@ namespace {
 using namespace orvascoEngine;
 
 constexpr int kLevels[] = {0, 1, 15, 16, 31, 32, 127, 128, 223, 224, 239, 240, 254, 255};
-
-bool HasAvx2()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
 
 // One source or destination row: cells chosen in runs, so that whole groups of zero pixels,
 // key pixels and opaque or clear alphas occur at every alignment, as well as mixed groups.
@@ -127,10 +117,27 @@ std::vector<BlitKindState> StatesOf(int kind, std::uint32_t key)
     return states;
 }
 
-class ArithRows : public ::testing::Test {
+// Each test of the rows runs once for each processor form, and says so where it skips one the
+// processor (or VDR_BLIT_CPU) does not run.
+class ArithRows : public ::testing::TestWithParam<BlitCpu> {
 protected:
     static void SetUpTestSuite() { EnsureBlendTables(); }
+    void SetUp() override
+    {
+        if (form > ProbedBlitCpu())
+            GTEST_SKIP() << "the processor (or VDR_BLIT_CPU) does not run this form: the " << BlitCpuName(form)
+                         << " rows are not run, " << BlitCpuName(ProbedBlitCpu()) << " is the widest";
+    }
+    // The form's vector in bytes, and in 16-bit words (the most a row may leave undone).
+    int VectorBytes() const { return form == BlitCpu::Avx512 ? 64 : form == BlitCpu::Avx2 ? 32 : 16; }
+    int Group16() const { return VectorBytes() / 2; }
+    const BlitCpu form = GetParam();
 };
+
+INSTANTIATE_TEST_SUITE_P(Forms, ArithRows, ::testing::Values(BlitCpu::Sse2, BlitCpu::Avx2, BlitCpu::Avx512),
+                         [](const ::testing::TestParamInfo<BlitCpu>& info) {
+                             return info.param == BlitCpu::Avx512 ? std::string("AVX512") : std::string(BlitCpuName(info.param));
+                         });
 
 // Runs the portable instance over cells [first, count) of a one-row rectangle.
 void PortableTail(int kind, SurfaceType st, SurfaceType dt, std::uint8_t* d, std::uint8_t* s, int count, int first,
@@ -156,54 +163,49 @@ void PortableTail(int kind, SurfaceType st, SurfaceType dt, std::uint8_t* d, std
     dst.Unlock();
 }
 
-TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
+TEST_P(ArithRows, EachWideRowGivesThePortableBytes)
 {
     const std::vector<RowCase> cases = WideRowCases();
     // Ten kinds on six pairs, the keyed fades on their own layouts only; two blends on two pairs.
     ASSERT_EQ(cases.size(), 58u);
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     std::mt19937 rng(40);
     constexpr int kGuard = 40;
     for (const RowCase& c : cases) {
         const int sc = GetSurfaceCellBytes(c.src), dc = GetSurfaceCellBytes(c.dst);
         const std::uint32_t colorKey = 0x00C08040u;
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, colorKey);
-        for (bool avx2 : forms) {
-            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
-            ASSERT_NE(row, nullptr) << c.kind << " " << c.src << "->" << c.dst;
-            for (const BlitKindState& state : StatesOf(c.kind, key)) {
-                for (int n = 0; n <= 67; ++n) {
-                    // Start addresses off the cell and vector alignment, the source's and the
-                    // destination's apart.
-                    const int sOff = 1 + n % 3, dOff = (n * 5 + state.level + state.factor2) % 4;
-                    std::vector<std::uint8_t> sBuf(static_cast<std::size_t>(n * sc + 2 * kGuard));
-                    std::vector<std::uint8_t> dBuf(static_cast<std::size_t>(n * dc + 2 * kGuard), 0xA5);
-                    std::uint8_t* s = sBuf.data() + kGuard + sOff;
-                    FillRow(rng, c.src, s, n, key, true);
-                    FillRow(rng, c.dst, dBuf.data() + kGuard + dOff, n, key, false);
-                    if (IsRatioBlitKind(c.kind))
-                        CopySomeWords(rng, dBuf.data() + kGuard + dOff, s, sc, n);
-                    std::vector<std::uint8_t> want = dBuf, got = dBuf;
-                    PortableTail(c.kind, c.src, c.dst, want.data() + kGuard + dOff, s, n, 0, state);
-                    std::uint8_t* d = got.data() + kGuard + dOff;
-                    const int done = row(d, s, n, state);
-                    ASSERT_GE(done, 0);
-                    ASSERT_LE(done, n);
-                    ASSERT_GE(done, n - (avx2 ? 16 : 8) + 1) << "the row leaves more than a group";
-                    PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
-                    if (got != want) {
-                        int at = 0;
-                        while (got[static_cast<std::size_t>(at)] == want[static_cast<std::size_t>(at)])
-                            ++at;
-                        FAIL() << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
-                               << " level " << int(state.level) << " ratio " << int(state.ratio) << " factors "
-                               << int(state.factor1) << ","
-                               << int(state.factor2) << " count " << n << ": byte " << at - kGuard - dOff << " is "
-                               << int(got[static_cast<std::size_t>(at)]) << ", not "
-                               << int(want[static_cast<std::size_t>(at)]);
-                    }
+        const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, form);
+        ASSERT_NE(row, nullptr) << c.kind << " " << c.src << "->" << c.dst;
+        for (const BlitKindState& state : StatesOf(c.kind, key)) {
+            for (int n = 0; n <= 67; ++n) {
+                // Start addresses off the cell and vector alignment, the source's and the
+                // destination's apart.
+                const int sOff = 1 + n % 3, dOff = (n * 5 + state.level + state.factor2) % 4;
+                std::vector<std::uint8_t> sBuf(static_cast<std::size_t>(n * sc + 2 * kGuard));
+                std::vector<std::uint8_t> dBuf(static_cast<std::size_t>(n * dc + 2 * kGuard), 0xA5);
+                std::uint8_t* s = sBuf.data() + kGuard + sOff;
+                FillRow(rng, c.src, s, n, key, true);
+                FillRow(rng, c.dst, dBuf.data() + kGuard + dOff, n, key, false);
+                if (IsRatioBlitKind(c.kind))
+                    CopySomeWords(rng, dBuf.data() + kGuard + dOff, s, sc, n);
+                std::vector<std::uint8_t> want = dBuf, got = dBuf;
+                PortableTail(c.kind, c.src, c.dst, want.data() + kGuard + dOff, s, n, 0, state);
+                std::uint8_t* d = got.data() + kGuard + dOff;
+                const int done = row(d, s, n, state);
+                ASSERT_GE(done, 0);
+                ASSERT_LE(done, n);
+                ASSERT_GE(done, n - Group16() + 1) << "the row leaves more than a group";
+                PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                if (got != want) {
+                    int at = 0;
+                    while (got[static_cast<std::size_t>(at)] == want[static_cast<std::size_t>(at)])
+                        ++at;
+                    FAIL() << "kind " << c.kind << " " << c.src << "->" << c.dst << " " << BlitCpuName(form)
+                           << " level " << int(state.level) << " ratio " << int(state.ratio) << " factors "
+                           << int(state.factor1) << ","
+                           << int(state.factor2) << " count " << n << ": byte " << at - kGuard - dOff << " is "
+                           << int(got[static_cast<std::size_t>(at)]) << ", not "
+                           << int(want[static_cast<std::size_t>(at)]);
                 }
             }
         }
@@ -211,14 +213,12 @@ TEST_F(ArithRows, EachWideRowGivesThePortableBytes)
 }
 
 // The rows whose weights are the same for every pixel start their stores at a vector boundary
-// once a row is eight groups long; each destination address within 32 bytes of one (whole
-// cells and split ones), with the source off by another amount, gives the portable bytes at
-// every length up to 67 pixels (134 words of 16 bits, the same bytes, past eight groups of 16).
-TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
+// once a row is eight groups long; each destination address within a vector (at least 32
+// bytes) of one (whole cells and split ones), with the source off by another amount, gives the
+// portable bytes at every length up to 67 pixels (134 words of 16 bits) and past ten vectors,
+// so that the rows from a boundary run in every form.
+TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
 {
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     std::mt19937 rng(41);
     // One level or two factors below 255 (the rows for every pixel alike), and a factor of 255.
     BlitKindState states[2];
@@ -232,41 +232,43 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
         if (!IsLevelBlitKind(c.kind) && !IsDualFactorBlitKind(c.kind))
             continue;
         const int dc = GetSurfaceCellBytes(c.dst);
-        const int longest = 67 * 4 / dc;
+        // Every length to 67 pixels, and from just under eight groups (where the stores from a
+        // boundary begin) to past ten vectors.
+        const int eightGroups = 8 * VectorBytes() / dc;
+        const int longest = std::max(67 * 4 / dc, 10 * VectorBytes() / dc + 3);
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
-        for (bool avx2 : forms) {
-            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
-            for (BlitKindState state : states) {
-                state.key = key;
-                for (int dOff = 0; dOff < 32; ++dOff) {
-                    const int sOff = (dOff * 7 + 3) % 32;
-                    std::vector<std::uint8_t> sMem(longest * 4 + 128), dMem(longest * dc + 128);
-                    const auto align = [](std::vector<std::uint8_t>& m) {
-                        const auto at = reinterpret_cast<std::uintptr_t>(m.data());
-                        return m.data() + ((64 - at % 64) % 64);
-                    };
-                    std::uint8_t* s = align(sMem) + sOff;
-                    std::uint8_t* d0 = align(dMem) + dOff;
-                    FillRow(rng, c.src, s, longest, key, true);
-                    FillRow(rng, c.dst, d0, longest, key, false);
-                    // Each pixel's bytes depend on that pixel alone: the whole row's portable
-                    // bytes hold every shorter row's.
-                    std::vector<std::uint8_t> want(d0, d0 + longest * dc);
-                    PortableTail(c.kind, c.src, c.dst, want.data(), s, longest, 0, state);
-                    for (int n = 0; n <= longest; ++n) {
-                        std::vector<std::uint8_t> got(dMem);
-                        std::uint8_t* d = got.data() + (d0 - dMem.data());
-                        const int done = row(d, s, n, state);
-                        ASSERT_GE(done, n - (avx2 ? 16 : 8) + 1) << "the row leaves more than a group";
-                        PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
-                        ASSERT_TRUE(std::equal(d, d + n * dc, want.begin()))
-                            << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
-                            << " level " << int(state.level) << " factors " << int(state.factor1) << ","
-                            << int(state.factor2) << " count " << n << " destination offset " << dOff;
-                        ASSERT_TRUE(std::equal(got.data(), d, dMem.data())) << "a byte before the row changed";
-                        ASSERT_TRUE(std::equal(d + n * dc, got.data() + got.size(), d0 + n * dc))
-                            << "a byte after the row changed";
-                    }
+        const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, form);
+        for (BlitKindState state : states) {
+            state.key = key;
+            const int offsets = std::max(32, VectorBytes());
+            for (int dOff = 0; dOff < offsets; ++dOff) {
+                const int sOff = (dOff * 7 + 3) % offsets;
+                std::vector<std::uint8_t> sMem(longest * 4 + 128), dMem(longest * dc + 128);
+                const auto align = [](std::vector<std::uint8_t>& m) {
+                    const auto at = reinterpret_cast<std::uintptr_t>(m.data());
+                    return m.data() + ((64 - at % 64) % 64);
+                };
+                std::uint8_t* s = align(sMem) + sOff;
+                std::uint8_t* d0 = align(dMem) + dOff;
+                FillRow(rng, c.src, s, longest, key, true);
+                FillRow(rng, c.dst, d0, longest, key, false);
+                // Each pixel's bytes depend on that pixel alone: the whole row's portable
+                // bytes hold every shorter row's.
+                std::vector<std::uint8_t> want(d0, d0 + longest * dc);
+                PortableTail(c.kind, c.src, c.dst, want.data(), s, longest, 0, state);
+                for (int n = 0; n <= longest; n = n < 67 * 4 / dc || n >= eightGroups - 2 ? n + 1 : eightGroups - 2) {
+                    std::vector<std::uint8_t> got(dMem);
+                    std::uint8_t* d = got.data() + (d0 - dMem.data());
+                    const int done = row(d, s, n, state);
+                    ASSERT_GE(done, n - Group16() + 1) << "the row leaves more than a group";
+                    PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                    ASSERT_TRUE(std::equal(d, d + n * dc, want.begin()))
+                        << "kind " << c.kind << " " << c.src << "->" << c.dst << " " << BlitCpuName(form)
+                        << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                        << int(state.factor2) << " count " << n << " destination offset " << dOff;
+                    ASSERT_TRUE(std::equal(got.data(), d, dMem.data())) << "a byte before the row changed";
+                    ASSERT_TRUE(std::equal(d + n * dc, got.data() + got.size(), d0 + n * dc))
+                        << "a byte after the row changed";
                 }
             }
         }
@@ -276,11 +278,8 @@ TEST_F(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
 // Keyed rows skip groups of key pixels: rows all key but for one pixel, at every place (or
 // none), give the portable bytes at every length up to 67, so no group holding a pixel to draw
 // is passed over.
-TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
+TEST_P(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
 {
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     std::mt19937 rng(42);
     for (const RowCase& c : WideRowCases()) {
         if (!IsKeyedBlitKind(c.kind))
@@ -306,16 +305,14 @@ TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
             }
             std::vector<std::uint8_t> want(dMem);
             PortableTail(c.kind, c.src, c.dst, want.data() + 4, s, 67, 0, state);
-            for (bool avx2 : forms) {
-                const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
-                for (int n = odd + 1; n <= 67; ++n) {
-                    std::vector<std::uint8_t> got(dMem);
-                    const int done = row(got.data() + 4, s, n, state);
-                    PortableTail(c.kind, c.src, c.dst, got.data() + 4, s, n, done, state);
-                    ASSERT_TRUE(std::equal(got.begin(), got.begin() + 4 + n * dc, want.begin()))
-                        << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2")
-                        << " count " << n << " pixel to draw at " << odd;
-                }
+            const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, form);
+            for (int n = odd + 1; n <= 67; ++n) {
+                std::vector<std::uint8_t> got(dMem);
+                const int done = row(got.data() + 4, s, n, state);
+                PortableTail(c.kind, c.src, c.dst, got.data() + 4, s, n, done, state);
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + 4 + n * dc, want.begin()))
+                    << "kind " << c.kind << " " << c.src << "->" << c.dst << " " << BlitCpuName(form)
+                    << " count " << n << " pixel to draw at " << odd;
             }
         }
     }
@@ -325,11 +322,8 @@ TEST_F(ArithRows, KeyedRowsDrawTheOnePixelInARunOfKeys)
 // byte value against each in every byte of a 4-byte cell, spare and alpha bytes included, and
 // each green against each green (so each red and blue against each) in RGB565 words, the
 // alpha cells' alpha running through its values; rows start off the vector alignment.
-TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
+TEST_P(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
 {
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     int checked = 0;
     for (const RowCase& c : WideRowCases()) {
         if (c.kind != BlitAddSat && c.kind != BlitSubSat && c.kind != BlitKeyAddSat && c.kind != BlitKeySubSat)
@@ -361,12 +355,10 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
         state.key = MakeKeyPixel(c.src, c.dst, 0x00408020u);
         std::vector<std::uint8_t> want = dBuf;
         PortableTail(c.kind, c.src, c.dst, want.data() + 1, s, n, 0, state);
-        for (bool avx2 : forms) {
-            std::vector<std::uint8_t> got = dBuf;
-            const int done = FindArithRowOf(c.kind, c.src, c.dst, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2)(got.data() + 1, s, n, state);
-            PortableTail(c.kind, c.src, c.dst, got.data() + 1, s, n, done, state);
-            ASSERT_EQ(got, want) << "kind " << c.kind << " " << c.src << "->" << c.dst << (avx2 ? " avx2" : " sse2");
-        }
+        std::vector<std::uint8_t> got = dBuf;
+        const int done = FindArithRowOf(c.kind, c.src, c.dst, form)(got.data() + 1, s, n, state);
+        PortableTail(c.kind, c.src, c.dst, got.data() + 1, s, n, done, state);
+        ASSERT_EQ(got, want) << "kind " << c.kind << " " << c.src << "->" << c.dst << " " << BlitCpuName(form);
     }
     EXPECT_EQ(checked, 24);  // four kinds on six pairs
 }
@@ -376,11 +368,8 @@ TEST_F(ArithRows, SumsAndDifferencesGiveThePortableBytesForEveryFieldPair)
 // red and each blue against each blue (and blues apart from their reds), at every fade row
 // (every pair of rows for the dual factor), give the portable bytes, so no faded field nor
 // its leftover low bits reaches the field beside it.
-TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPairAtEveryRow)
+TEST_P(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPairAtEveryRow)
 {
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     constexpr int n = 2 * 4096;
     std::vector<std::uint8_t> sBuf(2 * n + 1), dBuf(2 * n + 3);
     std::uint8_t* s = sBuf.data() + 1;
@@ -403,18 +392,16 @@ TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPair
             state.factor2 = static_cast<std::uint8_t>(level / 256 * 16 + 7);
             std::vector<std::uint8_t> want = dBuf;
             PortableTail(kind, RGB565, RGB565, want.data() + 3, s, n, 0, state);
-            for (bool avx2 : forms) {
-                std::vector<std::uint8_t> got = dBuf;
-                const ArithRowFn row = FindArithRowOf(kind, RGB565, RGB565, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
-                const int done = row(got.data() + 3, s, n, state);
-                PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
-                if (got != want) {
-                    const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
-                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " level " << (level & 255) << " factors "
-                           << int(state.factor1) << "," << int(state.factor2) << ": word " << at << " (destination "
-                           << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at) << ") is "
-                           << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
-                }
+            std::vector<std::uint8_t> got = dBuf;
+            const ArithRowFn row = FindArithRowOf(kind, RGB565, RGB565, form);
+            const int done = row(got.data() + 3, s, n, state);
+            PortableTail(kind, RGB565, RGB565, got.data() + 3, s, n, done, state);
+            if (got != want) {
+                const auto at = (std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 3) / 2;
+                FAIL() << "kind " << kind << " " << BlitCpuName(form) << " level " << (level & 255) << " factors "
+                       << int(state.factor1) << "," << int(state.factor2) << ": word " << at << " (destination "
+                       << LoadU16(dBuf.data() + 3 + 2 * at) << ", source " << LoadU16(s + 2 * at) << ") is "
+                       << LoadU16(got.data() + 3 + 2 * at) << ", not " << LoadU16(want.data() + 3 + 2 * at);
             }
         }
     }
@@ -424,11 +411,8 @@ TEST_F(ArithRows, RGB565FadesAndDualFactorsGiveThePortableBytesForEveryFieldPair
 // while f1 + f2 <= 255 and cuts them to their low byte above: every source byte against every
 // destination byte, at every factor pair whose sum is 255 or 256 (where the one rule ends and
 // the other begins) and a few more, gives the portable bytes.
-TEST_F(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesOfTheWrap)
+TEST_P(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesOfTheWrap)
 {
-    std::vector<bool> forms{false};
-    if (HasAvx2())
-        forms.push_back(true);
     constexpr int n = 65536;
     std::vector<std::uint8_t> sBuf(4 * n + 3), dBuf(4 * n + 1);
     std::uint8_t* s = sBuf.data() + 3;
@@ -450,26 +434,24 @@ TEST_F(ArithRows, DualFactorRowsGiveThePortableBytesForEveryBytePairOnBothSidesO
             state.factor2 = static_cast<std::uint8_t>(f2);
             std::vector<std::uint8_t> want = dBuf;
             PortableTail(kind, XRGB8888, XRGB8888, want.data() + 1, s, n, 0, state);
-            for (bool avx2 : forms) {
-                std::vector<std::uint8_t> got = dBuf;
-                const ArithRowFn row = FindArithRowOf(kind, XRGB8888, XRGB8888, avx2 ? BlitCpu::Avx2 : BlitCpu::Sse2);
-                const int done = row(got.data() + 1, s, n, state);
-                PortableTail(kind, XRGB8888, XRGB8888, got.data() + 1, s, n, done, state);
-                if (got != want) {
-                    const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 1;
-                    FAIL() << "kind " << kind << (avx2 ? " avx2" : " sse2") << " factors " << f1 << "," << f2
-                           << ": destination " << (at / 4 >> 8) << " source " << (at / 4 & 255) << " byte " << at % 4
-                           << " is " << int(got[static_cast<std::size_t>(at + 1)]) << ", not "
-                           << int(want[static_cast<std::size_t>(at + 1)]);
-                }
+            std::vector<std::uint8_t> got = dBuf;
+            const ArithRowFn row = FindArithRowOf(kind, XRGB8888, XRGB8888, form);
+            const int done = row(got.data() + 1, s, n, state);
+            PortableTail(kind, XRGB8888, XRGB8888, got.data() + 1, s, n, done, state);
+            if (got != want) {
+                const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin() - 1;
+                FAIL() << "kind " << kind << " " << BlitCpuName(form) << " factors " << f1 << "," << f2
+                       << ": destination " << (at / 4 >> 8) << " source " << (at / 4 & 255) << " byte " << at % 4
+                       << " is " << int(got[static_cast<std::size_t>(at + 1)]) << ", not "
+                       << int(want[static_cast<std::size_t>(at + 1)]);
             }
         }
     }
 }
 
 // The processor's table runs these rows only where it was chosen: forcing the portable rows
-// gives the portable instance, and the two agree on a whole plane.
-TEST_F(ArithRows, ForcedPortableRowsAndTheProcessorsAgreeOnAPlane)
+// gives the portable instance, forcing the form gives its rows, and the two agree on a plane.
+TEST_P(ArithRows, ForcedPortableRowsAndTheProcessorsAgreeOnAPlane)
 {
     for (const RowCase& c : WideRowCases()) {
         const int w = 97, h = 5;
@@ -490,10 +472,11 @@ TEST_F(ArithRows, ForcedPortableRowsAndTheProcessorsAgreeOnAPlane)
         for (bool portable : {true, false}) {
             std::vector<std::uint8_t> mem = dMem;
             dst.Init(mem.data(), w * dc, &size, c.dst);
-            const bool before = ForcePortableBlitRows(portable);
+            const BlitCpu before = LimitBlitCpu(portable ? BlitCpu::Portable : form);
+            ASSERT_EQ(ChosenBlitCpu(), portable ? BlitCpu::Portable : form);
             BlitParams params;
             EXPECT_EQ(dst.GeneralBlitDispatch(c.kind, src, &params, extra), 0);
-            ForcePortableBlitRows(before);
+            LimitBlitCpu(before);
             results[portable ? 0 : 1] = mem;
         }
         EXPECT_EQ(results[0], results[1]) << "kind " << c.kind << " " << c.src << "->" << c.dst;

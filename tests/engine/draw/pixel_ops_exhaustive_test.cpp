@@ -187,6 +187,8 @@ struct WideSatRows {
     std::uint64_t Failures(std::uint32_t d)
     {
         std::uint64_t bad = 0;
+        if (forms.empty())
+            return bad;  // the portable form alone (VDR_BLIT_CPU=portable) has no wide rows
         const bool full = d % 8 == 3;
         for (int kind : {BlitAddSat, BlitSubSat})
             for (bool cellSource : {false, true}) {
