@@ -49,6 +49,13 @@ template <class Op>
                          static_cast<std::intptr_t>(dstRect.left) * kD;
     const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(srcRect.top) * src.pitch +
                                static_cast<std::intptr_t>(srcRect.left) * kS;
+    if (count == 1) {
+        // One column (a 1 x 1 blit, or the edge of a clipped one): a pixel a row, without a
+        // row's set-up; every row gives the per-pixel operation's bytes.
+        for (int y = 0; y < rows; ++y, dRow += dst.pitch, sRow += src.pitch)
+            op(dRow, sRow);
+        return 0;
+    }
     if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); }) {
         // Rows that lie back to back in both surfaces go as one block.
         if (op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch))
