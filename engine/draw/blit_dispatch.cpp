@@ -30,6 +30,9 @@ BlitInstanceFn InstanceOf(int kind, int src, int dst, BlitCpu cpu)
     return (*tables)[static_cast<std::size_t>(cpu)][static_cast<std::size_t>(src * kSurfaceTypeCount + dst)];
 }
 
+constexpr BlitParams kDefaultParams{};
+constexpr BlitKindState kNoKindState{};
+
 // Low byte of the int at extra + index ints (never null here).
 std::uint8_t ExtraByte(const void* extra, int index)
 {
@@ -38,7 +41,8 @@ std::uint8_t ExtraByte(const void* extra, int index)
     return static_cast<std::uint8_t>(value);
 }
 
-BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, const void* extra)
+[[gnu::always_inline]] inline BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType,
+                                                         const void* extra)
 {
     BlitKindState state;
     if (IsKeyedBlitKind(kind))
@@ -90,8 +94,12 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
     const int srcType = source.type;
     const int dstType = type;
     if (const BlitInstanceFn instance = InstanceOf(kind, srcType, dstType, ChosenBlitCpu())) {
-        const BlitParams defaults;
-        instance(source, *this, MakeKindState(kind, source, dstType, extra), params ? params : &defaults);
+        const BlitParams* placement = params ? params : &kDefaultParams;
+        // A copy and an alpha blit read nothing but their surfaces: no state to build.
+        if (kind == BlitCopy || kind == BlitAlpha)
+            instance(source, *this, kNoKindState, placement);
+        else
+            instance(source, *this, MakeKindState(kind, source, dstType, extra), placement);
         return 0;
     }
     // Without an instance: a copy from a layout no copy reads, or any other kind between equal

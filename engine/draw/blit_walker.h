@@ -21,40 +21,57 @@ namespace orvascoEngine {
 template <class Op>
 int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r, const Op& op);
 
+// Inline always: for a small blit the clip and the walk's set-up are most of the work, and the
+// instance is this function's only caller.
 template <class Op>
-int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params, const Op& op)
+[[gnu::always_inline]] inline int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
+                                           const Op& op)
 {
-    BlitClipResult r;
-    if (BlitClip(dst, src, params, &r) != 0)
-        return 1;
+    Rect srcRect;
+    Rect dstRect;
+    if (IsWholeSourceBlit(params)) [[likely]] {
+        if (!BlitClipWholeSource(Size{dst.width, dst.height}, Size{src.width, src.height}, params, srcRect, dstRect))
+            return 1;
+    } else {
+        BlitClipResult r;
+        if (BlitClip(dst, src, params, &r) != 0)
+            return 1;
+        if (!r.sameSize)
+            return BlitRectStretched(src, dst, r, op);
+        srcRect = r.srcRect;
+        dstRect = r.dstRect;
+    }
     constexpr int kS = Op::kSrcBytes;
     constexpr int kD = Op::kDstBytes;
-    const int rows = r.dstRect.bottom - r.dstRect.top;
-    const int count = r.dstRect.right - r.dstRect.left;
-    std::uint8_t* dRow = dst.pixels + static_cast<std::intptr_t>(r.dstRect.top) * dst.pitch +
-                         static_cast<std::intptr_t>(r.dstRect.left) * kD;
-
-    if (r.sameSize) {
-        const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(r.srcRect.top) * src.pitch +
-                                   static_cast<std::intptr_t>(r.srcRect.left) * kS;
-        if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); }) {
-            // Rows that lie back to back in both surfaces go as one block.
-            if (op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch))
-                return 0;
-        }
-        for (int y = 0; y < rows; ++y) {
-            if constexpr (requires { op.Row(dRow, sRow, count); }) {
-                op.Row(dRow, sRow, count);
-            } else {
-                for (int i = 0; i < count; ++i)
-                    op(dRow + static_cast<std::intptr_t>(i) * kD, sRow + static_cast<std::intptr_t>(i) * kS);
-            }
-            dRow += dst.pitch;
-            sRow += src.pitch;
-        }
+    const int rows = dstRect.bottom - dstRect.top;
+    const int count = dstRect.right - dstRect.left;
+    std::uint8_t* dRow = dst.pixels + static_cast<std::intptr_t>(dstRect.top) * dst.pitch +
+                         static_cast<std::intptr_t>(dstRect.left) * kD;
+    const std::uint8_t* sRow = src.pixels + static_cast<std::intptr_t>(srcRect.top) * src.pitch +
+                               static_cast<std::intptr_t>(srcRect.left) * kS;
+    if (count == 1) {
+        // One column (a 1 x 1 blit, or the edge of a clipped one): a pixel a row, without a
+        // row's set-up; every row gives the per-pixel operation's bytes.
+        for (int y = 0; y < rows; ++y, dRow += dst.pitch, sRow += src.pitch)
+            op(dRow, sRow);
         return 0;
     }
-    return BlitRectStretched(src, dst, r, op);
+    if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); }) {
+        // Rows that lie back to back in both surfaces go as one block.
+        if (op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch))
+            return 0;
+    }
+    for (int y = 0; y < rows; ++y) {
+        if constexpr (requires { op.Row(dRow, sRow, count); }) {
+            op.Row(dRow, sRow, count);
+        } else {
+            for (int i = 0; i < count; ++i)
+                op(dRow + static_cast<std::intptr_t>(i) * kD, sRow + static_cast<std::intptr_t>(i) * kS);
+        }
+        dRow += dst.pitch;
+        sRow += src.pitch;
+    }
+    return 0;
 }
 
 // The stretched walk, on its own: its table of columns would make every small same-size

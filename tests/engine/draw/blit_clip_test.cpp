@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
@@ -194,6 +195,62 @@ TEST(BlitClip, ExtremePlacementsNeitherOverflowNorShow)
     ASSERT_EQ(BlitClipSizes({640, 480}, {10, 10}, &p, &r), 0);
     EXPECT_EQ(r.dstRect, (Rect{0, 0, 640, 480}));
     EXPECT_EQ(r.srcRect.left, 4);  // the middle column of the source
+}
+
+// A blit of the whole source at its own size takes a clip of its own (BlitClip and the walker):
+// it must answer as the general clipper does for the same blit written with the whole source
+// as its source rectangle, for every placement, base point and clip, the extremes included.
+TEST(BlitClip, WholeSourceAnswersAsTheGeneralClipper)
+{
+    const int big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+    const Size destinations[] = {{640, 480}, {1, 1}, {0, 0}};
+    const Size sources[] = {{1, 1}, {3, 5}, {8, 8}, {700, 2}, {0, 4}};
+    const Point points[] = {{0, 0},       {5, 6},      {-1, -1},  {-2, 3},     {638, 479}, {639, 480},
+                            {640, 0},     {-700, 100}, {big, big}, {small, small}, {big, 0}, {small, 5},
+                            {big - 2, 1}, {1, small + 1}};
+    const Rect clips[] = {{0, 0, 640, 480}, {10, 20, 30, 40}, {-50, -50, 5, 5}, {600, 400, 2000, 2000},
+                          {20, 0, 10, 50},  {small, small, big, big}, {3, 3, 3, 9}};
+    int compared = 0, visible = 0;
+    for (const Size& dst : destinations) {
+        const TestSurface d(XRGB8888, dst.width, dst.height);
+        for (const Size& src : sources) {
+            const TestSurface s(XRGB8888, src.width, src.height);
+            const Rect whole{0, 0, src.width, src.height};
+            for (const Point& pt : points) {
+                for (int base = -1; base <= 9; ++base) {
+                    for (int c = -1; c < static_cast<int>(std::size(clips)); ++c) {
+                        BlitParams fast;
+                        fast.dstPoint = &pt;
+                        fast.basePoint = base;
+                        fast.clipRect = c < 0 ? nullptr : &clips[c];
+                        BlitParams general = fast;
+                        general.srcRect = &whole;
+                        ASSERT_TRUE(IsWholeSourceBlit(&fast));
+                        ASSERT_FALSE(IsWholeSourceBlit(&general));
+
+                        BlitClipResult got, want;
+                        const int gotResult = BlitClip(d.info, s.info, &fast, &got);
+                        const int wantResult = BlitClipSizes(dst, src, &general, &want);
+                        const auto where = ::testing::Message()
+                                           << "dst " << dst.width << "x" << dst.height << " src " << src.width << "x"
+                                           << src.height << " at " << pt.x << "," << pt.y << " base " << base
+                                           << " clip " << c;
+                        ASSERT_EQ(gotResult, wantResult) << where;
+                        ++compared;
+                        if (wantResult != 0)
+                            continue;
+                        ++visible;
+                        EXPECT_TRUE(got.sameSize) << where;
+                        EXPECT_EQ(got.srcRect, want.srcRect) << where;
+                        EXPECT_EQ(got.dstRect, want.dstRect) << where;
+                    }
+                }
+            }
+        }
+    }
+    // Both answers occur often enough for the comparison to mean something.
+    EXPECT_GT(visible, 300);
+    EXPECT_GT(compared - visible, 300);
 }
 
 // Source columns (or rows) that a stretched walk reads, through the real blit.
