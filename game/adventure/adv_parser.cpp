@@ -254,6 +254,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                       if (speaker >= 0)
                           s.Resolved(face, "face", s.second, at);
                       NoteScriptFace(s, index, speaker, face);
+                      s.ctx->textAhead.NoteScriptMessage(*s.ctx, index, s.side);
                       CCommandList* list = s.List();
                       for (int v : {s.side, speaker, face, index, s.mask})
                           list->Append(new CPushCommand(v));

@@ -76,6 +76,7 @@ void CMessageState::Update(CSceneContext& ctx)
         adv->AddHistory(side, character, face, textIndex, mask);
         if (IGameDataRoot* data = GameDataOf(ctx))
             adv->faces.PrepareAfter(&data->Faces(), textIndex);
+        adv->textAhead.AskAfter(*adv, textIndex);
     }
     ReturnToCaller();
 }

@@ -2,12 +2,15 @@
 // the stack's rules for calls.
 #include <gtest/gtest.h>
 
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/picture_store.h"
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/platform/bmp_builder.h"
@@ -440,6 +443,62 @@ TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a face decoded in the frame that showed it";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 4);
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
+// The compiler asks for the texts of the script's first messages and each message shown for
+// those of the next ones, in the window that will show each: the frames before a message make
+// its glyphs and sample memory a few glyphs a frame, and the frame that shows it makes none.
+TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
+{
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    // Fonts of the test's own: no glyph of these texts is made before.
+    platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
+    CGuiDef def;
+    ASSERT_TRUE(def.Parse("<interface>"
+                          "<panel name=\"MSG_LEFT\"><widget name=\"MSG_TEXT\"><text size=\"16\" color=\"#FFFFFF\"/></widget></panel>"
+                          "<panel name=\"MSG_RIGHT\"><widget name=\"MSG_TEXT\"><text size=\"20\"/></widget></panel>"
+                          "</interface>"));
+    test::CAdvHarness h;
+    h.left.Attach(def);
+    h.right.Attach(def);
+    ASSERT_TRUE(h.left.Text() && h.right.Text());
+    // As the script writes them (a line break as "\\n"), and as the windows show them.
+    const std::string written[] = {SJIS("今夜も荒れ野は静かだ。\\n……静かすぎる。"), SJIS("そこの見張り番、灯りを貸して。"),
+                                   SJIS("街道に襲撃者が出たわ。"), SJIS("夜明けまでに街道へ出よう。")};
+    std::string shown[4];
+    std::string script = "<main>";
+    for (int i = 0; i < 4; ++i) {
+        shown[i] = written[i];
+        if (std::size_t at = shown[i].find("\\n"); at != std::string::npos)
+            shown[i].replace(at, 2, "\n");
+        script += "<wait frame=\"12\"/><msg side=\"" + std::string(i % 2 ? "RIGHT" : "LEFT") +
+                  "\" chara=\"FACE_DOVAN\" face=\"NORMAL\">" + written[i] + "</msg>";
+    }
+    ASSERT_TRUE(h.Compile(script + "</main>"));
+    h.Start();
+    int made = 0, messages = 0;
+    for (int frame = 0; frame < 80 && !h.Ended(); ++frame) {
+        const std::size_t before = h.ctx.history.size();
+        const int glyphs = platform::GlyphsRasterizedOnThisThread();
+        const int taken = orvascoEngine::CTextDibSurface::SampleMemoryTakenOnThisThread();
+        h.Frame();
+        made += platform::GlyphsRasterizedOnThisThread() - glyphs;
+        if (h.ctx.history.size() == before)
+            continue;
+        SCOPED_TRACE(testing::Message() << "message " << messages);
+        EXPECT_EQ(platform::GlyphsRasterizedOnThisThread(), glyphs) << "the message's frame made glyphs";
+        EXPECT_EQ(orvascoEngine::CTextDibSurface::SampleMemoryTakenOnThisThread(), taken);
+        CMessageWindow& window = messages % 2 ? h.right : h.left;
+        EXPECT_EQ(window.Text()->GetLabelText(), shown[messages]);
+        int w = 0, hgt = 0;
+        EXPECT_EQ(window.Text()->Plane().GetSize(&w, &hgt), 0);
+        EXPECT_GT(w, 100);
+        ++messages;
+    }
+    EXPECT_TRUE(h.Ended());
+    EXPECT_EQ(messages, 4);
+    EXPECT_GT(made, 0);
+    platform::SetFontRasterizer(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+// The texts of an adventure script's messages, in the order they are compiled, made ready
+// ahead in the window that will show each (orvascoEngine::CTextAhead): the script's first ones
+// as it is compiled, then after each message shown the next ones, a few glyphs a frame, so the
+// frame that shows a message only draws it.
+//
+// Use: the compiler notes each message (NoteScriptMessage, which asks for the script's first
+// kAskedAhead at once); the message state calls AskAfter with the message it showed; the
+// scene's state stack calls Work once a frame.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/draw/planes/text_ahead.h"
+
+namespace VDR {
+
+class CAdvContext;
+
+class CMessageTextAhead {
+public:
+    static constexpr std::size_t kAskedAhead = 2;
+    // Glyphs made a frame at most: a glyph at a message's sample size costs 30-80 microseconds
+    // the first time.
+    static constexpr int kGlyphsPerFrame = 8;
+
+    void NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side);
+    // Asks for the texts of the kAskedAhead messages after the one shown.
+    void AskAfter(const CAdvContext& ctx, int textIndex);
+    // Returns the glyphs made.
+    int Work() { return m_ahead.Work(kGlyphsPerFrame); }
+    bool Idle() const { return m_ahead.Idle(); }
+
+private:
+    struct Entry {
+        int textIndex = -1;
+        int side = 0;
+    };
+    void Ask(const CAdvContext& ctx, const Entry& entry);
+
+    std::vector<Entry> m_order;
+    // Where in the script order the next message is looked for.
+    std::size_t m_cursor = 0;
+    orvascoEngine::CTextAhead m_ahead;
+};
+
+} // namespace VDR
