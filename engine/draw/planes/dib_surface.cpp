@@ -168,11 +168,12 @@ void MeasureAntialiasedText(const CTextRenderer& renderer, int f, int* width, in
     *height = std::max(*height, h);
 }
 
+// How many times this thread's renders took memory for their samples.
+thread_local int t_sampleMemoryTaken = 0;
+
 // Sample memory kept by a thread from one antialiased render to the next: a text's samples
 // are 4 or 16 times its picture, and memory fresh from the system faults a page at a time on
 // its first touch (a message's first render spent more on that than on drawing it).
-thread_local int t_sampleMemoryTaken = 0;
-
 class KeptSamples {
 public:
     static constexpr std::size_t kFirstSampleBytes = 2u << 20;
