@@ -1,5 +1,7 @@
 #include "game/adventure/message_text_ahead.h"
 
+#include <utility>
+
 #include "game/adventure/adv_context.h"
 #include "game/gui/text_object.h"
 
@@ -7,6 +9,10 @@ namespace VDR {
 
 void CMessageTextAhead::Ask(const CAdvContext& ctx, const Entry& entry)
 {
+    for (const orvascoEngine::CTextRenderer& row : entry.rows)
+        m_ahead.Ask(row, 4);
+    if (entry.textIndex < 0)
+        return;
     CMessageWindow* window = ctx.Window(entry.side);
     CTextObject* text = window ? window->Text() : nullptr;
     if (!text)
@@ -19,7 +25,14 @@ void CMessageTextAhead::Ask(const CAdvContext& ctx, const Entry& entry)
 
 void CMessageTextAhead::NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side)
 {
-    m_order.push_back(Entry{textIndex, side});
+    m_order.push_back(Entry{textIndex, side, {}});
+    if (m_order.size() <= kAskedAhead)
+        Ask(ctx, m_order.back());
+}
+
+void CMessageTextAhead::NoteItemPanel(const CAdvContext& ctx, std::vector<orvascoEngine::CTextRenderer> rows)
+{
+    m_order.push_back(Entry{-1, 0, std::move(rows)});
     if (m_order.size() <= kAskedAhead)
         Ask(ctx, m_order.back());
 }

@@ -1,9 +1,9 @@
-// The texts of an adventure script's messages, in the order they are compiled, made ready
-// ahead in the window that will show each (orvascoEngine::CTextAhead): the script's first ones
-// as it is compiled, then after each message shown the next ones, a few glyphs a frame, so the
-// frame that shows a message only draws it.
+// The texts of an adventure script's messages and item panels, in the order they are compiled,
+// made ready ahead in the window or panel rows that will show each (orvascoEngine::CTextAhead):
+// the script's first ones as it is compiled, then after each message shown the next ones, a few
+// glyphs a frame, so the frame that shows a message or an item panel only draws it.
 //
-// Use: the compiler notes each message (NoteScriptMessage, which asks for the script's first
+// Use: the compiler notes each message and item panel (which asks for the script's first
 // kAskedAhead at once); the message state calls AskAfter with the message it showed; the
 // scene's state stack calls Work once a frame.
 #pragma once
@@ -25,6 +25,8 @@ public:
     static constexpr int kGlyphsPerFrame = 8;
 
     void NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side);
+    // An item panel: each row's text as its row will render it.
+    void NoteItemPanel(const CAdvContext& ctx, std::vector<orvascoEngine::CTextRenderer> rows);
     // Asks for the texts of the kAskedAhead messages after the one shown.
     void AskAfter(const CAdvContext& ctx, int textIndex);
     // Returns the glyphs made.
@@ -33,8 +35,9 @@ public:
 
 private:
     struct Entry {
-        int textIndex = -1;
+        int textIndex = -1;  // -1 for an item panel
         int side = 0;
+        std::vector<orvascoEngine::CTextRenderer> rows;
     };
     void Ask(const CAdvContext& ctx, const Entry& entry);
 

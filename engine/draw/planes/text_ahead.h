@@ -19,7 +19,7 @@ namespace orvascoEngine {
 class CTextAhead {
 public:
     // Texts queued at most; a newer ask lets the oldest go.
-    static constexpr std::size_t kMaxQueued = 8;
+    static constexpr std::size_t kMaxQueued = 16;
 
     // Queues the renderer's text and settings for a render at factor f (2 or 4); a text asked
     // for and not yet ready is not queued twice.
