@@ -186,9 +186,11 @@ public:
         if (bytes > CTextDibSurface::kMaxKeptSampleBytes)
             return false;
         ++t_sampleMemoryTaken;
-        // Made at once large enough for the texts of most screens, so the first of them pays
-        // for it (a screen's first texts are usually built under its opening fade).
-        bytes = std::min(std::max(bytes, kFirstSampleBytes), CTextDibSurface::kMaxKeptSampleBytes);
+        // Made at once large enough for the texts of most screens (a message window's are a
+        // quarter of it), so that the thread's first antialiased text pays for it, usually under
+        // a screen's opening fade, and later ones in steady frames do not; a quarter more than
+        // a larger text needs, so the next a little larger fits too.
+        bytes = std::min(std::max(bytes + bytes / 4, kFirstSampleBytes), CTextDibSurface::kMaxKeptSampleBytes);
         if (!m_memory.Allocate(bytes, false)) {
             m_bytes = 0;
             return false;

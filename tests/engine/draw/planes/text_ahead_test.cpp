@@ -117,19 +117,27 @@ TEST(TextAhead, RendersOnAThreadKeepTheirSampleMemory)
     };
     // What the renders draw, each on a thread of its own.
     const CTextRenderer small = renderer("ab-|c", 16), other = renderer("x|y\nzz", 20);
+    // About 3200 x 340 samples: past the memory a thread takes at first (2 MB), within its limit.
+    const CTextRenderer wide = renderer(std::string(40, 'w') + "\nw", 40);
     // Its samples (about 6400 x 780 cells at 4 x 4) are past what a thread keeps.
     const CTextRenderer large = renderer(std::string(50, 'w') + "\n-\n|", 64);
-    std::vector<std::uint8_t> alone[3], pixels;
+    std::vector<std::uint8_t> alone[4], pixels;
     int i = 0;
-    for (const CTextRenderer* r : {&small, &other, &large})
+    for (const CTextRenderer* r : {&small, &other, &large, &wide})
         std::thread([&] { taken(*r, 4, &alone[i++]); }).join();
     std::thread([&] {
         // Two buffers are taken: over a filled picture the shadow has samples of its own.
         EXPECT_EQ(taken(small, 4, &pixels), 2);
         EXPECT_EQ(pixels, alone[0]);
-        EXPECT_EQ(taken(other, 4, &pixels), 0) << "a smaller text took sample memory again";
+        EXPECT_EQ(taken(small, 2, &pixels), 0) << "a text no larger took sample memory again";
+        EXPECT_EQ(taken(other, 4, &pixels), 0) << "the first memory taken did not hold a larger text";
         EXPECT_EQ(pixels, alone[1]);
-        EXPECT_EQ(taken(small, 2, &pixels), 0);
+        // A text larger than what was taken grows it once.
+        EXPECT_EQ(taken(wide, 4, &pixels), 2);
+        EXPECT_EQ(pixels, alone[3]);
+        EXPECT_EQ(taken(wide, 4, &pixels), 0);
+        EXPECT_EQ(taken(small, 4, &pixels), 0);
+        EXPECT_EQ(pixels, alone[0]);
         EXPECT_EQ(taken(large, 4, &pixels), 2);
         EXPECT_EQ(pixels, alone[2]);
         EXPECT_EQ(taken(large, 4, &pixels), 2);
