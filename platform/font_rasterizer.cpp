@@ -19,6 +19,8 @@
 namespace platform {
 namespace {
 
+thread_local int t_glyphsRasterized = 0;
+
 bool IsCp932Lead(unsigned char c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -357,6 +359,7 @@ private:
             return *found;
         CachedGlyph glyph;
         Apply();
+        ++t_glyphsRasterized;
         if (FT_Load_Glyph(m_face, index, LoadFlags()) != 0)
             return m_cache->StoreGlyph(key, std::move(glyph));
         glyph.advance = LoadedAdvance();
@@ -490,6 +493,8 @@ std::mutex g_installedLock;
 std::shared_ptr<IFontRasterizer> g_installed;
 
 } // namespace
+
+int GlyphsRasterizedOnThisThread() { return t_glyphsRasterized; }
 
 std::string MapFaceFamily(std::string_view utf8Face)
 {

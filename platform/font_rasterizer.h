@@ -46,7 +46,9 @@ struct TextMask {
 class IFont {
 public:
     virtual ~IFont() = default;
-    // The text's cell box: the sum of the advances by the cell height.
+    // The text's cell box: the sum of the advances by the cell height. The FreeType fonts make
+    // (and keep) each character's glyph to measure it, so measuring a text ahead of its render
+    // leaves the render only the drawing.
     virtual void MeasureText(std::string_view cp932, int* width, int* height) = 0;
     // The text drawn with its first cell's top-left corner at (0, 0).
     virtual void RenderText(std::string_view cp932, TextMask* out) = 0;
@@ -61,6 +63,10 @@ public:
 
 // The FreeType and fontconfig rasterizer. Each face file is opened once and kept.
 std::shared_ptr<IFontRasterizer> CreateFreeTypeRasterizer();
+
+// How many glyphs the FreeType fonts loaded and rasterised on the calling thread (each glyph
+// once per face, size and style; the fonts keep them).
+int GlyphsRasterizedOnThisThread();
 
 // The process's rasterizer: the one installed, else the FreeType one made on first use.
 IFontRasterizer& GetFontRasterizer();

@@ -7,6 +7,7 @@
 
 #include "game/adventure/back_table.h"
 #include "game/adventure/face_read_ahead.h"
+#include "game/adventure/message_text_ahead.h"
 #include "game/adventure/message_window.h"
 #include "game/gui/scene_context.h"
 
@@ -22,6 +23,8 @@ public:
     CBackTable backTable;
     // The faces of the script's messages, asked for ahead of their first show.
     CFaceReadAhead faces;
+    // The texts of the script's messages, made ready ahead of their first show.
+    CMessageTextAhead textAhead;
     // Newest first; every message that state 0 showed.
     std::deque<CMessageHistoryEntry> history;
     // The scene's GUI definitions, which the windows and panels are built from.

@@ -21,6 +21,7 @@
 #include "game/gui/script_commands.h"
 #include "game/gui/sound_ctrl_keywords.h"
 #include "game/gui/sound_globals.h"
+#include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {
@@ -121,6 +122,23 @@ void NoteScriptFace(AdvParseState& s, int textIndex, std::int32_t speaker, std::
     if (!s.data || !shown)
         return;
     s.ctx->faces.NoteScriptMessage(&s.data->Faces(), textIndex, speaker, face, shown->GetBattle(), s.mask != 1);
+}
+
+// The item panel's rows as it will show them (the last item on the first row), for the text
+// read-ahead.
+void NoteItemPanel(AdvParseState& s)
+{
+    auto* panel = dynamic_cast<CItemGetState*>(s.table->FindState(kAdvItemGet));
+    std::vector<orvascoEngine::CTextRenderer> rows;
+    for (std::size_t r = 1; panel && r <= s.items.size(); ++r)
+        if (CTextObject* row = panel->Row(static_cast<int>(r))) {
+            orvascoEngine::CTextRenderer renderer = row->Renderer();
+            const auto [index, count] = s.items[s.items.size() - r];
+            renderer.SetText(ItemRowText(s.ctrl, index, count));
+            rows.push_back(std::move(renderer));
+        }
+    if (!rows.empty())
+        s.ctx->textAhead.NoteItemPanel(*s.ctx, std::move(rows));
 }
 
 bool ExpertHolds(AdvParseState& s, int keyword)
@@ -254,6 +272,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                       if (speaker >= 0)
                           s.Resolved(face, "face", s.second, at);
                       NoteScriptFace(s, index, speaker, face);
+                      s.ctx->textAhead.NoteScriptMessage(*s.ctx, index, s.side);
                       CCommandList* list = s.List();
                       for (int v : {s.side, speaker, face, index, s.mask})
                           list->Append(new CPushCommand(v));
@@ -374,6 +393,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                            push(static_cast<int>(s.items.size()));
                            push(s.ctrl);
                            callState(kAdvItemGet);
+                           NoteItemPanel(s);
                        })];
             condTest = (str_p("flag=\"") >> nameText >> str_p("value=\"") >> int_p[([&s](int n) {
                             s.holds = s.data && s.data->Progress().TestFlag(s.name, n);

@@ -76,6 +76,7 @@ void CMessageState::Update(CSceneContext& ctx)
         adv->AddHistory(side, character, face, textIndex, mask);
         if (IGameDataRoot* data = GameDataOf(ctx))
             adv->faces.PrepareAfter(&data->Faces(), textIndex);
+        adv->textAhead.AskAfter(*adv, textIndex);
     }
     ReturnToCaller();
 }
@@ -117,6 +118,20 @@ void CItemGetState::Attach(CAdvContext& ctx)
         m_panel->SetParentPointer(this);
 }
 
+std::string ItemRowText(int ctrl, int index, std::int64_t count)
+{
+    if (index == kAdvItemBp)
+        return AppendNumber("BP ", ctrl == kItemCtrlDel ? -count : count);
+    auto name = GlobalTables().itemNames.find(index);
+    return AppendNumber((name == GlobalTables().itemNames.end() ? std::string() : name->second) + SJIS("×"), count);
+}
+
+CTextObject* CItemGetState::Row(int r) const
+{
+    auto* panel = dynamic_cast<CPanel*>(m_panel.get());
+    return panel ? dynamic_cast<CTextObject*>(panel->FindChild(AppendNumber("ROW", r))) : nullptr;
+}
+
 void CItemGetState::OnInit(CSceneContext& ctx)
 {
     m_entering = true;
@@ -133,23 +148,17 @@ void CItemGetState::OnInit(CSceneContext& ctx)
     for (int r = 1; r <= rows && !ctx.valueStack.empty(); ++r) {
         int index = ctx.TakeValue();
         std::int64_t count = ctx.TakeValue();
-        std::string text;
+        const std::string text = ItemRowText(ctrl, index, count);
         if (index == kAdvItemBp) {
-            if (ctrl == kItemCtrlDel)
-                count = -count;
             if (data)
-                AddBattlePoints(data->Progress(), count);
-            text = AppendNumber("BP ", count);
+                AddBattlePoints(data->Progress(), ctrl == kItemCtrlDel ? -count : count);
         } else {
             // The stock holds at most 9 of an item, so more steps change nothing.
             std::int64_t steps = std::min<std::int64_t>(count, CProgressStore::kMaxItemCount);
             for (std::int64_t i = 0; data && i < steps; ++i)
                 ctrl == kItemCtrlDel ? data->Progress().RemoveItem(index) : data->Progress().AddItem(index);
-            auto name = GlobalTables().itemNames.find(index);
-            text = AppendNumber((name == GlobalTables().itemNames.end() ? std::string() : name->second) + SJIS("×"),
-                                count);
         }
-        auto* row = panel ? dynamic_cast<CTextObject*>(panel->FindChild(AppendNumber("ROW", r))) : nullptr;
+        CTextObject* row = Row(r);
         if (!row) {
             orvascoEngine::CErrorLog::Instance().Out("item panel: no row %d; the change is applied unseen", r);
             continue;

@@ -2,6 +2,7 @@
 // compiled scripts, and the state table that makes both native states and script functions.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 namespace VDR {
 
 class CAdvContext;
+class CTextObject;
 
 enum AdvStateId : int {
     kAdvMessage = 0,
@@ -66,6 +68,10 @@ public:
 
 // State 9: pops ctrl, the number of rows and each row's item index and count; applies them and
 // shows them on the panel "PANEL_ITEMGET" until the player clicks.
+// The item panel's text for a row: "BP n" (taken away: "BP -n") or the item's name, "×" and
+// the count.
+std::string ItemRowText(int ctrl, int index, std::int64_t count);
+
 class CItemGetState : public CGuiContainer {
 public:
     CItemGetState();
@@ -78,6 +84,8 @@ public:
     void DrawChildren(CSceneContext& ctx) override;
 
     CGuiObject* Panel() const { return m_panel.get(); }
+    // The panel's text of row r (from 1); null without one.
+    CTextObject* Row(int r) const;
 
 private:
     std::unique_ptr<CGuiObject> m_panel;

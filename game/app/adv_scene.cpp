@@ -19,6 +19,15 @@ void CAdvStateStack::OnExitRequest(CSceneContext&)
         m_owner->SetState(CAdvScene::kLeaving);
 }
 
+void CAdvStateStack::Update(CSceneContext& ctx)
+{
+    // Before the states, so a frame that shows a message asks for the next ones and leaves
+    // making them to the frames after it.
+    if (CAdvContext* adv = AdvContextOf(ctx))
+        adv->textAhead.Work();
+    CSceneStack::Update(ctx);
+}
+
 void CAdvScene::Start(const std::string& path)
 {
     m_context.guiDef = &m_guiDef;

@@ -16,6 +16,8 @@ class CAdvStateStack : public CSceneStack {
 public:
     explicit CAdvStateStack(CGuiObject* owner) : m_owner(owner) {}
     void OnExitRequest(CSceneContext& ctx) override;
+    // The texts of the next messages are made ready a few glyphs a frame (CMessageTextAhead).
+    void Update(CSceneContext& ctx) override;
 
 private:
     CGuiObject* m_owner;

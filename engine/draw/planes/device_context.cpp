@@ -137,7 +137,11 @@ int CDeviceContext::TextOut(int x, int y, std::string_view text)
             for (int xx = std::max(x, 0); xx < std::min(x + w, m_surface->width); ++xx)
                 Blend(xx, yy, m_bkColor, 255);
     }
-    platform::TextMask mask;
+    // Kept by the thread: a line's mask at antialiasing size is a hundred kilobytes or more,
+    // and memory fresh from the system faults in a page at a time.
+    thread_local platform::TextMask mask;
+    mask.left = mask.top = mask.width = mask.height = 0;
+    mask.coverage.clear();
     m_font->RenderText(text, &mask);
     // The mask clipped to the surface once, then walked a row at a time: the cells Blend would
     // reach, without its checks per cell (large antialiasing samples are mostly empty mask).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/draw/planes/image_loader.h"
@@ -152,11 +153,8 @@ void MeasureAntialiasedText(const CTextRenderer& renderer, int f, int* width, in
     if (r.GetExtent(width, height) != 0)
         return;
     const bool shadow = r.GetShadowColor() != kNoColor;
-    // Measured as the samples are drawn: no shadow, no smoothing, f times the size.
-    r.SetShadowColor(kNoColor);
-    r.SetQualityValue(platform::kQualityNonAntialiased);
-    r.SetHeight(r.GetHeight() * f);
-    r.SetLinePitch(r.GetLinePitch() * f);
+    // Measured as the samples are drawn.
+    r = CTextDibSurface::SampleRenderer(renderer, f);
     int w = 0, h = 0;
     if (r.GetExtent(&w, &h) != 0)
         return;
@@ -168,6 +166,67 @@ void MeasureAntialiasedText(const CTextRenderer& renderer, int f, int* width, in
     }
     *width = std::max(*width, w);
     *height = std::max(*height, h);
+}
+
+// How many times this thread's renders took memory for their samples.
+thread_local int t_sampleMemoryTaken = 0;
+
+// Sample memory kept by a thread from one antialiased render to the next: a text's samples
+// are 4 or 16 times its picture, and memory fresh from the system faults a page at a time on
+// its first touch (a message's first render spent more on that than on drawing it).
+class KeptSamples {
+public:
+    static constexpr std::size_t kFirstSampleBytes = 2u << 20;
+
+    // Room for bytes, every page touched; false past the limit or without memory.
+    bool Reserve(std::size_t bytes)
+    {
+        if (bytes <= m_bytes)
+            return true;
+        if (bytes > CTextDibSurface::kMaxKeptSampleBytes)
+            return false;
+        ++t_sampleMemoryTaken;
+        // Made at once large enough for the texts of most screens (a message window's are a
+        // quarter of it), so that the thread's first antialiased text pays for it, usually under
+        // a screen's opening fade, and later ones in steady frames do not; a quarter more than
+        // a larger text needs, so the next a little larger fits too.
+        bytes = std::min(std::max(bytes + bytes / 4, kFirstSampleBytes), CTextDibSurface::kMaxKeptSampleBytes);
+        if (!m_memory.Allocate(bytes, false)) {
+            m_bytes = 0;
+            return false;
+        }
+        std::memset(m_memory.get(), 0, bytes);
+        m_bytes = bytes;
+        return true;
+    }
+    // A w x h ARGB surface over the memory kept; null when it cannot hold one.
+    CSurfaceInfo* View(int w, int h)
+    {
+        if (!Reserve(static_cast<std::size_t>(w) * h * 4))
+            return nullptr;
+        Size size{w, h};
+        m_surface->Init(m_memory.get(), w * 4, &size, ARGB8888);
+        return m_surface.get();
+    }
+
+private:
+    CPixelMemory m_memory;
+    std::size_t m_bytes = 0;
+    ref_ptr<CSurfaceInfo> m_surface{new CSurfaceInfo(), true};
+};
+
+// The text's samples, and the shadow's own over a filled picture.
+thread_local KeptSamples t_keptSamples[2];
+
+// w x h samples (not filled): over the kept memory, else over own's; null when neither can be had.
+CSurfaceInfo* SampleSurface(KeptSamples& kept, CDibSurface& own, int w, int h)
+{
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return nullptr;
+    if (CSurfaceInfo* view = kept.View(w, h))
+        return view;
+    ++t_sampleMemoryTaken;
+    return own.CreateDibToFill(w, h, 32, true) == 0 ? own.GetSurfaceInfo() : nullptr;
 }
 
 // Copies a 32-bit DIB turned a quarter clockwise into another of the swapped size:
@@ -262,14 +321,13 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
     RendererState keep(m_renderer);
     // White text without smoothing at f times the size: the blue byte of each sample is its
     // coverage.
-    m_renderer.SetTextColor(0xFFFFFF);
-    m_renderer.SetShadowColor(kNoColor);
-    m_renderer.SetQualityValue(platform::kQualityNonAntialiased);
-    m_renderer.SetHeight(m_renderer.GetHeight() * f);
-    m_renderer.SetLinePitch(m_renderer.GetLinePitch() * f);
-    CDibSurface samples;
+    m_renderer = SampleRenderer(m_renderer, f);
+    const int samplesW = (outW + 2 * marginX) * f;
+    const int samplesH = (outH + 2 * marginY) * f;
+    CDibSurface ownSamples;
     // The samples are filled before they are drawn on (drawSamples), or never read.
-    if (samples.CreateDibToFill((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+    CSurfaceInfo* samples = SampleSurface(t_keptSamples[0], ownSamples, samplesW, samplesH);
+    if (!samples)
         return 2;
     if (!wantText && !wantShadow)
         return 0;
@@ -279,20 +337,22 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
     if (w <= 0 || h <= 0)
         return 0;
     // The text's samples lie on the picture's fill; the shadow's on a clear (0) one.
-    auto drawSamples = [&](CDibSurface& into, std::uint32_t fill) {
-        into.GetSurfaceInfo()->fillColor = fill;
-        into.Clear(nullptr);
-        m_renderer.Draw(into.GetDC(), (m_offsetX + marginX) * f, (m_offsetY + marginY) * f);
+    auto drawSamples = [&](CSurfaceInfo& into, std::uint32_t fill) {
+        into.fillColor = fill;
+        into.GeneralEffectDispatch(EffectFill, nullptr, nullptr);
+        CDeviceContext dc(&into);
+        m_renderer.Draw(&dc, (m_offsetX + marginX) * f, (m_offsetY + marginY) * f);
     };
-    drawSamples(samples, wantText ? out.fillColor : 0);
+    drawSamples(*samples, wantText ? out.fillColor : 0);
     // Over a picture filled with a colour the shadow needs samples of its own.
-    CDibSurface shadowSamples;
-    const CSurfaceInfo* shadowSource = samples.GetSurfaceInfo();
+    CDibSurface ownShadowSamples;
+    const CSurfaceInfo* shadowSource = samples;
     if (wantText && wantShadow && out.fillColor != 0) {
-        if (shadowSamples.CreateDibToFill((outW + 2 * marginX) * f, (outH + 2 * marginY) * f, 32, true) != 0)
+        CSurfaceInfo* shadowSamples = SampleSurface(t_keptSamples[1], ownShadowSamples, samplesW, samplesH);
+        if (!shadowSamples)
             return 0;
-        drawSamples(shadowSamples, 0);
-        shadowSource = shadowSamples.GetSurfaceInfo();
+        drawSamples(*shadowSamples, 0);
+        shadowSource = shadowSamples;
     }
     // The mean coverage of the f x f samples whose corner is (x, y) in picture cells.
     auto coverage = [f](const CSurfaceInfo& sample, int x, int y) {
@@ -305,7 +365,7 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
         return static_cast<std::uint8_t>(sum / (f * f));
     };
     if (wantText) {
-        const CSurfaceInfo& sample = *samples.GetSurfaceInfo();
+        const CSurfaceInfo& sample = *samples;
         auto red = static_cast<std::uint8_t>(textColor & 0xFF);
         auto green = static_cast<std::uint8_t>((textColor >> 8) & 0xFF);
         auto blue = static_cast<std::uint8_t>((textColor >> 16) & 0xFF);
@@ -339,6 +399,34 @@ int CTextDibSurface::RenderAntialiasSized(int f, int outW, int outH)
         }
     return 0;
 }
+
+CTextRenderer CTextDibSurface::SampleRenderer(const CTextRenderer& renderer, int f)
+{
+    CTextRenderer r = renderer;
+    r.SetTextColor(0xFFFFFF);
+    r.SetShadowColor(kNoColor);
+    r.SetQualityValue(platform::kQualityNonAntialiased);
+    r.SetHeight(r.GetHeight() * f);
+    r.SetLinePitch(r.GetLinePitch() * f);
+    return r;
+}
+
+void CTextDibSurface::ReserveSamples(const CTextRenderer& renderer, int f)
+{
+    int w = 0, h = 0;
+    MeasureAntialiasedText(renderer, f, &w, &h);
+    if (w <= 0 || h <= 0)
+        return;
+    // With a shadow the samples have its offset as a margin on every side (either turn holds
+    // the same bytes); over a filled picture the shadow has samples of its own, which a
+    // caller that fills its pictures reserves by rendering once.
+    const bool shadow = renderer.GetShadowColor() != kNoColor;
+    const std::size_t samplesW = static_cast<std::size_t>(w + (shadow ? 2 * std::abs(renderer.GetShadowDx()) : 0)) * f;
+    const std::size_t samplesH = static_cast<std::size_t>(h + (shadow ? 2 * std::abs(renderer.GetShadowDy()) : 0)) * f;
+    t_keptSamples[0].Reserve(samplesW * samplesH * 4);
+}
+
+int CTextDibSurface::SampleMemoryTakenOnThisThread() { return t_sampleMemoryTaken; }
 
 int CTextDibSurface::RenderAntialiasRotated(int f)
 {

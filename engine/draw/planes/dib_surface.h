@@ -9,6 +9,7 @@
 // ARGB8888 when alpha is forced).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,20 @@ public:
     int RenderOpaque();
     int RenderAntialias2x() { return RenderAntialias(2); }
     int RenderAntialias4x() { return RenderAntialias(4); }
+
+    // The renderer as an antialiased render at factor f draws its samples: white, no shadow,
+    // no smoothing, f times the size. Its fonts make the glyphs that render uses.
+    static CTextRenderer SampleRenderer(const CTextRenderer& renderer, int f);
+    // Makes this thread's sample memory large enough for an antialiased render of the
+    // renderer's text at factor f, its pages touched now rather than in the render. Each
+    // thread keeps the memory of its renders' samples from one render to the next (2 MB at
+    // first, grown to a quarter more than a larger text needs), up to kMaxKeptSampleBytes a
+    // buffer; a larger text draws on memory of its own.
+    static void ReserveSamples(const CTextRenderer& renderer, int f);
+    static constexpr std::size_t kMaxKeptSampleBytes = 8u << 20;
+    // How many times this thread's renders took memory for samples: the kept memory made or
+    // grown, or a text too large for it.
+    static int SampleMemoryTakenOnThisThread();
 
 private:
     int RenderAntialias(int factor);

@@ -74,9 +74,10 @@ public:
     // One TextOut per line of text, each line pitch lower; nothing when the renderer's own text
     // is empty. Lines of any length are drawn whole.
     void TextOutLines(CDeviceContext* dc, int x, int y, const std::string& text);
+    // The font that Draw and GetExtent use; null when no face can be opened.
+    std::unique_ptr<platform::IFont> CreateFont() const;
 
 private:
-    std::unique_ptr<platform::IFont> CreateFont() const;
 
     std::string m_text;
     int m_quality = platform::kQualityProof;

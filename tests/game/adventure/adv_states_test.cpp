@@ -2,12 +2,15 @@
 // the stack's rules for calls.
 #include <gtest/gtest.h>
 
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/picture_store.h"
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/platform/bmp_builder.h"
@@ -442,5 +445,82 @@ TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
+// The compiler asks for the texts of the script's first messages and item panels and each
+// message shown for those of the next ones, in the window or panel rows that will show each: the
+// frames before make their glyphs and sample memory a few glyphs a frame, and the frame that
+// shows a message or an item panel makes none.
+TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
+{
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    // Fonts of the test's own: no glyph of these texts is made before.
+    platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
+    CGuiDef def;
+    ASSERT_TRUE(def.Parse("<interface>"
+                          "<panel name=\"MSG_LEFT\"><widget name=\"MSG_TEXT\"><text size=\"16\" color=\"#FFFFFF\"/></widget></panel>"
+                          "<panel name=\"MSG_RIGHT\"><widget name=\"MSG_TEXT\"><text size=\"20\"/></widget></panel>"
+                          "<panel name=\"PANEL_ITEMGET\"><widget name=\"ROW1\"><text size=\"18\"/></widget>"
+                          "<widget name=\"ROW2\"><text size=\"18\"/></widget></panel>"
+                          "</interface>"));
+    test::CAdvHarness h;
+    h.ctx.guiDef = &def;
+    h.left.Attach(def);
+    h.right.Attach(def);
+    // The item panel is built at registration: register again with the definitions.
+    RegisterAdvStates(*h.table, h.ctx);
+    ASSERT_TRUE(h.left.Text() && h.right.Text());
+    const std::string itemName = GlobalTables().itemNames[0];
+    GlobalTables().itemNames[0] = SJIS("傷薬");
+    // As the script writes them (a line break as "\\n"), and as the windows show them.
+    const std::string written[] = {SJIS("今夜も荒れ野は静かだ。\\n……静かすぎる。"), SJIS("そこの見張り番、灯りを貸して。"),
+                                   SJIS("街道に襲撃者が出たわ。"), SJIS("夜明けまでに街道へ出よう。")};
+    std::string shown[4];
+    std::string script = "<main>";
+    for (int i = 0; i < 4; ++i) {
+        shown[i] = written[i];
+        if (std::size_t at = shown[i].find("\\n"); at != std::string::npos)
+            shown[i].replace(at, 2, "\n");
+        script += "<wait frame=\"12\"/><msg side=\"" + std::string(i % 2 ? "RIGHT" : "LEFT") +
+                  "\" chara=\"FACE_DOVAN\" face=\"NORMAL\">" + written[i] + "</msg>";
+        if (i == 1)
+            script += "<wait frame=\"12\"/><item_ctrl><item id=\"BP\" value=\"750\"/><item id=\"MEDI\" value=\"3\"/></item_ctrl>";
+    }
+    ASSERT_TRUE(h.Compile(script + "</main>"));
+    h.Start();
+    int made = 0, messages = 0, panels = 0;
+    for (int frame = 0; frame < 90 && !h.Ended(); ++frame) {
+        const std::size_t before = h.ctx.history.size();
+        const bool onPanel = h.stack.TopSceneId() == kAdvItemGet;
+        if (onPanel)
+            h.input.buttons[kButtonDecide] = kButtonReleased;
+        const int glyphs = platform::GlyphsRasterizedOnThisThread();
+        const int taken = orvascoEngine::CTextDibSurface::SampleMemoryTakenOnThisThread();
+        h.Frame();
+        made += platform::GlyphsRasterizedOnThisThread() - glyphs;
+        if (!onPanel && h.stack.TopSceneId() == kAdvItemGet) {
+            auto* items = static_cast<CItemGetState*>(h.table->FindState(kAdvItemGet));
+            EXPECT_EQ(items->Row(1)->GetLabelText(), SJIS("傷薬×3"));
+            EXPECT_EQ(items->Row(2)->GetLabelText(), "BP 750");
+            EXPECT_EQ(platform::GlyphsRasterizedOnThisThread(), glyphs) << "the item panel's frame made glyphs";
+            ++panels;
+        }
+        if (h.ctx.history.size() == before)
+            continue;
+        SCOPED_TRACE(testing::Message() << "message " << messages);
+        EXPECT_EQ(platform::GlyphsRasterizedOnThisThread(), glyphs) << "the message's frame made glyphs";
+        EXPECT_EQ(orvascoEngine::CTextDibSurface::SampleMemoryTakenOnThisThread(), taken);
+        CMessageWindow& window = messages % 2 ? h.right : h.left;
+        EXPECT_EQ(window.Text()->GetLabelText(), shown[messages]);
+        int w = 0, hgt = 0;
+        EXPECT_EQ(window.Text()->Plane().GetSize(&w, &hgt), 0);
+        EXPECT_GT(w, 100);
+        ++messages;
+    }
+    EXPECT_TRUE(h.Ended());
+    EXPECT_EQ(messages, 4);
+    EXPECT_EQ(panels, 1);
+    EXPECT_GT(made, 0);
+    GlobalTables().itemNames[0] = itemName;
+    platform::SetFontRasterizer(nullptr);
+}
 } // namespace
 } // namespace VDR

@@ -1,0 +1,57 @@
+#include "game/adventure/message_text_ahead.h"
+
+#include <utility>
+
+#include "game/adventure/adv_context.h"
+#include "game/gui/text_object.h"
+
+namespace VDR {
+
+void CMessageTextAhead::Ask(const CAdvContext& ctx, const Entry& entry)
+{
+    for (const orvascoEngine::CTextRenderer& row : entry.rows)
+        m_ahead.Ask(row, 4);
+    if (entry.textIndex < 0)
+        return;
+    CMessageWindow* window = ctx.Window(entry.side);
+    CTextObject* text = window ? window->Text() : nullptr;
+    if (!text)
+        return;
+    // As the window will render it (CMessageWindow::SetMessage).
+    orvascoEngine::CTextRenderer renderer = text->Renderer();
+    renderer.SetText(ctx.GetMessageText(entry.textIndex));
+    m_ahead.Ask(renderer, 4);
+}
+
+void CMessageTextAhead::NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side)
+{
+    m_order.push_back(Entry{textIndex, side, {}});
+    if (m_order.size() <= kAskedAhead)
+        Ask(ctx, m_order.back());
+}
+
+void CMessageTextAhead::NoteItemPanel(const CAdvContext& ctx, std::vector<orvascoEngine::CTextRenderer> rows)
+{
+    m_order.push_back(Entry{-1, 0, std::move(rows)});
+    if (m_order.size() <= kAskedAhead)
+        Ask(ctx, m_order.back());
+}
+
+void CMessageTextAhead::AskAfter(const CAdvContext& ctx, int textIndex)
+{
+    // Usually the message after the last one shown; a script that calls its functions out of
+    // order is looked up from its start.
+    std::size_t at = m_cursor;
+    while (at < m_order.size() && m_order[at].textIndex != textIndex)
+        ++at;
+    if (at == m_order.size())
+        for (at = 0; at < m_order.size() && m_order[at].textIndex != textIndex; ++at) {
+        }
+    if (at == m_order.size())
+        return;
+    m_cursor = at + 1;
+    for (std::size_t i = m_cursor; i < m_order.size() && i < m_cursor + kAskedAhead; ++i)
+        Ask(ctx, m_order[i]);
+}
+
+} // namespace VDR

@@ -1,0 +1,161 @@
+#include "engine/draw/planes/text_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "engine/core/sjis_text.h"
+#include "engine/draw/planes/dib_surface.h"
+#include "platform/fake_font_rasterizer.h"
+#include "platform/font_rasterizer.h"
+
+namespace orvascoEngine {
+namespace {
+
+struct Rendered {
+    int glyphsMade = 0;
+    int sampleMemoryTaken = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Renders on a rasterizer of its own (no glyph made before), after making the text ready
+// ahead or not.
+Rendered RenderOnFreshFonts(const CTextRenderer& settings, int f, bool ahead)
+{
+    platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
+    Rendered out;
+    if (ahead) {
+        CTextAhead texts;
+        texts.Ask(settings, f);
+        while (!texts.Idle())
+            // A character's two glyphs may carry a step one past its bound.
+            EXPECT_LE(texts.Work(2), 3);
+    }
+    CTextDibSurface dib;
+    dib.GetRenderer() = settings;
+    const int glyphs = platform::GlyphsRasterizedOnThisThread();
+    const int taken = CTextDibSurface::SampleMemoryTakenOnThisThread();
+    EXPECT_EQ(f == 4 ? dib.RenderAntialias4x() : dib.RenderAntialias2x(), 0);
+    out.glyphsMade = platform::GlyphsRasterizedOnThisThread() - glyphs;
+    out.sampleMemoryTaken = CTextDibSurface::SampleMemoryTakenOnThisThread() - taken;
+    EXPECT_EQ(dib.GetSize(&out.width, &out.height), 0);
+    out.pixels.assign(dib.GetBits(), dib.GetBits() + static_cast<std::size_t>(out.width) * out.height * 4);
+    platform::SetFontRasterizer(nullptr);
+    return out;
+}
+
+// The real fonts: a text made ready ahead renders without making a glyph or taking sample
+// memory, and its picture is the one rendered without the read-ahead, byte for byte.
+TEST(TextAhead, AskedTextsRenderWithoutMakingAGlyphAndLookAsWithout)
+{
+    const struct Row {
+        int face;
+        int size;
+        int weight;
+        bool italic;
+        std::uint32_t shadow;
+        int f;
+        const char* text;
+    } rows[] = {
+        {2, 16, 700, false, kNoColor, 4, "今夜も荒れ野は静かだ。\n……静かすぎる。"},
+        {0, 13, 300, false, 0x202020, 4, "灯りを貸して、AB12"},
+        {3, 19, 700, true, kNoColor, 2, "ミレスよ。\n\n道に迷ったの。"},
+        {1, 21, 300, false, 0x404040, 2, "襲撃者 x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "face " << row.face << " size " << row.size << " x" << row.f);
+        // On a thread of its own: its sample memory starts empty.
+        std::thread([&] {
+            CTextRenderer settings;
+            settings.SetFontFace(row.face);
+            settings.SetSize(row.size);
+            settings.SetLinePitch(row.size + 6);
+            settings.SetWeight(row.weight);
+            settings.SetItalic(row.italic);
+            settings.SetShadowColor(row.shadow);
+            settings.SetTextColor(0xF0E0D0);
+            settings.SetText(Utf8ToSjis(row.text));
+            const Rendered direct = RenderOnFreshFonts(settings, row.f, false);
+            const Rendered ahead = RenderOnFreshFonts(settings, row.f, true);
+            EXPECT_GT(direct.glyphsMade, 0);
+            EXPECT_EQ(ahead.glyphsMade, 0) << "the render made glyphs the read-ahead should have";
+            EXPECT_EQ(ahead.sampleMemoryTaken, 0) << "the render took sample memory";
+            EXPECT_EQ(ahead.width, direct.width);
+            EXPECT_EQ(ahead.height, direct.height);
+            EXPECT_TRUE(ahead.pixels == direct.pixels) << "the picture differs with the read-ahead";
+        }).join();
+    }
+}
+
+// A thread's renders keep their sample memory: it is taken by the first render (or made ready
+// ahead) and again only for a text larger than it, or too large to keep; the pictures are as
+// rendered on memory of their own.
+TEST(TextAhead, RendersOnAThreadKeepTheirSampleMemory)
+{
+    auto fake = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fake);
+    auto renderer = [](const std::string& text, int size) {
+        CTextRenderer r;
+        r.SetSize(size);
+        r.SetShadowColor(0x303030);
+        r.SetText(text);
+        return r;
+    };
+    auto taken = [](const CTextRenderer& r, int f, std::vector<std::uint8_t>* pixels) {
+        CTextDibSurface dib;
+        dib.GetRenderer() = r;
+        dib.GetSurfaceInfo()->fillColor = 0x112233;
+        const int before = CTextDibSurface::SampleMemoryTakenOnThisThread();
+        EXPECT_EQ(f == 4 ? dib.RenderAntialias4x() : dib.RenderAntialias2x(), 0);
+        int w = 0, h = 0;
+        dib.GetSize(&w, &h);
+        pixels->assign(dib.GetBits(), dib.GetBits() + static_cast<std::size_t>(w) * h * 4);
+        return CTextDibSurface::SampleMemoryTakenOnThisThread() - before;
+    };
+    // What the renders draw, each on a thread of its own.
+    const CTextRenderer small = renderer("ab-|c", 16), other = renderer("x|y\nzz", 20);
+    // About 3200 x 340 samples: past the memory a thread takes at first (2 MB), within its limit.
+    const CTextRenderer wide = renderer(std::string(40, 'w') + "\nw", 40);
+    // Its samples (about 6400 x 780 cells at 4 x 4) are past what a thread keeps.
+    const CTextRenderer large = renderer(std::string(50, 'w') + "\n-\n|", 64);
+    std::vector<std::uint8_t> alone[4], pixels;
+    int i = 0;
+    for (const CTextRenderer* r : {&small, &other, &large, &wide})
+        std::thread([&] { taken(*r, 4, &alone[i++]); }).join();
+    std::thread([&] {
+        // Two buffers are taken: over a filled picture the shadow has samples of its own.
+        EXPECT_EQ(taken(small, 4, &pixels), 2);
+        EXPECT_EQ(pixels, alone[0]);
+        EXPECT_EQ(taken(small, 2, &pixels), 0) << "a text no larger took sample memory again";
+        EXPECT_EQ(taken(other, 4, &pixels), 0) << "the first memory taken did not hold a larger text";
+        EXPECT_EQ(pixels, alone[1]);
+        // A text larger than what was taken grows it once.
+        EXPECT_EQ(taken(wide, 4, &pixels), 2);
+        EXPECT_EQ(pixels, alone[3]);
+        EXPECT_EQ(taken(wide, 4, &pixels), 0);
+        EXPECT_EQ(taken(small, 4, &pixels), 0);
+        EXPECT_EQ(pixels, alone[0]);
+        EXPECT_EQ(taken(large, 4, &pixels), 2);
+        EXPECT_EQ(pixels, alone[2]);
+        EXPECT_EQ(taken(large, 4, &pixels), 2);
+        EXPECT_EQ(taken(other, 4, &pixels), 0);
+        EXPECT_EQ(pixels, alone[1]);
+    }).join();
+    std::thread([&] {
+        CTextDibSurface::ReserveSamples(other, 4);
+        CTextRenderer plain = other;
+        plain.SetShadowColor(kNoColor);
+        CTextDibSurface dib;
+        dib.GetRenderer() = plain;
+        const int before = CTextDibSurface::SampleMemoryTakenOnThisThread();
+        EXPECT_EQ(dib.RenderAntialias4x(), 0);
+        EXPECT_EQ(CTextDibSurface::SampleMemoryTakenOnThisThread(), before) << "the reserved memory was not used";
+    }).join();
+    platform::SetFontRasterizer(nullptr);
+}
+
+} // namespace
+} // namespace orvascoEngine
