@@ -96,6 +96,24 @@ TEST_F(FastDrawTest, FramesAreShownOnlyOnceAModeIsSetAndNeverWhileMinimised)
     EXPECT_EQ(fake.frames.size(), 2u);
 }
 
+// Every boot makes a device (a game started again in one process makes another): the tables
+// every blit reads are filled once per process, and the 4 MB fade tables no blit reads are not
+// filled for a device at all.
+TEST_F(FastDrawTest, DevicesFillTheByteTablesOncePerProcessAndNoFadeTables)
+{
+    const BlendTableBuilds before = CountBlendTableBuilds();
+    EXPECT_GE(before.weights, 1);  // the fixture's device
+    for (int i = 0; i < 2; ++i) {
+        draw.reset();
+        draw.reset(CFastDraw::CreateForThread());
+    }
+    const BlendTableBuilds after = CountBlendTableBuilds();
+    EXPECT_EQ(after.weights, before.weights);
+    EXPECT_EQ(after.fades, before.fades);
+    EXPECT_EQ(BlendMulTable[128][200], 100);
+    EXPECT_EQ(BlendInvMulTable[128][100], 49);
+}
+
 TEST_F(FastDrawTest, TheFrameAfterAnActivationShowsNothing)
 {
     draw->SetDisplay(false, 0, 0, 0);
