@@ -135,17 +135,33 @@ int ReadOptions(CGameOptions* options, const std::string& folder)
     return result;
 }
 
+namespace {
+
+// Makes the folder the options file goes in; false (and logged) when it cannot.
+bool MakeOptionsFolder(const std::string& folder)
+{
+    const std::string target = orvascoEngine::NormalizePath(folder);
+    if (platform::FileSystem().MakeFolder(target))
+        return true;
+    CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+    return false;
+}
+
+void StoreOptions(const CGameOptions& options, orvascoEngine::CSaveArchive* archive)
+{
+    CGameOptions record = options;
+    archive->SerializeObject(&record);
+}
+
+} // namespace
+
 int SaveOptions(const CGameOptions& options, const std::string& folder)
 {
     std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
-    std::string target = orvascoEngine::NormalizePath(folder);
-    if (!platform::FileSystem().MakeFolder(target)) {
-        CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+    if (!MakeOptionsFolder(folder))
         return 1;
-    }
-    CGameOptions record = options;
     orvascoEngine::CSaveArchive archive;
-    archive.SerializeObject(&record);
+    StoreOptions(options, &archive);
     int result = archive.Save(path);
     if (result != 0)
         CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions 設定ファイル %s を書き込めません (%d)").c_str(),
@@ -166,14 +182,10 @@ void LoadOptions(CGameOptions* options)
     // The first start: the record in memory is what the new file holds, so the save worker
     // writes it while the boot goes on, and nothing is read back (a later read of the file
     // waits for the write).
-    const std::string target = orvascoEngine::NormalizePath(folder);
-    if (!platform::FileSystem().MakeFolder(target)) {
-        CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+    if (!MakeOptionsFolder(folder))
         return;
-    }
-    CGameOptions record = *options;
     orvascoEngine::CSaveArchive archive;
-    archive.SerializeObject(&record);
+    StoreOptions(*options, &archive);
     orvascoEngine::QueueFileWrite(orvascoEngine::NormalizePath(folder + kOptionsFile), std::move(*archive.GetBuffer()));
     options->version = CGameOptions::kVersion;
 }
