@@ -8,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/planes/device_context.h"
+#include "engine/draw/planes/pixel_memory.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace orvascoEngine {
@@ -504,6 +505,33 @@ TEST_F(StillFrameTest, AStillScreenIsPresentedOnceThenDrawsAndPresentsNothingUnt
         EXPECT_TRUE(Frame(draws)) << change.what;
         EXPECT_FALSE(Frame(draws)) << "after " << change.what;
     }
+}
+
+// Each boot makes a device, and its first repeated frame copies the picture to compare the
+// next with: the copy takes a block the pixel pool held (pages already touched), not fresh
+// memory zeroed first, and keeps it for the next check.
+TEST_F(StillFrameTest, TheStillChecksCopyTakesAPooledBlockAndKeepsIt)
+{
+    StillScene scene;
+    scene.sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    scene.blended = MakePlane(50, 50, XRGB8888, 0xFFFFFF);
+    scene.alpha = MakePlane(32, 32, ARGB8888, 0x80FF0000);
+    const Draws draws = [&](IPlaneSurface& dest) { scene.Draw(dest); };
+    // A screen's plane let go of: its block is what the copy should take.
+    {
+        const CPlane gone = MakePlane(640, 480, XRGB8888, 0);
+    }
+    const CPixelMemoryPool::Counts before = CPixelMemoryPool::Instance().GetCounts();
+    ASSERT_GT(before.heldBlocks, 0u);
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws));  // the same draws: checked against the copy, nothing presented
+    const CPixelMemoryPool::Counts copied = CPixelMemoryPool::Instance().GetCounts();
+    EXPECT_EQ(copied.reused, before.reused + 1);
+    EXPECT_EQ(copied.taken, before.taken + 1);
+    scene.fill = 0x102030;
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws));
+    EXPECT_EQ(CPixelMemoryPool::Instance().GetCounts().taken, copied.taken);
 }
 
 TEST_F(StillFrameTest, WindowEventsADisplayChangeAndAShakePresentTheStillPictureAgain)
