@@ -1,5 +1,6 @@
 #include "engine/draw/blend_tables.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -15,7 +16,12 @@ std::uint16_t FadeTable565[16][65536];
 std::uint16_t FadeTable555[16][65536];
 std::uint8_t PaletteLookup555[32768];
 
-void BuildBlendTables()
+namespace {
+
+std::atomic<int> g_weightBuilds{0};
+std::atomic<int> g_fadeBuilds{0};
+
+void BuildWeightTables()
 {
     for (unsigned a = 0; a < 256; ++a) {
         for (unsigned v = 0; v < 256; ++v) {
@@ -23,6 +29,11 @@ void BuildBlendTables()
             BlendInvMulTable[a][v] = static_cast<std::uint8_t>(v * (255 - a) / 255);
         }
     }
+    g_weightBuilds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void BuildFadeTables()
+{
     for (unsigned k = 0; k < 16; ++k) {
         for (unsigned p = 0; p < 65536; ++p) {
             const unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
@@ -35,12 +46,31 @@ void BuildBlendTables()
             FadeTable555[k][p | 0x8000] = v;
         }
     }
+    g_fadeBuilds.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::once_flag g_weightsOnce;
+std::once_flag g_fadesOnce;
+
+} // namespace
+
+void BuildBlendTables()
+{
+    BuildWeightTables();
+    BuildFadeTables();
+}
+
+void EnsureWeightTables() { std::call_once(g_weightsOnce, BuildWeightTables); }
 
 void EnsureBlendTables()
 {
-    static std::once_flag once;
-    std::call_once(once, BuildBlendTables);
+    EnsureWeightTables();
+    std::call_once(g_fadesOnce, BuildFadeTables);
+}
+
+BlendTableBuilds CountBlendTableBuilds()
+{
+    return {g_weightBuilds.load(std::memory_order_relaxed), g_fadeBuilds.load(std::memory_order_relaxed)};
 }
 
 void BuildPaletteLookup555(const PaletteEntry* entries, int count)

@@ -1,7 +1,8 @@
 // The process-wide weighting tables, the RGB555 palette lookup and the processor probe.
 //
-// Use: call BuildBlendTables() (or EnsureBlendTables()) once before the first blit; the
-// display device does it when it is made. Read the tables through BlendMul/Fade565/
+// Use: call EnsureWeightTables() (the byte tables, all a blit reads) once before the first
+// blit; the display devices do it when the first is made. EnsureBlendTables() or
+// BuildBlendTables() fill the fade tables too. Read the tables through BlendMul/Fade565/
 // Fade555 (masking their indices), or directly. All values are floored quotients:
 //   BlendMulTable[a][v]    = v * a / 255
 //   BlendInvMulTable[a][v] = v * (255 - a) / 255
@@ -25,6 +26,16 @@ extern std::uint8_t PaletteLookup555[32768];
 void BuildBlendTables();
 // Builds them the first time it is called (thread-safe once).
 void EnsureBlendTables();
+// Builds the two byte tables the first time it is called (thread-safe once). Made at boot,
+// so the fade tables (4 MB, read by no blit) are left to whoever asks for them.
+void EnsureWeightTables();
+
+// How many times the byte tables and the fade tables have been filled in this process.
+struct BlendTableBuilds {
+    int weights = 0;
+    int fades = 0;
+};
+BlendTableBuilds CountBlendTableBuilds();
 
 inline std::uint8_t BlendMul(unsigned a, unsigned v) { return BlendMulTable[a & 255][v & 255]; }
 inline std::uint16_t Fade565(unsigned k, unsigned p) { return FadeTable565[k & 15][p & 0xFFFF]; }

@@ -1,5 +1,6 @@
 #include "game/app/game_options.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/error_log.h"
@@ -7,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
+#include "engine/files/write_queue.h"
 #include "game/app/globals.h"
 #include "game/gui/volume_curve.h"
 #include "platform/file_system.h"
@@ -133,17 +135,33 @@ int ReadOptions(CGameOptions* options, const std::string& folder)
     return result;
 }
 
+namespace {
+
+// Makes the folder the options file goes in; false (and logged) when it cannot.
+bool MakeOptionsFolder(const std::string& folder)
+{
+    const std::string target = orvascoEngine::NormalizePath(folder);
+    if (platform::FileSystem().MakeFolder(target))
+        return true;
+    CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+    return false;
+}
+
+void StoreOptions(const CGameOptions& options, orvascoEngine::CSaveArchive* archive)
+{
+    CGameOptions record = options;
+    archive->SerializeObject(&record);
+}
+
+} // namespace
+
 int SaveOptions(const CGameOptions& options, const std::string& folder)
 {
     std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
-    std::string target = orvascoEngine::NormalizePath(folder);
-    if (!platform::FileSystem().MakeFolder(target)) {
-        CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions フォルダ %s を作れません").c_str(), target.c_str());
+    if (!MakeOptionsFolder(folder))
         return 1;
-    }
-    CGameOptions record = options;
     orvascoEngine::CSaveArchive archive;
-    archive.SerializeObject(&record);
+    StoreOptions(options, &archive);
     int result = archive.Save(path);
     if (result != 0)
         CErrorLog::Instance().Out(SJIS("CGameMain::SaveOptions 設定ファイル %s を書き込めません (%d)").c_str(),
@@ -154,13 +172,22 @@ int SaveOptions(const CGameOptions& options, const std::string& folder)
 void LoadOptions(CGameOptions* options)
 {
     const std::string folder = std::string(kSaveFolder) + "/";
-    if (!orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(folder + kOptionsFile))) {
-        // An options file of an older layout of the game folder is taken over once.
-        if (orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(kOptionsFile)))
-            ReadOptions(options, "");
-        SaveOptions(*options, folder);
+    if (orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(folder + kOptionsFile))) {
+        ReadOptions(options, folder);
+        return;
     }
-    ReadOptions(options, folder);
+    // An options file of an older layout of the game folder is taken over once.
+    if (orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(kOptionsFile)))
+        ReadOptions(options, "");
+    // The first start: the record in memory is what the new file holds, so the save worker
+    // writes it while the boot goes on, and nothing is read back (a later read of the file
+    // waits for the write).
+    if (!MakeOptionsFolder(folder))
+        return;
+    orvascoEngine::CSaveArchive archive;
+    StoreOptions(*options, &archive);
+    orvascoEngine::QueueFileWrite(orvascoEngine::NormalizePath(folder + kOptionsFile), std::move(*archive.GetBuffer()));
+    options->version = CGameOptions::kVersion;
 }
 
 } // namespace VDR

@@ -1,6 +1,5 @@
 #include "engine/draw/planes/back_plane.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace orvascoEngine {
@@ -339,18 +338,18 @@ void CBackPlane::OnSurfaceRead(CSurfaceInfo& surface)
         CarryOut();
 }
 
-bool CBackPlane::SameCells(const std::vector<std::uint8_t>& copy)
+bool CBackPlane::SameCells(const std::uint8_t* copy, std::size_t bytes)
 {
     CSurfaceInfo* info = GetSurfaceInfo();
     const std::size_t row = static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->GetBytesPerPixel());
-    if (copy.size() != row * static_cast<std::size_t>(info->height))
+    if (bytes != row * static_cast<std::size_t>(info->height))
         return false;
     CRunning running(m_running);
     ScopedSurfaceLock lock(*info, SurfaceAccess::Read);
     if (!lock.Locked())
         return false;
     for (int y = 0; y < info->height; ++y)
-        if (std::memcmp(copy.data() + row * static_cast<std::size_t>(y), info->CellAt(0, y), row) != 0)
+        if (std::memcmp(copy + row * static_cast<std::size_t>(y), info->CellAt(0, y), row) != 0)
             return false;
     return true;
 }
@@ -367,18 +366,21 @@ bool CBackPlane::EndFrame()
         CSurfaceInfo* info = GetSurfaceInfo();
         const std::size_t row =
             static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->GetBytesPerPixel());
-        m_copy.clear();
+        m_copyBytes = 0;
         if (info->initialised && info->pixels && row > 0) {
             CRunning running(m_running);
             ScopedSurfaceLock lock(*info, SurfaceAccess::Read);
-            if (lock.Locked()) {
-                m_copy.resize(row * static_cast<std::size_t>(info->height));
+            const std::size_t bytes = row * static_cast<std::size_t>(info->height);
+            if (lock.Locked() && bytes > m_copyCapacity)
+                m_copyCapacity = m_copy.Allocate(bytes, false) ? bytes : 0;
+            if (lock.Locked() && bytes <= m_copyCapacity) {
                 for (int y = 0; y < info->height; ++y)
-                    std::memcpy(m_copy.data() + row * static_cast<std::size_t>(y), info->CellAt(0, y), row);
+                    std::memcpy(m_copy.get() + row * static_cast<std::size_t>(y), info->CellAt(0, y), row);
+                m_copyBytes = bytes;
             }
         }
         CarryOut();
-        changed = m_copy.empty() || !SameCells(m_copy);
+        changed = m_copyBytes == 0 || !SameCells(m_copy.get(), m_copyBytes);
     } else {
         CarryOut();
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/pixel_memory.h"
 
 namespace orvascoEngine {
 
@@ -105,7 +106,7 @@ private:
     void KeepSource(CSurfaceInfo* source);
     bool IsKeptSource(const CSurfaceInfo* source) const;
     void ForgetKeptSources();
-    bool SameCells(const std::vector<std::uint8_t>& copy);
+    bool SameCells(const std::uint8_t* copy, std::size_t bytes);
 
     Frame m_last;
     Frame m_frame;
@@ -124,7 +125,12 @@ private:
     // Power-of-two many slots, at most half of them used; null is free.
     std::vector<CSurfaceInfo*> m_sourceSlots;
     std::size_t m_keptSources = 0;
-    std::vector<std::uint8_t> m_copy;
+    // The picture before the draws ran again, to compare with after: in pooled pixel memory
+    // (a device made again, as each boot makes one, takes a block of pages already touched
+    // instead of fresh ones zeroed first), kept from one check to the next.
+    CPixelMemory m_copy;
+    std::size_t m_copyCapacity = 0;
+    std::size_t m_copyBytes = 0;  // 0: no copy
 };
 
 } // namespace orvascoEngine

@@ -134,7 +134,7 @@ CFastDraw::CFastDraw(platform::IPresenter& presenter)
     CAppManager::AddMessageHook(this);
     m_primaryPlane.SetSystemMemory(false);
     m_backPlane.SetKeepContents(true);
-    BuildBlendTables();
+    EnsureWeightTables();
 }
 
 CFastDraw::~CFastDraw()

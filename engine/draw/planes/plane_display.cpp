@@ -33,7 +33,7 @@ int CPlaneDisplayBase::RestoreAll()
 CFixedPlaneDisplay::CFixedPlaneDisplay(SurfaceType type, int width, int height)
     : m_type(type), m_width(width), m_height(height)
 {
-    EnsureBlendTables();
+    EnsureWeightTables();
 }
 
 int CFixedPlaneDisplay::ChangeDisplay(SurfaceType type, int width, int height)

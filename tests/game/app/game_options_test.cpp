@@ -5,7 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 #include "engine/files/data_file.h"
+#include "engine/files/write_queue.h"
 #include "game/gui/volume_curve.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
@@ -282,6 +287,7 @@ TEST_F(OptionsFiles, MigratesTheBaseFoldersFileOnce)
     vdr_test::WriteFileBytes(root / "config.ini", Stored(old));
     CGameOptions options;
     VDR::LoadOptions(&options);
+    orvascoEngine::FinishQueuedWrites();
     EXPECT_EQ(options, old);
     EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(old));
     EXPECT_TRUE(std::filesystem::exists(root / "config.ini")); // left in place
@@ -301,8 +307,84 @@ TEST_F(OptionsFiles, WithNoFileTheNewRecordIsWritten)
     options.musicVolume = 33; // a record in memory that no file overrides
     CGameOptions expected = options;
     VDR::LoadOptions(&options);
+    orvascoEngine::FinishQueuedWrites();
     EXPECT_EQ(options, expected);
     EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(expected));
+}
+
+// Forwards to the real file system and notes which threads wrote a file and what was read.
+class ThreadNotingFiles final : public platform::IFileSystem {
+public:
+    explicit ThreadNotingFiles(platform::IFileSystem& inner) : m_inner(inner) {}
+    std::vector<std::thread::id> writers;
+    std::vector<std::string> reads;
+
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        Note([&] { reads.push_back(path); });
+        return m_inner.OpenRead(path);
+    }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        Note([&] { writers.push_back(std::this_thread::get_id()); });
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override
+    {
+        Note([&] { reads.push_back(path); });
+        return m_inner.OpenStream(path, mode);
+    }
+
+private:
+    template <class F>
+    void Note(F note)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        note();
+    }
+    platform::IFileSystem& m_inner;
+    std::mutex m_lock;
+};
+
+// The first start (no options file, or only one of the older layout) writes the record on the
+// save worker and reads nothing back: the boot does not wait for the disk.
+TEST_F(OptionsFiles, AFirstStartWritesTheRecordOffTheCallingThreadAndReadsNothingBack)
+{
+    CGameOptions old;
+    old.musicVolume = 20;
+    for (const bool olderLayout : {false, true}) {
+        SCOPED_TRACE(olderLayout ? "older layout" : "no file");
+        std::filesystem::remove(SaveFile());
+        if (olderLayout)
+            vdr_test::WriteFileBytes(root / "config.ini", Stored(old));
+        ThreadNotingFiles noting(platform::FileSystem());
+        platform::ScopedFileSystem installed(noting);
+        CGameOptions options;
+        options.soundEffectVolume = 44;
+        CGameOptions expected = olderLayout ? old : options;
+        VDR::LoadOptions(&options);
+        orvascoEngine::FinishQueuedWrites();
+        EXPECT_EQ(options, expected);
+        EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(expected));
+        ASSERT_EQ(noting.writers.size(), 1u);
+        EXPECT_NE(noting.writers[0], std::this_thread::get_id());
+        // Only the look whether the file is there.
+        EXPECT_EQ(std::count_if(noting.reads.begin(), noting.reads.end(),
+                                [](const std::string& read) { return read.find("savedata") != std::string::npos; }),
+                  1);
+    }
 }
 
 TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)

@@ -9,6 +9,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/planes/device_context.h"
+#include "engine/draw/planes/pixel_memory.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace orvascoEngine {
@@ -95,6 +96,24 @@ TEST_F(FastDrawTest, FramesAreShownOnlyOnceAModeIsSetAndNeverWhileMinimised)
     window->PumpMessages();
     draw->Present(nullptr, true);
     EXPECT_EQ(fake.frames.size(), 2u);
+}
+
+// Every boot makes a device (a game started again in one process makes another): the tables
+// every blit reads are filled once per process, and the 4 MB fade tables no blit reads are not
+// filled for a device at all.
+TEST_F(FastDrawTest, DevicesFillTheByteTablesOncePerProcessAndNoFadeTables)
+{
+    const BlendTableBuilds before = CountBlendTableBuilds();
+    EXPECT_GE(before.weights, 1);  // the fixture's device
+    for (int i = 0; i < 2; ++i) {
+        draw.reset();
+        draw.reset(CFastDraw::CreateForThread());
+    }
+    const BlendTableBuilds after = CountBlendTableBuilds();
+    EXPECT_EQ(after.weights, before.weights);
+    EXPECT_EQ(after.fades, before.fades);
+    EXPECT_EQ(BlendMulTable[128][200], 100);
+    EXPECT_EQ(BlendInvMulTable[128][100], 49);
 }
 
 TEST_F(FastDrawTest, TheFrameAfterAnActivationShowsNothing)
@@ -487,6 +506,33 @@ TEST_F(StillFrameTest, AStillScreenIsPresentedOnceThenDrawsAndPresentsNothingUnt
         EXPECT_TRUE(Frame(draws)) << change.what;
         EXPECT_FALSE(Frame(draws)) << "after " << change.what;
     }
+}
+
+// Each boot makes a device, and its first repeated frame copies the picture to compare the
+// next with: the copy takes a block the pixel pool held (pages already touched), not fresh
+// memory zeroed first, and keeps it for the next check.
+TEST_F(StillFrameTest, TheStillChecksCopyTakesAPooledBlockAndKeepsIt)
+{
+    StillScene scene;
+    scene.sprite = MakePlane(40, 30, XRGB8888, 0xC08020);
+    scene.blended = MakePlane(50, 50, XRGB8888, 0xFFFFFF);
+    scene.alpha = MakePlane(32, 32, ARGB8888, 0x80FF0000);
+    const Draws draws = [&](IPlaneSurface& dest) { scene.Draw(dest); };
+    // A screen's plane let go of: its block is what the copy should take.
+    {
+        const CPlane gone = MakePlane(640, 480, XRGB8888, 0);
+    }
+    const CPixelMemoryPool::Counts before = CPixelMemoryPool::Instance().GetCounts();
+    ASSERT_GT(before.heldBlocks, 0u);
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws));  // the same draws: checked against the copy, nothing presented
+    const CPixelMemoryPool::Counts copied = CPixelMemoryPool::Instance().GetCounts();
+    EXPECT_EQ(copied.reused, before.reused + 1);
+    EXPECT_EQ(copied.taken, before.taken + 1);
+    scene.fill = 0x102030;
+    EXPECT_TRUE(Frame(draws));
+    EXPECT_FALSE(Frame(draws));
+    EXPECT_EQ(CPixelMemoryPool::Instance().GetCounts().taken, copied.taken);
 }
 
 TEST_F(StillFrameTest, WindowEventsADisplayChangeAndAShakePresentTheStillPictureAgain)
