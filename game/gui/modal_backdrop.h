@@ -4,6 +4,10 @@
 
 #include "engine/draw/planes/plane_surface.h"
 
+namespace orvascoEngine {
+class IPlaneDisplay;
+}
+
 namespace VDR {
 
 class CGuiObject;
@@ -14,9 +18,18 @@ public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
 
+    CModalBackdrop() = default;
+    ~CModalBackdrop();
+    CModalBackdrop(const CModalBackdrop&) = delete;
+    CModalBackdrop& operator=(const CModalBackdrop&) = delete;
+
     // Creates the plane and clears it with a new plane's fill colour; without a plane factory
-    // (no display) nothing is drawn later.
+    // (no display) nothing is drawn later. The plane never changes after, so a backdrop built
+    // while another of the same display lives takes that one's plane: a fresh screen of memory
+    // costs a loading frame several milliseconds, and a map holds three of them.
     void Build();
+    // The plane drawn (null before Build or without a display).
+    const orvascoEngine::IPlaneSurface* Plane() const { return m_plane.get(); }
     // Draws the plane at (0, 0) on the context's destination, blended with level 0..255.
     void Draw(CSceneContext& ctx, int level) const;
     // One pass of a modal panel for its owner: the update pass (owner active) runs the panel,
@@ -26,6 +39,9 @@ public:
 
 private:
     orvascoEngine::CPlane m_plane{static_cast<orvascoEngine::IPlaneSurface*>(nullptr)};
+    // What the plane was made for: only a backdrop of the same display and layout shares it.
+    orvascoEngine::IPlaneDisplay* m_display = nullptr;
+    orvascoEngine::SurfaceType m_type{};
 };
 
 } // namespace VDR
