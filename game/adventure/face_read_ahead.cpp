@@ -1,5 +1,6 @@
 #include "game/adventure/face_read_ahead.h"
 
+#include "game/adventure/script_order.h"
 #include "game/data/face_table.h"
 
 namespace VDR {
@@ -20,17 +21,8 @@ void CFaceReadAhead::NoteScriptMessage(CFaceTable* faces, int textIndex, int spe
 
 void CFaceReadAhead::PrepareAfter(CFaceTable* faces, int textIndex)
 {
-    // Usually the message after the last one shown; a script that calls its functions out of
-    // order is looked up from its start.
-    std::size_t at = m_cursor;
-    while (at < m_order.size() && m_order[at].textIndex != textIndex)
-        ++at;
-    if (at == m_order.size())
-        for (at = 0; at < m_order.size() && m_order[at].textIndex != textIndex; ++at) {
-        }
-    if (at == m_order.size())
+    if (!StepPastMessage(m_order, &m_cursor, textIndex))
         return;
-    m_cursor = at + 1;
     for (std::size_t i = m_cursor; i < m_order.size() && i < m_cursor + kPreparedAhead; ++i)
         Prepare(faces, m_order[i]);
 }

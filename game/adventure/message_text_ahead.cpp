@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/adventure/adv_context.h"
+#include "game/adventure/script_order.h"
 #include "game/gui/text_object.h"
 
 namespace VDR {
@@ -39,17 +40,8 @@ void CMessageTextAhead::NoteItemPanel(const CAdvContext& ctx, std::vector<orvasc
 
 void CMessageTextAhead::AskAfter(const CAdvContext& ctx, int textIndex)
 {
-    // Usually the message after the last one shown; a script that calls its functions out of
-    // order is looked up from its start.
-    std::size_t at = m_cursor;
-    while (at < m_order.size() && m_order[at].textIndex != textIndex)
-        ++at;
-    if (at == m_order.size())
-        for (at = 0; at < m_order.size() && m_order[at].textIndex != textIndex; ++at) {
-        }
-    if (at == m_order.size())
+    if (!StepPastMessage(m_order, &m_cursor, textIndex))
         return;
-    m_cursor = at + 1;
     for (std::size_t i = m_cursor; i < m_order.size() && i < m_cursor + kAskedAhead; ++i)
         Ask(ctx, m_order[i]);
 }
