@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include <unistd.h>
+
 #include <atomic>
 
 namespace platform {
@@ -32,6 +34,7 @@ int Thread::Start(std::function<void()> body, int stackSize)
         m_body = nullptr;
         return -1;
     }
+    m_process = getpid();
     m_started = true;
     return 0;
 }
@@ -41,6 +44,10 @@ int Thread::Join()
     if (!m_started)
         return 0;
     m_started = false;
+    // A forked child's copy of the handle may name a thread of the child that was given the
+    // same stack since.
+    if (m_process != getpid())
+        return 0;
     return pthread_join(m_thread, nullptr) == 0 ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <pthread.h>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -21,7 +22,8 @@ public:
 
     // 0 when the thread runs, -1 when it could not be created. stackSize 0 keeps the default.
     int Start(std::function<void()> body, int stackSize = 0);
-    // 0 when the thread ended (or none was started), 1 when the wait failed.
+    // 0 when the thread ended (or none was started), 1 when the wait failed. In a process
+    // forked from the one that started it there is no such thread: nothing is waited for.
     int Join();
     bool IsStarted() const { return m_started; }
 
@@ -29,6 +31,7 @@ private:
     static void* Entry(void* self);
 
     pthread_t m_thread{};
+    pid_t m_process = 0;  // the process that started the thread
     bool m_started = false;
     std::function<void()> m_body;
 };

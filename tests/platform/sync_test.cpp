@@ -178,5 +178,35 @@ TEST(EventTest, TheProcessCanExitWhileThreadsWaitOnEvents)
     EXPECT_TRUE(vdr_test::WaitForChild(child, 10).has_value()) << "the process was still exiting after 10 s";
 }
 
+// A process forked while one of its threads runs (the soak's children, a library's helper
+// process) has no such thread: its copy of the thread's object, joined when the child exits
+// normally and its static objects go, must not wait for a thread that is not there.
+TEST(ThreadTest, AForkedChildDoesNotWaitForItsParentsThread)
+{
+    Event release;
+    Thread running;
+    ASSERT_EQ(running.Start([&] { release.Wait(-1); }), 0);
+    Thread ended;
+    ASSERT_EQ(ended.Start([] {}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // New threads of the child may be given the parent's threads' stacks, and with them
+        // the handles the copies hold.
+        static Event never;
+        Thread blocked[2];
+        for (Thread& thread : blocked)
+            thread.Start([] { never.Wait(-1); });
+        const int results = running.Join() * 10 + ended.Join();
+        std::_Exit(results == 0 && !running.IsStarted() && !ended.IsStarted() ? 0 : 1);
+    }
+    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
+    release.Set();
+    ASSERT_TRUE(status.has_value()) << "the child waited for a thread of its parent";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_EQ(running.Join(), 0) << "the parent still joins its own thread";
+}
+
 } // namespace
 } // namespace platform
