@@ -34,7 +34,7 @@ private:
 std::unique_ptr<IFile> FakeFileSystem::CreateTemporary(const std::string& folder, const std::string& prefix,
                                                        bool privateFile, std::string* path, const std::string& replaces)
 {
-    steps.push_back("create " + folder);
+    Record(&steps, "create " + folder);
     if (failCreateTemporary)
         return nullptr;
     std::unique_ptr<IFile> file = m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
@@ -46,19 +46,19 @@ std::unique_ptr<IFile> FakeFileSystem::CreateTemporary(const std::string& folder
 bool FakeFileSystem::Rename(const std::string& from, const std::string& to)
 {
     ++renameCalls;
-    steps.push_back("rename " + to);
+    Record(&steps, "rename " + to);
     return !failRename && m_inner.Rename(from, to);
 }
 
 bool FakeFileSystem::SyncFolder(const std::string& path)
 {
-    steps.push_back("sync " + path);
+    Record(&steps, "sync " + path);
     return !failSyncFolder && m_inner.SyncFolder(path);
 }
 
 bool FakeFileSystem::Remove(const std::string& path)
 {
-    steps.push_back("remove " + path);
+    Record(&steps, "remove " + path);
     return m_inner.Remove(path);
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -22,7 +24,8 @@ public:
     bool failSyncFolder = false;
     int renameCalls = 0;
     // Every step that changes the disk, in order ("create <folder>", "rename <to>",
-    // "sync <folder>", "remove <path>").
+    // "sync <folder>", "remove <path>"). The game's workers read and write beside its own
+    // thread: read the records once they are done.
     std::vector<std::string> steps;
 
     std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
@@ -31,7 +34,7 @@ public:
     std::vector<std::string> opened;
     std::unique_ptr<IFile> OpenRead(const std::string& path) override
     {
-        opened.push_back(path);
+        Record(&opened, path);
         return m_inner.OpenRead(path);
     }
     std::unique_ptr<IFile> CreateTemporary(const std::string& folder, const std::string& prefix, bool privateFile,
@@ -46,12 +49,19 @@ public:
     }
     std::FILE* OpenStream(const std::string& path, const char* mode) override
     {
-        opened.push_back(path);
+        Record(&opened, path);
         return m_inner.OpenStream(path, mode);
     }
 
 private:
+    void Record(std::vector<std::string>* list, std::string entry)
+    {
+        const std::lock_guard<std::mutex> hold(m_recordLock);
+        list->push_back(std::move(entry));
+    }
+
     IFileSystem& m_inner;
+    std::mutex m_recordLock;
 };
 
 } // namespace platform

@@ -362,4 +362,25 @@ TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)
     EXPECT_EQ(fs.OpenRead(pipe), nullptr);
 }
 
+// The game reads files from its workers (the picture store, the write queue) while its own
+// thread reads: a test's fake file system keeps every open and step of every thread.
+TEST_F(FileSystemTest, AFakeFileSystemRecordsEveryThreadsOpens)
+{
+    platform::FakeFileSystem fake(platform::FileSystem());
+    constexpr int kThreads = 4, kOpens = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, &fake, t] {
+            const std::string path = (root / ("missing_" + std::to_string(t) + ".txt")).string();
+            for (int i = 0; i < kOpens; ++i) {
+                fake.OpenRead(path);
+                fake.Remove(path);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(fake.opened.size(), static_cast<std::size_t>(kThreads * kOpens));
+    EXPECT_EQ(fake.steps.size(), static_cast<std::size_t>(kThreads * kOpens));
+}
+
 } // namespace
