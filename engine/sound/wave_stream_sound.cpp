@@ -89,15 +89,15 @@ int CWaveStreamSound::Play()
     {
         CScopedLock lock(m_soundLock);
         m_pauseCount = 0;
-        int r = 0;
+        bool ready = true;
         if (!m_stream || m_block == 0) {
             LogText(SJIS("CWaveStreamSound::InitBuffer ファイルが読み込めてない"));
-            r = 1;
+            ready = false;
         } else if (!m_stream->GetFormat()) {
             LogText(SJIS("CWaveStreamSound::InitBuffer GetStream()->GetFormat()==NULL"));
-            r = 2;
+            ready = false;
         }
-        if (r != 0) {
+        if (!ready) {
             lock.Unlock();
             Stop();
             return 1;
