@@ -42,4 +42,13 @@ public:
     ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
+// Installs a work clock for the life of a scope.
+class ScopedWorkClock {
+public:
+    explicit ScopedWorkClock(IClock& clock) { SetWorkClock(&clock); }
+    ~ScopedWorkClock() { SetWorkClock(nullptr); }
+    ScopedWorkClock(const ScopedWorkClock&) = delete;
+    ScopedWorkClock& operator=(const ScopedWorkClock&) = delete;
+};
+
 } // namespace platform

@@ -135,6 +135,24 @@ protected:
         caller.isUpdatePass = false;
         scene->Process(caller);
     }
+    // A picture of one pixel, its plane "P" and one sprite of it; returns the sprite file.
+    static std::string OnePixelSprite(const std::string& prefix, const std::string& sprite)
+    {
+        testfixture::BmpLayout bmp;
+        bmp.pixels = {1, 2, 3, 0};
+        const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
+        WriteBytes(TempPath(prefix + ".bmp"), image, image.size());
+        const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" +
+                                   TempPath(prefix + ".bmp") + "\"/></planedef>";
+        WriteBytes(TempPath(prefix + "_planes.xml"), {planes.begin(), planes.end()}, planes.size());
+        const std::string sprites = "<spritedef><planedef src=\"" + TempPath(prefix + "_planes.xml") +
+                                    "\"/><sprite name=\"" + sprite +
+                                    "\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" right=\"1\" "
+                                    "bottom=\"1\"/></sprite></spritedef>";
+        WriteBytes(TempPath(prefix + "_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+        return TempPath(prefix + "_sprites.xml");
+    }
+
     void AddSides(CSlgWorld& world)
     {
         AddFighter(world, 1, 0, 8, 120, 30, ai_type::NORMAL);
@@ -208,10 +226,7 @@ TEST_F(SlgSceneTest, PanelsAreBuiltOverTheFramesAfterTheSetUp)
 TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
 {
     platform::FakeClock clock(1000);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     constexpr std::uint32_t kCost = 5;
     // The states no frame of this map enters: their panels cost kCost each.
     std::vector<int> costly;
@@ -311,10 +326,7 @@ public:
 TEST_F(SlgSceneTest, TheScreenPartsNoFrameShowsYetAreBuiltAfterTheSetUpFrame)
 {
     platform::FakeClock clock(1000);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     CPartCountingServices parts;
     scene = orvascoEngine::make_ref<CSlgScene>(&parts);
     scene->SetContinuePath(path);
@@ -368,24 +380,11 @@ TEST_F(SlgSceneTest, TheScreenPartsNoFrameShowsYetAreBuiltAfterTheSetUpFrame)
 TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstShowReadsNothing)
 {
     platform::FakeClock clock(1000);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
-    testfixture::BmpLayout bmp;
-    bmp.pixels = {1, 2, 3, 0};
-    const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
-    WriteBytes(TempPath("cutin.bmp"), image, image.size());
-    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" + TempPath("cutin.bmp") +
-                               "\"/></planedef>";
-    WriteBytes(TempPath("cutin_planes.xml"), {planes.begin(), planes.end()}, planes.size());
-    const std::string sprites = "<spritedef><planedef src=\"" + TempPath("cutin_planes.xml") +
-                                "\"/><sprite name=\"S\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" "
-                                "right=\"1\" bottom=\"1\"/></sprite></spritedef>";
-    WriteBytes(TempPath("cutin_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+    const std::string spriteFile = OnePixelSprite("cutin", "S");
     const std::string symbols =
-        "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + TempPath("cutin_sprites.xml") +
+        "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + spriteFile +
         "\"/><graphic name=\"G\"><sprite name=\"S\"/></graphic><movieclip name=\"CUTIN\" type=\"DEMO\"><layer>"
         "<keyframe><symbol name=\"G\"/><change value=\"5\"/><draw x=\"0\" y=\"0\" alpha=\"255\" width=\"1\" "
         "height=\"1\" angle=\"0\"/></keyframe><keyframe><end/></keyframe></layer></movieclip></symbol>";
@@ -444,34 +443,21 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstSho
 TEST_F(SlgSceneTest, UnderTheOpeningFadeTheSpiritMarksAndTheFacesOfItsUnitsAndScriptsAreLoaded)
 {
     platform::FakeClock clock(1000);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
-    testfixture::BmpLayout bmp;
-    bmp.pixels = {1, 2, 3, 0};
-    const std::vector<std::uint8_t> image = testfixture::BuildBmp(bmp);
-    WriteBytes(TempPath("face.bmp"), image, image.size());
-    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"P\" src=\"" + TempPath("face.bmp") +
-                               "\"/></planedef>";
-    WriteBytes(TempPath("face_planes.xml"), {planes.begin(), planes.end()}, planes.size());
-    const std::string sprites = "<spritedef><planedef src=\"" + TempPath("face_planes.xml") +
-                                "\"/><sprite name=\"NAME\"><plane name=\"P\"/><rect left=\"0\" top=\"0\" "
-                                "right=\"1\" bottom=\"1\"/></sprite></spritedef>";
-    WriteBytes(TempPath("face_sprites.xml"), {sprites.begin(), sprites.end()}, sprites.size());
+    const std::string spriteFile = OnePixelSprite("face", "NAME");
     test::CDataRoot root;
     root.AttachTo(caller);
     std::int32_t unitFace = -1, scriptFace = -1, otherFace = -1;
     for (std::int32_t* face : {&unitFace, &scriptFace, &otherFace})
-        root.faces.AddFace(face)->Sprites().LoadByName(TempPath("face_sprites.xml"));
+        root.faces.AddFace(face)->Sprites().LoadByName(spriteFile);
     auto loaded = [&](std::int32_t face) {
         CSpriteDb& db = root.faces.Find(face)->Sprites();
         return db.IsLoaded(db.FindPlane("P"));
     };
     services.battleDataMaker = [&](int) { return std::make_unique<CFacedBattleData>(scriptFace); };
     // The first spirit a status panel marks has its mark on the same kind of picture.
-    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + TempPath("face_sprites.xml") +
+    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + spriteFile +
                                 "\"/><graphic name=\"MARK\"><sprite name=\"NAME\"/></graphic></symbol>";
     WriteBytes(TempPath("marks.xml"), {symbols.begin(), symbols.end()}, symbols.size());
     const std::string icons = "<interface><symboldef src=\"" + TempPath("marks.xml") + "\"/><graphic name=\"" +

@@ -238,10 +238,7 @@ TEST_F(StateStackTest, DeferredPanelsAreBuiltInOrderOrWhenTheirStateIsAskedFor)
 TEST_F(StateStackTest, ABudgetedBuildStartsNoStateOnceTheFrameIsOverItsBudget)
 {
     platform::FakeClock clock(0xFFFFFFF8u);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     std::vector<CProbeState*> costly;
     for (int id : CSlgStateTable::RegistrationOrder()) {
         if (!CSlgStateTable::BuildsPanels(id) || CreateCoreState(id, world))
@@ -296,10 +293,7 @@ TEST_F(StateStackTest, ABudgetedBuildStartsNoStateOnceTheFrameIsOverItsBudget)
 TEST_F(StateStackTest, AStateBuiltInStepsTakesOneStepAtATimeAndIsFinishedWhenAskedFor)
 {
     platform::FakeClock clock(100);
-    platform::SetWorkClock(&clock);
-    struct Restore {
-        ~Restore() { platform::SetWorkClock(nullptr); }
-    } restore;
+    platform::ScopedWorkClock work(clock);
     auto loop = orvascoEngine::make_ref<CStepwiseProbe>(clock, 4, 5);  // 2: first in the order
     auto menu = orvascoEngine::make_ref<CStepwiseProbe>(clock, 3, 5);  // 5: builds panels, next
     services.makers[2] = [loop](CSlgWorld&) { return ref_ptr<IGuiContainer>(loop); };
