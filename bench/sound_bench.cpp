@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_spread.h"
 #include "engine/sound/direct_sound.h"
 #include "engine/sound/wave_buffer.h"
 #include "engine/sound/wave_stream_sound.h"
@@ -228,7 +229,7 @@ void BM_MusicStartStop(benchmark::State& state)
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }
-BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 // A track's first play: its sound made and opened (the decoder's headers and tables), started
 // (its worker made) and, after the ring plays, closed; the CPU column is the asking thread's.
@@ -259,7 +260,7 @@ void BM_MusicFirstPlay(benchmark::State& state)
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }
-BENCHMARK(BM_MusicFirstPlay)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicFirstPlay)->Iterations(100)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 } // namespace
 
