@@ -575,7 +575,7 @@ void CHeroSelectScene::FinishSetUp(CSceneContext& ctx)
     SetState(kOpening);
     m_context.variables[kVarChoice] = 1;
     if (m_heroine) {
-        m_heroine->SetState(1);
+        m_heroine->SetState(kButtonOver);
         m_heroine->SetActive(false);
     }
     if (m_stand)
@@ -599,7 +599,7 @@ void CHeroSelectScene::Choose(int choice, CSceneContext& ctx)
     CButton* other = choice == 0 ? m_heroine : m_hero;
     m_context.variables[kVarChoice] = choice;
     if (chosen) {
-        chosen->SetState(1);
+        chosen->SetState(kButtonOver);
         chosen->SetActive(false);
     }
     if (other)

@@ -137,7 +137,7 @@ void CItemEquipPanel::BuildItemList(CIntermissionContext& ic, CSceneContext& ctx
             BindButton(ItemButtonPath(p), p, m_itemView ? m_itemView : Screen());
         }
         if (button) {
-            button->SetState(0);
+            button->SetState(kButtonNormal);
             SetShown(button, true);
             button->Reset(ctx);
         }

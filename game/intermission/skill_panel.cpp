@@ -190,7 +190,7 @@ void CSkillPanel::FillRow(IPanel* row, std::int32_t id, int level, bool selectab
     if (!row)
         return;
     if (CGuiObject* bar = row->FindChild("SHORTBAR")) {
-        bar->SetState(0);
+        bar->SetState(kButtonNormal);
         bar->SetActive(selectable);
     }
     if (auto* name = dynamic_cast<CHoverText*>(row->FindChild("SKILLNAME"))) {
@@ -224,7 +224,7 @@ void CSkillPanel::DisableHeld(std::int32_t id)
     if (!row)
         return;
     if (CGuiObject* bar = row->FindChild("SHORTBAR")) {
-        bar->SetState(0);
+        bar->SetState(kButtonNormal);
         bar->SetActive(false);
     }
     if (CGuiObject* point = row->FindChild("SKILLPOINT"))
@@ -254,7 +254,7 @@ void CSkillPanel::Reset(CSceneContext& ctx)
         if (!row)
             continue;
         if (CGuiObject* bar = row->FindChild("SHORTBAR")) {
-            bar->SetState(0);
+            bar->SetState(kButtonNormal);
             bar->SetActive(true);
         }
         if (CGuiObject* point = row->FindChild("SKILLPOINT"))
@@ -295,7 +295,7 @@ void CSkillPanel::Reset(CSceneContext& ctx)
             if (!row)
                 continue;
             if (CGuiObject* bar = row->FindChild("SHORTBAR")) {
-                bar->SetState(0);
+                bar->SetState(kButtonNormal);
                 bar->SetActive(false);
             }
             if (auto* name = dynamic_cast<CHoverText*>(row->FindChild("SKILLNAME"))) {
@@ -332,7 +332,7 @@ void CSkillPanel::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
     const int previous = ic->GetVariable(CIntermissionContext::kVarSkillA);
     if (IPanel* row = ListRow(previous)) {
         if (CGuiObject* bar = row->FindChild("SHORTBAR"); bar && (!decide || previous != event->value))
-            bar->SetState(0);
+            bar->SetState(kButtonNormal);
     }
     m_remain = ClampToInt(std::int64_t{m_remain} + m_price);
     if (decide) {
@@ -367,7 +367,7 @@ void CSkillPanel::OnHaveButton(const ref_ptr<CGuiEvent>& event, CSceneContext& c
         const int place = ic->GetVariable(CIntermissionContext::kVarSkillB);
         if (IPanel* row = place != event->value ? HaveRow(place) : nullptr) {
             if (CGuiObject* bar = row->FindChild("SHORTBAR"))
-                bar->SetState(0);
+                bar->SetState(kButtonNormal);
         }
         ic->SetVariable(CIntermissionContext::kVarSkillB, event->value);
     } else if (IsReleaseEvent(event)) {

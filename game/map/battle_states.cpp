@@ -335,9 +335,9 @@ void CMapWeaponState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (GetState()) {
-    case kArea: CallState(23); return;
-    case kConfirm: CallState(24); return;
-    case kStartEvent: CallState(78); return;
+    case kArea: CallState(map_state::kMapWeaponArea); return;
+    case kConfirm: CallState(map_state::kMapWeaponStart); return;
+    case kStartEvent: CallState(map_state::kBattleStartEvent); return;
     case kShow: {
         const bool animation = world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
                                world->services->CanShowBattleAnimation();
@@ -357,9 +357,9 @@ void CMapWeaponState::Update(CSceneContext& ctx)
         CallState(map_state::kDemoOff);
         return;
     case kTargetApply: CallState(map_state::kBattleApply); return;
-    case kEndEvent: CallState(79); return;
+    case kEndEvent: CallState(map_state::kBattleEndEvent); return;
     case kTargetRemoval: CallState(map_state::kAttackDel); return;
-    case kGains: CallState(21); return;
+    case kGains: CallState(map_state::kBattleResult); return;
     case kDone: ReturnState(); return;
     default: return;
     }
@@ -391,7 +391,7 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     switch (message) {
-    case 23:
+    case map_state::kMapWeaponArea:
         // A cancel's -1 stays on the stack as this state's answer.
         if (ctx.TopValue() < 0) {
             SetState(kDone);
@@ -400,19 +400,19 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
             SetState(kConfirm);
         }
         return;
-    case 24: {
+    case map_state::kMapWeaponStart: {
         const bool cancelled = ctx.TopValue() < 0;
         ctx.PopValue();
         SetState(cancelled ? kArea : kStartEvent);
         return;
     }
-    case 78: SetState(kShow); return;
+    case map_state::kBattleStartEvent: SetState(kShow); return;
     case map_state::kBattleShow: StartTargets(world); return;
     case map_state::kDemoOff: SetState(kTargetApply); return;
     case map_state::kBattleApply: SetState(kEndEvent); return;
-    case 79: SetState(kTargetRemoval); return;
+    case map_state::kBattleEndEvent: SetState(kTargetRemoval); return;
     case map_state::kAttackDel: NextTarget(world); return;
-    case 21:
+    case map_state::kBattleResult:
         ctx.PushValue(0);
         SetState(kDone);
         return;
@@ -433,11 +433,11 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
     case map_state::kBattleShow: return orvascoEngine::make_ref<CBattleShowState>();
     case map_state::kBattleApply: return orvascoEngine::make_ref<CBattleApplyState>();
     case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
-    case 21: return orvascoEngine::make_ref<CBattleResultState>();
-    case 22: return orvascoEngine::make_ref<CMapWeaponState>();
-    case 23: return orvascoEngine::make_ref<CMapWeaponAreaState>();
-    case 24: return orvascoEngine::make_ref<CMapWeaponStartState>();
-    case 28: return orvascoEngine::make_ref<CSpiritUseState>();
+    case map_state::kBattleResult: return orvascoEngine::make_ref<CBattleResultState>();
+    case map_state::kMapWeapon: return orvascoEngine::make_ref<CMapWeaponState>();
+    case map_state::kMapWeaponArea: return orvascoEngine::make_ref<CMapWeaponAreaState>();
+    case map_state::kMapWeaponStart: return orvascoEngine::make_ref<CMapWeaponStartState>();
+    case map_state::kSpiritUse: return orvascoEngine::make_ref<CSpiritUseState>();
     default: return {};
     }
 }

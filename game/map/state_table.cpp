@@ -18,10 +18,17 @@ namespace {
 
 std::vector<int> MakeRegistrationOrder()
 {
-    std::vector<int> order = {0, 1, 2, 3, 4, 5, 39, 51, 40, 48, 49, 50};
-    for (int id = 6; id <= 34; ++id)
+    using namespace map_state;
+    std::vector<int> order = {
+        kTop, kContinueStart, kBattleLoop, kPlayerPhase, kAiPhase, kCharaMenu, kTurnMenu, kStatusPanel,
+        kPhaseChange, kOptions, kSaveLoad, kSystemMenu};
+    for (int id = kMoveCommand; id <= kRefill; ++id)
         order.push_back(id);
-    for (int id : {35, 36, 37, 38, 41, 43, 54, 55, 56, 57, 58, 59, 60, 45, 46, 69, 61, 62, 63, 65, 66, 67, 68, 71, 72})
+    for (int id : {
+             kUnitStatus, kLoveCommand, kEndOfAction, kDemoOff, kMapResult, kAnnounce, kSortie, kArrival,
+             kRemoval, kUnitSwap, kArrivalCutIn, kExit, kCreateWeapons, kUnitList, kSpiritSearch, kPenalty,
+             kWaitInput, kWaitCallback, kSoundEffect, kEffectWait, kScriptedBattle, kWaitFrames,
+             kMessageHistory, kPointerGlide, kViewScroll})
         order.push_back(id);
     return order;
 }
@@ -47,17 +54,24 @@ const std::vector<int>& CSlgStateTable::RegistrationOrder()
 
 const std::vector<int>& CSlgStateTable::EventRegistrationOrder()
 {
-    static const std::vector<int> order = {42, 73, 74, 75, 76, 78, 79, 77, 80};
+    using namespace map_state;
+    static const std::vector<int> order = {
+        kVictoryCheck, kSlgStartEvent, kSlgEndEvent, kPhaseStartEvent, kPhaseEndEvent, kBattleStartEvent,
+        kBattleEndEvent, kCharaEndEvent, kLoveStartEvent};
     return order;
 }
 
 bool CSlgStateTable::BuildsPanels(int id)
 {
+    using namespace map_state;
     switch (id) {
-    case 2: case 3: case 5: case 9: case 11: case 14: case 15: case 16: case 17: case 18: case 21: case 23:
-    case 24: case 26: case 27: case 28: case 30: case 31: case 35: case 38: case 39: case 40: case 41:
-    case 43: case 45: case 46: case 48: case 49: case 50: case 51: case 54: case 58: case 59: case 68:
-    case 69:
+    case kBattleLoop: case kPlayerPhase: case kCharaMenu: case kMoveSelect: case kMoveAnim:
+    case kWeaponSelect: case kMoveRange: case kTargetSelect: case kAttackCheck: case kBattleShow:
+    case kBattleResult: case kMapWeaponArea: case kMapWeaponStart: case kSpiritCommand:
+    case kSpiritTarget: case kSpiritUse: case kItemCommand: case kItemUse: case kUnitStatus:
+    case kDemoOff: case kTurnMenu: case kPhaseChange: case kMapResult: case kAnnounce: case kUnitList:
+    case kSpiritSearch: case kOptions: case kSaveLoad: case kSystemMenu: case kStatusPanel:
+    case kSortie: case kArrivalCutIn: case kExit: case kMessageHistory: case kPenalty:
         return true;
     default:
         return false;

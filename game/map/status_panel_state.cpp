@@ -138,7 +138,7 @@ void CStatusPanel::Update(CSceneContext& ctx)
         if (world)
             world->SetVariable(world_var::kActingUnit, world->GetVariable(world_var::kTargetUnit));
         m_depthAtCall = ctx.valueStack.size();
-        CallState(kUnitStatusPagesState);
+        CallState(map_state::kUnitStatus);
         if (ctx.input)
             ctx.input->SetLocked(true);
         SetState(kIdle);
@@ -157,7 +157,7 @@ void CStatusPanel::Update(CSceneContext& ctx)
 void CStatusPanel::OnMessage(int id, CSceneContext& ctx)
 {
     // The status pages leave 1 for their caller; this panel pushes nothing of its own.
-    if (id == kUnitStatusPagesState && ctx.valueStack.size() > m_depthAtCall)
+    if (id == map_state::kUnitStatus && ctx.valueStack.size() > m_depthAtCall)
         ctx.PopValue();
     SetState(kIdle);
     ReturnState();

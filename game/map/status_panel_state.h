@@ -16,9 +16,6 @@ class CGuiDef;
 class CPanel;
 class IPanel;
 
-// The unit status pages that a left click opens.
-constexpr int kUnitStatusPagesState = 35;
-
 class CStatusPanel : public CStateBase {
 public:
     enum SubState : int { kIdle = 0, kOpenPages = 1, kClose = 2 };

@@ -214,12 +214,12 @@ void CSoundRoomScene::SetVolumeLevel(int n, CSceneContext& ctx)
         ctx.musicPlayer->SetVolume(VolumeToAttenuation(n * 10));
     if (m_markedVolume) {
         m_markedVolume->SetActive(true);
-        m_markedVolume->SetState(0);
+        m_markedVolume->SetState(kButtonNormal);
     }
     m_markedVolume = dynamic_cast<CButton*>(dict::Find(m_volume, "VOLUME_BUTTON_" + std::to_string(n)));
     if (m_markedVolume) {
         m_markedVolume->SetActive(false);
-        m_markedVolume->SetState(2);
+        m_markedVolume->SetState(kButtonPressed);
     }
 }
 

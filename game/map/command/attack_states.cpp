@@ -14,9 +14,6 @@ namespace VDR {
 
 namespace {
 
-constexpr int kWeaponSelect = 14;
-constexpr int kConfirm = 17;
-constexpr int kMapWeaponArea = 22;
 constexpr int kAiAttackShowFrames = 15;
 
 void ShowCursorInPlayerPhase(CSlgWorld& world)
@@ -74,10 +71,10 @@ void CAttackCommandState::OnInit(CSceneContext& ctx)
 void CAttackCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case kCallWeaponSelect: CallState(kWeaponSelect); break;
-    case kCallMapWeaponArea: CallState(kMapWeaponArea); break;
+    case kCallWeaponSelect: CallState(map_state::kWeaponSelect); break;
+    case kCallMapWeapon: CallState(map_state::kMapWeapon); break;
     case kCallTargetSelect: CallState(map_state::kTargetSelect); break;
-    case kCallConfirm: CallState(kConfirm); break;
+    case kCallConfirm: CallState(map_state::kAttackCheck); break;
     case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
     case kCallBattleShow: CallState(map_state::kBattleShow); break;
     case kCallBattleApply: CallState(map_state::kBattleApply); break;
@@ -128,12 +125,12 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     const bool none = world->valueStack.empty();
     const int top = world->TopValue();
     switch (id) {
-    case kWeaponSelect:
+    case map_state::kWeaponSelect:
         if (!none && top >= 0) {
             SetWeaponId(*world, top);
             world->PopValue();
             CWeapon* weapon = GetCurrentWeapon(*world);
-            SetState(weapon && weapon->definition.f ? kCallMapWeaponArea : kCallTargetSelect);
+            SetState(weapon && weapon->definition.f ? kCallMapWeapon : kCallTargetSelect);
         } else {
             if (none)
                 world->PushValue(-1);
@@ -153,7 +150,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
             world->FocusOn(3);
         }
         break;
-    case kConfirm:
+    case map_state::kAttackCheck:
         world->PopValue();
         if (!none && top >= 0) {
             SetState(kCallBattleStartEvent);
@@ -168,7 +165,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kBattleEndEvent: SetState(kCallExits); break;
     case map_state::kAttackDel: SetState(kCallBattleResult); break;
     case map_state::kBattleResult: AfterResult(*world); break;
-    case kMapWeaponArea:
+    case map_state::kMapWeapon:
         world->PopValue();
         if (none || top < 0) {
             PushWeaponArguments(ctx);
@@ -218,11 +215,11 @@ void CAiAttackState::Update(CSceneContext& ctx)
         if (++m_frames >= kAiAttackShowFrames) {
             if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
                 Overlay(*world)->weaponRange = false;
-            SetState(m_mapWeapon ? kCallMapWeaponArea : kCallConfirm);
+            SetState(m_mapWeapon ? kCallMapWeapon : kCallConfirm);
         }
         break;
-    case kCallMapWeaponArea: CallState(kMapWeaponArea); break;
-    case kCallConfirm: CallState(kConfirm); break;
+    case kCallMapWeapon: CallState(map_state::kMapWeapon); break;
+    case kCallConfirm: CallState(map_state::kAttackCheck); break;
     case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
     case kCallBattleShow: CallState(map_state::kBattleShow); break;
     case kCallBattleApply: CallState(map_state::kBattleApply); break;
@@ -252,7 +249,7 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
         m_frames = 0;
         SetState(kShowRange);
         break;
-    case kConfirm: {
+    case map_state::kAttackCheck: {
         // Below 0 only when the confirmation could not be set up: no exchange ran, and the
         // record still holds the last one, whose units may be gone.
         const bool none = !ctx.valueStack.empty() && ctx.TopValue() < 0;
@@ -267,7 +264,7 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kBattleEndEvent: SetState(kCallExits); break;
     case map_state::kAttackDel: SetState(kCallBattleResult); break;
     case map_state::kBattleResult: SetState(kReturn); break;
-    case kMapWeaponArea:
+    case map_state::kMapWeapon:
         ctx.PopValue();
         SetState(kReturn);
         break;

@@ -21,7 +21,7 @@ public:
     // Sub-states. A kCall step calls the map state in its comment.
     enum : int {
         kCallWeaponSelect = 0,       // 14
-        kCallMapWeaponArea = 1,      // 22
+        kCallMapWeapon = 1,          // 22, the map weapon flow
         kCallTargetSelect = 2,       // 16
         kWait = 3,
         kCallConfirm = 4,            // 17
@@ -58,7 +58,7 @@ public:
     enum : int {
         kCallMoveRange = 0,          // 15
         kShowRange = 1,
-        kCallMapWeaponArea = 2,      // 22
+        kCallMapWeapon = 2,          // 22, the map weapon flow
         kCallConfirm = 3,            // 17
         kCallBattleStartEvent = 4,   // 78
         kCallBattleShow = 5,         // 18

@@ -24,7 +24,6 @@ namespace VDR {
 namespace {
 
 enum Command : int { kMove, kAtk, kCure, kPit, kSp, kItem, kSpec, kLove, kEnd };
-constexpr int kSpiritCommand = 25;
 constexpr int kHelpTopic = 5;
 
 CProgressStore* Progress(CSlgWorld& world)
@@ -65,7 +64,7 @@ const std::vector<std::string>& CCharaMenu::ItemNames()
 
 int CCharaMenu::StateOfCommand(int command)
 {
-    static const int states[] = {6, 12, 32, 33, kSpiritCommand, 29, 35, 36, map_state::kEndOfAction};
+    static const int states[] = {6, 12, 32, 33, map_state::kSpiritFlow, 29, 35, 36, map_state::kEndOfAction};
     return command >= 0 && command < 9 ? states[command] : -1;
 }
 
@@ -266,7 +265,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         world->PushValue(0);
         SetState(kRingMenuClosing);
         ReturnState();
-        const bool spiritOnOther = id == kSpiritCommand &&
+        const bool spiritOnOther = id == map_state::kSpiritFlow &&
                                    world->GetVariable(world_var::kTargetUnit) != world->GetVariable(world_var::kActingUnit);
         if (!spiritOnOther)
             MoveCursorToFocus(ctx, *world);

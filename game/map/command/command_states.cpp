@@ -16,7 +16,11 @@ namespace VDR {
 
 const std::vector<int>& CommandStateIds()
 {
-    static const std::vector<int> ids = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 32, 33, 34, 35, 36, 37, 39, 67};
+    using namespace map_state;
+    static const std::vector<int> ids = {
+        kCharaMenu, kMoveCommand, kComputerMove, kMoveArea, kMoveSelect, kRoute, kMoveAnim, kAttackCommand,
+        kComputerAttack, kWeaponSelect, kMoveRange, kTargetSelect, kAttackCheck, kCureCommand,
+        kRefillCommand, kRefill, kUnitStatus, kLoveCommand, kEndOfAction, kTurnMenu, kWaitFrames};
     return ids;
 }
 
@@ -25,27 +29,27 @@ orvascoEngine::ref_ptr<IGuiContainer> MakeCommandState(int id, CSlgWorld& world)
     (void)world;
     IGuiContainer* state = nullptr;
     switch (id) {
-    case 5: state = new CCharaMenu(); break;
-    case 6: state = new CMoveCommandState(); break;
-    case 7: state = new CAiMoveState(); break;
-    case 8: state = new CMoveAreaState(); break;
-    case 9: state = new CMoveSelectState(); break;
-    case 10: state = new CRouteState(); break;
-    case 11: state = new CMoveAnimState(); break;
-    case 12: state = new CAttackCommandState(); break;
-    case 13: state = new CAiAttackState(); break;
-    case 14: state = new CWeaponSelectState(false); break;
-    case 15: state = new CRangeWalkState(); break;
-    case 16: state = new CTargetSelectState(); break;
-    case 17: state = new CAttackCheckState(); break;
-    case 32: state = new CCureCommandState(); break;
-    case 33: state = new CRefillCommandState(); break;
-    case 34: state = new CRefillApplyState(); break;
-    case 35: state = new CUnitStatusState(); break;
-    case 36: state = new CLoveCommandState(); break;
-    case 37: state = new CEndCommandState(); break;
-    case 39: state = new CTurnMenu(); break;
-    case 67: state = new CWaitFramesState(); break;
+    case map_state::kCharaMenu: state = new CCharaMenu(); break;
+    case map_state::kMoveCommand: state = new CMoveCommandState(); break;
+    case map_state::kComputerMove: state = new CAiMoveState(); break;
+    case map_state::kMoveArea: state = new CMoveAreaState(); break;
+    case map_state::kMoveSelect: state = new CMoveSelectState(); break;
+    case map_state::kRoute: state = new CRouteState(); break;
+    case map_state::kMoveAnim: state = new CMoveAnimState(); break;
+    case map_state::kAttackCommand: state = new CAttackCommandState(); break;
+    case map_state::kComputerAttack: state = new CAiAttackState(); break;
+    case map_state::kWeaponSelect: state = new CWeaponSelectState(false); break;
+    case map_state::kMoveRange: state = new CRangeWalkState(); break;
+    case map_state::kTargetSelect: state = new CTargetSelectState(); break;
+    case map_state::kAttackCheck: state = new CAttackCheckState(); break;
+    case map_state::kCureCommand: state = new CCureCommandState(); break;
+    case map_state::kRefillCommand: state = new CRefillCommandState(); break;
+    case map_state::kRefill: state = new CRefillApplyState(); break;
+    case map_state::kUnitStatus: state = new CUnitStatusState(); break;
+    case map_state::kLoveCommand: state = new CLoveCommandState(); break;
+    case map_state::kEndOfAction: state = new CEndCommandState(); break;
+    case map_state::kTurnMenu: state = new CTurnMenu(); break;
+    case map_state::kWaitFrames: state = new CWaitFramesState(); break;
     default: return {};
     }
     return orvascoEngine::ref_ptr<IGuiContainer>(state, true);

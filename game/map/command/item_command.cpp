@@ -17,7 +17,6 @@
 namespace VDR {
 
 namespace {
-enum : int { kItemRing = 30, kItemUse = 31 };
 // The compact display's mode for an item.
 constexpr int kDisplayItem = 4;
 
@@ -26,12 +25,12 @@ constexpr int kDisplayItem = 4;
 void CItemFlowState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case kRing: CallState(kItemRing); break;
+    case kRing: CallState(map_state::kItemCommand); break;
     case kShow:
         ctx.PushValue(kDisplayItem);
         CallState(map_state::kDemoOff);
         break;
-    case kUse: CallState(kItemUse); break;
+    case kUse: CallState(map_state::kItemUse); break;
     case kDone:
         ReturnState();
         if (ctx.input)
@@ -44,7 +43,7 @@ void CItemFlowState::Update(CSceneContext& ctx)
 void CItemFlowState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
-    case kItemRing:
+    case map_state::kItemCommand:
         if (TopResultOrCancel(ctx) < 0) {
             SetState(kDone);
         } else {
@@ -53,7 +52,7 @@ void CItemFlowState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kDemoOff: SetState(kUse); break;
-    case kItemUse:
+    case map_state::kItemUse:
         ctx.PushValue(0);
         SetState(kDone);
         break;

@@ -564,9 +564,9 @@ void CMoveCommandState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kCallMoveArea: CallState(map_state::kMoveArea); break;
-    case kCallMoveSelect: CallState(9); break;
-    case kCallRoute: CallState(10); break;
-    case kCallWalk: CallState(11); break;
+    case kCallMoveSelect: CallState(map_state::kMoveSelect); break;
+    case kCallRoute: CallState(map_state::kRoute); break;
+    case kCallWalk: CallState(map_state::kMoveAnim); break;
     case kCallNextRing: CallState(map_state::kCharaMenu); break;
     case kRestore:
         if (CSlgWorld* world = AsWorld(ctx))
@@ -584,7 +584,7 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
         return;
     switch (id) {
     case map_state::kMoveArea: SetState(kCallMoveSelect); break;
-    case 9:
+    case map_state::kMoveSelect:
         if (world->TopValue() < 0 || world->valueStack.empty()) {
             if (world->valueStack.empty())
                 world->PushValue(-1);
@@ -599,11 +599,11 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
             SetState(kCallRoute);
         }
         break;
-    case 10:
+    case map_state::kRoute:
         SetState(kCallWalk);
         world->ClearRouteMarks();
         break;
-    case 11: SetState(kCallNextRing); break;
+    case map_state::kMoveAnim: SetState(kCallNextRing); break;
     case map_state::kCharaMenu:
         if (world->TopValue() < 0) {
             SetState(kRestore);
@@ -674,8 +674,8 @@ void CAiMoveState::Update(CSceneContext& ctx)
         if (++m_frames >= kAiMoveShowFrames)
             SetState(kCallRoute);
         break;
-    case kCallRoute: CallState(10); break;
-    case kCallWalk: CallState(11); break;
+    case kCallRoute: CallState(map_state::kRoute); break;
+    case kCallWalk: CallState(map_state::kMoveAnim); break;
     case kReturn:
         SetState(kShowArea);
         ReturnState();
@@ -686,12 +686,12 @@ void CAiMoveState::Update(CSceneContext& ctx)
 
 void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
 {
-    if (id == 10) {
+    if (id == map_state::kRoute) {
         if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
             Overlay(*world)->moveRange = false;
         SetState(kCallWalk);
     }
-    else if (id == 11)
+    else if (id == map_state::kMoveAnim)
         SetState(kReturn);
 }
 

@@ -12,22 +12,25 @@ namespace VDR {
 orvascoEngine::ref_ptr<IGuiContainer> MakeSelectionState(int id, CSlgWorld& world, const CommandSources& sources)
 {
     switch (id) {
-    case 25: return orvascoEngine::make_ref<CSpiritFlowState>();
-    case 26: return orvascoEngine::make_ref<CSpiritCommandState>(sources);
-    case 27: return orvascoEngine::make_ref<CSpiritTargetState>(sources);
-    case 29: return orvascoEngine::make_ref<CItemFlowState>();
-    case 30: return orvascoEngine::make_ref<CItemCommandState>(sources);
-    case 31: return orvascoEngine::make_ref<CItemUseState>(sources);
-    case 45: return orvascoEngine::make_ref<CUnitListState>(sources);
-    case 46: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
-    case 54: return orvascoEngine::make_ref<CSortieState>(sources);
+    case map_state::kSpiritFlow: return orvascoEngine::make_ref<CSpiritFlowState>();
+    case map_state::kSpiritCommand: return orvascoEngine::make_ref<CSpiritCommandState>(sources);
+    case map_state::kSpiritTarget: return orvascoEngine::make_ref<CSpiritTargetState>(sources);
+    case map_state::kItemFlow: return orvascoEngine::make_ref<CItemFlowState>();
+    case map_state::kItemCommand: return orvascoEngine::make_ref<CItemCommandState>(sources);
+    case map_state::kItemUse: return orvascoEngine::make_ref<CItemUseState>(sources);
+    case map_state::kUnitList: return orvascoEngine::make_ref<CUnitListState>(sources);
+    case map_state::kSpiritSearch: return orvascoEngine::make_ref<CSpiritSearchState>(sources);
+    case map_state::kSortie: return orvascoEngine::make_ref<CSortieState>(sources);
     default: return {};
     }
 }
 
 const std::vector<int>& SelectionStateIds()
 {
-    static const std::vector<int> ids = {25, 26, 27, 29, 30, 31, 45, 46, 54};
+    using namespace map_state;
+    static const std::vector<int> ids = {
+        kSpiritFlow, kSpiritCommand, kSpiritTarget, kItemFlow, kItemCommand, kItemUse, kUnitList,
+        kSpiritSearch, kSortie};
     return ids;
 }
 

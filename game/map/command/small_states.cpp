@@ -15,7 +15,6 @@ namespace VDR {
 
 namespace {
 
-constexpr int kRefillApply = 34;
 constexpr int kDisplayCure = 1;
 constexpr int kDisplayRefill = 2;
 
@@ -48,7 +47,7 @@ void CCureCommandState::Update(CSceneContext& ctx)
         ctx.PushValue(m_refill ? kDisplayRefill : kDisplayCure);
         CallState(map_state::kDemoOff);
         break;
-    case kCallApply: CallState(m_refill ? kRefillApply : map_state::kBattleApply); break;
+    case kCallApply: CallState(m_refill ? map_state::kRefill : map_state::kBattleApply); break;
     case kCallBattleResult: CallState(map_state::kBattleResult); break;
     case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
     case kReturn:
@@ -81,7 +80,7 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
         if (!m_refill)
             SetState(kCallBattleResult);
         break;
-    case kRefillApply:
+    case map_state::kRefill:
         if (m_refill)
             SetState(kCallBattleResult);
         break;

@@ -28,10 +28,6 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr int kSortieUnitList = 45;
-constexpr int kSortieUnitStatus = 35;
-// Map state 60: the weapon instances of the unit in variable -7.
-constexpr int kSortieUnitWeapons = 60;
 constexpr int kSortieListMode = 1;
 constexpr int kSortieStatusX = 34;
 constexpr int kSortieStatusY = 460;
@@ -340,7 +336,7 @@ void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
             SetHighlight(world, false);
             HideStatus();
             ctx.PushValue(kSortieListMode);
-            CallState(kSortieUnitList);
+            CallState(map_state::kUnitList);
         }
         return;
     }
@@ -515,11 +511,11 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
         going.insert(going.end(), m_roster->Sortied().begin(), m_roster->Sortied().end());
         world.playerIds = std::move(going);
         SetTargetUnitId(world, m_selected);
-        CallState(kSortieUnitWeapons);
+        CallState(map_state::kCreateWeapons);
         return;
     }
     m_depthAtSpec = world.valueStack.size();
-    CallState(kSortieUnitStatus);
+    CallState(map_state::kUnitStatus);
 }
 
 void CSortieState::PlaceChosen(int unitId, CSlgWorld& world)
@@ -650,7 +646,7 @@ void CSortieState::UpdateFinishing(CSlgWorld& world)
             continue;
         m_armed.insert(id);
         SetTargetUnitId(world, id);
-        CallState(kSortieUnitWeapons);
+        CallState(map_state::kCreateWeapons);
         return;
     }
     // The marks go while the marked-cell set still names them.
@@ -669,7 +665,7 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
         return;
     CSlgWorld& world = *m_world;
     switch (id) {
-    case kSortieUnitList: {
+    case map_state::kUnitList: {
         const int chosen = TopResultOrCancel(ctx);
         ctx.PopValue();
         if (m_roster)
@@ -681,17 +677,17 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
         SetHighlight(world, true);
         return;
     }
-    case kSortieUnitWeapons:
+    case map_state::kCreateWeapons:
         if (m_specUnit >= 0) {
             // Back to the reserve, then the status pages.
             world.playerIds = std::move(m_specReserve);
             m_specReserve.clear();
             m_specUnit = -1;
             m_depthAtSpec = world.valueStack.size();
-            CallState(kSortieUnitStatus);
+            CallState(map_state::kUnitStatus);
         }
         return;
-    case kSortieUnitStatus:
+    case map_state::kUnitStatus:
         // The pages leave 1 for their caller.
         if (ctx.valueStack.size() > m_depthAtSpec)
             ctx.PopValue();

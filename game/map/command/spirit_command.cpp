@@ -27,7 +27,6 @@
 namespace VDR {
 
 namespace {
-enum : int { kSpiritRing = 26, kSpiritTarget = 27, kSpiritApply = 28 };
 // The compact display's mode for a spirit.
 constexpr int kDisplaySpirit = 3;
 constexpr int kSpiritHelp = 16;
@@ -43,13 +42,13 @@ int TopResultOrCancel(CSceneContext& ctx)
 void CSpiritFlowState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
-    case kRing: CallState(kSpiritRing); break;
-    case kTarget: CallState(kSpiritTarget); break;
+    case kRing: CallState(map_state::kSpiritCommand); break;
+    case kTarget: CallState(map_state::kSpiritTarget); break;
     case kShow:
         ctx.PushValue(kDisplaySpirit);
         CallState(map_state::kDemoOff);
         break;
-    case kApply: CallState(kSpiritApply); break;
+    case kApply: CallState(map_state::kSpiritUse); break;
     case kDone:
         ReturnState();
         if (ctx.input)
@@ -62,7 +61,7 @@ void CSpiritFlowState::Update(CSceneContext& ctx)
 void CSpiritFlowState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
-    case kSpiritRing:
+    case map_state::kSpiritCommand:
         // A cancel stays on the stack as this command's result.
         if (TopResultOrCancel(ctx) < 0) {
             SetState(kDone);
@@ -71,14 +70,14 @@ void CSpiritFlowState::OnMessage(int id, CSceneContext& ctx)
             SetState(kTarget);
         }
         break;
-    case kSpiritTarget: {
+    case map_state::kSpiritTarget: {
         const int result = TopResultOrCancel(ctx);
         ctx.PopValue();
         SetState(result < 0 ? kRing : kShow);
         break;
     }
     case map_state::kDemoOff: SetState(kApply); break;
-    case kSpiritApply:
+    case map_state::kSpiritUse:
         ctx.PushValue(0);
         SetState(kDone);
         break;

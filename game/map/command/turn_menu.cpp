@@ -22,7 +22,6 @@ namespace VDR {
 
 namespace {
 
-constexpr int kUnitList = 45;
 constexpr int kQuestionKind = 2;
 
 CYesNoDialog* MapDialog(CSlgWorld& world)
@@ -78,7 +77,7 @@ const std::vector<std::string>& CTurnMenu::ItemNames()
 
 int CTurnMenu::StateOfItem(int value)
 {
-    static const int states[] = {-1, map_state::kMapResult, kUnitList, map_state::kOptions, map_state::kSaveLoad,
+    static const int states[] = {-1, map_state::kMapResult, map_state::kUnitList, map_state::kOptions, map_state::kSaveLoad,
                                  map_state::kSystemMenu};
     return value >= 0 && value < 6 ? states[value] : -1;
 }
@@ -224,7 +223,7 @@ void CTurnMenu::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& even
     const int target = StateOfItem(value);
     if (target < 0)
         return;
-    if (target == kUnitList)
+    if (target == map_state::kUnitList)
         ctx.PushValue(0);
     m_owner.CloseAndCall(target, ctx);
 }
@@ -289,7 +288,7 @@ void CTurnMenu::Update(CSceneContext& ctx)
 void CTurnMenu::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
-    case kUnitList: {
+    case map_state::kUnitList: {
         const int top = ctx.TopValue();
         ctx.PopValue();
         if (top >= 0)

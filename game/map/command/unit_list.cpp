@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kListName = "KENSAKU";
 constexpr const char* kListPageName = "CHARAS";
-constexpr int kSpiritSearch = 46;
 // The help topic of the list.
 constexpr int kListHelp = 20;
 
@@ -257,7 +256,7 @@ void CUnitListState::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
     if (event->value == kSearchButton && m_mode == 0) {
         if (ctx.input)
             ctx.input->SetLocked(true);
-        CallState(kSpiritSearch);
+        CallState(map_state::kSpiritSearch);
     }
 }
 

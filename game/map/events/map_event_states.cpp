@@ -11,7 +11,6 @@
 namespace VDR {
 
 namespace {
-constexpr int kMessageHistoryState = 68;
 }
 
 orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
@@ -33,7 +32,7 @@ orvascoEngine::ref_ptr<IGuiContainer> CreateMapEventState(int id, CSlgWorld&)
         return orvascoEngine::make_ref<CMakeWeaponsState>();
     case script_state::kScriptedBattle:
         return orvascoEngine::make_ref<CScriptedBattleState>();
-    case kMessageHistoryState:
+    case map_state::kMessageHistory:
         return orvascoEngine::make_ref<CSlgMessageHistoryState>();
     default:
         return {};
@@ -44,7 +43,7 @@ const std::vector<int>& MapEventStateIds()
 {
     static const std::vector<int> ids = {script_state::kCreateUnit, script_state::kDeleteUnit, script_state::kChangeChara,
                                          script_state::kPlaceUnit, script_state::kExitUnit, script_state::kMakeWeapons,
-                                         effect_state::kEffectWait, script_state::kScriptedBattle, kMessageHistoryState};
+                                         effect_state::kEffectWait, script_state::kScriptedBattle, map_state::kMessageHistory};
     return ids;
 }
 

@@ -545,9 +545,9 @@ TEST_F(PlayerPhaseTest, TheStatusPanelAndItsPagesLeaveTheValueStackAsTheyFoundIt
     auto panel = MakePanelState(map_state::kStatusPanel, world);
     ASSERT_TRUE(static_cast<CStatusPanel*>(panel.get())->Build(defs));
     host.table->Insert(map_state::kStatusPanel, panel);
-    auto pages = MakeCommandState(kUnitStatusPagesState, world);
+    auto pages = MakeCommandState(map_state::kUnitStatus, world);
     pages->Reset(world);
-    host.table->Insert(kUnitStatusPagesState, pages);
+    host.table->Insert(map_state::kUnitStatus, pages);
     host.input.glidesEndAtOnce = true;
     world.FindUnit(3)->placement.revealed = 1;
     // Twice: a result left over would pile up.
@@ -555,7 +555,7 @@ TEST_F(PlayerPhaseTest, TheStatusPanelAndItsPagesLeaveTheValueStackAsTheyFoundIt
         Click(0, 2, 3);  // the enemy: its status panel
         ASSERT_EQ(host.stack->TopSceneId(), map_state::kStatusPanel);
         Click(0, 2, 3);  // a left click: its status pages
-        ASSERT_EQ(host.stack->TopSceneId(), kUnitStatusPagesState);
+        ASSERT_EQ(host.stack->TopSceneId(), map_state::kUnitStatus);
         Click(1, 2, 3);  // a right click closes the pages, and the panel with them
         EXPECT_EQ(host.stack->TopSceneId(), 3);
         EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";

@@ -945,7 +945,7 @@ protected:
     {
         plate = TempPath(missing ? "no_plate.bmp" : "plate.bmp");
         symbols = SymbolFile("PLATE", plate, 64, 48, missing);
-        services.makers[kUnitStatusPagesState] = [](CSlgWorld&) { return orvascoEngine::make_ref<CUnitStatusState>(); };
+        services.makers[map_state::kUnitStatus] = [](CSlgWorld&) { return orvascoEngine::make_ref<CUnitStatusState>(); };
     }
     // The scene set up with the plate's definitions, as the map's services load them.
     void SetUpScene(const std::vector<int>& args)
@@ -985,7 +985,7 @@ protected:
     // The plate's plane as the status pages hold it.
     orvascoEngine::IPlaneSurface* PlatePlane()
     {
-        auto* state = dynamic_cast<CUnitStatusState*>(scene->StateTable()->Find(kUnitStatusPagesState));
+        auto* state = dynamic_cast<CUnitStatusState*>(scene->StateTable()->Find(map_state::kUnitStatus));
         if (!state || !state->StatusPanel())
             return nullptr;
         auto* graphic = dynamic_cast<CGraphicObject*>(state->StatusPanel()->FindChild("SCREEN"));
