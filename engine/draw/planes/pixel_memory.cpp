@@ -10,10 +10,38 @@
 namespace orvascoEngine {
 namespace {
 
+// Blocks start on a 64-byte line, so the widest blit rows read and write whole lines from a
+// plane's first byte (the allocator gives large blocks 16 bytes past a line). The allocator's
+// own pointer sits in the word just before the block; calloc keeps a large fresh block's
+// zeroing to the kernel's untouched pages.
+void* RawTake(std::size_t bytes, bool zero)
+{
+    const std::size_t whole = bytes + CPixelMemoryPool::kAlignment;
+    if (whole < bytes)
+        return nullptr;
+    void* raw = zero ? std::calloc(whole, 1) : std::malloc(whole);
+    if (!raw)
+        return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    // At least one word past raw: the allocator aligns to at least a word.
+    const std::uintptr_t aligned = (at + CPixelMemoryPool::kAlignment) & ~std::uintptr_t{CPixelMemoryPool::kAlignment - 1};
+    std::memcpy(reinterpret_cast<void*>(aligned - sizeof(void*)), &raw, sizeof(void*));
+    return reinterpret_cast<void*>(aligned);
+}
+
+void RawFree(std::uint8_t* data)
+{
+    if (!data)
+        return;
+    void* raw = nullptr;
+    std::memcpy(&raw, data - sizeof(void*), sizeof(void*));
+    std::free(raw);
+}
+
 void FreeHeld(std::uint8_t* data, std::size_t capacity)
 {
     ASAN_UNPOISON_MEMORY_REGION(data, capacity);
-    std::free(data);
+    RawFree(data);
 }
 
 } // namespace
@@ -58,7 +86,7 @@ std::uint8_t* CPixelMemoryPool::Take(std::size_t bytes, bool zero, std::size_t* 
             return block.data;
         }
     }
-    auto* data = static_cast<std::uint8_t*>(zero ? std::calloc(bytes, 1) : std::malloc(bytes));
+    auto* data = static_cast<std::uint8_t*>(RawTake(bytes, zero));
     if (!data)
         return nullptr;
     {
@@ -74,7 +102,7 @@ void CPixelMemoryPool::Give(std::uint8_t* block, std::size_t capacity)
     if (!block)
         return;
     if (capacity < kMinPooledBytes || capacity > kMaxHeldBytes) {
-        std::free(block);
+        RawFree(block);
         return;
     }
     // A held block is out of bounds until it is taken again, so that a plane still drawing

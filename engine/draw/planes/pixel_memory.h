@@ -19,12 +19,14 @@ class CPixelMemoryPool {
 public:
     static constexpr std::size_t kMaxHeldBytes = 32u << 20;
     static constexpr std::size_t kMinPooledBytes = 16u << 10;
+    // Every block starts on a multiple of this (a cache line, and the widest blit row).
+    static constexpr std::size_t kAlignment = 64;
 
     // The process's pool; it lives until the process ends, so a plane destroyed late still
     // has it to give its block back to.
     static CPixelMemoryPool& Instance();
 
-    // A block of at least bytes, zeroed when zero is set (otherwise its bytes are whatever the
+    // A block of at least bytes, aligned to kAlignment, zeroed when zero is set (otherwise its bytes are whatever the
     // last user left); null when no memory can be had. *capacity receives the block's size.
     std::uint8_t* Take(std::size_t bytes, bool zero, std::size_t* capacity);
     // Gives a block from Take back: kept for reuse while the pool has room, freed otherwise.

@@ -151,6 +151,35 @@ TEST(PixelMemoryPool, HoldsAtMostItsBound)
     EXPECT_EQ(pool.GetCounts().heldBytes, 0u);
 }
 
+// Every block starts on a 64-byte line, fresh or reused, zeroed or not, below and above the
+// pooled size, and so does a plane's first row; a zeroed block reads zero to its end.
+TEST(PixelMemoryPool, EveryBlockStartsOnALine)
+{
+    CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+    pool.Drop();
+    const std::size_t sizes[] = {1, 100, CPixelMemoryPool::kMinPooledBytes - 1, CPixelMemoryPool::kMinPooledBytes,
+                                 640 * 480 * 2 + 8, 640 * 480 * 4};
+    for (int round = 0; round < 2; ++round)  // fresh, then what the first round gave back
+        for (const std::size_t bytes : sizes)
+            for (const bool zero : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", " << bytes << " bytes, zero " << zero);
+                CPixelMemory memory;
+                ASSERT_TRUE(memory.Allocate(bytes, zero));
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.get()) % 64, 0u);
+                if (zero) {
+                    const std::vector<std::uint8_t> bytesRead(memory.get(), memory.get() + bytes);
+                    EXPECT_EQ(bytesRead, std::vector<std::uint8_t>(bytes, 0));
+                }
+                std::memset(memory.get(), 0x5A, bytes);
+            }
+    EXPECT_GT(pool.GetCounts().reused, 0u);
+    ScopedDisplay screen(XRGB8888);
+    CFastPlane plane;
+    ASSERT_EQ(plane.CreateSurface(640, 480, false), 0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plane.GetSurfaceInfo()->pixels) % 64, 0u);
+    pool.Drop();
+}
+
 // A DIB on reused memory starts zeroed; one made to be filled shows the fill once cleared.
 TEST(PixelMemoryPool, ReusedDibMemory)
 {
