@@ -4,6 +4,7 @@
 
 #include "game/data/items.h"
 #include "game/data/spirit_effects.h"
+#include "game/data/status_conditions.h"
 
 namespace VDR {
 namespace {
@@ -233,6 +234,14 @@ bool IsConditionImmune(CMapUnitStatus& target)
 {
     return FlagSet(target, Flag::kFlagFaith) || target.HasItem(kItemKorvel) || target.HasSkill(skill::COND_IGNORE);
 }
+
+// A condition weapon's target names the counter it starts.
+static_assert(status_target::ACTION == status_counter::kAction &&
+              status_target::MOVE == status_counter::kMove &&
+              status_target::DEFENCE == status_counter::kDefence &&
+              status_target::HIT == status_counter::kHit &&
+              status_target::AVOID == status_counter::kAvoid &&
+              status_target::EN == CMapUnitStatus::kCounters);
 
 void ApplyConditionHit(const CWeaponInfo& weapon, CMapUnitStatus* target)
 {

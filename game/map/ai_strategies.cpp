@@ -6,6 +6,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/map/ai_phase.h"
 #include "game/map/map_services.h"
@@ -152,7 +153,7 @@ void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool en
 int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
                                           int referencePower, int excludeWeapon) const
 {
-    if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || unit->status.counters[1] > 0 || !world)
+    if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || IsActionStopped(unit->status) || !world)
         return -3;
     int best = -3;
     std::int64_t bestGap = 0;
@@ -185,13 +186,13 @@ void CAiStrategyBase::Think(CMapUnit*, CSlgWorld&)
 
 int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const
 {
-    return unit->status.counters[1] > 0 ? -3 : -2;
+    return IsActionStopped(unit->status) ? -3 : -2;
 }
 
 int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
                                          int referencePower, int excludeWeapon) const
 {
-    if (unit->status.counters[1] > 0)
+    if (IsActionStopped(unit->status))
         return -3;
     int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, heightDiff, world, referencePower, excludeWeapon);
     return w == -3 ? -2 : w;
@@ -442,7 +443,7 @@ void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
     CStepCacheScope steps(*this);
     weapon = -1;
     destination = -1;
-    if (unit->status.counters[1] > 0)
+    if (IsActionStopped(unit->status))
         return;
     if (forgetTarget) {
         target = -1;
@@ -654,7 +655,7 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
     }
     if (mapWeaponId < 0)
         mapWeaponId = FirstMapWeapon(unit, world);
-    if (unit->status.counters[1] > 0)
+    if (IsActionStopped(unit->status))
         return true;
     int dir = 0;
     if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {

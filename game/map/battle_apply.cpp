@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
@@ -187,8 +188,10 @@ CMapUnit* ApplyAttackResult(CSlgWorld* world)
         }
         target = s[1].unit;
     }
-    if (target && target->status.counters[0] > 0)
-        target->status.counters[0] = std::max(0, target->status.counters[0] - 3);
+    if (target && IsActionStopped(target->status)) {
+        std::int32_t& stopped = target->status.counters[status_counter::kAction];
+        stopped = std::max(0, stopped - 3);
+    }
     return target;
 }
 

@@ -6,6 +6,7 @@
 #include "game/data/battle_bonus.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
@@ -111,7 +112,7 @@ int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit*
 {
     const CMapUnitStatus& a = attacker->status;
     const CMapUnitStatus& d = defender->status;
-    if (d.counters[0] > 0)
+    if (IsActionStopped(d))
         return kSureHit;
     if (!ignoreAvoidSpirit && HasFlag(defender, Flag::kFlagAvoid))
         return kSureMiss;
@@ -131,9 +132,9 @@ int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit*
         rate = rate * 4 / 5;
     if (UnitHasSkill(defender, skill::DEKA))
         rate = rate * 6 / 5;
-    if (a.counters[3] > 0)
+    if (IsHitHalved(a))
         rate = rate / 2;
-    if (d.counters[4] > 0)
+    if (IsAvoidHalved(d))
         rate = rate * 2;
     // Only the end result is clamped: a negative rate stays negative through the factors.
     return rate < 0 ? 0 : ClampInt(rate);
@@ -183,7 +184,7 @@ int CalcDefenceFigure(const CMapUnit* unit, const CSlgWorld* world)
     if (int l = s.GetSkillLevel(skill::FUNDPOWER); l > 0)
         CSkillFundPower::AddScaledBonus(&b, l, s.GetHp(), s.battle[CBattleValues::kHp], tough);
     i64 f = static_cast<i64>(tough) + b.bonusB;
-    if (s.counters[2] > 0)
+    if (IsDefenceHalved(s))
         f = f / 2;
     return ClampInt(f);
 }
@@ -308,7 +309,7 @@ SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* a
             continue;
         if (collab && collab->partners.count(unit->id))
             continue;
-        if (unit->status.counters[1] > 0 || unit->placement.actionState != unit_state::kBefore ||
+        if (IsActionStopped(unit->status) || unit->placement.actionState != unit_state::kBefore ||
             unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
             continue;
         const int weapon = unit->ChooseCounterWeapon(distance, std::abs(heightDifference), &world, defenderHp, 1);
@@ -346,7 +347,7 @@ SupporterChoice ChooseDefenceSupporter(const CMapUnit& defender, const CMapUnit*
         const CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
         if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
             continue;
-        if (unit->status.counters[1] > 0 || unit->status.supportDefencesLeft <= 0 ||
+        if (IsActionStopped(unit->status) || unit->status.supportDefencesLeft <= 0 ||
             !CanSupportReach(*unit, link, defender.placement.cell, world))
             continue;
         if (n < kSupportCandidates)

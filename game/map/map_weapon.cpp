@@ -94,6 +94,18 @@ void ExecuteMapWeapon(CSlgWorld* world)
     rec->backgroundName = world->map ? world->map->demoBackground : std::string();
 }
 
+int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
+{
+    const CMapCell* cell = world->GetCell(target->placement.cell);
+    const CRangeOverlayCell* overlay = cell ? cell->overlay : nullptr;
+    i64 distance = overlay ? overlay->shapeDistance : 0;
+    const int heightDiff = overlay ? std::max(0, overlay->heightDiff) : 0;
+    if (weapon.definition.fieldShape == map_weapon_shape::THROW && overlay && overlay->routeCost > 0)
+        distance += overlay->routeCost;
+    // A rate above 200 is shown and rolled as 200, a sure hit that skips the avoid skills.
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, ClampInt(distance), heightDiff, world, false));
+}
+
 void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorld* world)
 {
     CMapUnit* attacker = attack->attacker;
@@ -118,13 +130,7 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
         const CMapCell* cell = world->GetCell(target->placement.cell);
         const CRangeOverlayCell* overlay = cell ? cell->overlay : nullptr;
         const int shapeDistance = overlay ? overlay->shapeDistance : 0;
-        const int heightDiff = overlay ? std::max(0, overlay->heightDiff) : 0;
-        i64 distance = shapeDistance;
-        if (def.fieldShape == map_weapon_shape::THROW && overlay && overlay->routeCost > 0)
-            distance += overlay->routeCost;
-        // A rate above 200 would roll and skip the avoid skills as 200 does.
-        const int rate =
-            FinalHitRate(CalcHitChance(attacker, *weapon, target, ClampInt(distance), heightDiff, world, false));
+        const int rate = MapWeaponHitRate(attacker, *weapon, target, world);
         bool hits = RollPercent(rate);
         if (hits && rate < 200 && TryAvoidSkills(target, &hit, 0, world, attacker, attack))
             hits = false;

@@ -22,6 +22,10 @@ int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker);
 // Fills the world's map-weapon record from the acting unit (variable -6) and the weapon in use
 // (variable -8), then sets the battle record up for the presentation.
 void ExecuteMapWeapon(CSlgWorld* world);
+// The rate a map weapon rolls against the target (0..200, 200 a sure hit), from the shape
+// marks on the target's cell: its shape distance, plus for a THROW the steps from the blast
+// centre, and its height difference to the attacker's cell. The aim's forecast shows this rate.
+int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world);
 // Appends one hit record for the target.
 void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorld* world);
 // The damage, critical and destruction of one hit.

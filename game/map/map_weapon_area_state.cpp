@@ -4,11 +4,9 @@
 #include "game/data/weapon.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
-#include "game/map/battle_figures.h"
 #include "game/map/map_services.h"
 #include "game/map/map_weapon.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/reach.h"
 #include "game/map/status_panels.h"
 #include "game/map/world.h"
 
@@ -88,18 +86,8 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
 
 int CMapWeaponAreaState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)
 {
-    CMapCell* cell = world.GetCursorCell();
-    const int distance = cell && cell->overlay ? cell->overlay->shapeDistance : 0;
-    // The route's highest rise from the user to the pointed cell.
-    const size_t depth = world.valueStack.size();
-    CRouteHeightSpan::Run(&world);
-    int height = 0;
-    if (world.valueStack.size() >= depth + 2) {
-        height = world.TopValue();
-        world.PopValue();
-        world.PopValue();
-    }
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
+    // What the attack will roll against the unit, from the marks on its cell.
+    return MapWeaponHitRate(attacker, weapon, target, &world);
 }
 
 bool CMapWeaponAreaState::AreaHoldsTarget(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)

@@ -24,8 +24,8 @@ public:
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
-    // The hit forecast of the user on the unit at the cursor cell: a sure hit 200, a sure miss
-    // 0, else the rate plus the modifier within 0..200.
+    // The hit forecast of the user on the unit at the cursor cell: the rate the attack rolls
+    // against it (MapWeaponHitRate), a sure hit 200, a sure miss 0.
     static int ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target);
     // Whether the area as aimed now holds a unit the weapon would reach.
     static bool AreaHoldsTarget(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon);

@@ -870,7 +870,9 @@ void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
     record.level = status.level;
     record.expNext = status.expNext;
     record.killCount = status.killCount;
-    if (unit->side == unit_side::kEnemy && databases.progress &&
+    // Deployment raises only an enemy built from a training record; one built from its roster
+    // is resumed as it was placed.
+    if (unit->side == unit_side::kEnemy && unit->battleRecordIndex >= 0 && databases.progress &&
         (databases.progress->TestFlag("HANDOVER", 1) || databases.progress->TestFlag("HANDOVER", 2))) {
         std::int32_t raise = 0;
         if (!databases.progress->GetFlag(GlobalTables().flagIds.Find("ENEMY_TRAIN"), &raise))

@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
@@ -476,7 +477,7 @@ void CAttackCheckState::SetUpPanels(CSlgWorld& world)
     CMapUnit* defender = m_exchange.entries[kDefender].unit;
     const bool playerDefends = computerPhase && !m_computer;
     Show(Part<CGuiObject>(m_main, "PANEL_BATTLESTART/HEADER_ACTION"),
-         playerDefends && defender && defender->status.counters[0] <= 0);
+         playerDefends && defender && !IsActionStopped(defender->status));
     if (auto* action = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/ACTION_BUTTON")) {
         ShowAndActivate(action, playerDefends);
         if (playerDefends)

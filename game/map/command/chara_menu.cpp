@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/help_once.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
@@ -180,7 +181,7 @@ void CCharaMenu::Build(CSlgWorld& world)
     CGuiObject* watcher = FindChild(0);
     if (watcher)
         watcher->SetActive(state != unit_state::kMoved2);
-    const bool free = s.counters[1] <= 0;
+    const bool free = !IsActionStopped(s);
     auto love = [&] {
         if (flags[unit_command::kPers] && free && HasAdjacentLinkedUnit(*unit, world))
             show("LOVE");

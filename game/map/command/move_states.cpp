@@ -8,6 +8,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
 #include "game/map/flow_states.h"
@@ -83,7 +84,7 @@ int GetMovePoints(CSlgWorld& world, CMapUnit* unit)
         CSpiritAcc::AddMove(&bonus);
         points += bonus;
     }
-    if (unit->status.counters[2] > 0)
+    if (IsMoveHalved(unit->status))
         points /= 2;
     if (points < 0)
         points = 1;

@@ -2,6 +2,7 @@
 // (cell 3): cells 4..7 lie on direction 3 at distances 1..4, cells 2..0 on direction 1.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,7 +46,8 @@ protected:
                 continue;
             CMapCell* cell = world.GetCell(c);
             cell->overlay->shapeDistance = c > 3 ? c - 3 : 3 - c;
-            cell->overlay->heightDiff = 0;
+            // As the range walk leaves it: the rise or drop from the user's cell.
+            cell->overlay->heightDiff = std::abs(cell->terrain.height - world.GetCell(3)->terrain.height);
             cell->overlay->shapeDirA = shape == map_weapon_shape::LINE ? (c > 3 ? 3 : 1) : 4;
             world.AddShapeEntry(cell->overlay->shapeDistance - 1, cell->unitId, c);
         }
@@ -198,6 +200,51 @@ TEST_F(MapWeaponAreaTest, TheForecastShowsTheRateWithinItsBounds)
     EXPECT_LE(rate, 200);
     // The height span's two values are taken off the stack again.
     EXPECT_TRUE(world.valueStack.empty());
+}
+
+// The forecast is the rate the attack rolls, cells higher or lower than the user's included.
+// The foe has quickness 60 and every other value 0: 140 - 60 + 3 x (height - distance + 3).
+// A roll of the forecast hits; one above it misses.
+TEST_F(MapWeaponAreaTest, TheForecastIsTheRateTheAttackRolls)
+{
+    struct Row {
+        int shape, foeCell, foeHeight, userHeight, forecast;
+    };
+    const Row rows[] = {
+        {map_weapon_shape::CENTER, 4, 0, 0, 86},   // beside the user, level
+        {map_weapon_shape::CENTER, 4, 2, 0, 92},   // beside, two up
+        {map_weapon_shape::CENTER, 4, 3, 0, 95},   // beside, three up
+        {map_weapon_shape::CENTER, 4, 0, 2, 92},   // beside, two down
+        {map_weapon_shape::LINE, 5, 2, 0, 89},     // two away on the line, two up
+        {map_weapon_shape::LINE, 1, 1, 0, 86},     // two away the other way, one up
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "shape " << r.shape << " cell " << r.foeCell << " height " << r.foeHeight
+                                        << " user " << r.userHeight);
+        for (int c = 0; c < 8; ++c)
+            world.GetCell(c)->terrain.height = 0;
+        world.GetCell(r.foeCell)->terrain.height = r.foeHeight;
+        world.GetCell(3)->terrain.height = r.userHeight;
+        CMapUnit* foe = Unit(2, unit_side::kEnemy, r.foeCell);
+        foe->status.battle[CBattleValues::kQuick] = 60;
+        MarkShape(r.shape);
+        world.SetVariable(world_var::kCursorCell, r.foeCell);
+        EXPECT_EQ(CMapWeaponAreaState::ForecastHit(world, a, *w, foe), r.forecast);
+        EXPECT_TRUE(world.valueStack.empty());
+        for (int roll : {r.forecast, r.forecast + 1}) {
+            CMapWeaponRecord attack;
+            attack.attacker = a;
+            attack.weapon = w;
+            Roll(roll);
+            Roll(100);  // no critical
+            ResolveMapWeaponTarget(&attack, 2, &world);
+            ASSERT_EQ(attack.targets.size(), 1u);
+            EXPECT_EQ(attack.targets[0].hit, roll == r.forecast ? 1 : 0) << "roll " << roll;
+            orvascoEngine::CMtRandom::Shared().ClearScript();
+        }
+        world.GetCell(r.foeCell)->unitId = -1;
+        world.DeleteUnit(2);
+    }
 }
 
 TEST_F(MapWeaponAreaTest, WithoutAWeaponTheAimAnswersCancel)

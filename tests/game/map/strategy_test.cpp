@@ -6,6 +6,7 @@
 #include "engine/files/save_archive.h"
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
+#include "game/data/status_conditions.h"
 #include "game/map/item_hooks.h"
 #include "game/map/map_weapon.h"
 
@@ -243,12 +244,15 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         int threshold;
         int fixedTarget;
         bool fires;
+        int condition = -1;  // a status counter running
     };
     const Row rows[] = {
         {2, -1, true},   // two foes in the line above reach the threshold
         {3, -1, false},  // two of three foes: too few, it strikes its neighbour instead
         {3, 2, true},    // the fixed target stands in the line
         {3, 3, false},   // the fixed target stands apart, in a line of fewer foes: it goes for it
+        {2, -1, true, status_counter::kMove},  // move halved: it still fires
+        {2, -1, false, status_counter::kAction},  // unable to act: it finds its weapon, and does nothing
     };
     for (const Row& r : rows) {
         SetUp();
@@ -271,11 +275,16 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);  // one row up
         AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);  // two rows up
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
+        if (r.condition >= 0)
+            me->status.counters[r.condition] = 1;
         MapWeaponDirection = -1;
         Think(me);
         auto* field = static_cast<CFieldAi*>(Ai(me));
         EXPECT_EQ(field->mapWeaponId, 5000) << r.threshold << " " << r.fixedTarget;
-        if (r.fires) {
+        if (r.condition == status_counter::kAction) {
+            EXPECT_EQ(field->weapon, -1);
+            EXPECT_EQ(field->destination, -1);
+        } else if (r.fires) {
             EXPECT_EQ(field->weapon, 5000) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, -1);
             EXPECT_EQ(field->destination, -1);
@@ -300,14 +309,19 @@ TEST_F(StrategyThinkTest, CounterWeaponChoice)
     me->placement.commands[unit_command::kAttack] = 0;
     EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
     me->placement.commands[unit_command::kAttack] = 1;
-    me->status.counters[1] = 2;
+    // Unable to act (the first counter): no reaction at all. Move halved (the second) does not
+    // stop it.
+    me->status.counters[status_counter::kMove] = 2;
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
+    me->status.counters[status_counter::kMove] = 0;
+    me->status.counters[status_counter::kAction] = 2;
     EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
     CWallAi wall;
     CWallCounterAi wallCounter;
     CNoActionAi none;
     EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
-    me->status.counters[1] = 0;
+    me->status.counters[status_counter::kAction] = 0;
     EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -2);
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 5, 0, &world, 31, 0), -2);

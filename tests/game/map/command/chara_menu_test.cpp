@@ -1,8 +1,12 @@
 // The unit's command ring: which items it offers, and what it tells its caller after a command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "command_fixture.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/panel.h"
@@ -88,26 +92,35 @@ TEST_F(CharaMenuTest, ItemsFollowTheActionStateFlagsAndSkills)
 {
     struct Row {
         const char* name;
-        int actionState, counter1, skill, morale;
+        int actionState, condition, skill, morale;  // condition: the status counter running, -1 none
         bool moveFlag;
         std::vector<std::string> items;
     };
+    constexpr int kNone = -1;
+    constexpr int kAction = status_counter::kAction;
     const Row rows[] = {
-        {"ready", 0, 0, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
-        {"ready, no MOVE flag", 0, 0, -1, 100, false, {"ATK", "SP", "SPEC"}},
-        {"ready but held", 0, 1, -1, 100, true, {"SPEC"}},
-        {"moved", 1, 0, -1, 100, true, {"ATK", "END"}},
-        {"attacked, HITAWAY", 2, 0, skill::HITAWAY, 100, true, {"MOVE", "END"}},
-        {"attacked, TWICE_ATTACK able", 2, 0, skill::TWICE_ATTACK, 120, true, {"ATK", "END"}},
-        {"attacked, TWICE_ATTACK unable", 2, 0, skill::TWICE_ATTACK, 100, true, {"END"}},
-        {"attacked, TWICE_ATTACK_ENEMY", 2, 0, skill::TWICE_ATTACK_ENEMY, 100, true, {"ATK", "END"}},
-        {"moved after attacking", 3, 0, -1, 100, true, {"END"}},
-        {"finished", 4, 0, -1, 100, true, {"END"}},
+        {"ready", 0, kNone, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
+        {"ready, no MOVE flag", 0, kNone, -1, 100, false, {"ATK", "SP", "SPEC"}},
+        {"ready but unable to act", 0, kAction, -1, 100, true, {"SPEC"}},
+        // The other conditions leave every command.
+        {"ready, move halved", 0, status_counter::kMove, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
+        {"ready, toughness halved", 0, status_counter::kDefence, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
+        {"ready, hit halved", 0, status_counter::kHit, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
+        {"ready, avoid halved", 0, status_counter::kAvoid, -1, 100, true, {"MOVE", "ATK", "SP", "SPEC"}},
+        {"moved", 1, kNone, -1, 100, true, {"ATK", "END"}},
+        {"attacked, HITAWAY", 2, kNone, skill::HITAWAY, 100, true, {"MOVE", "END"}},
+        {"attacked, TWICE_ATTACK able", 2, kNone, skill::TWICE_ATTACK, 120, true, {"ATK", "END"}},
+        {"attacked, TWICE_ATTACK unable", 2, kNone, skill::TWICE_ATTACK, 100, true, {"END"}},
+        {"attacked, TWICE_ATTACK_ENEMY", 2, kNone, skill::TWICE_ATTACK_ENEMY, 100, true, {"ATK", "END"}},
+        {"moved after attacking", 3, kNone, -1, 100, true, {"END"}},
+        {"finished", 4, kNone, -1, 100, true, {"END"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         unit->placement.actionState = r.actionState;
-        unit->status.counters[1] = r.counter1;
+        std::fill(std::begin(unit->status.counters), std::end(unit->status.counters), 0);
+        if (r.condition != kNone)
+            unit->status.counters[r.condition] = 1;
         unit->status.morale = r.morale;
         unit->status.skills.clear();
         unit->status.skillLevels.clear();

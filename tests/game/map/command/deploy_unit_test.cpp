@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/save_archive.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/item_effects.h"
@@ -140,6 +141,57 @@ TEST_F(DeployFixture, HandoverWithoutEnemyTrainRaisesNothing)
     CMapUnit unit;
     ASSERT_EQ(Deploy(unit, kChara, unit_side::kEnemy, 2), deploy_result::kOk);
     EXPECT_EQ(unit.status.battle, ValuesOf(*battle->FindRoster(2)));
+}
+
+// A map saved and resumed on a hand-over play gives back the enemies it deployed: one from its
+// roster (no training record) unraised, one from a training record raised by ENEMY_TRAIN, both
+// exactly as they were placed.
+TEST_F(DeployFixture, AResumeOnAHandoverPlayRebuildsTheEnemiesAsTheyWereDeployed)
+{
+    TrainingRecord(0, 2);
+    progress.GetRoster(kChara, true)->trainSteps[CBattleValues::kHp] = 2;
+    progress.SetFlag("HANDOVER", 1);
+    progress.SetFlag("ENEMY_TRAIN", 3);
+    struct Row {
+        const char* what;
+        int record;
+        int hpStep;  // the HP training step the deployed values come from
+    } rows[] = {
+        {"from the roster", -1, 2},
+        {"from a training record", 0, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world.units.clear();
+        world.enemyIds.clear();
+        auto made = std::make_unique<CMapUnit>();
+        ASSERT_EQ(Deploy(*made, kChara, unit_side::kEnemy, r.record), deploy_result::kOk);
+        const CMapUnitStatus deployed = made->status;
+        CRosterRecord expected(kChara);
+        expected.level = r.record < 0 ? progress.GetRoster(kChara, false)->level : 7;
+        expected.trainSteps[CBattleValues::kHp] = r.hpStep;
+        EXPECT_EQ(deployed.battle[CBattleValues::kHp], ValuesOf(expected)[CBattleValues::kHp]);
+        world.AddUnit(77, std::move(made), true);
+
+        orvascoEngine::CSaveArchive saved;
+        saved.SetStoring(true);
+        world.Serialize(&saved);
+        CSlgWorld resumed;
+        resumed.databases = world.databases;
+        auto data = std::make_unique<test::CPlainBattleData>();
+        data->AddRoster(0, *battle->FindRoster(0));
+        resumed.SetBattleData(std::move(data));
+        orvascoEngine::CSaveArchive load;
+        *load.GetBuffer() = *saved.GetBuffer();
+        load.SetStoring(false);
+        ASSERT_TRUE(resumed.LoadWorld(&load));
+        resumed.ReloadBattleData();
+        const CMapUnit* again = resumed.FindUnit(77);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->status.battle[CBattleValues::kHp], deployed.battle[CBattleValues::kHp]);
+        EXPECT_EQ(again->status.battle, deployed.battle);
+        EXPECT_EQ(again->status.level, deployed.level);
+    }
 }
 
 TEST_F(DeployFixture, PlayerFromATrainingRecordContinuesFromItsRoster)

@@ -2,13 +2,16 @@
 // literal recursive walk on random maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <set>
 
 #include "command_fixture.h"
 #include "game/data/skill_effects.h"
+#include "game/data/status_conditions.h"
 #include "game/map/command/move_states.h"
 
 namespace VDR::test {
@@ -57,23 +60,31 @@ class MoveAreaTest : public CommandTest {};
 
 TEST_F(MoveAreaTest, MovePointsFollowAccHalvingAndTheFloor)
 {
+    // condition: the status counter running (-1 none); only the move condition halves.
+    constexpr int kNone = -1;
+    constexpr int kMove = status_counter::kMove;
     struct Row {
         int move, used;
         bool acc;
-        int counter2, expected;
+        int condition, counter, expected;
     };
     const Row rows[] = {
-        {5, 0, false, 0, 5}, {5, 0, true, 0, 8},  {5, 0, false, 1, 2},   // odd halves truncate
-        {5, 0, true, 2, 4},  {0, 4, false, 0, 1}, {0, 5, false, 3, 1},   // negative gives 1
-        {0, 0, false, 0, 0},
+        {5, 0, false, kNone, 0, 5}, {5, 0, true, kNone, 0, 8},  {5, 0, false, kMove, 1, 2},  // odd halves truncate
+        {5, 0, true, kMove, 2, 4},  {0, 4, false, kNone, 0, 1}, {0, 5, false, kMove, 3, 1},  // negative gives 1
+        {0, 0, false, kNone, 0, 0},
+        {5, 0, false, status_counter::kAction, 2, 5},  {5, 0, false, status_counter::kDefence, 2, 5},
+        {5, 0, false, status_counter::kHit, 2, 5},     {5, 0, false, status_counter::kAvoid, 2, 5},
     };
     CMapUnit* u = Unit(1, 0, 0);
     for (const Row& r : rows) {
         u->status.battle[CBattleValues::kMove] = r.move;
         u->status.used[CBattleValues::kMove] = r.used;
         u->status.effectFlags[CMapUnitStatus::kFlagAcc] = r.acc;
-        u->status.counters[2] = r.counter2;
-        EXPECT_EQ(GetMovePoints(world, u), r.expected) << r.move << " " << r.used << " " << r.acc << " " << r.counter2;
+        std::fill(std::begin(u->status.counters), std::end(u->status.counters), 0);
+        if (r.condition != kNone)
+            u->status.counters[r.condition] = r.counter;
+        EXPECT_EQ(GetMovePoints(world, u), r.expected)
+            << r.move << " " << r.used << " " << r.acc << " " << r.condition << " " << r.counter;
     }
 }
 
