@@ -23,33 +23,6 @@ namespace {
 
 constexpr int kRouteCostLimit = 60;
 
-// Steps from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
-// scratch space for the queue.
-void StepDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
-{
-    const CSlgMap* map = world.map.get();
-    const int n = map ? map->CellCount() : 0;
-    dist->assign(static_cast<size_t>(n), -1);
-    if (from < 0 || from >= n || !map->GetCell(from))
-        return;
-    // Every cell enters the queue at most once, so a plain array serves as the queue.
-    open->clear();
-    open->push_back(from);
-    (*dist)[static_cast<size_t>(from)] = 0;
-    for (size_t head = 0; head < open->size(); ++head) {
-        const int c = (*open)[head];
-        const CMapCell* cell = map->GetCell(c);
-        const int next = (*dist)[static_cast<size_t>(c)] + 1;
-        for (int slot = 0; slot < 4; ++slot) {
-            const int nb = cell->terrain.links[slot];
-            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !map->GetCell(nb))
-                continue;
-            (*dist)[static_cast<size_t>(nb)] = next;
-            open->push_back(nb);
-        }
-    }
-}
-
 int CellHeight(const CSlgWorld& world, int cell)
 {
     const CMapCell* c = world.GetCell(cell);
@@ -199,35 +172,31 @@ int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heigh
 
 // --- standard ---
 
-// Keeps a strategy's step distances for the length of one decision.
-class CStepCacheScope {
+// Keeps a strategy's reach floods for the length of one decision.
+class CReachCacheScope {
 public:
-    explicit CStepCacheScope(const CStandardAi& ai) : m_ai(ai) { m_ai.m_keepSteps = true; }
-    ~CStepCacheScope()
+    explicit CReachCacheScope(const CStandardAi& ai) : m_ai(ai) { m_ai.m_keepReach = true; }
+    ~CReachCacheScope()
     {
-        m_ai.m_keepSteps = false;
-        m_ai.m_steps.clear();
+        m_ai.m_keepReach = false;
+        m_ai.m_reach.clear();
     }
-    CStepCacheScope(const CStepCacheScope&) = delete;
-    CStepCacheScope& operator=(const CStepCacheScope&) = delete;
+    CReachCacheScope(const CReachCacheScope&) = delete;
+    CReachCacheScope& operator=(const CReachCacheScope&) = delete;
 
 private:
     const CStandardAi& m_ai;
 };
 
-const std::vector<int>& CStandardAi::StepsFrom(const CSlgWorld& world, int from) const
+int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, int toCell) const
 {
-    if (!m_keepSteps)
-        m_steps.clear();
-    if (auto it = m_steps.find(from); it != m_steps.end())
-        return *it->second;
-    // The buffers in use are the first m_steps.size() ones (a deque keeps them in place).
-    if (m_steps.size() == m_stepBuffers.size())
-        m_stepBuffers.emplace_back();
-    std::vector<int>* dist = &m_stepBuffers[m_steps.size()];
-    StepDistances(world, from, dist, &m_stepQueue);
-    m_steps.emplace(from, dist);
-    return *dist;
+    if (!m_keepReach)
+        m_reach.clear();
+    auto it = m_reach.find(fromCell);
+    if (it == m_reach.end())
+        it = m_reach.emplace(fromCell, ReachFrom(world, unit, fromCell).cost).first;
+    const std::vector<int>& cost = it->second;
+    return toCell >= 0 && toCell < static_cast<int>(cost.size()) ? cost[static_cast<size_t>(toCell)] : -1;
 }
 
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
@@ -279,11 +248,11 @@ int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUn
 {
     if (!targetUnit)
         return -1;
-    const std::vector<int>& dist = StepsFrom(world, targetUnit->placement.cell);
-    if (fromCell < 0 || fromCell >= static_cast<int>(dist.size()) || dist[static_cast<size_t>(fromCell)] < 0)
+    // The attack from there floods from that cell: the target must be among what it reaches.
+    const int distance = ReachDistance(unit, world, fromCell, targetUnit->placement.cell);
+    if (distance < 0)
         return -1;
-    const int distance = dist[static_cast<size_t>(fromCell)];
-    const int height = std::abs(CellHeight(world, fromCell) - CellHeight(world, targetUnit->placement.cell));
+    const int height = HeightDistance(CellHeight(world, fromCell), CellHeight(world, targetUnit->placement.cell));
     const CWeapon* best = nullptr;
     int bestId = -1;
     for (std::int32_t wid : unit->status.weaponIds) {
@@ -372,15 +341,13 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
     bool found = false;
     std::int64_t bestScore = 0;
     for (CMapUnit* other : Opponents(unit, world)) {
-        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
         for (int c : area) {
-            if (dist[static_cast<size_t>(c)] < 0)
-                continue;
             int w = BestWeapon(unit, world, other, c, true);
             if (w < 0)
                 continue;
             const int remaining = world.GetCell(c)->overlay->routeCost;
-            std::int64_t score = Score(other, remaining, dist[static_cast<size_t>(c)], world.FindWeapon(w));
+            const int distance = ReachDistance(unit, world, c, other->placement.cell);
+            std::int64_t score = Score(other, remaining, distance, world.FindWeapon(w));
             bool take = !found || score > bestScore || (score == bestScore && (orvascoEngine::CMtRandom::Shared().Get() & 1));
             if (take) {
                 found = true;
@@ -439,7 +406,7 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 
 void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
 {
-    CStepCacheScope steps(*this);
+    CReachCacheScope reach(*this);
     weapon = -1;
     destination = -1;
     if (unit->status.counters[1] > 0)
@@ -552,8 +519,7 @@ bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
         int w = BestWeapon(unit, world, other, here, false);
         if (w < 0)
             continue;
-        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
-        std::int64_t score = ScoreAlt(other, dist[static_cast<size_t>(here)], world.FindWeapon(w));
+        std::int64_t score = ScoreAlt(other, ReachDistance(unit, world, here, other->placement.cell), world.FindWeapon(w));
         if (!best || score > bestScore) {
             best = other;
             bestWeapon = w;

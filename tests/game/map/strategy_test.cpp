@@ -287,6 +287,54 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
     }
 }
 
+// The attack a unit chooses is the one its own flood allows: from the cell it attacks from, the
+// flood of its weapons (range 2, height reach 3) must reach the foe. On a line of five cells the
+// foe (id 1) stands on cell 0 and the cell between it and the attack cell 2 is a wall, a pit or
+// an ally of the foe's; the unit walks 3 and climbs 2, so it never enters cell 1.
+TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
+{
+    struct Row {
+        const char* name;
+        int between;     // height of cell 1
+        bool foeAlly;    // a second foe (id 2) stands on cell 1
+        int start;       // the unit's cell
+        int destination;
+        int weapon;
+        int target;
+    };
+    const Row rows[] = {
+        // Height 3 is within reach: the flood goes over it and reaches cell 0 at 2.
+        {"low wall", 3, false, 4, 2, 1011, 1},
+        // Height 5 above reach stops the flood: nothing reaches the foe, and no route leads to it.
+        {"high wall", 5, false, 4, -1, -1, -1},
+        {"high wall, standing at it", 5, false, 2, -1, -1, -1},
+        // A cell far below is passed over: the foe is still at 2.
+        {"deep pit", -5, false, 4, 2, 1011, 1},
+        // Leaving a held cell costs a second step: the foe behind its ally is at 3, out of range,
+        // so the ally next to the unit is the one it can hit, though the foe is weaker.
+        {"held cell", 0, true, 2, -1, 1011, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        std::vector<oracle::Cell> cells = Line(5);
+        cells[1].height = r.between;
+        BuildMap(&world, cells);
+        AddFighter(world, 1, 0, 0, 50, 30, ai_type::PLAYER);
+        if (r.foeAlly)
+            AddFighter(world, 2, 0, 1, 100, 30, ai_type::PLAYER);
+        CMapUnit* me = AddFighter(world, 11, 1, r.start, 100, 30, ai_type::NORMAL, {}, 2);
+        Think(me);
+        EXPECT_EQ(Ai(me)->destination, r.destination);
+        EXPECT_EQ(Ai(me)->weapon, r.weapon);
+        if (r.target >= 0)
+            EXPECT_EQ(Ai(me)->target, r.target);
+    }
+}
+
 TEST_F(StrategyThinkTest, CounterWeaponChoice)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
