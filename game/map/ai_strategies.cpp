@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "engine/core/mt_random.h"
 #include "game/data/skill_effects.h"
@@ -13,6 +14,7 @@
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_weapon.h"
 #include "game/map/phase_change.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -537,8 +539,56 @@ bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
 
 namespace {
 
-// The map weapon's decision: the direction with most opponents (ties as the rules say); true
-// when the weapon is chosen. Needs the shape marks of the last reach computation.
+// How many units a map weapon's area holds against the unit, and whether the fixed target is
+// among them.
+struct AreaCount {
+    int count = -1;
+    bool hasFixed = false;
+};
+
+AreaCount CountArea(const std::set<std::int32_t>& hit, int fixedTarget)
+{
+    return {static_cast<int>(hit.size()), fixedTarget >= 0 && hit.count(fixedTarget) != 0};
+}
+
+// A throw's aim: every cell the player could aim at (its shape distance within the weapon's
+// range) is tried as the blast centre, in cell order; the blast holding the most opponents
+// wins, the one holding the fixed target on an equal count, else the first. Its blast is left
+// marked, as the player's aim leaves it for the attack; none holding an opponent leaves no
+// marks.
+AreaCount AimThrow(CMapUnit* unit, CSlgWorld& world, const CWeapon& w, int fixedTarget)
+{
+    const CWeaponInfo& d = w.definition;
+    const int n = world.map ? world.map->CellCount() : 0;
+    const std::int64_t maxRange = w.GetMaxRange();
+    const int heightReach = w.GetHeightReach(true);
+    const int from = unit->placement.cell;
+    AreaCount best;
+    int bestCentre = -1;
+    for (int c = 0; c < n; ++c) {
+        const CMapCell* cell = world.GetCell(c);
+        const CRangeOverlayCell* marks = cell ? cell->overlay : nullptr;
+        if (!marks || marks->shapeDistance < 0 || marks->shapeDistance < d.allRangeMin || marks->shapeDistance > maxRange)
+            continue;
+        MarkThrowBlast(&world, c, d.fieldSize, from, heightReach);
+        std::set<std::int32_t> hit;
+        world.CollectTargets(map_weapon_shape::THROW, unit->side, 0, 0, 0, &hit);
+        const AreaCount here = CountArea(hit, fixedTarget);
+        if (here.count > best.count || (here.count == best.count && here.hasFixed && !best.hasFixed)) {
+            best = here;
+            bestCentre = c;
+        }
+    }
+    if (best.count > 0)
+        MarkThrowBlast(&world, bestCentre, d.fieldSize, from, heightReach);
+    else
+        world.ClearRouteMarks();
+    return best;
+}
+
+// The map weapon's decision: the line with most opponents (ties as the rules say), the whole
+// diamond of a centred weapon, or the best blast of a throw; true when the weapon is chosen.
+// A chosen throw leaves its blast marked.
 bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int threshold, int fixedTarget, int* dirOut)
 {
     CWeapon* w = world.FindWeapon(mapWeaponId);
@@ -559,37 +609,38 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     calc.MarkWeaponRange(unit->placement.cell);
     const CWeaponInfo& d = w->definition;
     const bool line = d.fieldShape == map_weapon_shape::LINE;
-    std::int64_t to = w->GetMaxRange() + (d.fieldShape == map_weapon_shape::THROW ? d.fieldSize : 0);
-    int bestDir = 0, bestCount = -1;
-    bool bestHasFixed = false;
-    for (int dir = 0; dir < (line ? 4 : 1); ++dir) {
-        std::set<std::int32_t> hit;
-        world.CollectTargets(line ? 1 : 0, unit->side, d.allRangeMin, to, line ? dir : d.fieldShape == map_weapon_shape::CENTER ? 4 : dir, &hit);
-        const int count = static_cast<int>(hit.size());
-        const bool hasFixed = fixedTarget >= 0 && hit.count(fixedTarget);
-        bool take = bestCount < 0;
-        if (!take && count == bestCount && hasFixed == bestHasFixed)
-            take = (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
-        else if (!take && count == bestCount && hasFixed && !bestHasFixed)
-            take = true;
-        else if (!take && count > bestCount && hasFixed == bestHasFixed)
-            take = true;
-        if (take) {
-            bestDir = dir;
-            bestCount = count;
-            bestHasFixed = hasFixed;
+    int bestDir = 0;
+    AreaCount best;
+    if (d.fieldShape == map_weapon_shape::THROW) {
+        best = AimThrow(unit, world, *w, fixedTarget);
+    } else {
+        for (int dir = 0; dir < (line ? 4 : 1); ++dir) {
+            std::set<std::int32_t> hit;
+            // A centred weapon's area is its whole diamond, which the target queries know as 4.
+            world.CollectTargets(line ? 1 : 0, unit->side, d.allRangeMin, w->GetMaxRange(), line ? dir : 4, &hit);
+            const AreaCount here = CountArea(hit, fixedTarget);
+            bool take = best.count < 0;
+            if (!take && here.count == best.count && here.hasFixed == best.hasFixed)
+                take = (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
+            else if (!take && here.count == best.count && here.hasFixed && !best.hasFixed)
+                take = true;
+            else if (!take && here.count > best.count && here.hasFixed == best.hasFixed)
+                take = true;
+            if (take) {
+                bestDir = dir;
+                best = here;
+            }
         }
     }
     int opponents = 0;
     if (const auto* list = world.SideList(unit->side == unit_side::kPlayer ? unit_side::kEnemy : unit_side::kPlayer))
         opponents = static_cast<int>(list->size());
-    if (bestCount <= 0)
-        return false;
-    if (bestCount >= opponents || bestCount >= threshold || bestHasFixed) {
-        // A centred weapon's area is its whole diamond, which the target queries know as 4.
+    if (best.count > 0 && (best.count >= opponents || best.count >= threshold || best.hasFixed)) {
         *dirOut = d.fieldShape == map_weapon_shape::CENTER ? 4 : bestDir;
         return true;
     }
+    if (d.fieldShape == map_weapon_shape::THROW)
+        world.ClearRouteMarks();
     return false;
 }
 
@@ -627,7 +678,10 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
         MapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
-        world.ClearRouteMarks();
+        // A throw's blast stays marked: the attack takes its targets from it.
+        const CWeapon* w = world.FindWeapon(mapWeaponId);
+        if (!w || w->definition.fieldShape != map_weapon_shape::THROW)
+            world.ClearRouteMarks();
         return true;
     }
     return false;

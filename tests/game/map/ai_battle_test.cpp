@@ -502,6 +502,46 @@ TEST(PlayedEnemyPhaseTest, TheEnemyAttacksOnlyFromWhereThePlayerCanAnswer)
     }
 }
 
+// A thrower (range 3, blast 1, threshold 3) in the middle of a flat 7 x 7 field, the player's
+// units at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4: the blast at (3, 0) holds ids
+// 1, 2 and 4, the most any centre in range holds, so the thrower fires there in its phase and
+// hits those three; id 3 stands apart and is not touched.
+TEST(PlayedEnemyPhaseTest, AFieldUnitThrowsItsMapWeaponAtTheBlastHoldingMostFoes)
+{
+    CPlayedEnemyPhase phase;
+    CBattleRun& run = phase.run;
+    constexpr int kSide = 7;
+    auto at = [](int x, int y) { return y * kSide + x; };
+    BuildMap(&run.world, Grid(kSide, kSide));
+    CMapUnit* thrower = AddFighter(run.world, 11, 1, at(3, 3), 100, 30, ai_type::FIELD_PARAM, {0, 0, -1, 3});
+    auto w = CreateWeapon(weapon_kind::MAGIC);
+    w->definition.kind = weapon_kind::MAGIC;
+    w->definition.power = 40;
+    w->definition.f = 1;
+    w->definition.fieldShape = map_weapon_shape::THROW;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 3;
+    w->definition.coreRangeMin = 1;
+    w->definition.coreRangeMax = 3;
+    w->definition.fieldSize = 1;
+    w->definition.height = 3;
+    run.world.AddWeapon(5000, std::move(w));
+    thrower->status.weaponIds.push_back(5000);
+    const int cells[] = {at(3, 1), at(3, 0), at(5, 3), at(2, 0)};
+    for (int id = 1; id <= 4; ++id)
+        AddFighter(run.world, id, 0, cells[id - 1], 100, 30, ai_type::PLAYER);
+    EXPECT_EQ(phase.Run(), -1);
+    EXPECT_EQ(phase.mapWeaponStarts, 1);
+    std::vector<int> targets;
+    for (const CMapWeaponHit& hit : run.world.mapWeaponRecord.targets)
+        targets.push_back(hit.unit ? hit.unit->id : -1);
+    EXPECT_EQ(targets, (std::vector<int>{1, 2, 4}));
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(run.world.FindUnit(id)->status.GetHp() < 100, id != 3) << id;
+    EXPECT_EQ(thrower->placement.cell, at(3, 3));
+    EXPECT_TRUE(run.world.markedCells.empty());
+}
+
 TEST(RouteProbeTest, CostLimitAndSides)
 {
     CSlgWorld world;
