@@ -25,6 +25,33 @@ namespace {
 
 constexpr int kRouteCostLimit = 60;
 
+// Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
+// scratch space for the queue.
+void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
+{
+    const CSlgMap* map = world.map.get();
+    const int n = map ? map->CellCount() : 0;
+    dist->assign(static_cast<size_t>(n), -1);
+    if (from < 0 || from >= n || !map->GetCell(from))
+        return;
+    // Every cell enters the queue at most once, so a plain array serves as the queue.
+    open->clear();
+    open->push_back(from);
+    (*dist)[static_cast<size_t>(from)] = 0;
+    for (size_t head = 0; head < open->size(); ++head) {
+        const int c = (*open)[head];
+        const CMapCell* cell = map->GetCell(c);
+        const int next = (*dist)[static_cast<size_t>(c)] + 1;
+        for (int slot = 0; slot < 4; ++slot) {
+            const int nb = cell->terrain.links[slot];
+            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !map->GetCell(nb))
+                continue;
+            (*dist)[static_cast<size_t>(nb)] = next;
+            open->push_back(nb);
+        }
+    }
+}
+
 int CellHeight(const CSlgWorld& world, int cell)
 {
     const CMapCell* c = world.GetCell(cell);
@@ -181,7 +208,7 @@ public:
     ~CReachCacheScope()
     {
         m_ai.m_keepReach = false;
-        m_ai.m_reach.clear();
+        m_ai.ClearReachCache();
     }
     CReachCacheScope(const CReachCacheScope&) = delete;
     CReachCacheScope& operator=(const CReachCacheScope&) = delete;
@@ -190,15 +217,52 @@ private:
     const CStandardAi& m_ai;
 };
 
+void CStandardAi::ClearReachCache() const
+{
+    m_reach.clear();
+    m_links.clear();
+    m_reachCalc.reset();
+}
+
+const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from) const
+{
+    if (auto it = m_links.find(from); it != m_links.end())
+        return *it->second;
+    // The buffers in use are the first m_links.size() ones (a deque keeps them in place).
+    if (m_links.size() == m_linkBuffers.size())
+        m_linkBuffers.emplace_back();
+    std::vector<int>* dist = &m_linkBuffers[m_links.size()];
+    LinkDistances(world, from, dist, &m_linkQueue);
+    m_links.emplace(from, dist);
+    return *dist;
+}
+
+CMoveRangeState& CStandardAi::ReachCalc(CMapUnit* unit, CSlgWorld& world) const
+{
+    if (!m_reachCalc) {
+        m_reachCalc = std::make_unique<CMoveRangeState>(&world);
+        m_reachCalc->SetLimits(unit, false);
+    }
+    return *m_reachCalc;
+}
+
 int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, int toCell) const
 {
     if (!m_keepReach)
-        m_reach.clear();
+        ClearReachCache();
+    CMoveRangeState& calc = ReachCalc(unit, world);
+    const std::vector<int>& links = LinksFrom(world, toCell);
+    if (fromCell < 0 || fromCell >= static_cast<int>(links.size()) || links[static_cast<size_t>(fromCell)] < 0 ||
+        links[static_cast<size_t>(fromCell)] > calc.costLimit)
+        return -1;
     auto it = m_reach.find(fromCell);
-    if (it == m_reach.end())
-        it = m_reach.emplace(fromCell, ReachFrom(world, unit, fromCell).cost).first;
-    const std::vector<int>& cost = it->second;
-    return toCell >= 0 && toCell < static_cast<int>(cost.size()) ? cost[static_cast<size_t>(toCell)] : -1;
+    if (it == m_reach.end()) {
+        // As the attack floods once the unit stands there.
+        calc.originCell = fromCell;
+        calc.originHeight = CellHeight(world, fromCell);
+        it = m_reach.emplace(fromCell, calc.Flood().cost).first;
+    }
+    return it->second[static_cast<size_t>(toCell)];
 }
 
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "game/map/ai_strategy.h"
+#include "game/map/reach.h"
 
 namespace VDR {
 
@@ -154,8 +156,20 @@ protected:
 
 private:
     friend class CReachCacheScope;
+    void ClearReachCache() const;
+    // Links from a cell to every cell (-1 unreached): no flood goes further in cost than in
+    // links, so a cell too many links from the target needs no flood.
+    const std::vector<int>& LinksFrom(const CSlgWorld& world, int from) const;
+    // The unit's flood, its limits set from its weapons once a decision.
+    CMoveRangeState& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
+
     // Standing cell -> the distances of its flood.
     mutable std::map<int, std::vector<int>> m_reach;
+    // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
+    mutable std::map<int, std::vector<int>*> m_links;
+    mutable std::deque<std::vector<int>> m_linkBuffers;
+    mutable std::vector<int> m_linkQueue;
+    mutable std::unique_ptr<CMoveRangeState> m_reachCalc;
     mutable bool m_keepReach = false;
 };
 

@@ -179,16 +179,6 @@ void CMoveRangeState::SetLimits(CMapUnit* unit, bool afterMove)
     }
 }
 
-WalkMarks ReachFrom(CSlgWorld& world, CMapUnit* unit, int cell)
-{
-    CMoveRangeState calc(&world);
-    calc.SetLimits(unit, false);
-    calc.originCell = cell;
-    const CMapCell* origin = world.GetCell(cell);
-    calc.originHeight = origin ? origin->terrain.height : 0;
-    return calc.Flood();
-}
-
 void CMoveRangeState::PrepareActingUnit()
 {
     mapWeapon = nullptr;

@@ -66,7 +66,8 @@ public:
     void PrepareActingUnit();
     // 0 blocked, 1 pass over, 2 free, 3 held.
     int TestCell(const CMapCell* cell) const;
-    // The flood from the origin cell as values: no overlay or bucket is touched.
+    // The flood from the origin cell as values: per cell the distance and the fewest steps, -1
+    // where it does not come; no overlay or bucket is touched.
     WalkMarks Flood() const;
     // The flood from the origin cell into the cell overlays and the range buckets.
     void Walk();
@@ -82,11 +83,6 @@ public:
     CMapCell* StepAcross(CMapCell* cell, int slot, std::int64_t n) const;
     void RecordShape(CMapCell* cell, int d);
 };
-
-// Where a unit would reach standing on a cell: the flood its attack runs from there (every
-// weapon but map weapons counts, as for the acting unit's range), as values. Per cell the
-// distance and the fewest steps, -1 where the flood does not come; the world's marks stay.
-WalkMarks ReachFrom(CSlgWorld& world, CMapUnit* unit, int cell);
 
 // The distance from one unit to the others: route costs on the cells and the marked-cell set.
 class CRouteCalc : public CReachCalcBase {

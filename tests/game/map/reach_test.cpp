@@ -123,9 +123,9 @@ TEST(ReachFlood, FriendsCostNothingUnlessOutOfPlay)
 // unit (range 3, height reach 2) on cell 0 and a foe on cell 4. From cell 1: its own cell 0 at 1,
 // the low cell passed over, cell 3 at 2, the foe at 3 and cell 5 behind it out of range (leaving
 // the foe's cell costs 2). From cell 3: the low cell passed over, cell 1 at 2 and cell 0 at 3,
-// the foe at 1 and cell 5 behind it at 3. Nothing on the map
-// changes, and once the unit stands on cell 3 its own flood leaves the same distances.
-TEST(ReachFlood, ReachFromACellIsTheFloodOfTheUnitStandingThere)
+// the foe at 1 and cell 5 behind it at 3. Nothing on the map changes, and once the unit stands
+// on cell 3 its own flood leaves the same distances.
+TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere)
 {
     CSlgWorld world;
     auto cells = test::Line(6);
@@ -139,10 +139,18 @@ TEST(ReachFlood, ReachFromACellIsTheFloodOfTheUnitStandingThere)
     w->definition.height = 2;
     world.AddWeapon(10, std::move(w));
     unit->status.weaponIds.push_back(10);
+    // The unit's limits, the origin moved to where it would stand.
+    auto reachFrom = [&](int cell) {
+        CMoveRangeState calc(&world);
+        calc.SetLimits(unit, false);
+        calc.originCell = cell;
+        calc.originHeight = world.GetCell(cell)->terrain.height;
+        return calc.Flood().cost;
+    };
     const std::vector<int> from1{1, -1, -1, 2, 3, -1};
     const std::vector<int> from3{3, 2, -1, -1, 1, 3};
-    EXPECT_EQ(ReachFrom(world, unit, 1).cost, from1);
-    EXPECT_EQ(ReachFrom(world, unit, 3).cost, from3);
+    EXPECT_EQ(reachFrom(1), from1);
+    EXPECT_EQ(reachFrom(3), from3);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(world.GetCell(i)->overlay->cost, -1) << i;
     EXPECT_EQ(world.RangeBucketCount(), 0);
