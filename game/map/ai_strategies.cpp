@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "engine/core/mt_random.h"
 #include "game/data/skill_effects.h"
@@ -14,6 +15,7 @@
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_weapon.h"
 #include "game/map/phase_change.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -24,9 +26,9 @@ namespace {
 
 constexpr int kRouteCostLimit = 60;
 
-// Steps from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
+// Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
 // scratch space for the queue.
-void StepDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
+void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
 {
     const CSlgMap* map = world.map.get();
     const int n = map ? map->CellCount() : 0;
@@ -200,35 +202,68 @@ int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heigh
 
 // --- standard ---
 
-// Keeps a strategy's step distances for the length of one decision.
-class CStepCacheScope {
+// Keeps a strategy's reach floods for the length of one decision.
+class CReachCacheScope {
 public:
-    explicit CStepCacheScope(const CStandardAi& ai) : m_ai(ai) { m_ai.m_keepSteps = true; }
-    ~CStepCacheScope()
+    explicit CReachCacheScope(const CStandardAi& ai) : m_ai(ai) { m_ai.m_keepReach = true; }
+    ~CReachCacheScope()
     {
-        m_ai.m_keepSteps = false;
-        m_ai.m_steps.clear();
+        m_ai.m_keepReach = false;
+        m_ai.ClearReachCache();
     }
-    CStepCacheScope(const CStepCacheScope&) = delete;
-    CStepCacheScope& operator=(const CStepCacheScope&) = delete;
+    CReachCacheScope(const CReachCacheScope&) = delete;
+    CReachCacheScope& operator=(const CReachCacheScope&) = delete;
 
 private:
     const CStandardAi& m_ai;
 };
 
-const std::vector<int>& CStandardAi::StepsFrom(const CSlgWorld& world, int from) const
+void CStandardAi::ClearReachCache() const
 {
-    if (!m_keepSteps)
-        m_steps.clear();
-    if (auto it = m_steps.find(from); it != m_steps.end())
+    m_reach.clear();
+    m_links.clear();
+    m_reachCalc.reset();
+}
+
+const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from) const
+{
+    if (auto it = m_links.find(from); it != m_links.end())
         return *it->second;
-    // The buffers in use are the first m_steps.size() ones (a deque keeps them in place).
-    if (m_steps.size() == m_stepBuffers.size())
-        m_stepBuffers.emplace_back();
-    std::vector<int>* dist = &m_stepBuffers[m_steps.size()];
-    StepDistances(world, from, dist, &m_stepQueue);
-    m_steps.emplace(from, dist);
+    // The buffers in use are the first m_links.size() ones (a deque keeps them in place).
+    if (m_links.size() == m_linkBuffers.size())
+        m_linkBuffers.emplace_back();
+    std::vector<int>* dist = &m_linkBuffers[m_links.size()];
+    LinkDistances(world, from, dist, &m_linkQueue);
+    m_links.emplace(from, dist);
     return *dist;
+}
+
+CMoveRangeState& CStandardAi::ReachCalc(CMapUnit* unit, CSlgWorld& world) const
+{
+    if (!m_reachCalc) {
+        m_reachCalc = std::make_unique<CMoveRangeState>(&world);
+        m_reachCalc->SetLimits(unit, false);
+    }
+    return *m_reachCalc;
+}
+
+int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, int toCell) const
+{
+    if (!m_keepReach)
+        ClearReachCache();
+    CMoveRangeState& calc = ReachCalc(unit, world);
+    const std::vector<int>& links = LinksFrom(world, toCell);
+    if (fromCell < 0 || fromCell >= static_cast<int>(links.size()) || links[static_cast<size_t>(fromCell)] < 0 ||
+        links[static_cast<size_t>(fromCell)] > calc.costLimit)
+        return -1;
+    auto it = m_reach.find(fromCell);
+    if (it == m_reach.end()) {
+        // As the attack floods once the unit stands there.
+        calc.originCell = fromCell;
+        calc.originHeight = CellHeight(world, fromCell);
+        it = m_reach.emplace(fromCell, calc.Flood().cost).first;
+    }
+    return it->second[static_cast<size_t>(toCell)];
 }
 
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
@@ -280,11 +315,11 @@ int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUn
 {
     if (!targetUnit)
         return -1;
-    const std::vector<int>& dist = StepsFrom(world, targetUnit->placement.cell);
-    if (fromCell < 0 || fromCell >= static_cast<int>(dist.size()) || dist[static_cast<size_t>(fromCell)] < 0)
+    // The attack from there floods from that cell: the target must be among what it reaches.
+    const int distance = ReachDistance(unit, world, fromCell, targetUnit->placement.cell);
+    if (distance < 0)
         return -1;
-    const int distance = dist[static_cast<size_t>(fromCell)];
-    const int height = std::abs(CellHeight(world, fromCell) - CellHeight(world, targetUnit->placement.cell));
+    const int height = HeightDistance(CellHeight(world, fromCell), CellHeight(world, targetUnit->placement.cell));
     const CWeapon* best = nullptr;
     int bestId = -1;
     for (std::int32_t wid : unit->status.weaponIds) {
@@ -373,15 +408,13 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
     bool found = false;
     std::int64_t bestScore = 0;
     for (CMapUnit* other : Opponents(unit, world)) {
-        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
         for (int c : area) {
-            if (dist[static_cast<size_t>(c)] < 0)
-                continue;
             int w = BestWeapon(unit, world, other, c, true);
             if (w < 0)
                 continue;
             const int remaining = world.GetCell(c)->overlay->routeCost;
-            std::int64_t score = Score(other, remaining, dist[static_cast<size_t>(c)], world.FindWeapon(w));
+            const int distance = ReachDistance(unit, world, c, other->placement.cell);
+            std::int64_t score = Score(other, remaining, distance, world.FindWeapon(w));
             bool take = !found || score > bestScore || (score == bestScore && (orvascoEngine::CMtRandom::Shared().Get() & 1));
             if (take) {
                 found = true;
@@ -440,7 +473,7 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 
 void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
 {
-    CStepCacheScope steps(*this);
+    CReachCacheScope reach(*this);
     weapon = -1;
     destination = -1;
     if (IsActionStopped(unit->status))
@@ -553,8 +586,7 @@ bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
         int w = BestWeapon(unit, world, other, here, false);
         if (w < 0)
             continue;
-        const std::vector<int>& dist = StepsFrom(world, other->placement.cell);
-        std::int64_t score = ScoreAlt(other, dist[static_cast<size_t>(here)], world.FindWeapon(w));
+        std::int64_t score = ScoreAlt(other, ReachDistance(unit, world, here, other->placement.cell), world.FindWeapon(w));
         if (!best || score > bestScore) {
             best = other;
             bestWeapon = w;
@@ -572,8 +604,56 @@ bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
 
 namespace {
 
-// The map weapon's decision: the direction with most opponents (ties as the rules say); true
-// when the weapon is chosen. Needs the shape marks of the last reach computation.
+// How many units a map weapon's area holds against the unit, and whether the fixed target is
+// among them.
+struct AreaCount {
+    int count = -1;
+    bool hasFixed = false;
+};
+
+AreaCount CountArea(const std::set<std::int32_t>& hit, int fixedTarget)
+{
+    return {static_cast<int>(hit.size()), fixedTarget >= 0 && hit.count(fixedTarget) != 0};
+}
+
+// A throw's aim: every cell the player could aim at (its shape distance within the weapon's
+// range) is tried as the blast centre, in cell order; the blast holding the most opponents
+// wins, the one holding the fixed target on an equal count, else the first. Its blast is left
+// marked, as the player's aim leaves it for the attack; none holding an opponent leaves no
+// marks.
+AreaCount AimThrow(CMapUnit* unit, CSlgWorld& world, const CWeapon& w, int fixedTarget)
+{
+    const CWeaponInfo& d = w.definition;
+    const int n = world.map ? world.map->CellCount() : 0;
+    const std::int64_t maxRange = w.GetMaxRange();
+    const int heightReach = w.GetHeightReach(true);
+    const int from = unit->placement.cell;
+    AreaCount best;
+    int bestCentre = -1;
+    for (int c = 0; c < n; ++c) {
+        const CMapCell* cell = world.GetCell(c);
+        const CRangeOverlayCell* marks = cell ? cell->overlay : nullptr;
+        if (!marks || marks->shapeDistance < 0 || marks->shapeDistance < d.allRangeMin || marks->shapeDistance > maxRange)
+            continue;
+        MarkThrowBlast(&world, c, d.fieldSize, from, heightReach);
+        std::set<std::int32_t> hit;
+        world.CollectTargets(map_weapon_shape::THROW, unit->side, 0, 0, 0, &hit);
+        const AreaCount here = CountArea(hit, fixedTarget);
+        if (here.count > best.count || (here.count == best.count && here.hasFixed && !best.hasFixed)) {
+            best = here;
+            bestCentre = c;
+        }
+    }
+    if (best.count > 0)
+        MarkThrowBlast(&world, bestCentre, d.fieldSize, from, heightReach);
+    else
+        world.ClearRouteMarks();
+    return best;
+}
+
+// The map weapon's decision: the line with most opponents (ties as the rules say), the whole
+// diamond of a centred weapon, or the best blast of a throw; true when the weapon is chosen.
+// A chosen throw leaves its blast marked.
 bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int threshold, int fixedTarget, int* dirOut)
 {
     CWeapon* w = world.FindWeapon(mapWeaponId);
@@ -594,37 +674,38 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     calc.MarkWeaponRange(unit->placement.cell);
     const CWeaponInfo& d = w->definition;
     const bool line = d.fieldShape == map_weapon_shape::LINE;
-    std::int64_t to = w->GetMaxRange() + (d.fieldShape == map_weapon_shape::THROW ? d.fieldSize : 0);
-    int bestDir = 0, bestCount = -1;
-    bool bestHasFixed = false;
-    for (int dir = 0; dir < (line ? 4 : 1); ++dir) {
-        std::set<std::int32_t> hit;
-        world.CollectTargets(line ? 1 : 0, unit->side, d.allRangeMin, to, line ? dir : d.fieldShape == map_weapon_shape::CENTER ? 4 : dir, &hit);
-        const int count = static_cast<int>(hit.size());
-        const bool hasFixed = fixedTarget >= 0 && hit.count(fixedTarget);
-        bool take = bestCount < 0;
-        if (!take && count == bestCount && hasFixed == bestHasFixed)
-            take = (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
-        else if (!take && count == bestCount && hasFixed && !bestHasFixed)
-            take = true;
-        else if (!take && count > bestCount && hasFixed == bestHasFixed)
-            take = true;
-        if (take) {
-            bestDir = dir;
-            bestCount = count;
-            bestHasFixed = hasFixed;
+    int bestDir = 0;
+    AreaCount best;
+    if (d.fieldShape == map_weapon_shape::THROW) {
+        best = AimThrow(unit, world, *w, fixedTarget);
+    } else {
+        for (int dir = 0; dir < (line ? 4 : 1); ++dir) {
+            std::set<std::int32_t> hit;
+            // A centred weapon's area is its whole diamond, which the target queries know as 4.
+            world.CollectTargets(line ? 1 : 0, unit->side, d.allRangeMin, w->GetMaxRange(), line ? dir : 4, &hit);
+            const AreaCount here = CountArea(hit, fixedTarget);
+            bool take = best.count < 0;
+            if (!take && here.count == best.count && here.hasFixed == best.hasFixed)
+                take = (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
+            else if (!take && here.count == best.count && here.hasFixed && !best.hasFixed)
+                take = true;
+            else if (!take && here.count > best.count && here.hasFixed == best.hasFixed)
+                take = true;
+            if (take) {
+                bestDir = dir;
+                best = here;
+            }
         }
     }
     int opponents = 0;
     if (const auto* list = world.SideList(unit->side == unit_side::kPlayer ? unit_side::kEnemy : unit_side::kPlayer))
         opponents = static_cast<int>(list->size());
-    if (bestCount <= 0)
-        return false;
-    if (bestCount >= opponents || bestCount >= threshold || bestHasFixed) {
-        // A centred weapon's area is its whole diamond, which the target queries know as 4.
+    if (best.count > 0 && (best.count >= opponents || best.count >= threshold || best.hasFixed)) {
         *dirOut = d.fieldShape == map_weapon_shape::CENTER ? 4 : bestDir;
         return true;
     }
+    if (d.fieldShape == map_weapon_shape::THROW)
+        world.ClearRouteMarks();
     return false;
 }
 
@@ -662,7 +743,10 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
         MapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
-        world.ClearRouteMarks();
+        // A throw's blast stays marked: the attack takes its targets from it.
+        const CWeapon* w = world.FindWeapon(mapWeaponId);
+        if (!w || w->definition.fieldShape != map_weapon_shape::THROW)
+            world.ClearRouteMarks();
         return true;
     }
     return false;

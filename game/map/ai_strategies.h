@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/map/ai_strategy.h"
+#include "game/map/reach.h"
 
 namespace VDR {
 
@@ -148,17 +149,28 @@ protected:
     // The decision after the PROVO swap and the fixed-target check.
     void Decide(CMapUnit* unit, CSlgWorld& world);
     std::vector<CMapUnit*> Opponents(CMapUnit* unit, CSlgWorld& world) const;
-    // Steps over the neighbour links from a cell to every cell (-1 unreached). Kept by start
-    // cell while Think runs (the links do not change within a decision), made afresh otherwise.
-    const std::vector<int>& StepsFrom(const CSlgWorld& world, int from) const;
+    // The distance at which the unit standing on a cell reaches another cell: what the flood
+    // of its attack from there records (-1 when it does not reach it). The floods are kept by
+    // cell while Think runs (nothing moves within a decision), made afresh otherwise.
+    int ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, int toCell) const;
 
 private:
-    friend class CStepCacheScope;
-    // Start cell -> its buffer; the buffers stay allocated from one decision to the next.
-    mutable std::map<int, std::vector<int>*> m_steps;
-    mutable std::deque<std::vector<int>> m_stepBuffers;
-    mutable std::vector<int> m_stepQueue;
-    mutable bool m_keepSteps = false;
+    friend class CReachCacheScope;
+    void ClearReachCache() const;
+    // Links from a cell to every cell (-1 unreached): no flood goes further in cost than in
+    // links, so a cell too many links from the target needs no flood.
+    const std::vector<int>& LinksFrom(const CSlgWorld& world, int from) const;
+    // The unit's flood, its limits set from its weapons once a decision.
+    CMoveRangeState& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
+
+    // Standing cell -> the distances of its flood.
+    mutable std::map<int, std::vector<int>> m_reach;
+    // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
+    mutable std::map<int, std::vector<int>*> m_links;
+    mutable std::deque<std::vector<int>> m_linkBuffers;
+    mutable std::vector<int> m_linkQueue;
+    mutable std::unique_ptr<CMoveRangeState> m_reachCalc;
+    mutable bool m_keepReach = false;
 };
 
 // A random opponent becomes the fixed target before each decision.

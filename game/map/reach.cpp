@@ -110,13 +110,19 @@ int CMoveRangeState::TestCell(const CMapCell* cell) const
     return (u->IsActive() && u->side == side) ? kReachFree : kReachHeld;
 }
 
-void CMoveRangeState::Walk()
+WalkMarks CMoveRangeState::Flood() const
 {
     const int n = world->map ? world->map->CellCount() : 0;
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    const WalkMarks marks = BoundedWalk(*world, originCell, costLimit, tests, true);
+    return BoundedWalk(*world, originCell, costLimit, tests, true);
+}
+
+void CMoveRangeState::Walk()
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    const WalkMarks marks = Flood();
     // Cells in ascending index, so each bucket lists its cells in that order.
     for (int i = 0; i < n; ++i) {
         const int cost = marks.cost[static_cast<size_t>(i)];
@@ -138,6 +144,12 @@ void CMoveRangeState::Walk()
 }
 
 void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
+{
+    SetLimits(unit, afterMove);
+    world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
+}
+
+void CMoveRangeState::SetLimits(CMapUnit* unit, bool afterMove)
 {
     originCell = unit->placement.cell;
     const CMapCell* origin = world->GetCell(originCell);
@@ -165,7 +177,6 @@ void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
             heightLimit = std::max(heightLimit, w->GetHeightReach(true));
         }
     }
-    world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
 }
 
 void CMoveRangeState::PrepareActingUnit()

@@ -58,12 +58,17 @@ class CMoveRangeState : public CReachCalcBase {
 public:
     using CReachCalcBase::CReachCalcBase;
 
-    // Fills the members from the unit and its weapons and sizes the range buckets.
+    // Fills the members from the unit and its weapons (their range bonuses refreshed).
+    void SetLimits(CMapUnit* unit, bool afterMove);
+    // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);
     // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
     void PrepareActingUnit();
     // 0 blocked, 1 pass over, 2 free, 3 held.
     int TestCell(const CMapCell* cell) const;
+    // The flood from the origin cell as values: per cell the distance and the fewest steps, -1
+    // where it does not come; no overlay or bucket is touched.
+    WalkMarks Flood() const;
     // The flood from the origin cell into the cell overlays and the range buckets.
     void Walk();
     // State 15's update: the flood, then the map weapon's shape when there is one.

@@ -9,6 +9,8 @@
 #include "game/gui/gui_def.h"
 #include "game/map/ai_phase.h"
 #include "game/map/event_states.h"
+#include "game/map/map_weapon.h"
+#include "game/map/map_weapon_start_state.h"
 #include "game/map/reach.h"
 #include "game/map/script/slg_battle_data.h"
 
@@ -442,6 +444,102 @@ TEST_F(AiPhaseTest, DeadUnitsLeaveTheWorldAndTheList)
     EXPECT_EQ(run.world.FindUnit(11), nullptr);
     EXPECT_EQ(run.world.enemyIds, std::vector<std::int32_t>{12});
     EXPECT_EQ(run.world.GetCell(15)->unitId, -1);
+}
+
+// The enemy's phase played through the game's own states (move, attack, confirmation, exchange,
+// map weapons) on a field of the test's own, made before the phase runs.
+struct CPlayedEnemyPhase {
+    // Runs the phase to its end; a map weapon's start panel is decided as the player does it.
+    int Run()
+    {
+        run.world.SetVariable(world_var::kPhaseSide, 1);
+        PlaceUnitSprites(run.world);
+        run.Start(host, 4);
+        for (int f = 0; f < 3000 && host.SceneState() != CSlgStateStack::kMapEndState; ++f) {
+            host.Frame();
+            auto* start = host.stack->TopSceneId() == 24 ? dynamic_cast<CMapWeaponStartState*>(host.table->Find(24))
+                                                         : nullptr;
+            if (start && start->GetState() == CMapWeaponStartState::kChoosing) {
+                auto event = orvascoEngine::make_ref<CGuiEvent>();
+                event->kind = kEventDecide;
+                event->value = CMapWeaponStartState::kBattleStart;
+                start->OnChoice(event, run.world);
+                ++mapWeaponStarts;
+            }
+        }
+        EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
+        return run.world.valueStack.empty() ? -99 : run.world.TopValue();
+    }
+
+    CBattleRun run;
+    CStackHost host{run.world};
+    int mapWeaponStarts = 0;
+};
+
+// A line of five cells: the player's unit on cell 0, a wall on cell 1, the enemy on cell 4; both
+// fight at range 2 with a height reach of 3, and the enemy walks 3 and climbs 2. Over a wall of
+// 3 the enemy attacks from cell 2 and the player answers from where it stands; over a wall of 5
+// neither can reach the other, so the enemy stays and nobody is hurt.
+TEST(PlayedEnemyPhaseTest, TheEnemyAttacksOnlyFromWhereThePlayerCanAnswer)
+{
+    struct Row {
+        int wall;
+        int enemyCell;
+        bool exchanged;
+    };
+    for (const Row& r : {Row{3, 2, true}, Row{5, 4, false}}) {
+        SCOPED_TRACE(r.wall);
+        CPlayedEnemyPhase phase;
+        std::vector<oracle::Cell> cells = Line(5);
+        cells[1].height = r.wall;
+        BuildMap(&phase.run.world, cells);
+        CMapUnit* player = AddFighter(phase.run.world, 1, 0, 0, 100, 30, ai_type::PLAYER, {}, 2);
+        CMapUnit* enemy = AddFighter(phase.run.world, 11, 1, 4, 100, 30, ai_type::NORMAL, {}, 2);
+        EXPECT_EQ(phase.Run(), -1);
+        EXPECT_EQ(enemy->placement.cell, r.enemyCell);
+        EXPECT_EQ(player->status.GetHp() < 100, r.exchanged);
+        EXPECT_EQ(enemy->status.GetHp() < 100, r.exchanged);  // the player's counter
+    }
+}
+
+// A thrower (range 3, blast 1, threshold 3) in the middle of a flat 7 x 7 field, the player's
+// units at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4: the blast at (3, 0) holds ids
+// 1, 2 and 4, the most any centre in range holds, so the thrower fires there in its phase and
+// hits those three; id 3 stands apart and is not touched.
+TEST(PlayedEnemyPhaseTest, AFieldUnitThrowsItsMapWeaponAtTheBlastHoldingMostFoes)
+{
+    CPlayedEnemyPhase phase;
+    CBattleRun& run = phase.run;
+    constexpr int kSide = 7;
+    auto at = [](int x, int y) { return y * kSide + x; };
+    BuildMap(&run.world, Grid(kSide, kSide));
+    CMapUnit* thrower = AddFighter(run.world, 11, 1, at(3, 3), 100, 30, ai_type::FIELD_PARAM, {0, 0, -1, 3});
+    auto w = CreateWeapon(weapon_kind::MAGIC);
+    w->definition.kind = weapon_kind::MAGIC;
+    w->definition.power = 40;
+    w->definition.f = 1;
+    w->definition.fieldShape = map_weapon_shape::THROW;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 3;
+    w->definition.coreRangeMin = 1;
+    w->definition.coreRangeMax = 3;
+    w->definition.fieldSize = 1;
+    w->definition.height = 3;
+    run.world.AddWeapon(5000, std::move(w));
+    thrower->status.weaponIds.push_back(5000);
+    const int cells[] = {at(3, 1), at(3, 0), at(5, 3), at(2, 0)};
+    for (int id = 1; id <= 4; ++id)
+        AddFighter(run.world, id, 0, cells[id - 1], 100, 30, ai_type::PLAYER);
+    EXPECT_EQ(phase.Run(), -1);
+    EXPECT_EQ(phase.mapWeaponStarts, 1);
+    std::vector<int> targets;
+    for (const CMapWeaponHit& hit : run.world.mapWeaponRecord.targets)
+        targets.push_back(hit.unit ? hit.unit->id : -1);
+    EXPECT_EQ(targets, (std::vector<int>{1, 2, 4}));
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(run.world.FindUnit(id)->status.GetHp() < 100, id != 3) << id;
+    EXPECT_EQ(thrower->placement.cell, at(3, 3));
+    EXPECT_TRUE(run.world.markedCells.empty());
 }
 
 TEST(RouteProbeTest, CostLimitAndSides)

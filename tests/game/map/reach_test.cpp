@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "game/data/weapon.h"
 #include "game/map/reach.h"
 #include "game/map/world.h"
 #include "map_fixture.h"
@@ -116,6 +117,52 @@ TEST(ReachFlood, FriendsCostNothingUnlessOutOfPlay)
         f.calc.Walk();
         EXPECT_EQ(f.world.GetCell(2)->overlay->cost, state == 0 ? 2 : 3) << state;
     }
+}
+
+// The reach of a unit as if it stood elsewhere: a line whose cell 2 lies 4 below the others, the
+// unit (range 3, height reach 2) on cell 0 and a foe on cell 4. From cell 1: its own cell 0 at 1,
+// the low cell passed over, cell 3 at 2, the foe at 3 and cell 5 behind it out of range (leaving
+// the foe's cell costs 2). From cell 3: the low cell passed over, cell 1 at 2 and cell 0 at 3,
+// the foe at 1 and cell 5 behind it at 3. Nothing on the map changes, and once the unit stands
+// on cell 3 its own flood leaves the same distances.
+TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere)
+{
+    CSlgWorld world;
+    auto cells = test::Line(6);
+    cells[2].height = -4;
+    BuildMap(&world, cells);
+    CMapUnit* unit = PlaceUnit(&world, 1, 0, 0);
+    PlaceUnit(&world, 2, 1, 4);
+    auto w = CreateWeapon(weapon_kind::FIGHT);
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 3;
+    w->definition.height = 2;
+    world.AddWeapon(10, std::move(w));
+    unit->status.weaponIds.push_back(10);
+    // The unit's limits, the origin moved to where it would stand.
+    auto reachFrom = [&](int cell) {
+        CMoveRangeState calc(&world);
+        calc.SetLimits(unit, false);
+        calc.originCell = cell;
+        calc.originHeight = world.GetCell(cell)->terrain.height;
+        return calc.Flood().cost;
+    };
+    const std::vector<int> from1{1, -1, -1, 2, 3, -1};
+    const std::vector<int> from3{3, 2, -1, -1, 1, 3};
+    EXPECT_EQ(reachFrom(1), from1);
+    EXPECT_EQ(reachFrom(3), from3);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(world.GetCell(i)->overlay->cost, -1) << i;
+    EXPECT_EQ(world.RangeBucketCount(), 0);
+
+    world.GetCell(0)->unitId = -1;
+    world.GetCell(3)->unitId = 1;
+    unit->placement.cell = 3;
+    CMoveRangeState calc(&world);
+    calc.PrepareUnit(unit, false);
+    calc.Walk();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(world.GetCell(i)->overlay->cost, from3[static_cast<size_t>(i)]) << i;
 }
 
 TEST(ReachFlood, RangeOfTwoBillionOnARingStaysBounded)

@@ -296,6 +296,136 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
     }
 }
 
+// The attack a unit chooses is the one its own flood allows: from the cell it attacks from, the
+// flood of its weapons (range 2, height reach 3) must reach the foe. On a line of five cells the
+// foe (id 1) stands on cell 0 and the cell between it and the attack cell 2 is a wall, a pit or
+// an ally of the foe's; the unit walks 3 and climbs 2, so it never enters cell 1.
+TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
+{
+    struct Row {
+        const char* name;
+        int between;     // height of cell 1
+        bool foeAlly;    // a second foe (id 2) stands on cell 1
+        int start;       // the unit's cell
+        int destination;
+        int weapon;
+        int target;
+    };
+    const Row rows[] = {
+        // Height 3 is within reach: the flood goes over it and reaches cell 0 at 2.
+        {"low wall", 3, false, 4, 2, 1011, 1},
+        // Height 5 above reach stops the flood: nothing reaches the foe, and no route leads to it.
+        {"high wall", 5, false, 4, -1, -1, -1},
+        {"high wall, standing at it", 5, false, 2, -1, -1, -1},
+        // A cell far below is passed over: the foe is still at 2.
+        {"deep pit", -5, false, 4, 2, 1011, 1},
+        // Leaving a held cell costs a second step: the foe behind its ally is at 3, out of range,
+        // so the ally next to the unit is the one it can hit, though the foe is weaker.
+        {"held cell", 0, true, 2, -1, 1011, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        std::vector<oracle::Cell> cells = Line(5);
+        cells[1].height = r.between;
+        BuildMap(&world, cells);
+        AddFighter(world, 1, 0, 0, 50, 30, ai_type::PLAYER);
+        if (r.foeAlly)
+            AddFighter(world, 2, 0, 1, 100, 30, ai_type::PLAYER);
+        CMapUnit* me = AddFighter(world, 11, 1, r.start, 100, 30, ai_type::NORMAL, {}, 2);
+        Think(me);
+        EXPECT_EQ(Ai(me)->destination, r.destination);
+        EXPECT_EQ(Ai(me)->weapon, r.weapon);
+        if (r.target >= 0)
+            EXPECT_EQ(Ai(me)->target, r.target);
+    }
+}
+
+// A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),
+// the foes at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4:
+// - the line (range 3) upward holds ids 1 and 2, to the right id 3, the others nobody: 2;
+// - the diamond of radius 2 holds ids 1 and 3: 2;
+// - a throw (range 3, blast 1) at (3, 0) holds ids 2, 4 and 1: 3; no other centre in range
+//   holds more ((3, 1) holds 1 and 2, (2, 1) holds 1 and 4, the centre (2, 0) is out of range).
+// The weapon fires when the count reaches the threshold, every foe, or holds the fixed target.
+TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
+{
+    constexpr int kSide = 7;
+    auto at = [](int x, int y) { return y * kSide + x; };
+    struct Row {
+        const char* name;
+        int type;
+        int shape;
+        int threshold;
+        int fixedTarget;
+        bool fires;
+        int direction;
+    };
+    const Row rows[] = {
+        {"line at its count", ai_type::FIELD_PARAM, map_weapon_shape::LINE, 2, -1, true, 0},
+        {"line below the threshold", ai_type::FIELD_PARAM, map_weapon_shape::LINE, 3, -1, false, 0},
+        {"diamond at its count", ai_type::FIELD_PARAM, map_weapon_shape::CENTER, 2, -1, true, 4},
+        {"diamond below the threshold", ai_type::FIELD_EVAL, map_weapon_shape::CENTER, 3, -1, false, 0},
+        {"throw at its count", ai_type::FIELD_PARAM, map_weapon_shape::THROW, 3, -1, true, 0},
+        {"throw in evaluating hands", ai_type::FIELD_EVAL, map_weapon_shape::THROW, 3, -1, true, 0},
+        {"throw below the threshold", ai_type::FIELD_PARAM, map_weapon_shape::THROW, 4, -1, false, 0},
+        {"throw holding the fixed target", ai_type::FIELD_PARAM, map_weapon_shape::THROW, 4, 1, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        world.markedCells.clear();
+        BuildMap(&world, Grid(kSide, kSide));
+        const std::vector<std::int32_t> params = r.type == ai_type::FIELD_PARAM
+                                                     ? std::vector<std::int32_t>{0, 0, r.fixedTarget, r.threshold}
+                                                     : std::vector<std::int32_t>{0, 0, r.fixedTarget, 0, 0, 0, r.threshold};
+        CMapUnit* me = AddFighter(world, 11, 1, at(3, 3), 100, 30, r.type, params);
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = r.shape;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = r.shape == map_weapon_shape::CENTER ? 2 : 3;
+        w->definition.coreRangeMax = w->definition.allRangeMax;
+        w->definition.fieldSize = r.shape == map_weapon_shape::THROW ? 1 : 0;
+        w->definition.height = 3;
+        world.AddWeapon(5000, std::move(w));
+        me->status.weaponIds.push_back(5000);
+        AddFighter(world, 1, 0, at(3, 1), 100, 30, ai_type::PLAYER);
+        AddFighter(world, 2, 0, at(3, 0), 100, 30, ai_type::PLAYER);
+        AddFighter(world, 3, 0, at(5, 3), 100, 30, ai_type::PLAYER);
+        AddFighter(world, 4, 0, at(2, 0), 100, 30, ai_type::PLAYER);
+        MapWeaponDirection = -1;
+        Think(me);
+        if (!r.fires) {
+            EXPECT_NE(Ai(me)->weapon, 5000);
+            continue;
+        }
+        EXPECT_EQ(Ai(me)->weapon, 5000);
+        EXPECT_EQ(Ai(me)->target, -1);
+        EXPECT_EQ(Ai(me)->destination, -1);
+        EXPECT_EQ(MapWeaponDirection, r.direction);
+        if (r.shape != map_weapon_shape::THROW) {
+            EXPECT_TRUE(world.markedCells.empty());
+            continue;
+        }
+        // The blast around (3, 0) stays marked for the attack, each cell with its steps from it.
+        EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{at(2, 0), at(3, 0), at(4, 0), at(3, 1)}));
+        EXPECT_EQ(world.GetCell(at(3, 0))->overlay->routeCost, 0);
+        for (int c : {at(2, 0), at(4, 0), at(3, 1)})
+            EXPECT_EQ(world.GetCell(c)->overlay->routeCost, 1) << c;
+        std::set<std::int32_t> targets;
+        world.CollectTargets(map_weapon_shape::THROW, -1, 0, 0, 0, &targets);
+        EXPECT_EQ(targets, (std::set<std::int32_t>{1, 2, 4}));
+    }
+}
+
 TEST_F(StrategyThinkTest, CounterWeaponChoice)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
