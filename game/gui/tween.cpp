@@ -67,7 +67,7 @@ std::int32_t CircleX(std::int32_t angle, std::int32_t radius)
 
 std::int32_t CircleY(std::int32_t angle, std::int32_t radius)
 {
-    return static_cast<std::int32_t>((std::int64_t{orvascoEngine::CosTable(angle - 128)} * radius + 32768) >> 16);
+    return static_cast<std::int32_t>((std::int64_t{orvascoEngine::SinTable(angle)} * radius + 32768) >> 16);
 }
 
 void CValueTween::PlaceOnCircle()

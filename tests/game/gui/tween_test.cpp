@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/trig_table.h"
@@ -127,6 +128,18 @@ TEST(Tween, LongTweensAndLargeEdgingsDoNotWrap)
     EXPECT_EQ(TweenInterpolate(0, 1000, 40000, 50000, 0), 800);
     // A length below 1 divides as 1.
     EXPECT_EQ(TweenInterpolate(0, 100, 1, 0, 0), 100);
+}
+
+// The circle's y is the sine of the angle, any int taken modulo 512.
+TEST(Tween, CirclePlacesAnyAngle)
+{
+    EXPECT_EQ(CircleY(128, 50), 50);
+    EXPECT_EQ(CircleY(INT32_MIN, 50), 0);        // a whole number of turns
+    EXPECT_EQ(CircleY(INT32_MIN + 128, 50), 50); // a quarter turn
+    // sin(2 pi / 512) * 65536 = 804.23, cut to 804 in the table; one step short of a turn, -804.
+    EXPECT_EQ(CircleY(INT32_MIN + 1, 65536), 804);
+    EXPECT_EQ(CircleY(INT32_MAX, 65536), -804);
+    EXPECT_EQ(CircleX(INT32_MIN, 50), 50);
 }
 
 // Counts what its holder passes on.
