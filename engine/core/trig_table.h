@@ -15,8 +15,10 @@ struct CTrigTables {
 
 const CTrigTables& TrigTables();
 
-// Cosine and sine of an angle in 1/512 turns (any int; taken modulo 512).
-inline std::int32_t CosTable(int angle) { return TrigTables().cosine[angle & 511]; }
-inline std::int32_t SinTable(int angle) { return TrigTables().cosine[(angle - 128) & 511]; }
+// Cosine and sine of an angle in 1/512 turns (any int; taken modulo 512). The quarter turn is
+// taken off in unsigned arithmetic: angle - 128 would overflow below INT_MIN + 128, and 2^32 is
+// a whole number of turns, so the wrap keeps the angle modulo 512.
+inline std::int32_t CosTable(int angle) { return TrigTables().cosine[static_cast<unsigned>(angle) & 511u]; }
+inline std::int32_t SinTable(int angle) { return TrigTables().cosine[(static_cast<unsigned>(angle) - 128u) & 511u]; }
 
 } // namespace orvascoEngine

@@ -280,6 +280,13 @@ void CSpriteButton::SetSprite(int state, const CSpriteValue& sprite)
 
 int CSpriteButton::SpriteOfState(int state) const { return state >= 0 && state <= 2 ? state : 0; }
 
+void CSpriteButton::GetSize(int& w, int& h) const
+{
+    const CSpriteValue& sprite = m_sprites[SpriteOfState(GetState())];
+    w = sprite.Width();
+    h = sprite.Height();
+}
+
 void CSpriteButton::Draw(CSceneContext& ctx)
 {
     CDrawState p;

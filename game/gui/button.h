@@ -166,6 +166,9 @@ protected:
 class CSpriteButton : public CButton {
 public:
     void Draw(CSceneContext& ctx) override;
+    // The width and height of the sprite rectangle that the current state shows.
+    void GetSize(int& w, int& h) const override;
+    void GetDrawnSize(int& w, int& h) const override { GetSize(w, h); }
 
     void SetSprite(int state, const CSpriteValue& sprite);
     const CSpriteValue& GetSprite(int state) const { return m_sprites[state]; }

@@ -51,17 +51,64 @@ bool CIncludeChain::Enter(const char* kind, const std::string& name)
     bool open = false;
     for (const std::string& entry : m_open)
         open = open || entry == key;
-    if (!open && Depth() < kMaxIncludeDepth) {
-        m_open.push_back(key);
-        return true;
-    }
+    if (open)
+        return Refuse(kind, key, "already open");
+    if (Depth() >= kMaxIncludeDepth)
+        return Refuse(kind, key, "too deep");
+    m_open.push_back(key);
+    m_openKeys.emplace_back();
+    return true;
+}
+
+bool CIncludeChain::Refuse(const char* kind, const std::string& key, const char* reason)
+{
     // The refused name comes first: a long chain is cut at the log's line length.
     std::string chain;
     for (const std::string& entry : m_open)
         chain += (chain.empty() ? "" : " > ") + entry;
-    CErrorLog::Instance().Out("%s file \"%s\" not included (%s); open: %s", kind, key.c_str(),
-                              open ? "already open" : "too deep", chain.c_str());
+    CErrorLog::Instance().Out("%s file \"%s\" not included (%s); open: %s", kind, key.c_str(), reason, chain.c_str());
     return false;
+}
+
+bool CIncludeChain::EnterOnce(const char* kind, const std::string& name, const std::string& variant)
+{
+    if (Depth() == 0) {
+        m_filesInLoad = 0;
+        m_loadRefusalLogged = false;
+    }
+    // The name part is the normal form, as Enter compares it; a 0 byte cannot be in a name.
+    std::string readKey = orvascoEngine::NormalizePath(name);
+    readKey += '\0';
+    readKey += variant;
+    // An open file goes on to Enter, which logs the cycle. A pair read already would add
+    // nothing: skipped without a word, as a file that two others include is.
+    bool open = false;
+    for (const std::string& entry : m_openKeys)
+        open = open || entry == readKey;
+    if (!open && m_read.count(readKey))
+        return false;
+    if (!open && m_filesInLoad >= kMaxFilesPerLoad) {
+        if (!m_loadRefusalLogged) {
+            m_loadRefusalLogged = true;
+            CErrorLog::Instance().Out("%s file \"%s\" not read: the load of \"%s\" has read %d files; the rest of it "
+                                      "is skipped",
+                                      kind, orvascoEngine::NormalizePath(name).c_str(), m_open.front().c_str(),
+                                      m_filesInLoad);
+        }
+        return false;
+    }
+    if (!Enter(kind, name))
+        return false;
+    m_openKeys.back() = readKey;
+    m_read.insert(readKey);
+    ++m_filesInLoad;
+    return true;
+}
+
+void CIncludeChain::Unread()
+{
+    if (!m_openKeys.empty())
+        m_read.erase(m_openKeys.back());
 }
 
 } // namespace VDR

@@ -1,10 +1,14 @@
 // The common frame of every definition file: the whole file is read through CDataFile and its
 // lines are joined without separators into one string, on which a file kind's grammar runs up
 // to the first NUL byte. Includes go through a CIncludeChain so that a file that reaches itself
-// again, or a chain deeper than kMaxIncludeDepth, is skipped with one log line.
+// again, or a chain deeper than kMaxIncludeDepth, is skipped with one log line. Loaders whose
+// second read of a file adds nothing also read each (file, prefix) pair once and stop one
+// outermost load after kMaxFilesPerLoad files: a file that includes the next one several times
+// would otherwise read the last one fan-out ^ depth times.
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,20 +27,47 @@ void DefinitionTextPosition(const std::vector<std::size_t>& lineStarts, std::siz
 // Logs a definition file whose text did not match to its end.
 void LogDefinitionStop(const char* kind, const std::string& name, std::size_t offset);
 
-// The files of one loader that are open in the current include chain.
+// The files of one loader that are open in the current include chain, and, for a loader that
+// reads each file once, the files its target has read.
 class CIncludeChain {
 public:
     static constexpr int kMaxIncludeDepth = 16;
+    // How many files one outermost load may read through EnterOnce. Prefixes make every path
+    // through a fan-out a new (file, prefix) pair, so reading each pair once is not bound
+    // enough; the sample game's largest load reads three files.
+    static constexpr int kMaxFilesPerLoad = 256;
 
     // True when name may be loaded now (it is then entered); false when it is open already
     // or the chain is full, which is logged with the chain.
     bool Enter(const char* kind, const std::string& name);
+    // Enter for a target that a second read of the same file under the same prefix would not
+    // change (every name keeps its first record). Also false, quietly, for a (name, variant)
+    // pair this target has read already, and false for every file past kMaxFilesPerLoad in one
+    // outermost load (logged once per load, with the refused file and the outermost one).
+    bool EnterOnce(const char* kind, const std::string& name, const std::string& variant);
+    // The file entered last counts as not read (it could not be read; a later load may try it).
+    void Unread();
+    // Forgets which files were read (the target was emptied).
+    void ForgetRead() { m_read.clear(); }
     // Leaves the file entered last.
-    void Leave() { m_open.pop_back(); }
+    void Leave()
+    {
+        m_open.pop_back();
+        m_openKeys.pop_back();
+    }
     int Depth() const { return static_cast<int>(m_open.size()); }
 
 private:
+    // Logs that key is refused for reason, with the open chain; false.
+    bool Refuse(const char* kind, const std::string& key, const char* reason);
+
     std::vector<std::string> m_open;
+    // For each open file, its key among the files read (empty when entered by Enter).
+    std::vector<std::string> m_openKeys;
+    std::set<std::string> m_read;
+    // Files read by the outermost load under way, and whether it has logged its refusal.
+    int m_filesInLoad = 0;
+    bool m_loadRefusalLogged = false;
 };
 
 // Enters a file into a chain for the life of the scope.
@@ -44,6 +75,11 @@ class CIncludeScope {
 public:
     CIncludeScope(CIncludeChain& chain, const char* kind, const std::string& name)
         : m_chain(chain), m_entered(chain.Enter(kind, name))
+    {
+    }
+    // Through CIncludeChain::EnterOnce.
+    CIncludeScope(CIncludeChain& chain, const char* kind, const std::string& name, const std::string& variant)
+        : m_chain(chain), m_entered(chain.EnterOnce(kind, name, variant))
     {
     }
     ~CIncludeScope()
@@ -54,6 +90,12 @@ public:
     CIncludeScope(const CIncludeScope&) = delete;
     CIncludeScope& operator=(const CIncludeScope&) = delete;
     bool Entered() const { return m_entered; }
+    // The file could not be read: a later load may try it again.
+    void Unread()
+    {
+        if (m_entered)
+            m_chain.Unread();
+    }
 
 private:
     CIncludeChain& m_chain;

@@ -9,13 +9,16 @@ CGuiDef::~CGuiDef() { m_definitions.clear(); }
 
 void CGuiDef::LoadFile(const std::string& name)
 {
-    CIncludeScope scope(m_chain, "GUI definition", name);
+    // A file read into this set already would only file records that its names keep.
+    CIncludeScope scope(m_chain, "GUI definition", name, "");
     if (!scope.Entered())
         return;
     std::string text;
     // An unreadable file parses as empty text and defines nothing.
-    if (ReadDefinitionText(name, &text) != 0)
+    if (ReadDefinitionText(name, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read", name.c_str());
+        scope.Unread();
+    }
     std::size_t stop = 0;
     if (!Parse(text, &stop))
         LogDefinitionStop("GUI definition", name, stop);

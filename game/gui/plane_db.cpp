@@ -67,12 +67,15 @@ int CPlaneDb::LoadFile(const std::string& name, const std::string& prefix, bool 
 {
     if (!force && !m_loadNeeded)
         return 0;
-    CIncludeScope scope(m_planeChain, "plane definition", name);
+    // Read again under the same prefix and image folder, a file files the same paths under
+    // the same keys.
+    CIncludeScope scope(m_planeChain, "plane definition", name, prefix + '\0' + GetPathPrefix());
     if (!scope.Entered())
         return 0;
     std::string text;
     if (ReadDefinitionText(name, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("plane definition file \"%s\" cannot be read", name.c_str());
+        scope.Unread();
         return 1;
     }
     std::size_t stop = 0;
@@ -95,6 +98,7 @@ int CPlaneDb::Clear()
     SetEnabled(true);
     m_loadNeeded = true;
     m_planeNames.Clear();
+    m_planeChain.ForgetRead();
     return CPlaneCache::Clear();
 }
 

@@ -86,13 +86,16 @@ bool CSpriteDb::ParseSprites(const std::string& text, const std::string& prefix,
 
 void CSpriteDb::LoadFile(const std::string& name, const std::string& prefix)
 {
-    CIncludeScope scope(m_spriteChain, "sprite definition", name);
+    // The first sprite of a name stays, and the planes of the same prefix are read already.
+    CIncludeScope scope(m_spriteChain, "sprite definition", name, prefix);
     if (!scope.Entered())
         return;
     std::string text;
     // An unreadable file parses as empty text and defines nothing.
-    if (ReadDefinitionText(name, &text) != 0)
+    if (ReadDefinitionText(name, &text) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read", name.c_str());
+        scope.Unread();
+    }
     std::size_t stop = 0;
     if (!ParseSprites(text, prefix, &stop))
         LogDefinitionStop("sprite definition", name, stop);
@@ -103,6 +106,7 @@ int CSpriteDb::Clear()
     m_sprites.clear();
     int r = CPlaneDb::Clear();
     m_spriteNames.Clear();
+    m_spriteChain.ForgetRead();
     return r;
 }
 

@@ -17,10 +17,12 @@ CSymbolManager::~CSymbolManager() { Clear(); }
 void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::string& prefix)
 {
     {
-        CIncludeScope scope(m_chain, "symbol", path);
+        // Under the same prefix a second read defines no new name.
+        CIncludeScope scope(m_chain, "symbol", path, prefix);
         if (scope.Entered()) {
             std::string text;
-            ReadDefinitionText(path, &text);
+            if (ReadDefinitionText(path, &text) != 0)
+                scope.Unread();
             // An included file names itself in the log while it is read.
             std::string outer = std::exchange(m_readingFile, path);
             if (!ParseText(text, prefix))
@@ -46,6 +48,7 @@ void CSymbolManager::Clear()
     m_missingSprites.clear();
     m_sprites.Clear();
     m_names.Clear();
+    m_chain.ForgetRead();
     m_nextId = 0;
     for (const auto& [name, id] : m_registered)
         m_names.Add(name, id);

@@ -13,8 +13,15 @@ std::int32_t TweenInterpolate(std::int32_t a, std::int32_t b, std::int32_t frame
     std::int64_t s = orvascoEngine::CosTable(static_cast<int>(k & 511));
     double ease = static_cast<double>(s * edging) * -0.0031830988618379067;
     std::int64_t t2 = t - static_cast<std::int64_t>(ease);
-    std::int64_t p = std::int64_t{a} * 65536 + t2 * (std::int64_t{b} - a);
-    return static_cast<std::int32_t>((p - (p < 0 ? 1 : 0) + 32768) >> 16);
+    // t2 reaches 2^48 and b - a 2^32: the product passes 64 bits. An eased value beyond the int
+    // range (an edging far above 100 overshoots by that many times the span) stops at its end.
+    __int128 p = static_cast<__int128>(a) * 65536 + static_cast<__int128>(t2) * (std::int64_t{b} - a);
+    __int128 r = (p - (p < 0 ? 1 : 0) + 32768) >> 16;
+    if (r > INT32_MAX)
+        return INT32_MAX;
+    if (r < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(r);
 }
 
 bool CDrawStateTween::StepForward()
@@ -67,7 +74,7 @@ std::int32_t CircleX(std::int32_t angle, std::int32_t radius)
 
 std::int32_t CircleY(std::int32_t angle, std::int32_t radius)
 {
-    return static_cast<std::int32_t>((std::int64_t{orvascoEngine::CosTable(angle - 128)} * radius + 32768) >> 16);
+    return static_cast<std::int32_t>((std::int64_t{orvascoEngine::SinTable(angle)} * radius + 32768) >> 16);
 }
 
 void CValueTween::PlaceOnCircle()

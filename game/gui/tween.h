@@ -1,6 +1,6 @@
 // Frame-counted tweens with easing: a whole draw state (CDrawStateTween) or one angle that
 // places the output on a circle (CValueTween). The fraction, the easing term and the product
-// are fixed point with 64-bit intermediates, so long tweens and large edgings do not wrap.
+// are fixed point with wide intermediates, so long tweens and large edgings do not wrap.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 namespace VDR {
 
 // The eased value between a and b at frame of length (16.16 fraction, edging in percent). A
-// length below 1 counts as 1.
+// length below 1 counts as 1; a value beyond the int range gives INT32_MAX or INT32_MIN.
 std::int32_t TweenInterpolate(std::int32_t a, std::int32_t b, std::int32_t frame, std::int32_t length,
                               std::int32_t edging);
 

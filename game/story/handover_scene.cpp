@@ -152,6 +152,7 @@ void CHandoverScene::OnMessage(int, CSceneContext& ctx)
 
 void CHandoverScene::ShowPanelFor(int result, CSceneContext&)
 {
+    m_asking = false;
     if (result == kAskHandover) {
         m_current = m_question;
         m_dialog->ShowCaution(-1);
@@ -183,7 +184,7 @@ void CHandoverScene::Update(CSceneContext& ctx)
         return;
     case kFairyChoice:
         // While a stage is chosen only the dialog answers.
-        if (cancelled && !(m_black && m_black->IsVisible())) {
+        if (cancelled && !m_asking) {
             m_result = kAskHandover;
             if (m_context.input)
                 m_context.input->SetLocked(true);
@@ -203,6 +204,7 @@ void CHandoverScene::Update(CSceneContext& ctx)
 
 void CHandoverScene::CloseStage()
 {
+    m_asking = false;
     if (CButton* button = StageButton(m_stage)) {
         button->SetState(0);
         button->SetActive(true);
@@ -253,9 +255,12 @@ void CHandoverScene::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
         }
         return;
     default:
-        if (state != kFairyChoice || event->value < 0 || event->value >= kStageCount)
+        // A second stage under the open question would take the choice over and leave the
+        // first one pressed for good: the question is answered first.
+        if (state != kFairyChoice || m_asking || event->value < 0 || event->value >= kStageCount)
             return;
         m_stage = event->value;
+        m_asking = true;
         if (CButton* button = StageButton(m_stage)) {
             button->SetState(2);
             button->SetActive(false);

@@ -80,6 +80,8 @@ private:
     int m_result = kAskHandover;
     int m_handover = 0;
     int m_stage = 0;
+    // A stage is chosen and its question is open: the other stages and the cancel wait for it.
+    bool m_asking = false;
     CGuiObject* m_current = nullptr;
     CGuiObject* m_question = nullptr;  // "PANEL_HIKITSUGISENTAKU"
     CGuiObject* m_fairy = nullptr;     // "PANEL_YOUSEISENTAKU"

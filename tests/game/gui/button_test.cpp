@@ -277,6 +277,39 @@ TEST_F(ButtonTest, SpriteButtonDrawsTheSpriteOfItsState)
     EXPECT_EQ(t.destination.calls[0].at, (orvascoEngine::Point{97, 46}));
 }
 
+// A sprite button is as large as the sprite its state shows (the keep variant shows the pressed
+// sprite while kept); sprites of three sizes tell them apart.
+TEST_F(ButtonTest, SpriteButtonSizeIsThatOfTheSpriteItShows)
+{
+    const orvascoEngine::Rect rects[3] = {{0, 0, 20, 10}, {5, 5, 35, 17}, {-8, 2, 32, 18}};
+    CSpriteButton plain;
+    CKeepSpriteButton keep;
+    for (CSpriteButton* b : {&plain, static_cast<CSpriteButton*>(&keep)})
+        for (int i = 0; i < 3; ++i) {
+            CSpriteValue s;
+            s.rect = rects[i];
+            b->SetSprite(i, s);
+        }
+    struct Row {
+        CSpriteButton* button;
+        int state, w, h;
+    } rows[] = {
+        {&plain, kButtonNormal, 20, 10}, {&plain, kButtonOver, 30, 12}, {&plain, kButtonPressed, 40, 16},
+        {&keep, kButtonNormal, 20, 10},  {&keep, kButtonOver, 30, 12},  {&keep, kButtonPressed, 40, 16},
+        {&keep, kButtonKept, 40, 16},
+    };
+    for (const Row& r : rows) {
+        r.button->SetState(r.state);
+        int w = -1, h = -1, dw = -1, dh = -1;
+        r.button->GetSize(w, h);
+        r.button->GetDrawnSize(dw, dh);
+        EXPECT_EQ(w, r.w) << (r.button == &keep ? "keep " : "plain ") << r.state;
+        EXPECT_EQ(h, r.h) << (r.button == &keep ? "keep " : "plain ") << r.state;
+        EXPECT_EQ(dw, r.w);
+        EXPECT_EQ(dh, r.h);
+    }
+}
+
 TEST_F(ButtonTest, EventTestsNeedAnEvent)
 {
     EXPECT_THROW(IsDecideEvent(ref_ptr<CGuiEvent>()), orvascoEngine::OTL::CNullPointerException);

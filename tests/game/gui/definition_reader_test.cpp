@@ -1,12 +1,20 @@
 // The reading frame shared by every definition grammar, shown on the sprite grammar: how
-// attributes, values, comments, line ends and NUL bytes read; and the shared keyword tables.
+// attributes, values, comments, line ends and NUL bytes read; the shared keyword tables; and the
+// bounds on includes, shown on the four kinds that include (GUI, symbol, sprite, plane).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/gui/definition_keywords.h"
 #include "game/gui/definition_reader.h"
+#include "game/gui/gui_def.h"
 #include "game/gui/sprite_db.h"
+#include "game/gui/symbol_manager.h"
+#include "platform/fake_file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace {
@@ -159,6 +167,269 @@ TEST(IncludeChainTest, RefusesOpenFilesAndDepthBeyondSixteen)
     EXPECT_FALSE(chain.Enter("test", "g"));
     chain.Leave();
     EXPECT_TRUE(chain.Enter("test", "g"));
+}
+
+// One kind of definition file that includes others: how a file of it is written, and a target of
+// it to load into and ask.
+struct Include {
+    std::string path, prefix;
+};
+
+class DefinitionKind {
+public:
+    virtual ~DefinitionKind() = default;
+    // A file that includes each file in turn (with its prefix where the kind has them), then
+    // defines name.
+    virtual std::string File(const std::vector<Include>& includes, const std::string& name) const = 0;
+    // One outermost load into the target.
+    virtual void Load(const std::string& path) = 0;
+    // Whether the target holds the full name (prefixes included).
+    virtual bool Defines(const std::string& name) const = 0;
+
+protected:
+    static std::string Includes(const std::vector<Include>& includes, bool prefixes)
+    {
+        std::string text;
+        for (const Include& i : includes)
+            text += "<include src=\"" + i.path + "\"" + (prefixes ? " pre=\"" + i.prefix + "\"" : "") + "/>";
+        return text;
+    }
+};
+
+class GuiKind : public DefinitionKind {
+public:
+    std::string File(const std::vector<Include>& includes, const std::string& name) const override
+    {
+        return "<interface>" + Includes(includes, false) + "<panel name=\"" + name + "\"></panel></interface>";
+    }
+    void Load(const std::string& path) override { def.LoadFile(path); }
+    bool Defines(const std::string& name) const override { return def.Find(name) != nullptr; }
+    CGuiDef def;
+};
+
+class SymbolKind : public DefinitionKind {
+public:
+    std::string File(const std::vector<Include>& includes, const std::string& name) const override
+    {
+        return "<symbol>" + Includes(includes, true) + "<button name=\"" + name +
+               "\" type=\"NONE\"><range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></button></symbol>";
+    }
+    void Load(const std::string& path) override { symbols.LoadFile(path); }
+    bool Defines(const std::string& name) const override { return symbols.FindSymbolId(name) >= 0; }
+    CSymbolManager symbols;
+};
+
+class SpriteKind : public DefinitionKind {
+public:
+    std::string File(const std::vector<Include>& includes, const std::string& name) const override
+    {
+        return "<spritedef>" + Includes(includes, true) + "<sprite name=\"" + name +
+               "\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></sprite></spritedef>";
+    }
+    void Load(const std::string& path) override { sprites.LoadByName(path); }
+    bool Defines(const std::string& name) const override { return sprites.FindSpriteId(name) >= 0; }
+    CSpriteDb sprites;
+};
+
+class PlaneKind : public DefinitionKind {
+public:
+    std::string File(const std::vector<Include>& includes, const std::string& name) const override
+    {
+        return "<?xml version=\"1.0\"?><planedef>" + Includes(includes, true) + "<plane name=\"" + name +
+               "\" src=\"" + name + ".bmp\"/></planedef>";
+    }
+    void Load(const std::string& path) override { planes.LoadFile(path, "", true); }
+    bool Defines(const std::string& name) const override { return planes.FindPlane(name) >= 0; }
+    CPlaneDb planes;
+};
+
+struct KindCase {
+    const char* name;
+    std::unique_ptr<DefinitionKind> (*make)();
+    // Whether an include's prefix goes after the including load's own (symbols and planes), so
+    // that every path through a fan-out is a new (file, prefix) pair.
+    bool prefixesAdd;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+template <class K>
+std::unique_ptr<DefinitionKind> Make()
+{
+    return std::make_unique<K>();
+}
+
+class IncludeFanOutTest : public testing::TestWithParam<KindCase> {
+protected:
+    IncludeFanOutTest() : kind(GetParam().make()) {}
+
+    // Files f0 .. f(levels - 1); each includes the next fanOut times, the i-th time under
+    // prefixes[i] (under none when prefixes is empty), and defines "N" and its number.
+    std::string WriteChain(int levels, int fanOut, const std::vector<std::string>& prefixes)
+    {
+        for (int k = 0; k < levels; ++k) {
+            std::vector<Include> includes;
+            for (int i = 0; k + 1 < levels && i < fanOut; ++i)
+                includes.push_back({folder.Path(FileName(k + 1)), prefixes.empty() ? "" : prefixes[i]});
+            const std::string text = kind->File(includes, "N" + std::to_string(k));
+            folder.Write(FileName(k), {text.begin(), text.end()});
+        }
+        return folder.Path(FileName(0));
+    }
+    static std::string FileName(int k) { return "f" + std::to_string(k) + ".xml"; }
+    // How often the file was opened since the counting file system was put in (or its list
+    // cleared).
+    int Opens(const std::string& name) const
+    {
+        const std::string path = folder.Path(name);
+        return static_cast<int>(std::count_if(counting.opened.begin(), counting.opened.end(),
+                                              [&](const std::string& p) { return p == path; }));
+    }
+    // The log lines that refuse a file for the load's size.
+    std::vector<std::string> Refusals() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Texts())
+            if (line.find("not read: the load of") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+    testfixture::TempFolder folder;
+    testfixture::ScopedLogCapture log;
+    platform::FakeFileSystem counting{platform::FileSystem()};
+    platform::ScopedFileSystem counted{counting};
+    std::unique_ptr<DefinitionKind> kind;
+};
+
+// Seven files, each including the next four times: 5461 reads if each include read its file,
+// one read of each here, and every name defined.
+TEST_P(IncludeFanOutTest, AFileIncludedManyTimesIsReadOnce)
+{
+    kind->Load(WriteChain(7, 4, {}));
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(Opens(FileName(k)), 1) << FileName(k);
+        EXPECT_TRUE(kind->Defines("N" + std::to_string(k))) << k;
+    }
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
+    // A second load of the same file into the same target reads nothing again.
+    kind->Load(folder.Path(FileName(0)));
+    EXPECT_EQ(Opens(FileName(0)), 1);
+}
+
+// The kinds whose includes take a prefix.
+class PrefixedFanOutTest : public IncludeFanOutTest {};
+
+// A file included under two prefixes gives both sets of names. Where prefixes add up, every path
+// through a fan-out is a new pair: seven files with four prefixes each would read 5461 files (ten,
+// 349525); the load stops at its budget and says so.
+TEST_P(PrefixedFanOutTest, AFileUnderTwoPrefixesGivesBothSetsAndTheLoadStopsAtItsBudget)
+{
+    const std::vector<std::string> prefixes = {"a", "b", "c", "d"};
+    kind->Load(WriteChain(3, 4, prefixes));
+    EXPECT_TRUE(kind->Defines("N0"));
+    for (const std::string& p : prefixes) {
+        EXPECT_TRUE(kind->Defines(GetParam().prefixesAdd ? p + "N1" : "N1")) << p;
+        for (const std::string& q : prefixes)
+            EXPECT_TRUE(kind->Defines(GetParam().prefixesAdd ? p + q + "N2" : "N2")) << p << q;
+    }
+    // f2 under a, b, c and d after each of them, or, where the prefix is the include's own, once
+    // under each.
+    EXPECT_EQ(Opens(FileName(1)), 4);
+    EXPECT_EQ(Opens(FileName(2)), GetParam().prefixesAdd ? 16 : 4);
+    EXPECT_TRUE(Refusals().empty());
+
+    auto big = GetParam().make();
+    std::swap(kind, big);
+    counting.opened.clear();
+    kind->Load(WriteChain(7, 4, prefixes));
+    int reads = 0;
+    for (int k = 0; k < 7; ++k)
+        reads += Opens(FileName(k));
+    if (!GetParam().prefixesAdd) {
+        // Each file once under each of the four prefixes; the first once.
+        EXPECT_EQ(reads, 1 + 6 * 4);
+        EXPECT_TRUE(Refusals().empty());
+        return;
+    }
+    EXPECT_EQ(reads, CIncludeChain::kMaxFilesPerLoad);
+    // The load goes deep first: the last file under six "a"s, before any "b".
+    EXPECT_TRUE(kind->Defines("aaaaaaN6"));
+    EXPECT_FALSE(kind->Defines("bN1"));
+    const std::vector<std::string> refusals = Refusals();
+    ASSERT_EQ(refusals.size(), 1u) << "one line for the load";
+    EXPECT_NE(refusals[0].find("f0.xml"), std::string::npos) << refusals[0];
+}
+
+// A file that includes 300 others: the load reads the first and 255 of them, then refuses the
+// rest with one line naming the first file refused and the one loaded. The next load counts
+// afresh.
+TEST_P(IncludeFanOutTest, OneLoadReadsAtMostItsBudgetOfFiles)
+{
+    std::vector<Include> leaves;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "leaf" + std::to_string(i);
+        const std::string text = kind->File({}, name);
+        leaves.push_back({folder.Write(name + ".xml", {text.begin(), text.end()}), ""});
+    }
+    const std::string rootText = kind->File(leaves, "ROOT");
+    kind->Load(folder.Write("root.xml", {rootText.begin(), rootText.end()}));
+    const int last = CIncludeChain::kMaxFilesPerLoad - 2;  // the root is one of the files read
+    EXPECT_TRUE(kind->Defines("ROOT"));
+    EXPECT_TRUE(kind->Defines("leaf" + std::to_string(last)));
+    EXPECT_FALSE(kind->Defines("leaf" + std::to_string(last + 1)));
+    EXPECT_EQ(Opens("leaf" + std::to_string(last + 1) + ".xml"), 0);
+    const std::vector<std::string> refusals = Refusals();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("leaf" + std::to_string(last + 1) + ".xml"), std::string::npos) << refusals[0];
+    EXPECT_NE(refusals[0].find("root.xml"), std::string::npos) << refusals[0];
+
+    kind->Load(leaves[299].path);
+    EXPECT_TRUE(kind->Defines("leaf299"));
+}
+
+const KindCase kGuiCase{"Gui", &Make<GuiKind>, false};
+const KindCase kSymbolCase{"Symbol", &Make<SymbolKind>, true};
+const KindCase kSpriteCase{"Sprite", &Make<SpriteKind>, false};
+const KindCase kPlaneCase{"Plane", &Make<PlaneKind>, true};
+
+std::string KindName(const testing::TestParamInfo<KindCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IncludeFanOutTest, testing::Values(kGuiCase, kSymbolCase, kSpriteCase, kPlaneCase),
+                         KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, PrefixedFanOutTest, testing::Values(kSymbolCase, kSpriteCase, kPlaneCase), KindName);
+
+// Reading once belongs to the target: emptied, it reads the file again; an unreadable file is
+// tried again by a later load.
+TEST(IncludeChainTest, ClearedTargetsReadAgainAndUnreadableFilesAreTriedAgain)
+{
+    testfixture::TempFolder folder;
+    testfixture::ScopedLogCapture log;
+    const std::string text = "<symbol><button name=\"B\" type=\"NONE\"><range left=\"0\" top=\"0\" right=\"1\" "
+                             "bottom=\"1\"/></button></symbol>";
+    CSymbolManager symbols;
+    const std::string late = folder.Path("late.xml");
+    symbols.LoadFile(late);
+    EXPECT_EQ(symbols.FindSymbolId("B"), -1);
+    folder.Write("late.xml", {text.begin(), text.end()});
+    symbols.LoadFile(late);
+    EXPECT_EQ(symbols.FindSymbolId("B"), 0);
+    symbols.Clear();
+    symbols.LoadFile(late);
+    EXPECT_EQ(symbols.FindSymbolId("B"), 0);
+
+    // The same plane file under another image folder files the other paths.
+    const std::string planes = "<?xml version=\"1.0\"?><planedef><plane name=\"p\" src=\"p.bmp\"/></planedef>";
+    const std::string path = folder.Write("planes.xml", {planes.begin(), planes.end()});
+    CPlaneDb db;
+    db.SetPathPrefix("one/");
+    db.LoadFile(path, "", true);
+    db.SetPathPrefix("two/");
+    db.LoadFile(path, "", true);
+    orvascoEngine::ref_ptr<orvascoEngine::CLoadCacheEntry> entry;
+    db.Find(db.FindPlane("p"), &entry);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->path, "two/p.bmp");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/trig_table.h"
@@ -127,6 +128,50 @@ TEST(Tween, LongTweensAndLargeEdgingsDoNotWrap)
     EXPECT_EQ(TweenInterpolate(0, 1000, 40000, 50000, 0), 800);
     // A length below 1 divides as 1.
     EXPECT_EQ(TweenInterpolate(0, 100, 1, 0, 0), 100);
+
+    // At the ends of what a definition can give, worked through the four steps: t, k, s = cos[k],
+    // t' = t - trunc(s * edging * -1 / (100 pi)), p = a * 65536 + t' * (b - a), then p rounded
+    // to 16.16. A value past the int range stops at INT32_MAX or INT32_MIN.
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Limit {
+        std::int32_t a, b, frame, length, edging, want;
+    } limits[] = {
+        // t 32768, k 0, s 65536: midway, p = -2^47 + 32768 * (2^32 - 1) = -32768, rounded -1.
+        {kMin, kMax, 1, 2, 0, -1},
+        // s * edging = -2^47, times -1 / (100 pi) = 447981339001.77: t' = -447981306233 and
+        // (p - 1 + 32768) >> 16 = -6835652.
+        {0, 1, 1, 2, kMin, -6835652},
+        // 65536 * (2^31 - 1) / (100 pi) = 447981338793.16: t' = 447981371561, rounded 6835653.
+        {0, 1, 1, 2, kMax, 6835653},
+        // Edging 200 at midway: t' = 32768 + 41721 = 74489, 74489 * 2e9 / 65536 = 2273223877.
+        {0, 2000000000, 1, 2, 200, kMax},
+        // s * edging = 1.31072e14, trunc(.. / (100 pi)) = 417215134018: t' = 417215166786, times
+        // a span of 4e9 (past 64 bits) gives about 2.5e16 in either direction.
+        {-2000000000, 2000000000, 1000000000, 2000000000, 2000000000, kMax},
+        {-2000000000, 2000000000, 1000000000, 2000000000, -2000000000, kMin},
+        {2000000000, -2000000000, 1000000000, 2000000000, 2000000000, kMin},
+        {kMin, kMax, 1, 2, kMax, kMax},
+        // The ends: t 65536 gives k 128, t 0 gives k -128 & 511 = 384, and cos of both cuts to 0.
+        {-2000000000, 2000000000, 2000000000, 2000000000, 2000000000, 2000000000},
+        {-2000000000, 2000000000, 0, 2000000000, 2000000000, -2000000000},
+        // A frame far past a length of 1: t = (2^31 - 1) * 65536.
+        {0, kMax, kMax, 1, 0, kMax},
+    };
+    for (const Limit& r : limits)
+        EXPECT_EQ(TweenInterpolate(r.a, r.b, r.frame, r.length, r.edging), r.want)
+            << r.a << " " << r.b << " " << r.frame << "/" << r.length << " edging " << r.edging;
+}
+
+// The circle's y is the sine of the angle, any int taken modulo 512.
+TEST(Tween, CirclePlacesAnyAngle)
+{
+    EXPECT_EQ(CircleY(128, 50), 50);
+    EXPECT_EQ(CircleY(INT32_MIN, 50), 0);        // a whole number of turns
+    EXPECT_EQ(CircleY(INT32_MIN + 128, 50), 50); // a quarter turn
+    // sin(2 pi / 512) * 65536 = 804.23, cut to 804 in the table; one step short of a turn, -804.
+    EXPECT_EQ(CircleY(INT32_MIN + 1, 65536), 804);
+    EXPECT_EQ(CircleY(INT32_MAX, 65536), -804);
+    EXPECT_EQ(CircleX(INT32_MIN, 50), 50);
 }
 
 // Counts what its holder passes on.

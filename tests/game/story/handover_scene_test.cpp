@@ -134,7 +134,11 @@ public:
     void ResetMouse() override {}
     bool IsLocked() const override { return locked; }
     void SetLocked(bool value) override { locked = value; }
-    void GetPointerPos(int* x, int* y) const override { *x = *y = 0; }
+    void GetPointerPos(int* x, int* y) const override
+    {
+        *x = pointerX;
+        *y = pointerY;
+    }
     void SetPointerPos(int, int) override {}
     void GetCursorOffset(int* x, int* y) const override { *x = *y = 0; }
     void SetCursorOffset(int, int) override {}
@@ -147,6 +151,7 @@ public:
     void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
     bool IsKeyPushed(int) override { return false; }
     int buttons[3] = {0, 0, 0};
+    int pointerX = 0, pointerY = 0;
     bool locked = true;
     bool cursor = false;
 };
@@ -402,6 +407,102 @@ TEST_F(HandoverSceneTest, GoneItLeavesAnotherScenesFadeHandlerBound)
         next.ended = 0;
     }
     ctx.gameRoot.Reset(nullptr);
+}
+
+// The offer with buttons that can be clicked: each button a sprite button (a "NONE" button
+// symbol) with a 40 x 20 hit rectangle, the stages in a row, YES and NO side by side.
+class HandoverClickTest : public HandoverSceneTest {
+protected:
+    HandoverClickTest()
+    {
+        const std::string symbols = "<symbol><button name=\"PICK_B\" type=\"NONE\">"
+                                    "<range left=\"0\" top=\"0\" right=\"40\" bottom=\"20\"/></button></symbol>";
+        std::string stages;
+        for (int i = 0; i < CHandoverScene::kStageCount; ++i)
+            stages += "<widget name=\"YOUSEI_BUTTON_" + std::to_string(i) + "\"><button symbol=\"PICK_B\"/><pos x=\"" +
+                      std::to_string(10 + 50 * i) + "\" y=\"100\"/></widget>";
+        const std::string text =
+            "<interface><symboldef src=\"" + folder.Write("symbols.xml", {symbols.begin(), symbols.end()}) + "\"/>"
+            "<panel name=\"YESNO\"><widget name=\"YES\"><button symbol=\"PICK_B\"/><pos x=\"-60\" y=\"0\"/></widget>"
+            "<widget name=\"NO\"><button symbol=\"PICK_B\"/><pos x=\"20\" y=\"0\"/></widget></panel>"
+            "<panel name=\"PANEL_HIKITSUGISENTAKU\"><widget name=\"ASK\"><obj/></widget></panel>"
+            "<panel name=\"STAGES\">" + stages + "</panel>"
+            "<panel name=\"DANKAI\"><widget name=\"PANEL_YOUSEINUM\"><panel name=\"STAGES\"/></widget></panel>"
+            "<panel name=\"PANEL_YOUSEISENTAKU\"><widget name=\"BLACK\"><obj type=\"GRAPHIC\"/></widget>"
+            "<widget name=\"PANEL_YOUSEIDANKAI\"><panel name=\"DANKAI\"/></widget></panel></interface>";
+        folder.Write("clickable.xml", {text.begin(), text.end()});
+    }
+    // The pointer to the middle of the button, then a frame each to hover, push and release.
+    void Click(CGuiObject* target)
+    {
+        auto* button = dynamic_cast<CButton*>(target);
+        ASSERT_NE(button, nullptr);
+        CDrawState at;
+        button->GetDrawState(at, true);
+        const orvascoEngine::Rect& hit = button->GetHitRect();
+        input.pointerX = at.x + (hit.left + hit.right) / 2;
+        input.pointerY = at.y + (hit.top + hit.bottom) / 2;
+        for (int decide : {0, int(kButtonPushed), int(kButtonReleased)}) {
+            input.buttons[0] = decide;
+            Frame();
+        }
+        input.buttons[0] = 0;
+    }
+    CGuiObject* DialogButton(const char* name) const { return scene->Dialog()->Panel()->FindChild(name); }
+    // Frames until the dialog has faded in and given the input back (it fades over 10).
+    void AwaitDialog()
+    {
+        for (int i = 0; i < 2 * CYesNoDialog::kFadeFrames && input.locked; ++i)
+            Frame();
+        ASSERT_FALSE(input.locked);
+    }
+    // The stages shown pressed.
+    std::vector<int> PressedStages() const
+    {
+        std::vector<int> pressed;
+        for (int i = 0; i < CHandoverScene::kStageCount; ++i)
+            if (scene->StageButton(i)->GetState() == kButtonPressed)
+                pressed.push_back(i);
+        return pressed;
+    }
+};
+
+// A second stage clicked under the first one's question is not taken: the first stays the
+// choice, and NO releases it so that no stage is left pressed.
+TEST_F(HandoverClickTest, AStageClickedUnderTheOpenQuestionIsIgnored)
+{
+    Open(false, "clickable.xml");
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    Click(DialogButton("YES"));
+    Frame();
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+
+    Click(scene->StageButton(2));
+    EXPECT_EQ(scene->FairyStage(), 2);
+    EXPECT_EQ(PressedStages(), (std::vector<int>{2}));
+    EXPECT_TRUE(DialogShown());
+    AwaitDialog();
+
+    Click(scene->StageButton(7));
+    EXPECT_EQ(scene->FairyStage(), 2);
+    EXPECT_EQ(PressedStages(), (std::vector<int>{2}));
+    EXPECT_TRUE(scene->StageButton(7)->IsActive());
+    EXPECT_FALSE(scene->StageButton(2)->IsActive());
+    EXPECT_TRUE(DialogShown());
+
+    Click(DialogButton("NO"));
+    EXPECT_EQ(PressedStages(), std::vector<int>{});
+    for (int i = 0; i < CHandoverScene::kStageCount; ++i)
+        EXPECT_TRUE(scene->StageButton(i)->IsActive()) << i;
+    EXPECT_FALSE(Visible(scene->Black()));
+    EXPECT_FALSE(DialogShown());
+
+    // The stages answer again: 5 and YES start the cycle with stage 5.
+    Click(scene->StageButton(5));
+    AwaitDialog();
+    Click(DialogButton("YES"));
+    EXPECT_EQ(RootFlag("ENEMY_TRAIN"), 5);
+    EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
 }
 
 } // namespace
