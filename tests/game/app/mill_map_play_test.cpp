@@ -528,6 +528,7 @@ MillPlay& HeroineWin()
         options.expert = true;
         options.useMapWeapon = true;
         options.animatedExchanges = true;
+        options.animatedMapWeapon = true;
         auto* made = new MillPlay(options);
         made->driver.onMapWeaponArea = [made](CHeadlessPlayer& p, CSlgWorld& world, int aim) {
             made->shots.LookAtArea(p, world, aim);
@@ -563,6 +564,9 @@ TEST_F(MillMapWinTest, TheHeroineWinsWithTheMortarAndAnAnimatedExchange)
     EXPECT_GE(r.mapWeaponShots, 1) << play.Where();
     EXPECT_GE(r.mapWeaponHits, 1) << play.Where();
     EXPECT_GE(r.animatedExchanges, 1) << play.Where();
+    // The mortar's first shot plays its own battle animation; whatever that animation logs (a
+    // demo file it cannot read, a step without its clip) fails the play below.
+    EXPECT_GE(r.animatedMapWeaponShots, 1) << play.Where();
     EXPECT_EQ(r.playerDown, 0) << play.Where();
     EXPECT_LE(r.lastTurn, 6) << play.Where();
     EXPECT_TRUE(r.unanswered.empty()) << play.Where();
