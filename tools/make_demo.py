@@ -658,7 +658,7 @@ def notice_picture(tint, heading, lines):
     return pixel
 
 
-SAVE_ROW_W = 404
+SAVE_ROW_W = 430
 
 
 def save_row_bar(x, y):
@@ -694,8 +694,10 @@ def save_load_screens():
 
     # A row: the bar to click (under every column), the slot number, the lead, the chapter and
     # five numbers, each column under its heading; the slot's details stand right of the rows.
-    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 164), ("LV", "Lv", 192),
-               ("JUKUREN", "熟練", 222), ("TURN", "ターン", 262), ("BP", "BP", 312), ("FP", "FP", 362)]
+    # The lead's column holds the longest full name (ten characters of 14 pixels) with room to
+    # spare, and BP and FP five digits each.
+    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 194), ("LV", "Lv", 222),
+               ("JUKUREN", "熟練", 254), ("TURN", "ターン", 290), ("BP", "BP", 332), ("FP", "FP", 382)]
     row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="SAVE_ROW_B"/><pos x="0" y="0"/></widget>' +
            "".join(label(name, "", x, 7, 14) for name, _, x in columns) + "</panel>")
     page = ('<panel name="PAGE">' +
@@ -725,7 +727,7 @@ def save_load_screens():
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("CAPTION", "記録", 30, 16, 28) +
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
-            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="430" y="82"/></widget>' +
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="458" y="82"/></widget>' +
             # The game's line when a chosen slot cannot be loaded (hidden otherwise).
             label("MESSAGE", "", 40, 450, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
