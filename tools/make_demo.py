@@ -728,8 +728,9 @@ def save_load_screens():
             label("CAPTION", "記録", 30, 16, 28) +
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
             '<widget name="PANEL2"><panel name="PANEL2"/><pos x="458" y="82"/></widget>' +
-            # The game's line when a chosen slot cannot be loaded (hidden otherwise).
-            label("MESSAGE", "", 40, 450, 18, "#FFC8A0") +
+            # The game's line when a chosen slot cannot be loaded (hidden otherwise), under the
+            # buttons.
+            label("MESSAGE", "", 40, 458, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
     choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
               label("SAVE_T", "上書きして記録", 250, 207) +

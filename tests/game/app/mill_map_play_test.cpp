@@ -741,7 +741,7 @@ TEST(ScreenLayout, MillSpeeches)
     if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
         GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
     const test::LayoutReport report = test::RunPlaysWithLayoutCheck("MillMapPlayTest.TheLeaderArrives*");
-    EXPECT_EQ(report.exitCode, 0) << "the mill's plays failed on their own";
+    EXPECT_EQ(report.exitCode, 0) << "the mill's plays failed on their own:\n" << report.output;
     std::string checked, faults;
     for (const std::string& line : report.checked)
         checked += line + "\n";
@@ -760,7 +760,7 @@ TEST(ScreenLayout, MillMortarHelpAndStartPanel)
         GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
     const test::LayoutReport report =
         test::RunPlaysWithLayoutCheck("MillMapWinTest.FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimatedExchange");
-    EXPECT_EQ(report.exitCode, 0) << "the mill's win failed on its own";
+    EXPECT_EQ(report.exitCode, 0) << "the mill's win failed on its own:\n" << report.output;
     std::string checked, faults;
     for (const std::string& line : report.checked)
         checked += line + "\n";
