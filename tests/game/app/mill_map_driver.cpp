@@ -817,7 +817,9 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
             return false;
         const bool playerPhase = world.GetVariable(world_var::kPhaseSide) == 0;
         const bool keep = top == map_command::kAttackCheck
-                              ? options.animatedExchanges && report.animatedExchanges == 0 && playerPhase
+                              // (the mortar's animated shot is no exchange)
+                              ? options.animatedExchanges &&
+                                    report.animatedExchanges == report.animatedMapWeaponShots && playerPhase
                               : options.animatedMapWeapon && report.animatedMapWeaponShots == 0;
         if (!keep && ClickPanelButton(player, next, TopMapState(scene), "ON_BUTTON"))
             return true;
@@ -833,6 +835,8 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
             order.aimCell = -1;
         } else if (playerPhase) {
             ++report.exchanges;
+            if (keep)
+                ++report.animatedAttacks;
         }
         stage = Stage::kEnd;
         return true;

@@ -31,6 +31,7 @@ struct MillMapReport {
     int mapWeaponShots = 0;     // mortar shots fired through the map weapon command
     int mapWeaponHits = 0;      // foes whose HP the mortar's shots lowered (each foe once a shot)
     int animatedMapWeaponShots = 0;  // mortar shots fired with the battle animation switch on
+    int animatedAttacks = 0;    // the player's exchanges started with the battle animation switch on
     int playerDown = 0;         // player units that fell
     int enemiesDown = 0;        // enemy units that fell
     int continueAnswers = 0;    // times the continue panel was answered

@@ -567,6 +567,7 @@ TEST_F(MillMapWinTest, TheHeroineWinsWithTheMortarAndAnAnimatedExchange)
     // The mortar's first shot plays its own battle animation; whatever that animation logs (a
     // demo file it cannot read, a step without its clip) fails the play below.
     EXPECT_GE(r.animatedMapWeaponShots, 1) << play.Where();
+    EXPECT_GE(r.animatedAttacks, 1) << play.Where();
     EXPECT_EQ(r.playerDown, 0) << play.Where();
     EXPECT_LE(r.lastTurn, 6) << play.Where();
     EXPECT_TRUE(r.unanswered.empty()) << play.Where();
