@@ -148,6 +148,10 @@ def turn_ball(x, y):
 
 def panel_symbols():
     oxa("data1/gui/slg_plate.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110)))
+    # Plates that hide the map under them: the options (one plate the height of all its rows)
+    # and the exchange's result.
+    oxa("data1/gui/slg_options.oxa", OPTIONS_W, OPTIONS_H, plate(OPTIONS_W, OPTIONS_H, (28, 30, 52), (200, 170, 110), 255))
+    oxa("data1/gui/slg_solid.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110), 255))
     oxa("data1/gui/slg_strip.oxa", 300, 90, plate(300, 90, (20, 24, 40), (160, 140, 100)))
     oxa("data1/gui/slg_button.oxa", 160, 84, button_sheet)
     oxa("data1/gui/slg_step.oxa", 24, 72, small_button_sheet)
@@ -160,7 +164,8 @@ def panel_symbols():
         oxa("data1/gui/slg_button_%s.oxa" % word.lower(), 160, 84, worded(button_sheet, word))
     for name, colour in DIGIT_SETS:
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
-    planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
+    planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_OPTIONS", "slg_options.oxa"), ("SLG_SOLID", "slg_solid.oxa"),
+              ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
               ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa"),
               ("SLG_TURNBALL", "slg_turnball.oxa"), ("SLG_MESSAGE", "slg_message.oxa")]
     planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
@@ -172,6 +177,8 @@ def panel_symbols():
         return ('<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
                 % (name, plane, l, t, r, b))
     sprites = [sprite("SLG_PLATE", "SLG_PLATE", 0, 0, 360, 240), sprite("SLG_STRIP", "SLG_STRIP", 0, 0, 300, 90),
+               sprite("SLG_OPTIONS", "SLG_OPTIONS", 0, 0, OPTIONS_W, OPTIONS_H),
+               sprite("SLG_SOLID", "SLG_SOLID", 0, 0, 360, 240),
                sprite("SLG_CHIP_FRAME", "SLG_CHIP_FRAME", 0, 0, 40, 40),
                sprite("SLG_MESSAGE", "SLG_MESSAGE", 0, 0, 620, 108)]
     for i, state in enumerate("NOP"):
@@ -188,7 +195,7 @@ def panel_symbols():
          sprites + ["</spritedef>"])
     symbols = [XML, "<symbol>", '<spritedef src="data1/gui/slg_panel_sprite.xml"/>']
     symbols += ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n)
-                for n in ("SLG_PLATE", "SLG_STRIP", "SLG_CHIP_FRAME", "SLG_MESSAGE")]
+                for n in ("SLG_PLATE", "SLG_OPTIONS", "SLG_SOLID", "SLG_STRIP", "SLG_CHIP_FRAME", "SLG_MESSAGE")]
     symbols.append('<button name="SLG_B"><range left="0" top="0" right="160" bottom="28"/>'
                    '<sprite name="SLG_BUTTON_N"/><sprite name="SLG_BUTTON_O"/><sprite name="SLG_BUTTON_P"/></button>')
     symbols.append('<button name="SLG_STEP_B"><range left="0" top="0" right="24" bottom="24"/>'
@@ -428,6 +435,9 @@ def unit_clips():
 # ---------------------------------------------------------------------------------------------
 # The panels.
 
+OPTIONS_W, OPTIONS_H = 400, 340
+
+
 def button(name, words, x, y):
     return ('<widget name="%s"><button symbol="SLG_B"/><pos x="%d" y="%d"/></widget>' % (name, x, y) +
             caption(name + "_T", words, x + 80, y + 5, 16))
@@ -494,24 +504,27 @@ def panels():
     rows = "".join(label(n + "_T", w, 24, 56 + 34 * i) +
                    '<widget name="%s"><panel name="SWITCH"/><pos x="170" y="%d"/></widget>' % (n, 54 + 34 * i)
                    for i, (n, w) in enumerate(switches))
-    body.append('<panel name="SYSTEM"><pos x="140" y="80"/>' + back() + '<widget name="BACK2"><symbol name="SLG_PLATE_G"/>'
-                '<pos x="0" y="120"/></widget>' + label("CAPTION", "設定", 24, 16, 22) + rows +
+    # One plate holds every row; the volume steps start clear of the longest word ("効果音").
+    body.append('<panel name="SYSTEM"><pos x="%d" y="70"/>' % ((640 - OPTIONS_W) // 2) +
+                back(0, 0, "SLG_OPTIONS_G") + label("CAPTION", "設定", 24, 16, 22) + rows +
                 label("BGM_T", "音楽", 24, 200) + '<widget name="VOLUME_BGM"><panel name="VOLUME"/>'
-                '<pos x="70" y="198"/></widget>' + label("SE_T", "効果音", 24, 240) +
-                '<widget name="VOLUME_SE"><panel name="VOLUME"/><pos x="70" y="238"/></widget>' +
-                button("OK", "決定", 100, 300) + "</panel>")
+                '<pos x="96" y="198"/></widget>' + label("SE_T", "効果音", 24, 240) +
+                '<widget name="VOLUME_SE"><panel name="VOLUME"/><pos x="96" y="238"/></widget>' +
+                button("OK", "決定", (OPTIONS_W - 160) // 2, 296) + "</panel>")
     # The exchange's result: the unit, its gains and the items it found; the level-up page.
+    # A number is placed by its right and bottom edge: each stands on the foot of its word's
+    # line (a 16-pixel word's line ends 18 below its top, as the 18-pixel digits do).
     body.append('<panel name="RESULT_TITLE"><widget name="FRAME"><symbol name="SLG_CHIP_FRAME_G"/></widget>'
                 '<widget name="CHARA"><obj type="GRAPHIC"/><pos x="20" y="32"/></widget>'
                 '<widget name="CHARANAME"><name toward="LEFT"/><pos x="52" y="4"/></widget>' +
-                label("LV_T", "Lv", 210, 10, 16) + num("CHARALEVEL", 240, 10) + "</panel>")
-    body.append('<panel name="RESULT_GAINS">' + label("EXP_T", "経験値", 0, 0, 16) + num("EXP", 100, 0) +
-                label("BP_T", "BP", 0, 26, 16) + num("BP", 100, 26) + label("FP_T", "FP", 0, 52, 16) +
-                num("FP", 100, 52) + "</panel>")
+                label("LV_T", "Lv", 210, 10, 16) + num("CHARALEVEL", 270, 28) + "</panel>")
+    body.append('<panel name="RESULT_GAINS">' + label("EXP_T", "経験値", 0, 0, 16) + num("EXP", 110, 18) +
+                label("BP_T", "BP", 0, 26, 16) + num("BP", 110, 44) + label("FP_T", "FP", 0, 52, 16) +
+                num("FP", 110, 70) + "</panel>")
     body.append('<panel name="RESULT_ITEMS">' + label("GOT_T", "入手した道具", 0, 0, 16) +
                 "".join('<widget name="ITEM%d"><text font="GOTHIC" size="16" color="#FFFFC0" type="POPUP"/>'
                         '<pos x="10" y="%d"/></widget>' % (n, 4 + 22 * n) for n in range(1, 5)) + "</panel>")
-    body.append('<panel name="PANEL_RESULT"><pos x="140" y="120"/>' + back() +
+    body.append('<panel name="PANEL_RESULT"><pos x="140" y="120"/>' + back(0, 0, "SLG_SOLID_G") +
                 '<widget name="TITLE_CHARA"><panel name="RESULT_TITLE"/><pos x="20" y="16"/></widget>'
                 '<widget name="GET_EXPBPFP"><panel name="RESULT_GAINS"/><pos x="40" y="80"/></widget>'
                 '<widget name="GET_ITEM"><panel name="RESULT_ITEMS"/><pos x="200" y="80"/></widget></panel>')

@@ -22,6 +22,10 @@ SEARCH_BUTTONS = ["NEKKETSU", "TAMASHII", "HIRAMEKI", "FUKUTSU", "TEPPEKI", "SYU
                   "KIAI", "GEKIREI", "SOGEKI", "CHOKUGEKI", "TOTSUGEKI", "TEISATSU", "DATSURYOKU", "TEKAGEN",
                   "KISEKI", "KOUUN", "SYUKUFUKU", "DORYOKU", "OUEN", "SHINNEN", "INORI", "CHOHATSU"]
 SORT_KEYS = ["ID", "LV", "HP", "EN", "SP", "KI", "NEXT"]
+# What the order ring's buttons read (as the key label does) and their tips.
+SORT_WORDS = {"ID": "ID", "LV": "LV", "HP": "HP", "EN": "EN", "SP": "SP", "KI": "気力", "NEXT": "Next"}
+SORT_TIPS = {"ID": "仲間になった順", "LV": "レベルの順", "HP": "HPの順", "EN": "ENの順", "SP": "SPの順",
+             "KI": "気力の順", "NEXT": "次のレベルまでの経験値の順"}
 ROW_PAGES = ["ID", "LV", "HP", "EN", "SP", "MENTAL", "NEXT"]
 ITEM_ICONS = [("MEDI", (230, 110, 110))]
 
@@ -113,7 +117,8 @@ def pictures():
             lambda x, y, c=colour: disc(c, (230, 220, 180), x >= 32)(x % 32, y))
     marks_sheet()
     ring_sheet()
-    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS", "RINGS"] + \
+    sort_sheet()
+    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS", "RINGS", "SORTS"] + \
         [n for n, _ in icons]
     text(GUI + "slg_spirits_plane.xml", [XML, "<planedef>"] +
          ['<plane name="SPI_%s" src="%sslg_spirits_%s.oxa"/>' % (p, GUI, p.lower()) for p in planes] +
@@ -131,6 +136,8 @@ def pictures():
                 for i, n in enumerate(SPIRIT_KEYS)]
     sprites += [sprite("SPI_RING_%s%d" % (n, lit), "SPI_RINGS", 32 * i, 32 * lit, 32 * i + 32, 32 * lit + 32)
                 for i, n in enumerate(SPIRIT_KEYS) for lit in range(2)]
+    sprites += [sprite("SPI_SORT_%s%d" % (n, lit), "SPI_SORTS", 32 * i, 32 * lit, 32 * i + 32, 32 * lit + 32)
+                for i, n in enumerate(SORT_KEYS) for lit in range(2)]
     for name, _ in icons:
         sprites += [sprite("SPI_%s%d" % (name, i), "SPI_%s" % name, 32 * i, 0, 32 * i + 32, 32) for i in range(2)]
     text(GUI + "slg_spirits_sprite.xml", [XML, "<spritedef>", '<planedef src="%sslg_spirits_plane.xml"/>' % GUI] +
@@ -141,11 +148,12 @@ def pictures():
         graphics += ["%s%d" % (name, i) for i in range(2)]
     graphics += ["MARK_%s" % n for n in SPIRIT_KEYS]
     graphics += ["RING_%s%d" % (n, lit) for n in SPIRIT_KEYS for lit in range(2)]
+    graphics += ["SORT_%s%d" % (n, lit) for n in SORT_KEYS for lit in range(2)]
     symbols = ['<graphic name="SPI_%s_G"><sprite name="SPI_%s"/></graphic>' % (g, g) for g in graphics]
     symbols.append('<num name="SPI_NUM">%s</num>' % "".join('<sprite name="SPI_D%d"/>' % i for i in range(12)))
     symbols.append('<button name="SPI_BUTTON_S"><range left="0" top="0" right="96" bottom="24"/>'
                    '<symbol name="SPI_BUTTON0_G"/><symbol name="SPI_BUTTON1_G"/><symbol name="SPI_BUTTON2_G"/></button>')
-    for name in [n for n, _ in icons] + ["RING_%s" % n for n in SPIRIT_KEYS]:
+    for name in [n for n, _ in icons] + ["RING_%s" % n for n in SPIRIT_KEYS] + ["SORT_%s" % n for n in SORT_KEYS]:
         symbols.append('<button name="SPI_%s_S"><range left="0" top="0" right="32" bottom="32"/>'
                        '<symbol name="SPI_%s0_G"/><symbol name="SPI_%s1_G"/><symbol name="SPI_%s1_G"/></button>'
                        % (name, name, name, name))
@@ -275,6 +283,20 @@ def ring_sheet():
     oxa(GUI + "slg_spirits_rings.oxa", 32 * len(SPIRIT_KEYS), 64, pixel)
 
 
+def sort_sheet():
+    """The order ring's buttons, 32 x 32 each side by side (row 0 plain, row 1 lit): the ring's
+    disc with the words of its key."""
+    inks = [centred_ink(SORT_WORDS[k], 10 if len(SORT_WORDS[k]) > 2 else 12, 32, 32) for k in SORT_KEYS]
+
+    def pixel(x, y):
+        i, cx, lit, cy = x // 32, x % 32, y // 32, y % 32
+        face = disc((120, 100, 150), (230, 220, 180), lit == 1)(cx, cy)
+        if face[3] and (cx, cy) in inks[i]:
+            return (255, 252, 240, 255)
+        return face
+    oxa(GUI + "slg_spirits_sorts.oxa", 32 * len(SORT_KEYS), 64, pixel)
+
+
 def icon_files():
     """The spirit registry's buttons "<key>_B" (the spirit ring) and graphics "<key>_G" (the
     status windows' spirit lists and effect marks) for each spirit."""
@@ -312,9 +334,14 @@ def unit_list():
                 widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 360) +
                 widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 400, 360) + words("SP_KENSAKU_T", "精神検索", 410, 364) +
                 "</panel>")
-    # The order screen.
-    body.append('<circle name="SORT_CIRCLE"><r value="60"/><frame intro="8" exit="5"/>' +
-                "".join(widget(k, '<button name="SPI_RING_B"/>') for k in SORT_KEYS) + "</circle>")
+    # The order screen. The key ring opens under the key button (the panel "SORTUNIT" stands at
+    # 300, 20 in the screen): its items end 72 from the centre, each 32 across, so the whole
+    # ring keeps on the screen in the unit list and in the intermission alike. Each item reads
+    # its key and tells it in its tip.
+    body += ['<button name="SPI_SORT_%s_B"><symbol name="SPI_SORT_%s_S"/><popup>%s</popup></button>'
+             % (k, k, SORT_TIPS[k]) for k in SORT_KEYS]
+    body.append('<circle name="SORT_CIRCLE"><pos x="332" y="134"/><r value="36"/><frame intro="8" exit="5"/>' +
+                "".join(widget(k, '<button name="SPI_SORT_%s_B"/>' % k) for k in SORT_KEYS) + "</circle>")
     body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
                 "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")
     # The key's and the direction's words stand centred on their 96-wide buttons.

@@ -100,8 +100,9 @@ for key, name, power, (amin, amax), (cmin, cmax), height, field, en in WEAPONS:
         # A map weapon: its demo file holds the cut-in the map weapon's start plays.
         aid = '<aid><field type="%s" friend="false" size="%d" src="demo/%s_field.xml"/></aid>' % (
             field[0], field[1], key.lower())
-    # A map weapon's demo file is the symbol file whose "CUTIN" the map weapon's start plays.
-    demo = "demo/%s_field.xml" % key.lower() if field else "demo/%s.xml" % key.lower()
+    # Every weapon's demo file is its battle animation definition; a map weapon's cut-in, which
+    # its start plays, is the symbol file its field names.
+    demo = "demo/%s.xml" % key.lower()
     WEAPON_ENTRIES.append(
         '<weaponinfo id="%s" name="%s"><demo src="%s"/><kind type="FIGHT"/>'
         '<attr p="true" m="false" t="false" f="%s"/><attack><power value="%d"/><all min="%d" max="%d"/>'
@@ -386,6 +387,69 @@ def sections():
                    for tag, sym in (("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"), ("avoid", "MISSED")))
 
 
+# The map weapons' shots in the battle animation: the mortar lobs a millstone shell high over
+# to the opponent, the automaton's burst rolls a cloud of steam low across. Each: the picture's
+# cell in the shots' sheet and the heights of the path's start, top and end.
+SHOTS = {"W_MILL_MORTAR": ("SHELL", (250, 110, 230)), "W_STEAM_BURST": ("STEAM", (250, 215, 225))}
+SHOT = 32
+
+
+def shot_cell(name, x, y):
+    """A 32 x 32 shot: a grey stone ball with a rim and a light spot, or a soft white puff."""
+    d = math.hypot(x - 15.5, y - 15.5)
+    if name == "SHELL":
+        if d > 11:
+            return (0, 0, 0, 0)
+        if d > 9.5:
+            return (60, 56, 52, 255)
+        lit = max(0.0, 1 - math.hypot(x - 11, y - 11) / 9)
+        return mix((120, 116, 110), (230, 226, 215), lit) + (255,)
+    puff = min(math.hypot(x - 10, y - 17), math.hypot(x - 21, y - 17) * 1.1, math.hypot(x - 15.5, y - 11) * 1.2)
+    if puff > 9:
+        return (0, 0, 0, 0)
+    return mix((250, 250, 255), (170, 180, 195), puff / 9) + (int(230 - 10 * puff),)
+
+
+def shot_pictures():
+    names = [v[0] for v in SHOTS.values()]
+    oxa("data1/demo/shots.oxa", SHOT * len(names), SHOT, lambda x, y: shot_cell(names[x // SHOT], x % SHOT, y))
+    text("data1/demo/shot_plane.xml", [XML, "<planedef>", '<plane name="SHOTS" src="data1/demo/shots.oxa"/>',
+                                       "</planedef>"])
+    text("data1/demo/shot_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/shot_plane.xml"/>'] +
+         ['<sprite name="SHOT_%s"><plane name="SHOTS"/><rect left="%d" top="0" right="%d" bottom="%d"/></sprite>'
+          % (n, SHOT * i, SHOT * i + SHOT, SHOT) for i, n in enumerate(names)] + ["</spritedef>"])
+
+
+def shot_symbols(path, shot):
+    """A map weapon's clips: its quote and the background's run as the spear's, and the shot
+    flying from the actor towards the far side in two halves (up to the top, down to the end).
+    A map weapon's animation has no opponent, so its clips name no reserved symbol. Variant 2
+    flies a little slower."""
+    name, (start, top, end) = shot
+
+    def draw(x, y):
+        return '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>' % (x, y)
+
+    def clip(clip_name, half):
+        return ('<movieclip name="%s" type="DEMO"><layer>'
+                '<keyframe><msg no="0"/><change value="1"/></keyframe>'
+                '<keyframe><back vel="LEFT_5"/><change value="%d"/></keyframe>'
+                '<keyframe><back type="ALL" visible="true"/><change value="8"/></keyframe></layer>'
+                '<layer><tween><symbol name="SHOT_G"/><change value="%d"/>%s%s</tween>'
+                '<tween><symbol name="SHOT_G"/><change value="%d"/>%s%s</tween></layer></movieclip>'
+                % (clip_name, 2 * half - 1, half, draw(200, start), draw(330, top), half, draw(330, top),
+                   draw(460, end)))
+    clips = ['<graphic name="SHOT_G"><sprite name="SHOT_%s"/></graphic>' % name,
+             clip("SHOT_1", 8), clip("SHOT_2", 10)]
+    text(path, [XML, "<symbol>", '<spritedef src="data1/demo/shot_sprite.xml"/>'] + clips + ["</symbol>"])
+
+
+def shot_sections():
+    """Every section of a map weapon plays its shot (its animation shows no reaction)."""
+    return "".join("<%s>%s</%s>" % (tag, '<symbol name="SHOT_1" ratio="50"/><symbol name="SHOT_2" ratio="100"/>', tag)
+                   for tag in ("attack", "hit", "defence", "avoid"))
+
+
 def battle_animation():
     actors = [("hesk", "FACE_HESK", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
                                                      ("DODGE", "おっと。")]),
@@ -404,12 +468,17 @@ def battle_animation():
                                      "</demodef>"])
     owners = {"W_MILL_HAMMER": "hesk", "W_MILL_MORTAR": "hesk", "W_STEAM_BURST": "mill_automaton",
               "W_VARGA_BLADE": "varga"}
+    shot_pictures()
     for key, _, _, _, _, _, field, _ in WEAPONS:
-        if not field:
-                text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
-                                               sections(), '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],
-                                               '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/>'
-                                               "</msg_cond>", "</demodef>"])
+        # The map weapons fire their own shots; the others thrust with the spear's clips.
+        symbols = "demo/%s_symbols.xml" % key.lower() if field else "demo/spear_symbols.xml"
+        if field:
+            shot_symbols(symbols, SHOTS[key])
+        text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
+                                           shot_sections() if field else sections(),
+                                           '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],
+                                           '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/>'
+                                           "</msg_cond>", "</demodef>"])
         if field:
             # The map weapon's cut-in: a bar sweeps across the screen with the weapon's sound.
             text("demo/%s_field.xml" % key.lower(), [

@@ -658,7 +658,7 @@ def notice_picture(tint, heading, lines):
     return pixel
 
 
-SAVE_ROW_W = 404
+SAVE_ROW_W = 430
 
 
 def save_row_bar(x, y):
@@ -694,8 +694,10 @@ def save_load_screens():
 
     # A row: the bar to click (under every column), the slot number, the lead, the chapter and
     # five numbers, each column under its heading; the slot's details stand right of the rows.
-    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 164), ("LV", "Lv", 192),
-               ("JUKUREN", "熟練", 222), ("TURN", "ターン", 262), ("BP", "BP", 312), ("FP", "FP", 362)]
+    # The lead's column holds the longest full name (ten characters of 14 pixels) with room to
+    # spare, and BP and FP five digits each.
+    columns = [("DATA_NUMBER", "番号", 8), ("HERONAME", "主人公", 44), ("SCENARIO", "章", 194), ("LV", "Lv", 222),
+               ("JUKUREN", "熟練", 254), ("TURN", "ターン", 290), ("BP", "BP", 332), ("FP", "FP", 382)]
     row = ('<panel name="ROW"><widget name="DATA_BAR"><button symbol="SAVE_ROW_B"/><pos x="0" y="0"/></widget>' +
            "".join(label(name, "", x, 7, 14) for name, _, x in columns) + "</panel>")
     page = ('<panel name="PAGE">' +
@@ -725,9 +727,10 @@ def save_load_screens():
     data = ('<panel name="DATA"><widget name="BACK"><symbol name="HERO_BACK_G"/></widget>' +
             label("CAPTION", "記録", 30, 16, 28) +
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
-            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="430" y="82"/></widget>' +
-            # The game's line when a chosen slot cannot be loaded (hidden otherwise).
-            label("MESSAGE", "", 40, 450, 18, "#FFC8A0") +
+            '<widget name="PANEL2"><panel name="PANEL2"/><pos x="458" y="82"/></widget>' +
+            # The game's line when a chosen slot cannot be loaded (hidden otherwise), under the
+            # buttons.
+            label("MESSAGE", "", 40, 458, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
     choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
               label("SAVE_T", "上書きして記録", 250, 207) +
@@ -1330,14 +1333,16 @@ def intermission_screens():
     oxa("data1/gui/inter_question.oxa", 300, 140, plate(300, 140, (40, 44, 60), (150, 140, 110), 255))
     oxa("data1/gui/inter_mark.oxa", 24, 24, plate(24, 24, (200, 60, 50), (255, 220, 120)))
     oxa("data1/gui/inter_digits.oxa", 120, 16, inter_digit_strip)
+    # A chip's gauge bar (always full: the chip shows the whole value).
+    oxa("data1/gui/inter_bar.oxa", 36, 4, lambda x, y: (110, 190, 230, 255) if 0 < y < 3 else (30, 50, 70, 255))
     text("data1/gui/inter_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in
           (("INTER_BACK", "inter_back.bmp"), ("INTER_CHIP", "inter_chip.oxa"), ("INTER_PANEL", "inter_panel.oxa"),
            ("INTER_MARK", "inter_mark.oxa"), ("INTER_DIGITS", "inter_digits.oxa"),
-           ("INTER_QUESTION", "inter_question.oxa"))] + ["</planedef>"])
+           ("INTER_QUESTION", "inter_question.oxa"), ("INTER_BAR", "inter_bar.oxa"))] + ["</planedef>"])
     sprites = [("INTER_BACK", "INTER_BACK", 0, 0, 640, 480), ("INTER_CHIP", "INTER_CHIP", 0, 0, 170, 96),
                ("INTER_PANEL", "INTER_PANEL", 0, 0, 300, 200), ("INTER_MARK", "INTER_MARK", 0, 0, 24, 24),
-               ("INTER_QUESTION", "INTER_QUESTION", 0, 0, 300, 140)]
+               ("INTER_QUESTION", "INTER_QUESTION", 0, 0, 300, 140), ("INTER_BAR", "INTER_BAR", 0, 0, 36, 4)]
     sprites += [("DIGIT%d" % i, "INTER_DIGITS", 10 * i, 0, 10 * i + 10, 16) for i in range(12)]
     text("data1/gui/inter_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_plane.xml"/>'] +
          ['<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>' % s
@@ -1345,7 +1350,7 @@ def intermission_screens():
     text("data1/gui/inter_symbol.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                         '<spritedef src="data1/gui/inter_sprite.xml"/>'] +
          ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (g, g)
-          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK", "INTER_QUESTION")] +
+          for g in ("INTER_BACK", "INTER_CHIP", "INTER_PANEL", "INTER_MARK", "INTER_QUESTION", "INTER_BAR")] +
          ['<num name="DIGITS_N">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
           "</symbol>"])
 
@@ -1362,8 +1367,16 @@ def intermission_screens():
     # The event mark "EV_G" is the map's (its definitions come in with the order screen's).
     body = ['<panel name="EMPTY"></panel>']
     # A chip: its plate, the button the unit's own symbols dress, and one row page per sort key.
+    # The row filler writes HP, EN and SP into a gauge "GAGE" (its counter under the key, where
+    # the other pages have their number; its bar beside the key's word) and the rest into "NUM".
+    gauged = ("HP", "EN", "SP")
+    body.append('<remain name="INTER_REMAIN"><current_num_n name="DIGITS_N"/><current_num_e name="DIGITS_N"/></remain>')
+    body.append('<gage name="INTER_GAGE"><current_gage name="INTER_BAR_G"/><remain name="INTER_REMAIN" x="28" y="26"/>'
+                '</gage>')
     for key, words in keys:
-        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 12) + num("NUM", 54, 30) + "</panel>")
+        value = ('<widget name="GAGE"><gage name="INTER_GAGE"/><pos x="26" y="4"/></widget>' if key in gauged
+                 else num("NUM", 54, 30))
+        body.append('<panel name="SORT_%s">' % key + label("KEY", words, 0, 0, 12) + value + "</panel>")
     body.append('<panel name="SORT_ROWS" type="CTRL">' +
                 "".join('<widget name="%s"><panel name="SORT_%s"/></widget>' % (k, k) for k, _ in keys) +
                 "</panel>")

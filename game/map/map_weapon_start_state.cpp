@@ -97,7 +97,7 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     if (!m_prepared || weapon != m_preparedWeapon) {
         DeleteChild(kCutInKey);
         m_cutIn = nullptr;
-        m_cutIn = CreateClipStateByName(&CutInSymbols(weapon ? weapon->definition.demoSource : std::string()), "CUTIN");
+        m_cutIn = CreateClipStateByName(&CutInSymbols(weapon ? CutInSource(weapon->definition) : std::string()), "CUTIN");
         if (m_cutIn)
             AddChild(m_cutIn, kCutInKey);
         else
@@ -108,6 +108,11 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     if (m_cutIn)
         m_cutIn->Reset(ctx);
     SetState(kIntro);
+}
+
+const std::string& CMapWeaponStartState::CutInSource(const CWeaponInfo& weapon)
+{
+    return weapon.fieldSource.empty() ? weapon.demoSource : weapon.fieldSource;
 }
 
 CSymbolManager& CMapWeaponStartState::CutInSymbols(const std::string& source)
@@ -132,10 +137,11 @@ void CMapWeaponStartState::CollectPictureSteps(CSlgWorld& world, std::vector<std
     std::set<std::string> sources;
     for (const auto& numbered : world.weapons) {
         const CWeapon* weapon = numbered.second.get();
-        if (weapon && weapon->definition.f && !weapon->definition.demoSource.empty() &&
-            sources.insert(weapon->definition.demoSource).second) {
-            steps->push_back([this, source = weapon->definition.demoSource] { PrepareCutIn(source); });
-        }
+        if (!weapon || !weapon->definition.f)
+            continue;
+        const std::string& source = CutInSource(weapon->definition);
+        if (!source.empty() && sources.insert(source).second)
+            steps->push_back([this, source] { PrepareCutIn(source); });
     }
 }
 

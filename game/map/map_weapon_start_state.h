@@ -16,6 +16,7 @@
 namespace VDR {
 
 class CWeapon;
+class CWeaponInfo;
 
 class CMapWeaponStartState : public CStateBase, public IPicturesAhead {
 public:
@@ -39,6 +40,11 @@ public:
     void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) override;
     // Reads the cut-in file (once) and loads the pictures of its cut-in.
     void PrepareCutIn(const std::string& source);
+
+    // The file a map weapon's cut-in comes from: its field's effect file; a weapon without one
+    // keeps it in its demo file. (The demo file is the weapon's battle animation definition,
+    // which the battle animation's map-weapon flow plays after the start.)
+    static const std::string& CutInSource(const CWeaponInfo& weapon);
 
     CClipState* CutIn() const { return m_cutIn; }
     CGuiObject* Panel() const { return m_panel; }

@@ -8,10 +8,12 @@
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
+#include "game/gui/unit_order_screen.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_context.h"
@@ -251,6 +253,34 @@ void CIntermissionUpgradeDriver::Build()
         return scene && ClickDrawnAtPath(p, frame, dynamic_cast<IPanel*>(scene->Root()), "PANEL1/RETURN");
     };
     auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };
+    // The chips sorted by EN: the current key's button opens the key ring, whose EN is chosen
+    // once the ring has opened; the chips then show each unit's EN.
+    auto orderScreen = [](CGameMain& root) {
+        CInterTopMenu* top = ShownTopMenu(root);
+        return top ? top->OrderScreen() : nullptr;
+    };
+    auto openRing = [orderScreen](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CUnitOrderScreen* order = orderScreen(root);
+        return order && order->SortPanel() && !order->Ring()->IsContentVisible() &&
+               ClickDrawnAtPath(p, frame, order->SortPanel(),
+                                std::string("SORT/") + CUnitOrderScreen::SortKeyName(order->key));
+    };
+    auto chooseEn = [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CIntermissionScene* scene = ReadyIntermission(root);
+        auto* top = scene ? dynamic_cast<CInterTopMenu*>(scene->Screens()->Screen(CInterScreenFactory::kTopMenu)) : nullptr;
+        CUnitOrderScreen* order = top ? top->OrderScreen() : nullptr;
+        CCircleItem* item = order && order->Ring() ? order->Ring()->FindItem("EN") : nullptr;
+        auto* button = item ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr;
+        int x = 0, y = 0;
+        if (!button || !button->IsActive() || !order->Ring()->IsContentVisible() || !DrawnMiddle(button, &x, &y))
+            return false;
+        p.Click(frame, x, y);
+        return true;
+    };
+    auto sorted = [orderScreen](CHeadlessPlayer&, CGameMain& root, int) {
+        CUnitOrderScreen* order = orderScreen(root);
+        return order && order->key == 3 && !order->Ring()->IsContentVisible();
+    };
 
     m_steps = {
         {"chip", onTop},
@@ -273,6 +303,9 @@ void CIntermissionUpgradeDriver::Build()
         {"save slot", saveSlot},
         {"leave save", leaveSave},
         {"top menu", backOnTop},
+        {"sort ring", openRing},
+        {"sort by EN", chooseEn},
+        {"sorted by EN", sorted},
     };
 }
 

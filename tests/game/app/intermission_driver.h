@@ -1,7 +1,8 @@
 // A player for the intermission after chapter 1 in headless plays: with real input only
 // (pointer moves and clicks on buttons found by name) it buys for one lead on each training page
 // (a battle step, a fundamental point, a skill, a weapon level), equips an item, leaves the
-// status menu and saves to the first slot when the top menu offers SAVE. It notes the store's
+// status menu, saves to the first slot when the top menu offers SAVE and sorts the chips by EN
+// through the order screen's key ring. It notes the store's
 // figures before every step, so that a play can check what each page changed.
 #pragma once
 

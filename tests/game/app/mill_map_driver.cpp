@@ -816,8 +816,11 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
         if (!free)
             return false;
         const bool playerPhase = world.GetVariable(world_var::kPhaseSide) == 0;
-        const bool keep = options.animatedExchanges && report.animatedExchanges == 0 && playerPhase &&
-                          top == map_command::kAttackCheck;
+        const bool keep = top == map_command::kAttackCheck
+                              // (the mortar's animated shot is no exchange)
+                              ? options.animatedExchanges &&
+                                    report.animatedExchanges == report.animatedMapWeaponShots && playerPhase
+                              : options.animatedMapWeapon && report.animatedMapWeaponShots == 0;
         if (!keep && ClickPanelButton(player, next, TopMapState(scene), "ON_BUTTON"))
             return true;
         if (keep && ClickPanelButton(player, next, TopMapState(scene), "OFF_BUTTON"))
@@ -826,10 +829,14 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
             return false;
         if (top == map_command::kMapWeaponStart) {
             ++report.mapWeaponShots;
+            if (keep)
+                ++report.animatedMapWeaponShots;
             shotPending = true;
             order.aimCell = -1;
         } else if (playerPhase) {
             ++report.exchanges;
+            if (keep)
+                ++report.animatedAttacks;
         }
         stage = Stage::kEnd;
         return true;

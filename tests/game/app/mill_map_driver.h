@@ -30,6 +30,8 @@ struct MillMapReport {
     int animatedExchanges = 0;  // battle animation scenes played (either side's exchanges)
     int mapWeaponShots = 0;     // mortar shots fired through the map weapon command
     int mapWeaponHits = 0;      // foes whose HP the mortar's shots lowered (each foe once a shot)
+    int animatedMapWeaponShots = 0;  // mortar shots fired with the battle animation switch on
+    int animatedAttacks = 0;    // the player's exchanges started with the battle animation switch on
     int playerDown = 0;         // player units that fell
     int enemiesDown = 0;        // enemy units that fell
     int continueAnswers = 0;    // times the continue panel was answered
@@ -64,6 +66,9 @@ public:
         // The battle animation switch stays on for at least one exchange, which then plays in the
         // battle animation scene; the others are shown in the compact display.
         bool animatedExchanges = false;
+        // The first mortar shot keeps the switch on: it plays in the battle animation scene
+        // (the weapon's own battle animation), the later ones in the compact display.
+        bool animatedMapWeapon = false;
         // > 0: Step answers true once this turn's player phase waits for the first order (the
         // turn menu can then be opened, e.g. to SAVE); nothing of that phase is ordered.
         int stopAtTurn = 0;

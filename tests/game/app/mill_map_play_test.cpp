@@ -528,6 +528,7 @@ MillPlay& HeroineWin()
         options.expert = true;
         options.useMapWeapon = true;
         options.animatedExchanges = true;
+        options.animatedMapWeapon = true;
         auto* made = new MillPlay(options);
         made->driver.onMapWeaponArea = [made](CHeadlessPlayer& p, CSlgWorld& world, int aim) {
             made->shots.LookAtArea(p, world, aim);
@@ -563,6 +564,10 @@ TEST_F(MillMapWinTest, TheHeroineWinsWithTheMortarAndAnAnimatedExchange)
     EXPECT_GE(r.mapWeaponShots, 1) << play.Where();
     EXPECT_GE(r.mapWeaponHits, 1) << play.Where();
     EXPECT_GE(r.animatedExchanges, 1) << play.Where();
+    // The mortar's first shot plays its own battle animation; whatever that animation logs (a
+    // demo file it cannot read, a step without its clip) fails the play below.
+    EXPECT_GE(r.animatedMapWeaponShots, 1) << play.Where();
+    EXPECT_GE(r.animatedAttacks, 1) << play.Where();
     EXPECT_EQ(r.playerDown, 0) << play.Where();
     EXPECT_LE(r.lastTurn, 6) << play.Where();
     EXPECT_TRUE(r.unanswered.empty()) << play.Where();
@@ -737,7 +742,7 @@ TEST(ScreenLayout, MillSpeeches)
     if (!std::filesystem::exists(SampleGameFolder() / "map" / "02_mill.xml"))
         GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
     const test::LayoutReport report = test::RunPlaysWithLayoutCheck("MillMapPlayTest.TheLeaderArrives*");
-    EXPECT_EQ(report.exitCode, 0) << "the mill's plays failed on their own";
+    EXPECT_EQ(report.exitCode, 0) << "the mill's plays failed on their own:\n" << report.output;
     std::string checked, faults;
     for (const std::string& line : report.checked)
         checked += line + "\n";
@@ -756,7 +761,7 @@ TEST(ScreenLayout, MillMortarHelpAndStartPanel)
         GTEST_SKIP() << "no chapter 2 in the sample game at " << SampleGameFolder();
     const test::LayoutReport report =
         test::RunPlaysWithLayoutCheck("MillMapWinTest.FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimatedExchange");
-    EXPECT_EQ(report.exitCode, 0) << "the mill's win failed on its own";
+    EXPECT_EQ(report.exitCode, 0) << "the mill's win failed on its own:\n" << report.output;
     std::string checked, faults;
     for (const std::string& line : report.checked)
         checked += line + "\n";

@@ -138,6 +138,9 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     bool ringShown = false, moveRangeShown = false, weaponRingShown = false, forecastFilled = false;
     bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
     bool turnHelpPictured = false, turnRingRead = false;
+    // The options panel (opened once from the turn menu and cancelled) and the exchange's gains,
+    // pictured for the layout check.
+    bool optionsPictured = false, resultPictured = false;
     std::string ringUnderStrips;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
@@ -321,8 +324,19 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             break;
         case map_state::kBattleResult:
             // The gains (and a level rise) are read and clicked away.
+            if (!resultShown) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_exchange_result.png"));
+                resultPictured = true;
+            }
             resultShown = true;
             p.Click(frame + 1, 320, 240);
+            nextInput = frame + 20;
+            break;
+        case map_state::kOptions:
+            // The options are looked at and left as they were (the right button).
+            p.SaveFrame(frame + 1, FramePath("chapter1_options.png"));
+            optionsPictured = true;
+            p.Click(frame + 1, 320, 240, true);
             nextInput = frame + 20;
             break;
         case map_state::kTurnMenu: {
@@ -332,7 +346,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 nextInput = frame + 30;
                 break;
             }
-            if (test::ClickRingItem(p, frame + 1, *scene, "PHASEEND"))
+            // The first time, the options; then the end of the phase.
+            if (test::ClickRingItem(p, frame + 1, *scene, optionsPictured ? "PHASEEND" : "SYSTEM"))
                 act();
             break;
         }
@@ -385,6 +400,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     else
         EXPECT_LT(targetHpAfter, targetHpBefore);
     EXPECT_TRUE(resultShown) << "the exchange's gains were shown";
+    EXPECT_TRUE(resultPictured);
+    EXPECT_TRUE(optionsPictured) << "the turn menu's options were opened";
     EXPECT_TRUE(askedAtPhaseEnd) << "Mireth had not acted: the turn menu asked";
     EXPECT_TRUE(enemyPhaseSeen);
     EXPECT_TRUE(turnHelpPictured) << "the turn menu's first-time help was not pictured";

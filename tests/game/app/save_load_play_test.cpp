@@ -120,6 +120,17 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
                 expectedTitle = root.Scenarios().GetTitle(expectedChapter);
                 std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
                 EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+                // Beside it the other lead (whose full name is the longest of the two) with the
+                // widest figures a row shows, so the list's columns are seen at their fullest.
+                CProgressStore other;
+                other.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
+                other.Summary().ints[CProgressSummary::kLead] = 0;  // the list names the hero for 0 only
+                other.Summary().ints[CProgressSummary::kLeadLevel] = 99;
+                other.Summary().ints[CProgressSummary::kBp] = 99999;
+                other.Summary().ints[CProgressSummary::kFp] = 99999;
+                other.Summary().ints[CProgressSummary::kTurns] = 999;
+                other.Summary().ints[CProgressSummary::kProficiency] = 99;
+                EXPECT_EQ(SaveToSlot(other, 1, "savedata"), 0);
                 p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
                 stage = kList;
             }

@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -16,6 +17,7 @@
 #include "game/app/game_main.h"
 #include "game/app/scene_stack.h"
 #include "game/gui/button.h"
+#include "game/gui/circle_menu.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
@@ -38,6 +40,8 @@ constexpr int kRim = 2;
 constexpr int kNearPlate = 8;
 // How far a button's lone caption may stand off the middle of its picture, either way.
 constexpr int kCaptionSlack = 6;
+// How far right of its words a number still reads as their value.
+constexpr int kLabelReach = 160;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -74,6 +78,15 @@ const CButton* ButtonOf(const CGuiObject* object)
     for (const CGuiObject* up = object; up; up = Parent(up))
         if (auto* button = dynamic_cast<const CButton*>(up))
             return button;
+    return nullptr;
+}
+
+// The ring item an object is drawn for (the object itself when it is one).
+const CCircleItem* RingItemOf(const CGuiObject* object)
+{
+    for (const CGuiObject* up = object; up; up = Parent(up))
+        if (auto* item = dynamic_cast<const CCircleItem*>(up))
+            return item;
     return nullptr;
 }
 
@@ -339,6 +352,92 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // A plate of the reading's own panels whose edge runs through it: the reading meets the
+    // plate (or stands within its rim) without lying inside it, so the plate's frame crosses
+    // the words (a second plate laid over the first, a row at a plate's foot).
+    auto ownPanels = [](const CGuiObject* reading, const CGuiObject* picture) {
+        const CGuiObject* pictureHolder = Holder(picture);
+        for (const CGuiObject* up = Holder(reading); up; up = Holder(up))
+            if (up == pictureHolder || up == picture)
+                return true;
+        return false;
+    };
+    for (const Reading& r : readings) {
+        if (!Inside(r.box, screen))
+            continue;
+        const LayoutBox grown{r.box.left - kRim, r.box.top - kRim, r.box.right + kRim, r.box.bottom + kRim};
+        for (const Drawn& d : drawn) {
+            // A plate: a picture at least three times the reading's size each way (not a name
+            // plate, a gauge's bar or a button the reading stands beside).
+            const bool plateLike = 3 * (r.box.right - r.box.left) <= d.box.right - d.box.left &&
+                                   3 * (r.box.bottom - r.box.top) <= d.box.bottom - d.box.top;
+            if (IsReading(d.who) || ButtonOf(d.who) || !plateLike || !ownPanels(r.who, d.who))
+                continue;
+            const LayoutBox inner{d.box.left + kRim, d.box.top + kRim, d.box.right - kRim, d.box.bottom - kRim};
+            if (Meet(grown, d.box).Empty() || Inside(r.box, inner))
+                continue;
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " is crossed by the edge of " +
+                             DescribeObject(d.who) + " " + BoxText(d.box));
+            break;
+        }
+    }
+
+    // A text or number partly under a button's picture (words run into the button beside them);
+    // a caption stands wholly on its button.
+    for (const Reading& r : readings) {
+        for (const Drawn& d : drawn) {
+            const CButton* button = ButtonOf(d.who);
+            if (!button || ButtonOf(r.who) == button || Meet(d.box, r.box).Empty() || Inside(r.box, d.box))
+                continue;
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " runs under the button " +
+                             DescribeObject(button) + " " + BoxText(d.box));
+            break;
+        }
+    }
+
+    // A number beside the words that name it stands on their row: a number that shares less
+    // than half a row with a text of its panel just left of it (but some) stands off its row.
+    // A gauge's counter stands over its bar by design and is left out.
+    auto inGauge = [](const CGuiObject* object) {
+        for (const CGuiObject* up = object; up; up = Parent(up))
+            if (dynamic_cast<const CGauge*>(up))
+                return true;
+        return false;
+    };
+    for (const Reading& n : readings) {
+        if (!dynamic_cast<const CNumberObject*>(n.who) || inGauge(n.who))
+            continue;
+        for (const Reading& t : readings) {
+            if (!dynamic_cast<const CTextObject*>(t.who) || Holder(t.who) != Holder(n.who) || t.box.right > n.box.left ||
+                n.box.left - t.box.right > kLabelReach)
+                continue;
+            const int shared = std::min(n.box.bottom, t.box.bottom) - std::max(n.box.top, t.box.top);
+            const int row = std::min(n.box.bottom - n.box.top, t.box.bottom - t.box.top);
+            if (shared > 0 && 2 * shared < row)
+                faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " stands off the row of " +
+                                 DescribeObject(t.who) + " " + BoxText(t.box));
+        }
+    }
+
+    // Every ring item stands whole on the screen.
+    std::vector<std::pair<const CCircleItem*, LayoutBox>> items;
+    for (const Drawn& d : drawn) {
+        const CCircleItem* item = RingItemOf(d.who);
+        if (!item)
+            continue;
+        auto at = std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == item; });
+        if (at == items.end()) {
+            items.emplace_back(item, d.box);
+            continue;
+        }
+        LayoutBox& box = at->second;
+        box = {std::min(box.left, d.box.left), std::min(box.top, d.box.top), std::max(box.right, d.box.right),
+               std::max(box.bottom, d.box.bottom)};
+    }
+    for (const auto& [item, box] : items)
+        if (!Inside(box, screen))
+            faults.push_back(where + "the ring item " + DescribeObject(item) + " " + BoxText(box) + " leaves the screen");
+
     // A picture drawn after a reading over it, by a panel apart from the reading's own (not one
     // holding the other): a ball, a plate or a frame of another window covers the words.
     // Pictures no panel holds (the pointer) are left out.
@@ -436,13 +535,21 @@ LayoutReport RunPlaysWithLayoutCheck(const std::string& filter)
     const std::filesystem::path report =
         std::filesystem::temp_directory_path() / ("vdr_layout_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(report);
+    // What the child printed, for a check that fails.
+    const std::filesystem::path output =
+        std::filesystem::temp_directory_path() / ("vdr_layout_" + std::to_string(::getpid()) + "_output.txt");
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     // The child runs the whole filter whatever shard this process is.
     const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE "
                                 "-u GTEST_OUTPUT VDR_SCREEN_LAYOUT='" + report.string() + "' '" + self.string() +
-                                "' --gtest_brief=1 '--gtest_filter=" + filter + "' > /dev/null 2>&1";
+                                "' --gtest_brief=1 '--gtest_filter=" + filter + "' > '" + output.string() + "' 2>&1";
     LayoutReport result;
     result.exitCode = std::system(command.c_str());
+    {
+        std::ifstream said(output);
+        result.output.assign(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(output);
     std::ifstream in(report);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("checked ", 0) == 0)

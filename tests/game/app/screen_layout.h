@@ -8,7 +8,13 @@
 // - on the map, a picture of a panel apart from a text's own drawn over that text;
 // - a drawn button whose hit area misses most of its picture or reaches outside it, and two
 //   active buttons whose hit areas overlap;
-// - a button's one caption (the only text on its picture) standing off the picture's middle.
+// - a button's one caption (the only text on its picture) standing off the picture's middle;
+// - a text partly under a button's picture (a caption lies wholly on its button);
+// - a plate of a text's own panels whose edge runs through the text (a stray second plate, a
+//   row laid over a plate's foot);
+// - a number sharing less than half a row with the words just left of it (a value standing
+//   above or below its label's row);
+// - a ring item drawn partly or wholly off the screen.
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
@@ -95,6 +101,8 @@ private:
 struct LayoutReport {
     std::vector<std::string> checked, faults;
     int exitCode = -1;
+    // Everything the child printed (its tests' failures among it).
+    std::string output;
 };
 
 // Runs the tests the gtest filter names in a child process of this program with the layout

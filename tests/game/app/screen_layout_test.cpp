@@ -17,8 +17,9 @@ namespace {
 void ExpectCleanLayout(const std::string& filter, std::size_t leastPictures)
 {
     const test::LayoutReport report = test::RunPlaysWithLayoutCheck(filter);
-    EXPECT_EQ(report.exitCode, 0) << "the plays " << filter << " failed on their own";
-    EXPECT_GE(report.checked.size(), leastPictures) << "pictures checked of " << filter;
+    EXPECT_EQ(report.exitCode, 0) << "the plays " << filter << " failed on their own:\n" << report.output;
+    EXPECT_GE(report.checked.size(), leastPictures) << "pictures checked of " << filter << "; the plays said:\n"
+                                                    << report.output;
     std::string faults;
     for (const std::string& fault : report.faults)
         faults += fault + "\n";

@@ -519,13 +519,21 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         SCOPED_TRACE(w->demoSource);
         ASSERT_TRUE(Exists(w->demoSource));
         if (w->f) {
-            // The map weapon's start plays the cut-in of the weapon's file.
+            // The map weapon's start plays the cut-in of its field's effect file.
+            ASSERT_TRUE(Exists(w->fieldSource)) << w->fieldSource;
             CSymbolManager cut;
-            cut.LoadFile(w->demoSource);
+            cut.LoadFile(w->fieldSource);
             EXPECT_GE(cut.FindSymbolId("CUTIN"), 0);
-        } else {
-            CDemoDefinition demoDef;
-            LoadDemoDefinition(demoDef, w->demoSource, ctx);
+        }
+        // Every weapon's demo file is its battle animation definition (the map weapon's too: its
+        // battle animation plays its attack), and each section's variants name clips it has.
+        CDemoDefinition demoDef;
+        LoadDemoDefinition(demoDef, w->demoSource, ctx);
+        for (int section = 0; section < 4; ++section) {
+            const auto& variants = demoDef.Section(section);
+            EXPECT_FALSE(variants.empty()) << "section " << section;
+            for (const CDemoSymbolEntry& entry : variants)
+                EXPECT_GE(entry.symbolId, 0) << "section " << section;
         }
     }
     // The battle backgrounds of the maps and of the dictionary's list.

@@ -11,6 +11,8 @@
 #include "engine/files/data_file.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/number_object.h"
+#include "game/intermission/intermission_context.h"
 #include "game/gui/unit_order_screen.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/intermission/inter_scene_harness.h"
@@ -82,6 +84,90 @@ TEST_F(InterSampleOrderTest, TheSampleIntermissionDefinesEveryNameAndItsOrderScr
     idButton->GetSize(width, height);
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
+}
+
+// The key ring of the sample's order screen: opened from the key button, every key it offers
+// stands whole on the screen and tells its key in a tip, and the ring's middle (where the
+// pointer glides) is on the screen too. Each chip's row shows every key's value of its unit,
+// as the row filler writes it: numbers under "NUM", HP, EN and SP in a gauge "GAGE".
+TEST_F(InterSampleOrderTest, TheKeyRingStandsOnTheScreenAndEveryChipRowShowsItsUnitsValues)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    test::CInterHarness h;
+    h.factory->definitionFile = "data1/gui/intermission.xml";
+    h.party.db.Find(test::kDovan)->fund[CFundValues::kSp] = 50;
+    h.party.db.Find(test::kMireth)->fund[CFundValues::kSp] = 60;
+    h.party.Member(test::kDovan);
+    h.party.Member(test::kMireth);
+    h.Enter();
+    ASSERT_NE(h.Top(), nullptr);
+    CUnitOrderScreen* order = h.Top()->OrderScreen();
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(order->Ring(), nullptr);
+
+    auto* idButton = dynamic_cast<CButton*>(order->SortPanel()->FindByPath("SORT/ID"));
+    ASSERT_NE(idButton, nullptr);
+    idButton->OnDecide(h.ctx);
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
+    CDrawState middle;
+    order->Ring()->GetDrawState(middle, true);
+    EXPECT_TRUE(middle.x >= 0 && middle.x < 640 && middle.y >= 0 && middle.y < 480)
+        << "the ring's middle " << middle.x << "," << middle.y;
+    int shown = 0;
+    for (int k = 1; k < CUnitOrderScreen::kKeys; ++k) {
+        const std::string key = CUnitOrderScreen::SortKeyName(k);
+        SCOPED_TRACE(key);
+        CCircleItem* item = order->Ring()->FindItem(key);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(order->Ring()->IsItemShown(key));
+        ++shown;
+        CDrawState at;
+        item->GetDrawState(at, true);
+        int w = 0, h2 = 0;
+        item->GetDrawnSize(w, h2);
+        EXPECT_GT(w, 0);
+        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + w <= 640 && at.y + h2 <= 480)
+            << "at " << at.x << "," << at.y << " size " << w << "x" << h2;
+        auto* button = dynamic_cast<CButton*>(item->GetHeld());
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->GetTooltipText().empty());
+    }
+    EXPECT_EQ(shown, 6);
+
+    struct Value {
+        const char* page;
+        const char* child;
+        std::int32_t (*read)(const CInterUnit&);
+    };
+    const Value values[] = {
+        {"ID", "NUM", [](const CInterUnit& u) { return std::int32_t{u.index}; }},
+        {"LV", "NUM", [](const CInterUnit& u) { return u.status.level; }},
+        {"HP", "GAGE", [](const CInterUnit& u) { return u.status.GetHp(); }},
+        {"EN", "GAGE", [](const CInterUnit& u) { return u.status.GetEn(); }},
+        {"SP", "GAGE", [](const CInterUnit& u) { return u.status.GetSp(); }},
+        {"MENTAL", "NUM", [](const CInterUnit& u) { return u.status.GetMorale(); }},
+        {"NEXT", "NUM", [](const CInterUnit& u) { return u.status.expNext; }},
+    };
+    for (std::int32_t id : h.Own().unitList) {
+        const CInterUnit* unit = h.Own().GetUnit(id);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_NE(unit->Chip(), nullptr);
+        auto* row = dynamic_cast<IPanel*>(unit->Chip()->FindChild("SORT"));
+        ASSERT_NE(row, nullptr);
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(v.page) + " of character " + std::to_string(id));
+            auto* page = dynamic_cast<IPanel*>(row->FindChild(v.page));
+            ASSERT_NE(page, nullptr);
+            auto* number = dynamic_cast<CNumberBase*>(page->FindChild(v.child));
+            ASSERT_NE(number, nullptr) << "the page has no " << v.child;
+            EXPECT_EQ(number->GetValue(), v.read(*unit));
+        }
+        // The party's EN and SP are not 0: the chips say so.
+        EXPECT_GT(unit->status.GetEn(), 0);
+        EXPECT_GT(unit->status.GetSp(), 0);
+    }
 }
 
 } // namespace

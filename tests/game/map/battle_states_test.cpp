@@ -652,5 +652,20 @@ TEST_F(MapWeaponStartTest, TheCutInPlaysOutBeforeTheAnswer)
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
+TEST_F(MapWeaponStartTest, TheCutInComesFromTheFieldsEffectFileBesideTheBattleAnimation)
+{
+    // The weapon's demo file is its battle animation definition (no symbols of its own); the
+    // cut-in is the field's effect file.
+    testfixture::TempFolder folder;
+    const std::string cut = "<symbol>" + Graphics(1) + "<movieclip name=\"CUTIN\" type=\"DEMO\"><layer>" +
+                            Keyframe("G0") + Keyframe("G0") + "</layer></movieclip></symbol>";
+    const std::string demo = "<?xml version=\"1.0\"?><demodef><symboldef src=\"none.xml\"/></demodef>";
+    wa->definition.demoSource = folder.Write("weapon.xml", {demo.begin(), demo.end()});
+    wa->definition.fieldSource = folder.Write("cutin.sym", {cut.begin(), cut.end()});
+    EXPECT_EQ(CMapWeaponStartState::CutInSource(wa->definition), wa->definition.fieldSource);
+    RunSequence({24});
+    EXPECT_NE(state->CutIn(), nullptr);
+}
+
 } // namespace
 } // namespace VDR::test

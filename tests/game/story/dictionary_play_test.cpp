@@ -1037,7 +1037,7 @@ TEST(ScreenLayout, DictionariesAndSoundRoom)
     if (!std::filesystem::exists(DemoFolder() / "data1" / "config.xml"))
         GTEST_SKIP() << "no sample game at " << DemoFolder();
     const test::LayoutReport report = test::RunPlaysWithLayoutCheck("DictionaryPlayTest.*");
-    EXPECT_EQ(report.exitCode, 0) << "the dictionary plays failed on their own";
+    EXPECT_EQ(report.exitCode, 0) << "the dictionary plays failed on their own:\n" << report.output;
     EXPECT_GE(report.checked.size(), 5u);
     std::string faults;
     for (const std::string& fault : report.faults)
