@@ -1,0 +1,277 @@
+// The computer's strategies played on small fields through the map's own states: where the
+// enemy stands and whom it has hit after each of its phases, worked out by hand from the rules
+// of each strategy, its move mode and its scoring switches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/map/command/attack_check.h"
+#include "rule_scenario.h"
+
+namespace VDR::test {
+namespace {
+
+using unit_side::kEnemy;
+using unit_side::kNeutral;
+using unit_side::kPlayer;
+
+// A 10 x 3 field (cell = 10 y + x). The enemy E is unit 11; the players P1 (1) and P2 (2)
+// stand still (no strategy acts for them, and they never answer an attack). Every attack
+// here hits: at distance 1 on level ground with zero values the rate is 140 + 3 x 2 = 146.
+constexpr int kE = 11;
+constexpr int kP1 = 1;
+constexpr int kP2 = 2;
+constexpr int kNone = -1;
+
+struct Layout {
+    const char* name;
+    int e;
+    int p1;
+    int p2;  // kNone: no second player
+    int p2Hp;
+};
+// Near: P1 four steps away; the one cell beside it E reaches is 14, its last move point.
+const Layout kNear{"Near", 17, 13, kNone, 0};
+// Far: nobody to attack this phase; the walk goes toward P1.
+const Layout kFar{"Far", 19, 10, kNone, 0};
+// Adjacent: P1 beside E.
+const Layout kAdjacent{"Adjacent", 14, 13, kNone, 0};
+// Two: P2 beside E, P1 four steps away (its attack cell 14 within reach).
+const Layout kTwo{"Two", 17, 13, 18, 1000};
+// Flanked: P1 (HP 1000) on one side of E, P2 (HP 500) on the other.
+const Layout kFlanked{"Flanked", 14, 13, 15, 500};
+// Short: P1 two steps away.
+const Layout kShort{"Short", 17, 15, kNone, 0};
+
+// What one enemy phase left: E's cell (any of the list) and which players it hit.
+struct PhaseResult {
+    std::vector<int> cells;
+    bool hitP1;
+    bool hitP2;
+};
+
+struct StrategyRow {
+    const char* name;
+    int aiType;
+    std::vector<std::int32_t> params;
+    Layout layout;
+    PhaseResult first;
+    PhaseResult second;
+};
+
+void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
+
+// The working for the layouts, E moving 3 over level cells (the cells it can reach and the move
+// points left there follow the steps taken):
+// - Near, a strategy that may move and attack: from 17 nobody is in range, so the movement
+//   search runs; the only free cell beside P1 within reach is 14 (0 points left); score
+//   1000 (in core range) + 25 x 0 + 20 x 1 - 1000 / 50 = 1000; E goes there and strikes with
+//   its sword (usable after moving). Next phase P1, its target, is beside it: it strikes again
+//   from where it stands.
+// - Far: no cell beside P1 (0, 11, 20) within reach; the cells with the fewest points left
+//   (0) are 16, 7 and 27, their routes to P1's cell cost 6, 8 and 8, so 16; the next phase
+//   the same from 16 gives 13, 4, 24, 19, 8, 28 with 3, 5, 5, 9, 9, 9: 13.
+// - Two: P2 beside E is the opponent in range with the lowest HP (the only one): E strikes it
+//   where it stands, and again next phase (its current target).
+// - Flanked: both in range; the lowest HP is P2's. The EVAL forms take the highest
+//   -(sign x HP / 50) + 1000 x (core range) - distance x distance weight: with the weights
+//   unswitched (sign 1, distance weight -20) P1 1000 - 20 + 20 = 1000 and P2 1000 - 10 + 20 =
+//   1010 (P2); with the HP switch (sign -1) P1 1040 and P2 1030 (P1).
+// - Short: the cells beside P1 within reach are 16 (2 points left) and 14, 5, 25 (0 left).
+//   Standard: 16 scores 1000 + 50 + 20 - 20 = 1050, the others 1000: 16. EVAL unswitched
+//   (move weight 30): 16 scores 60 - 20 + 1000 - 20 = 1020, the others 960: 16; with the
+//   move switch (weight -30) 16 scores 900 and the others 960, equal among them, so any of
+//   14, 5, 25.
+const PhaseResult kStays17{{17}, false, false};
+const PhaseResult kStays19{{19}, false, false};
+const PhaseResult kStrikesP1From14{{14}, true, false};
+const PhaseResult kStaysBesideP1{{14}, false, false};
+
+const StrategyRow kRows[] = {
+    // NORMAL: wait 0, mode MOVE, no fixed target.
+    {"NormalNear", ai_type::NORMAL, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"NormalFar", ai_type::NORMAL, {}, kFar, {{16}, false, false}, {{13}, false, false}},
+    {"NormalStrikesTheOneInRange", ai_type::NORMAL, {}, kTwo, {{17}, false, true}, {{17}, false, true}},
+    {"NormalLowestHpInRange", ai_type::NORMAL, {}, kFlanked, {{14}, false, true}, {{14}, false, true}},
+    {"NormalBestCell", ai_type::NORMAL, {}, kShort, {{16}, true, false}, {{16}, true, false}},
+    // WAIT: the first parameter is the number of phases it does nothing.
+    {"WaitOne", ai_type::WAIT, {1}, kNear, kStays17, kStrikesP1From14},
+    {"WaitTwo", ai_type::WAIT, {2}, kNear, kStays17, kStays17},
+    // BATTERY (mode MOVE_NO): it never moves, it strikes what is in range.
+    {"BatteryNear", ai_type::BATTERY, {}, kNear, kStays17, kStays17},
+    {"BatteryAdjacent", ai_type::BATTERY, {}, kAdjacent, kStrikesP1From14, kStrikesP1From14},
+    // NORMAL_PARAM's move modes. MOVE_ATK and MOVE_ONLY_ATK drop a move that ends without an
+    // attack; MOVE_BATTERY walks only to attack (no walk toward the foe); MOVE_ONLY walks
+    // toward it as MOVE does.
+    {"MoveAtkFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, kFar, kStays19, kStays19},
+    {"MoveAtkNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"MoveOnlyAtkFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kFar, kStays19, kStays19},
+    {"MoveOnlyFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kFar, {{16}, false, false}, {{13}, false, false}},
+    {"MoveBatteryFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kFar, kStays19, kStays19},
+    {"MoveBatteryNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"MoveNoNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_NO, -1}, kNear, kStays17, kStays17},
+    // A fixed target: P1 (four steps away), not P2 beside it. The first free cell within reach
+    // from which the sword reaches P1 is 14; the next phase P1 is beside it.
+    {"FixedTarget", ai_type::NORMAL_PARAM, {0, ai_move::MOVE, kP1}, kTwo, kStrikesP1From14, kStrikesP1From14},
+    {"FixedTargetAfterAWait", ai_type::NORMAL_PARAM, {1, ai_move::MOVE, kP1}, kTwo, kStays17, kStrikesP1From14},
+    // The random fixed target among one opponent is that opponent.
+    {"RandomTargetOfOne", ai_type::SORVINE, {0, ai_move::MOVE, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    // The units that never act.
+    {"Wall", ai_type::WALL, {}, kAdjacent, kStaysBesideP1, kStaysBesideP1},
+    {"WallCounter", ai_type::WALL_COUNTER, {}, kAdjacent, kStaysBesideP1, kStaysBesideP1},
+    {"No", ai_type::NO, {}, kAdjacent, kStaysBesideP1, kStaysBesideP1},
+    // Without a map weapon the FIELD forms decide as the standard one.
+    {"FieldParamNear", ai_type::FIELD_PARAM, {0, ai_move::MOVE, -1, 1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"FieldParamFar", ai_type::FIELD_PARAM, {0, ai_move::MOVE, -1, 1}, kFar, {{16}, false, false}, {{13}, false, false}},
+    {"FieldEvalNear", ai_type::FIELD_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0, 1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    // The EVAL switches: e_move, e_atk, e_hp.
+    {"EvalNear", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"EvalLowestHp", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kFlanked, {{14}, false, true}, {{14}, false, true}},
+    {"EvalHpSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
+    {"EvalMoveUnswitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kShort, {{16}, true, false}, {{16}, true, false}},
+    {"EvalMoveSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 1, 0, 0}, kShort, {{14, 5, 25}, true, false}, {{14, 5, 25}, true, false}},
+    {"FieldEvalHpSwitched", ai_type::FIELD_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
+};
+
+class RuleScenarioStrategy : public ::testing::TestWithParam<StrategyRow> {};
+
+void ExpectPhase(const ScenarioSnapshot* before, const ScenarioSnapshot* after, const PhaseResult& r, bool twoPlayers)
+{
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    const int cell = after->cells.at(kE);
+    EXPECT_NE(std::find(r.cells.begin(), r.cells.end(), cell), r.cells.end()) << "E stands on " << cell;
+    EXPECT_EQ(after->hps.at(kP1) < before->hps.at(kP1), r.hitP1) << "P1 " << before->hps.at(kP1) << " -> " << after->hps.at(kP1);
+    if (twoPlayers) {
+        EXPECT_EQ(after->hps.at(kP2) < before->hps.at(kP2), r.hitP2) << "P2 " << before->hps.at(kP2) << " -> " << after->hps.at(kP2);
+    }
+    // Nobody answers: E's HP is untouched.
+    EXPECT_EQ(after->hps.at(kE), 1000);
+}
+
+TEST_P(RuleScenarioStrategy, WhereItGoesAndWhomItStrikes)
+{
+    const StrategyRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, r.layout.p1, ai_type::NO});
+    const bool two = r.layout.p2 != kNone;
+    if (two)
+        play.Add({kP2, kPlayer, r.layout.p2, ai_type::NO, {}, r.layout.p2Hp});
+    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params});
+    ASSERT_TRUE(e->ai);
+    EXPECT_TRUE(e->ai->IsComputer());
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 3));
+    {
+        SCOPED_TRACE("its first phase");
+        ExpectPhase(play.Phase(kEnemy, 1), play.Phase(kPlayer, 2), r.first, two);
+    }
+    {
+        SCOPED_TRACE("its second phase");
+        ExpectPhase(play.Phase(kEnemy, 2), play.Phase(kPlayer, 3), r.second, two);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, RuleScenarioStrategy, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
+
+// A provoked unit goes for its provoker while it can reach it (P1, four steps away), not for
+// P2 beside it, and once it has chosen the provoker the provocation ends.
+TEST(RuleScenarioProvocation, ItStrikesTheProvokerAndTheProvocationEnds)
+{
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, kTwo.p1, ai_type::NO});
+    play.Add({kP2, kPlayer, kTwo.p2, ai_type::NO});
+    CMapUnit* e = play.Add({kE, kEnemy, kTwo.e, ai_type::NORMAL});
+    e->status.effectFlags[CMapUnitStatus::kFlagProvo] = 1;
+    e->status.provokerId = kP1;
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    ExpectPhase(play.Phase(kEnemy, 1), play.Phase(kPlayer, 2), kStrikesP1From14, true);
+    EXPECT_EQ(e->status.effectFlags[CMapUnitStatus::kFlagProvo], 0);
+    EXPECT_EQ(e->status.provokerId, -1);
+}
+
+// How each strategy answers an attack: P (NORMAL) strikes E beside it in the player's phase.
+struct AnswerRow {
+    const char* name;
+    int aiType;
+    int reaction;  // E's weapon in the exchange, or the reaction code
+};
+void PrintTo(const AnswerRow& row, std::ostream* os) { *os << row.name; }
+
+// The standard choice gives the sword (weapon 1000 + 11) at distance 1; a wall defends; a
+// wall with a counter answers with its sword; the no-action strategy never reacts.
+const AnswerRow kAnswers[] = {
+    {"Normal", ai_type::NORMAL, 1011},
+    {"Battery", ai_type::BATTERY, 1011},
+    {"Wall", ai_type::WALL, reaction::kDefend},
+    {"WallCounter", ai_type::WALL_COUNTER, 1011},
+    {"No", ai_type::NO, reaction::kNone},
+};
+
+class RuleScenarioAnswer : public ::testing::TestWithParam<AnswerRow> {};
+
+TEST_P(RuleScenarioAnswer, TheWeaponItAnswersWith)
+{
+    constexpr int kAttackCheckState = 17;
+    const AnswerRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, 13, ai_type::NORMAL});
+    play.Add({kE, kEnemy, 14, r.aiType});
+    play.Start();
+    ASSERT_TRUE(play.RunUntil([&play] { return play.PhaseSide() == kEnemy; }));
+    auto* check = dynamic_cast<CAttackCheckState*>(play.host->table->Find(kAttackCheckState));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Participant(CBattleRecord::kDefender).unit, play.world.FindUnit(kE));
+    EXPECT_EQ(check->Participant(CBattleRecord::kDefender).weapon, r.reaction);
+    // An answer with the sword always hits (rate 146).
+    EXPECT_EQ(play.world.FindUnit(kP1)->status.GetHp() < 1000, r.reaction >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, RuleScenarioAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const ::testing::TestParamInfo<AnswerRow>& info) { return std::string(info.param.name); });
+
+// The phases of a turn: the player's, the enemy's, the neutral side's, then the next turn; a
+// side without units is passed over. The neutral unit N (NORMAL, unit 21) walks toward the
+// player P in the neutral phase only: from 29 the cells with no move points left are 26, 17
+// and 8, whose routes to P on 20 cost 6, 8 and 10, so 26.
+TEST(RuleScenarioPhases, PlayerEnemyNeutralThenTheNextTurn)
+{
+    constexpr int kN = 21;
+    struct Case {
+        const char* name;
+        bool neutral;
+        std::vector<std::pair<int, int>> phases;  // (side, turn) in the order they begin
+    };
+    const Case cases[] = {
+        {"with a neutral side", true, {{kPlayer, 1}, {kEnemy, 1}, {kNeutral, 1}, {kPlayer, 2}, {kEnemy, 2}, {kNeutral, 2}, {kPlayer, 3}}},
+        {"without one", false, {{kPlayer, 1}, {kEnemy, 1}, {kPlayer, 2}, {kEnemy, 2}, {kPlayer, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleScenario play(10, 3);
+        play.Add({kP1, kPlayer, 20, ai_type::NO});
+        play.Add({kE, kEnemy, 9, ai_type::NO});
+        if (c.neutral)
+            play.Add({kN, kNeutral, 29, ai_type::NORMAL});
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 3));
+        std::vector<std::pair<int, int>> seen;
+        for (const ScenarioSnapshot& s : play.log)
+            if (s.turn >= 1 && s.side >= 0)
+                seen.emplace_back(s.side, s.turn);
+        EXPECT_EQ(seen, c.phases);
+        if (c.neutral) {
+            ASSERT_NE(play.Phase(kNeutral, 1), nullptr);
+            ASSERT_NE(play.Phase(kPlayer, 2), nullptr);
+            EXPECT_EQ(play.Phase(kNeutral, 1)->cells.at(kN), 29);  // not moved in the enemy phase
+            EXPECT_EQ(play.Phase(kPlayer, 2)->cells.at(kN), 26);
+        }
+    }
+}
+
+} // namespace
+} // namespace VDR::test
