@@ -177,6 +177,24 @@ TEST_P(RuleScenarioStrategy, WhereItGoesAndWhomItStrikes)
 INSTANTIATE_TEST_SUITE_P(Strategies, RuleScenarioStrategy, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
 
+// Fewer parameters than the strategy can take: the missing ones are the defaults (wait 0, mode
+// MOVE, no fixed target, switches off, no threshold); the strategy is built and acts as the
+// rows above work out, where a strategy that was not built would stand still.
+const StrategyRow kDefaultRows[] = {
+    {"WaitWithoutItsWait", ai_type::WAIT, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"NormalParamWithNone", ai_type::NORMAL_PARAM, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"NormalParamWithAWaitOnly", ai_type::NORMAL_PARAM, {1}, kNear, kStays17, kStrikesP1From14},
+    {"NormalParamWithoutATarget", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY}, kFar, {{16}, false, false}, {{13}, false, false}},
+    {"RandomTargetWithNone", ai_type::SORVINE, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"EvalWithNone", ai_type::NORMAL_EVAL, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"EvalWithTheHpSwitchMissing", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0}, kFlanked, {{14}, false, true}, {{14}, false, true}},
+    {"FieldParamWithNone", ai_type::FIELD_PARAM, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+    {"FieldEvalWithNone", ai_type::FIELD_EVAL, {}, kNear, kStrikesP1From14, kStrikesP1From14},
+};
+
+INSTANTIATE_TEST_SUITE_P(MissingParameters, RuleScenarioStrategy, ::testing::ValuesIn(kDefaultRows),
+                         [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
+
 // A provoked unit goes for its provoker while it can reach it (P1, four steps away), not for
 // P2 beside it, and once it has chosen the provoker the provocation ends.
 TEST(RuleScenarioProvocation, ItStrikesTheProvokerAndTheProvocationEnds)
