@@ -15,7 +15,7 @@
 namespace VDR::test {
 
 // One unit of a scenario: HP, move 3, jump 2, morale 100, every other value 0, and one
-// sword of power 300 (usable after moving) reaching up to rangeMax cells.
+// sword of power 300 reaching up to rangeMax cells, usable after moving unless told.
 struct ScenarioUnit {
     int id;
     int side;
@@ -24,6 +24,7 @@ struct ScenarioUnit {
     std::vector<std::int32_t> params = {};
     int hp = 1000;
     int rangeMax = 1;
+    bool afterMove = true;
 };
 
 // Where each unit stands and its HP at one phase start.
@@ -50,7 +51,10 @@ public:
     }
     CMapUnit* Add(const ScenarioUnit& u)
     {
-        return AddFighter(world, u.id, u.side, u.cell, u.hp, 300, u.aiType, u.params, u.rangeMax);
+        CMapUnit* unit = AddFighter(world, u.id, u.side, u.cell, u.hp, 300, u.aiType, u.params, u.rangeMax);
+        if (CWeapon* sword = world.FindWeapon(1000 + u.id))
+            sword->definition.p = u.afterMove ? 1 : 0;
+        return unit;
     }
     // The player's units act under the computer's control; the player ends each phase.
     void Start()

@@ -59,6 +59,7 @@ struct StrategyRow {
     Layout layout;
     PhaseResult first;
     PhaseResult second;
+    bool afterMove = true;  // E's sword usable after moving
 };
 
 void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
@@ -118,6 +119,13 @@ const StrategyRow kRows[] = {
     {"FixedTargetAfterAWait", ai_type::NORMAL_PARAM, {1, ai_move::MOVE, kP1}, kTwo, kStays17, kStrikesP1From14},
     // The random fixed target among one opponent is that opponent.
     {"RandomTargetOfOne", ai_type::SORVINE, {0, ai_move::MOVE, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    // A sword not usable after moving: no cell reached by a move is one it strikes from.
+    // MOVE walks on toward P1: the cells with no move points left are 14, 5, 9, 25, 29, whose
+    // routes to P1 cost 1, 3, 7, 3, 7, so 14, and the next phase it strikes from where it
+    // stands. MOVE_ATK and MOVE_ONLY_ATK do not walk without an attack.
+    {"NoStrikeAfterMovingNormal", ai_type::NORMAL, {}, kNear, kStaysBesideP1, kStrikesP1From14, false},
+    {"NoStrikeAfterMovingMoveAtk", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, kNear, kStays17, kStays17, false},
+    {"NoStrikeAfterMovingMoveOnlyAtk", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kNear, kStays17, kStays17, false},
     // The units that never act.
     {"Wall", ai_type::WALL, {}, kAdjacent, kStaysBesideP1, kStaysBesideP1},
     {"WallCounter", ai_type::WALL_COUNTER, {}, kAdjacent, kStaysBesideP1, kStaysBesideP1},
@@ -159,7 +167,7 @@ TEST_P(RuleScenarioStrategy, WhereItGoesAndWhomItStrikes)
     const bool two = r.layout.p2 != kNone;
     if (two)
         play.Add({kP2, kPlayer, r.layout.p2, ai_type::NO, {}, r.layout.p2Hp});
-    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params});
+    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params, 1000, 1, r.afterMove});
     ASSERT_TRUE(e->ai);
     EXPECT_TRUE(e->ai->IsComputer());
     play.Start();
@@ -289,6 +297,31 @@ TEST(RuleScenarioPhases, PlayerEnemyNeutralThenTheNextTurn)
             EXPECT_EQ(play.Phase(kPlayer, 2)->cells.at(kN), 26);
         }
     }
+}
+
+// Sides and opponents: the enemy's opponents are the player's units, not the neutral unit
+// beside it, and the neutral unit's are the player's too. E (NORMAL) on 14 passes N on 15 by
+// and takes the cell beside P1 on 10 it reaches, 11 (its last move point), striking P1; N has
+// no player within its reach and strikes nobody.
+TEST(RuleScenarioPhases, TheNeutralSideIsNobodysOpponentButThePlayers)
+{
+    constexpr int kN = 21;
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, 10, ai_type::NO});
+    play.Add({kE, kEnemy, 14, ai_type::NORMAL});
+    play.Add({kN, kNeutral, 15, ai_type::NORMAL});
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    const ScenarioSnapshot* afterEnemy = play.Phase(kNeutral, 1);
+    const ScenarioSnapshot* afterNeutral = play.Phase(kPlayer, 2);
+    ASSERT_NE(afterEnemy, nullptr);
+    ASSERT_NE(afterNeutral, nullptr);
+    EXPECT_EQ(afterEnemy->cells.at(kE), 11);
+    EXPECT_LT(afterEnemy->hps.at(kP1), 1000);
+    EXPECT_EQ(afterEnemy->hps.at(kN), 1000);
+    EXPECT_EQ(afterNeutral->hps.at(kE), 1000);
+    EXPECT_EQ(afterNeutral->hps.at(kN), 1000);
+    EXPECT_EQ(afterNeutral->hps.at(kP1), afterEnemy->hps.at(kP1));
 }
 
 } // namespace
