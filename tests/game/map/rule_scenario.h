@@ -59,7 +59,7 @@ public:
     // The player's units act under the computer's control; the player ends each phase.
     void Start()
     {
-        orvascoEngine::CMtRandom::Shared().Seed(7);
+        orvascoEngine::CMtRandom::Shared().Seed(seed);
         for (std::int32_t id : world.playerIds)
             if (IsComputerControlled(world.FindUnit(id)))
                 world.computerPlayerIds.push_back(id);
@@ -104,6 +104,7 @@ public:
         return nullptr;
     }
 
+    std::uint32_t seed = 7;
     CGuiDef definitions;
     CSlgWorld world;
     CRecordingMapServices services;

@@ -44,6 +44,8 @@ const Layout kTwo{"Two", 17, 13, 18, 1000};
 const Layout kFlanked{"Flanked", 14, 13, 15, 500};
 // Short: P1 two steps away.
 const Layout kShort{"Short", 17, 15, kNone, 0};
+// Spread: P1 beside E, P2 (HP 1000) two cells away on the other side.
+const Layout kSpread{"Spread", 14, 13, 16, 1000};
 
 // What one enemy phase left: E's cell (any of the list) and which players it hit.
 struct PhaseResult {
@@ -60,6 +62,7 @@ struct StrategyRow {
     PhaseResult first;
     PhaseResult second;
     bool afterMove = true;  // E's sword usable after moving
+    int rangeMax = 1;       // the farthest cell E's sword reaches (its core range from 1)
 };
 
 void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
@@ -140,6 +143,12 @@ const StrategyRow kRows[] = {
     {"EvalHpSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
     {"EvalMoveUnswitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kShort, {{16}, true, false}, {{16}, true, false}},
     {"EvalMoveSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 1, 0, 0}, kShort, {{14, 5, 25}, true, false}, {{14, 5, 25}, true, false}},
+    // With a sword reaching 2 cells in Spread both are in range, at distances 1 and 2 with the
+    // same HP: -(1000 / 50) + 1000 - distance x distance weight. Unswitched (weight -20) P1
+    // scores 1000 and P2 1020: the farther one; with the distance switch (weight 20) P1 960
+    // and P2 940: the nearer one. A strike at distance 2 hits too (140 + 3 x 1 = 143).
+    {"EvalFartherInRange", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kSpread, {{14}, false, true}, {{14}, false, true}, true, 2},
+    {"EvalDistanceSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 1, 0}, kSpread, {{14}, true, false}, {{14}, true, false}, true, 2},
     {"FieldEvalHpSwitched", ai_type::FIELD_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
 };
 
@@ -167,7 +176,7 @@ TEST_P(RuleScenarioStrategy, WhereItGoesAndWhomItStrikes)
     const bool two = r.layout.p2 != kNone;
     if (two)
         play.Add({kP2, kPlayer, r.layout.p2, ai_type::NO, {}, r.layout.p2Hp});
-    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params, 1000, 1, r.afterMove});
+    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params, 1000, r.rangeMax, r.afterMove});
     ASSERT_TRUE(e->ai);
     EXPECT_TRUE(e->ai->IsComputer());
     play.Start();
@@ -218,6 +227,35 @@ TEST(RuleScenarioProvocation, ItStrikesTheProvokerAndTheProvocationEnds)
     ExpectPhase(play.Phase(kEnemy, 1), play.Phase(kPlayer, 2), kStrikesP1From14, true);
     EXPECT_EQ(e->status.effectFlags[CMapUnitStatus::kFlagProvo], 0);
     EXPECT_EQ(e->status.provokerId, -1);
+}
+
+// The random fixed target is drawn again at each decision among the players: P1 four steps
+// away (struck from 14, the first free cell beside it within reach) or P2 (struck from 17:
+// where E stands at first, and from 14 the one free cell beside P2 within reach).
+// Whichever is drawn, E stands on 14 having struck P1 only, or on 17 having struck P2 only.
+TEST(RuleScenarioRandomTarget, EachPhaseItStrikesTheOneDrawn)
+{
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        CRuleScenario play(10, 3);
+        play.seed = seed;
+        play.Add({kP1, kPlayer, kTwo.p1, ai_type::NO});
+        play.Add({kP2, kPlayer, kTwo.p2, ai_type::NO});
+        play.Add({kE, kEnemy, kTwo.e, ai_type::SORVINE, {0, ai_move::MOVE, -1}});
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 3));
+        for (int turn = 1; turn <= 2; ++turn) {
+            SCOPED_TRACE(turn);
+            const ScenarioSnapshot* before = play.Phase(kEnemy, turn);
+            const ScenarioSnapshot* after = play.Phase(kPlayer, turn + 1);
+            ASSERT_NE(before, nullptr);
+            ASSERT_NE(after, nullptr);
+            const bool p1 = after->hps.at(kP1) < before->hps.at(kP1);
+            const bool p2 = after->hps.at(kP2) < before->hps.at(kP2);
+            EXPECT_NE(p1, p2);
+            EXPECT_EQ(after->cells.at(kE), p1 ? 14 : 17);
+        }
+    }
 }
 
 // How each strategy answers an attack: P (NORMAL) strikes E beside it in the player's phase.
