@@ -113,6 +113,12 @@ const StrategyRow kRows[] = {
     {"MoveAtkNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
     {"MoveOnlyAtkFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kFar, kStays19, kStays19},
     {"MoveOnlyFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kFar, {{16}, false, false}, {{13}, false, false}},
+    // MOVE_ONLY and MOVE_ONLY_ATK search for a cell even with P2 in range where E stands: the
+    // cells beside P2 score 1000 + 25 x points left + 20 - 20: 19, 8 and 28 (1 left) 1025, E's
+    // own 17 (3 left) 1075 if counted as free; the cell beside P1, 14 (0 left), 1000. So E
+    // strikes P2 from one of them, each phase.
+    {"MoveOnlySearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kTwo, {{17, 19, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
+    {"MoveOnlyAtkSearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kTwo, {{17, 19, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
     {"MoveBatteryFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kFar, kStays19, kStays19},
     {"MoveBatteryNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
     {"MoveNoNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_NO, -1}, kNear, kStays17, kStays17},
