@@ -311,20 +311,29 @@ INSTANTIATE_TEST_SUITE_P(Strategies, RuleScenarioAnswer, ::testing::ValuesIn(kAn
 TEST(RuleScenarioPhases, PlayerEnemyNeutralThenTheNextTurn)
 {
     constexpr int kN = 21;
+    // A battle that is not won when no enemy is left (the map has none to begin with).
+    class CNeverWon : public CSideCountBattleData {
+    public:
+        bool CheckVictory(CSlgWorld*) override { return false; }
+    };
     struct Case {
         const char* name;
+        bool enemy;
         bool neutral;
         std::vector<std::pair<int, int>> phases;  // (side, turn) in the order they begin
     };
     const Case cases[] = {
-        {"with a neutral side", true, {{kPlayer, 1}, {kEnemy, 1}, {kNeutral, 1}, {kPlayer, 2}, {kEnemy, 2}, {kNeutral, 2}, {kPlayer, 3}}},
-        {"without one", false, {{kPlayer, 1}, {kEnemy, 1}, {kPlayer, 2}, {kEnemy, 2}, {kPlayer, 3}}},
+        {"all three sides", true, true, {{kPlayer, 1}, {kEnemy, 1}, {kNeutral, 1}, {kPlayer, 2}, {kEnemy, 2}, {kNeutral, 2}, {kPlayer, 3}}},
+        {"no neutral side", true, false, {{kPlayer, 1}, {kEnemy, 1}, {kPlayer, 2}, {kEnemy, 2}, {kPlayer, 3}}},
+        {"no enemy side", false, true, {{kPlayer, 1}, {kNeutral, 1}, {kPlayer, 2}, {kNeutral, 2}, {kPlayer, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRuleScenario play(10, 3);
+        play.world.SetBattleData(std::make_unique<CNeverWon>());
         play.Add({kP1, kPlayer, 20, ai_type::NO});
-        play.Add({kE, kEnemy, 9, ai_type::NO});
+        if (c.enemy)
+            play.Add({kE, kEnemy, 9, ai_type::NO});
         if (c.neutral)
             play.Add({kN, kNeutral, 29, ai_type::NORMAL});
         play.Start();
@@ -337,7 +346,7 @@ TEST(RuleScenarioPhases, PlayerEnemyNeutralThenTheNextTurn)
         if (c.neutral) {
             ASSERT_NE(play.Phase(kNeutral, 1), nullptr);
             ASSERT_NE(play.Phase(kPlayer, 2), nullptr);
-            EXPECT_EQ(play.Phase(kNeutral, 1)->cells.at(kN), 29);  // not moved in the enemy phase
+            EXPECT_EQ(play.Phase(kNeutral, 1)->cells.at(kN), 29);  // not moved before its phase
             EXPECT_EQ(play.Phase(kPlayer, 2)->cells.at(kN), 26);
         }
     }
