@@ -264,6 +264,33 @@ TEST(RuleScenarioRandomTarget, EachPhaseItStrikesTheOneDrawn)
     }
 }
 
+// A provoker out of reach: E goes for P1 only, passing P2 beside it (on 29, off E's way) by.
+// With P1 as its fixed target there is no cell beside P1 (0, 11, 20) within reach, so it
+// walks toward P1 alone:
+// from 19 to 16 (the cells with no move points left are 16, 7, 27, routes 6, 8, 8), from 16 to
+// 13 (13, 4, 24, 19, 8, 28 with routes 3, 5, 5, 9, 9, 9); it stays provoked until it has
+// chosen P1, the third phase, from 11 (1 move point left), the one cell beside P1 it reaches.
+TEST(RuleScenarioProvocation, AProvokerOutOfReachIsWalkedToward)
+{
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, 10, ai_type::NO});
+    play.Add({kP2, kPlayer, 29, ai_type::NO});
+    CMapUnit* e = play.Add({kE, kEnemy, 19, ai_type::NORMAL});
+    e->status.effectFlags[CMapUnitStatus::kFlagProvo] = 1;
+    e->status.provokerId = kP1;
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    ExpectPhase(play.Phase(kEnemy, 1), play.Phase(kPlayer, 2), {{16}, false, false}, true);
+    EXPECT_EQ(e->status.provokerId, kP1);
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 3));
+    ExpectPhase(play.Phase(kEnemy, 2), play.Phase(kPlayer, 3), {{13}, false, false}, true);
+    EXPECT_EQ(e->status.provokerId, kP1);
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 4));
+    ExpectPhase(play.Phase(kEnemy, 3), play.Phase(kPlayer, 4), {{11}, true, false}, true);
+    EXPECT_EQ(e->status.effectFlags[CMapUnitStatus::kFlagProvo], 0);
+    EXPECT_EQ(e->status.provokerId, -1);
+}
+
 // How each strategy answers an attack: P (NORMAL) strikes E beside it in the player's phase.
 struct AnswerRow {
     const char* name;
