@@ -83,11 +83,11 @@ void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
 //   -(sign x HP / 50) + 1000 x (core range) - distance x distance weight: with the weights
 //   unswitched (sign 1, distance weight -20) P1 1000 - 20 + 20 = 1000 and P2 1000 - 10 + 20 =
 //   1010 (P2); with the HP switch (sign -1) P1 1040 and P2 1030 (P1).
-// - Short: the cells beside P1 within reach are 16 (2 points left) and 14, 5, 25 (0 left).
-//   Standard: 16 scores 1000 + 50 + 20 - 20 = 1050, the others 1000: 16. EVAL unswitched
-//   (move weight 30): 16 scores 60 - 20 + 1000 - 20 = 1020, the others 960: 16; with the
-//   move switch (weight -30) 16 scores 900 and the others 960, equal among them, so any of
-//   14, 5, 25.
+// - Short: the cells beside P1 within reach are 16 (2 points left), 5 and 25 (0 left; 14
+//   lies behind P1, 5 steps away). Standard: 16 scores 1000 + 50 + 20 - 20 = 1050, the others
+//   1000: 16. EVAL unswitched (move weight 30): 16 scores 60 - 20 + 1000 - 20 = 1020, the
+//   others 960: 16; with the move switch (weight -30) 16 scores 900 and the others 960, equal
+//   between them, so either 5 or 25. The next phase P1 is beside it.
 const PhaseResult kStays17{{17}, false, false};
 const PhaseResult kStays19{{19}, false, false};
 const PhaseResult kStrikesP1From14{{14}, true, false};
@@ -114,11 +114,12 @@ const StrategyRow kRows[] = {
     {"MoveOnlyAtkFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kFar, kStays19, kStays19},
     {"MoveOnlyFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kFar, {{16}, false, false}, {{13}, false, false}},
     // MOVE_ONLY and MOVE_ONLY_ATK search for a cell even with P2 in range where E stands: the
-    // cells beside P2 score 1000 + 25 x points left + 20 - 20: 19, 8 and 28 (1 left) 1025, E's
-    // own 17 (3 left) 1075 if counted as free; the cell beside P1, 14 (0 left), 1000. So E
-    // strikes P2 from one of them, each phase.
-    {"MoveOnlySearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kTwo, {{17, 19, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
-    {"MoveOnlyAtkSearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kTwo, {{17, 19, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
+    // cells beside P2 score 1000 + 25 x points left + 20 - 20: 8 and 28 (1 left) 1025, E's own
+    // 17 (3 left) 1075 if counted as free (19 lies behind P2, 4 steps away); the cell beside
+    // P1, 14 (0 left), 1000. So E strikes P2 from one of them; the next phase, from 8 or 28,
+    // 19 is within reach too.
+    {"MoveOnlySearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kTwo, {{17, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
+    {"MoveOnlyAtkSearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kTwo, {{17, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
     {"MoveBatteryFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kFar, kStays19, kStays19},
     {"MoveBatteryNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
     {"MoveNoNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_NO, -1}, kNear, kStays17, kStays17},
@@ -148,7 +149,7 @@ const StrategyRow kRows[] = {
     {"EvalLowestHp", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kFlanked, {{14}, false, true}, {{14}, false, true}},
     {"EvalHpSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
     {"EvalMoveUnswitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kShort, {{16}, true, false}, {{16}, true, false}},
-    {"EvalMoveSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 1, 0, 0}, kShort, {{14, 5, 25}, true, false}, {{14, 5, 25}, true, false}},
+    {"EvalMoveSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 1, 0, 0}, kShort, {{5, 25}, true, false}, {{5, 25}, true, false}},
     // With a sword reaching 2 cells in Spread both are in range, at distances 1 and 2 with the
     // same HP: -(1000 / 50) + 1000 - distance x distance weight. Unswitched (weight -20) P1
     // scores 1000 and P2 1020: the farther one; with the distance switch (weight 20) P1 960
