@@ -380,6 +380,29 @@ TEST(RuleScenarioPhases, PlayerEnemyNeutralThenTheNextTurn)
     }
 }
 
+// A player unit under a computer strategy acts in the player's phase, against the enemy: P
+// (NORMAL) on 13 has E (no strategy that acts) four steps away; the one cell beside E it
+// reaches is 16 (0 points left), from which it strikes; E does not move in its own phase.
+TEST(RuleScenarioPhases, AComputerControlledPlayerUnitActsInThePlayersPhase)
+{
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, 13, ai_type::NORMAL});
+    play.Add({kE, kEnemy, 17, ai_type::NO});
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    const ScenarioSnapshot* before = play.Phase(kPlayer, 1);
+    const ScenarioSnapshot* afterPlayer = play.Phase(kEnemy, 1);
+    const ScenarioSnapshot* afterEnemy = play.Phase(kPlayer, 2);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(afterPlayer, nullptr);
+    ASSERT_NE(afterEnemy, nullptr);
+    EXPECT_EQ(afterPlayer->cells.at(kP1), 16);
+    EXPECT_LT(afterPlayer->hps.at(kE), before->hps.at(kE));
+    EXPECT_EQ(afterPlayer->hps.at(kP1), 1000);
+    EXPECT_EQ(afterEnemy->cells.at(kE), 17);
+    EXPECT_EQ(afterEnemy->hps.at(kP1), 1000);
+}
+
 // Sides and opponents: the enemy's opponents are the player's units, not the neutral unit
 // beside it, and the neutral unit's are the player's too. E (NORMAL) on 14 passes N on 15 by
 // and takes the cell beside P1 on 10 it reaches, 11 (its last move point), striking P1; N has
