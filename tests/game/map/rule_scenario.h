@@ -15,7 +15,8 @@
 namespace VDR::test {
 
 // One unit of a scenario: HP, move 3, jump 2, morale 100, every other value 0, and one
-// sword of power 300 reaching up to rangeMax cells, usable after moving unless told.
+// sword of power 300 reaching from rangeMin to rangeMax cells (all of them its core range),
+// usable after moving unless told.
 struct ScenarioUnit {
     int id;
     int side;
@@ -25,6 +26,7 @@ struct ScenarioUnit {
     int hp = 1000;
     int rangeMax = 1;
     bool afterMove = true;
+    int rangeMin = 1;
 };
 
 // Where each unit stands and its HP at one phase start.
@@ -52,8 +54,11 @@ public:
     CMapUnit* Add(const ScenarioUnit& u)
     {
         CMapUnit* unit = AddFighter(world, u.id, u.side, u.cell, u.hp, 300, u.aiType, u.params, u.rangeMax);
-        if (CWeapon* sword = world.FindWeapon(1000 + u.id))
+        if (CWeapon* sword = world.FindWeapon(1000 + u.id)) {
             sword->definition.p = u.afterMove ? 1 : 0;
+            sword->definition.coreRangeMin = u.rangeMin;
+            sword->definition.allRangeMin = u.rangeMin;
+        }
         return unit;
     }
     // The player's units act under the computer's control; the player ends each phase.

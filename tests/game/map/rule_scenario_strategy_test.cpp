@@ -44,6 +44,8 @@ const Layout kTwo{"Two", 17, 13, 18, 1000};
 const Layout kFlanked{"Flanked", 14, 13, 15, 500};
 // Short: P1 two steps away.
 const Layout kShort{"Short", 17, 15, kNone, 0};
+// Close: P1 beside E, on its right.
+const Layout kClose{"Close", 17, 18, kNone, 0};
 // Spread: P1 beside E, P2 (HP 1000) two cells away on the other side.
 const Layout kSpread{"Spread", 14, 13, 16, 1000};
 
@@ -62,7 +64,8 @@ struct StrategyRow {
     PhaseResult first;
     PhaseResult second;
     bool afterMove = true;  // E's sword usable after moving
-    int rangeMax = 1;       // the farthest cell E's sword reaches (its core range from 1)
+    int rangeMax = 1;       // the farthest cell E's sword reaches (all of its range its core range)
+    int rangeMin = 1;       // the nearest
 };
 
 void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
@@ -122,6 +125,15 @@ const StrategyRow kRows[] = {
     {"MoveOnlyAtkSearchesWithAFoeInRange", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY_ATK, -1}, kTwo, {{17, 8, 28}, false, true}, {{17, 19, 8, 28}, false, true}},
     {"MoveBatteryFar", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kFar, kStays19, kStays19},
     {"MoveBatteryNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kNear, kStrikesP1From14, kStrikesP1From14},
+    // A weapon reaching 2 to 3 cells with P1 beside E, too close to strike: MOVE_BATTERY finds
+    // a foe within its reach minimum - 1 = 1 and walks to strike, as MOVE_ATK does; BATTERY
+    // stays without striking. The cells 2 or 3 from P1 within reach score 1000 + 25 x points
+    // left + 20 x distance - 20: 16, 7, 27 (2 left, distance 2) 1070, 15, 6, 26 (1 left,
+    // distance 3) 1065, 9, 29 (0 left, distance 2) 1020; so one of 16, 7, 27. The next phase
+    // P1, two cells away, is struck from there.
+    {"MoveBatteryAFoeTooClose", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, kClose, {{16, 7, 27}, true, false}, {{16, 7, 27}, true, false}, true, 3, 2},
+    {"MoveAtkAFoeTooClose", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1}, kClose, {{16, 7, 27}, true, false}, {{16, 7, 27}, true, false}, true, 3, 2},
+    {"BatteryAFoeTooClose", ai_type::BATTERY, {}, kClose, kStays17, kStays17, true, 3, 2},
     {"MoveNoNear", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_NO, -1}, kNear, kStays17, kStays17},
     // A fixed target: P1 (four steps away), not P2 beside it. The first free cell within reach
     // from which the sword reaches P1 is 14; the next phase P1 is beside it.
@@ -183,7 +195,7 @@ TEST_P(RuleScenarioStrategy, WhereItGoesAndWhomItStrikes)
     const bool two = r.layout.p2 != kNone;
     if (two)
         play.Add({kP2, kPlayer, r.layout.p2, ai_type::NO, {}, r.layout.p2Hp});
-    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params, 1000, r.rangeMax, r.afterMove});
+    CMapUnit* e = play.Add({kE, kEnemy, r.layout.e, r.aiType, r.params, 1000, r.rangeMax, r.afterMove, r.rangeMin});
     ASSERT_TRUE(e->ai);
     EXPECT_TRUE(e->ai->IsComputer());
     play.Start();
