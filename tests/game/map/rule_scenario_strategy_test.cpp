@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/skill_effects.h"
 #include "game/map/command/attack_check.h"
 #include "rule_scenario.h"
 
@@ -230,6 +231,24 @@ const StrategyRow kDefaultRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(MissingParameters, RuleScenarioStrategy, ::testing::ValuesIn(kDefaultRows),
                          [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
+
+// A unit with TWICE_ACTION thinks and acts twice in its phase. In Far, E walks 19 -> 16 ->
+// 13 in its first phase (each walk as in NormalFar). In its second, from 13 the cell beside P1
+// within reach is 11 (1 point left), from which it strikes; it acts again with P1, its
+// target, beside it and strikes from where it stands: two strikes of 100 or 125 each (a
+// critical), more than one strike could take.
+TEST(RuleScenarioTwiceAction, ItWalksTwiceThenStrikesTwice)
+{
+    CRuleScenario play(10, 3);
+    play.Add({kP1, kPlayer, kFar.p1, ai_type::NO});
+    CMapUnit* e = play.Add({kE, kEnemy, kFar.e, ai_type::NORMAL});
+    e->status.skills.emplace_back(skill::TWICE_ACTION, 1);
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 3));
+    ExpectPhase(play.Phase(kEnemy, 1), play.Phase(kPlayer, 2), {{13}, false, false}, false);
+    ExpectPhase(play.Phase(kEnemy, 2), play.Phase(kPlayer, 3), {{11}, true, false}, false);
+    EXPECT_GE(play.Phase(kEnemy, 2)->hps.at(kP1) - play.Phase(kPlayer, 3)->hps.at(kP1), 200);
+}
 
 // A provoked unit goes for its provoker while it can reach it (P1, four steps away), not for
 // P2 beside it, and once it has chosen the provoker the provocation ends.
