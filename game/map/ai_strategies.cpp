@@ -773,40 +773,34 @@ void CFieldEvalAi::Think(CMapUnit* unit, CSlgWorld& world)
 
 // --- factory ---
 
-std::unique_ptr<CAiStrategyBase> CreateAi(int type, const std::vector<std::int32_t>& p)
+std::unique_ptr<CAiStrategyBase> CreateAi(int type, const std::vector<std::int32_t>& params)
 {
-    auto need = [&](size_t n) { return p.size() >= n; };
+    // The map script writes each parameter only when it is given: a missing one takes its
+    // default (wait 0, mode MOVE, no fixed target, the EVAL switches off, and no threshold, so
+    // that the map weapon waits for all opponents or the fixed target).
+    auto at = [&](size_t i, std::int32_t fallback) { return i < params.size() ? params[i] : fallback; };
+    const int wait = at(0, 0);
+    const int mode = at(1, ai_move::MOVE);
+    const int target = at(2, -1);
+    const bool moveSwitch = at(3, 0) != 0;
+    const bool distanceSwitch = at(4, 0) != 0;
+    const bool hpSwitch = at(5, 0) != 0;
     switch (type) {
     case ai_type::PLAYER: return std::make_unique<CPlayerAi>();
     case ai_type::NORMAL: return std::make_unique<CStandardAi>(type, 0, ai_move::MOVE, -1);
-    case ai_type::WAIT:
-        if (!need(1))
-            return nullptr;
-        return std::make_unique<CStandardAi>(type, p[0], ai_move::MOVE, -1);
+    case ai_type::WAIT: return std::make_unique<CStandardAi>(type, wait, ai_move::MOVE, -1);
     case ai_type::BATTERY: return std::make_unique<CStandardAi>(type, 0, ai_move::MOVE_NO, -1);
     case ai_type::WALL_COUNTER: return std::make_unique<CWallCounterAi>();
-    case ai_type::NORMAL_PARAM:
-        if (!need(3))
-            return nullptr;
-        return std::make_unique<CStandardAi>(type, p[0], p[1], p[2]);
-    case ai_type::FIELD_PARAM:
-        if (!need(4))
-            return nullptr;
-        return std::make_unique<CFieldAi>(p[0], p[1], p[2], p[3]);
+    case ai_type::NORMAL_PARAM: return std::make_unique<CStandardAi>(type, wait, mode, target);
+    case ai_type::FIELD_PARAM: return std::make_unique<CFieldAi>(wait, mode, target, at(3, kNoMapWeaponThreshold));
     case ai_type::WALL: return std::make_unique<CWallAi>();
-    case ai_type::SORVINE:
-        if (!need(3))
-            return nullptr;
-        return std::make_unique<CRandomTargetAi>(p[0], p[1], p[2]);
+    case ai_type::SORVINE: return std::make_unique<CRandomTargetAi>(wait, mode, target);
     case ai_type::NORMAL_EVAL:
-        if (!need(6))
-            return nullptr;
-        return std::make_unique<CEvalAi>(type, p[0], p[1], p[2], p[3] != 0, p[4] != 0, p[5] != 0);
+        return std::make_unique<CEvalAi>(type, wait, mode, target, moveSwitch, distanceSwitch, hpSwitch);
     case ai_type::NO: return std::make_unique<CNoActionAi>();
     case ai_type::FIELD_EVAL:
-        if (!need(7))
-            return nullptr;
-        return std::make_unique<CFieldEvalAi>(p[0], p[1], p[2], p[3] != 0, p[4] != 0, p[5] != 0, p[6]);
+        return std::make_unique<CFieldEvalAi>(wait, mode, target, moveSwitch, distanceSwitch, hpSwitch,
+                                              at(6, kNoMapWeaponThreshold));
     default: return nullptr;
     }
 }

@@ -230,8 +230,11 @@ protected:
     int ExportType() const override { return ai_type::FIELD_EVAL; }
 };
 
-// A strategy of a type and its parameters; null for a type outside 0..11 or a list shorter
-// than the type reads.
+// The map-weapon threshold of a FIELD strategy given none: no count of opponents reaches it.
+constexpr int kNoMapWeaponThreshold = 0x7fffffff;
+
+// A strategy of a type and its parameters, the missing ones taking their defaults; null for a
+// type outside 0..11.
 std::unique_ptr<CAiStrategyBase> CreateAi(int type, const std::vector<std::int32_t>& params);
 // CreateAi, falling back by side when it makes nothing: PLAYER for side 0, NO for the others.
 std::unique_ptr<CAiStrategyBase> CreateAiForSide(int type, const std::vector<std::int32_t>& params, int side);

@@ -93,8 +93,7 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
         u->ai.reset();
         if (world->aiFactory) {
             u->ai = world->aiFactory->CreateAi(type, values);
-            // A type the factory does not know, or too few parameters for it: never a unit
-            // without a strategy. The player's own units stay the player's, the others stand.
+            // A type the factory does not know: never a unit without a strategy. The player's own units stay the player's, the others stand.
             if (!u->ai) {
                 orvascoEngine::CErrorLog::Instance().Out(
                     "unit change: no strategy of type %d with %zu values for unit %d; it falls back by side", type,

@@ -42,17 +42,19 @@ TEST(StrategyMoraleTest, PersonalityTableStaysWithinBounds)
 
 TEST(StrategyFactoryTest, TypesParametersAndFallbacks)
 {
+    // Every type 0..11 is built whatever the number of its parameters (the map script leaves
+    // out those not given); only a type outside 0..11 makes none.
     struct Row {
         int type;
         std::vector<std::int32_t> params;
         bool made;
     };
     const Row rows[] = {
-        {0, {}, true},           {1, {}, true},       {2, {}, false},       {2, {3}, true},
-        {3, {}, true},           {4, {}, true},       {5, {1, 2}, false},   {5, {1, 2, 3}, true},
-        {6, {1, 2, 3}, false},   {6, {1, 2, 3, 4}, true}, {7, {}, true},     {8, {0, 0, -1}, true},
-        {9, {0, 0, -1, 1, 0}, false}, {9, {0, 0, -1, 1, 0, 1}, true}, {10, {}, true},
-        {11, {0, 0, -1, 0, 0, 0}, false}, {11, {0, 0, -1, 0, 0, 0, 3}, true}, {12, {}, false}, {-1, {}, false},
+        {0, {}, true},           {1, {}, true},       {2, {}, true},        {2, {3}, true},
+        {3, {}, true},           {4, {}, true},       {5, {1, 2}, true},    {5, {1, 2, 3}, true},
+        {6, {1, 2, 3}, true},    {6, {1, 2, 3, 4}, true}, {7, {}, true},     {8, {0, 0, -1}, true},
+        {9, {}, true},           {9, {0, 0, -1, 1, 0}, true}, {9, {0, 0, -1, 1, 0, 1}, true}, {10, {}, true},
+        {11, {0, 0, -1, 0, 0, 0}, true}, {11, {0, 0, -1, 0, 0, 0, 3}, true}, {12, {}, false}, {-1, {}, false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CreateAi(r.type, r.params) != nullptr, r.made) << r.type << " " << r.params.size();
@@ -61,7 +63,7 @@ TEST(StrategyFactoryTest, TypesParametersAndFallbacks)
     auto neutral = CreateAiForSide(-3, {}, 2);
     EXPECT_EQ(player->Type(), ai_type::PLAYER);
     EXPECT_FALSE(player->IsComputer());
-    EXPECT_EQ(enemy->Type(), ai_type::NO);
+    EXPECT_EQ(enemy->Type(), ai_type::NORMAL_PARAM);
     EXPECT_EQ(neutral->Type(), ai_type::NO);
     EXPECT_FALSE(neutral->CanThink());
 }
@@ -87,6 +89,16 @@ TEST(StrategyFactoryTest, SavedParametersRebuildAnEqualStrategy)
         {ai_type::WALL_COUNTER, {}, 4, {}},
         {ai_type::NO, {}, 10, {}},
         {ai_type::PLAYER, {}, 0, {}},
+        // Parameters left out take their defaults: wait 0, mode MOVE, no fixed target, the
+        // EVAL switches off, no map-weapon threshold.
+        {ai_type::WAIT, {}, 5, {0, 0, -1}},
+        {ai_type::NORMAL_PARAM, {2}, 5, {2, 0, -1}},
+        {ai_type::NORMAL_PARAM, {2, 2}, 5, {2, 2, -1}},
+        {ai_type::SORVINE, {}, 8, {0, 0, -1}},
+        {ai_type::NORMAL_EVAL, {}, 9, {0, 0, -1, 0, 0, 0}},
+        {ai_type::NORMAL_EVAL, {1, 1, 4, 1}, 9, {1, 1, 4, 1, 0, 0}},
+        {ai_type::FIELD_PARAM, {0, 0, -1}, 6, {0, 0, -1, kNoMapWeaponThreshold, -1}},
+        {ai_type::FIELD_EVAL, {}, 11, {0, 0, -1, 0, 0, 0, kNoMapWeaponThreshold, -1}},
     };
     for (const Row& r : rows) {
         auto ai = CreateAi(r.type, r.params);

@@ -202,8 +202,9 @@ TEST_F(CommandFixture, ActionBuildsAStrategyThroughTheFactory)
     EXPECT_EQ(r.params, (std::vector<std::int32_t>{2, 1, 7}));
 }
 
-// A strategy the factory cannot build (an unknown type, or too few parameters for its type)
-// never leaves a unit without one: the player's own for side 0, standing still for the others.
+// A strategy the factory cannot build (an unknown type) never leaves a unit without one: the
+// player's own for side 0, standing still for the others. A short parameter list is no reason
+// to fall back: the missing parameters take their defaults.
 TEST_F(CommandFixture, ActionThatBuildsNothingFallsBackBySide)
 {
     CAiFactory real;
@@ -219,9 +220,9 @@ TEST_F(CommandFixture, ActionThatBuildsNothingFallsBackBySide)
         {"unknown type, enemy", &factory, 1, 40, {}, ai_type::NO},
         {"unknown type, neutral", &factory, 2, -3, {}, ai_type::NO},
         {"unknown type, player", &factory, 0, 40, {}, ai_type::PLAYER},
-        {"WAIT without its count, enemy", &real, 1, ai_type::WAIT, {}, ai_type::NO},
-        {"NORMAL_EVAL short, player", &real, 0, ai_type::NORMAL_EVAL, {0, 0, -1}, ai_type::PLAYER},
-        {"FIELD_EVAL short, neutral", &real, 2, ai_type::FIELD_EVAL, {1, 2, 3, 4, 5, 6}, ai_type::NO},
+        {"WAIT without its count, enemy", &real, 1, ai_type::WAIT, {}, ai_type::NORMAL_PARAM},
+        {"NORMAL_EVAL short, player", &real, 0, ai_type::NORMAL_EVAL, {0, 0, -1}, ai_type::NORMAL_EVAL},
+        {"FIELD_EVAL short, neutral", &real, 2, ai_type::FIELD_EVAL, {1, 2, 3, 4, 5, 6}, ai_type::FIELD_EVAL},
         {"WALL needs no parameters", &real, 1, ai_type::WALL, {}, ai_type::WALL},
     };
     for (const Row& row : rows) {

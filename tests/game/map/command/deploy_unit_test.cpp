@@ -282,8 +282,9 @@ TEST_F(DeployFixture, StrategiesFallBackBySide)
         {12, {}, unit_side::kPlayer, ai_type::PLAYER},
         {12, {}, unit_side::kEnemy, ai_type::NO},
         {-1, {}, unit_side::kNeutral, ai_type::NO},
-        {ai_type::NORMAL_PARAM, {1}, unit_side::kEnemy, ai_type::NO},  // too few parameters
-        {ai_type::NORMAL_PARAM, {1}, unit_side::kPlayer, ai_type::PLAYER},
+        // A short list is built with the missing parameters' defaults.
+        {ai_type::NORMAL_PARAM, {1}, unit_side::kEnemy, ai_type::NORMAL_PARAM},
+        {ai_type::NORMAL_PARAM, {1}, unit_side::kPlayer, ai_type::NORMAL_PARAM},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
