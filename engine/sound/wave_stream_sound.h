@@ -5,6 +5,12 @@
 // once that fill is in (the track is reported playing from the call on). The worker lives as
 // long as the opened file, idle between plays, so starting, stopping and replaying a track do
 // no decoding and make no thread on the calling thread.
+//
+// The worker makes its device calls on the ring (cursors, writes, silence) and its stream
+// calls outside the sound's lock: only this thread replaces the ring or uses the stream while
+// it plays, and a caller that needs either first has the worker leave its play. It keeps the
+// lock to put a new ring in place and start it (ordered with Pause and SetVolume) and to stop
+// it: a query of the caller waits for a device call of the worker only at a start or an end.
 #pragma once
 
 #include <atomic>
