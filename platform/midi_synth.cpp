@@ -105,7 +105,7 @@ void MidiSynth::OpenInWorker(const std::string& soundFont, std::function<void()>
             return;
         m_state = State::Loading;
     }
-    const int started = m_worker.Start([this, soundFont, beforeLoad] {
+    const int started = StartWorker([this, soundFont, beforeLoad] {
         if (beforeLoad)
             beforeLoad();
         void* synth = Load(soundFont);
@@ -122,9 +122,18 @@ void MidiSynth::OpenInWorker(const std::string& soundFont, std::function<void()>
         m_loaded.notify_all();
     });
     if (started != 0) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_state = State::Failed;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_state = State::Failed;
+        }
+        // Those already waiting for the load learn that it will not come.
+        m_loaded.notify_all();
     }
+}
+
+int MidiSynth::StartWorker(std::function<void()> body)
+{
+    return m_worker.Start(std::move(body));
 }
 
 bool MidiSynth::WaitOpen()

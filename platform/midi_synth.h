@@ -56,6 +56,10 @@ public:
     // Frames the synthesiser has rendered so far (a silent stretch it skipped is not counted).
     std::uint64_t RenderedFrames() const { return m_rendered.load(std::memory_order_relaxed); }
 
+protected:
+    // Starts the loading worker: 0, or -1 when no thread could be made.
+    virtual int StartWorker(std::function<void()> body);
+
 private:
     friend class MidiPlayer;
     struct Impl;

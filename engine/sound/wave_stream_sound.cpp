@@ -71,7 +71,7 @@ int CWaveStreamSound::Close()
     Join();
     m_buffer->Stop();
     CScopedLock lock(m_soundLock);
-    WatchRing(false);
+    WatchRing(m_buffer.get(), false);
     m_buffer = SilentBuffer();
     m_fileName.clear();
     m_pauseCount = 0;
@@ -103,13 +103,20 @@ int CWaveStreamSound::Play()
             return 1;
         }
     }
+    if (AskStart() != 0) {
+        LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
+        Stop();
+        return 3;
+    }
+    return 0;
+}
+
+int CWaveStreamSound::AskStart()
+{
     // One worker for the open file: made by its first play, idle between plays.
     if (!IsRunning() || !IsValid()) {
-        if (Start() != 0) {
-            LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
-            Stop();
+        if (Start() != 0)
             return 3;
-        }
     }
     {
         CScopedLock lock(m_soundLock);
@@ -206,51 +213,63 @@ int CWaveStreamSound::InitBuffer()
         return 6;
     }
 
-    CScopedLock lock(m_soundLock);
-    if (Leaving())
-        return -1;
-    WatchRing(false);
-    m_buffer = buffer;
-    WatchRing(true);
-    m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
-    m_buffer->SetCurrentPosition(0);
-    m_buffer->SetVolume(m_volume);
-    m_fill = static_cast<std::uint32_t>(got);
-    if (static_cast<std::uint32_t>(got) < preFill)
-        m_carry = preFill - static_cast<std::uint32_t>(got);
-    // Paused before the fill was in: Replay starts it.
-    if (m_pauseCount == 0 && m_buffer->Play(true) != 0) {
-        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
-        return 2;
+    // Nobody else sees the new ring yet: set up without the lock.
+    WatchRing(buffer.get(), true);
+    buffer->SetCurrentPosition(0);
+    ref_ptr<IWaveBuffer> old;
+    {
+        CScopedLock lock(m_soundLock);
+        if (Leaving()) {
+            lock.Unlock();
+            WatchRing(buffer.get(), false);
+            return -1;
+        }
+        old = m_buffer;
+        m_buffer = buffer;
+        m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
+        m_fill = static_cast<std::uint32_t>(got);
+        if (static_cast<std::uint32_t>(got) < preFill)
+            m_carry = preFill - static_cast<std::uint32_t>(got);
+        // These two stay under the lock: a volume set meanwhile goes to the ring that plays,
+        // and a pause that came before the fill was in keeps the ring stopped (Replay starts
+        // it).
+        m_buffer->SetVolume(m_volume);
+        if (m_pauseCount == 0 && m_buffer->Play(true) != 0) {
+            LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+            return 2;
+        }
+        m_starting = false;
     }
-    m_starting = false;
+    WatchRing(old.get(), false);
     return 0;
 }
 
-bool CWaveStreamSound::Silence(std::uint32_t offset, std::uint32_t bytes)
+bool CWaveStreamSound::Silence(IWaveBuffer* ring, std::uint32_t offset, std::uint32_t bytes)
 {
     if (bytes == 0)
         return true;
     void* p1 = nullptr;
     std::uint32_t n1 = 0;
-    if (m_buffer->Lock(offset, bytes, &p1, &n1, nullptr, nullptr) != 0)
+    if (ring->Lock(offset, bytes, &p1, &n1, nullptr, nullptr) != 0)
         return false;
     std::memset(p1, m_silenceByte, n1);
-    return m_buffer->Unlock(p1, n1, nullptr, 0) == 0;
+    return ring->Unlock(p1, n1, nullptr, 0) == 0;
 }
 
-int CWaveStreamSound::GetNextSoundData()
+int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
 {
-    CScopedLock lock(m_soundLock);
-    const std::uint32_t ring = RingSize(m_block);
+    // The ring is asked without the lock (a device call may wait on the mixer); only the
+    // sums are made under it.
     std::uint32_t play = 0, write = 0;
-    m_buffer->GetCurrentPosition(&play, &write);
+    ring->GetCurrentPosition(&play, &write);
+    CScopedLock lock(m_soundLock);
+    const std::uint32_t ringSize = RingSize(m_block);
     if (write == m_lastWrite && m_carry < m_block / 2) {
         lock.Unlock();
         WaitSignal(kRefillWaitMs, m_played);
         return 0;
     }
-    std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ring - m_lastWrite) + m_carry;
+    std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ringSize - m_lastWrite) + m_carry;
     if (d < m_block / 2) {
         lock.Unlock();
         WaitSignal(kRefillWaitMs, m_played);
@@ -261,23 +280,23 @@ int CWaveStreamSound::GetNextSoundData()
     // Never past the play cursor: at most the free part of the ring, from the fill position
     // up to the play cursor, whether or not the fill wraps.
     const std::uint32_t fill = m_fill;
-    std::uint32_t free = (play + ring - fill) % ring;
+    std::uint32_t free = (play + ringSize - fill) % ringSize;
     d = std::min(d, free);
     d &= ~3u;
     if (d == 0)
         return 0;
 
-    // Decoded without the lock: the caller's queries do not wait for it, and only this
-    // thread moves the fill while it plays.
+    // Decoded and written without the lock: the caller's queries do not wait for it, and
+    // only this thread moves the fill while it plays.
     lock.Unlock();
     if (m_chunk.size() < d)
         m_chunk.resize(d);
     int got = ReadStream(m_chunk.data(), d);
-    lock.Relock();
     if (got == -2)
         return -1;
     if (got == 0) {
         // The end: what this step wanted is kept, so a loop refills it from the start.
+        lock.Relock();
         m_carry = d;
         return 1;
     }
@@ -290,7 +309,7 @@ int CWaveStreamSound::GetNextSoundData()
     void* p1 = nullptr;
     void* p2 = nullptr;
     std::uint32_t n1 = 0, n2 = 0;
-    if (m_buffer->Lock(fill, g, &p1, &n1, &p2, &n2) != 0) {
+    if (ring->Lock(fill, g, &p1, &n1, &p2, &n2) != 0) {
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！"));
         return 3;
     }
@@ -298,11 +317,12 @@ int CWaveStreamSound::GetNextSoundData()
     std::memcpy(p1, m_chunk.data(), first);
     if (p2 && g > n1)
         std::memcpy(p2, m_chunk.data() + first, std::min(g - n1, n2));
-    if (m_buffer->Unlock(p1, n1, p2, n2) != 0) {
+    if (ring->Unlock(p1, n1, p2, n2) != 0) {
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
         return 4;
     }
-    m_fill = (fill + g) % ring;
+    lock.Relock();
+    m_fill = (fill + g) % ringSize;
     m_delivered = true;
     if (g < d)
         m_carry += d - g;
@@ -325,10 +345,10 @@ void CWaveStreamSound::AdvancePosition(std::uint32_t play)
     m_lastPlay = play;
 }
 
-void CWaveStreamSound::WatchRing(bool watch)
+void CWaveStreamSound::WatchRing(IWaveBuffer* ring, bool watch)
 {
     const std::uint32_t quarter = std::max<std::uint32_t>(m_block / 4, 1);
-    m_buffer->SetPlayedEvent(watch ? &m_played : nullptr, quarter);
+    ring->SetPlayedEvent(watch ? &m_played : nullptr, quarter);
 }
 
 void CWaveStreamSound::Run()
@@ -374,29 +394,31 @@ void CWaveStreamSound::PlayTrack()
             StopBuffer();
         return;
     }
+    // The ring of this play: only this thread replaces it while it plays (Close joins first),
+    // so the device calls below go to it without the lock.
+    ref_ptr<IWaveBuffer> ring = GetBuffer();
     for (;;) {
-        {
+        std::uint32_t play = 0, write = 0;
+        if (ring->GetCurrentPosition(&play, &write) == 0) {
             CScopedLock lock(m_soundLock);
-            std::uint32_t play = 0, write = 0;
-            m_buffer->GetCurrentPosition(&play, &write);
             AdvancePosition(play);
         }
-        int r = GetNextSoundData();
+        int r = GetNextSoundData(ring.get());
         if (r < 0)
             return;
         if (r == 1) {
-            CScopedLock lock(m_soundLock);
-            if (!m_loop)
-                break;
+            {
+                CScopedLock lock(m_soundLock);
+                if (!m_loop)
+                    break;
+            }
+            // The stream is this thread's while it plays: rewound without the lock.
             m_stream->SetCurrentPos(0);
             // A stream that gives nothing even from its start is not polled in a spin.
-            bool idle = !m_delivered;
+            const bool idle = !m_delivered;
             m_delivered = false;
-            if (idle) {
-                lock.Unlock();
-                if (WaitSignal(kPollMs) || Leaving())
-                    return;
-            }
+            if (idle && (WaitSignal(kPollMs) || Leaving()))
+                return;
         } else if (r >= 2) {
             StopBuffer();
             return;
@@ -412,16 +434,18 @@ void CWaveStreamSound::PlayTrack()
     bool wrapPending = false;
     {
         CScopedLock lock(m_soundLock);
-        const std::uint32_t ring = RingSize(m_block);
         end = m_fill;
+    }
+    {
+        const std::uint32_t ringSize = RingSize(m_block);
         std::uint32_t play = 0, write = 0;
-        m_buffer->GetCurrentPosition(&play, &write);
+        ring->GetCurrentPosition(&play, &write);
         bool ok;
         if (play < end) {
-            ok = Silence(end, ring - end);
+            ok = Silence(ring.get(), end, ringSize - end);
             wrapPending = false;
         } else {
-            ok = Silence(end, play - end);
+            ok = Silence(ring.get(), end, play - end);
             wrapPending = true;
         }
         if (!ok) {
@@ -429,14 +453,24 @@ void CWaveStreamSound::PlayTrack()
             StopBuffer();
             return;
         }
-        m_buffer->SetEndMark(end);
+        ring->SetEndMark(end);
     }
     while (!Leaving()) {
-        CScopedLock lock(m_soundLock);
+        // The ring is read without the lock; a pause or a replay between that and the check
+        // below changes the count, and the reading is taken again.
+        unsigned changes;
+        {
+            CScopedLock lock(m_soundLock);
+            changes = m_playChanges;
+        }
         std::uint32_t play = 0, write = 0;
-        m_buffer->GetCurrentPosition(&play, &write);
+        ring->GetCurrentPosition(&play, &write);
+        const bool stopped = ring->GetStatus() != kWaveBufferPlaying;
+        CScopedLock lock(m_soundLock);
+        if (m_playChanges != changes)
+            continue;
         // Not playing and not paused: the mixer has reached the mark.
-        const bool atMark = m_pauseCount == 0 && m_buffer->GetStatus() != kWaveBufferPlaying;
+        const bool atMark = m_pauseCount == 0 && stopped;
         if (atMark || (!wrapPending && play >= end)) {
             StopBuffer();
             return;
@@ -481,6 +515,7 @@ int CWaveStreamSound::Pause()
     if (m_buffer->GetStatus() != kWaveBufferPlaying)
         return 0;
     m_pauseCount = 1;
+    ++m_playChanges;
     return m_buffer->Stop();
 }
 
@@ -491,6 +526,7 @@ int CWaveStreamSound::Replay()
         return 0;
     if (--m_pauseCount > 0 || m_starting)
         return 0;
+    ++m_playChanges;
     return m_buffer->Play(true);
 }
 
@@ -533,14 +569,24 @@ bool CWaveStreamSound::IsLoopPlay()
 int CWaveStreamSound::SetCurrentPos(int milliseconds)
 {
     std::uint32_t block;
+    bool paused;
     {
         CScopedLock lock(m_soundLock);
         block = m_block;
+        paused = m_pauseCount != 0;
     }
     if (block == 0 || milliseconds < 0)
         return 1;
-    bool playing = IsPlay();
-    Stop();
+    bool playing = false;
+    if (paused) {
+        // Stop leaves a paused track alone, but its worker may be reading the stream (its
+        // first fill, or a refill): it leaves its play first, and the ring is made again from
+        // the new place below, still paused.
+        Halt();
+    } else {
+        playing = IsPlay();
+        Stop();
+    }
     {
         CScopedLock lock(m_soundLock);
         // A seek the stream refuses (at or past its end) leaves it where Stop put it (its
@@ -554,6 +600,17 @@ int CWaveStreamSound::SetCurrentPos(int milliseconds)
         }
         m_position = static_cast<std::uint32_t>(m_lengthBytes > 0 ? bytes % m_lengthBytes : 0);
     }
+    if (paused) {
+        // Replay starts the new ring once its fill is in.
+        if (AskStart() != 0) {
+            LogText(SJIS("CWaveStreamSound::InitBuffer CreateThread()に失敗！"));
+            CScopedLock lock(m_soundLock);
+            m_startWanted = m_starting = false;
+            StopBuffer();
+            return 3;
+        }
+        return 0;
+    }
     return playing ? Play() : 0;
 }
 
@@ -563,9 +620,10 @@ int CWaveStreamSound::GetCurrentPos()
     if (m_block == 0)
         return -1;
     // The worker moves the position only when it wakes; what has played since counts too.
+    // A ring still being made has played nothing from the position.
     std::uint32_t position = m_position;
     std::uint32_t play = 0, write = 0;
-    if (m_buffer->GetCurrentPosition(&play, &write) == 0)
+    if (!m_starting && m_buffer->GetCurrentPosition(&play, &write) == 0)
         position = PositionAt(play);
     return static_cast<int>(BytesToMs(position, m_block));
 }

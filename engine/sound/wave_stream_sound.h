@@ -5,6 +5,12 @@
 // once that fill is in (the track is reported playing from the call on). The worker lives as
 // long as the opened file, idle between plays, so starting, stopping and replaying a track do
 // no decoding and make no thread on the calling thread.
+//
+// The worker makes its device calls on the ring (cursors, writes, silence) and its stream
+// calls outside the sound's lock: only this thread replaces the ring or uses the stream while
+// it plays, and a caller that needs either first has the worker leave its play. It keeps the
+// lock to put a new ring in place and start it (ordered with Pause and SetVolume) and to stop
+// it: a query of the caller waits for a device call of the worker only at a start or an end.
 #pragma once
 
 #include <atomic>
@@ -64,6 +70,8 @@ private:
     // Reads up to `bytes` of the stream into out in steps, giving up between steps when the
     // play is to end: the bytes read, -1 read failed, -2 the play is to end.
     int ReadStream(std::uint8_t* out, std::uint32_t bytes);
+    // Makes the worker when there is none and asks it for a start: 0, or 3 no thread.
+    int AskStart();
     // Whether the worker is to leave the play it is in (a stop, a close or the process's end).
     bool Leaving();
     // Asks the worker to leave its play and waits until it is idle: the stream and the ring
@@ -71,16 +79,16 @@ private:
     void Halt();
     // One refill: 0 done or nothing to do yet; 1 the stream ended; 2 read, 3 lock,
     // 4 unlock failed; -1 the play is to end.
-    int GetNextSoundData();
+    int GetNextSoundData(IWaveBuffer* ring);
     int StopBuffer();
     // Adds the play cursor's progress to the position; under the lock.
     void AdvancePosition(std::uint32_t play);
     // The position with the progress up to that play cursor, without moving the mark.
     std::uint32_t PositionAt(std::uint32_t play) const;
-    // Points the ring's played event at ours, or (null) away from it.
-    void WatchRing(bool watch);
+    // Points a ring's played event at ours, or (null) away from it.
+    void WatchRing(IWaveBuffer* ring, bool watch);
     // Fills a part of the ring with silence; false when the buffer refused.
-    bool Silence(std::uint32_t offset, std::uint32_t bytes);
+    bool Silence(IWaveBuffer* ring, std::uint32_t offset, std::uint32_t bytes);
 
     ref_ptr<IWaveBuffer> m_buffer;
     ref_ptr<IPcmStream> m_stream;
@@ -98,6 +106,9 @@ private:
     std::int64_t m_lengthBytes = 0;
     int m_volume = 0;
     std::uint8_t m_silenceByte = 0;
+    // Counts the pauses and replays that stopped or started the ring: the worker reads the
+    // ring without the lock and knows from it whether they came between.
+    unsigned m_playChanges = 0;
     // Whether a refill delivered bytes since the stream was last rewound for a loop.
     bool m_delivered = true;
     // Set by the mixer each time a part of the ring has played, and by the caller for a start

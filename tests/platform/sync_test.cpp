@@ -199,6 +199,12 @@ TEST(ThreadTest, AForkedChildDoesNotWaitForItsParentsThread)
 {
     Event release;
     Thread running;
+    // Released however the test ends: the thread's join at the end of the scope must not wait
+    // for a set that an early return skipped.
+    struct Releaser {
+        Event& event;
+        ~Releaser() { event.Set(); }
+    } releaseAtExit{release};
     ASSERT_EQ(running.Start([&] { release.Wait(-1); }), 0);
     Thread ended;
     ASSERT_EQ(ended.Start([] {}), 0);

@@ -1,9 +1,12 @@
 // A file system for tests that holds every write at its first step (making the temporary file),
 // or every opening of one file for reading, until the test opens the gate, forwarding everything
 // to another file system. It shows what runs while a write or a read waits for the disk, and
-// what waits for it.
+// what waits for it. Every wait here ends after ten seconds, and the gate opens when it goes
+// (waiting for whatever it still holds), so a test that fails early neither hangs nor leaves a
+// thread waiting on a gate that is gone.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,6 +24,12 @@ public:
     explicit GatedFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
     // Holds the readings of heldRead (and no write).
     GatedFileSystem(platform::IFileSystem& inner, std::string heldRead) : m_inner(inner), m_heldRead(std::move(heldRead)) {}
+    ~GatedFileSystem() override
+    {
+        Open();
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait_for(hold, kLongest, [this] { return m_inside == 0; });
+    }
 
     // Lets the held write and every later one through.
     void Open()
@@ -31,13 +40,14 @@ public:
         }
         m_changed.notify_all();
     }
-    // Waits until a write (or a read) is held at the gate (or has passed it).
-    void WaitForAWrite()
+    // Waits until a write (or a read) is held at the gate (or has passed it): false when none
+    // came in ten seconds.
+    [[nodiscard]] bool WaitForAWrite()
     {
         std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_arrived > 0; });
+        return m_changed.wait_for(hold, kLongest, [this] { return m_arrived > 0; });
     }
-    void WaitForARead() { WaitForAWrite(); }
+    [[nodiscard]] bool WaitForARead() { return WaitForAWrite(); }
 
     std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
     std::string TempFolder() override { return m_inner.TempFolder(); }
@@ -70,9 +80,14 @@ private:
     {
         std::unique_lock<std::mutex> hold(m_lock);
         ++m_arrived;
+        ++m_inside;
         m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_open; });
+        m_changed.wait_for(hold, kLongest, [this] { return m_open; });
+        --m_inside;
+        m_changed.notify_all();
     }
+
+    static constexpr std::chrono::seconds kLongest{10};
 
     platform::IFileSystem& m_inner;
     std::optional<std::string> m_heldRead;
@@ -80,6 +95,8 @@ private:
     std::condition_variable m_changed;
     bool m_open = false;
     int m_arrived = 0;
+    // Held at the gate now.
+    int m_inside = 0;
 };
 
 } // namespace vdr_test

@@ -72,7 +72,7 @@ TEST_F(WriteQueueTest, TheCallerGoesOnAndTheNextReadOrWriteWaitsForTheQueuedOne)
         vdr_test::GatedFileSystem gate(platform::FileSystem());
         ScopedFileSystem use(&gate);
         QueuedWrite write = QueueFileWrite("save.bin", Bytes("saved"));
-        gate.WaitForAWrite();
+        ASSERT_TRUE(gate.WaitForAWrite()) << "the write never reached the disk";
         // Held at the disk: not done, and the file is still the old one.
         EXPECT_FALSE(write->IsDone());
         EXPECT_EQ(vdr_test::ReadFileBytes(root / "save.bin"), Bytes("old"));
@@ -96,7 +96,7 @@ TEST_F(WriteQueueTest, AJobFollowsTheWritesBeforeItAndTheNextLookWaitsForIt)
     vdr_test::GatedFileSystem gate(platform::FileSystem());
     ScopedFileSystem use(&gate);
     QueuedWrite write = QueueFileWrite("save.bin", Bytes("saved"));
-    gate.WaitForAWrite();
+    ASSERT_TRUE(gate.WaitForAWrite()) << "the write never reached the disk";
     std::string seen;
     bool onWorker = false;
     const std::thread::id caller = std::this_thread::get_id();
@@ -182,7 +182,8 @@ TEST_F(WriteQueueTest, AnEndingProgramFinishesTheQueuedWrites)
             static vdr_test::GatedFileSystem gate(platform::FileSystem());
             platform::SetFileSystem(&gate);
             QueueFileWrite("last.bin", Bytes("kept"));
-            gate.WaitForAWrite();
+            if (!gate.WaitForAWrite())
+                std::exit(1);
             // Run at exit before the queue's own end, which must wait for the write.
             std::atexit([] { gate.Open(); });
             std::exit(0);

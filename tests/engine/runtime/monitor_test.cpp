@@ -133,8 +133,11 @@ TEST(MonitorTest, InterruptedWorkerWaitThrowsAfterTheMonitorIsEnteredAgain)
 {
     CMonitorWaiter worker;
     ASSERT_EQ(worker.Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return worker.monitor.GetWaiterCount() == 1; }));
+    const bool waiting = WaitFor([&] { return worker.monitor.GetWaiterCount() == 1; });
+    // Interrupted also when its wait was not seen: a stop request does not wake a wait on this
+    // monitor, so the join at the end of the scope would wait for good.
     worker.Interrupt();
+    ASSERT_TRUE(waiting);
     ASSERT_EQ(worker.Join(), 0);
     EXPECT_TRUE(worker.threw);
     EXPECT_TRUE(worker.heldWhenThrown);

@@ -1,5 +1,9 @@
 // The SoundFont is loaded once per process, on a worker: a MIDI sound started before the load
 // ends waits for it instead of holding up the frame that started it, and is not lost.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -7,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sound/midi_output.h"
@@ -99,6 +104,63 @@ TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
     EXPECT_GT(Peak(out), 0.01f);
     // Half a second in: the song started when the font came, not before.
     EXPECT_NEAR(player->GetTick(), 480, 20);
+}
+
+// Whether a thread of this process (by its kernel id) is asleep now.
+bool Sleeping(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+// A synthesiser whose loading worker cannot be made. The start lets a waiter begin its wait
+// (the load is asked for by then) and fails once the waiter is asleep in it, or after two
+// seconds.
+class ThreadlessSynth : public platform::MidiSynth {
+public:
+    std::atomic<bool> asked{false};
+    // The waiter's kernel thread id, given just before it waits.
+    std::atomic<pid_t> waiter{0};
+
+protected:
+    int StartWorker(std::function<void()>) override
+    {
+        asked = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until && !(waiter != 0 && Sleeping(waiter)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return -1;
+    }
+};
+
+// A load whose worker cannot start fails, and wakes whoever was already waiting for it.
+TEST(MidiFontLoadTest, AWorkerThatCannotStartFailsTheLoadAndWakesItsWaiters)
+{
+    auto synth = std::make_unique<ThreadlessSynth>();
+    std::atomic<int> answer{-1};
+    std::thread waiting([synth = synth.get(), &answer] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!synth->asked && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        synth->waiter = static_cast<pid_t>(syscall(SYS_gettid));
+        answer = synth->WaitOpen() ? 1 : 0;
+    });
+    synth->OpenInWorker("/nonexistent/font.sf2");
+    EXPECT_TRUE(synth->IsFailed());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (answer < 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (answer < 0) {
+        // Asleep for good: the thread, and the synthesiser it waits on, are let go.
+        waiting.detach();
+        (void)synth.release();
+        FAIL() << "the wait for the failed load never ended";
+    }
+    waiting.join();
+    EXPECT_EQ(answer, 0) << "the wait answered that the synthesiser is open";
 }
 
 class MidiJingleTest : public vdr_test::ManualAudio {

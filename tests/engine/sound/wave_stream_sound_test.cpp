@@ -24,6 +24,9 @@ using namespace orvascoEngine;
 using vdr_test::BuildWave;
 using vdr_test::RampFrames;
 
+// Polls until ready holds: false after three seconds.
+bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 3000); }
+
 class WaveStreamSoundTest : public vdr_test::ManualAudio {
 protected:
     void SetUp() override
@@ -150,51 +153,113 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
         ASSERT_EQ(v, 0.0f);
 }
 
-// A ring buffer whose worker-side calls hang, once the worker has written past its first
-// fill (the silence after the stream's end, for a clip the pre-fill holds whole), until
-// released: a worker kept from running by a busy machine.
-class GatedRingBuffer : public CSecondaryWaveBuffer {
+// A ring whose calls of one kind made by the worker (the thread that made the ring) are held,
+// once the worker has unlocked the ring a number of times, until the gate opens: a worker kept
+// from running by a busy machine, or a device call that stalls. The test waits for the hold on
+// the ring itself, never through the sound (whose lock an older worker kept across its device
+// calls), and the hold gives up after ten seconds, so no test can hang on it.
+class HeldRing : public CSecondaryWaveBuffer {
 public:
-    GatedRingBuffer(CDirectSound* device, std::thread::id tester) : CSecondaryWaveBuffer(device), m_tester(tester) {}
-    int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override
+    enum class Call { Cursor, Lock };
+    HeldRing(CDirectSound* device, Call kind, int afterUnlocks, const std::atomic<bool>* open)
+        : CSecondaryWaveBuffer(device), m_call(kind), m_afterUnlocks(afterUnlocks), m_open(open)
     {
-        int r = CSecondaryWaveBuffer::Unlock(p1, n1, p2, n2);
-        if (std::this_thread::get_id() != m_tester)
-            ++m_workerWrites;
+    }
+    int Create(const WaveFormat& format, std::uint32_t size, bool clear, const CSoundSettings* settings) override
+    {
+        int r = CSecondaryWaveBuffer::Create(format, size, clear, settings);
+        made = true;
         return r;
     }
     int GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override
     {
-        if (m_workerWrites >= 2 && std::this_thread::get_id() != m_tester) {
-            m_held = true;
-            while (!m_open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        Hold(Call::Cursor);
         return CSecondaryWaveBuffer::GetCurrentPosition(play, write);
     }
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_open{false};
+    int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
+             std::uint32_t* n2) override
+    {
+        Hold(Call::Lock);
+        return CSecondaryWaveBuffer::Lock(offset, bytes, p1, n1, p2, n2);
+    }
+    int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override
+    {
+        int r = CSecondaryWaveBuffer::Unlock(p1, n1, p2, n2);
+        if (std::this_thread::get_id() == m_worker)
+            ++m_unlocks;
+        return r;
+    }
+    // Set once the device buffer is made (GetBuffer may be read from then on), and once a
+    // call is held.
+    std::atomic<bool> made{false};
+    std::atomic<bool> held{false};
 
 private:
-    std::thread::id m_tester;
-    std::atomic<int> m_workerWrites{0};
+    void Hold(Call call)
+    {
+        if (call != m_call || std::this_thread::get_id() != m_worker || m_unlocks < m_afterUnlocks)
+            return;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!*m_open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    Call m_call;
+    int m_afterUnlocks;
+    const std::atomic<bool>* m_open;
+    std::thread::id m_worker = std::this_thread::get_id();
+    std::atomic<int> m_unlocks{0};
 };
 
-// The rings it makes gate every thread but the one that made the output.
-class GatedOutput : public CWaveOutputDirectSound {
+// Its rings hold the worker's calls of one kind; the gate is the output's, so it outlives them.
+class HeldRingOutput : public CWaveOutputDirectSound {
 public:
-    explicit GatedOutput(CDirectSound* device) : CWaveOutputDirectSound(device), m_device(device) {}
+    HeldRingOutput(CDirectSound* device, HeldRing::Call kind, int afterUnlocks)
+        : CWaveOutputDirectSound(device), m_device(device), m_call(kind), m_afterUnlocks(afterUnlocks)
+    {
+    }
     ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
     {
-        auto* ring = new GatedRingBuffer(m_device, m_tester);
-        last = ring;
+        auto* ring = new HeldRing(m_device, m_call, m_afterUnlocks, &open);
+        m_last = ring;
         return ref_ptr<IWaveBuffer>(ring, true);
     }
-    std::atomic<GatedRingBuffer*> last{nullptr};
+    // The last ring made once its device buffer is made and a test is met, or null after
+    // five seconds.
+    HeldRing* WaitFor(const std::function<bool(HeldRing&)>& met)
+    {
+        HeldRing* ring = nullptr;
+        const bool ok = orvascoEngine::test::WaitFor(
+            [&] {
+                ring = m_last;
+                return ring && ring->made && met(*ring);
+            },
+            5000);
+        return ok ? ring : nullptr;
+    }
+    HeldRing* WaitHeld()
+    {
+        return WaitFor([](HeldRing& ring) { return ring.held.load(); });
+    }
+    HeldRing* WaitPlaying()
+    {
+        return WaitFor([](HeldRing& ring) { return ring.GetBuffer() && ring.GetBuffer()->IsPlaying(); });
+    }
+    std::atomic<bool> open{false};
 
 private:
     CDirectSound* m_device;
-    std::thread::id m_tester = std::this_thread::get_id();
+    HeldRing::Call m_call;
+    int m_afterUnlocks;
+    std::atomic<HeldRing*> m_last{nullptr};
+};
+
+// Opens a gate when the scope ends, however the test leaves it: declared after the sound, so
+// the sound's close never waits for a held worker.
+struct GateOpener {
+    std::atomic<bool>& open;
+    ~GateOpener() { open = true; }
 };
 
 // The end the worker marks is kept by the mixer itself: held back after marking it, the
@@ -205,18 +270,16 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
     const int clipFrames = 48000; // 1 s: the pre-fill holds it whole
     std::vector<std::uint8_t> clip = RampFrames(clipFrames);
     WriteFixture("once.wav", BuildWave(clip));
-    GatedOutput gated(device.get());
+    // Held at its first look at the cursor after the pre-fill and the silence behind the end.
+    HeldRingOutput gated(device.get(), HeldRing::Call::Cursor, 2);
     CWaveStreamSound sound(&gated);
+    GateOpener opener{gated.open};
     ASSERT_EQ(sound.Open("once.wav"), 0);
     ASSERT_EQ(sound.Play(), 0);
-    ASSERT_NE(StartedRing(sound), nullptr);
-    GatedRingBuffer* ring = gated.last;
-    ASSERT_NE(ring, nullptr);
+    HeldRing* ring = gated.WaitHeld();
+    ASSERT_NE(ring, nullptr) << "the worker never reached the clip's end";
     platform::SoundBuffer* mixed = ring->GetBuffer();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ring->m_held && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(ring->m_held) << "the worker never reached the clip's end";
+    ASSERT_TRUE(mixed->IsPlaying());
     // Four seconds: past the three-second ring and a second into its start.
     std::vector<float> out = Render(48000 * 4);
     for (std::size_t i = 0; i < std::size_t(clipFrames) * 2; ++i)
@@ -227,12 +290,60 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
             first = i;
     EXPECT_EQ(heard, 0u) << "heard after the end from sample " << first << " (frame " << first / 2 << ")";
     EXPECT_FALSE(mixed->IsPlaying()) << "the ring still plays past its marked end";
-    ring->m_open = true;
-    until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (sound.IsPlay() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(sound.IsPlay());
+    gated.open = true;
+    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); }));
     EXPECT_EQ(sound.GetCurrentPos(), 0);
+}
+
+// The game thread's queries of a playing track answer while a device call of the worker
+// stalls: the worker makes its device calls outside the sound's lock, at each place where it
+// makes one while it plays.
+TEST_F(WaveStreamSoundTest, QueriesAnswerWhileTheWorkersDeviceCallStalls)
+{
+    struct Case {
+        const char* where;
+        HeldRing::Call call;
+        int clipMs;
+        // Frames mixed before the hold, so that the refill has room.
+        int mixed;
+    };
+    for (const Case c : {Case{"its look at the cursors", HeldRing::Call::Cursor, 6000, 0},
+                         Case{"a refill's write", HeldRing::Call::Lock, 6000, 28800},
+                         Case{"the silence after the end", HeldRing::Call::Lock, 1000, 0}}) {
+        SCOPED_TRACE(c.where);
+        WriteFixture("bgm.wav", BuildWave(RampFrames(48 * c.clipMs)));
+        // Held after the pre-fill is in.
+        HeldRingOutput gated(device.get(), c.call, 1);
+        CWaveStreamSound sound(&gated);
+        GateOpener opener{gated.open};
+        ASSERT_EQ(sound.Open("bgm.wav"), 0);
+        ASSERT_EQ(sound.Play(), 0);
+        if (c.mixed > 0) {
+            ASSERT_NE(gated.WaitPlaying(), nullptr);
+            Render(c.mixed);
+        }
+        ASSERT_NE(gated.WaitHeld(), nullptr) << "the worker never made the call";
+        // Asked on a thread of their own, so that a test of code that waits cannot hang.
+        std::atomic<bool> answered{false};
+        bool playing = false;
+        int volumeSet = -1, position = -1;
+        std::thread asker([&] {
+            playing = sound.IsPlay();
+            volumeSet = sound.SetVolume(-500);
+            position = sound.GetCurrentPos();
+            answered = true;
+        });
+        const bool inTime = Eventually([&] { return answered.load(); });
+        gated.open = true;
+        asker.join();
+        EXPECT_TRUE(inTime) << "IsPlay, SetVolume and GetCurrentPos waited for the worker's device call";
+        if (!inTime)
+            continue;
+        EXPECT_TRUE(playing);
+        EXPECT_EQ(volumeSet, 0);
+        EXPECT_GE(position, 0);
+        EXPECT_EQ(sound.GetVolume(), -500);
+    }
 }
 
 TEST_F(WaveStreamSoundTest, SetCurrentPosWhilePlaying)
@@ -310,9 +421,6 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     EXPECT_FALSE(sound.IsPlay());
 }
 
-// Polls until ready holds: false after three seconds.
-bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 3000); }
-
 // The kernel's ids of this process's threads.
 std::set<std::string> ThreadIds()
 {
@@ -366,12 +474,20 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
 }
 
 // A stream that counts the reads and seeks (each restarts the decoder) made on the thread that
-// made it, and can hold reads made on any other thread until opened.
+// made it, and can hold reads made on any other thread until opened (ten seconds at most). It
+// also counts the calls of that thread made while another thread's read is under way: the
+// decoder is not to be used by two threads at once.
 class WatchedStream : public IPcmStream {
 public:
-    WatchedStream(ref_ptr<IPcmStream> inner, std::thread::id caller, std::atomic<int>* callerReads,
-                  std::atomic<int>* otherReads, std::atomic<bool>* open)
-        : m_inner(std::move(inner)), m_caller(caller), m_callerReads(callerReads), m_otherReads(otherReads), m_open(open)
+    struct Counts {
+        std::atomic<int> callerReads{0};
+        std::atomic<int> otherReads{0};
+        std::atomic<int> callsBesideARead{0};
+        std::atomic<int> readsUnderWay{0};
+        std::atomic<bool> open{true};
+    };
+    WatchedStream(ref_ptr<IPcmStream> inner, std::thread::id caller, Counts* counts)
+        : m_inner(std::move(inner)), m_caller(caller), m_counts(counts)
     {
     }
     int Open(const char* fileName) override { return m_inner->Open(fileName); }
@@ -379,43 +495,53 @@ public:
     int GetLength() override { return m_inner->GetLength(); }
     int SetCurrentPos(int milliseconds) override
     {
-        if (std::this_thread::get_id() == m_caller)
-            ++*m_callerReads;
+        if (OnCaller())
+            ++m_counts->callerReads;
         return m_inner->SetCurrentPos(milliseconds);
     }
-    int GetCurrentPos() override { return m_inner->GetCurrentPos(); }
+    int GetCurrentPos() override
+    {
+        OnCaller();
+        return m_inner->GetCurrentPos();
+    }
     int Read(void* destination, int bytes) override
     {
-        if (std::this_thread::get_id() == m_caller) {
-            ++*m_callerReads;
-        } else {
-            ++*m_otherReads;
-            while (!*m_open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (OnCaller()) {
+            ++m_counts->callerReads;
+            return m_inner->Read(destination, bytes);
         }
-        return m_inner->Read(destination, bytes);
+        ++m_counts->otherReads;
+        ++m_counts->readsUnderWay;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_counts->open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int r = m_inner->Read(destination, bytes);
+        --m_counts->readsUnderWay;
+        return r;
     }
     const WaveFormat* GetFormat() override { return m_inner->GetFormat(); }
 
 private:
+    bool OnCaller()
+    {
+        if (std::this_thread::get_id() != m_caller)
+            return false;
+        if (m_counts->readsUnderWay > 0)
+            ++m_counts->callsBesideARead;
+        return true;
+    }
+
     ref_ptr<IPcmStream> m_inner;
     std::thread::id m_caller;
-    std::atomic<int>* m_callerReads;
-    std::atomic<int>* m_otherReads;
-    std::atomic<bool>* m_open;
+    Counts* m_counts;
 };
 
-class WatchedStreamFactory : public CPcmStreamFactory {
+class WatchedStreamFactory : public CPcmStreamFactory, public WatchedStream::Counts {
 public:
     ref_ptr<IPcmStream> CreateStream(const std::string& fileName) override
     {
-        return ref_ptr<IPcmStream>(new WatchedStream(CPcmStreamFactory::CreateStream(fileName), m_caller, &callerReads,
-                                                     &otherReads, &open),
-                                   true);
+        return ref_ptr<IPcmStream>(new WatchedStream(CPcmStreamFactory::CreateStream(fileName), m_caller, this), true);
     }
-    std::atomic<int> callerReads{0};
-    std::atomic<int> otherReads{0};
-    std::atomic<bool> open{true};
 
 private:
     std::thread::id m_caller = std::this_thread::get_id();
@@ -453,49 +579,89 @@ TEST_F(WaveStreamSoundTest, StartsAndStopsDoNoDecoderWorkOnTheCallerAndReuseOneW
     EXPECT_EQ(made.size(), 1u) << "threads made for 3 starts";
 }
 
-// A pause or a stop that comes before the first fill is in: the ring does not play, a paused
-// track plays from its start once replayed, a stopped one stays silent.
-TEST_F(WaveStreamSoundTest, APauseOrStopBeforeTheFirstFillHoldsTheTrack)
+// Calls that come while the worker decodes the first fill: each waits for the worker or goes
+// through it, never using the stream beside it. A pause holds the ring stopped and the track
+// plays from its start once replayed; a seek, paused or not, makes the track play from the new
+// place; a stop or a close leaves it silent.
+TEST_F(WaveStreamSoundTest, CallsDuringTheFirstFillLeaveTheStreamToTheWorker)
 {
-    const std::vector<std::uint8_t> clip = RampFrames(48000 * 4);
+    const std::vector<std::uint8_t> clip = RampFrames(48000 * 8);
     WriteFixture("bgm.wav", BuildWave(clip));
-    for (const bool pause : {true, false}) {
-        SCOPED_TRACE(pause ? "pause" : "stop");
+    enum class Then { Pause, PauseAndSeek, Seek, Stop, Close };
+    struct Case {
+        const char* name;
+        Then then;
+        // Where the track plays from once (re)played; -1 when it stays silent.
+        int playsFromMs;
+    };
+    for (const Case c : {Case{"pause", Then::Pause, 0}, Case{"pause and seek", Then::PauseAndSeek, 2000},
+                         Case{"seek", Then::Seek, 3000}, Case{"stop", Then::Stop, -1},
+                         Case{"close", Then::Close, -1}}) {
+        SCOPED_TRACE(c.name);
         auto factory = make_ref<WatchedStreamFactory>();
         factory->open = false;
         output->GetSettings()->SetStreamFactory(factory);
         CWaveStreamSound sound(output.get());
+        GateOpener atExit{factory->open};
         ASSERT_EQ(sound.Open("bgm.wav"), 0);
         ASSERT_EQ(sound.Play(), 0);
         ASSERT_TRUE(Eventually([&] { return factory->otherReads > 0; })) << "the worker never read";
-        if (pause) {
-            EXPECT_EQ(sound.Pause(), 0);
-            EXPECT_FALSE(sound.IsPlay());
+        // The worker's read is held until a thread of its own lets it go: a call that waits
+        // for the worker returns then.
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             factory->open = true;
+        });
+        switch (c.then) {
+        case Then::Pause:
+            EXPECT_EQ(sound.Pause(), 0);
+            break;
+        case Then::PauseAndSeek:
+            EXPECT_EQ(sound.Pause(), 0);
+            EXPECT_EQ(sound.SetCurrentPos(c.playsFromMs), 0);
+            EXPECT_EQ(sound.GetCurrentPos(), c.playsFromMs);
+            break;
+        case Then::Seek:
+            EXPECT_EQ(sound.SetCurrentPos(c.playsFromMs), 0);
+            EXPECT_TRUE(sound.IsPlay());
+            break;
+        case Then::Stop:
+            EXPECT_EQ(sound.Stop(), 0);
+            break;
+        case Then::Close:
+            EXPECT_EQ(sound.Close(), 0);
+            EXPECT_EQ(sound.GetFileName(), "");
+            break;
+        }
+        opener.join();
+        EXPECT_EQ(factory->callsBesideARead.load(), 0) << "the stream was used beside the worker's read";
+        const bool paused = c.then == Then::Pause || c.then == Then::PauseAndSeek;
+        if (paused) {
+            EXPECT_FALSE(sound.IsPlay());
             // The fill goes in and the ring stays stopped.
             ASSERT_TRUE(Eventually([&] {
                 auto* real = dynamic_cast<CWaveBufferDS*>(sound.GetBuffer().get());
                 return real && real->GetBuffer();
             }));
-        } else {
-            std::thread opener([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                factory->open = true;
-            });
-            EXPECT_EQ(sound.Stop(), 0);
-            opener.join();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(sound.IsPlay());
-        for (float v : Render(4800))
-            ASSERT_EQ(v, 0.0f);
-        if (pause) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(sound.IsPlay());
+            for (float v : Render(4800))
+                ASSERT_EQ(v, 0.0f);
             EXPECT_EQ(sound.Replay(), 0);
-            EXPECT_TRUE(sound.IsPlay());
-            std::vector<float> out = RenderStreamed(sound, 4800, 0);
-            for (std::size_t i = 0; i < out.size(); ++i)
-                ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
         }
+        if (c.playsFromMs < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(sound.IsPlay());
+            for (float v : Render(4800))
+                ASSERT_EQ(v, 0.0f);
+            continue;
+        }
+        EXPECT_TRUE(sound.IsPlay());
+        std::vector<float> out = RenderStreamed(sound, 4800, 0);
+        const std::size_t from = std::size_t(c.playsFromMs) * 48 * 2;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], vdr_test::Float16(clip, from + i)) << i;
+        EXPECT_EQ(sound.GetCurrentPos(), c.playsFromMs + 100);
     }
 }
 

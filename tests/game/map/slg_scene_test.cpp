@@ -1064,7 +1064,7 @@ TEST_F(MapPanelPicturesTest, APlateStillBeingReadIsWaitedForAndEqualsTheDirectLo
     SetUpScene({7, 0, 5});
     ASSERT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 1)
         << "the map's set-up did not ask for the plate";
-    gate.WaitForARead();
+    ASSERT_TRUE(gate.WaitForARead()) << "the worker never read the plate";
     // The gate opens once the build waits (or after 5 s, so that a build that does not wait
     // fails rather than hangs).
     std::thread opener([&] {

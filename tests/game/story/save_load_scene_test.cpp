@@ -247,7 +247,7 @@ TEST_F(SaveLoadSceneTest, ASaveDoesNotWaitForTheDiskAndItsRowFollowsTheWrite)
     vdr_test::GatedFileSystem gate(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&gate);
     Decide(scene, 3);
-    gate.WaitForAWrite();
+    EXPECT_TRUE(gate.WaitForAWrite()) << "the save never reached the disk";
     for (int i = 0; i < 3; ++i)
         h.Frame();
     EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
@@ -334,7 +334,7 @@ TEST_F(SaveLoadSceneTest, ASceneDroppedDuringASaveFinishesTheWrite)
     auto* scene = dynamic_cast<CSaveLoadScene*>(local->stack.TopScene().get());
     ASSERT_NE(scene, nullptr);
     Decide(scene, 8);
-    gate.WaitForAWrite();
+    EXPECT_TRUE(gate.WaitForAWrite()) << "the save never reached the disk";
     std::thread opener([&gate] { gate.Open(); });
     local.reset();
     opener.join();

@@ -202,7 +202,7 @@ TEST(PictureStore, APictureStillDecodingIsWaitedForAndEqualsTheDirectLoad)
     platform::ScopedFileSystem installed(held);
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     ASSERT_TRUE(Prepare(path));
-    held.WaitForARead();
+    ASSERT_TRUE(held.WaitForARead()) << "the worker never read the picture";
     // Let the worker go only once the plane load waits for it.
     // (Or after 5 s, so that a load that does not wait fails rather than hangs.)
     std::thread opener([&] {
@@ -392,7 +392,7 @@ TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
     vdr_test::GatedFileSystem gate(platform::FileSystem(), held);
     platform::ScopedFileSystem installed(gate);
     ASSERT_TRUE(Prepare(held));
-    gate.WaitForARead();
+    ASSERT_TRUE(gate.WaitForARead()) << "the worker never read the picture";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
