@@ -103,6 +103,10 @@ int RunGame(int argc, char** argv)
         // module only leaves Ogg files silent.
         CObjectCreater::GetInstance()->LoadPlugIn(kOggPlugIn);
         first = guard.IsFirstInstance();
+        // The saves belong to the game folder: one copy on it, whatever runtime folder or
+        // build of the program each start has.
+        if (first && guard.LockGameFolder(".") != 0)
+            first = false;
         if (first)
             RunAppThread(new CGameApp);
         else
