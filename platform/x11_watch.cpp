@@ -55,11 +55,10 @@ void OnConnectionLostExit(Display* display, void*)
 void InstallErrorHandlers()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        g_owner.store(getpid());
-        XSetErrorHandler(OnProtocolError);
-        XSetIOErrorHandler(OnConnectionLost);
-    });
+    std::call_once(once, [] { g_owner.store(getpid()); });
+    // Again at every start of the video: SDL's end of it puts Xlib's own handlers back.
+    XSetErrorHandler(OnProtocolError);
+    XSetIOErrorHandler(OnConnectionLost);
 }
 
 void WatchWindow(void* display, unsigned long window)

@@ -8,7 +8,8 @@
 namespace platform {
 namespace x11 {
 
-// Installs the process's X error handlers, once. In a process forked from this one (the
+// Installs the process's X error handlers (after SDL starts its x11 video, which installs
+// its own). In a process forked from this one (the
 // message box's helper) a lost connection ends the helper with _exit(1), so that it never
 // runs the program's exit handlers.
 void InstallErrorHandlers();
