@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +13,12 @@ namespace {
 std::atomic<AudioBackend> g_backend{AudioBackend::Sdl};
 std::mutex g_activeLock;
 ManualAudioOutput* g_active = nullptr;
+
+class SdlAudioOutput;
+// The SDL outputs that are open, for StopAudioOutputs. Made at load time, so it outlives
+// every exit handler registered later.
+std::mutex g_openLock;
+std::vector<SdlAudioOutput*> g_open;
 
 // SDL2's audio device; its callback runs the source on SDL's audio thread.
 class SdlAudioOutput : public AudioOutput {
@@ -39,12 +46,20 @@ public:
             Close();
             return 1;
         }
+        {
+            std::lock_guard<std::mutex> hold(g_openLock);
+            g_open.push_back(this);
+        }
         SDL_PauseAudioDevice(m_device, 0);
         return 0;
     }
 
     void Close() override
     {
+        {
+            std::lock_guard<std::mutex> hold(g_openLock);
+            g_open.erase(std::remove(g_open.begin(), g_open.end(), this), g_open.end());
+        }
         if (m_device != 0) {
             SDL_CloseAudioDevice(m_device);
             m_device = 0;
@@ -67,6 +82,17 @@ public:
             SDL_UnlockAudioDevice(m_device);
     }
 
+    // The callback plays silence from now on; it runs under the device's lock, so once this
+    // returns the source is not read again.
+    void Silence()
+    {
+        if (m_device == 0)
+            return;
+        SDL_LockAudioDevice(m_device);
+        m_source = nullptr;
+        SDL_UnlockAudioDevice(m_device);
+    }
+
 private:
     static void Callback(void* userdata, Uint8* stream, int len)
     {
@@ -84,6 +110,13 @@ private:
 };
 
 } // namespace
+
+void StopAudioOutputs()
+{
+    std::lock_guard<std::mutex> hold(g_openLock);
+    for (SdlAudioOutput* output : g_open)
+        output->Silence();
+}
 
 ManualAudioOutput::~ManualAudioOutput()
 {

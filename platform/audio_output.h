@@ -65,4 +65,9 @@ AudioBackend GetAudioBackend();
 std::unique_ptr<AudioOutput> CreateAudioOutput();
 std::unique_ptr<AudioOutput> CreateSdlAudioOutput();
 
+// Every open SDL output stops reading its source and plays silence; the outputs stay open.
+// For the process's end: the exit handlers destroy what the sources read (the synthesiser)
+// while the devices' threads still run.
+void StopAudioOutputs();
+
 } // namespace platform

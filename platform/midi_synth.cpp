@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -346,8 +347,13 @@ int MidiPlayer::GetTick()
 MidiSynth& ProcessMidiSynth()
 {
     // Destroyed at exit, after every MIDI device has let it go; a load still running is
-    // waited for then.
+    // waited for then. A process that ends by exit() from some thread while its game still
+    // runs (a library giving up) has its mixers still playing the synthesiser: the audio
+    // devices are silenced first, by a handler registered after the synthesiser was made and
+    // so run before it is destroyed.
     static MidiSynth synth;
+    static const bool silencedFirst = std::atexit(StopAudioOutputs) == 0;
+    (void)silencedFirst;
     synth.OpenInWorker(kDefaultSoundFont);
     return synth;
 }

@@ -1,16 +1,25 @@
 #include "platform/sdl_window_system.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 
+#include "platform/message_box_helper.h"
 #include "platform/text_encoding.h"
+#include "platform/x11_watch.h"
 
 namespace platform {
 
 namespace {
 
 WindowHandle HandleOf(SDL_Window* window) { return reinterpret_cast<WindowHandle>(window); }
+
+bool OnX11()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
 
 } // namespace
 
@@ -32,6 +41,8 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
             return nullptr;
         m_videoStarted = true;
     }
+    if (OnX11())
+        x11::InstallErrorHandlers();
     std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     m_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -50,11 +61,38 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     m_logicalHeight = clientHeight;
     if (clientWidth > 0 && clientHeight > 0)
         SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        m_x11Window = info.info.x11.window;
+        x11::WatchWindow(info.info.x11.display, m_x11Window);
+        // The window's destroy notice comes as a system event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    m_goneReported = false;
     return HandleOf(m_window);
+}
+
+bool SdlWindowSystem::IsGone() const
+{
+    return m_x11Window != 0 && (x11::IsDisplayLost() || x11::IsWindowLost());
 }
 
 void SdlWindowSystem::CloseWindow()
 {
+    if (IsGone()) {
+        // Freeing them would talk to a server that is not there, or ask it for a window it
+        // no longer has, while SDL's clean-up puts Xlib's own error handler (exit) back. The
+        // application is ending; the process's end frees them.
+        m_texture = nullptr;
+        m_renderer = nullptr;
+        m_window = nullptr;
+        m_videoStarted = false;
+    }
+    if (m_x11Window != 0) {
+        x11::ForgetWindow();
+        m_x11Window = 0;
+    }
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
@@ -78,7 +116,7 @@ WindowHandle SdlWindowSystem::GetWindow() const { return HandleOf(m_window); }
 
 void SdlWindowSystem::ShowWindow(bool show)
 {
-    if (!m_window)
+    if (!m_window || IsGone())
         return;
     if (show)
         SDL_ShowWindow(m_window);
@@ -88,7 +126,7 @@ void SdlWindowSystem::ShowWindow(bool show)
 
 int SdlWindowSystem::MoveWindow(int x, int y)
 {
-    if (!m_window)
+    if (!m_window || IsGone())
         return 1;
     SDL_SetWindowPosition(m_window, x, y);
     return 0;
@@ -96,7 +134,7 @@ int SdlWindowSystem::MoveWindow(int x, int y)
 
 int SdlWindowSystem::SetClientSize(int width, int height)
 {
-    if (!m_window || width <= 0 || height <= 0)
+    if (!m_window || IsGone() || width <= 0 || height <= 0)
         return 1;
     if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
         SDL_SetWindowSize(m_window, width, height);
@@ -108,7 +146,7 @@ int SdlWindowSystem::SetClientSize(int width, int height)
 
 int SdlWindowSystem::SetFullScreen(bool fullScreen)
 {
-    if (!m_window)
+    if (!m_window || IsGone())
         return 1;
     Uint32 wanted = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == wanted)
@@ -146,17 +184,23 @@ void SdlWindowSystem::GetDesktopSize(int* width, int* height) const
 
 void SdlWindowSystem::RaiseWindow()
 {
-    if (!m_window)
+    if (!m_window || IsGone())
         return;
     SDL_ShowWindow(m_window);
     SDL_RestoreWindow(m_window);
     SDL_RaiseWindow(m_window);
 }
 
-void SdlWindowSystem::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void SdlWindowSystem::ShowSystemCursor(bool show)
+{
+    if (!IsGone())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void SdlWindowSystem::SetTextInput(bool enabled)
 {
+    if (IsGone())
+        return;
     if (enabled)
         SDL_StartTextInput();
     else
@@ -177,10 +221,23 @@ bool SdlWindowSystem::PeekMessage(Message* out)
     }
     if (!m_window)
         return false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (Translate(&event, out))
-            return true;
+    if (!IsGone()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (Translate(&event, out))
+                return true;
+            // A request failed on the way (the window was destroyed): said below.
+            if (IsGone())
+                break;
+        }
+    }
+    if (IsGone() && !m_goneReported) {
+        m_goneReported = true;
+        *out = Message{};
+        out->window = HandleOf(m_window);
+        out->message = kMessageEndSession;
+        out->wParam = x11::IsDisplayLost() ? kEndDisplayLost : kEndWindowLost;
+        return true;
     }
     return false;
 }
@@ -194,6 +251,11 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
     case SDL_QUIT:
         out->message = kMessageClose;
         return true;
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            event.syswm.msg->msg.x11.event.type == DestroyNotify)
+            x11::NoteWindowDestroyed(event.syswm.msg->msg.x11.event.xdestroywindow.window);
+        return false;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -293,7 +355,7 @@ void SdlWindowSystem::GetPointerPos(int* x, int* y) const
 
 void SdlWindowSystem::SetPointerPos(int x, int y)
 {
-    if (!m_window)
+    if (!m_window || IsGone())
         return;
     int wx = x, wy = y;
     if (m_renderer) {
@@ -350,6 +412,8 @@ int SdlWindowSystem::ReadKeyboard(std::uint8_t keys[256])
 
 int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons)
 {
+    if (IsGone())
+        return kAnswerNone;
     std::string text = Cp932ToUtf8(textCp932);
     std::string caption = Cp932ToUtf8(captionCp932);
     SDL_MessageBoxButtonData data[2] = {
@@ -364,9 +428,16 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
     box.numbuttons = buttons == kMessageBoxOkCancel ? 2 : 1;
     box.buttons = data;
     int answer = 0;
-    // A box that cannot be shown (no message system: no X core fonts, no dialog helper) is no
-    // answer; a box closed without a button is Cancel.
-    if (SDL_ShowMessageBox(&box, &answer) != 0)
+    // On X11 the box is shown by a helper process that SDL forks and waits for; the watch
+    // ends the helper when a stop signal comes, so that the game can end.
+    int shown = 0;
+    {
+        MessageBoxHelperWatch watch;
+        shown = SDL_ShowMessageBox(&box, &answer);
+    }
+    // A box that cannot be shown (no message system: no X core fonts, no dialog helper, its
+    // helper ended) is no answer; a box closed without a button is Cancel.
+    if (shown != 0)
         return kAnswerNone;
     if (answer < 0)
         return buttons == kMessageBoxOkCancel ? kAnswerCancel : kAnswerOk;
@@ -375,7 +446,7 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
 
 int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)
 {
-    if (!m_window || !m_renderer || width <= 0 || height <= 0)
+    if (!m_window || !m_renderer || width <= 0 || height <= 0 || IsGone())
         return 1;
     if (SetFullScreen(fullScreen) != 0)
         return 1;
@@ -400,7 +471,7 @@ int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)
 
 int SdlWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int height)
 {
-    if (!m_texture || !pixels || width != m_textureWidth || height != m_textureHeight)
+    if (!m_texture || !pixels || width != m_textureWidth || height != m_textureHeight || IsGone())
         return 1;
     if (SDL_UpdateTexture(m_texture, nullptr, pixels, pitch) != 0)
         return 1;

@@ -56,6 +56,9 @@ private:
     static constexpr int kPointerUnknown = -32768;
 
     bool Translate(const void* event, Message* out);
+    // The display's connection ended or another program destroyed the window: nothing more
+    // is shown, and the X resources are left to the process's end.
+    bool IsGone() const;
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -73,6 +76,9 @@ private:
     // Keys (DirectInput codes) whose press came since the last read.
     std::bitset<256> m_keysPressedSinceRead;
     bool m_videoStarted = false;
+    // On X11: the window's id, watched for its loss; whether that loss was reported.
+    unsigned long m_x11Window = 0;
+    bool m_goneReported = false;
     std::atomic<bool> m_frontRequested{false};
     std::mutex m_postedMutex;
     std::deque<Message> m_posted;

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <set>
 
 namespace platform {
@@ -56,7 +59,63 @@ bool FillAddress(const std::string& path, sockaddr_un* address)
     return true;
 }
 
+// The folder locks' descriptors, closed in a forked child by the fork handler (which may not
+// lock or allocate).
+constexpr int kFolderLockSlots = 8;
+std::atomic<int> g_folderLockFds[kFolderLockSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+void DropFolderLocksInChild()
+{
+    for (std::atomic<int>& slot : g_folderLockFds) {
+        const int fd = slot.exchange(-1);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 } // namespace
+
+FolderLock::~FolderLock()
+{
+    Release();
+}
+
+int FolderLock::Take(const std::string& folder)
+{
+    Release();
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(nullptr, nullptr, DropFolderLocksInChild); });
+    // A lock on the open folder, shared by every descriptor of that one opening: a second
+    // opening, in this process or another, is refused.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return kNoLock;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        return error == EWOULDBLOCK ? kHeld : kNoLock;
+    }
+    for (int i = 0; i < kFolderLockSlots; ++i) {
+        int none = -1;
+        if (g_folderLockFds[i].compare_exchange_strong(none, fd)) {
+            m_slot = i;
+            break;
+        }
+    }
+    m_fd = fd;
+    return kTaken;
+}
+
+void FolderLock::Release()
+{
+    if (m_fd < 0)
+        return;
+    if (m_slot >= 0)
+        g_folderLockFds[m_slot].store(-1);
+    close(m_fd);
+    m_fd = -1;
+    m_slot = -1;
+}
 
 SingleInstance::SingleInstance(std::string runtimeFolder)
     : m_folder(runtimeFolder.empty() ? DefaultRuntimeFolder() : std::move(runtimeFolder))

@@ -1,5 +1,6 @@
 // Single instance: an exclusive record lock on a lock file in the user's runtime folder (held
 // by this process only, never by a child it forks), and a local channel through which a later start asks the running instance to come to the front.
+// FolderLock keeps one copy per game folder, whatever runtime folder each start has.
 #pragma once
 
 #include <functional>
@@ -59,6 +60,29 @@ private:
     Thread m_listener;
     mutable std::mutex m_hookMutex;
     std::function<void()> m_hook;
+};
+
+// An exclusive lock on a folder itself (the game's folder, where its saves are): every start
+// on that folder meets it, whichever user, program or environment starts it. Nothing is
+// made in the folder. The lock belongs to this process: a process forked from it drops its
+// share at once, and the kernel drops the lock when the process ends however it ends.
+class FolderLock {
+public:
+    static constexpr int kTaken = 0;
+    static constexpr int kHeld = 1;     // another holder has it
+    static constexpr int kNoLock = 3;   // the folder cannot be opened or locked
+
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+    int Take(const std::string& folder);
+    void Release();
+
+private:
+    int m_fd = -1;
+    int m_slot = -1;
 };
 
 } // namespace platform

@@ -14,6 +14,12 @@ using WindowHandle = NativeWindow*;
 constexpr std::uint32_t kMessageDestroy = 0x0002; // the window is going away
 constexpr std::uint32_t kMessageClose = 0x0010;   // the user (or the program) asks to close
 constexpr std::uint32_t kMessageQuit = 0x0012;    // the application's message loop should end
+// The window system itself is gone: wParam kEndDisplayLost (the connection to the display
+// ended) or kEndWindowLost (another program destroyed the window). Nothing can be shown or
+// asked any more, so the application ends at once, as a confirmed close does.
+constexpr std::uint32_t kMessageEndSession = 0x0016;
+constexpr std::uintptr_t kEndDisplayLost = 1;
+constexpr std::uintptr_t kEndWindowLost = 2;
 constexpr std::uint32_t kMessageUser = 0x0400;
 
 struct Message {

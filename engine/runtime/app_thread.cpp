@@ -1,5 +1,7 @@
 #include "engine/runtime/app_thread.h"
 
+#include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
 #include "engine/runtime/millisecond_timer.h"
 
 namespace orvascoEngine {
@@ -84,6 +86,14 @@ int CAppThread::OnMessage(platform::WindowHandle window, std::uint32_t message, 
         if (m_closeConfirmed || OnClose() == 0)
             m_thread.RequestStop();
         // Consumed either way: the window's default handling never destroys the window.
+        return 1;
+    case platform::kMessageEndSession:
+        // Nothing can ask any more: the close is taken as confirmed.
+        CErrorLog::Instance().Out("%s", wParam == platform::kEndDisplayLost
+                                            ? SJIS("CAppThread::OnMessage ディスプレイとの接続が切れたので終了します").c_str()
+                                            : SJIS("CAppThread::OnMessage ウィンドウが破棄されたので終了します").c_str());
+        m_closeConfirmed = true;
+        m_thread.RequestStop();
         return 1;
     default:
         return 0;

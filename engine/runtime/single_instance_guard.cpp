@@ -11,6 +11,7 @@ CSingleInstanceGuard::CSingleInstanceGuard(std::string runtimeFolder) : m_lock(s
 CSingleInstanceGuard::~CSingleInstanceGuard()
 {
     m_lock.Release();
+    m_folderLock.Release();
 }
 
 int CSingleInstanceGuard::Create(const std::string& name)
@@ -44,6 +45,19 @@ bool CSingleInstanceGuard::IsFirstInstance(const std::string& name)
     // ends all the same.
     m_lock.RequestFront(lockName);
     return false;
+}
+
+int CSingleInstanceGuard::LockGameFolder(const std::string& folder)
+{
+    switch (m_folderLock.Take(folder)) {
+    case platform::FolderLock::kTaken:
+        return 0;
+    case platform::FolderLock::kHeld:
+        return 1;
+    default:
+        CErrorLog::Instance().Out(SJIS("CSingleInstanceGuard::LockGameFolder \"%s\"のロックに失敗").c_str(), folder.c_str());
+        return 0;
+    }
 }
 
 void CSingleInstanceGuard::SetFrontRequestHook(std::function<void()> hook)

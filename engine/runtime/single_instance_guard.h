@@ -32,8 +32,15 @@ public:
     // empty hook before the window goes; that waits for a call in progress.
     void SetFrontRequestHook(std::function<void()> hook);
 
+    // One copy per game folder as well: 0 when this process now holds the folder's lock, 1
+    // when another copy holds it (started with another runtime folder, or by another build of
+    // the program). A folder that cannot be locked is logged and counts as taken. Held until
+    // the guard goes.
+    int LockGameFolder(const std::string& folder);
+
 private:
     platform::SingleInstance m_lock;
+    platform::FolderLock m_folderLock;
     std::string m_name;
 };
 

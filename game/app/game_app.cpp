@@ -103,11 +103,18 @@ int RunGame(int argc, char** argv)
         // module only leaves Ogg files silent.
         CObjectCreater::GetInstance()->LoadPlugIn(kOggPlugIn);
         first = guard.IsFirstInstance();
-        if (first)
+        // The saves belong to the game folder: one copy on it, whatever runtime folder or
+        // build of the program each start has.
+        const bool folderTaken = first && guard.LockGameFolder(".") == 0;
+        if (folderTaken)
             RunAppThread(new CGameApp);
+        else if (first)
+            // The copy that holds the folder listens elsewhere: it cannot be asked to the front.
+            CErrorLog::Instance().Out(SJIS("%s はこのゲームフォルダでもう起動しています。").c_str(), GameTitle().c_str());
         else
             CErrorLog::Instance().Out(SJIS("%s はもう起動しています。起動中のウィンドウを前に出します。").c_str(),
                                       GameTitle().c_str());
+        first = folderTaken;
     }
     guard.SetFrontRequestHook(nullptr);
     CObjectCreater::GetInstance()->ReleasePlugIn(kOggPlugIn);

@@ -79,10 +79,9 @@ bool CheckGameFolder()
         Utf8ToSjis(" がありません。\nゲームのフォルダ (見本のゲームは demo/) で起動するか、./run.sh で起動してください。");
     const std::string english = "Not a game folder: " + folder + " has no " + kConfigFile +
                                 ".\nStart the game in its folder (the sample game: demo/) or with ./run.sh.";
+    // Said on stderr only: a box would wait for someone to click it, and a script that
+    // started the game in the wrong folder would wait with it.
     CErrorLog::Instance().Out("%s\n%s", japanese.c_str(), english.c_str());
-    // The system's box draws with the system's fonts in the locale's character set, which may
-    // lack Japanese (seen on X11): it gets the words any of them can draw.
-    platform::WindowSystem().ShowMessageBox(english, GameTitle(), platform::kMessageBoxOk);
     return false;
 }
 

@@ -121,5 +121,53 @@ TEST_F(SingleInstanceTest, FolderOpenToOthersIsNotUsed)
     EXPECT_EQ(missing.Create("vdr"), SingleInstance::kNoCheck);
 }
 
+// The game folder's own lock: every start on the folder meets it, whatever runtime folder it
+// has; nothing is made in the folder.
+TEST_F(SingleInstanceTest, AFolderIsLockedByOneHolderAtATime)
+{
+    const std::string game = folder + "/game";
+    ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+    FolderLock first, second;
+    EXPECT_EQ(first.Take(game), FolderLock::kTaken);
+    EXPECT_EQ(second.Take(game), FolderLock::kHeld);
+    EXPECT_EQ(second.Take(folder), FolderLock::kTaken) << "another folder is another lock";
+    first.Release();
+    EXPECT_EQ(second.Take(game), FolderLock::kTaken);
+    EXPECT_EQ(first.Take(folder + "/absent"), FolderLock::kNoLock);
+    EXPECT_TRUE(std::filesystem::is_empty(game));
+}
+
+// As with the runtime folder's lock: a forked child (the message box's helper) that outlives
+// the holder does not keep the game folder locked.
+TEST_F(SingleInstanceTest, AChildThatOutlivesTheFolderHolderDoesNotKeepItsLock)
+{
+    const std::string game = folder + "/game";
+    ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FolderLock lock;
+        if (lock.Take(game) != FolderLock::kTaken)
+            _exit(2);
+        if (fork() == 0) {
+            close(hold[1]);
+            char c;
+            (void)!read(hold[0], &c, 1);
+            _exit(0);
+        }
+        _exit(0);
+    }
+    close(hold[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder took the lock";
+
+    FolderLock next;
+    EXPECT_EQ(next.Take(game), FolderLock::kTaken) << "the hung child still holds the folder";
+    close(hold[1]);
+}
+
 } // namespace
 } // namespace platform

@@ -173,6 +173,27 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
               (std::vector<std::uint32_t>{platform::kMessageClose, platform::kMessageClose, platform::kMessageDestroy}));
 }
 
+// The window system gone (display lost, window destroyed by another program): nothing can ask,
+// so even an application that refuses closes stops, without its close hook.
+TEST_F(AppThreadTest, EndOfTheWindowSystemStopsWithoutAsking)
+{
+    for (const std::uintptr_t why : {platform::kEndDisplayLost, platform::kEndWindowLost}) {
+        SCOPED_TRACE(why);
+        record = std::make_shared<CFakeWindowRecord>();
+        seen = std::make_shared<AppSeen>();
+        CFakeAppWindow* window = Launch(CloseMode::Refuse);
+        window->PostMessage(platform::kMessageEndSession, why, 0);
+        const bool stopped = WaitFor([&] { return seen->exits == 1; });
+        if (!stopped)
+            CThreadRegistry::GetInstance()->StopAll();
+        CThreadRegistry::GetInstance()->WaitAll();
+        CThreadRegistry::DestroyInstance();
+        ASSERT_TRUE(stopped) << "the application kept running";
+        EXPECT_EQ(seen->closes, 0);
+        EXPECT_EQ(Dispatched(), (std::vector<std::uint32_t>{platform::kMessageEndSession, platform::kMessageDestroy}));
+    }
+}
+
 TEST_F(AppThreadTest, MainApplicationPostsTheQuitAndStopsTheOtherThreads)
 {
     class CSoundWorker : public CWorkerThread {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/sound/sound_object_factory.h"
+#include "platform/midi_synth.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -36,6 +37,35 @@ TEST_F(SdlAudioTest, ToneEndsOnTheDummyDriver)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(sound->IsPlay());
     EXPECT_EQ(sound->GetCurrentPos(), 0);
+}
+
+// A process ended by exit() from one of its threads while SDL's audio thread still mixes the
+// process's synthesiser (a library gave up on the display under a running game): the exit
+// handlers destroy the synthesiser, and the device must not read it afterwards.
+TEST(SdlAudioExitDeathTest, ExitWhileTheSynthesiserIsMixedEndsCleanly)
+{
+    if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont at " << platform::kDefaultSoundFont;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Registered before the synthesiser is made, so run after it is destroyed: the
+            // device's thread gets periods enough to mix what is gone.
+            std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+            platform::MidiSynth& synth = platform::ProcessMidiSynth();
+            if (!synth.WaitOpen())
+                _exit(3);
+            // Held by nothing that exit() destroys, as the game's device is when its thread
+            // never returns.
+            static platform::SoundDevice* device = new platform::SoundDevice();
+            if (device->Open() != 0)
+                _exit(4);
+            device->Mixer().AddVoice(&synth);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "engine/draw/planes/fast_draw.h"
 #include "engine/runtime/app_manager.h"
@@ -19,6 +26,7 @@
 #include "engine/runtime/worker_thread.h"
 #include "engine/window/window.h"
 #include "platform/sdl_window_system.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/xvfb_session.h"
 
 // SDL's x11 driver and what it loads (D-Bus, the GL libraries) keep allocations for the life of
@@ -240,6 +248,114 @@ TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
     file.insert(file.end(), {0x33, 0x22, 0x11, 0x66, 0x55, 0x44});
     ASSERT_TRUE(testing_x11::DecodeXwd(file, &shot, &error)) << error;
     EXPECT_EQ(shot.At(1, 0), 0x445566u);
+}
+
+// The backend's window on a server that goes away, or whose window another program destroys:
+// every call goes on without ending the process (Xlib's own answer to both is exit(1)), the
+// loss is delivered once as the end of the session, and the process still ends normally with
+// its exit handlers. The first window of the run is opened and closed before, so that the
+// handlers hold for a window opened after SDL's video was started again. Runs in a child
+// process on the test's server: 0 when all went as it should, else the step that failed.
+[[noreturn]] void LoseTheWindowSystem(const std::string& display, bool serverGoes, int readyFd)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Another program on the display: the server resets when its last client leaves (as the
+    // first window's does), and this one destroys the window.
+    Display* other = XOpenDisplay(display.c_str());
+    if (!other)
+        _exit(10);
+    platform::SdlWindowSystem sdl;
+    platform::Message message;
+    if (!sdl.OpenWindow("VDR", 640, 480, false)) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        _exit(11);
+    }
+    sdl.CloseWindow();
+    auto* window = reinterpret_cast<SDL_Window*>(sdl.OpenWindow("VDR", 640, 480, false));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        _exit(12);
+    }
+    if (sdl.SetMode(false, 640, 480, 32) != 0)
+        _exit(16);
+    sdl.ShowWindow(true);
+    std::vector<std::uint32_t> frame(640 * 480, 0x204060);
+    std::vector<platform::Message> taken;
+    auto oneFrame = [&] {
+        while (sdl.PeekMessage(&message))
+            taken.push_back(message);
+        sdl.PresentFrame(frame.data(), 640 * 4, 640, 480);
+        sdl.ShowSystemCursor(false);
+        sdl.SetPointerPos(10, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    for (int i = 0; i < 20; ++i)
+        oneFrame();
+    taken.clear();
+    if (serverGoes) {
+        // The test stops the server now.
+        const char ready = 'r';
+        if (write(readyFd, &ready, 1) != 1)
+            _exit(13);
+    } else {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            _exit(14);
+        XDestroyWindow(other, info.info.x11.window);
+        XSync(other, False);
+    }
+    auto ends = [&] {
+        int count = 0;
+        for (const platform::Message& m : taken)
+            if (m.message == platform::kMessageEndSession)
+                count += m.wParam == (serverGoes ? platform::kEndDisplayLost : platform::kEndWindowLost) ? 1 : 100;
+        return count;
+    };
+    for (int i = 0; i < 1000 && ends() == 0; ++i)
+        oneFrame();
+    for (int i = 0; i < 20; ++i)
+        oneFrame();
+    if (ends() != 1)
+        _exit(20 + (ends() > 9 ? 9 : ends()));
+    if (sdl.ShowMessageBox("?", "VDR", platform::kMessageBoxOk) != platform::kAnswerNone)
+        _exit(30);
+    sdl.CloseWindow();
+    // The exit handlers run (the GL library's among them, which takes the display's lock).
+    std::exit(0);
+}
+
+// A death test by name, so that it runs before the other tests start SDL in this process.
+TEST(WindowOnX11DeathTest, AServerThatGoesOrADestroyedWindowEndsTheSessionAndNotTheProcess)
+{
+    for (const bool serverGoes : {true, false}) {
+        SCOPED_TRACE(serverGoes ? "the server goes" : "the window is destroyed");
+        testing_x11::XvfbSession server;
+        std::string error;
+        ASSERT_TRUE(server.Start(800, 600, &error)) << error;
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            LoseTheWindowSystem(server.Display(), serverGoes, ready[1]);
+        }
+        close(ready[1]);
+        if (serverGoes) {
+            pollfd fd = {ready[0], POLLIN, 0};
+            char c = 0;
+            if (poll(&fd, 1, 60000) == 1 && read(ready[0], &c, 1) == 1)
+                server.Stop();
+        }
+        close(ready[0]);
+        const std::optional<int> status = vdr_test::WaitForChild(child, 90);
+        server.Stop();
+        ASSERT_TRUE(status.has_value()) << "the child did not end";
+        EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << "the step that failed";
+    }
 }
 
 } // namespace

@@ -1,0 +1,410 @@
+// The real program ended by what happens around it, each on a copy of the sample game under
+// an X server of its own: the server going away, the window destroyed by another program, the
+// server going or a stop signal while the system's quit box waits, a second start on the same
+// game folder from another runtime folder, and a start outside a game folder with a display.
+// However it ends, it ends by itself within a bound, saves the options where it ends as a
+// close does, and leaves no sanitizer report and no window behind.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/platform/child_process.h"
+#include "tests/platform/xvfb_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: an unoptimised, sanitized build on a busy machine.
+constexpr int kStartSeconds = 90;
+constexpr int kEndSeconds = 40;
+
+fs::path SourceRoot()
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    return source ? fs::path(source) : fs::path(__FILE__).parent_path() / ".." / ".." / "..";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(int seconds, const std::function<bool()>& done)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+// A private copy of the sample game with a runtime folder of its own.
+class GameCopy {
+public:
+    explicit GameCopy(bool withQuitPanel = true)
+    {
+        char pattern[] = "/tmp/vdr_end_XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        root = pattern;
+        game = root / "demo";
+        fs::copy(SourceRoot() / "demo", game, fs::copy_options::recursive);
+        runtime = root / "run";
+        mkdir(runtime.c_str(), 0700);
+        if (!withQuitPanel) {
+            // The game then asks with the system's message box.
+            const fs::path config = game / "data1" / "config.xml";
+            std::string text = ReadText(config);
+            const size_t at = text.find("id=\"QUIT\"");
+            if (at != std::string::npos) {
+                const size_t begin = text.rfind('\n', at) + 1;
+                const size_t end = text.find('\n', at);
+                text.erase(begin, end - begin + 1);
+            }
+            std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+        }
+    }
+    ~GameCopy()
+    {
+        if (!root.empty())
+            fs::remove_all(root);
+    }
+    fs::path Options() const { return game / "savedata" / "config.ini"; }
+
+    fs::path root, game, runtime;
+};
+
+struct Program {
+    pid_t pid = -1;
+    fs::path errors;
+};
+
+// Starts the program in folder: on display (empty: SDL's dummy video driver), SDL's dummy audio
+// driver, the runtime folder given, standard error into errors.
+Program StartProgram(const fs::path& folder, const std::string& display, const fs::path& runtime,
+                     const fs::path& errors)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+            entry.rfind("ASAN_OPTIONS=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back(display.empty() ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=x11");
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    // SDL's x11 driver and the GL libraries keep allocations for the life of the process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string program = VDR_PROGRAM_PATH;
+    Program started;
+    started.errors = errors;
+    started.pid = fork();
+    if (started.pid == 0) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, 2) < 0 || dup2(fd, 1) < 0 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    return started;
+}
+
+// The viewable top-level windows of a display, with the process id each names (0 for none).
+struct TopWindow {
+    Window id = 0;
+    long pid = 0;
+};
+
+class XView {
+public:
+    explicit XView(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    ~XView()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool IsOpen() const { return m_display != nullptr; }
+
+    std::vector<TopWindow> Windows()
+    {
+        std::vector<TopWindow> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return found;
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            TopWindow window;
+            window.id = children[i];
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) == Success && data) {
+                if (items == 1 && format == 32)
+                    window.pid = *reinterpret_cast<long*>(data);
+                XFree(data);
+            }
+            found.push_back(window);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Window WindowOf(pid_t pid)
+    {
+        for (const TopWindow& window : Windows())
+            if (window.pid == pid)
+                return window.id;
+        return 0;
+    }
+
+    // What another program does to the window: destroys it.
+    void Destroy(Window window)
+    {
+        XDestroyWindow(m_display, window);
+        XSync(m_display, False);
+    }
+
+    // What a window manager's close button sends.
+    void AskToClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+bool CanRun(std::string* why)
+{
+    if (access(VDR_PROGRAM_PATH, X_OK) != 0) {
+        *why = std::string("no program ") + VDR_PROGRAM_PATH;
+        return false;
+    }
+    return true;
+}
+
+// The sanitizer reports and Xlib's own last words, none of which may appear.
+void ExpectCleanErrors(const std::string& errors)
+{
+    for (const char* bad : {"AddressSanitizer", "LeakSanitizer", "runtime error", "X connection to", "X Error of"})
+        EXPECT_EQ(errors.find(bad), std::string::npos) << bad << " in:\n" << errors;
+}
+
+// The game on its own X server, in its frame loop, with the options file of its start removed
+// so that the end's own save can be seen.
+class RunningGame {
+public:
+    explicit RunningGame(bool withQuitPanel = true) : copy(withQuitPanel) {}
+
+    ~RunningGame()
+    {
+        if (program.pid > 0)
+            vdr_test::WaitForChild(program.pid, 0);
+    }
+
+    // False (with the reason in *why) when the game did not come up.
+    bool Start(std::string* why)
+    {
+        if (!server.Start(800, 600, why))
+            return false;
+        view.emplace(server.Display());
+        if (!view->IsOpen()) {
+            *why = "cannot open " + server.Display();
+            return false;
+        }
+        program = StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt");
+        const bool up = WaitFor(kStartSeconds, [&] {
+            int status = 0;
+            if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
+                program.pid = -1;
+                return true;
+            }
+            window = view->WindowOf(program.pid);
+            return window != 0 && fs::exists(copy.Options());
+        });
+        if (!up || program.pid < 0) {
+            *why = "the game did not come up; it said:\n" + ReadText(program.errors);
+            return false;
+        }
+        // The boot runs and the start's own options file is written; the end's is looked for.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        fs::remove(copy.Options());
+        return true;
+    }
+
+    // The status the game ended with, when it ended within the bound.
+    std::optional<int> WaitForEnd()
+    {
+        std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+        program.pid = -1;
+        return status;
+    }
+
+    std::string Errors() const { return ReadText(program.errors); }
+
+    GameCopy copy;
+    testing_x11::XvfbSession server;
+    std::optional<XView> view;
+    Program program;
+    Window window = 0;
+};
+
+// Ended as a close ends: status 0, the options saved, nothing reported.
+void ExpectEndedAsACloseDoes(RunningGame& game, const std::optional<int>& status)
+{
+    const std::string errors = game.Errors();
+    ASSERT_TRUE(status.has_value()) << "the game did not end within " << kEndSeconds << " s; it said:\n" << errors;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "status " << *status << (WIFSIGNALED(*status) ? " (signal)" : "") << "; it said:\n" << errors;
+    EXPECT_TRUE(fs::exists(game.copy.Options())) << "the options were not saved; it said:\n" << errors;
+    ExpectCleanErrors(errors);
+}
+
+TEST(ProgramEndTest, TheXServerGoingEndsTheGameAsACloseDoes)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    RunningGame game;
+    ASSERT_TRUE(game.Start(&why)) << why;
+    game.view.reset();
+    game.server.Stop();
+    ExpectEndedAsACloseDoes(game, game.WaitForEnd());
+}
+
+TEST(ProgramEndTest, TheWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    RunningGame game;
+    ASSERT_TRUE(game.Start(&why)) << why;
+    game.view->Destroy(game.window);
+    ExpectEndedAsACloseDoes(game, game.WaitForEnd());
+}
+
+// The system's quit box is shown by a helper process; the game waits for its answer.
+TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsTheGame)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    for (const bool serverGoes : {true, false}) {
+        SCOPED_TRACE(serverGoes ? "the X server goes" : "SIGTERM");
+        RunningGame game(false);
+        ASSERT_TRUE(game.Start(&why)) << why;
+        game.view->AskToClose(game.window);
+        // The box is a window of its own beside the game's.
+        const bool boxUp = WaitFor(kStartSeconds, [&] { return game.view->Windows().size() >= 2; });
+        ASSERT_TRUE(boxUp) << "no quit box came up; the game said:\n" << game.Errors();
+        if (serverGoes) {
+            game.view.reset();
+            game.server.Stop();
+        } else {
+            kill(game.program.pid, SIGTERM);
+        }
+        ExpectEndedAsACloseDoes(game, game.WaitForEnd());
+        if (!serverGoes) {
+            // The box went with the game.
+            EXPECT_TRUE(WaitFor(5, [&] { return game.view->Windows().empty(); })) << "a window stayed";
+        }
+    }
+}
+
+TEST(ProgramEndTest, OutsideAGameFolderWithADisplayItEndsWithoutWaitingForAClick)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    testing_x11::XvfbSession server;
+    ASSERT_TRUE(server.Start(800, 600, &why)) << why;
+    GameCopy copy;
+    const fs::path empty = copy.root / "elsewhere";
+    fs::create_directory(empty);
+    Program program = StartProgram(empty, server.Display(), copy.runtime, copy.root / "errors.txt");
+    std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+    const std::string errors = ReadText(program.errors);
+    ASSERT_TRUE(status.has_value()) << "still waiting after " << kEndSeconds << " s; it said:\n" << errors;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status << "\n" << errors;
+    EXPECT_NE(errors.find("Not a game folder"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_empty(empty));
+    ExpectCleanErrors(errors);
+}
+
+// Two starts on one game folder, each with its own runtime folder (as two sessions of one
+// user, or two users, have): the second is turned away while the first runs.
+TEST(ProgramEndTest, ASecondStartOnTheSameGameFolderFromAnotherRuntimeFolderIsTurnedAway)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    GameCopy copy;
+    const fs::path otherRuntime = copy.root / "run2";
+    ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+    Program first = StartProgram(copy.game, "", copy.runtime, copy.root / "first.txt");
+    const bool up = WaitFor(kStartSeconds, [&] { return fs::exists(copy.Options()); });
+    ASSERT_TRUE(up) << ReadText(first.errors);
+    Program second = StartProgram(copy.game, "", otherRuntime, copy.root / "second.txt");
+    std::optional<int> secondStatus = vdr_test::WaitForChild(second.pid, kEndSeconds);
+    int firstStatus = 0;
+    const bool firstRuns = waitpid(first.pid, &firstStatus, WNOHANG) == 0;
+    kill(first.pid, SIGTERM);
+    std::optional<int> firstEnd = vdr_test::WaitForChild(first.pid, kEndSeconds);
+    const std::string said = ReadText(second.errors);
+
+    EXPECT_TRUE(firstRuns);
+    ASSERT_TRUE(secondStatus.has_value()) << "the second start kept running";
+    EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 1) << "status " << *secondStatus << "\n"
+                                                                               << said;
+    EXPECT_NE(said.find("もう起動しています"), std::string::npos) << said;
+    ASSERT_TRUE(firstEnd.has_value());
+    EXPECT_TRUE(WIFEXITED(*firstEnd) && WEXITSTATUS(*firstEnd) == 0) << ReadText(first.errors);
+}
+
+} // namespace
