@@ -146,9 +146,17 @@ struct TopWindow {
     long pid = 0;
 };
 
+// A window may go between the tree's listing and a question about it (the program makes and
+// drops windows as it starts and ends): the error that answers is expected, and Xlib's default
+// handler would end the test with the program still running.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class XView {
 public:
-    explicit XView(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    explicit XView(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        XSetErrorHandler(IgnoreXError);
+    }
     ~XView()
     {
         if (m_display)
