@@ -87,6 +87,7 @@ int CLoadCache::LoadList(const std::string& fileName, bool withNumbers)
     if (!m_enabled)
         return 0;
     CDataFile file;
+    file.SetSizeLimit(kMaxTextFileBytes);
     if (file.Read(fileName) != 0)
         return kListUnreadable;
     char buffer[256];
