@@ -20,11 +20,12 @@ void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::stri
         CIncludeScope scope(m_chain, "symbol", path);
         if (scope.Entered()) {
             std::string text;
-            ReadDefinitionText(path, &text);
+            std::vector<std::size_t> lineStarts;
+            ReadDefinitionText(path, &text, &lineStarts);
             // An included file names itself in the log while it is read.
             std::string outer = std::exchange(m_readingFile, path);
             if (!ParseText(text, prefix))
-                LogDefinitionStop("symbol", path, m_stopOffset);
+                LogDefinitionStop("symbol", path, lineStarts, m_stopOffset);
             m_readingFile = std::move(outer);
         }
     }
