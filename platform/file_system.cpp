@@ -241,6 +241,8 @@ void ForgetMissingPaths()
     cache.paths.clear();
 }
 
+thread_local bool t_refusedNotRegular = false;
+
 // Opens name in folder when it is a regular file: -1 otherwise. Opening first and asking
 // the open file what it is leaves no gap for the name to change in between; a pipe or device
 // is not waited on or read.
@@ -252,7 +254,10 @@ int OpenRegularFile(int folder, const std::string& name, FileStamp* stamp, bool 
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        if (stated)
+            t_refusedNotRegular = true;
         ::close(fd);
         return -1;
     }
@@ -712,8 +717,14 @@ std::string PosixFileSystem::TempFolder()
     return FromSystemText(folder);
 }
 
+bool LastOpenRefusedNotRegular()
+{
+    return t_refusedNotRegular;
+}
+
 std::unique_ptr<IFile> PosixFileSystem::OpenRead(const std::string& path)
 {
+    t_refusedNotRegular = false;
     Walk walk;
     if (!walk.Split(path) || walk.Names().empty())
         return nullptr;
@@ -910,6 +921,7 @@ bool PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntr
 
 std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode)
 {
+    t_refusedNotRegular = false;
     const bool writes = std::strpbrk(mode, "wa+") != nullptr;
     if (writes)
         ForgetMissingPaths();
@@ -921,11 +933,23 @@ std::FILE* PosixFileSystem::OpenStream(const std::string& path, const char* mode
         flags |= O_CREAT | O_TRUNC;
     else if (mode[0] == 'a')
         flags |= O_CREAT | O_APPEND;
-    flags |= O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting (a pipe would wait for its other end for ever) and kept only
+    // when it is a regular file, which is then read and written the usual way. A pipe opened
+    // for writing with no reader fails at once (ENXIO), a folder opened for writing too.
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = entry.root ? OpenBelowRoot(entry.root->fd, JoinNames(entry.relative, entry.name), flags, 0666)
                               : ::openat(entry.folder, entry.name.c_str(), flags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        t_refusedNotRegular = errno == ENXIO || errno == EISDIR;
         return nullptr;
+    }
+    struct stat st;
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        t_refusedNotRegular = stated && !S_ISREG(st.st_mode);
+        ::close(fd);
+        return nullptr;
+    }
     std::FILE* f = ::fdopen(fd, mode);
     if (!f)
         ::close(fd);

@@ -73,7 +73,8 @@ public:
     virtual std::string CurrentFolder() = 0;
     // The folder for temporary files, without a trailing separator.
     virtual std::string TempFolder() = 0;
-    // Opens an existing regular file for reading; null when there is none.
+    // Opens an existing regular file for reading; null when there is none. Anything else of
+    // that name (a folder, a pipe, a device) is refused without waiting on it.
     virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
     // Makes a new, uniquely named, empty file in folder whose name begins with prefix and
     // opens it for writing. A private file is readable by its owner only. When replaces is
@@ -94,9 +95,15 @@ public:
     virtual bool MakeFolder(const std::string& path) = 0;
     // The entries of a folder in the file system's order, without "." and "..".
     virtual bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) = 0;
-    // A buffered C stream (fopen modes); null on failure.
+    // A buffered C stream (fopen modes) on a regular file; null on failure. Anything else of
+    // that name (a folder, a pipe, a device) is refused without waiting on it.
     virtual std::FILE* OpenStream(const std::string& path, const char* mode) = 0;
 };
+
+// True when the last OpenRead or OpenStream of the real file system on this thread failed
+// because its path names something other than a regular file (a folder, a pipe, a device),
+// so that the caller can say so; false after any other outcome.
+bool LastOpenRefusedNotRegular();
 
 // The real file system (POSIX).
 class PosixFileSystem : public IFileSystem {

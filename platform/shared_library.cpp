@@ -101,8 +101,9 @@ int SharedLibrary::Open(const std::string& absolutePath)
             end = fileSlash;
     }
     // Opened once, without following a link, and loaded through that descriptor: what is
-    // loaded is what was checked, whatever happens to the name in between.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // loaded is what was checked, whatever happens to the name in between. A pipe in its
+    // place is not waited on: it is refused as not a regular file below.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_error = "cannot be opened";
         return 1;

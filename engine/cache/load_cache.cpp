@@ -87,19 +87,31 @@ int CLoadCache::LoadList(const std::string& fileName, bool withNumbers)
     if (!m_enabled)
         return 0;
     CDataFile file;
+    file.SetSizeLimit(kMaxTextFileBytes);
     if (file.Read(fileName) != 0)
         return kListUnreadable;
     char buffer[256];
     int position = 0;
+    int nextLine = 1;
     for (;;) {
         int r = file.ReadLine(buffer, sizeof buffer);
         if (r != 0 && r != 2)
             break;
+        // The file's own line, for the log: the pieces of a long line share it.
+        const int line = nextLine;
+        if (r == 0)
+            ++nextLine;
         // A line longer than the buffer comes in pieces; each piece is a line of its own.
         if (buffer[0] == '\0' || std::strncmp(buffer, "//", 2) == 0)
             continue;
         const char* p = buffer;
         const std::string name = ReadField(&p);
+        // A name ends at a '/': a path written with '/' (an absolute one above all) keeps only
+        // what comes before it, which the data's author is told.
+        if (*p == '/')
+            CErrorLog::Instance().Out("list \"%s\" line %d: \"%s\" is read as the file name \"%s\" (a name ends "
+                                      "at '/')",
+                                      fileName.c_str(), line, buffer, name.c_str());
         int number = position;
         if (withNumbers) {
             std::int32_t value = 0;

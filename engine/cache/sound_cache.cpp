@@ -211,6 +211,7 @@ ref_ptr<ISoundObject> CBgmCache::GetSound(int number)
 bool CBgmCache::LoadNames(const std::string& path)
 {
     CDataFile file;
+    file.SetSizeLimit(kMaxTextFileBytes);
     if (file.Read(path) != 0)
         return false;
     std::string line;

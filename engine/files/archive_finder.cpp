@@ -83,7 +83,7 @@ bool CArchiveFinder::FileExists(const std::string& name)
     const std::string path = NormalizePath(name);
     // A file being saved or removed by the write queue is seen as it will be.
     FinishQueuedWrites();
-    return !path.empty() && platform::FileSystem().OpenRead(path) != nullptr;
+    return !path.empty() && OpenFileForReading(path) != nullptr;
 }
 
 void CArchiveFinder::OpenArchive(const std::string& path, const std::string& name)

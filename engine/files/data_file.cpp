@@ -113,10 +113,19 @@ ArchiveEntry ParseArchiveEntry(int format, const std::uint8_t* bytes)
     return entry;
 }
 
+std::unique_ptr<platform::IFile> OpenFileForReading(const std::string& path)
+{
+    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    if (!file && platform::LastOpenRefusedNotRegular())
+        CErrorLog::Instance().Out("files: \"%s\" is not a regular file (a folder, a pipe or a device); not read",
+                                  path.c_str());
+    return file;
+}
+
 bool CArchiveReader::Open(const std::string& path)
 {
     Close();
-    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    std::unique_ptr<platform::IFile> file = OpenFileForReading(path);
     return file && Open(std::move(file));
 }
 
@@ -442,13 +451,17 @@ int CDataFile::ReadFile(const std::string& name)
 
     std::string path = NormalizePath(name);
     std::unique_ptr<std::uint8_t[]> block;
-    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(path);
+    std::unique_ptr<platform::IFile> file = OpenFileForReading(path);
     int result = 0;
     if (file) {
         std::int64_t size = file->Size();
         if (size < 0 || size > 0xFFFFFFFELL) {
             file->Close();
             return kNoSize;
+        }
+        if (!WithinSizeLimit(path, static_cast<std::uint64_t>(size))) {
+            file->Close();
+            return kTooLarge;
         }
         block.reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
         if (!block) {
@@ -669,7 +682,7 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
         CArchiveReader reader;
         int format = 0;
         ArchiveEntry entry;
-        std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(archivePath);
+        std::unique_ptr<platform::IFile> file = OpenFileForReading(archivePath);
         if (!file)
             continue;
         const StampedLookup known = FindByStamp(archivePath, *file, inner, &format, &entry);
@@ -702,6 +715,10 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
             reader.Close();
             return kReadFailed;
         }
+        if (!WithinSizeLimit(path, size)) {
+            reader.Close();
+            return kTooLarge;
+        }
         block->reset(new (std::nothrow) std::uint8_t[static_cast<size_t>(size) + 1]);
         if (!*block) {
             reader.Close();
@@ -731,12 +748,26 @@ int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::ui
     }
 }
 
+bool CDataFile::WithinSizeLimit(const std::string& path, std::uint64_t size) const
+{
+    if (size <= m_sizeLimit)
+        return true;
+    CErrorLog::Instance().Out("files: \"%s\" is %llu bytes, more than the %llu such a file can hold; not read",
+                              path.c_str(), static_cast<unsigned long long>(size),
+                              static_cast<unsigned long long>(m_sizeLimit));
+    return false;
+}
+
 int CDataFile::Open(const std::string& name, const char* mode)
 {
     Close();
     FinishQueuedWrites();
     platform::IFileSystem& fs = platform::FileSystem();
-    std::FILE* stream = name.empty() ? nullptr : fs.OpenStream(NormalizePath(name), mode);
+    const std::string path = name.empty() ? std::string() : NormalizePath(name);
+    std::FILE* stream = path.empty() ? nullptr : fs.OpenStream(path, mode);
+    if (!stream && !path.empty() && platform::LastOpenRefusedNotRegular())
+        CErrorLog::Instance().Out("files: \"%s\" is not a regular file (a folder, a pipe or a device); not opened",
+                                  path.c_str());
     if (!stream && !name.empty()) {
         ref_ptr<std::vector<std::string>> folders = GetSearchFolders();
         for (const std::string& folder : *folders) {

@@ -58,6 +58,8 @@ public:
     static constexpr int kReadFailed = 4;
     static constexpr int kCloseFailed = 5;
     static constexpr int kBadMemoryName = 6;
+    // Larger than the limit SetSizeLimit gave: refused before anything is read (logged).
+    static constexpr int kTooLarge = 7;
 
     CDataFile() = default;
     CDataFile(const CDataFile&) = delete;
@@ -123,6 +125,11 @@ public:
     int WriteLines(const std::string& name, const std::vector<std::string>& lines) override;
     int WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
 
+    // The largest content (in bytes, as stored on disk or unpacked from an archive) that the
+    // next reads accept; a larger file is refused with kTooLarge before it is read. No limit
+    // but the format's 4 GB until this is called.
+    void SetSizeLimit(std::uint64_t bytes) { m_sizeLimit = bytes; }
+
     bool IsScrambled() const { return m_scrambled; }
     bool IsFromArchive() const { return m_fromArchive; }
     bool IsMemoryFile() const { return m_memory; }
@@ -130,6 +137,8 @@ public:
 
 private:
     int ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block);
+    // Whether content of size bytes at path is within the size limit (logged when not).
+    bool WithinSizeLimit(const std::string& path, std::uint64_t size) const;
 
     std::FILE* m_stream = nullptr;
     bool m_textStream = false;
@@ -143,7 +152,13 @@ private:
     bool m_temporary = false;
     bool m_fromArchive = false;
     bool m_memory = false;
+    std::uint64_t m_sizeLimit = 0xFFFFFFFEu;
 };
+
+// The largest text file the game reads whole (definition files, scripts, name lists, key
+// tables): far above what any of them holds, and small enough that a file that is no such
+// thing (a huge or sparse file under a data file's name) is refused before it is read.
+inline constexpr std::uint32_t kMaxTextFileBytes = 32u * 1024 * 1024;
 
 // The one-byte transformation of scrambled content; its own inverse.
 std::uint8_t ScrambleByte(std::uint8_t b);
@@ -195,6 +210,11 @@ private:
     std::uint8_t m_head[12] = {};
     std::int64_t m_entriesLeft = 0;
 };
+
+// Opens a file on disk for reading (a normalised path); null when there is none. A name that
+// is there but is no regular file (a folder, a pipe, a device) is refused without waiting on
+// it, with a log line.
+std::unique_ptr<platform::IFile> OpenFileForReading(const std::string& path);
 
 // Drops the directory index kept for the archive at archivePath (a normalised path), so the
 // next read from it reads its directory again. Writes through CDataFile do it themselves.

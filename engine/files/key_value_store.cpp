@@ -76,6 +76,7 @@ void CKeyValueStore::Clear()
 int CKeyValueStore::Load(const std::string& fileName)
 {
     CDataFile file;
+    file.SetSizeLimit(kMaxTextFileBytes);
     int result = file.Read(fileName);
     if (result != 0)
         return result;

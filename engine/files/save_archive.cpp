@@ -235,8 +235,14 @@ int CSaveArchive::Save(const std::string& fileName)
 
 int CSaveArchive::Load(const std::string& fileName)
 {
+    return Load(fileName, 0xFFFFFFFEu);
+}
+
+int CSaveArchive::Load(const std::string& fileName, std::uint64_t maxBytes)
+{
     std::vector<std::uint8_t> bytes;
     CDataFile file;
+    file.SetSizeLimit(maxBytes);
     int result = file.ReadToVector(fileName, &bytes);
     if (result != 0)
         return result;

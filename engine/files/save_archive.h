@@ -45,6 +45,9 @@ public:
     // Reads the whole file into the buffer (CDataFile::ReadToVector): 0, or the read result;
     // a failed load leaves the buffer as it was. The read index does not move.
     int Load(const std::string& fileName) override;
+    // The same for a file of a format that holds at most maxBytes: a larger file is refused
+    // before it is read (CDataFile::kTooLarge, logged).
+    int Load(const std::string& fileName, std::uint64_t maxBytes);
     std::int32_t* GetReadIndex() override { return &m_readIndex; }
     std::int32_t GetReadIndexValue() const override { return m_readIndex; }
     bool CheckCount(std::int32_t count, std::size_t minItemBytes) override;

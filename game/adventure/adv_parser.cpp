@@ -61,6 +61,8 @@ struct AdvParseState {
     IGameDataRoot* data = nullptr;
     std::string file;
     const char* begin = nullptr;
+    // Where the text's lines start, for the line and column of a message (null: one line).
+    const std::vector<std::size_t>* lineStarts = nullptr;
     // The list that the body elements append to.
     ref_ptr<CCommandList> current;
 
@@ -76,6 +78,16 @@ struct AdvParseState {
     int condDepth = 0;
     // A block whose test held failed inside its body: the compilation ends there.
     bool condFailed = false;
+    // The end of the furthest piece that matched: where a parse that backtracked out of a
+    // body really stopped (the whole <main> gives way when one of its elements does).
+    const char* reached = nullptr;
+    // An included file did not compile whole.
+    bool includeBroken = false;
+    void Reach(const char* end)
+    {
+        if (!reached || end > reached)
+            reached = end;
+    }
 
     CCommandList* List()
     {
@@ -100,8 +112,9 @@ struct AdvParseState {
     std::int32_t Resolved(std::int32_t id, const char* what, const std::string& key, const char* at) const
     {
         if (id < 0)
-            orvascoEngine::CErrorLog::Instance().Out("adventure script %s offset %ld: unknown %s \"%s\"", file.c_str(),
-                                                     static_cast<long>(at - begin), what, key.c_str());
+            orvascoEngine::CErrorLog::Instance().Out(
+                "adventure script: unknown %s \"%s\" in %s", what, key.c_str(),
+                CDefinitionPlace{file, lineStarts, 0}.Describe(static_cast<std::size_t>(at - begin)).c_str());
         return id;
     }
 };
@@ -206,6 +219,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                     s.text.append(first, rest...);
             };
             auto clearText = [&s](auto&&...) { s.text.clear(); };
+            auto reach = [&s](const char*, const char* end) { s.Reach(end); };
             auto keepName = [&s](auto&&...) { s.name = s.text; };
             auto keepSecond = [&s](auto&&...) { s.second = s.text; };
             auto push = [&s](int v) { s.List()->Append(new CPushCommand(v)); };
@@ -222,7 +236,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
 
             file = declaration >> root;
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
-            root = str_p("<adv>") >> !backdef >> *include >> *fun >> !mainFun >> str_p("</adv>");
+            root = str_p("<adv>")[reach] >> !backdef >> *include >> *fun >> !mainFun >> str_p("</adv>");
             backdef = str_p("<backdef") >> str_p("src=\"") >> nameText >> str_p("/>")[([&s](auto&&...) {
                           CIncludeScope scope(*s.chain, "background", s.name);
                           if (scope.Entered())
@@ -231,7 +245,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             include = str_p("<include") >> str_p("src=\"") >> nameText >> str_p("/>")[([&s](auto&&...) {
                           ref_ptr<CCommandList> saved = s.current;
                           std::string path = s.name;
-                          LoadAdvScriptIn(*s.table, path, *s.ctx, *s.chain);
+                          if (!LoadAdvScriptIn(*s.table, path, *s.ctx, *s.chain))
+                              s.includeBroken = true;
                           s.current = saved;
                       })];
             fun = str_p("<fun") >> str_p("name=\"") >> nameText >> ch_p('>')[([&s](auto&&...) {
@@ -245,18 +260,18 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                           orvascoEngine::CErrorLog::Instance().Out("adventure script %s: function %s defined again",
                                                                    s.file.c_str(), s.name.c_str());
                   })] >>
-                  body >> str_p("</fun>")[endList];
+                  body >> str_p("</fun>")[endList][reach];
             mainFun = str_p("<main>")[([&s](auto&&...) {
                           s.current = ref_ptr<CCommandList>(new CCommandList, true);
                           if (!s.table->RegisterFunction(kAdvMain, s.current))
                               orvascoEngine::CErrorLog::Instance().Out("adventure script %s: <main> defined again",
                                                                        s.file.c_str());
-                      })] >>
-                      body >> str_p("</main>")[endList];
+                      })][reach] >>
+                      body >> str_p("</main>")[endList][reach];
 
             body = *element;
-            element = msg | state | wait | back | bgm | se | fade | call | next | scenario | valid | trainAll | train |
-                      itemCtrl | cond;
+            element = (msg | state | wait | back | bgm | se | fade | call | next | scenario | valid | trainAll | train |
+                       itemCtrl | cond)[reach];
 
             msg = str_p("<msg")[reset] >> str_p("side=\"") >> sideSym[put(s.side)] >> ch_p('"') >> str_p("chara=\"") >>
                   nameText >> str_p("face=\"") >> secondText >>
@@ -423,7 +438,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
 } // namespace
 
 bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContext& ctx, const std::string& file,
-                      CIncludeChain& chain, std::size_t* stop)
+                      CIncludeChain& chain, std::size_t* stop, bool* includesWhole,
+                      const std::vector<std::size_t>* lineStarts)
 {
     AdvParseState state;
     state.table = &table;
@@ -432,32 +448,50 @@ bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContex
     state.data = GameDataOf(ctx);
     state.file = file;
     state.begin = text.c_str();
+    state.lineStarts = lineStarts;
     CAdvParser parser(state);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
-    if (stop)
-        *stop = static_cast<std::size_t>(info.stop - text.c_str());
+    if (stop) {
+        // A failed element makes its whole body give way: the stop is where the furthest
+        // match ended, at the first character after it that is not a blank.
+        const char* at = info.stop;
+        if (!info.full && state.reached && state.reached > at) {
+            at = state.reached;
+            while (*at == ' ' || *at == '\t')
+                ++at;
+        }
+        *stop = static_cast<std::size_t>(at - text.c_str());
+    }
+    if (includesWhole)
+        *includesWhole = !state.includeBroken;
     return info.full;
 }
 
-void LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain)
+bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain)
 {
     CIncludeScope scope(chain, "adventure", path);
+    // A file refused as already open is compiled where it was first met (logged).
     if (!scope.Entered())
-        return;
+        return true;
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
-        return;
+        return false;
     }
     std::size_t stop = 0;
-    if (!CompileAdvScript(table, text, ctx, path, chain, &stop))
-        LogDefinitionStop("adventure script", path, stop);
+    bool includesWhole = true;
+    if (!CompileAdvScript(table, text, ctx, path, chain, &stop, &includesWhole, &lineStarts)) {
+        LogDefinitionStop("adventure script", path, lineStarts, stop);
+        return false;
+    }
+    return includesWhole;
 }
 
-void LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx)
+bool LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx)
 {
     CIncludeChain chain;
-    LoadAdvScriptIn(table, path, ctx, chain);
+    return LoadAdvScriptIn(table, path, ctx, chain);
 }
 
 } // namespace VDR

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace VDR {
 
@@ -15,12 +16,17 @@ class CIncludeChain;
 // Compiles the file into table (functions, names) and ctx (message texts, backgrounds). A file
 // that cannot be read compiles nothing; a syntax error ends the compilation there (logged) and
 // keeps what was compiled. A file already being compiled (an include cycle) is refused.
-void LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx);
-void LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain);
+// True when the file and every file it includes could be read and compiled to their ends: a
+// script that is not whole has lists that stop short of their end.
+bool LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx);
+bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain);
 
 // The grammar alone over a joined text; file names it in the logs. True when the text matched
-// to its end; *stop receives where the match ended.
+// to its end; *stop receives where the match ended (after the furthest piece that matched);
+// *includesWhole whether every included file compiled whole.
+// lineStarts: where the text's lines start in its file, for the line and column in messages.
 bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContext& ctx, const std::string& file,
-                      CIncludeChain& chain, std::size_t* stop = nullptr);
+                      CIncludeChain& chain, std::size_t* stop = nullptr, bool* includesWhole = nullptr,
+                      const std::vector<std::size_t>* lineStarts = nullptr);
 
 } // namespace VDR

@@ -145,13 +145,14 @@ bool ParseBackText(CBackTable* table, const std::string& text, std::size_t* stop
 int LoadBackFile(CBackTable* table, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("background file %s cannot be read", path.c_str());
         return 1;
     }
     std::size_t stop = 0;
     if (!ParseBackText(table, text, &stop)) {
-        LogDefinitionStop("background", path, stop);
+        LogDefinitionStop("background", path, lineStarts, stop);
         return 2;
     }
     return 0;

@@ -47,11 +47,17 @@ void CAdvScene::Start(const std::string& path)
     RegisterAdvStates(*m_table, m_context);
     CAdvStateStack* stack = m_stack;
     m_table->SetDepthSource([stack] { return stack->Depth(); });
-    LoadAdvScript(*m_table, path, m_context);
+    const bool whole = LoadAdvScript(*m_table, path, m_context);
     bool hasMain = m_table->FindFunction(kAdvMain) != nullptr;
     m_stack->SetFactory(ref_ptr<ISceneFactory>(m_table, true));
-    if (hasMain) {
+    if (hasMain && whole) {
         m_stack->JumpScene(kAdvMain);
+    } else if (hasMain) {
+        // Its lists stop where the compilation stopped, without the end that returns: played,
+        // the scene would wait there for ever. The story goes on as after the scene.
+        orvascoEngine::CErrorLog::Instance().Out("adventure: \"%s\" does not compile whole; back to the caller",
+                                                 path.c_str());
+        SetState(kLeaving);
     } else {
         orvascoEngine::CErrorLog::Instance().Out("adventure: no <main> in \"%s\"; back to the caller", path.c_str());
         SetState(kLeaving);

@@ -86,6 +86,7 @@ bool ParseConfig(CConfigStore* table, const std::string& text)
 void LoadConfig(CConfigStore* table, const std::string& fileName)
 {
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     file.Read(fileName);
     std::string text;
     std::string line;

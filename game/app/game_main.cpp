@@ -44,6 +44,7 @@ constexpr const char* kConfigFile = "data1/config.xml";
 int ReadLines(const std::string& path, const std::function<void(int, const std::string&)>& put)
 {
     CDataFile file;
+    file.SetSizeLimit(kMaxTextFileBytes);
     int r = file.Read(path);
     if (r != 0)
         return r;
@@ -70,6 +71,7 @@ const std::string& QuitQuestion()
 bool CheckGameFolder()
 {
     CDataFile probe;
+    probe.SetSizeLimit(kMaxTextFileBytes);
     if (probe.Read(kConfigFile) == 0)
         return true;
     std::error_code failed;

@@ -126,7 +126,7 @@ int ReadOptions(CGameOptions* options, const std::string& folder)
     std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
     orvascoEngine::CSaveArchive archive;
     archive.SetStoring(false);
-    int result = archive.Load(path);
+    int result = archive.Load(path, CGameOptions::kMaxFileBytes);
     if (result == 0)
         result = options->Load(&archive);
     if (result != 0)

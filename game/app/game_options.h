@@ -58,6 +58,9 @@ public:
     // The loading half of Serialize: 0, or kDamaged when the record was refused.
     int Load(orvascoEngine::ISaveArchive* archive);
     static constexpr int kDamaged = 7;
+    // The largest options file read: the record is 39 bytes and its kept numbers 4 bytes each;
+    // nothing in the game adds to them, so a file of more than a megabyte is not one.
+    static constexpr std::uint32_t kMaxFileBytes = 1024 * 1024;
 
     // Pushes the volumes (through VolumeToAttenuation) and the map grid to the running game.
     // Both targets are required (CNullPointerException).

@@ -48,6 +48,7 @@ bool MarkedBattleListReadable(const CScenarioTable& scenarios, const CContinueMa
     if (!mapStep || path.empty())
         return false;
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     const bool read = file.Read(path) == 0;
     file.Close();
     return read;
@@ -63,7 +64,7 @@ ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CC
     if (!orvascoEngine::CArchiveFinder::FileExists(path))
         return kContinueNone;
     orvascoEngine::CSaveArchive archive;
-    if (archive.Load(path) != 0)
+    if (archive.Load(path, kMaxContinueFileBytes) != 0)
         return kContinueDamaged;
     // Checked whole on scratch objects first: the live progress changes only for a file that
     // can be resumed.

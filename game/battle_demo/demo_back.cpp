@@ -248,13 +248,14 @@ CDemoBack* LoadDemoBackFile(CDemoBackSymbolManager& symbols, const std::string& 
 {
     auto* back = new CDemoBack(settings);
     std::string text;
-    if (ReadDefinitionText(name, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("battle background file \"%s\" cannot be read", name.c_str());
         return back;
     }
     std::size_t stop = 0;
     if (!ParseDemoBackText(*back, symbols, text, &stop))
-        LogDefinitionStop("battle background", name, stop);
+        LogDefinitionStop("battle background", name, lineStarts, stop);
     return back;
 }
 

@@ -83,13 +83,14 @@ void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneCon
     if (def.FileName().empty())
         def.SetFileName(name);
     std::string text;
-    if (ReadDefinitionText(name, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("battle animation file \"%s\" cannot be read", name.c_str());
         return;
     }
     std::size_t stop = 0;
     if (!ParseDemoDefinitionText(def, text, ctx, &stop))
-        LogDefinitionStop("battle animation", name, stop);
+        LogDefinitionStop("battle animation", name, lineStarts, stop);
 }
 
 } // namespace VDR

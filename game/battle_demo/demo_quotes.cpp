@@ -85,13 +85,14 @@ std::int32_t DemoHpPercent(std::int64_t currentHp, std::int64_t damage, std::int
 void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContext& ctx)
 {
     std::string text;
-    if (ReadDefinitionText(name, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("quote file \"%s\" cannot be read", name.c_str());
         return;
     }
     std::size_t stop = 0;
     if (!ParseDemoQuoteText(set, text, ctx, &stop))
-        LogDefinitionStop("quote", name, stop);
+        LogDefinitionStop("quote", name, lineStarts, stop);
 }
 
 } // namespace VDR

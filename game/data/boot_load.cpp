@@ -28,7 +28,13 @@ std::vector<CBootFailure> LoadGameData(const KeyLookup& keys, const CBootTargets
     auto nameList = [&readers](orvascoEngine::CNameTable* table) -> Reader {
         if (!readers.nameList)
             return nullptr;
-        return [&readers, table](const std::string& path) { return readers.nameList(table, path); };
+        return [&readers, table](const std::string& path) {
+            const int result = readers.nameList(table, path);
+            // A list that names nothing leaves every name of its kind unknown.
+            if (result == 0 && table->Size() == 0)
+                orvascoEngine::CErrorLog::Instance().Out("name list \"%s\" holds no names", path.c_str());
+            return result;
+        };
     };
     struct Load {
         bool definition;
@@ -70,8 +76,8 @@ std::vector<CBootFailure> LoadGameData(const KeyLookup& keys, const CBootTargets
             failure.kind = KindOf(failure.code, loads[i].definition);
         }
         static const char* const kKindNames[] = {"missing key", "unreadable file", "stopped parse", "no reader"};
-        orvascoEngine::CErrorLog::Instance().Out("boot load %d (%s): %s", failure.order, key,
-                                                 kKindNames[failure.kind]);
+        orvascoEngine::CErrorLog::Instance().Out("boot load %d (%s): %s \"%s\"", failure.order, key,
+                                                 kKindNames[failure.kind], path.c_str());
         failures.push_back(failure);
     }
     return failures;

@@ -196,14 +196,15 @@ int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeC
     if (!chain->Enter("character", path))
         return 1;
     std::string text;
+    std::vector<std::size_t> lineStarts;
     int result = 0;
-    if (ReadDefinitionText(path, &text) != 0) {
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
         result = 1;
     }
     size_t stop = 0;
     if (!ParseCharaText(database, text, chain, &stop)) {
-        LogDefinitionStop("character", path, stop);
+        LogDefinitionStop("character", path, lineStarts, stop);
         result = result ? result : 2;
     }
     chain->Leave();

@@ -78,13 +78,14 @@ bool ParseFaceText(CFaceEntry* entry, const std::string& text, size_t* stop)
 int LoadFaceFile(CFaceEntry* entry, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("face file %s cannot be read", path.c_str());
         return 1;
     }
     size_t stop = 0;
     if (!ParseFaceText(entry, text, &stop)) {
-        LogDefinitionStop("face", path, stop);
+        LogDefinitionStop("face", path, lineStarts, stop);
         return 2;
     }
     return 0;

@@ -75,13 +75,14 @@ bool ParseFaceMapText(CFaceTable* table, const std::string& text, size_t* stop)
 int LoadFaceMap(CFaceTable* table, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("face map %s cannot be read", path.c_str());
         return 1;
     }
     size_t stop = 0;
     if (!ParseFaceMapText(table, text, &stop)) {
-        LogDefinitionStop("face map", path, stop);
+        LogDefinitionStop("face map", path, lineStarts, stop);
         return 2;
     }
     return 0;

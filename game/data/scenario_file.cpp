@@ -107,13 +107,14 @@ int LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeC
     if (!scope.Entered())
         return 1;
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("scenario file %s cannot be read", path.c_str());
         return 1;
     }
     size_t stop = 0;
     if (!ParseScenarioText(table, text, chain, &stop)) {
-        LogDefinitionStop("scenario", path, stop);
+        LogDefinitionStop("scenario", path, lineStarts, stop);
         return 2;
     }
     return 0;

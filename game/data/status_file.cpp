@@ -74,13 +74,14 @@ bool ParseStatusText(CCharaDatabase* database, const std::string& text, size_t* 
 int LoadStatusFile(CCharaDatabase* database, const std::string& path)
 {
     std::string text;
-    if (ReadDefinitionText(path, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("status file %s cannot be read", path.c_str());
         return 1;
     }
     size_t stop = 0;
     if (!ParseStatusText(database, text, &stop)) {
-        LogDefinitionStop("status", path, stop);
+        LogDefinitionStop("status", path, lineStarts, stop);
         return 2;
     }
     return 0;

@@ -59,18 +59,23 @@ int RetireContinueFile(const std::string& path)
     orvascoEngine::CDataFile file;
     std::string folder = orvascoEngine::NormalizePath(path);
     orvascoEngine::GetParentFolder(&folder);
-    // The removal itself is one step: the file is whole or gone. The sync keeps it gone.
-    if (file.Delete(path) != 0 || !platform::FileSystem().SyncFolder(folder)) {
+    // The removal itself is one step: the file is whole or gone.
+    if (file.Delete(path) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("continue file: \"%s\" could not be removed after its map ended",
                                                  path.c_str());
         return 1;
     }
+    // The sync keeps it gone after a power cut; without it the file is gone all the same.
+    if (!platform::FileSystem().SyncFolder(folder))
+        orvascoEngine::CErrorLog::Instance().Out(
+            "continue file: \"%s\" was removed, but its folder could not be synced", path.c_str());
     return 0;
 }
 
 int LoadLineTable(std::map<int, std::string>* table, const std::string& path)
 {
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     int r = file.Read(path);
     if (r != 0)
         return r;

@@ -15,6 +15,10 @@ struct CProgressSummary;
 
 // "savedata\data4.con": the continue file that a map writes when the player interrupts it.
 void ContinueFilePath(std::string* out);
+// The largest continue file read: the progress of a save (a few kilobytes, at most 16 MB as
+// any save) and the world of one map (its variables, unit and weapon records), which is no
+// larger; a larger file is not one and is treated as damaged without being read.
+inline constexpr std::uint32_t kMaxContinueFileBytes = 32u * 1024 * 1024;
 
 // What the continue file holds behind the progress and the world: the chapter (scenario id)
 // and the battle number of the map it was saved on. A file without it is never resumed.
@@ -37,7 +41,8 @@ bool ContinueFileIsOf(const CContinueMark& mark, const CProgressSummary& saved, 
                       std::int32_t battle, const CProgressSummary* live);
 
 // Removes the continue file at path once its map has ended, and syncs its folder so that the
-// removal outlasts a power cut. 0 (also when there was no file), or 1 when it stays (logged).
+// removal outlasts a power cut. 0 when the file is gone (also when there was none; a folder
+// that cannot be synced is logged), or 1 when it stays (logged).
 int RetireContinueFile(const std::string& path);
 
 // Fills table with the lines of the text file at path: line n (from 0, empty lines counted) is

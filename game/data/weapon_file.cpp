@@ -1,6 +1,7 @@
 // The weapon file grammar.
 #include "game/data/weapon_info.h"
 
+#include "engine/core/error_log.h"
 #include "game/data/fund_grammar.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"
@@ -169,10 +170,18 @@ void LoadInto(WeaponLoad& load, const std::string& path)
     if (!scope.Entered())
         return;
     std::string text;
-    ReadDefinitionText(path, &text);
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
+        orvascoEngine::CErrorLog::Instance().Out("weapon file \"%s\" cannot be read", path.c_str());
+        return;
+    }
+    if (text.empty()) {
+        orvascoEngine::CErrorLog::Instance().Out("weapon file \"%s\" is empty: no weapons", path.c_str());
+        return;
+    }
     std::size_t stop = 0;
-    if (!ParseInto(load, text, &stop) && !text.empty())
-        LogDefinitionStop("weapon", path, stop);
+    if (!ParseInto(load, text, &stop))
+        LogDefinitionStop("weapon", path, lineStarts, stop);
 }
 
 } // namespace

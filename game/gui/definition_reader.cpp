@@ -4,6 +4,7 @@
 #include "engine/files/data_file.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace VDR {
 
@@ -17,6 +18,7 @@ int ReadDefinitionText(const std::string& name, std::string* text, std::vector<s
     if (lineStarts)
         lineStarts->clear();
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     int r = file.Read(name);
     std::string line;
     while (file.ReadLine(&line) == 0) {
@@ -39,9 +41,24 @@ void DefinitionTextPosition(const std::vector<std::size_t>& lineStarts, std::siz
     *column = offset - start + 1;
 }
 
-void LogDefinitionStop(const char* kind, const std::string& name, std::size_t offset)
+std::string CDefinitionPlace::Describe(std::size_t offsetInPiece) const
 {
-    CErrorLog::Instance().Out("%s file \"%s\": parse stopped at offset %zu", kind, name.c_str(), offset);
+    const std::size_t at = offset + offsetInPiece;
+    std::size_t line = 1, column = at + 1;
+    if (lineStarts)
+        DefinitionTextPosition(*lineStarts, at, &line, &column);
+    char where[64];
+    std::snprintf(where, sizeof where, ", line %zu, column %zu", line, column);
+    return "file \"" + file + "\"" + where;
+}
+
+void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
+                       std::size_t offset)
+{
+    std::size_t line = 0, column = 0;
+    DefinitionTextPosition(lineStarts, offset, &line, &column);
+    CErrorLog::Instance().Out("%s file \"%s\": parse stopped at line %zu, column %zu", kind, name.c_str(), line,
+                              column);
 }
 
 bool CIncludeChain::Enter(const char* kind, const std::string& name)

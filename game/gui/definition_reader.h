@@ -24,8 +24,21 @@ int ReadDefinitionText(const std::string& name, std::string* text, std::vector<s
 void DefinitionTextPosition(const std::vector<std::size_t>& lineStarts, std::size_t offset, std::size_t* line,
                             std::size_t* column);
 
-// Logs a definition file whose text did not match to its end.
-void LogDefinitionStop(const char* kind, const std::string& name, std::size_t offset);
+// Where a piece of a definition file's joined text lies (a condition, a script inside a
+// battle list), so that the piece's own grammar can name the file, line and column.
+struct CDefinitionPlace {
+    std::string file;
+    const std::vector<std::size_t>* lineStarts = nullptr;  // null: one line
+    std::size_t offset = 0;                                // of the piece's first byte
+
+    // "file \"name\", line l, column c" for an offset inside the piece.
+    std::string Describe(std::size_t offsetInPiece) const;
+};
+
+// Logs a definition file whose text did not match to its end, naming the line and column of
+// the offset in its joined text (lineStarts from ReadDefinitionText).
+void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
+                       std::size_t offset);
 
 // The files of one loader that are open in the current include chain, and, for a loader that
 // reads each file once, the files its target has read.

@@ -14,14 +14,15 @@ void CGuiDef::LoadFile(const std::string& name)
     if (!scope.Entered())
         return;
     std::string text;
+    std::vector<std::size_t> lineStarts;
     // An unreadable file parses as empty text and defines nothing.
-    if (ReadDefinitionText(name, &text) != 0) {
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read", name.c_str());
         scope.Unread();
     }
     std::size_t stop = 0;
     if (!Parse(text, &stop))
-        LogDefinitionStop("GUI definition", name, stop);
+        LogDefinitionStop("GUI definition", name, lineStarts, stop);
 }
 
 bool CGuiDef::Insert(const std::string& name, std::unique_ptr<CGuiDefNode>& record)

@@ -73,14 +73,15 @@ int CPlaneDb::LoadFile(const std::string& name, const std::string& prefix, bool 
     if (!scope.Entered())
         return 0;
     std::string text;
-    if (ReadDefinitionText(name, &text) != 0) {
+    std::vector<std::size_t> lineStarts;
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("plane definition file \"%s\" cannot be read", name.c_str());
         scope.Unread();
         return 1;
     }
     std::size_t stop = 0;
     if (!ParsePlanes(text, prefix, &stop))
-        LogDefinitionStop("plane definition", name, stop);
+        LogDefinitionStop("plane definition", name, lineStarts, stop);
     m_loadNeeded = false;
     return 0;
 }

@@ -48,6 +48,7 @@ bool IsSePlayingByName(orvascoEngine::ISoundCache* cache, const std::string& nam
 int LoadSeNames(orvascoEngine::CNameTable* table, const std::string& path)
 {
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     int result = file.Read(path);
     std::string line;
     for (int index = 0; file.ReadLine(&line) == 0; ++index)

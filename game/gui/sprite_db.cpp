@@ -91,14 +91,15 @@ void CSpriteDb::LoadFile(const std::string& name, const std::string& prefix)
     if (!scope.Entered())
         return;
     std::string text;
+    std::vector<std::size_t> lineStarts;
     // An unreadable file parses as empty text and defines nothing.
-    if (ReadDefinitionText(name, &text) != 0) {
+    if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
         orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read", name.c_str());
         scope.Unread();
     }
     std::size_t stop = 0;
     if (!ParseSprites(text, prefix, &stop))
-        LogDefinitionStop("sprite definition", name, stop);
+        LogDefinitionStop("sprite definition", name, lineStarts, stop);
 }
 
 int CSpriteDb::Clear()

@@ -21,12 +21,13 @@ void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::stri
         CIncludeScope scope(m_chain, "symbol", path, prefix);
         if (scope.Entered()) {
             std::string text;
-            if (ReadDefinitionText(path, &text) != 0)
+            std::vector<std::size_t> lineStarts;
+            if (ReadDefinitionText(path, &text, &lineStarts) != 0)
                 scope.Unread();
             // An included file names itself in the log while it is read.
             std::string outer = std::exchange(m_readingFile, path);
             if (!ParseText(text, prefix))
-                LogDefinitionStop("symbol", path, m_stopOffset);
+                LogDefinitionStop("symbol", path, lineStarts, m_stopOffset);
             m_readingFile = std::move(outer);
         }
     }

@@ -21,6 +21,8 @@ public:
     virtual bool Reload(int battleNumber, CSlgWorld* world) = 0;
     // The map file the battle list names.
     virtual std::string MapFile() const = 0;
+    // The file the data was read from, for messages; empty when there is none.
+    virtual std::string SourceFile() const { return std::string(); }
     // State-table variant, -1 when the file names none.
     virtual int FactoryId() const = 0;
     virtual void SetFactoryId(int id) = 0;

@@ -225,7 +225,7 @@ int CountChipTags(const std::string& text)
 
 } // namespace
 
-bool CSlgMap::LoadText(const std::string& text, const std::string& name)
+bool CSlgMap::LoadText(const std::string& text, const std::string& name, const std::vector<std::size_t>* lineStarts)
 {
     Clear();
     MapDraft draft;
@@ -247,8 +247,9 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name)
         }
     }
     if (!draft.error.empty()) {
-        orvascoEngine::CErrorLog::Instance().Out("map file \"%s\": %s at offset %zu (chip %d); map refused", name.c_str(),
-                                                 draft.error.c_str(), draft.errorOffset, draft.errorChip);
+        const std::string where = CDefinitionPlace{name, lineStarts, 0}.Describe(draft.errorOffset);
+        orvascoEngine::CErrorLog::Instance().Out("map %s: %s (chip %d); map refused", where.c_str(),
+                                                 draft.error.c_str(), draft.errorChip);
         Clear();
         return false;
     }
@@ -297,8 +298,9 @@ void CSlgMap::LogOneWayLinks(const std::string& name) const
 bool CSlgMap::Load(const std::string& fileName)
 {
     std::string text;
-    ReadDefinitionText(fileName, &text);
-    return LoadText(text, fileName);
+    std::vector<std::size_t> lineStarts;
+    ReadDefinitionText(fileName, &text, &lineStarts);
+    return LoadText(text, fileName, &lineStarts);
 }
 
 } // namespace VDR

@@ -108,8 +108,10 @@ public:
 
     // Reads a map file. On a refused file the view keeps no cells and false is returned.
     bool Load(const std::string& fileName);
-    // The same over an already joined text; name is used in the log.
-    bool LoadText(const std::string& text, const std::string& name);
+    // The same over an already joined text; name is used in the log, and the text's line
+    // starts (ReadDefinitionText) give the line and column of a refusal there.
+    bool LoadText(const std::string& text, const std::string& name,
+                  const std::vector<std::size_t>* lineStarts = nullptr);
     // Logs, once, the links of the loaded cells that do not lead back.
     void LogOneWayLinks(const std::string& name) const;
 

@@ -87,7 +87,7 @@ bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory)
 {
     CSaveArchive ar;
     ar.SetStoring(false);
-    if (ar.Load(path) != 0)
+    if (ar.Load(path, kMaxContinueFileBytes) != 0)
         return false;
     CSlgWorld world;
     world.aiFactory = aiFactory;
@@ -107,7 +107,7 @@ bool ContinueFileIsOfMap(const std::string& path, const CContinueMark& map, cons
 {
     CSaveArchive ar;
     ar.SetStoring(false);
-    if (ar.Load(path) != 0)
+    if (ar.Load(path, kMaxContinueFileBytes) != 0)
         return false;
     CAiFactory aiFactory;
     CSlgWorld probe;
@@ -275,7 +275,8 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
     // The file must be of the chapter the map runs under: its battle list is that chapter's.
     const std::int32_t chapter = world.sharedEntry ? world.sharedEntry->id : -1;
-    if (ar.Load(m_continuePath) != 0 || !ReadContinueRecord(*ar.GetBuffer(), store, world, chapter)) {
+    if (ar.Load(m_continuePath, kMaxContinueFileBytes) != 0 ||
+        !ReadContinueRecord(*ar.GetBuffer(), store, world, chapter)) {
         Abort("the continue file is missing, damaged or of another map");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"
+#include "game/map/battle_data.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -21,8 +22,12 @@ void CSlgStateStack::CarryOut(int kind, int target, CSceneContext& ctx)
     if (call || jump) {
         bool exists = GetFactory() && GetFactory()->CanCreate(target);
         bool tooDeep = call && Depth() >= kMaxDepth;
-        if (tooDeep)
-            orvascoEngine::CErrorLog::Instance().Out("map states: call of %d refused at depth %d", target, Depth());
+        if (tooDeep) {
+            auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+            const std::string file = world && world->BattleData() ? world->BattleData()->SourceFile() : std::string();
+            orvascoEngine::CErrorLog::Instance().Out("map states: call of %d refused at depth %d (battle list \"%s\")",
+                                                     target, Depth(), file.c_str());
+        }
         if (!exists || tooDeep) {
             // Nothing would ever return from an entry without a state: answer the call now.
             if (call) {

@@ -147,6 +147,7 @@ void SplitTextPages(const std::string& text, std::vector<std::string>* pages)
 std::string ReadJoinedLines(const std::string& path)
 {
     orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     std::string text;
     if (file.Read(path) != 0)
         return text;

@@ -23,7 +23,7 @@ namespace {
 std::int64_t DiskFileSize(const std::string& path)
 {
     orvascoEngine::FinishQueuedWrites();
-    std::unique_ptr<platform::IFile> file = platform::FileSystem().OpenRead(orvascoEngine::NormalizePath(path));
+    std::unique_ptr<platform::IFile> file = orvascoEngine::OpenFileForReading(orvascoEngine::NormalizePath(path));
     if (!file)
         return -1;
     std::int64_t size = file->Size();
@@ -88,7 +88,7 @@ int ReadSaveSummary(const std::string& path, CProgressSummary* summary)
     if (size < 0 || size > kMaxSaveFileBytes)
         return 1;
     CSaveArchive archive;
-    if (archive.Load(path) != 0) {
+    if (archive.Load(path, kMaxSaveFileBytes) != 0) {
         CErrorLog::Instance().Out("save files: \"%s\" cannot be read", path.c_str());
         *summary = CProgressSummary();
         return 2;
@@ -116,10 +116,16 @@ int ReadSaveSummary(const std::string& path, CProgressSummary* summary)
 int ReadSaveFile(const std::string& path, CProgressSummary* summary)
 {
     std::int64_t size = DiskFileSize(path);
-    if (size < 0 || size > kMaxSaveFileBytes)
+    if (size < 0)
         return 1;
+    // A file far larger than any save is there but is not one: damaged, and never read.
+    if (size > kMaxSaveFileBytes) {
+        CErrorLog::Instance().Out("save files: \"%s\" is %lld bytes, more than a save can hold", path.c_str(),
+                                  static_cast<long long>(size));
+        return 2;
+    }
     CSaveArchive archive;
-    if (archive.Load(path) != 0)
+    if (archive.Load(path, kMaxSaveFileBytes) != 0)
         return 2;
     archive.SetStoring(false);
     CProgressStore store;
@@ -152,7 +158,7 @@ void ScanSaveSlots(const std::string& folder, CSaveSummaries* summaries, CDamage
         auto summary = std::make_unique<CProgressSummary>();
         const int read = ReadSaveFile(folder + "\\" + entry.name, summary.get());
         if (read == 1) {
-            CErrorLog::Instance().Out("save files: \"%s\" is missing or too large; skipped", entry.name.c_str());
+            CErrorLog::Instance().Out("save files: \"%s\" is missing or no regular file; skipped", entry.name.c_str());
             continue;
         }
         if (read == 2) {
@@ -214,7 +220,7 @@ int LoadFromSlot(CProgressStore& store, int slot, const std::string& folder)
         return 0;
     }
     CSaveArchive archive;
-    int read = archive.Load(path);
+    int read = archive.Load(path, kMaxSaveFileBytes);
     archive.SetStoring(false);
     if (read != 0 || !LoadsWhole(store, archive)) {
         CErrorLog::Instance().Out("save files: \"%s\" cannot be loaded whole (%d); nothing loaded", path.c_str(), read);

@@ -44,8 +44,9 @@ int SaveSlotOfName(const std::string& name);
 int ReadSaveSummary(const std::string& path, CProgressSummary* summary);
 
 // Reads a save file whole, as a load would: 0 when the whole progress store is there and
-// nothing follows it (summary gets its summary); 1 when the file is missing or too large; 2
-// when it is damaged (cut, or not a save at all). summary changes only on 0.
+// nothing follows it (summary gets its summary); 1 when the file is missing; 2 when it is
+// damaged (cut, not a save at all, or larger than any save, which is not read). summary
+// changes only on 0.
 int ReadSaveFile(const std::string& path, CProgressSummary* summary);
 
 // Empties summaries (and damaged) and fills them from the files of folder itself (no

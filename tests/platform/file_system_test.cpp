@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -360,6 +361,47 @@ TEST_F(FileSystemTest, ReadFilesReadAtTheirPosition)
     const std::string pipe = root.string() + "/pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(fs.OpenRead(pipe), nullptr);
+    EXPECT_TRUE(platform::LastOpenRefusedNotRegular());
+    EXPECT_NE(fs.OpenRead(root.string() + "/digits.txt"), nullptr);
+    EXPECT_FALSE(platform::LastOpenRefusedNotRegular());
+}
+
+// A stream is opened on a regular file only: a pipe, which an open would wait on for its other
+// end for ever, or a folder is refused at once, in every mode, and said to be no regular file.
+TEST_F(FileSystemTest, StreamsRefuseWhatIsNoRegularFileWithoutWaiting)
+{
+    platform::PosixFileSystem fs;
+    const std::string pipe = root.string() + "/music.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(root / "folder.txt");
+    vdr_test::WriteFileBytes(root / "plain.txt", vdr_test::Bytes("abc"));
+    struct Case {
+        std::string path;
+        const char* mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {pipe, "rb", false},
+        {pipe, "wb", false},
+        {pipe, "r+b", false},
+        {root.string() + "/folder.txt", "rb", false},
+        {root.string() + "/folder.txt", "w", false},
+        {root.string() + "/plain.txt", "rb", true},
+        {root.string() + "/plain.txt", "ab", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.mode);
+        vdr_test::PipeWatchdog watchdog(pipe);
+        std::FILE* stream = fs.OpenStream(c.path, c.mode);
+        EXPECT_FALSE(watchdog.Released()) << "the open waited for the pipe's other end";
+        EXPECT_EQ(stream != nullptr, c.opens);
+        EXPECT_EQ(platform::LastOpenRefusedNotRegular(), !c.opens);
+        if (stream) {
+            // Reads and writes go on as on any file: the stream does not stay non-blocking.
+            EXPECT_EQ(::fcntl(::fileno(stream), F_GETFL) & O_NONBLOCK, 0);
+            std::fclose(stream);
+        }
+    }
 }
 
 // The game reads files from its workers (the picture store, the write queue) while its own

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/pipe_watchdog.h"
+
 namespace platform {
 namespace {
 
@@ -96,6 +98,13 @@ TEST_F(SharedLibraryTrustTest, OnlyRegularFilesLoad)
     fs::create_directory(library);
     SharedLibrary lib;
     EXPECT_EQ(lib.Open(library), 1);
+    EXPECT_EQ(lib.LastError(), "not a regular file");
+    // A pipe in the plug-in's place is refused without waiting for a writer.
+    fs::remove(library);
+    ASSERT_EQ(::mkfifo(library.c_str(), 0644), 0);
+    vdr_test::PipeWatchdog watchdog(library);
+    EXPECT_EQ(lib.Open(library), 1);
+    EXPECT_FALSE(watchdog.Released()) << "the open waited for the pipe's other end";
     EXPECT_EQ(lib.LastError(), "not a regular file");
 }
 

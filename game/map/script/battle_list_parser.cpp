@@ -193,6 +193,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
             check = str_p("<check>") >> lexeme_d[*(anychar_p - str_p("</check>"))][([&r, &data](const char* f,
                                                                                                const char* l) {
                         std::unique_ptr<CSlgCondition> tree;
+                        data.place.offset = static_cast<std::size_t>(f - r.begin);
                         if (data.compilers.condition)
                             tree = data.compilers.condition(data, std::string(f, l));
                         r.list->push_back(std::move(tree));
@@ -214,6 +215,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                       if (data.compilers.script) {
                           const std::string body(f, l);
                           std::size_t stop = body.size();
+                          data.place.offset = static_cast<std::size_t>(f - r.begin);
                           r.function = data.compilers.script(r.world, data, body, &stop);
                           // Only white space and comments after the stop: the script compiled whole.
                           if (stop < body.size())
@@ -244,9 +246,13 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
     read.file = file;
     read.begin = text.c_str();
     read.lineStarts = lineStarts;
+    data.place = CDefinitionPlace{file, lineStarts, 0};
     CSlgParser parser(read);
     // The text ends at its first 0 byte.
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    // The line starts go with the text; the file's name stays for the lists' messages.
+    data.place.lineStarts = nullptr;
+    data.place.offset = 0;
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return info.full;
@@ -262,7 +268,7 @@ bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld&
     }
     std::size_t stop = 0;
     if (!ParseSlgBattleText(data, text, world, &stop, path, &lineStarts))
-        LogDefinitionStop("battle list", path, stop);
+        LogDefinitionStop("battle list", path, lineStarts, stop);
     return true;
 }
 

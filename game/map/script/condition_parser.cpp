@@ -29,6 +29,10 @@ struct CondCompile {
     // "<not>"s read whose "</not>" is still to come: each will wrap what its text leaves.
     int pendingNots = 0;
     bool tooDeep = false;
+    // The start of the last "<or>", "<and>", "<not>" or "</not>" read, and of the one that was
+    // refused as too deep (where the log says the text stops).
+    const char* tagAt = nullptr;
+    const char* deepAt = nullptr;
 
     CCondFlag* flag = nullptr;
     CCondPhase* phase = nullptr;
@@ -62,13 +66,19 @@ struct CondCompile {
         return p;
     }
 
+    void MarkTooDeep()
+    {
+        if (!tooDeep)
+            deepAt = tagAt;
+        tooDeep = true;
+    }
     // A group is opened only where its own children still fit in the tree, below the
     // negations that will wrap it.
     bool CanOpen()
     {
         if (ChildLevel() + pendingNots + 1 <= kMaxConditionLevels)
             return true;
-        tooDeep = true;
+        MarkTooDeep();
         return false;
     }
     template <class Group>
@@ -97,7 +107,7 @@ struct CondCompile {
             ++pendingNots;
             return true;
         }
-        tooDeep = true;
+        MarkTooDeep();
         return false;
     }
     bool CanWrap()
@@ -106,7 +116,7 @@ struct CondCompile {
             return true;
         if (ChildLevel() + Height(current->children.back().get()) <= kMaxConditionLevels)
             return true;
-        tooDeep = true;
+        MarkTooDeep();
         return false;
     }
     void Wrap()
@@ -222,17 +232,18 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                           c.current->children.push_back(std::make_unique<CCondVictory>(c.listKind));
                       })];
 
-            orGroup = (str_p("<or>") >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
+            auto tag = [&c](const char* f, const char*) { c.tagAt = f; };
+            orGroup = (str_p("<or>")[tag] >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
                           c.Open<CCondOr>();
                       })] >>
                       text >> str_p("</or>")[([&c](const char*, const char*) { c.Close(); })];
-            andGroup = (str_p("<and>") >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
+            andGroup = (str_p("<and>")[tag] >> eps_p([&c] { return c.CanOpen(); }))[([&c](const char*, const char*) {
                            c.Open<CCondAnd>();
                        })] >>
                        text >> str_p("</and>")[([&c](const char*, const char*) { c.Close(); })];
             // "<not>" opens no list: "</not>" negates the last node of the current one.
-            notGroup = (str_p("<not>") >> eps_p([&c] { return c.CanOpenNot(); })) >> text >>
-                       (str_p("</not>") >> eps_p([&c] { return c.CanWrap(); }))[([&c](const char*, const char*) {
+            notGroup = (str_p("<not>")[tag] >> eps_p([&c] { return c.CanOpenNot(); })) >> text >>
+                       (str_p("</not>")[tag] >> eps_p([&c] { return c.CanWrap(); }))[([&c](const char*, const char*) {
                            c.Wrap();
                        })];
         }
@@ -251,9 +262,10 @@ std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::strin
     // The text ends at its first 0 byte.
     sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
     if (compile.tooDeep)
-        orvascoEngine::CErrorLog::Instance().Out("condition: nested deeper than %d levels at offset %zu",
-                                                 kMaxConditionLevels,
-                                                 static_cast<std::size_t>(info.stop - text.c_str()));
+        orvascoEngine::CErrorLog::Instance().Out(
+            "condition: nested deeper than %d levels in %s", kMaxConditionLevels,
+            data.place.Describe(static_cast<std::size_t>((compile.deepAt ? compile.deepAt : info.stop) - text.c_str()))
+                .c_str());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return root;

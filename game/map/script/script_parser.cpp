@@ -61,6 +61,9 @@ struct ScriptCompile {
     ChangeCharaRecord change;
     CCondCallCommand* condCall = nullptr;
     std::string condText;
+    const char* condAt = nullptr;
+    // The start of the script text being compiled.
+    const char* begin = nullptr;
     // Results of the "<cond" sections being read, innermost last.
     std::vector<bool> sections;
     bool tooDeep = false;
@@ -305,9 +308,17 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                            c.condCall = new CCondCallCommand(c.data->FindFunction(c.name), nullptr);
                            c.list->Append(c.condCall);
                        })] >>
-                       lexeme_d[*(anychar_p - str_p("</cond_call>"))][setText(c.condText)] >>
+                       lexeme_d[*(anychar_p - str_p("</cond_call>"))][([&c](const char* f, const char* l) {
+                           c.condText.assign(f, l);
+                           c.condAt = f;
+                       })] >>
                        str_p("</cond_call>")[([&c](const char*, const char*) {
+                           // The condition's messages name its place in the battle list.
+                           const std::size_t scriptOffset = c.data->place.offset;
+                           if (c.begin)
+                               c.data->place.offset += static_cast<std::size_t>(c.condAt - c.begin);
                            c.condCall->SetCondition(CondParse(*c.data, c.condText));
+                           c.data->place.offset = scriptOffset;
                        })];
 
             AddCharaRecord& ac = c.addChara;
@@ -505,10 +516,13 @@ ref_ptr<CCommandList> ScriptParse(CSlgWorld& world, CSlgBattleData& data, const 
     CKeptGrammarUse<ScriptCompile, CSlgScriptParser> kept;
     ScriptCompile& compile = kept.GetCompile();
     compile.Begin(world, data, list.get());
+    compile.begin = text.c_str();
     // The text ends at its first 0 byte.
     sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
     if (compile.tooDeep)
-        orvascoEngine::CErrorLog::Instance().Out("map script: <cond> nested deeper than %d", kMaxCondSectionDepth);
+        orvascoEngine::CErrorLog::Instance().Out(
+            "map script: <cond> nested deeper than %d in %s", kMaxCondSectionDepth,
+            data.place.Describe(static_cast<std::size_t>(info.stop - text.c_str())).c_str());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return list;

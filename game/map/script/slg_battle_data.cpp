@@ -107,7 +107,8 @@ bool CSlgBattleData::CheckList(ListKind kind, CSlgWorld* world)
         if (!m_reportedLoop[kind]) {
             m_reportedLoop[kind] = true;
             orvascoEngine::CErrorLog::Instance().Out(
-                "condition list %s names itself; it counts as false where it meets itself", kNames[kind]);
+                "battle list \"%s\": condition list %s names itself; it counts as false where it meets itself",
+                place.file.c_str(), kNames[kind]);
         }
         return false;
     }

@@ -16,6 +16,7 @@
 #include "engine/core/ref_ptr.h"
 #include "engine/core/text_util.h"
 #include "game/gui/symbol_manager.h"
+#include "game/gui/definition_reader.h"
 #include "game/map/battle_data.h"
 #include "game/map/clip_state.h"
 #include "game/map/script/condition.h"
@@ -94,6 +95,10 @@ public:
     void AddTrainRecord(int index, const CRosterRecord& record);
 
     std::string mapFile;
+    // The battle-list file being read and where in it the piece being compiled lies (its
+    // line starts only while the file is read): the compilers' and the lists' messages name it.
+    CDefinitionPlace place;
+    std::string SourceFile() const override { return place.file; }
     int mapKind = -1;
     std::map<int, orvascoEngine::ref_ptr<CCommandList>> functions;
     orvascoEngine::CNameTable functionNames;

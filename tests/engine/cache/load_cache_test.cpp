@@ -82,6 +82,24 @@ TEST(LoadCacheTest, MissingListAndDisabledCache)
     EXPECT_EQ(cache.LoadList("/nonexistent/list.txt", false), 0);
 }
 
+// A name ends at '/': an entry written as a path (an absolute one, or one with a folder) keeps
+// only what comes before it, and the log names the list, the line and what was read.
+TEST(LoadCacheTest, AnEntryCutAtASlashIsLogged)
+{
+    testfixture::TempFolder folder;
+    RecordingCache cache;
+    testfixture::ScopedLogCapture log;
+    const std::string list =
+        folder.Write("bgm.txt", Bytes("// music\r\ntheme.ogg\r\n/music/battle.ogg\r\nsub/x.ogg\r\n"));
+    EXPECT_EQ(cache.LoadList(list, false), 0);
+    EXPECT_EQ(Paths(cache), (std::map<int, std::string>{{0, "theme.ogg"}, {1, ""}, {2, "sub"}}));
+    const std::string at = "list \"" + list + "\" line ";
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{
+                  at + "3: \"/music/battle.ogg\" is read as the file name \"\" (a name ends at '/')",
+                  at + "4: \"sub/x.ogg\" is read as the file name \"sub\" (a name ends at '/')"}));
+}
+
 TEST(LoadCacheTest, LongLinesComeInPieces)
 {
     testfixture::TempFolder folder;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -216,6 +217,82 @@ TEST_F(DataFileTest, CorruptArchivesAreRefused)
         CDataFile f;
         EXPECT_EQ(f.Read("bad/e.xml"), c.expected) << c.what;
         EXPECT_EQ(f.GetData(), nullptr) << c.what;
+    }
+}
+
+// A special file under a data file's name (a pipe, a folder) is refused at once with a log line
+// that names it, for a whole read and for a stream alike; the game goes on without it.
+TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
+{
+    const std::string pipe = (root / "sound" / "theme.wav").string();
+    std::filesystem::create_directories(root / "sound");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(root / "data1" / "bgm.txt");
+    struct Case {
+        const char* name;
+        bool stream;
+        int expected;
+        const char* logged;  // the path's end in the log line
+    };
+    const Case cases[] = {
+        {"sound/theme.wav", true, 1, "sound/theme.wav"},
+        {"sound/theme.wav", false, CDataFile::kNotFound, "sound/theme.wav"},
+        {"data1/bgm.txt", true, 1, "data1/bgm.txt"},
+        {"data1/bgm.txt", false, CDataFile::kNotFound, "data1/bgm.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.stream ? " as a stream" : " read whole"));
+        orvascoEngine::test::CScopedLogCapture log;
+        vdr_test::PipeWatchdog watchdog(pipe);
+        CDataFile f;
+        EXPECT_EQ(c.stream ? f.Open(c.name, "rb") : f.Read(c.name), c.expected);
+        EXPECT_FALSE(watchdog.Released()) << "the open waited for the pipe's other end";
+        EXPECT_EQ(f.GetStream(), nullptr);
+        EXPECT_EQ(f.GetData(), nullptr);
+        const std::vector<std::string> texts = log.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(std::string(c.logged) + "\" is not a regular file"), std::string::npos) << texts[0];
+    }
+}
+
+// A size limit refuses a larger file before a byte of it is read (a sparse file of any size
+// costs nothing to refuse), from disk and from an archive alike; a file of the limit's size
+// reads.
+TEST_F(DataFileTest, AFileAboveTheSizeLimitIsRefusedUnread)
+{
+    WriteFileBytes(root / "data1" / "exact.txt", TextOfSize(100));
+    {
+        std::filesystem::create_directories(root / "savedata");
+        std::ofstream sparse(root / "savedata" / "data4.con", std::ios::binary);
+    }
+    std::filesystem::resize_file(root / "savedata" / "data4.con", 256ull << 20);
+    WriteFileBytes(root / "packed.dat", BuildArchive(1, {{"big.xml", TextOfSize(4000), true},
+                                                         {"small.xml", TextOfSize(100), true}}));
+    struct Case {
+        const char* name;
+        int expected;
+        const char* logged;  // empty: no log line
+    };
+    const Case cases[] = {
+        {"data1/exact.txt", 0, ""},
+        {"savedata/data4.con", CDataFile::kTooLarge, "data4.con\" is 268435456 bytes, more than the 100"},
+        {"packed/big.xml", CDataFile::kTooLarge, "big.xml\" is 4000 bytes, more than the 100"},
+        {"packed/small.xml", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvascoEngine::test::CScopedLogCapture log;
+        CDataFile f;
+        f.SetSizeLimit(100);
+        EXPECT_EQ(f.Read(c.name), c.expected);
+        EXPECT_EQ(f.GetSize(), c.expected == 0 ? 100u : 0u);
+        const std::vector<std::string> texts = log.Texts();
+        if (*c.logged == 0) {
+            EXPECT_TRUE(texts.empty());
+        } else {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(c.logged), std::string::npos) << texts[0];
+        }
     }
 }
 

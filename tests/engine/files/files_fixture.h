@@ -14,6 +14,7 @@
 
 #include "engine/files/data_file.h"
 #include "engine/files/lzss_codec.h"
+#include "tests/platform/pipe_watchdog.h"
 
 namespace vdr_test {
 

@@ -178,6 +178,13 @@ TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
     ArchiveBytes before = *in.GetBuffer();
     EXPECT_NE(in.Load("missing.sav"), 0);
     EXPECT_EQ(*in.GetBuffer(), before);
+
+    // A file larger than its format can hold is refused unread, and the buffer kept; one of
+    // exactly that size loads.
+    const std::uint64_t size = std::filesystem::file_size(root / "rng.sav");
+    EXPECT_EQ(in.Load("rng.sav", size - 1), orvascoEngine::CDataFile::kTooLarge);
+    EXPECT_EQ(*in.GetBuffer(), before);
+    EXPECT_EQ(in.Load("rng.sav", size), 0);
 }
 
 } // namespace

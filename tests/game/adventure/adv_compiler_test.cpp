@@ -1,6 +1,8 @@
 // The adventure script compiler: what each element compiles to, names, functions, <cond>.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 
@@ -154,13 +156,14 @@ TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutsi
     struct Case {
         const char* what;
         const char* body;
+        const char* bad;  // where the log says the file stops
     };
     const Case cases[] = {
-        {"outside", "<wait frame=\"1\"/><wait frame=\"x\"/><wait frame=\"2\"/>"},
+        {"outside", "<wait frame=\"1\"/><wait frame=\"x\"/><wait frame=\"2\"/>", "<wait frame=\"x\""},
         {"in a holding block", "<cond hero=\"MIRETH\"><wait frame=\"1\"/><wait frame=\"x\"/><wait frame=\"2\"/>"
-                               "</cond><wait frame=\"3\"/>"},
+                               "</cond><wait frame=\"3\"/>", "<wait frame=\"x\""},
         {"nested", "<cond hero=\"MIRETH\"><cond hero=\"MIRETH\"><wait frame=\"1\"/><bogus/></cond></cond>"
-                   "<wait frame=\"3\"/>"},
+                   "<wait frame=\"3\"/>", "<bogus/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +176,9 @@ TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutsi
         // What came before the error stays; nothing after it is compiled, not even the END.
         EXPECT_EQ(fresh.Main(), (Lines{"PUSH 1", "CALL 6"}));
         ASSERT_EQ(log.Texts().size(), 1u);
-        EXPECT_NE(log.Texts()[0].find("parse stopped at offset"), std::string::npos) << log.Texts()[0];
+        // The place of the element that failed, not of the <main> that gave way with it.
+        const std::string place = "parse stopped at line 1, column " + std::to_string(text.find(c.bad) + 1);
+        EXPECT_NE(log.Texts()[0].find(place), std::string::npos) << log.Texts()[0];
     }
     // Blocks that hold and close keep nesting right however many there are.
     std::string many;
@@ -183,6 +188,61 @@ TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutsi
     ASSERT_TRUE(h.Compile("<main>" + many + "<cond hero=\"MIRETH\"><wait frame=\"2\"/></cond></main>"));
     EXPECT_EQ(h.Main().size(), 83u);
     EXPECT_EQ(h.Main()[80], "PUSH 2");
+}
+
+// The log names the line and column of the stop in the file as written (CR LF lines): the
+// first character of the element that failed, after its line's indent, or the end of a file cut
+// inside <main>.
+TEST_F(AdvCompilerTest, AStopIsLoggedWithItsLineAndColumn)
+{
+    testfixture::TempFolder folder;
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* place;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a mistyped value", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <wait frame=\"1\"/>\r\n"
+                             "  <wait frame=\"1O\"/>\r\n</main>\r\n</adv>\r\n",
+         "line 5, column 3", false},
+        {"a cut <main>", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n<wait frame=\"1\"/>\r\n",
+         "line 4, column 18", false},
+        {"a mistyped element name", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n\t<wiat frame=\"1\"/>\r\n</main>\r\n"
+                                    "</adv>\r\n",
+         "line 4, column 2", false},
+        {"whole", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n<wait frame=\"1\"/>\r\n</main>\r\n</adv>\r\n",
+         nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CAdvHarness fresh;
+        folder.Write("adv.txt", std::vector<std::uint8_t>(c.text, c.text + std::strlen(c.text)));
+        testfixture::ScopedLogCapture log;
+        EXPECT_EQ(LoadAdvScript(*fresh.table, folder.Path("adv.txt"), fresh.ctx), c.whole);
+        if (c.whole) {
+            EXPECT_TRUE(log.Texts().empty());
+            continue;
+        }
+        ASSERT_EQ(log.Texts().size(), 1u);
+        EXPECT_NE(log.Texts()[0].find("adv.txt\": parse stopped at " + std::string(c.place)), std::string::npos)
+            << log.Texts()[0];
+    }
+}
+
+// A name that is not found is logged with the file and the line it is on.
+TEST_F(AdvCompilerTest, AnUnknownNameIsLoggedWithItsFileAndLine)
+{
+    testfixture::TempFolder folder;
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <back id=\"NOWHERE\"/>\r\n</main>\r\n</adv>\r\n";
+    const std::string path = folder.Write("adv.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    test::CAdvHarness fresh;
+    testfixture::ScopedLogCapture log;
+    EXPECT_TRUE(LoadAdvScript(*fresh.table, path, fresh.ctx));
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_NE(log.Texts()[0].find("unknown background \"NOWHERE\" in file \"" + path + "\", line 4, column "),
+              std::string::npos)
+        << log.Texts()[0];
 }
 
 TEST_F(AdvCompilerTest, IncludesShareTheTableAndACycleIsRefused)

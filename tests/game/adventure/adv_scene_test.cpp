@@ -81,5 +81,32 @@ TEST_F(AdvSceneTest, AStepWithoutMainReturnsOnTheFirstUpdate)
     EXPECT_EQ(RunUntilDone(other, 5), 1);
 }
 
+// A script that stops compiling part-way (a mistyped value in <main>, or in a file it includes)
+// has lists without their ends: the scene plays none of it and returns at once, saying why.
+TEST_F(AdvSceneTest, AStepThatDoesNotCompileWholeReturnsOnTheFirstUpdate)
+{
+    const std::string included = folder.Write("broken_fun.txt", [] {
+        const std::string text = "<?xml?><adv><fun name=\"F\"><wait frame=\"x\"/></fun></adv>";
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    const std::string scripts[] = {
+        "<?xml?><adv><main><wait frame=\"2\"/><wait kind=\"INPUT\"/><wait frame=\"x\"/></main></adv>",
+        "<?xml?><adv><include src=\"" + included + "\"/><main><wait frame=\"2\"/></main></adv>",
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        Step(script);
+        caller.PushValue(3);
+        testfixture::ScopedLogCapture log;
+        CAdvScene scene;
+        scene.OnInit(caller);
+        EXPECT_EQ(RunUntilDone(scene, 5), 1);
+        EXPECT_TRUE(caller.valueStack.empty());
+        ASSERT_FALSE(log.Texts().empty());
+        EXPECT_NE(log.Texts().back().find("step.txt\" does not compile whole; back to the caller"), std::string::npos)
+            << log.Texts().back();
+    }
+}
+
 } // namespace
 } // namespace VDR

@@ -3,6 +3,7 @@
 // file cannot be resumed (from CONTINUE, and from the L key in the map).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -362,9 +363,12 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
         const char* what;
         bool cut;
         const char* picture;
+        // A file larger than any continue file (sparse, so it costs no disk): never read.
+        bool huge = false;
     };
     for (const Row& row : {Row{"cut", true, "title_cut_continue.png"},
-                           Row{"of a step without a battle list", false, "title_no_battle_list_continue.png"}}) {
+                           Row{"of a step without a battle list", false, "title_no_battle_list_continue.png"},
+                           Row{"larger than any continue file", false, "title_huge_continue.png", true}}) {
         SCOPED_TRACE(row.what);
         CHeadlessPlayer headless;
         enum Stage { kWaitLogo, kWaitTitle, kClicked, kDone };
@@ -390,7 +394,11 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
                     store.Summary().ints[CProgressSummary::kBp] = 777;
                     store.Summary().ints[CProgressSummary::kLead] = 1;
                     CSlgWorld world;
-                    if (row.cut) {
+                    if (row.huge) {
+                        std::filesystem::create_directories("savedata");
+                        std::ofstream("savedata/data4.con", std::ios::binary).close();
+                        std::filesystem::resize_file("savedata/data4.con", std::uint64_t{kMaxContinueFileBytes} + 1);
+                    } else if (row.cut) {
                         WriteCutContinueFile(store, world);
                     } else {
                         // Step 7 of chapter 1, as its world and its mark both say.
@@ -407,7 +415,9 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
                         if (ar.Save(path) != 0)
                             return true;
                     }
-                    written = FileBytes("savedata/data4.con");
+                    // The sparse file is compared by its size: its bytes are all zeros.
+                    if (!row.huge)
+                        written = FileBytes("savedata/data4.con");
                     stage = kWaitTitle;
                 }
                 break;
@@ -450,10 +460,58 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
         EXPECT_EQ(note, CTitleScene::DamagedContinueText());
         EXPECT_EQ(maps.count, 0) << "the file was tried";
         EXPECT_NE(bp, 777) << "the title took the file's progress";
-        EXPECT_EQ(FileBytes(std::filesystem::path(headless.RunFolder()) / "savedata" / "data4.con"), written)
-            << "the file was changed or removed";
+        const std::filesystem::path left = std::filesystem::path(headless.RunFolder()) / "savedata" / "data4.con";
+        if (row.huge)
+            EXPECT_EQ(std::filesystem::file_size(left), std::uint64_t{kMaxContinueFileBytes} + 1)
+                << "the file was changed or removed";
+        else
+            EXPECT_EQ(FileBytes(left), written) << "the file was changed or removed";
         EXPECT_TRUE(std::filesystem::exists(picture));
+        if (row.huge)
+            EXPECT_GE(CountLines(log.Texts(), "data4.con\" is 33554433 bytes, more than the 33554432"), 1)
+                << Joined(log.Texts());
     }
+}
+
+// An adventure script that does not compile whole (a mistyped value in its <main>) is not
+// played: the scene logs where the file stops and ends at once, and the story goes on to the
+// step after it, the moor-road map, without a click.
+TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToTheMap)
+{
+    const std::filesystem::path game = std::filesystem::path(testing::TempDir()) / "vdr_broken_adventure";
+    std::filesystem::remove_all(game);
+    std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
+    const std::filesystem::path script = game / "adv" / "01_watchhouse.txt";
+    std::vector<std::uint8_t> bytes = FileBytes(script);
+    const std::string good = "  <wait frame=\"20\"/>", bad = "  <wait frame=\"2O\"/>";
+    std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find(good);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, good.size(), bad);
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+    // The line of the bad element, counted in the file as written.
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+
+    enum Stage { kOpening, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
+    player.maxFrames = 1500;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (opening.Step(p, root, frame))
+            stage = kDone;
+        return stage == kDone;
+    };
+    orvascoEngine::test::CScopedLogCapture log;
+    const int frames = player.Run(game.string());
+    std::filesystem::remove_all(game);
+    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
+    EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
+    EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
+                                          ", column 3"),
+              1)
+        << Joined(log.Texts());
+    EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\" does not compile whole; back to the caller"), 1)
+        << Joined(log.Texts());
 }
 
 TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgressNamesChapterTwo)

@@ -399,6 +399,26 @@ TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
     EXPECT_EQ(options, before);
 }
 
+// The record is 39 bytes and nothing in the game adds kept numbers: a file of more than a
+// megabyte is no options file and is not read, whatever it holds.
+TEST_F(OptionsFiles, AFileFarLargerThanTheRecordIsNotRead)
+{
+    CGameOptions stored;
+    stored.musicVolume = 30;
+    for (std::int32_t n = 0; n < 300000; ++n)
+        stored.keptNumbers.insert(n);
+    ASSERT_EQ(VDR::SaveOptions(stored, "savedata/"), 0);
+    ASSERT_GT(std::filesystem::file_size(SaveFile()), CGameOptions::kMaxFileBytes);
+    orvascoEngine::test::CScopedLogCapture log;
+    CGameOptions options;
+    EXPECT_EQ(VDR::ReadOptions(&options, "savedata/"), orvascoEngine::CDataFile::kTooLarge);
+    EXPECT_EQ(options, CGameOptions());
+    bool said = false;
+    for (const std::string& text : log.Texts())
+        said = said || text.find("config.ini\" is 1200039 bytes, more than the 1048576") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
 // The player made the options file read-only: it is left as it is, and the log says so.
 TEST_F(OptionsFiles, AFileThePlayerMadeReadOnlyIsLeft)
 {

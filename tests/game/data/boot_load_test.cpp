@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data_test_util.h"
 #include "engine/files/data_file.h"
 #include "game/data/boot_load.h"
@@ -7,6 +9,7 @@
 #include "game/data/face_table.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR {
 namespace {
@@ -133,6 +136,23 @@ TEST_F(BootFixture, MissingKeysFilesAndReadersAreReportedAndLaterLoadsStillRun)
     EXPECT_TRUE(characters.Definitions().empty());
     EXPECT_EQ(scenarios.Entries().size(), 1u);
     EXPECT_EQ(GlobalTables().itemNames.size(), 3u);
+}
+
+// A failure names the file the key table gave; a name list that reads but holds no name (an
+// empty file) is said too, since every name of its kind is then unknown.
+TEST_F(BootFixture, FailuresAndEmptyNameListsNameTheirFiles)
+{
+    keys["CHARA_INIT"] = test::TempPath("boot_absent.xml");
+    test::WriteFile(keys["CHARA_ID"], "");
+    orvascoEngine::test::CScopedLogCapture log;
+    LoadGameData(Lookup(), targets, readers);
+    const std::vector<std::string> texts = log.Texts();
+    auto said = [&texts](const std::string& text) {
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    EXPECT_EQ(said("name list \"" + keys["CHARA_ID"] + "\" holds no names"), 1) << ::testing::PrintToString(texts);
+    EXPECT_EQ(said("boot load 6 (CHARA_INIT): unreadable file \"" + keys["CHARA_INIT"] + "\""), 1)
+        << ::testing::PrintToString(texts);
 }
 
 } // namespace

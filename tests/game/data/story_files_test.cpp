@@ -8,6 +8,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/story_files.h"
 #include "platform/fake_file_system.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR {
 namespace {
@@ -109,7 +110,7 @@ TEST(ContinueMark, AFileIsOfTheMapAndPlayItWasSavedIn)
     }
 }
 
-TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
+TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolder)
 {
     vdr_test::ScopedBaseFolder base(test::TempPath(""));
     const std::string path = test::TempPath("retired.con");
@@ -123,9 +124,26 @@ TEST(RetireContinueFile, RemovesTheFileThenSyncsItsFolderAndSaysWhenItStays)
     EXPECT_FALSE(std::filesystem::exists(path));
     // No file: nothing to do.
     EXPECT_EQ(RetireContinueFile(path), 0);
-    recording.failSyncFolder = true;
+}
+
+// A folder that cannot be synced after the removal does not bring the file back: the removal
+// succeeded and is reported as such, the sync on its own line.
+TEST(RetireContinueFile, AFailedSyncAfterTheRemovalIsLoggedAsASyncFailure)
+{
+    vdr_test::ScopedBaseFolder base(test::TempPath(""));
+    const std::string path = test::TempPath("retired_unsynced.con");
     test::WriteFile(path, "map");
-    EXPECT_EQ(RetireContinueFile(path), 1);
+    platform::FakeFileSystem failing(platform::FileSystem());
+    failing.failSyncFolder = true;
+    platform::ScopedFileSystem installed(failing);
+    orvascoEngine::test::CScopedLogCapture log;
+    EXPECT_EQ(RetireContinueFile(path), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find("could not be removed"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("synced"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("retired_unsynced.con"), std::string::npos) << texts[0];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "game/tables/global_tables.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR {
 namespace {
@@ -261,6 +262,29 @@ TEST_F(WeaponFileOnDisk, IncludesLoadAtTheirPlace)
     CWeaponTable missing;
     LoadWeaponFile(&missing, "data/none.xml", names);
     EXPECT_EQ(missing.Size(), 0u);
+}
+
+// A weapon file that gives no weapons says why, with its name: missing, or empty.
+TEST_F(WeaponFileOnDisk, AMissingOrEmptyFileIsLogged)
+{
+    Write("data/empty.xml", "");
+    CNameTable weapons;
+    WeaponFileNames names{&weapons, nullptr, nullptr};
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"data/empty.xml", "weapon file \"data/empty.xml\" is empty: no weapons"},
+        {"data/none.xml", "weapon file \"data/none.xml\" cannot be read"},
+    };
+    for (const Case& c : cases) {
+        orvascoEngine::test::CScopedLogCapture log;
+        CWeaponTable table;
+        LoadWeaponFile(&table, c.file, names);
+        EXPECT_EQ(table.Size(), 0u) << c.file;
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{c.logged}) << c.file;
+    }
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/files/data_file.h"
 #include "game/gui/definition_keywords.h"
 #include "game/gui/definition_reader.h"
 #include "game/gui/gui_def.h"
@@ -127,6 +129,24 @@ TEST(ReadDefinitionTextTest, JoinsLinesWithoutSeparators)
     EXPECT_EQ(text, "abcdefgh");
     EXPECT_NE(ReadDefinitionText(folder.Path("missing.txt"), &text), 0);
     EXPECT_EQ(text, "");
+}
+
+// A definition file is text far smaller than the general cap: a larger file (here sparse, so
+// it costs no disk) is refused before it is read, and a file of exactly the cap reads.
+TEST(ReadDefinitionTextTest, AFileAboveTheTextCapIsRefusedUnread)
+{
+    testfixture::TempFolder folder;
+    const std::string huge = folder.Write("huge.xml", {});
+    std::filesystem::resize_file(huge, std::uint64_t{orvascoEngine::kMaxTextFileBytes} + 1);
+    const std::string capped = folder.Write("capped.xml", {});
+    std::filesystem::resize_file(capped, orvascoEngine::kMaxTextFileBytes);
+    std::string text = "old";
+    std::vector<std::size_t> lineStarts;
+    EXPECT_EQ(ReadDefinitionText(huge, &text, &lineStarts), orvascoEngine::CDataFile::kTooLarge);
+    EXPECT_TRUE(text.empty()) << text.size() << " bytes read";
+    EXPECT_TRUE(lineStarts.empty());
+    EXPECT_EQ(ReadDefinitionText(capped, &text), 0);
+    EXPECT_EQ(text.size(), orvascoEngine::kMaxTextFileBytes);
 }
 
 // Keyword values: `v="WORD"` with a table.

@@ -6,6 +6,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR {
 namespace {
@@ -156,6 +157,23 @@ TEST(MapFile, RefusedFilesLeaveNoCells)
         EXPECT_FALSE(map.LoadText(c.text, c.what)) << c.what;
         EXPECT_EQ(map.CellCount(), 0) << c.what;
     }
+}
+
+// A refused map file is named with the line (and column) of the refusal in the file as written.
+TEST(MapFile, ARefusalNamesTheFileAndLine)
+{
+    testfixture::TempFolder folder;
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<map size=\"3\"><spritedef src=\"missing_sprites.def\"/>"
+                             "<back><demo src=\"demo_bg\"/></back><rect left=\"-100\" top=\"-50\" bottom=\"400\" right=\"700\"/>\r\n" +
+                             Chip(0) + "\r\n" + Chip(1) + "\r\n" + Chip(1) + "\r\n</map>\r\n";
+    const std::string path = folder.Write("repeated.map", std::vector<std::uint8_t>(text.begin(), text.end()));
+    orvascoEngine::test::CScopedLogCapture log;
+    CSlgMap map;
+    EXPECT_FALSE(map.Load(path));
+    bool named = false;
+    for (const std::string& line : log.Texts())
+        named = named || line.find("map file \"" + path + "\", line 5, column ") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(log.Texts());
 }
 
 TEST(MapView, DragStopsAtTheScrollRectangle)

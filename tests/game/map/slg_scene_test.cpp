@@ -811,7 +811,8 @@ TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 
-    // A file whose removal cannot be made to last: the same log line as before, in its turn.
+    // A file whose removal cannot be made to last (its folder is not synced): it is gone all the
+    // same, and the log says the sync failed, in its turn.
     WriteBytes(path, saved, saved.size());
     platform::FakeFileSystem failing(platform::FileSystem());
     failing.failSyncFolder = true;
@@ -824,10 +825,14 @@ TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
         Frame();
         orvascoEngine::FinishQueuedWrites();
     }
-    bool logged = false;
-    for (const std::string& text : log.Texts())
-        logged = logged || text.find("could not be removed after its map ended") != std::string::npos;
+    bool logged = false, removedLogged = false;
+    for (const std::string& text : log.Texts()) {
+        logged = logged || text.find("was removed, but its folder could not be synced") != std::string::npos;
+        removedLogged = removedLogged || text.find("could not be removed") != std::string::npos;
+    }
     EXPECT_TRUE(logged);
+    EXPECT_FALSE(removedLogged);
+    EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove(path);
 }
 

@@ -8,6 +8,7 @@
 #include "map_doubles.h"
 #include "map_services_double.h"
 #include "platform/fake_clock.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR::test {
 namespace {
@@ -82,6 +83,7 @@ public:
 // Battle data whose functions are command lists kept here.
 class CScriptedBattleData : public CPlainBattleData {
 public:
+    std::string SourceFile() const override { return "map/self_call.xml"; }
     CCommandList* GetFunction(int id) override
     {
         auto it = functions.find(id);
@@ -407,11 +409,16 @@ TEST_F(StateStackTest, ASelfCallingScriptStopsAtTheDepthLimitAndUnwinds)
     f->Append(new CReturnCommand());
     Register(host);
     host.stack->JumpScene(100);
+    orvascoEngine::test::CScopedLogCapture log;
     for (int frame = 0; frame < 400 && host.SceneState() != CSlgStateStack::kMapEndState; ++frame)
         host.Frame();
     EXPECT_EQ(deepest, CSlgStateStack::kMaxDepth);
     EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
     EXPECT_TRUE(host.stack->IsEmpty());
+    // The refusal names the battle list whose script made the call.
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "map states: call of 100 refused at depth 64 (battle list \"map/self_call.xml\")");
 }
 
 TEST_F(StateStackTest, TheLastReturnEndsTheMapInTheSameFrame)

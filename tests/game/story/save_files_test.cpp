@@ -162,12 +162,18 @@ TEST_F(SaveFilesTest, AFileThatDoesNotLoadWholeIsListedAsDamagedNeverAsAGameAndI
     }
 }
 
-TEST_F(SaveFilesTest, AFileAboveTheSizeLimitIsNeitherListedNorLoaded)
+// A file far larger than any save is shown as a damaged slot, as a save that does not load
+// is, and never loaded.
+TEST_F(SaveFilesTest, AFileAboveTheSizeLimitIsListedAsDamagedAndNotLoaded)
 {
     Bytes big = SaveBytes(1);
     big.resize(static_cast<std::size_t>(kMaxSaveFileBytes) + 1, 0);
     Put("004.sav", big);
-    EXPECT_TRUE(ScannedSlots().empty());
+    CSaveSummaries summaries;
+    CDamagedSlots damaged;
+    ScanSaveSlots("savedata", &summaries, &damaged);
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_EQ(damaged, CDamagedSlots{4});
     CProgressStore store;
     Fill(store);
     const Bytes before = Stored(store);

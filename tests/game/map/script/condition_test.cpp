@@ -424,6 +424,47 @@ TEST(ConditionTest, BrokenTextKeepsWhatCameBefore)
         CondParse(*w.data, full.substr(0, n))->Evaluate(w.world);
 }
 
+// Read from a battle-list file, a condition nested too deep says where in the file the refused
+// tag stands (in a list and in a map script's <cond_call> alike), and a list that names itself
+// says which file it is in.
+TEST(ConditionTest, MessagesNameTheBattleListFileLineAndColumn)
+{
+    testfixture::TempFolder folder;
+    ConditionWorld w;
+    w.world.SetVariable(-24, 1);
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "<not>";
+    deep += R"(<flag name="COUNT" value="0"/>)";
+    for (int i = 0; i < 70; ++i)
+        deep += "</not>";
+    const std::string expertStart = R"(<expert init="0"><check>)";
+    const std::string funStart = R"(  <fun name="G"><cond_call name="G">)";
+    const std::string text = std::string(R"(<?xml version="1.0" encoding="Shift_JIS"?>)") + "\r\n<slg>\r\n" +
+                             R"(<map src="map\moor.map"/><victory src="gui\result.xml"/>)" + "\r\n" +
+                             R"(<id><map slg="U"/></id>)" + "\r\n" +
+                             R"(<vic init="0"><check><phase turn="20"/></check></vic>)" + "\r\n" +
+                             R"(<lose init="0"><check><victory type="LOSE"/></check></lose>)" + "\r\n" +
+                             expertStart + deep + "</check></expert>\r\n" +
+                             funStart + deep + "</cond_call></fun>\r\n</slg>\r\n";
+    const std::string path = folder.Write("battle.xml", std::vector<std::uint8_t>(text.begin(), text.end()));
+    orvascoEngine::test::CScopedLogCapture log;
+    ASSERT_TRUE(LoadSlgBattleFile(*w.data, path, w.world));
+    // Two levels (the root and the leaf) leave room for 62 negations: the 63rd is refused.
+    const std::string refusedIn = "file \"" + path + "\", line ";
+    const std::vector<std::string> compiled = log.Texts();
+    ASSERT_EQ(compiled.size(), 2u);
+    EXPECT_EQ(compiled[0], "condition: nested deeper than 64 levels in " + refusedIn + "7, column " +
+                               std::to_string(expertStart.size() + 62 * 5 + 1));
+    EXPECT_EQ(compiled[1], "condition: nested deeper than 64 levels in " + refusedIn + "8, column " +
+                               std::to_string(funStart.size() + 62 * 5 + 1));
+    EXPECT_FALSE(w.data->CheckLose(&w.world));
+    const std::vector<std::string> checked = log.Texts();
+    ASSERT_EQ(checked.size(), 3u);
+    EXPECT_EQ(checked[2], "battle list \"" + path +
+                              "\": condition list LOSE names itself; it counts as false where it meets itself");
+}
+
 // A list that names itself (directly, or through the victory test, which asks the lose list
 // first) answers false where it meets itself, and says so once.
 TEST(ConditionTest, AListMetAgainWhileItIsCheckedAnswersFalse)
