@@ -9,6 +9,11 @@ import wave
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "demo")
 
 XML = '<?xml version="1.0" encoding="Shift_JIS"?>'
+
+# The one name each of a unit's figures goes by, on every screen that shows it.
+FIGURE_NAMES = {"STR": "筋力", "MGC": "魔力", "HIT": "命中", "AVD": "回避", "DEF": "防御", "SKL": "技量",
+                "MOVE": "移動", "JUMP": "跳躍", "QUICK": "運動", "TOUGH": "装甲", "PENALTY": "治療費",
+                "GEKITSUI": "撃破数", "HP": "HP", "EN": "EN"}
 # The game-data readers take the short declaration.
 DATA_XML = "<?xml?>"
 

@@ -216,10 +216,15 @@ def write():
     body.append('<panel name="UP_BATTLE_ROW">' + num("NOW", 40, 0) + num("UP", 100, 0) + num("BP", 160, 0) +
                 '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="212" y="2"/></widget>' +
                 step("LEFT_DOWN", "UP_MINUS_B", 336, -3) + step("RIGHT_UP", "UP_PLUS_B", 368, -3) + "</panel>")
-    rows = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲")]
+    rows = [(n, FIGURE_NAMES[n]) for n in ("HP", "EN", "QUICK", "TOUGH")]
+    # Each column's heading centred over its numbers, between the caption and the first row.
+    def headings(columns, y):
+        return "".join(caption(name + "_T", words, middle, y, 12) for name, words, middle in columns)
+
     body.append('<panel name="PANEL_YOUSEI_BATTLE">' + label("CAPTION", "戦闘訓練", 0, 0, 18) +
-                "".join(label(name + "_T", words, 0, 28 + 28 * i, 14) +
-                        '<widget name="%s"><panel name="UP_BATTLE_ROW"/><pos x="0" y="%d"/></widget>' % (name, 28 + 28 * i)
+                headings((("NOW", "現在", 60), ("UP", "訓練後", 120), ("BP", "消費BP", 180)), 24) +
+                "".join(label(name + "_T", words, 0, 42 + 26 * i, 14) +
+                        '<widget name="%s"><panel name="UP_BATTLE_ROW"/><pos x="0" y="%d"/></widget>' % (name, 42 + 26 * i)
                         for i, (name, words) in enumerate(rows)) +
                 label("SUM_T", "消費BP", 0, 146, 14) + num("SUM", 80, 146, 5) +
                 label("REMAIN_T", "残りBP", 150, 146, 14) + num("REMAIN", 230, 146, 5) +
@@ -228,10 +233,13 @@ def write():
     body.append('<panel name="UP_FUND_ROW">' + num("NOW", 50, 0, 3) + num("TRAIN", 110, 0, 3) + num("PLUS", 160, 0, 3) +
                 num("SPEND_FP", 220, 0) + step("DOWN", "UP_MINUS_B", 336, -3) + step("UP", "UP_PLUS_B", 368, -3) +
                 "</panel>")
-    values = [("STR", "筋力"), ("MGC", "魔力"), ("HIT", "命中"), ("AVO", "回避"), ("DEF", "防御"), ("SKL", "技量")]
+    values = [(n, FIGURE_NAMES[f]) for n, f in (("STR", "STR"), ("MGC", "MGC"), ("HIT", "HIT"), ("AVO", "AVD"),
+                                                  ("DEF", "DEF"), ("SKL", "SKL"))]
     body.append('<panel name="PANEL_YOUSEI_FND">' + label("CAPTION", "基礎鍛錬", 0, 0, 18) +
-                "".join(label(name + "_T", words, 0, 26 + 24 * i, 14) +
-                        '<widget name="%s"><panel name="UP_FUND_ROW"/><pos x="0" y="%d"/></widget>' % (name, 26 + 24 * i)
+                headings((("NOW", "現在", 65), ("TRAIN", "鍛錬後", 125), ("PLUS", "上昇", 175), ("SPEND_FP", "消費FP", 240)),
+                         22) +
+                "".join(label(name + "_T", words, 0, 40 + 22 * i, 14) +
+                        '<widget name="%s"><panel name="UP_FUND_ROW"/><pos x="0" y="%d"/></widget>' % (name, 40 + 22 * i)
                         for i, (name, words) in enumerate(values)) +
                 label("FP_SUM_T", "消費FP", 0, 176, 14) + num("FP_SUM", 80, 176, 5) +
                 label("FP_REMAIN_T", "残りFP", 150, 176, 14) + num("FP_REMAIN", 230, 176, 5) +
@@ -247,7 +255,8 @@ def write():
                 '<widget name="YOUSEI_LEVEL"><panel name="UP_MARKS"/><pos x="0" y="30"/></widget>' +
                 num("YOUSEI_PERCENT", 130, 28, 3) + label("PERCENT_T", "%", 164, 28, 14) +
                 step("DOWN", "UP_MINUS_B", 336, 25) + step("UP", "UP_PLUS_B", 368, 25) +
-                '<widget name="WEAPON_PANEL"><obj/><pos x="0" y="56"/></widget>' +
+                headings((("ATK", "攻撃", 220), ("ATK_UP", "鍛錬後", 280)), 44) +
+                '<widget name="WEAPON_PANEL"><obj/><pos x="0" y="60"/></widget>' +
                 '<widget name="CHANGE"><panel name="UP_PAGE_TURNER"/><pos x="0" y="126"/></widget>' +
                 label("BP_SPEND_T", "消費BP", 0, 170, 14) + num("BP_SPEND", 80, 170, 5) +
                 label("BP_REMAINS_T", "残りBP", 150, 170, 14) + num("BP_REMAINS", 230, 170, 5) +
@@ -288,7 +297,7 @@ def write():
     body.append('<panel name="UP_ITEM_SETS" type="CTRL">' +
                 "".join('<widget name="SET%d"><panel name="UP_ITEM_SET%d"/></widget>' % (n, n) for n in range(1, 5)) +
                 "</panel>")
-    values = [("HP", "HP"), ("EN", "EN"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("MOVE", "移動"), ("JUMP", "跳躍")]
+    values = [(n, FIGURE_NAMES[n]) for n in ("HP", "EN", "QUICK", "TOUGH", "MOVE", "JUMP")]
     body.append('<panel name="UP_ITEM_VALUES">' +
                 "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 28, 18 * i) for i, (name, words) in enumerate(values)) +
                 "</panel>")

@@ -246,9 +246,7 @@ def pictures():
 
 TEXT_COLOUR = "#F0E0B0"
 # The captions a player reads for the values named by their children's names.
-CAPTIONS = {"STR": "攻撃", "MGC": "魔力", "HIT": "命中", "AVD": "回避", "DEF": "防御", "SKL": "技量", "MOVE": "移動",
-            "JUMP": "跳躍", "QUICK": "瞬発", "TOUGH": "耐久", "PENALTY": "治療費", "GEKITSUI": "撃破数",
-            "SYOUGAI": "障害", "TURN": "ターン", "JUKUREN": "熟練", "CT": "会心", "TAMA": "弾数", "KI": "気力"}
+CAPTIONS = dict(FIGURE_NAMES, SYOUGAI="障害", TURN="ターン", JUKUREN="熟練", CT="会心", TAMA="弾数", KI="気力")
 
 
 def w(name, child, x=0, y=0):
@@ -342,10 +340,13 @@ def definitions():
     def weapon_detail(name, x, y):
         rows = [("HIT_REVISION", "命中"), ("CT_REVISION", "会心"), ("EN_SPEND", "EN"), ("TAMA_ALL", "弾数"),
                 ("KIRYOKU_WANT", "気力")]
+        # Every figure after its caption: attack and height on the right, the ranges under the name.
         widgets = [w("BACK", sym("CMD_PLATE_M_G")), w("WEAPONNAME", txt("", 16), 12, 8),
-                   w("ATK", num(), 250, 20), w("HEIGHT", num(), 250, 40),
-                   w("CORE_RANGE", sub("CMD_RANGE"), 12, 36), w("ALL_RANGE", sub("CMD_RANGE"), 80, 36),
-                   w("ETC1", sub("CMD_WEAPON_ETC"), 160, 44), w("ETC2", sub("CMD_WEAPON_ETC"), 190, 44)]
+                   w("ATK_T", txt("攻撃", 12), 180, 8), w("ATK", num(), 250, 20),
+                   w("HEIGHT_T", txt("高低", 12), 180, 28), w("HEIGHT", num(), 250, 40),
+                   w("CORE_RANGE_T", txt("射程", 12), 12, 36), w("CORE_RANGE", sub("CMD_RANGE"), 40, 36),
+                   w("ALL_RANGE_T", txt("範囲", 12), 92, 36), w("ALL_RANGE", sub("CMD_RANGE"), 120, 36),
+                   w("ETC1", sub("CMD_WEAPON_ETC"), 176, 44), w("ETC2", sub("CMD_WEAPON_ETC"), 206, 44)]
         for i, (child, caption) in enumerate(rows):
             col, row = i % 3, i // 3
             widgets.append(w(child + "_T", txt(caption, 12), 12 + 90 * col, 62 + 26 * row))

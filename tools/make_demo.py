@@ -1401,12 +1401,11 @@ def intermission_screens():
     body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
                 '<widget name="STATUS"><panel name="INTER_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
     # The battle values beside the header, and the basic page's values, skills, talents and items.
-    battle_values = (("MOVE", "移動"), ("JUMP", "跳躍"), ("QUICK", "運動"), ("TOUGH", "装甲"), ("PENALTY", "ペナルティ"),
-                     ("GEKITSUI", "撃墜"))
+    battle_values = [(n, FIGURE_NAMES[n]) for n in ("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI")]
     body.append('<panel name="INTER_BATTLE_VALUES">' +
                 "".join(label(n + "_T", words, 0, 22 * i, 14) + num(n, 120, 16 + 22 * i)
                         for i, (n, words) in enumerate(battle_values)) + "</panel>")
-    basic_values = (("STR", "筋力"), ("MGC", "魔力"), ("HIT", "命中"), ("AVD", "回避"), ("DEF", "防御"), ("SKL", "技量"))
+    basic_values = [(n, FIGURE_NAMES[n]) for n in ("STR", "MGC", "HIT", "AVD", "DEF", "SKL")]
     body.append('<panel name="INTER_BASIC_VALUES">' +
                 "".join(label(n + "_T", words, 130 * (i % 3), 22 * (i // 3), 14) +
                         num(n, 130 * (i % 3) + 100, 22 * (i // 3) + 16) for i, (n, words) in enumerate(basic_values)) +

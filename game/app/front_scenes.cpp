@@ -40,6 +40,8 @@ namespace {
 // Frames of the scenes' screen fades and of the music fades.
 constexpr int kScreenFade = 15;
 constexpr int kMusicFade = 30;
+// A menu caption whose entry cannot be chosen: a grey that still reads on the plate.
+constexpr std::uint32_t kUnavailableCaptionColor = 0x8C877D;
 
 COverlayManager* OverlayOf(CSceneContext& ctx)
 {
@@ -279,6 +281,15 @@ void CTitleScene::FinishSetUp(CSceneContext& ctx)
         menu->SetY(state.y - 25);
     }
     ContinueSummary(continueButton, ctx);
+    // With nothing to resume the entry keeps its place but cannot be chosen, its caption dimmed.
+    if (!m_continuePresent) {
+        if (continueButton)
+            continueButton->SetActive(false);
+        if (auto* caption = dynamic_cast<CTextObject*>(FindIn(menu, "CONTINUE_T"))) {
+            caption->Renderer().SetTextColor(kUnavailableCaptionColor);
+            caption->RenderAntialias4x();
+        }
+    }
 }
 
 const std::string& CTitleScene::DamagedContinueText()

@@ -48,6 +48,7 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
+#include "platform/text_encoding.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
 
@@ -509,6 +510,78 @@ TEST_F(DemoDataTest, TheWordsOnTheScreensAreInTheGamesLanguage)
     for (const std::string& f : foreign)
         list += f + "\n";
     EXPECT_TRUE(foreign.empty()) << "Latin words on the screens:\n" << list;
+}
+
+// A unit's figure goes by one name on every screen that shows it: the map's status pages, the
+// intermission's pages and its training pages caption it alike.
+TEST_F(DemoDataTest, EachFigureOfAUnitHasOneNameOnEveryScreen)
+{
+    const std::regex caption("<widget name=\"(STR|QUICK|TOUGH|PENALTY|GEKITSUI)_T\"><text[^>]*>([^<]*)</text>");
+    std::map<std::string, std::map<std::string, std::set<std::string>>> names;  // figure -> name -> files
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1" / "gui")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(body.begin(), body.end(), caption), end; it != end; ++it)
+            names[(*it)[1]][(*it)[2]].insert(entry.path().filename().string());
+    }
+    for (const char* figure : {"STR", "QUICK", "TOUGH", "PENALTY", "GEKITSUI"}) {
+        SCOPED_TRACE(figure);
+        std::string seen;
+        std::set<std::string> files;
+        for (const auto& [name, where] : names[figure]) {
+            seen += " \"" + platform::Cp932ToUtf8(name) + "\" in";
+            for (const std::string& file : where) {
+                seen += " " + file;
+                files.insert(file);
+            }
+        }
+        EXPECT_EQ(names[figure].size(), 1u) << "named" << seen;
+        EXPECT_GE(files.size(), 2u) << "shown only in" << seen;
+    }
+}
+
+// The training pages show their rows' numbers in columns: each number a row holds has its
+// heading ("<number>_T") on the page, so a player can tell the value now from the value after
+// training and from its price.
+TEST_F(DemoDataTest, EveryNumberColumnOfTheTrainingPagesHasAHeading)
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1" / "gui")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A panel's own widgets: the panels it holds are references that close themselves.
+    auto body = [&](const std::string& name) {
+        const std::string open = "<panel name=\"" + name + "\">";
+        const std::size_t at = all.find(open);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t end = all.find("</panel>", at);
+        return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::regex number("<widget name=\"([A-Z_0-9]+)\"><num ");
+    struct Page {
+        const char* page;
+        const char* row;
+    };
+    for (const Page& p : {Page{"PANEL_YOUSEI_BATTLE", "UP_BATTLE_ROW"}, Page{"PANEL_YOUSEI_FND", "UP_FUND_ROW"},
+                          Page{"PANEL_YOUSEI_WEAPON", "UP_WEAPON_LINE"}}) {
+        SCOPED_TRACE(p.page);
+        const std::string page = body(p.page), row = body(p.row);
+        ASSERT_FALSE(page.empty());
+        ASSERT_FALSE(row.empty());
+        int numbers = 0;
+        for (std::sregex_iterator it(row.begin(), row.end(), number), end; it != end; ++it) {
+            ++numbers;
+            const std::string heading = std::string("<widget name=\"") + (*it)[1].str() + "_T\"><text ";
+            EXPECT_NE(page.find(heading), std::string::npos) << "no heading over " << (*it)[1];
+        }
+        EXPECT_GE(numbers, 2);
+    }
 }
 
 // The sortie's intro banner holds the map until a click: it says what it is (words written on

@@ -26,7 +26,9 @@
 #include "game/app/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
+#include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
 #include "platform/fake_clock.h"
 #include "platform/stop_signals.h"
@@ -375,11 +377,21 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
 {
     int clickedAt = -1;
     bool stayed = false;
+    // The entry is shown unavailable: it takes no pointer and its caption is dimmed.
+    bool continueActive = true, captionDimmed = false;
     std::string picture = FramePath("scene02_title.png");
     std::filesystem::remove(picture);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (clickedAt < 0 && test::ReadyForPlayer(root, kSceneTitle)) {
             clickedAt = frame;
+            auto* title = test::TopSceneAs<CTitleScene>(root);
+            auto* screen = title ? dynamic_cast<IPanel*>(title->GetTitleObject()) : nullptr;
+            CGuiObject* button = screen ? screen->FindByPath("MENU/CONTINUE") : nullptr;
+            auto* caption = screen ? dynamic_cast<CTextObject*>(screen->FindByPath("MENU/CONTINUE_T")) : nullptr;
+            auto* other = screen ? dynamic_cast<CTextObject*>(screen->FindByPath("MENU/LOAD_T")) : nullptr;
+            continueActive = !button || button->IsActive();
+            captionDimmed = caption && other && caption->IsVisible() &&
+                            caption->Renderer().GetTextColor() != other->Renderer().GetTextColor();
             // The title as it first waits for the player (the README's picture).
             p.SaveFrame(frame + 1, picture);
             p.Click(frame + 2, kTitleMenuX, TitleMenuY(kTitleContinueRow));
@@ -393,6 +405,8 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
     };
     player.Run(SampleGameFolder());
     EXPECT_TRUE(stayed);
+    EXPECT_FALSE(continueActive) << "CONTINUE can be chosen with nothing to resume";
+    EXPECT_TRUE(captionDimmed) << "CONTINUE looks like the entries that can be chosen";
     // The frame the player wrote is a picture of the title.
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_GT(std::filesystem::file_size(picture), 1000u);

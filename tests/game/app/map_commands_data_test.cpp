@@ -175,6 +175,8 @@ std::vector<Lookup> MapScreenLookups()
                 "KIRYOKU_WANT", "KIRYOKU_NOW"},
                Kind::Text);
         AddAll(rows, detail, "", {"ATK", "HEIGHT"}, Kind::Number);
+        // The figures a player reads without the status pages: each under its caption's name.
+        AddAll(rows, detail, "", {"ATK_T", "HEIGHT_T", "CORE_RANGE_T", "ALL_RANGE_T"}, Kind::Text);
         AddAll(rows, detail, "", {"CORE_RANGE", "ALL_RANGE", "ETC1", "ETC2"}, Kind::Pages);
         AddAll(rows, detail, "CORE_RANGE", {"RANGE1"}, Kind::Number);
         AddAll(rows, detail, "CORE_RANGE/RANGE1_1", {"MIN", "MAX"}, Kind::Number);

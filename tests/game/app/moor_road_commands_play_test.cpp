@@ -287,6 +287,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
         case kMoorWeaponRing: {
             weaponRingShown = test::FindShownRing(*scene) != nullptr;
             EXPECT_TRUE(test::ClickRingItem(p, frame + 1, *scene, "WEAPON1"));
+            // The pointer rests on the weapon before the press: the panel of its figures shows.
+            p.SaveFrame(frame + 3, FramePath("chapter1_weapon_detail.png"));
             act();
             break;
         }
