@@ -61,7 +61,8 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
   # (those that start threads, where a program names them), which spares twenty process starts
   # per case under the sanitizer. The rounds use one core only, so they run beside the
   # AddressSanitizer build below and are waited for after it. Each program's rounds run under
-  # a time limit, as the tests do: the longest takes about three minutes on a busy core.
+  # a time limit, as the tests do: the longest took five and a half minutes on a core shared
+  # with two other programs.
   core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
   (
     while read -r program cases; do

@@ -83,9 +83,10 @@ option(VDR_TEST_PER_CASE "One CTest test per test case rather than per test prog
 
 # Every test runs under tests/time_limit.sh: a test still running after its limit has the stacks
 # of all its threads printed, is killed and fails, so a hang names where it waits within minutes
-# instead of holding the run until CI gives up. The longest program, a shard of the plays, takes
-# about two minutes under the sanitizers on two busy cores. CTest's own TIMEOUT, a little later,
-# only backs the script up.
+# instead of holding the run until CI gives up. The longest programs (a shard of the draw tests,
+# a shard of the plays, a benchmark's one run) took about three minutes under the sanitizers on
+# a machine loaded two and a half times over. CTest's own TIMEOUT, a little later, only backs
+# the script up.
 set(VDR_TEST_TIME_LIMIT 600 CACHE STRING "Seconds a test may run before its stacks are printed and it is killed")
 set(VDR_TIME_LIMIT_SCRIPT ${PROJECT_SOURCE_DIR}/tests/time_limit.sh)
 # The test programs run headless on SDL's dummy drivers and find the sources' fixtures.
