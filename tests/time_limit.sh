@@ -15,13 +15,6 @@ limit=$1
 name=$2
 shift 2
 
-"$@" &
-command=$!
-sleep "$limit" &
-clock=$!
-# Interrupted (CTest stopped, Ctrl+C): the command goes too.
-trap 'kill -TERM "$command" "$clock" 2>/dev/null; exit 143' TERM INT HUP
-
 # The processes below one, each parent before its children, read from /proc (no ps needed).
 descendants() {
   local stat rest pid
@@ -45,6 +38,13 @@ descendants() {
   done
 }
 
+"$@" &
+command=$!
+sleep "$limit" &
+clock=$!
+# Interrupted (CTest stopped, Ctrl+C): the command and whatever it started go too.
+trap 'kill -TERM $(descendants "$command") "$command" "$clock" 2>/dev/null; exit 143' TERM INT HUP
+
 wait -n -p ended "$command" "$clock"
 status=$?
 if [ "${ended:-}" = "$command" ]; then
@@ -61,10 +61,10 @@ processes=("$command" $(descendants "$command"))
     [ -r "/proc/$pid/cmdline" ] || continue
     echo "--- process $pid: $(tr '\0' ' ' < "/proc/$pid/cmdline")"
     if command -v gdb >/dev/null; then
-      timeout 120 gdb -p "$pid" -batch -nx -q -ex "set pagination off" -ex "set print thread-events off" \
+      timeout -k 10 120 gdb -p "$pid" -batch -nx -q -ex "set pagination off" -ex "set print thread-events off" \
         -ex "thread apply all bt 40" 2>&1 | grep -v '^\[New LWP\|^\[Thread debugging\|^Using host libthread_db\|No such file or directory\.$'
     elif command -v eu-stack >/dev/null; then
-      timeout 120 eu-stack -p "$pid" 2>&1
+      timeout -k 10 120 eu-stack -p "$pid" 2>&1
     else
       echo "(neither gdb nor eu-stack is installed: no stacks)"
     fi
