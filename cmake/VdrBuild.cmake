@@ -1,7 +1,8 @@
 # Shared compile settings, sanitizers and the helpers that declare tests and fuzz targets.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# The test command builds the game as a player does, with this on, so a warning fails it.
+# For the test command's build of the game as a player builds it, once the game builds without
+# a warning: then a new warning fails the run.
 option(VDR_WERROR "Treat compiler warnings as errors" OFF)
 if(VDR_WERROR)
   add_compile_options(-Werror)
