@@ -98,7 +98,7 @@ fi
 # them into errors once the game builds without any). It runs beside the tests below at a lower
 # priority: the tests leave a core idle at times (the whole game's stretches run one after
 # another at the end).
-cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=OFF >/dev/null
 nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
 release=$!
 trap 'kill "$release" 2>/dev/null || true' EXIT
