@@ -15,7 +15,9 @@ packages=(
   # The system's message box on X11 draws with X core fonts; the game asks in its own window
   # when it cannot.
   xfonts-base
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
+  # The stacks of a test program that ran past its time limit (tests/time_limit.sh).
+  gdb
 )
 
 missing=()

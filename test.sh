@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. The threading tests run first in a ThreadSanitizer
-# build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# CTest's summary of that run is printed last but for the list of the skipped tests.
+# build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# benchmarks once each among them, and CTest's summary of that run is printed last but for the
+# list of the skipped tests. The game itself is built as a player builds it (Release, the
+# default compiler), where a compiler warning fails the command.
+# Every test program runs under a time limit (tests/time_limit.sh): one that hangs has the
+# stacks of its threads printed, is killed and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
 
 jobs=$(nproc)
+limit=tests/time_limit.sh
 # Light optimisation and line tables only: halves compile time under the sanitizers and
 # keeps the stack traces readable.
 flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
@@ -18,14 +23,22 @@ flags+=(-DVDR_TEST_PER_CASE=OFF)
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   flags+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
-# gold (part of binutils) links the sanitizer programs in about half the default linker's time.
-if command -v ld.gold >/dev/null; then
+# lld (installed by the set-up) links the sanitizer programs in about half the default linker's
+# time, as gold does, but without gold's thousands of warnings about the sanitizer's local
+# symbols.
+if command -v ld.lld >/dev/null; then
+  flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+elif command -v ld.gold >/dev/null; then
   flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
 fi
 # The libraries are linked as shared objects in these builds: each test program's link then
 # writes its own code only, not another copy of the sanitized engine and game (most of the link
 # time, and gigabytes of programs).
 flags+=(-DBUILD_SHARED_LIBS=ON)
+
+# Each stage says how long it took, so a slow run shows where its time went.
+started=$SECONDS
+stage() { echo "== $1 ($((SECONDS - started)) s since the start)"; }
 
 # Ninja (installed by the set-up) keeps both cores busy: a program's sources compile while the
 # libraries it links are still linking, where make waits for them. A build folder made earlier
@@ -37,29 +50,37 @@ generator() {
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan $(generator build/tsan) -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
+stage "ThreadSanitizer build done"
+rm -rf build/tsan/test_results
 if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_OUTPUT="xml:$PWD/build/tsan/test_results/" \
     ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
+  stage "ThreadSanitizer tests done"
   # Again, all on one core and twenty times over: races that need a thread switch at the
-  # wrong moment show up here rather than once in a while. Each program repeats its own cases,
-  # which spares twenty process starts per case under the sanitizer. The rounds use one core
-  # only, so they run beside the AddressSanitizer build below and are waited for after it.
+  # wrong moment show up here rather than once in a while. Each program repeats its own cases
+  # (those that start threads, where a program names them), which spares twenty process starts
+  # per case under the sanitizer. The rounds use one core only, so they run beside the
+  # AddressSanitizer build below and are waited for after it. Each program's rounds run under
+  # a time limit, as the tests do: the longest took five and a half minutes on a core shared
+  # with two other programs.
   core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
   (
-    while read -r program; do
-      echo "Twenty rounds on one core: ${program#"$PWD"/}"
+    while read -r program cases; do
+      echo "Twenty rounds on one core: ${program#"$PWD"/} ($cases)"
       env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
-        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1
+        "$limit" 900 "twenty rounds of ${program##*/}" \
+        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1 "--gtest_filter=$cases"
     done < build/tsan/thread_test_programs.txt
   ) > build/tsan/pinned_rounds.log 2>&1 &
   rounds=$!
   trap 'kill "$rounds" 2>/dev/null || true' EXIT
 fi
 
-# AddressSanitizer and UndefinedBehaviorSanitizer: everything.
-cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address "${flags[@]}" >/dev/null
+# AddressSanitizer and UndefinedBehaviorSanitizer: everything, the benchmarks included.
+cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=ON "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
+stage "AddressSanitizer build done"
 if [ -n "${rounds:-}" ]; then
   status=0
   wait "$rounds" || status=$?
@@ -69,7 +90,18 @@ if [ -n "${rounds:-}" ]; then
     echo "The pinned ThreadSanitizer rounds failed." >&2
     exit "$status"
   fi
+  stage "pinned ThreadSanitizer rounds done"
 fi
+
+# The game as a player builds it (./run.sh): Release with the default compiler, the program
+# and its Ogg plug-in; its compiler warnings are listed after the tests (-DVDR_WERROR=ON turns
+# them into errors once the game builds without any). It runs beside the tests below at a lower
+# priority: the tests leave a core idle at times (the whole game's stretches run one after
+# another at the end).
+cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=OFF >/dev/null
+nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
+release=$!
+trap 'kill "$release" 2>/dev/null || true' EXIT
 # Each test program writes its cases' results to build/asan/test_results, from which the skipped
 # cases are listed after the run (CTest counts a program whose cases skip as passed).
 rm -rf build/asan/test_results
@@ -78,6 +110,22 @@ status=0
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
+stage "AddressSanitizer tests done"
+if wait "$release"; then
+  stage "Release build of the game done"
+  if grep -q 'warning:' build/release-check.log; then
+    echo "Compiler warnings in the Release build of the game (build/release-check.log):"
+    grep 'warning:' build/release-check.log | sort | uniq -c
+  fi
+else
+  cat build/release-check.log
+  echo "The Release build of the game failed." >&2
+  status=1
+fi
+trap - EXIT
 # Fails too when a case skipped for something the set-up installs or this command sets.
 cmake -DRESULTS=build/asan/test_results -P cmake/report_skips.cmake || status=$?
+if [ -d build/tsan/test_results ]; then
+  cmake -DRESULTS=build/tsan/test_results -P cmake/report_skips.cmake || status=$?
+fi
 exit "$status"

@@ -150,7 +150,7 @@ void BM_GeneratedThreeLineMessages(benchmark::State& state) { RunAdventure(state
 void Repeated(benchmark::internal::Benchmark* b)
 {
     vdr_bench::Spread(b);
-    b->Repetitions(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Repetitions(vdr_bench::Counts(5))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_SampleAdventure)->Apply(Repeated);

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
@@ -24,6 +26,7 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/se_helpers.h"
 #include "game/tables/global_tables.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace {
 
@@ -103,9 +106,16 @@ std::string WeaponFile(int n)
     return text + "</weapon>\r\n";
 }
 
+// The file layer reads only inside the game's folder: the set is a game folder of its own,
+// made the game's folder while it loads, and removed at exit.
 struct BootSet {
     std::filesystem::path folder;
     std::map<std::string, std::string> keys;
+    ~BootSet()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 void Write(const std::filesystem::path& p, const std::string& text)
@@ -118,7 +128,7 @@ const BootSet& FullSet()
 {
     static BootSet set = [] {
         BootSet b;
-        b.folder = std::filesystem::temp_directory_path() / "vdr_boot_bench";
+        b.folder = std::filesystem::temp_directory_path() / ("vdr_boot_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(b.folder);
         auto file = [&b](const std::string& key, const std::string& name, const std::string& text) {
             auto p = b.folder / name;
@@ -193,6 +203,7 @@ void BM_LoadGameData(benchmark::State& state)
         LoadWeaponFile(&weapons, p, GlobalWeaponFileNames());
         return 0;
     };
+    vdr_test::ScopedBaseFolder base(set.folder.string());
     for (auto _ : state) {
         GlobalTables() = CGlobalTables();
         weapons.Clear();

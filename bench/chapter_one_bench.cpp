@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_spread.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/map/slg_scene.h"
@@ -175,7 +176,7 @@ BENCHMARK(BM_ChapterOneMapFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(vdr_bench::Counts(5))
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 } // namespace

@@ -51,6 +51,21 @@ std::filesystem::path DemoFolder()
     return (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..") / "demo";
 }
 
+// The file layer reads only inside the game's folder: the benchmarks run in a copy of the
+// sample game made once, which is the game's folder, and the generated files are written into
+// it, as the story tests do. Removed at exit.
+std::filesystem::path g_gameFolder;
+
+const std::filesystem::path& GameFolder()
+{
+    if (g_gameFolder.empty()) {
+        g_gameFolder = std::filesystem::temp_directory_path() / ("vdr_dictionary_bench_" + std::to_string(::getpid()));
+        std::error_code ignored;
+        std::filesystem::copy(DemoFolder(), g_gameFolder, std::filesystem::copy_options::recursive, ignored);
+    }
+    return g_gameFolder;
+}
+
 struct RoomScreen {
     RoomScreen() : display(orvascoEngine::XRGB8888, 640, 480)
     {
@@ -83,7 +98,7 @@ void PageChange(benchmark::State& state, const std::string& dictionary, int minP
         return;
     }
     RoomScreen screen;
-    orvascoEngine::SetBaseFolder(demo.string());
+    orvascoEngine::SetBaseFolder(GameFolder().string());
     test::DictFrame frame;
     frame.root.keys = {{"DICT", "data1/gui/dict.xml"}, {"DICT_SOUND", dictionary}};
     CSoundRoomScene scene;
@@ -114,9 +129,7 @@ std::string g_generatedPath;
 void BM_GeneratedSoundRoomPage(benchmark::State& state)
 {
     if (g_generatedPath.empty()) {
-        g_generatedPath = (std::filesystem::temp_directory_path() /
-                           ("vdr_dictionary_bench_" + std::to_string(::getpid()) + ".xml"))
-                              .string();
+        g_generatedPath = (GameFolder() / "generated_dict_sound.xml").string();
         std::ofstream(g_generatedPath, std::ios::binary) << vdr_bench::SoundDictionary(240);
     }
     PageChange(state, g_generatedPath, 10);
@@ -170,7 +183,7 @@ bool GenerateCharacters(test::DictFrame& frame, int entries)
     const CCharaDefinition* lead = frame.root.characters.Find(GlobalTables().charaIds.Find("PLAYER_DOVAN"));
     if (refAt == std::string::npos || spritesEnd == std::string::npos || !lead)
         return false;
-    g_charaFolder = std::filesystem::temp_directory_path() / ("vdr_chara_dict_bench_" + std::to_string(::getpid()));
+    g_charaFolder = GameFolder() / "generated_chara";
     std::filesystem::create_directories(g_charaFolder);
     std::ofstream(g_charaFolder / "dict.xml", std::ios::binary) << vdr_bench::CharaDictionary(entries);
     // Ids after the sample game's characters.
@@ -251,7 +264,7 @@ void OpenDictionary(benchmark::State& state, bool generated, int entries)
         return;
     }
     RoomScreen screen;
-    orvascoEngine::SetBaseFolder(demo.string());
+    orvascoEngine::SetBaseFolder(GameFolder().string());
     test::DictFrame frame;
     if (!LoadSampleDatabases(frame) || (generated && !GenerateCharacters(frame, entries))) {
         state.SkipWithError("the databases or the generated characters could not be made");
@@ -310,7 +323,7 @@ void BM_GeneratedCharaDictOpen(benchmark::State& state) { OpenDictionary(state, 
 void DictOpening(benchmark::internal::Benchmark* b)
 {
     vdr_bench::Spread(b);
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(vdr_bench::Counts(5));
 }
 
 BENCHMARK(BM_SampleCharaDictOpen)->Apply(DictOpening);
@@ -325,9 +338,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_generatedPath.empty())
-        std::filesystem::remove(g_generatedPath);
-    if (!g_charaFolder.empty())
-        std::filesystem::remove_all(g_charaFolder);
+    if (!g_gameFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_gameFolder, ignored);
+    }
     return 0;
 }

@@ -441,8 +441,9 @@ struct MapLayerScreen : LayerDisplay {
         world.gameRoot = ref_ptr<IGameRoot>();
     }
 
-    // What was checked before timing: every part in place, every clip made.
-    bool Complete(int clipCount) const
+    // What was checked before timing: every part in place, every clip made. Asking for a
+    // forecast panel builds it if its maker has not run yet, so this is not const.
+    bool Complete(int clipCount)
     {
         return windows.size() == 2 && windows[0]->Text() && !windows[0]->Text()->GetLabelText().empty() &&
                layer.turnDisplay && layer.turnDisplay->Panel() && layer.ForecastPanel(0) && layer.ForecastPanel(1) &&

@@ -316,6 +316,10 @@ struct InterBed {
         ctx.PushValue(77);
         stack.CallScene(9, true);
         Frame();
+        // The scene builds its screens a part at a time while the screen is still dark, by the
+        // work clock's real time: a slow build (the sanitizer run's) takes more frames for it.
+        for (int frame = 0; frame < 1000 && !Top(); ++frame)
+            Frame();
         root.fade.End(ctx);
         Frame();
         return g_onInitMs;
@@ -330,11 +334,13 @@ struct InterBed {
     CIntermissionContext& Own() const { return factory->scene->GetContext(); }
     CInterTopMenu* Top() const
     {
-        return dynamic_cast<CInterTopMenu*>(factory->scene->Screens()->Screen(CInterScreenFactory::kTopMenu));
+        CInterScreenCache* screens = factory->scene ? factory->scene->Screens() : nullptr;
+        return screens ? dynamic_cast<CInterTopMenu*>(screens->Screen(CInterScreenFactory::kTopMenu)) : nullptr;
     }
     CInterStatusMenu* Status() const
     {
-        return dynamic_cast<CInterStatusMenu*>(factory->scene->Screens()->Screen(CInterScreenFactory::kStatusMenu));
+        CInterScreenCache* screens = factory->scene ? factory->scene->Screens() : nullptr;
+        return screens ? dynamic_cast<CInterStatusMenu*>(screens->Screen(CInterScreenFactory::kStatusMenu)) : nullptr;
     }
     static ref_ptr<CGuiEvent> Event(int kind, int value)
     {
@@ -580,7 +586,7 @@ void BM_ItemPreviewTwentyEightItems(benchmark::State& state) { ItemPreviewCase(s
 void Timed(benchmark::internal::Benchmark* b)
 {
     vdr_bench::Spread(b);
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(vdr_bench::Counts(20));
 }
 void PerCall(benchmark::internal::Benchmark* b)
 {

@@ -13,6 +13,7 @@
 #include "bench/bench_spread.h"
 #include "bench/generated_scripts.h"
 #include "game/map/script/slg_battle_data.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/script/script_fuzz_support.h"
 
 namespace {
@@ -25,22 +26,31 @@ std::filesystem::path SourceFolder()
     return source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..";
 }
 
+// The generated list's game folder, of its own.
+std::filesystem::path GeneratedFolder()
+{
+    return std::filesystem::temp_directory_path() / ("vdr_map_script_bench_" + std::to_string(::getpid()));
+}
+
 // The generated list on disk, written once: 150 functions, bodies sized so the file is about
 // 300 KB.
 const std::string& GeneratedListPath()
 {
     static const std::string path = [] {
         std::string text = vdr_bench::BattleList(150, 1800);
-        std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("vdr_map_script_bench_" + std::to_string(::getpid()) + ".xml");
+        std::filesystem::create_directories(GeneratedFolder());
+        std::filesystem::path file = GeneratedFolder() / "list.xml";
         std::ofstream(file, std::ios::binary) << text;
         return file.string();
     }();
     return path;
 }
 
-void LoadList(benchmark::State& state, const std::string& path, std::size_t minFunctions)
+// The file layer reads only inside the game's folder: game is made the game's folder while the
+// list at path loads.
+void LoadList(benchmark::State& state, const std::string& game, const std::string& path, std::size_t minFunctions)
 {
+    vdr_test::ScopedBaseFolder base(game);
     fuzzsupport::FixtureWorld f(true);
     vdr_bench::FillScriptNames();
     for (const char* name : {"AUTOMATON", "RAIDER_CHIEF"})
@@ -63,7 +73,10 @@ void LoadList(benchmark::State& state, const std::string& path, std::size_t minF
     state.counters["kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
 }
 
-void BM_LoadGeneratedList(benchmark::State& state) { LoadList(state, GeneratedListPath(), 150); }
+void BM_LoadGeneratedList(benchmark::State& state)
+{
+    LoadList(state, GeneratedFolder().string(), GeneratedListPath(), 150);
+}
 
 void BM_LoadMoorRoad(benchmark::State& state)
 {
@@ -72,7 +85,7 @@ void BM_LoadMoorRoad(benchmark::State& state)
         state.SkipWithError("no sample game");
         return;
     }
-    LoadList(state, path.string(), 2);
+    LoadList(state, (SourceFolder() / "demo").string(), path.string(), 2);
 }
 
 BENCHMARK(BM_LoadGeneratedList)->Unit(benchmark::kMillisecond)->Apply(vdr_bench::Spread);
@@ -85,6 +98,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove(GeneratedListPath());
+    std::error_code ignored;
+    std::filesystem::remove_all(GeneratedFolder(), ignored);
     return 0;
 }

@@ -56,7 +56,11 @@ struct SaveScanSetup {
         demo = test::DemoFolder();
         if (demo.empty())
             return;
-        orvascoEngine::SetBaseFolder(demo.string());
+        // The file layer reads and writes only inside the game's folder: the saves are written
+        // into a copy of the sample game, which is the game's folder, as the story tests do.
+        folder = std::filesystem::temp_directory_path() / ("vdr_save_scan_bench_" + std::to_string(::getpid()));
+        std::filesystem::copy(demo, folder, std::filesystem::copy_options::recursive);
+        orvascoEngine::SetBaseFolder(folder.string());
         GlobalTables() = CGlobalTables();
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
@@ -68,9 +72,9 @@ struct SaveScanSetup {
         for (std::int32_t id = 0; id < 1000 && ace < 0; ++id)
             if (const CCharaDefinition* def = h.root.characters.Find(id); def && !def->demoSymbol.empty())
                 ace = id;
-        folder = std::filesystem::temp_directory_path() / ("vdr_save_scan_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        h.root.saveFolder = folder.string();
+        const std::filesystem::path saves = folder / "savedata";
+        std::filesystem::create_directories(saves);
+        h.root.saveFolder = saves.string();
         const std::int32_t chapter = h.root.scenarios.FindId("01_C");
         for (int slot = 0; slot < 100; ++slot) {
             CProgressStore s;
@@ -91,7 +95,7 @@ struct SaveScanSetup {
                 s.SetFlagById(flag, flag % 7);
             for (std::int32_t id = 0; id < 60; ++id)
                 s.AddId(id);
-            SaveToSlot(s, slot, folder.string());
+            SaveToSlot(s, slot, saves.string());
         }
     }
     ~SaveScanSetup()

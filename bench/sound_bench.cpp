@@ -229,7 +229,7 @@ void BM_MusicStartStop(benchmark::State& state)
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }
-BENCHMARK(BM_MusicStartStop)->Iterations(200)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_MusicStartStop)->Iterations(vdr_bench::Counts(200))->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 // A track's first play: its sound made and opened (the decoder's headers and tables), started
 // (its worker made) and, after the ring plays, closed; the CPU column is the asking thread's.
@@ -260,7 +260,7 @@ void BM_MusicFirstPlay(benchmark::State& state)
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }
-BENCHMARK(BM_MusicFirstPlay)->Iterations(100)->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
+BENCHMARK(BM_MusicFirstPlay)->Iterations(vdr_bench::Counts(100))->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 } // namespace
 

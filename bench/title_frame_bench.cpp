@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_spread.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -52,7 +53,7 @@ void BM_TitleFrame(benchmark::State& state)
         state.counters["share_of_33ms_percent"] = perFrame / (1000.0 / 30.0) * 100.0;
     }
 }
-BENCHMARK(BM_TitleFrame)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TitleFrame)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vdr_bench::Counts(3));
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_spread.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/overlay_manager.h"
@@ -332,7 +333,7 @@ BENCHMARK(BM_WholeGamePathA)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(vdr_bench::Counts(5))
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 

@@ -1,6 +1,12 @@
 # Shared compile settings, sanitizers and the helpers that declare tests and fuzz targets.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# For the test command's build of the game as a player builds it, once the game builds without
+# a warning: then a new warning fails the run.
+option(VDR_WERROR "Treat compiler warnings as errors" OFF)
+if(VDR_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(VDR_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -76,13 +82,45 @@ endif()
 # The sanitizer run uses the latter: starting a sanitized program costs more than most cases.
 option(VDR_TEST_PER_CASE "One CTest test per test case rather than per test program" ON)
 
-# vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [SHARDS n] [EXCLUDE filter])
+# Every test runs under tests/time_limit.sh: a test still running after its limit has the stacks
+# of all its threads printed, is killed and fails, so a hang names where it waits within minutes
+# instead of holding the run until CI gives up. The longest programs (a shard of the draw tests,
+# a shard of the plays, a benchmark's one run) took about three minutes under the sanitizers on
+# a machine loaded two and a half times over. CTest's own TIMEOUT, a little later, only backs
+# the script up.
+set(VDR_TEST_TIME_LIMIT 600 CACHE STRING "Seconds a test may run before its stacks are printed and it is killed")
+set(VDR_TIME_LIMIT_SCRIPT ${PROJECT_SOURCE_DIR}/tests/time_limit.sh)
+# The test programs run headless on SDL's dummy drivers and find the sources' fixtures.
+set(VDR_TEST_ENVIRONMENT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+
+# vdr_add_time_limited_test(NAME name [TIME_LIMIT seconds] COMMAND command args...)
+# add_test under the time limit, with the test environment above. A command that names an
+# executable target runs that target's program.
+function(vdr_add_time_limited_test)
+  cmake_parse_arguments(T "" "NAME;TIME_LIMIT" "COMMAND" ${ARGN})
+  if(NOT T_TIME_LIMIT)
+    set(T_TIME_LIMIT ${VDR_TEST_TIME_LIMIT})
+  endif()
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${CMAKE_COMMAND} -E env ${VDR_TEST_ENVIRONMENT}
+    ${VDR_TIME_LIMIT_SCRIPT} ${T_TIME_LIMIT} ${T_NAME} ${program} ${T_COMMAND})
+  math(EXPR backstop "${T_TIME_LIMIT} + 300")
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${backstop})
+endfunction()
+
+# vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [SHARDS n] [EXCLUDE filter]
+#              [THREAD_CASES filter])
 # One test program per area. SHARDS splits a long program into n CTest tests when it runs
 # per program (each runs every n-th case), so that it does not hold up the run on its own.
 # EXCLUDE (a GoogleTest filter) leaves cases out of the program's ordinary tests: cases that
 # run as CTest tests of their own, declared beside the program (e.g. with fixtures).
+# THREAD_CASES (a GoogleTest filter) names the cases of a "threads" program that the test
+# command's repeated rounds on one core run, where the rest of the program starts no thread.
 function(vdr_add_test name)
-  cmake_parse_arguments(T "" "SHARDS;EXCLUDE" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;EXCLUDE;THREAD_CASES" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -90,17 +128,21 @@ function(vdr_add_test name)
   if(VDR_PCH)
     target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
   endif()
-  # The test programs run headless on SDL's dummy drivers. The variables are set by a
-  # launcher: a list-valued ENVIRONMENT does not survive the hand-over to the discovery
-  # script (only its first variable arrived).
+  # One CTest test per case runs each case through a launcher that sets the test environment
+  # and the time limit: a list-valued ENVIRONMENT does not survive the hand-over to the
+  # discovery script (only its first variable arrived).
+  math(EXPR backstop "${VDR_TEST_TIME_LIMIT} + 300")
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  set(props TIMEOUT 1500)
+    "${CMAKE_COMMAND};-E;env;${VDR_TEST_ENVIRONMENT};${VDR_TIME_LIMIT_SCRIPT};${VDR_TEST_TIME_LIMIT};${name}")
+  set(props TIMEOUT ${backstop})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
     if("threads" IN_LIST T_LABELS)
       add_dependencies(thread_tests ${name})
-      set_property(GLOBAL APPEND PROPERTY VDR_THREAD_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
+      if(NOT T_THREAD_CASES)
+        set(T_THREAD_CASES "*")
+      endif()
+      set_property(GLOBAL APPEND PROPERTY VDR_THREAD_TEST_PROGRAMS "$<TARGET_FILE:${name}> ${T_THREAD_CASES}")
     endif()
   endif()
   set(filter)
@@ -116,13 +158,13 @@ function(vdr_add_test name)
   elseif(T_SHARDS GREATER 1)
     math(EXPR last "${T_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1 ${filter})
+      vdr_add_time_limited_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1 ${filter})
       set_tests_properties(${name}.${shard} PROPERTIES ${props}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
       vdr_separate_test_report(${name}.${shard})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
+    vdr_add_time_limited_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
     set_tests_properties(${name} PROPERTIES ${props})
     vdr_separate_test_report(${name})
   endif()
@@ -162,7 +204,7 @@ function(vdr_add_fuzz_target name)
     set_property(GLOBAL PROPERTY VDR_FUZZ_REPLAY_DEFERRED ON)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vdr_add_fuzz_replay_program)
   endif()
-  add_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${F_CORPUS})
+  vdr_add_time_limited_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${F_CORPUS})
   if(VDR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name}_fuzzer ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan_default_options.cpp

@@ -6,12 +6,14 @@
 #   cmake -DRESULTS=<folder> -P cmake/report_skips.cmake
 
 # What the set-up cannot provide: a user other than root, the processor, the distribution's
-# build of libsndfile.
+# build of libsndfile, a thread checker that lets a forked child of a threaded process start
+# threads (tests/platform/child_process.h).
 set(allowed
   "only root can give a file to another user"
   "no MMX: the plain blend path runs"
   "the processor (or VDR_BLIT_CPU) does not run this form"
-  "no MPEG encoder in libsndfile")
+  "no MPEG encoder in libsndfile"
+  "the thread checker stops a forked child of a threaded process that starts a thread")
 
 if(NOT RESULTS)
   message(FATAL_ERROR "usage: cmake -DRESULTS=<folder> -P report_skips.cmake")

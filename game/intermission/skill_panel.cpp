@@ -181,6 +181,9 @@ int CSkillPanel::PriceOf(std::int32_t id, int level) const { return m_skills && 
 
 int CSkillPanel::ListPrice(int index) const
 {
+    // Outside the list there is nothing to buy (and no row of the list to read).
+    if (index < 0 || index >= static_cast<int>(kTrainableSkillList.size()))
+        return 0;
     const std::int32_t id = TrainableSkillId(index);
     return PriceOf(id, kTrainableSkillList[static_cast<size_t>(index)].levelled ? NextLevel(id) : 0);
 }

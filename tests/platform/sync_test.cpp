@@ -178,20 +178,6 @@ TEST(EventTest, TheProcessCanExitWhileThreadsWaitOnEvents)
     EXPECT_TRUE(vdr_test::WaitForChild(child, 10).has_value()) << "the process was still exiting after 10 s";
 }
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VDR_THREAD_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define VDR_THREAD_CHECKER 1
-#endif
-#ifdef VDR_THREAD_CHECKER
-constexpr bool kThreadChecker = true;
-#else
-constexpr bool kThreadChecker = false;
-#endif
-
 // A process forked while one of its threads runs (the soak's children, a library's helper
 // process) has no such thread: its copy of the thread's object, joined when the child exits
 // normally and its static objects go, must not wait for a thread that is not there.
@@ -217,7 +203,7 @@ TEST(ThreadTest, AForkedChildDoesNotWaitForItsParentsThread)
         // threads: there the copies are only joined.)
         static Event never;
         Thread blocked[2];
-        if (!kThreadChecker)
+        if (!vdr_test::kThreadChecker)
             for (Thread& thread : blocked)
                 thread.Start([] { never.Wait(-1); });
         const int results = running.Join() * 10 + ended.Join();

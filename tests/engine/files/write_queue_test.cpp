@@ -197,6 +197,8 @@ TEST_F(WriteQueueTest, AnEndingProgramFinishesTheQueuedWrites)
 // a process that saved) has no worker: its writes are still done, and done in order.
 TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
 {
+    if (vdr_test::kThreadChecker)
+        GTEST_SKIP() << vdr_test::kForkWithThreadsSkip;
     ASSERT_EQ(QueueFileWrite("parent.bin", Bytes("parent"))->Wait(), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -382,6 +382,8 @@ TEST(PictureStore, AnEndingCacheLeavesAPictureAskedAgainAfterItTookItsOwn)
 // for the parent's picture nor miss their own.
 TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
 {
+    if (vdr_test::kThreadChecker)
+        GTEST_SKIP() << vdr_test::kForkWithThreadsSkip;
     ScopedDisplay screen(XRGB8888);
     TempFolder folder;
     const std::string held = folder.Write("held.bmp", Picture(31, 17, 24));
