@@ -99,7 +99,7 @@ std::filesystem::path WholeGameDemoFolder()
 // One frame as the play's process saw it.
 struct FrameRecord {
     int frame = 0;
-    int scene = -1;      // the scene type on top after it; -1 while the boot scene is on top
+    int scene = -1;      // the scene type on top after it (-1 for the boot scene's own frames)
     int state = -1;      // the map state on top, for map frames
     bool arrival = false;
     bool boot = false;   // counted to the boot (up to the frame the boot scene hands over in)
@@ -380,14 +380,14 @@ PlayTimes SumUp(const std::vector<FrameRecord>& frames)
 {
     PlayTimes times;
     std::map<int, int> arrivals;
-    int lastScene = -1;
+    int lastScene = std::numeric_limits<int>::min();
     for (const FrameRecord& f : frames) {
         if (f.boot) {
             times.bootMs += f.cpuMs;
             times.bootWallMs += f.wallMs;
         }
-        if (f.scene < 0)
-            continue;
+        if (f.boot && f.scene < 0)
+            continue;  // the boot scene's own frames
         if (f.scene != lastScene)
             ++arrivals[f.scene];
         lastScene = f.scene;
