@@ -1,11 +1,14 @@
 // Chapter 1's moor road won by the test driver from the fixed seed, every map frame timed:
-// update, draw and present into the headless player's memory presenter. Reported per play:
-// the busiest frame (and the map state on top when it ran), the median frame and the map's
-// set-up frame (the first, which loads the map) apart; over the repetitions the median and the
-// slowest of each. The goal: the busiest frame under 10 % of the 33 ms frame (3.3 ms), on one
-// core (run under taskset -c 0). Frames are timed twice: by the game thread's CPU time (what
-// the goal is read against: a shared machine's other work does not count) and by the wall
-// clock (which also holds the time the thread waited for the core).
+// update, draw and present into the headless player's memory presenter. Each play runs in a
+// fresh process (the program starts itself again, bench/fresh_play.h), as a player's first
+// play starts: nothing left warm by an earlier play. Reported per play (one repetition each,
+// --benchmark_repetitions, 5 by default): the busiest frame (and the map state on top when it
+// ran), the median frame and the map's set-up frame (the first, which loads the map) apart;
+// over the repetitions the median with the fastest and the slowest of each. The goal: the
+// busiest frame under 10 % of the 33 ms frame (3.3 ms), on one core (run under taskset -c 0).
+// Frames are timed twice: by the game thread's CPU time (what the goal is read against: a
+// shared machine's other work does not count) and by the wall clock (which also holds the time
+// the thread waited for the core, for a worker of its own or for a lock).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,9 +17,12 @@
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/bench_spread.h"
+#include "bench/fresh_play.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/map/slg_scene.h"
@@ -44,14 +50,13 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The map frames of one play, as its process saw them.
 struct MapFrameTimes {
-    std::vector<double> ms;     // every map frame after the set-up frame (thread CPU time)
-    double setUpMs = -1;        // the first frame with the map on top
-    double busiestMs = 0;
-    int busiestState = -1;      // the map state on top after the busiest frame
-    double busiestWallMs = 0;   // the same frames by the wall clock
-    int busiestWallState = -1;
-    double medianWallMs = 0;
+    std::vector<double> ms;      // every map frame after the set-up frame (thread CPU time)
+    std::vector<double> wallMs;  // the same frames by the wall clock
+    std::vector<int> states;     // the map state on top after each of them
+    double setUpMs = -1;         // the first frame with the map on top
+    double setUpWallMs = -1;
     bool won = false;
 };
 
@@ -95,12 +100,15 @@ MapFrameTimes PlayChapterOne()
     bool inMap = false;
     Clock::time_point frameStart = Clock::now();
     double cpuStart = ThreadCpuMs();
-    std::vector<double> wall;
     // The driver asks for a picture of the level-up page; encoded inside the timed frame it
     // would be counted as the battle result's.
     player.savePictures = false;
     player.seed = 20261214;
     player.maxFrames = 40000;
+    // Filing a frame never grows the lists inside the frames that follow.
+    times.ms.reserve(static_cast<std::size_t>(player.maxFrames));
+    times.wallMs.reserve(static_cast<std::size_t>(player.maxFrames));
+    times.states.reserve(static_cast<std::size_t>(player.maxFrames));
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
         const double ms = ThreadCpuMs() - cpuStart;
         const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
@@ -111,20 +119,15 @@ MapFrameTimes PlayChapterOne()
             const int state = scene ? VDR::test::TopMapStateId(*scene) : -1;
             if (!inMap) {
                 times.setUpMs = ms;
+                times.setUpWallMs = wallMs;
             } else {
                 times.ms.push_back(ms);
+                times.wallMs.push_back(wallMs);
+                times.states.push_back(state);
                 if (ListSlowFrames() && ms > SlowFrameMs())
-                    std::fprintf(stderr, "slow map frame %d: %.2f ms, state %d, ended at %.6f s (monotonic)\n", frame, ms,
-                                 state, std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
-                wall.push_back(wallMs);
-                if (ms > times.busiestMs) {
-                    times.busiestMs = ms;
-                    times.busiestState = state;
-                }
-                if (wallMs > times.busiestWallMs) {
-                    times.busiestWallMs = wallMs;
-                    times.busiestWallState = state;
-                }
+                    std::fprintf(stderr, "slow map frame %d: %.2f ms (%.2f ms wall), state %d, ended at %.6f s (monotonic)\n",
+                                 frame, ms, wallMs, state,
+                                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
             }
             inMap = true;
             driver.Step(p, root, frame);
@@ -146,39 +149,106 @@ MapFrameTimes PlayChapterOne()
         return done;
     };
     player.Run(ChapterOneDemoFolder().string());
-    times.medianWallMs = Median(wall);
     return times;
+}
+
+// The play's process: one play, its frames written back once it has ended.
+int PlayHere(int fd)
+{
+    std::FILE* out = fdopen(fd, "w");
+    if (!out)
+        return 1;
+    const MapFrameTimes times = PlayChapterOne();
+    std::fprintf(out, "S %.4f %.4f %d\n", times.setUpMs, times.setUpWallMs, times.won ? 1 : 0);
+    for (std::size_t i = 0; i < times.ms.size(); ++i)
+        std::fprintf(out, "F %.4f %.4f %d\n", times.ms[i], times.wallMs[i], times.states[i]);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// Reads a play's frames as its process wrote them; false when they are not all there.
+bool ReadPlay(const std::string& results, MapFrameTimes& times)
+{
+    std::istringstream lines(results);
+    std::string line;
+    bool started = false;
+    while (std::getline(lines, line)) {
+        double ms = 0, wallMs = 0;
+        int state = -1;
+        int won = 0;
+        if (std::sscanf(line.c_str(), "S %lf %lf %d", &times.setUpMs, &times.setUpWallMs, &won) == 3) {
+            times.won = won != 0;
+            started = true;
+        } else if (std::sscanf(line.c_str(), "F %lf %lf %d", &ms, &wallMs, &state) == 3) {
+            times.ms.push_back(ms);
+            times.wallMs.push_back(wallMs);
+            times.states.push_back(state);
+        } else {
+            return false;
+        }
+    }
+    return started;
+}
+
+// The busiest of the frames and the map state after it.
+std::pair<double, int> Busiest(const std::vector<double>& ms, const std::vector<int>& states)
+{
+    if (ms.empty())
+        return {0, -1};
+    const std::size_t at = static_cast<std::size_t>(std::max_element(ms.begin(), ms.end()) - ms.begin());
+    return {ms[at], states[at]};
 }
 
 void BM_ChapterOneMapFrames(benchmark::State& state)
 {
     for (auto _ : state) {
-        const MapFrameTimes times = PlayChapterOne();
+        std::string results, error;
+        MapFrameTimes times;
+        if (vdr_bench::RunPlayProcess(results, error) != 0 || !ReadPlay(results, times)) {
+            error = error.empty() ? "the play's process wrote no play" : error;
+            state.SkipWithError(error.c_str());
+            return;
+        }
         if (!times.won) {
             state.SkipWithError("the driver did not win the moor road");
             return;
         }
-        state.SetIterationTime(times.busiestMs / 1000.0);
-        state.counters["busiest_ms"] = times.busiestMs;
-        state.counters["busiest_state"] = times.busiestState;
+        const auto [busiestMs, busiestState] = Busiest(times.ms, times.states);
+        const auto [busiestWallMs, busiestWallState] = Busiest(times.wallMs, times.states);
+        state.SetIterationTime(busiestMs / 1000.0);
+        state.counters["busiest_ms"] = busiestMs;
+        state.counters["busiest_state"] = busiestState;
         state.counters["median_ms"] = Median(times.ms);
         state.counters["setup_ms"] = times.setUpMs;
+        state.counters["setup_wall_ms"] = times.setUpWallMs;
         state.counters["map_frames"] = static_cast<double>(times.ms.size());
         state.counters["frames_over_3.3ms"] = static_cast<double>(
             std::count_if(times.ms.begin(), times.ms.end(), [](double ms) { return ms > kFrameGoalMs; }));
-        state.counters["wall_busiest_ms"] = times.busiestWallMs;
-        state.counters["wall_busiest_state"] = times.busiestWallState;
-        state.counters["wall_median_ms"] = times.medianWallMs;
-        state.counters["busiest_share_of_33ms_percent"] = times.busiestMs / (1000.0 / 30.0) * 100.0;
+        state.counters["wall_busiest_ms"] = busiestWallMs;
+        state.counters["wall_busiest_state"] = busiestWallState;
+        state.counters["wall_median_ms"] = Median(times.wallMs);
+        state.counters["busiest_share_of_33ms_percent"] = busiestMs / (1000.0 / 30.0) * 100.0;
     }
 }
-BENCHMARK(BM_ChapterOneMapFrames)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(vdr_bench::Counts(5))
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Run as a play's process, the program plays and writes its frames back; otherwise it is the
+// benchmark, whose repetitions are fresh plays.
+int main(int argc, char** argv)
+{
+    if (const int fd = vdr_bench::PlayResultsFd(argc, argv); fd >= 0)
+        return PlayHere(fd);
+    benchmark::RegisterBenchmark("BM_ChapterOneMapFrames", BM_ChapterOneMapFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(vdr_bench::RequestedPlays(argc, argv, 5))
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,13 +1,25 @@
 // The sample game as its first player meets it, played by the tests' drivers into the headless
-// player's memory presenter: every frame timed by the game thread's CPU time and filed under the
-// scene type on top after it. Reported per scene type, median with min and max over 5
-// repetitions: the busiest steady frame (with the map state on top for map frames) and the
-// busiest arrival frame apart. A scene's arrival, each time it comes on top, is its first frame
+// player's memory presenter. Each play runs in a fresh process (the program starts itself again,
+// bench/fresh_play.h): a player's first play starts with nothing warm, where a second play in
+// the same process finds the sound bank, the fonts and the pools ready. Every frame is timed
+// twice: by the game thread's CPU time, and by the wall clock around the frame, which also holds
+// what the player waits for besides the game thread's own work (a worker such as the sound
+// bank's load or the write queue taking the same core, a wait on a lock). Frames are filed
+// under the scene type on top after them.
+//
+// Reported per scene type, over the fresh plays (one repetition each: median with min and max):
+// the busiest steady frame (with the map state on top for map frames) and the busiest arrival
+// frame, each by CPU time and by the wall clock; and, the same in every repetition, the busiest
+// steady frame once each frame is taken at its best over the plays (frames matched by scene
+// type, the scene's arrival and the steady frame's place after it): a figure that a busy
+// machine's noise cannot raise. The further plays of each process (warm plays) are reported
+// beside them the same way. A scene's arrival, each time it comes on top, is its first frame
 // (which loads it) and every frame after that its opening fade still hides (the screen dark or
 // a fade running at the frame's end); its steady frames start with the first that shows it.
-// A map with no opening fade arrives in one frame; the boot is the time until the boot scene hands over. Goals on one core (run under
-// taskset -c 0): every steady frame under 5 % of the 33 ms frame, no frame at all over 33 ms,
-// the boot under 200 ms. The frames over a goal are listed with their scene and state.
+// A map with no opening fade arrives in one frame; the boot is the time until the boot scene
+// hands over. Goals on one core (run under taskset -c 0): every steady frame under 5 % of the
+// 33 ms frame, no frame at all over 33 ms, the boot under 200 ms. The frames over a goal (by
+// either clock) are listed with their play, scene and state.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,11 +28,14 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/bench_spread.h"
+#include "bench/fresh_play.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/overlay_manager.h"
@@ -43,11 +58,11 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double MonotonicSeconds()
+double MonotonicMs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 constexpr double kFrameMs = 1000.0 / 30.0;
@@ -57,6 +72,15 @@ double ListFromMs()
 {
     static const double from = std::getenv("VDR_BENCH_SLOW_MS") ? std::atof(std::getenv("VDR_BENCH_SLOW_MS")) : kSteadyGoalMs;
     return from;
+}
+
+// The plays after the first in each fresh process: VDR_BENCH_WARM_PLAYS, else one (none in the
+// test command's short run).
+int WarmPlays()
+{
+    if (const char* warm = std::getenv("VDR_BENCH_WARM_PLAYS"))
+        return std::max(std::atoi(warm), 0);
+    return std::getenv("VDR_BENCH_SHORT") ? 0 : 1;
 }
 
 // Whether the screen ends the frame hidden: dark, or a fade running.
@@ -72,72 +96,59 @@ std::filesystem::path WholeGameDemoFolder()
     return (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..") / "demo";
 }
 
-struct SceneTimes {
-    double busiestMs = 0;
-    int busiestState = -1;
-    double busiestArrivalMs = 0;
-    int busiestArrivalState = -1;
-    int arrivals = 0;
-    int frames = 0;
-};
-
-// A frame over its goal: a steady frame over 5 % of the frame, an arrival frame over the frame.
-struct SlowFrame {
+// One frame as the play's process saw it.
+struct FrameRecord {
     int frame = 0;
-    int scene = -1;
-    int state = -1;
+    int scene = -1;      // the scene type on top after it (-1 for the boot scene's own frames)
+    int state = -1;      // the map state on top, for map frames
     bool arrival = false;
-    double ms = 0;
+    bool boot = false;   // counted to the boot (up to the frame the boot scene hands over in)
+    double cpuMs = 0;    // the game thread's CPU time
+    double wallMs = 0;   // the wall clock around the frame
     double endedAt = 0;  // the monotonic clock's seconds at the frame's end, to find it in a profile
 };
 
-struct PlayTimes {
-    std::map<int, SceneTimes> scenes;
-    std::vector<SlowFrame> slowFrames;
-    double bootMs = 0;  // the application thread's time until the boot scene hands over
+struct PlayRecord {
+    std::vector<FrameRecord> frames;
     bool finished = false;
+    std::string stopped;  // where the play stopped when it did not finish
 };
 
-// Files frame times under the scene on top; a scene that was not on top the frame before is
+// Files each frame under the scene on top; a scene that was not on top the frame before is
 // being set up.
 class CSceneFrameProfile {
 public:
-    explicit CSceneFrameProfile(PlayTimes& times) : m_times(times) {}
+    explicit CSceneFrameProfile(PlayRecord& play) : m_play(play) {}
 
-    void Frame(VDR::CGameMain& root, int frame, double ms)
+    void Frame(VDR::CGameMain& root, int frame, double cpuMs, double wallMs)
     {
         const int top = VDR::test::TopSceneId(root);
+        FrameRecord record;
+        record.frame = frame;
+        record.cpuMs = cpuMs;
+        record.wallMs = wallMs;
+        record.endedAt = MonotonicMs() / 1000.0;
         if (m_booting) {
-            m_times.bootMs += ms;
-            if (top == VDR::kSceneBoot || top < 0)
+            record.boot = true;
+            if (top == VDR::kSceneBoot || top < 0) {
+                m_play.frames.push_back(record);
                 return;
+            }
             m_booting = false;
         }
-        SceneTimes& scene = m_times.scenes[top];
-        ++scene.frames;
+        record.scene = top;
         const bool arrived = top != m_lastTop;
-        if (arrived)
-            ++scene.arrivals;
-        const bool arrival = arrived || (m_arriving && ScreenHidden(root));
-        m_arriving = arrival;
-        int state = -1;
+        record.arrival = arrived || (m_arriving && ScreenHidden(root));
+        m_arriving = record.arrival;
         if (top == VDR::kSceneMapBattle)
             if (auto* map = VDR::test::TopSceneAs<VDR::CSlgScene>(root))
-                state = VDR::test::TopMapStateId(*map);
-        if (arrival && ms > scene.busiestArrivalMs) {
-            scene.busiestArrivalMs = ms;
-            scene.busiestArrivalState = state;
-        } else if (!arrival && ms > scene.busiestMs) {
-            scene.busiestMs = ms;
-            scene.busiestState = state;
-        }
-        if (ms > (arrival ? kFrameMs : ListFromMs()))
-            m_times.slowFrames.push_back({frame, top, state, arrival, ms, MonotonicSeconds()});
+                record.state = VDR::test::TopMapStateId(*map);
+        m_play.frames.push_back(record);
         m_lastTop = top;
     }
 
 private:
-    PlayTimes& m_times;
+    PlayRecord& m_play;
     bool m_booting = true;
     int m_lastTop = -1;
     bool m_arriving = false;  // no frame since the scene came on top has shown it
@@ -174,9 +185,9 @@ constexpr int kCharaDictRow = 3, kSoundDictRow = 4;
 // with the mortar and an animated exchange, the closing, the ending (not saved), the notice,
 // then both dictionaries from the title of the cleared game (in the character dictionary every
 // character's page in turn).
-PlayTimes PlayPathA()
+PlayRecord PlayPathA()
 {
-    PlayTimes times;
+    PlayRecord times;
     CSceneFrameProfile profile(times);
     VDR::CHeadlessPlayer player;
     // Pictures the drivers ask for would be encoded inside the timed frame.
@@ -204,11 +215,17 @@ PlayTimes PlayPathA()
     bool backAsked = false;
     player.seed = 20261214;
     player.maxFrames = 120000;
+    // Filing a frame never grows the list inside the frames that follow.
+    times.frames.reserve(static_cast<std::size_t>(player.maxFrames));
     // The game runs on an application thread of its own: its first frame counts the thread's
-    // whole time so far (the root's set-up and the boot scene's first frame).
+    // whole time so far (the root's set-up and the boot scene's first frame) and, by the wall
+    // clock, everything from the input of frame 0 on (after the game's folder is copied for the
+    // run): the Ogg module's load and the thread's start too.
     double cpuStart = 0;
+    double wallStart = 0;
+    player.At(0, [&](platform::FakeWindowSystem&) { wallStart = MonotonicMs(); });
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
-        profile.Frame(root, frame, ThreadCpuMs() - cpuStart);
+        profile.Frame(root, frame, ThreadCpuMs() - cpuStart, MonotonicMs() - wallStart);
         const int top = VDR::test::TopSceneId(root);
         switch (stage) {
         case kOpening:
@@ -283,60 +300,304 @@ PlayTimes PlayPathA()
             static std::vector<float> mixed(kFrameSamples * platform::kAudioChannels);
             output->Render(mixed.data(), kFrameSamples);
         }
+        wallStart = MonotonicMs();
         cpuStart = ThreadCpuMs();
         return stage == kDone;
     };
     player.Run(WholeGameDemoFolder().string());
     if (!times.finished)
-        std::fprintf(stderr, "the play stopped: %s; %s\n", walk.Describe().c_str(), mill.Describe().c_str());
+        times.stopped = walk.Describe() + "; " + mill.Describe();
     return times;
 }
 
-void BM_WholeGamePathA(benchmark::State& state)
+// --- The play's process: its plays, then their frames written back to the benchmark ---
+
+void WritePlay(std::FILE* out, int play, const PlayRecord& record)
 {
-    static int repetition = 0;
-    ++repetition;
+    for (const FrameRecord& f : record.frames)
+        std::fprintf(out, "F %d %d %d %d %d %d %.4f %.4f %.6f\n", play, f.frame, f.scene, f.state, f.arrival ? 1 : 0,
+                     f.boot ? 1 : 0, f.cpuMs, f.wallMs, f.endedAt);
+    std::fprintf(out, "E %d %d %s\n", play, record.finished ? 1 : 0, record.stopped.c_str());
+}
+
+// The first play and the warm plays after it, each written once it has ended (outside every
+// timed frame). A warm play after a play that stopped tells nothing and is not played.
+int PlayHere(int fd)
+{
+    std::FILE* out = fdopen(fd, "w");
+    if (!out)
+        return 1;
+    const int plays = 1 + WarmPlays();
+    for (int play = 0; play < plays; ++play) {
+        const PlayRecord record = PlayPathA();
+        WritePlay(out, play, record);
+        std::fflush(out);
+        if (!record.finished)
+            break;
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// --- The benchmark's process: the frames of each play summed up per scene type ---
+
+struct SceneTimes {
+    double busiestMs = 0;
+    int busiestState = -1;
+    double busiestWallMs = 0;
+    double busiestArrivalMs = 0;
+    int busiestArrivalState = -1;
+    double busiestArrivalWallMs = 0;
+    int frames = 0;
+};
+
+// A steady frame by both clocks.
+struct SteadyFrame {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+struct PlayTimes {
+    std::map<int, SceneTimes> scenes;
+    // The steady frames of each arrival of each scene type, in order: (scene type, arrival) ->
+    // its steady frames. This is how a frame is matched across plays.
+    std::map<std::pair<int, int>, std::vector<SteadyFrame>> steady;
+    std::vector<FrameRecord> slowFrames;
+    double bootMs = 0;  // the application thread's time until the boot scene hands over
+    double bootWallMs = 0;
+    bool finished = false;
+    std::string stopped;
+};
+
+bool OverCpuGoal(const FrameRecord& f) { return f.cpuMs > (f.arrival ? kFrameMs : kSteadyGoalMs); }
+bool OverWallGoal(const FrameRecord& f) { return f.wallMs > (f.arrival ? kFrameMs : kSteadyGoalMs); }
+bool Listed(const FrameRecord& f)
+{
+    const double from = f.arrival ? kFrameMs : ListFromMs();
+    return f.cpuMs > from || f.wallMs > from;
+}
+
+PlayTimes SumUp(const std::vector<FrameRecord>& frames)
+{
+    PlayTimes times;
+    std::map<int, int> arrivals;
+    int lastScene = std::numeric_limits<int>::min();
+    for (const FrameRecord& f : frames) {
+        if (f.boot) {
+            times.bootMs += f.cpuMs;
+            times.bootWallMs += f.wallMs;
+        }
+        if (f.boot && f.scene < 0)
+            continue;  // the boot scene's own frames
+        if (f.scene != lastScene)
+            ++arrivals[f.scene];
+        lastScene = f.scene;
+        SceneTimes& scene = times.scenes[f.scene];
+        ++scene.frames;
+        if (f.arrival) {
+            if (f.cpuMs > scene.busiestArrivalMs) {
+                scene.busiestArrivalMs = f.cpuMs;
+                scene.busiestArrivalState = f.state;
+            }
+            scene.busiestArrivalWallMs = std::max(scene.busiestArrivalWallMs, f.wallMs);
+        } else {
+            if (f.cpuMs > scene.busiestMs) {
+                scene.busiestMs = f.cpuMs;
+                scene.busiestState = f.state;
+            }
+            scene.busiestWallMs = std::max(scene.busiestWallMs, f.wallMs);
+            times.steady[{f.scene, arrivals[f.scene]}].push_back({f.cpuMs, f.wallMs});
+        }
+        if (Listed(f))
+            times.slowFrames.push_back(f);
+    }
+    return times;
+}
+
+// Per scene type, the busiest steady frame once every steady frame is taken at its best over
+// the plays (a frame that only some plays have is taken at its best over those).
+std::map<int, SteadyFrame> BestOverPlays(const std::vector<PlayTimes>& plays)
+{
+    std::map<std::pair<int, int>, std::vector<SteadyFrame>> best;
+    for (const PlayTimes& play : plays)
+        for (const auto& [key, frames] : play.steady) {
+            std::vector<SteadyFrame>& into = best[key];
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                if (i == into.size())
+                    into.push_back(frames[i]);
+                else {
+                    into[i].cpuMs = std::min(into[i].cpuMs, frames[i].cpuMs);
+                    into[i].wallMs = std::min(into[i].wallMs, frames[i].wallMs);
+                }
+            }
+        }
+    std::map<int, SteadyFrame> busiest;
+    for (const auto& [key, frames] : best)
+        for (const SteadyFrame& frame : frames) {
+            SteadyFrame& scene = busiest[key.first];
+            scene.cpuMs = std::max(scene.cpuMs, frame.cpuMs);
+            scene.wallMs = std::max(scene.wallMs, frame.wallMs);
+        }
+    return busiest;
+}
+
+// Every play of the run: the first play of each fresh process, and the warm plays after it.
+struct PlaySet {
+    std::vector<PlayTimes> first;
+    std::vector<PlayTimes> warm;
+    std::map<int, SteadyFrame> firstBest, warmBest;
+    std::string error;  // a play's process that failed
+};
+
+int g_freshPlays = 5;
+
+void ListSlowFrames(const PlayTimes& times, const std::string& play)
+{
+    for (const FrameRecord& slow : times.slowFrames) {
+        const bool overGoal = OverCpuGoal(slow) || OverWallGoal(slow);
+        std::fprintf(stderr, "%s: frame %d over %s: %.2f ms CPU, %.2f ms wall, %s %s, state %d, ended at %.6f s (monotonic)\n",
+                     play.c_str(), slow.frame, overGoal ? "the goal" : "VDR_BENCH_SLOW_MS", slow.cpuMs, slow.wallMs,
+                     SceneName(slow.scene), slow.arrival ? "arrival" : "steady", slow.state, slow.endedAt);
+    }
+}
+
+// Reads what a play's process wrote: its plays' frames, each play closed by its end line.
+std::vector<PlayTimes> ReadPlays(const std::string& results)
+{
+    std::vector<PlayTimes> plays;
+    std::vector<FrameRecord> frames;
+    std::istringstream lines(results);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int play = 0, scene = 0, state = 0, arrival = 0, boot = 0, finished = 0, used = 0;
+        FrameRecord f;
+        if (std::sscanf(line.c_str(), "F %d %d %d %d %d %d %lf %lf %lf", &play, &f.frame, &scene, &state, &arrival,
+                        &boot, &f.cpuMs, &f.wallMs, &f.endedAt) == 9) {
+            f.scene = scene;
+            f.state = state;
+            f.arrival = arrival != 0;
+            f.boot = boot != 0;
+            frames.push_back(f);
+        } else if (std::sscanf(line.c_str(), "E %d %d %n", &play, &finished, &used) == 2) {
+            PlayTimes times = SumUp(frames);
+            times.finished = finished != 0;
+            times.stopped = line.substr(static_cast<std::size_t>(used));
+            plays.push_back(std::move(times));
+            frames.clear();
+        }
+    }
+    return plays;
+}
+
+// The plays are made once, before the first report: the frames of every play are needed for
+// their best over the plays.
+const PlaySet& Plays()
+{
+    static const PlaySet set = [] {
+        PlaySet made;
+        for (int fresh = 1; fresh <= g_freshPlays && made.error.empty(); ++fresh) {
+            std::string results, error;
+            if (vdr_bench::RunPlayProcess(results, error) != 0) {
+                made.error = error;
+                break;
+            }
+            std::vector<PlayTimes> plays = ReadPlays(results);
+            if (plays.empty()) {
+                made.error = "the play's process wrote no play";
+                break;
+            }
+            for (std::size_t i = 0; i < plays.size(); ++i) {
+                const std::string name = "play " + std::to_string(fresh) +
+                                         (i == 0 ? " (fresh process)" : ", warm play " + std::to_string(i));
+                ListSlowFrames(plays[i], name);
+                if (!plays[i].finished)
+                    std::fprintf(stderr, "%s stopped: %s\n", name.c_str(), plays[i].stopped.c_str());
+                (i == 0 ? made.first : made.warm).push_back(std::move(plays[i]));
+            }
+        }
+        made.firstBest = BestOverPlays(made.first);
+        made.warmBest = BestOverPlays(made.warm);
+        return made;
+    }();
+    return set;
+}
+
+void Report(benchmark::State& state, const PlayTimes& times, const std::map<int, SteadyFrame>& best)
+{
+    double busiest = 0;
+    for (const auto& [type, scene] : times.scenes) {
+        const std::string name = SceneName(type);
+        busiest = std::max(busiest, scene.busiestMs);
+        state.counters[name + "_steady_ms"] = scene.busiestMs;
+        state.counters[name + "_arrival_ms"] = scene.busiestArrivalMs;
+        state.counters[name + "_steady_wall_ms"] = scene.busiestWallMs;
+        state.counters[name + "_arrival_wall_ms"] = scene.busiestArrivalWallMs;
+        const auto found = best.find(type);
+        state.counters[name + "_steady_best_ms"] = found != best.end() ? found->second.cpuMs : 0;
+        state.counters[name + "_steady_best_wall_ms"] = found != best.end() ? found->second.wallMs : 0;
+        if (type == VDR::kSceneMapBattle) {
+            state.counters[name + "_steady_state"] = scene.busiestState;
+            state.counters[name + "_arrival_state"] = scene.busiestArrivalState;
+        }
+        state.counters[name + "_frames"] = scene.frames;
+    }
+    state.counters["boot_ms"] = times.bootMs;
+    state.counters["boot_wall_ms"] = times.bootWallMs;
+    state.counters["busiest_steady_share_of_33ms_percent"] = busiest / kFrameMs * 100.0;
+    state.counters["steady_goal_ms"] = kSteadyGoalMs;
+    state.counters["frames_over_goal"] = static_cast<double>(
+        std::count_if(times.slowFrames.begin(), times.slowFrames.end(), OverCpuGoal));
+    state.counters["frames_over_goal_wall"] = static_cast<double>(
+        std::count_if(times.slowFrames.begin(), times.slowFrames.end(), OverWallGoal));
+    state.SetIterationTime(busiest / 1000.0);
+}
+
+// One repetition per play: the first plays of the fresh processes, or their warm plays.
+void BM_WholeGamePathA(benchmark::State& state, bool warm)
+{
+    static int repetition[2] = {0, 0};
+    const std::size_t index = static_cast<std::size_t>(repetition[warm ? 1 : 0]++);
     for (auto _ : state) {
-        const PlayTimes times = PlayPathA();
-        if (!times.finished) {
+        const PlaySet& set = Plays();
+        const std::vector<PlayTimes>& plays = warm ? set.warm : set.first;
+        if (index >= plays.size()) {
+            state.SkipWithError(set.error.empty() ? "the play did not run" : set.error.c_str());
+            return;
+        }
+        if (!plays[index].finished) {
             state.SkipWithError("the path did not reach its end");
             return;
         }
-        double busiest = 0;
-        for (const auto& [type, scene] : times.scenes) {
-            const std::string name = SceneName(type);
-            busiest = std::max(busiest, scene.busiestMs);
-            state.counters[name + "_steady_ms"] = scene.busiestMs;
-            state.counters[name + "_arrival_ms"] = scene.busiestArrivalMs;
-            if (type == VDR::kSceneMapBattle) {
-                state.counters[name + "_steady_state"] = scene.busiestState;
-                state.counters[name + "_arrival_state"] = scene.busiestArrivalState;
-            }
-            state.counters[name + "_frames"] = scene.frames;
-        }
-        state.counters["boot_ms"] = times.bootMs;
-        state.counters["busiest_steady_share_of_33ms_percent"] = busiest / kFrameMs * 100.0;
-        state.counters["steady_goal_ms"] = kSteadyGoalMs;
-        state.counters["frames_over_goal"] = static_cast<double>(
-            std::count_if(times.slowFrames.begin(), times.slowFrames.end(),
-                          [](const SlowFrame& slow) { return slow.ms > (slow.arrival ? kFrameMs : kSteadyGoalMs); }));
-        for (const SlowFrame& slow : times.slowFrames) {
-            const bool overGoal = slow.ms > (slow.arrival ? kFrameMs : kSteadyGoalMs);
-            std::fprintf(stderr, "repetition %d: frame %d over %s: %.2f ms, %s %s, state %d, ended at %.6f s (monotonic)\n",
-                         repetition, slow.frame, overGoal ? "the goal" : "VDR_BENCH_SLOW_MS", slow.ms,
-                         SceneName(slow.scene), slow.arrival ? "arrival" : "steady", slow.state, slow.endedAt);
-        }
-        state.SetIterationTime(busiest / 1000.0);
+        Report(state, plays[index], warm ? set.warmBest : set.firstBest);
     }
 }
-BENCHMARK(BM_WholeGamePathA)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(vdr_bench::Counts(5))
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+
+void Register(const char* name, bool warm, int repetitions)
+{
+    benchmark::RegisterBenchmark(name, BM_WholeGamePathA, warm)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Run as a play's process, the program plays and writes its frames back; otherwise it is the
+// benchmark, whose repetitions (--benchmark_repetitions, 5 by default) are fresh plays.
+int main(int argc, char** argv)
+{
+    if (const int fd = vdr_bench::PlayResultsFd(argc, argv); fd >= 0)
+        return PlayHere(fd);
+    g_freshPlays = vdr_bench::RequestedPlays(argc, argv, 5);
+    Register("BM_WholeGamePathA", false, g_freshPlays);
+    if (WarmPlays() > 0)
+        Register("BM_WholeGamePathA_warm", true, g_freshPlays * WarmPlays());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
