@@ -206,7 +206,7 @@ void CHandoverScene::CloseStage()
 {
     m_asking = false;
     if (CButton* button = StageButton(m_stage)) {
-        button->SetState(0);
+        button->SetState(kButtonNormal);
         button->SetActive(true);
     }
     if (m_black)
@@ -262,7 +262,7 @@ void CHandoverScene::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
         m_stage = event->value;
         m_asking = true;
         if (CButton* button = StageButton(m_stage)) {
-            button->SetState(2);
+            button->SetState(kButtonPressed);
             button->SetActive(false);
         }
         if (m_black)
