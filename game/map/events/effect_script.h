@@ -17,6 +17,8 @@
 
 namespace VDR {
 
+struct CDefinitionPlace;
+
 class CCommandList;
 class CScriptCommand;
 class CSlgWorld;
@@ -31,8 +33,10 @@ enum : int { kEffectWait = 65, kViewScroll = 72 };
 using HelpCommandMaker = std::function<CScriptCommand*()>;
 
 // Appends the commands of text to list, element by element; stops at the first element that
-// does not match (*stop: where). Names resolve through the world's battle data and symbols.
+// does not match (*stop: where), which the log names by the text's place in its file when
+// place is given. Names resolve through the world's battle data and symbols.
 void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text,
-                       const HelpCommandMaker& help = {}, std::size_t* stop = nullptr);
+                       const HelpCommandMaker& help = {}, std::size_t* stop = nullptr,
+                       const CDefinitionPlace* place = nullptr);
 
 } // namespace VDR

@@ -218,16 +218,20 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
 } // namespace
 
 void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text, const HelpCommandMaker& help,
-                       std::size_t* stop)
+                       std::size_t* stop, const CDefinitionPlace* place)
 {
     if (!list)
         return;
     EffectCompile compile{world, list, help, dynamic_cast<CSlgBattleData*>(world.BattleData())};
     CSlgEffectScriptParser parser(compile);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
-    if (!info.full)
-        orvascoEngine::CErrorLog::Instance().Out("effect script: stopped at offset %zu",
-                                                 static_cast<std::size_t>(info.stop - text.c_str()));
+    if (!info.full) {
+        const std::size_t at = static_cast<std::size_t>(info.stop - text.c_str());
+        if (place)
+            orvascoEngine::CErrorLog::Instance().Out("effect script: stopped in %s", place->Describe(at).c_str());
+        else
+            orvascoEngine::CErrorLog::Instance().Out("effect script: stopped at offset %zu", at);
+    }
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
 }

@@ -85,9 +85,10 @@ CMapEventCommands::CMapEventCommands()
 {
 }
 
-void CMapEventCommands::CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text)
+void CMapEventCommands::CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
+                                            const CDefinitionPlace* place)
 {
-    EffectScriptParse(world, list, text, helpCommand);
+    EffectScriptParse(world, list, text, helpCommand, nullptr, place);
 }
 
 } // namespace VDR

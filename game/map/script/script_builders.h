@@ -11,6 +11,8 @@
 
 namespace VDR {
 
+struct CDefinitionPlace;
+
 class CSlgWorld;
 class CSlgBattleData;
 
@@ -35,7 +37,8 @@ public:
     // Pops the slide flag.
     virtual CScriptCommand* NewTurnDisplaySlideCommand() = 0;
     // Compiles an effect script into the list at its end.
-    virtual void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) = 0;
+    virtual void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
+                                     const CDefinitionPlace* place) = 0;
 };
 
 struct MessageRecord {

@@ -451,10 +451,15 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
 
             effect = str_p("<effect") >> !(str_p("name=\"") >> value >> quote) >> ch_p('>') >>
                      lexeme_d[*(anychar_p - str_p("</effect>"))][([&c](const char* f, const char* l) {
-                         if (c.data->eventCommands)
-                             c.data->eventCommands->CompileEffectScript(*c.world, c.list, ValueOf(f, l));
-                         else
+                         if (c.data->eventCommands) {
+                             // The script's messages name its place in the battle list.
+                             CDefinitionPlace place = c.data->place;
+                             if (c.begin)
+                                 place.offset += static_cast<std::size_t>(f - c.begin);
+                             c.data->eventCommands->CompileEffectScript(*c.world, c.list, ValueOf(f, l), &place);
+                         } else {
                              orvascoEngine::CErrorLog::Instance().Out("map script: no effect-script compiler; <effect> skipped");
+                         }
                      })] >>
                      str_p("</effect>");
 

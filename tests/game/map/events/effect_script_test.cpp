@@ -20,6 +20,7 @@
 #include "tests/game/gui/symbol_test_util.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
 namespace {
@@ -346,6 +347,32 @@ TEST_F(EffectScriptTest, WaitEndsForMissingEffectsNonClipsAndLoopingClips)
         }
         EXPECT_EQ(frames, row.frames);
     }
+}
+
+// An effect script inside a battle list that stops names the list's file and the line and
+// column of the element it stopped at, as the list's own grammars do.
+TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
+{
+    testfixture::TempFolder folder;
+    const std::vector<std::string> lines = {
+        R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
+        R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <effect>)", R"(    <wait no="1"/>)",
+        R"(    <bogus/>)", R"(  </effect>)", "</fun>", "</slg>"};
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    CSlgWorld world;
+    CSlgBattleData data;
+    CMapEventCommands events;
+    data.eventCommands = &events;
+    world.SetVariable(-24, 1);
+    testfixture::ScopedLogCapture log;
+    LoadSlgBattleFile(data, path, world);
+    // "<bogus/>" opens line 8 after four spaces.
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "effect script: stopped in file \"" + path + "\", line 8, column 5");
 }
 
 } // namespace

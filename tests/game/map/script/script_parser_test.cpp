@@ -194,7 +194,8 @@ TEST(ScriptParserTest, CondSections)
 class CNestingEvents : public test::CRecordingEvents {
 public:
     explicit CNestingEvents(CSlgBattleData& data) : data(data) {}
-    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text) override
+    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
+                             const CDefinitionPlace*) override
     {
         list->Append(new test::CNamedCommand("INNER " + test::DumpList(ScriptParse(world, data, text).get())));
     }
