@@ -143,8 +143,9 @@ TEST_F(SingleInstanceTest, AChildThatOutlivesTheFolderHolderDoesNotKeepItsLock)
 {
     const std::string game = folder + "/game";
     ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
-    int hold[2];
+    int hold[2], ready[2];
     ASSERT_EQ(pipe(hold), 0);
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
@@ -152,13 +153,22 @@ TEST_F(SingleInstanceTest, AChildThatOutlivesTheFolderHolderDoesNotKeepItsLock)
         if (lock.Take(game) != FolderLock::kTaken)
             _exit(2);
         if (fork() == 0) {
+            // Running here means the fork is complete, its handlers included.
             close(hold[1]);
+            close(ready[0]);
+            (void)!write(ready[1], "r", 1);
             char c;
             (void)!read(hold[0], &c, 1);
             _exit(0);
         }
+        // The holder ends only once its child runs (on one core the child may not have run yet).
+        close(ready[1]);
+        char c;
+        (void)!read(ready[0], &c, 1);
         _exit(0);
     }
+    close(ready[0]);
+    close(ready[1]);
     close(hold[0]);
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
