@@ -94,11 +94,10 @@ if [ -n "${rounds:-}" ]; then
 fi
 
 # The game as a player builds it (./run.sh): Release with the default compiler, the program
-# and its Ogg plug-in; its compiler warnings are listed after the tests (-DVDR_WERROR=ON turns
-# them into errors once the game builds without any). It runs beside the tests below at a lower
-# priority: the tests leave a core idle at times (the whole game's stretches run one after
-# another at the end).
-cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=OFF >/dev/null
+# and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
+# its progress. It runs beside the tests below at a lower priority: the tests leave a core idle
+# at times (the whole game's stretches run one after another at the end).
+cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON >/dev/null
 nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
 release=$!
 trap 'kill "$release" 2>/dev/null || true' EXIT
@@ -119,7 +118,7 @@ if wait "$release"; then
   fi
 else
   cat build/release-check.log
-  echo "The Release build of the game failed." >&2
+  echo "The Release build of the game failed (a compiler warning counts)." >&2
   status=1
 fi
 trap - EXIT

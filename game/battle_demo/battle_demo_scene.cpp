@@ -91,7 +91,7 @@ CDrawHolder* SlideKeyframe(CGuiObject* obj, int side, int row, int frames)
 } // namespace
 
 CBattleDemoScene::CBattleDemoScene(std::string guiFile)
-    : m_guiFile(std::move(guiFile)), m_fadeToken(new FadeToken, true)
+    : m_fadeToken(new FadeToken, true), m_guiFile(std::move(guiFile))
 {
     m_fadeToken->owner = this;
 }

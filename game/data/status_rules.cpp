@@ -236,12 +236,12 @@ bool IsConditionImmune(CMapUnitStatus& target)
 }
 
 // A condition weapon's target names the counter it starts.
-static_assert(status_target::ACTION == status_counter::kAction &&
-              status_target::MOVE == status_counter::kMove &&
-              status_target::DEFENCE == status_counter::kDefence &&
-              status_target::HIT == status_counter::kHit &&
-              status_target::AVOID == status_counter::kAvoid &&
-              status_target::EN == CMapUnitStatus::kCounters);
+static_assert(static_cast<int>(status_target::ACTION) == static_cast<int>(status_counter::kAction) &&
+              static_cast<int>(status_target::MOVE) == static_cast<int>(status_counter::kMove) &&
+              static_cast<int>(status_target::DEFENCE) == static_cast<int>(status_counter::kDefence) &&
+              static_cast<int>(status_target::HIT) == static_cast<int>(status_counter::kHit) &&
+              static_cast<int>(status_target::AVOID) == static_cast<int>(status_counter::kAvoid) &&
+              static_cast<int>(status_target::EN) == static_cast<int>(CMapUnitStatus::kCounters));
 
 void ApplyConditionHit(const CWeaponInfo& weapon, CMapUnitStatus* target)
 {

@@ -39,7 +39,12 @@ void SetText(IPanel& panel, const char* name, const std::string& text, std::uint
 }
 
 // "+n" for 0 or more, "-n" below (64 bits: the magnitude of INT_MIN fits).
-std::string Signed(std::int64_t v) { return v >= 0 ? "+" + NumberToString(v) : "-" + NumberToString(-v); }
+std::string Signed(std::int64_t v)
+{
+    std::string text(1, v >= 0 ? '+' : '-');
+    text += NumberToString(v >= 0 ? v : -v);
+    return text;
+}
 
 void ShowPicture(IPanel& panel, const char* name, const char* page, int key)
 {
@@ -234,7 +239,9 @@ void CWeaponSelectState::FillDetail(IPanel& panel, CWeapon& weapon, CMapUnit& un
     const std::int64_t en = unit.status.GetEn();
     const std::int64_t morale = unit.status.GetMorale();
     SetText(panel, "HIT_REVISION", Signed(d.hitCorrection), mode);
-    SetText(panel, "CT_REVISION", "+" + NumberToString(d.criticalCorrection), mode);
+    std::string critical(1, '+');
+    critical += NumberToString(d.criticalCorrection);
+    SetText(panel, "CT_REVISION", critical, mode);
     SetText(panel, "EN_SPEND", d.enCost == 0 ? "---" : NumberToString(d.enCost), mode);
     SetText(panel, "EN_MAX", NumberToString(en), en < d.enCost ? kShortColour : mode);
     const bool ammo = weapon.HasAmmunition();

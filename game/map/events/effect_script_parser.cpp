@@ -29,6 +29,11 @@ inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP
 inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
 
 struct EffectCompile {
+    EffectCompile(CSlgWorld& world, CCommandList* list, const HelpCommandMaker& help, CSlgBattleData* data)
+        : world(world), list(list), help(help), data(data)
+    {
+    }
+
     CSlgWorld& world;
     CCommandList* list;
     const HelpCommandMaker& help;
