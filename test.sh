@@ -60,7 +60,7 @@ if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; the
   # wrong moment show up here rather than once in a while. Each program repeats its own cases
   # (those that start threads, where a program names them), which spares twenty process starts
   # per case under the sanitizer. The rounds use one core only, so they run beside the
-  # AddressSanitizer build below and are waited for after it. Each program's rounds run under
+  # AddressSanitizer build and tests below and are waited for at the end. Each program's rounds run under
   # a time limit, as the tests do: the longest took five and a half minutes on a core shared
   # with two other programs.
   core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
@@ -81,17 +81,6 @@ fi
 cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=ON "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "AddressSanitizer build done"
-if [ -n "${rounds:-}" ]; then
-  status=0
-  wait "$rounds" || status=$?
-  trap - EXIT
-  cat build/tsan/pinned_rounds.log
-  if [ "$status" -ne 0 ]; then
-    echo "The pinned ThreadSanitizer rounds failed." >&2
-    exit "$status"
-  fi
-  stage "pinned ThreadSanitizer rounds done"
-fi
 
 # The game as a player builds it (./run.sh): Release with the default compiler, the program
 # and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
@@ -100,7 +89,7 @@ fi
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON >/dev/null
 nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
 release=$!
-trap 'kill "$release" 2>/dev/null || true' EXIT
+trap 'kill "$release" ${rounds:+"$rounds"} 2>/dev/null || true' EXIT
 # Each test program writes its cases' results to build/asan/test_results, from which the skipped
 # cases are listed after the run (CTest counts a program whose cases skip as passed).
 rm -rf build/asan/test_results
@@ -120,6 +109,17 @@ else
   cat build/release-check.log
   echo "The Release build of the game failed (a compiler warning counts)." >&2
   status=1
+fi
+# The pinned rounds ran on one core beside the build and the tests; their log is printed only
+# when they failed, so CTest's summary above stays the run's last word.
+if [ -n "${rounds:-}" ]; then
+  if wait "$rounds"; then
+    stage "pinned ThreadSanitizer rounds done (build/tsan/pinned_rounds.log)"
+  else
+    cat build/tsan/pinned_rounds.log
+    echo "The pinned ThreadSanitizer rounds failed." >&2
+    status=1
+  fi
 fi
 trap - EXIT
 # Fails too when a case skipped for something the set-up installs or this command sets.
