@@ -344,8 +344,8 @@ def definitions():
         widgets = [w("BACK", sym("CMD_PLATE_M_G")), w("WEAPONNAME", txt("", 16), 12, 8),
                    w("ATK_T", txt("攻撃", 12), 180, 8), w("ATK", num(), 250, 20),
                    w("HEIGHT_T", txt("高低", 12), 180, 28), w("HEIGHT", num(), 250, 40),
-                   w("CORE_RANGE_T", txt("射程", 12), 12, 36), w("CORE_RANGE", sub("CMD_RANGE"), 40, 36),
-                   w("ALL_RANGE_T", txt("範囲", 12), 92, 36), w("ALL_RANGE", sub("CMD_RANGE"), 120, 36),
+                   w("CORE_RANGE_T", txt("射程", 12), 12, 40), w("CORE_RANGE", sub("CMD_RANGE"), 40, 40),
+                   w("ALL_RANGE_T", txt("範囲", 12), 92, 40), w("ALL_RANGE", sub("CMD_RANGE"), 120, 40),
                    w("ETC1", sub("CMD_WEAPON_ETC"), 176, 44), w("ETC2", sub("CMD_WEAPON_ETC"), 206, 44)]
         for i, (child, caption) in enumerate(rows):
             col, row = i % 3, i // 3
