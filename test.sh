@@ -47,49 +47,54 @@ generator() {
   if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then echo "-GNinja"; fi
 }
 
+# Work started in the background is stopped when this command ends early.
+background=()
+trap 'kill "${background[@]}" 2>/dev/null || true' EXIT
+
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan $(generator build/tsan) -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
 stage "ThreadSanitizer build done"
+
+# The game as a player builds it (./run.sh): Release with the default compiler, the program
+# and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
+# its progress. It runs at a lower priority beside everything below and takes the time they
+# leave: links and the waits of the thread tests.
+cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON >/dev/null
+nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
+release=$!
+background+=("$release")
+
+# The thread tests mostly wait on each other, so they run beside the AddressSanitizer build:
+# first once each, side by side, then all on one core twenty times over, where races that
+# need a thread switch at the wrong moment show up rather than once in a while. Each program
+# repeats its own cases (those that start threads, where a program names them), which spares
+# twenty process starts per case under the sanitizer. Each program's rounds run under a time
+# limit, as the tests do. The log is printed only when something failed.
 rm -rf build/tsan/test_results
-if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_OUTPUT="xml:$PWD/build/tsan/test_results/" \
-    ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
-  stage "ThreadSanitizer tests done"
-  # Again, all on one core and twenty times over: races that need a thread switch at the
-  # wrong moment show up here rather than once in a while. Each program repeats its own cases
-  # (those that start threads, where a program names them), which spares twenty process starts
-  # per case under the sanitizer. The rounds use one core only, so they run beside the
-  # AddressSanitizer build and tests below and are waited for at the end. Each program's rounds run under
-  # a time limit, as the tests do: the longest took five and a half minutes on a core shared
-  # with two other programs.
-  core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
-  (
+core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+(
+  if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_OUTPUT="xml:$PWD/build/tsan/test_results/" \
+      ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || exit 1
+    echo "== ThreadSanitizer tests passed"
     while read -r program cases; do
       echo "Twenty rounds on one core: ${program#"$PWD"/} ($cases)"
       env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
         "$limit" 900 "twenty rounds of ${program##*/}" \
-        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1 "--gtest_filter=$cases"
+        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1 "--gtest_filter=$cases" || exit 1
     done < build/tsan/thread_test_programs.txt
-  ) > build/tsan/pinned_rounds.log 2>&1 &
-  rounds=$!
-  trap 'kill "$rounds" 2>/dev/null || true' EXIT
-fi
+  fi
+) > build/tsan/thread_tests.log 2>&1 &
+threads=$!
+background+=("$threads")
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything, the benchmarks included.
 cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=ON "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "AddressSanitizer build done"
 
-# The game as a player builds it (./run.sh): Release with the default compiler, the program
-# and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
-# its progress. It runs beside the tests below at a lower priority: the tests leave a core idle
-# at times (the whole game's stretches run one after another at the end).
-cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON >/dev/null
-nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
-release=$!
-trap 'kill "$release" ${rounds:+"$rounds"} 2>/dev/null || true' EXIT
 # Each test program writes its cases' results to build/asan/test_results, from which the skipped
 # cases are listed after the run (CTest counts a program whose cases skip as passed).
 rm -rf build/asan/test_results
@@ -110,16 +115,14 @@ else
   echo "The Release build of the game failed (a compiler warning counts)." >&2
   status=1
 fi
-# The pinned rounds ran on one core beside the build and the tests; their log is printed only
-# when they failed, so CTest's summary above stays the run's last word.
-if [ -n "${rounds:-}" ]; then
-  if wait "$rounds"; then
-    stage "pinned ThreadSanitizer rounds done (build/tsan/pinned_rounds.log)"
-  else
-    cat build/tsan/pinned_rounds.log
-    echo "The pinned ThreadSanitizer rounds failed." >&2
-    status=1
-  fi
+# The thread tests ran beside the build and the tests; their log is printed only when they
+# failed, so CTest's summary above stays the run's last word.
+if wait "$threads"; then
+  stage "ThreadSanitizer tests and pinned rounds done (build/tsan/thread_tests.log)"
+else
+  cat build/tsan/thread_tests.log
+  echo "The ThreadSanitizer tests or their pinned rounds failed." >&2
+  status=1
 fi
 trap - EXIT
 # Fails too when a case skipped for something the set-up installs or this command sets.
