@@ -230,5 +230,97 @@ TEST_P(RuleScenarioConditionWeapon, WhatItsHitsLeave)
 INSTANTIATE_TEST_SUITE_P(Targets, RuleScenarioConditionWeapon, ::testing::ValuesIn(kConditionRows),
                          [](const ::testing::TestParamInfo<ConditionRow>& info) { return std::string(info.param.name); });
 
+// A collaboration weapon: E (BATTERY) on 14 strikes P on 13 with a FIGHT_COLLAB weapon made
+// with its partner E2 (enemy, no strategy), both linked to each other. It needs the partner
+// on one of the nine cells around E and able to use the weapon itself (EN at least its cost of
+// 10); one use takes its EN cost from E and from the partner's own instance. The target's
+// damage-reducing skills do not act on it, and no support defence is offered against it.
+struct CollabRow {
+    const char* name;
+    int partnerCell;
+    int partnerEn;
+    bool barrier;   // P has MEKA_BARRIAR (800 off an ordinary strike)
+    bool defender;  // a player with a support defence stands beside P, on 12
+    bool used;
+};
+void PrintTo(const CollabRow& row, std::ostream* os) { *os << row.name; }
+
+const CollabRow kCollabRows[] = {
+    {"PartnerBeside", 24, 50, false, false, true},
+    {"PartnerAcrossTheCorner", 25, 50, false, false, true},
+    {"PartnerTooFar", 26, 50, false, false, false},
+    {"PartnerWithoutTheEn", 24, 5, false, false, false},
+    {"NoReductionActs", 24, 50, true, false, true},
+    {"NoSupportDefence", 24, 50, false, true, true},
+};
+
+class RuleScenarioCollabWeapon : public ::testing::TestWithParam<CollabRow> {};
+
+TEST_P(RuleScenarioCollabWeapon, WithItsPartner)
+{
+    constexpr int kE2 = 12;
+    constexpr int kD = 2;
+    constexpr int kCollabDefinition = 500;
+    const CollabRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+    if (r.barrier)
+        GiveSkill(p, skill::MEKA_BARRIAR, 1);
+    CMapUnit* d = nullptr;
+    if (r.defender) {
+        d = play.Add({kD, kPlayer, 12, ai_type::NO});
+        GiveSkill(d, skill::BACKUPDEFENCE, 1);
+        d->PhaseStartUpkeep(&play.world, true, false);
+    }
+    CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+    CMapUnit* e2 = play.Add({kE2, kEnemy, r.partnerCell, ai_type::NO});
+    e2->status.battle[CBattleValues::kEn] = r.partnerEn;
+    for (auto [unit, partner] : {std::pair{e, e2}, std::pair{e2, e}}) {
+        auto* w = static_cast<CCollabWeapon*>(ArmWith(play, unit->id, weapon_kind::FIGHT_COLLAB));
+        w->definitionId = kCollabDefinition;
+        w->definition.enCost = 10;
+        w->definition.partners = {{partner->status.id, kCollabDefinition}};
+        w->partners = {partner->id};
+        w->ready = true;
+    }
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    const int lost = play.Phase(kEnemy, 1)->hps.at(kP) - play.Phase(kPlayer, 2)->hps.at(kP);
+    const std::vector<int> expected = r.used ? kPlain1 : kNone;
+    EXPECT_NE(std::find(expected.begin(), expected.end(), lost), expected.end()) << "P lost " << lost;
+    EXPECT_EQ(e->status.used[CBattleValues::kEn], r.used ? 10 : 0);
+    EXPECT_EQ(e2->status.used[CBattleValues::kEn], r.used ? 10 : 0);
+    if (d) {
+        EXPECT_EQ(play.world.battleRecord->sides[CBattleRecord::kDefenceSupporter].unit, nullptr);
+        EXPECT_EQ(play.Phase(kPlayer, 2)->hps.at(kD), 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Partners, RuleScenarioCollabWeapon, ::testing::ValuesIn(kCollabRows),
+                         [](const ::testing::TestParamInfo<CollabRow>& info) { return std::string(info.param.name); });
+
+// In another side's phase the collaboration weapon cannot be used: P (a player under the
+// computer, NORMAL) strikes E beside it, and E, whose only weapon it is, cannot answer.
+TEST(RuleScenarioCollabWeaponAnswer, NotInTheOtherSidesPhase)
+{
+    constexpr int kE2 = 12;
+    CRuleScenario play(10, 3);
+    play.Add({kP, kPlayer, 13, ai_type::NORMAL});
+    CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::NO});
+    CMapUnit* e2 = play.Add({kE2, kEnemy, 24, ai_type::NO});
+    for (auto [unit, partner] : {std::pair{e, e2}, std::pair{e2, e}}) {
+        auto* w = static_cast<CCollabWeapon*>(ArmWith(play, unit->id, weapon_kind::FIGHT_COLLAB));
+        w->definitionId = 500;
+        w->definition.partners = {{partner->status.id, 500}};
+        w->partners = {partner->id};
+        w->ready = true;
+    }
+    play.world.FindUnit(kE)->SetAi(CreateAiForSide(ai_type::NORMAL, {}, kEnemy));
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+    EXPECT_LT(play.Phase(kEnemy, 1)->hps.at(kE), 1000);
+    EXPECT_EQ(play.Phase(kEnemy, 1)->hps.at(kP), 1000);
+}
+
 } // namespace
 } // namespace VDR::test::weapon_scenario
