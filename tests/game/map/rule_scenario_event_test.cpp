@@ -144,8 +144,10 @@ TEST(RuleScenarioEvents, AWonBattleEndsWithTheMapsEndEvent)
 {
     CEventPlay e(100);
     e.play.Start();
-    ASSERT_TRUE(e.play.RunUntil(
-        [&e] { return e.play.host->SceneState() == CSlgStateStack::kMapEndState && !e.log.empty() && e.log.back().rfind("SLG_END", 0) == 0; }));
+    ASSERT_TRUE(e.play.RunUntil([&e] {
+        return e.play.host->SceneState() == CSlgStateStack::kMapEndState && !e.log.empty() &&
+               e.log.back().rfind("SLG_END", 0) == 0;
+    }));
     ASSERT_GE(e.log.size(), 4u);
     const std::vector<std::string> tail(e.log.end() - 4, e.log.end());
     EXPECT_EQ(tail[0].substr(0, 16), "BATTLE_START 1/1");
