@@ -56,6 +56,7 @@ struct SpiritRow {
     std::vector<int> pLost = {150, 187};
     std::vector<int> eLost = {150, 187};
     int pMoveCounterAfter = -1;
+    int eCell = 13;  // where E stands after its phase
 };
 void PrintTo(const SpiritRow& row, std::ostream* os) { *os << row.name; }
 
@@ -102,6 +103,10 @@ const SpiritRow kSpiritRows[] = {
     {.name = "EasyOn", .spirit = spirit::EASYON, .user = kP, .target = kP, .eHp = 100, .eLost = {90}},
     // MIRACLE: AVOID (E misses), FIREBALL and HIT, morale 110: P's answer 2 x 165 = 330,
     // critical 412.
+    // PROVO from P2 on E: E goes for P2 alone. No cell beside P2 (10, 21) lies within E's 3
+    // steps, so it walks toward it: of the cells 3 steps away, 23 has the cheapest way on to P2
+    // (3); it strikes nobody.
+    {.name = "Provo", .spirit = spirit::PROVO, .user = kP2, .target = kE, .pLost = {0}, .eLost = {0}, .eCell = 23},
     {.name = "Miracle", .spirit = spirit::MIRACLE, .user = kP, .target = kP, .eQuick = 148, .pMoraleAfterUse = 110,
      .pLost = {0}, .eLost = {330, 412}},
 };
@@ -163,7 +168,7 @@ TEST_P(RuleScenarioSpirit, WhatTheEnemysPhaseShows)
     const ScenarioSnapshot* after = play.Phase(kPlayer, 2);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->cells.at(kE), 13);
+    EXPECT_EQ(after->cells.at(kE), r.eCell);
     const int pLost = before->hps.at(kP) - after->hps.at(kP);
     const int eLost = before->hps.at(kE) - after->hps.at(kE);
     EXPECT_NE(std::find(r.pLost.begin(), r.pLost.end(), pLost), r.pLost.end()) << "P lost " << pLost;
