@@ -56,6 +56,7 @@ struct VictoryRow {
     Outcome outcome;
     int side;         // the phase the map ends in (or, going on, the player's turn 2)
     int proficiency;  // variable -19 at the end
+    int pHp = 1000;
 };
 void PrintTo(const VictoryRow& row, std::ostream* os) { *os << row.name; }
 
@@ -79,6 +80,10 @@ const VictoryRow kVictoryRows[] = {
     {"ExpertThenVictory", {One(kEnemy)}, {}, {One(kEnemy)}, "", kWon, kEnemy, 1},
     // Expert achieved without a victory: the map goes on, the expert condition spent.
     {"ExpertAlone", {All(kEnemy)}, {}, {One(kEnemy)}, "", kGoesOn, kPlayer, 1},
+    // P with 100 HP falls to E1's strike (150 or 187) and cannot answer: a player unit lost
+    // during the map decides the defeat at the check after E1's action.
+    {"LoseWhenAPlayerFalls", {}, {One(kPlayer)}, {}, "", kLost, kEnemy, 0, 100},
+    {"NoLossWhileAllStand", {}, {One(kPlayer)}, {}, "", kGoesOn, kPlayer, 0},
 };
 
 class RuleScenarioVictory : public ::testing::TestWithParam<VictoryRow> {};
@@ -102,7 +107,7 @@ TEST_P(RuleScenarioVictory, WhereTheMapEnds)
         data->RegisterFunction("SLG_START_EVENT", list);
     }
     play.world.SetBattleData(std::move(owned));
-    play.Add({kP, kPlayer, 12, ai_type::WALL_COUNTER});
+    play.Add({kP, kPlayer, 12, ai_type::WALL_COUNTER, {}, r.pHp});
     play.Add({kE1, kEnemy, 15, ai_type::NORMAL, {}, 100});
     play.Add({kE2, kEnemy, 29, ai_type::NO});
     play.Start();
