@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/skill_effects.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::terrain_scenario {
@@ -172,6 +173,48 @@ TEST_P(RuleScenarioHeight, WhetherItReachesAndHits)
 
 INSTANTIATE_TEST_SUITE_P(Heights, RuleScenarioHeight, ::testing::ValuesIn(kHeightRows),
                          [](const ::testing::TestParamInfo<HeightRow>& info) { return std::string(info.param.name); });
+
+// The target's cell corrections: E (BATTERY) on 14 strikes P on 13, whose cell has the hit
+// correction h and the defence correction d. The hit rate adds h unless the target has
+// LAND_IGNORE; the damage loses d per cent unless the attacker has it.
+TEST(RuleScenarioCellCorrections, WhoseLandIgnoreCounts)
+{
+    struct Case {
+        const char* name;
+        int hit;
+        int defence;
+        bool pIgnores;
+        bool eIgnores;
+        std::vector<int> lost;
+    };
+    const Case cases[] = {
+        // 146 - 148 < 0: a sure miss.
+        {"hit correction", -148, 0, false, false, {0}},
+        // The target's LAND_IGNORE drops it: 146, a sure hit of 150 (187).
+        {"the target ignores it", -148, 0, true, false, {150, 187}},
+        // The attacker's does not count for the hit.
+        {"the attacker's does not", -148, 0, false, true, {0}},
+        // Defence 50: 75 (93), and the target's LAND_IGNORE does not count for the damage.
+        {"defence correction", 0, 50, true, false, {75, 93}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleScenario play(10, 3);
+        CMapTerrain& t = play.world.GetCell(13)->terrain;
+        t.hitCorrection = c.hit;
+        t.defenceCorrection = c.defence;
+        CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+        CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+        if (c.pIgnores)
+            GiveSkill(p, skill::LAND_IGNORE, 1);
+        if (c.eIgnores)
+            GiveSkill(e, skill::LAND_IGNORE, 1);
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        const int lost = play.Phase(kEnemy, 1)->hps.at(kP) - play.Phase(kPlayer, 2)->hps.at(kP);
+        EXPECT_NE(std::find(c.lost.begin(), c.lost.end(), lost), c.lost.end()) << "P lost " << lost;
+    }
+}
 
 } // namespace
 } // namespace VDR::test::terrain_scenario
