@@ -310,6 +310,8 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
                 const Candidate& c = attackSide.candidates[attackSide.chosen];
                 m_exchange.entries[kAttackSupporter].unit = world->FindUnit(c.unitId);
                 m_exchange.entries[kAttackSupporter].weapon = c.weaponId;
+                // Its rate is a rule of the exchange, not of the support panel that shows it.
+                CalcParticipantHit(kAttackSupporter, kDefender, *world, false);
             }
             // The player's side is the defence: its candidates become the chips.
             const SupporterChoice defenceSide = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, *world);

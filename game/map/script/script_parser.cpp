@@ -201,6 +201,14 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                 return [&target](const char* f, const char* l) { target = ValueOf(f, l); };
             };
             auto addParam = [&c](int v) { c.ai->params.push_back(v); };
+            // The strategy reads its parameters by place: wait, move mode, fixed target, then the
+            // three scoring switches. A named attribute given after one left out takes its own
+            // place; the places before it keep their defaults (wait 0, MOVE, no target, off).
+            auto fillNamedUpTo = [&c](std::size_t place) {
+                static constexpr std::int32_t kDefaults[] = {0, 0 /* MOVE */, -1, 0, 0, 0};
+                while (c.ai->params.size() < place && c.ai->params.size() < std::size(kDefaults))
+                    c.ai->params.push_back(kDefaults[c.ai->params.size()]);
+            };
             value = lexeme_d[*(anychar_p - ch_p('"'))];
 
             statements = *statement;
@@ -338,14 +346,18 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
             aiAttributes =
                 str_p("action=\"") >> aiTypes[([&c](std::int32_t v) { c.ai->type = v; })] >> quote >>
                 !(str_p("wait=\"") >> int_p[addParam] >> quote) >>
-                !(str_p("move=\"") >> moveModes[([&c](std::int32_t v) {
+                !(str_p("move=\"") >> moveModes[([&c, fillNamedUpTo](std::int32_t v) {
+                      fillNamedUpTo(1);
                       c.ai->params.push_back(v);
                       c.ai->params.push_back(-1);
                   })] >>
                   quote >> str_p("slg=\"") >> value[([&c](const char* f, const char* l) { c.ai->targetName = ValueOf(f, l); })] >>
                   quote) >>
                 !(eps_p([&c] { return c.ai->type == kAiNormalEval || c.ai->type == kAiFieldEval; }) >>
-                  str_p("e_move=\"") >> evalRanges[addParam] >> quote >> str_p("e_atk=\"") >> evalRanges[addParam] >>
+                  str_p("e_move=\"") >> evalRanges[([&c, fillNamedUpTo](std::int32_t v) {
+                      fillNamedUpTo(3);
+                      c.ai->params.push_back(v);
+                  })] >> quote >> str_p("e_atk=\"") >> evalRanges[addParam] >>
                   quote >> str_p("e_hp=\"") >> evalHps[addParam] >> quote) >>
                 *(str_p("param=\"") >> int_p[addParam] >> quote);
 

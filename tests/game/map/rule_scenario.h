@@ -37,6 +37,14 @@ struct ScenarioSnapshot {
     std::map<int, int> hps;
 };
 
+// Gives unit the skill at level: possessed (what "has the skill" asks) and levelled (what
+// "a level of the skill" asks), as a character's status would have it.
+inline void GiveSkill(CMapUnit* unit, int skillId, int level)
+{
+    unit->status.skills.emplace_back(skillId, level);
+    unit->status.skillLevels.emplace_back(skillId, level);
+}
+
 class CRuleScenario {
 public:
     CRuleScenario(int width, int height)

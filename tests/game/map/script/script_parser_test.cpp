@@ -105,7 +105,7 @@ TEST(ScriptParserTest, UnitsAndTheirAi)
         {R"(<addchara no="1" train="0" chara="ALDO" phase="ENEMY" action="FIELD_EVAL" e_move="LONG" e_atk="SHORT" e_hp="HIGH" move="MOVE" slg="HERO"/>)",
          "", false},
         {R"(<addchara no="1" train="0" chara="ALDO" phase="ENEMY" action="FIELD_EVAL" move="MOVE" slg="HERO" e_move="LONG" e_atk="SHORT" e_hp="HIGH"/>)",
-         "PUSH 1; PUSH 0; PUSH 7; PUSH 1; PUSH 11; PUSH 0; PUSH 0; PUSH 1; PUSH 0; PUSH 1; PUSH 5; CALL 55", true},
+         "PUSH 1; PUSH 0; PUSH 7; PUSH 1; PUSH 11; PUSH 0; PUSH 0; PUSH 0; PUSH 1; PUSH 0; PUSH 1; PUSH 6; CALL 55", true},
         {R"(<addchara no="1" train="0" chara="ALDO" phase="ENEMY" action="BATTERY" move="MOVE"/>)", "", false},
         {R"(<addchara no="1" train="0" chara="ALDO" phase="ENEMY" action="NORMAL" e_move="LONG" e_atk="LONG" e_hp="LOW"/>)",
          "", false},
@@ -125,7 +125,18 @@ TEST(ScriptParserTest, UnitsAndTheirAi)
         {R"(<chara target="BOSS" kind="LOVE" slg="GRUNT"/>)", "PARAM 1 9 0 2", true},
         {R"(<chara target="BOSS" kind="LOVE" value="1"/>)", "", false},
         {R"(<chara target="PLAYER" kind="ACTION" action="WALL" move="MOVE_ATK" slg="GRUNT" param="-3"/>)",
-         "PARAM -3 8 7 2 2 2", true},
+         "PARAM -3 8 7 0 2 2 2", true},
+        // A named AI attribute after one left out takes its own place; the ones before it keep
+        // their defaults (wait 0, mode MOVE 0, the target's place -1, switches 0), and a
+        // negative value becomes the named target (GRUNT, unit 2).
+        {R"(<chara target="BOSS" kind="ACTION" action="NORMAL_PARAM" move="MOVE_ATK" slg="GRUNT"/>)",
+         "PARAM 1 8 5 0 2 2", true},
+        {R"(<chara target="BOSS" kind="ACTION" action="NORMAL_EVAL" e_move="LONG" e_atk="SHORT" e_hp="HIGH"/>)",
+         "PARAM 1 8 9 0 0 -1 1 0 1", true},
+        {R"(<chara target="BOSS" kind="ACTION" action="FIELD_EVAL" wait="3" e_move="SHORT" e_atk="LONG" e_hp="LOW" param="40"/>)",
+         "PARAM 1 8 11 3 0 -1 0 1 0 40", true},
+        {R"(<addchara no="1" train="0" chara="ALDO" phase="ENEMY" action="SORVINE" move="MOVE_BATTERY" slg="HERO"/>)",
+         "PUSH 1; PUSH 0; PUSH 7; PUSH 1; PUSH 8; PUSH 0; PUSH 3; PUSH 0; PUSH 3; CALL 55", true},
         {R"(<sally max="6" index="40"></sally>)", "PUSH -1; PUSH -1; PUSH -1; PUSH 40; PUSH 6; CALL 54", true},
         {R"(<sally max="6" index="40"><chara slg="HERO"/><chara slg="LOST"/><out slg="BOSS"/><map>3, 4 ,5</map></sally>)",
          "PUSH -1; PUSH 0; PUSH -1; PUSH 1; PUSH -1; PUSH 3; PUSH 4; PUSH 5; PUSH 40; PUSH 6; CALL 54", true},
