@@ -253,16 +253,14 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
         // XRGB8888 onto itself: whole vectors, no test for groups that change nothing (such a
-        // row is bound by memory, and the test saves nothing measurable even on a light layer).
-        // The colour bytes saturate; the spare byte wraps, so it is added or taken after the
-        // saturating step, in which its source byte is 0.
-        for (; i + kGroup <= count; i += kGroup) {
-            std::uint8_t* to = d + 4 * i;
-            const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+        // row is bound by memory, and the test saves nothing measurable even on a light layer),
+        // stores from a vector boundary whatever the source's alignment. The colour bytes
+        // saturate; the spare byte wraps, so it is added or taken after the saturating step, in
+        // which its source byte is 0.
+        return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
             const T sat = kSub ? V::SubsU8(dv, V::And(sv, colour)) : V::AddsU8(dv, V::And(sv, colour));
-            V::Store(to, kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare)));
-        }
-        return i;
+            return kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare));
+        }, [](T) { return false; });
     }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 4 * i;
@@ -371,6 +369,11 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
+    if constexpr ((O == Add || O == Sub) && !Keyed && !SrcCell) {
+        // RGB565 onto itself: whole vectors, stores from a vector boundary.
+        return UniformRow<V, 2>(d, s, count, [](T sw, T dw) { return SatWords<V, kSub>(dw, sw); },
+                                [](T) { return false; });
+    }
     if constexpr (!SrcCell && (kFade || kDual)) {
         // Fade rows below 15, one for every source word (and one for every destination word):
         // each field weighed in its place and summed or clamped apart, never packed into a word
