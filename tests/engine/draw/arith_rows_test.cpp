@@ -214,7 +214,7 @@ TEST_P(ArithRows, EachWideRowGivesThePortableBytes)
 
 // The rows start their stores at a vector boundary once a row is eight groups long; each row,
 // from each destination address within a vector (at least 32 bytes) of one (whole cells and
-// split ones), with the source off by another amount, gives the portable bytes at every length
+// split ones), with the source off it by amounts of every kind, gives the portable bytes at every length
 // up to 67 pixels (134 words of 16 bits) and past ten vectors, so that the rows from a boundary
 // run in every form, whatever the source's and the destination's alignment.
 TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
@@ -246,7 +246,9 @@ TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
             state.key = key;
             const int offsets = std::max(32, VectorBytes());
             for (int dOff = 0; dOff < offsets; ++dOff) {
-                const int sOff = (dOff * 7 + 3) % offsets;
+                // The source off the destination by whole 32-bit lanes, by an odd number of 16-bit
+                // lanes, by odd bytes or not at all, as dOff goes.
+                const int sOff = (dOff * 11 + dOff / 8) % offsets;
                 std::vector<std::uint8_t> sMem(longest * 4 + 128), dMem(longest * dc + 128);
                 const auto align = [](std::vector<std::uint8_t>& m) {
                     const auto at = reinterpret_cast<std::uintptr_t>(m.data());
