@@ -2,10 +2,12 @@
 // additive blend and pixman's saturating add on the same buffers, and with the engine's own
 // portable rows (the processor rows' gain); on a processor with the 64-byte rows, the fades and
 // dual factor also run held to the 32-byte ones (engine_avx2). The whole-frame sums and
-// differences are also set beside plain loops of their formulas (arith_plain_loops.cpp,
-// vectorised by the compiler) and the memory limit of the same bytes (memcpy, and a loop that
-// reads both planes and writes one); the fade and dual-factor rows are also timed alone, on one
-// row of each plane kept in the first-level cache, beside a read-read-write there.
+// differences are also set beside plain loops of their formulas (arith_plain_loops.h,
+// vectorised by the compiler at the engine's widest form, and at AVX2 beside the engine's AVX2
+// rows) and the memory limit of the same bytes (memcpy, and a loop that reads both planes and
+// writes one), with every buffer on a 64-byte boundary and again with the source 16 bytes past
+// one; the fade and dual-factor rows are also timed alone, on one row of each plane kept in the
+// first-level cache, beside a read-read-write there.
 // Realistic inputs: a light layer (black with soft glows and a few saturated highlights; mostly
 // zero) and a dense layer (a soft tint over every pixel) over a game-like picture, glow sprites
 // (soft discs, alpha mostly 0 or 255) and keyed sprites with disc-shaped masks; and, beside them,
@@ -42,12 +44,33 @@ constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr std::uint32_t kKey = 0x00FF00FF;
 
+// Bytes that start `offset` bytes past a 64-byte boundary (a large vector's own start lies
+// wherever the allocator puts it: 16 bytes past a page for a mapped block).
+class Bytes {
+public:
+    void Assign(std::size_t n, int offset)
+    {
+        m_storage.assign(n + 128, 0);
+        const auto at = reinterpret_cast<std::uintptr_t>(m_storage.data());
+        m_start = static_cast<std::size_t>((64 - at % 64) % 64) + static_cast<std::size_t>(offset);
+        m_size = n;
+    }
+    std::uint8_t* data() { return m_storage.data() + m_start; }
+    const std::uint8_t* data() const { return m_storage.data() + m_start; }
+    std::size_t size() const { return m_size; }
+    std::vector<std::uint8_t> Copy() const { return {data(), data() + m_size}; }
+
+private:
+    std::vector<std::uint8_t> m_storage;
+    std::size_t m_start = 0, m_size = 0;
+};
+
 struct Buffer {
-    Buffer(SurfaceType t, int w, int h) : width(w), height(h)
+    Buffer(SurfaceType t, int w, int h, int offset = 0) : width(w), height(h)
     {
         cell = GetSurfaceCellBytes(t);
         pitch = w * cell;
-        pixels.assign(static_cast<std::size_t>(pitch) * h, 0);
+        pixels.Assign(static_cast<std::size_t>(pitch) * h, offset);
         Size size{w, h};
         info.Init(pixels.data(), pitch, &size, t);
     }
@@ -96,7 +119,7 @@ struct Buffer {
         }
     }
     int width, height, cell, pitch;
-    std::vector<std::uint8_t> pixels;
+    Bytes pixels;
     CSurfaceInfo info;
     SDL_Surface* sdl = nullptr;
     pixman_image_t* pix = nullptr;
@@ -213,12 +236,17 @@ std::vector<Point> Positions(int count, int size, unsigned seed)
     return at;
 }
 
+// The plain loops (and the read-read-write) built for the processor's widest form.
+const vdr_bench::PlainLoops& Widest() { return *vdr_bench::PlainLoopsOf(ProbedBlitCpu()); }
+
 // ---- scenes ------------------------------------------------------------------------------
 
 enum class Input { LightLayer, DenseLayer, Noise, Glow, Keyed };
 // EngineAvx2: the engine held to its 32-byte rows, beside its widest (on a processor with the
 // 64-byte form).
-enum class Who { Engine, Portable, EngineAvx2, Sdl, SdlRle, Pixman, Memcpy, PlainLoop, ReadReadWrite };
+// PlainLoop: the plain loops built for the engine's widest form; PlainLoopAvx2: built for AVX2,
+// beside EngineAvx2.
+enum class Who { Engine, Portable, EngineAvx2, Sdl, SdlRle, Pixman, Memcpy, PlainLoop, PlainLoopAvx2, ReadReadWrite };
 
 // The form the engine runs for each of its entries.
 BlitCpu FormOf(Who who)
@@ -234,12 +262,14 @@ struct Scene {
     int count;  // sprites; 0: one whole-frame source
     int size;   // sprite size
     int stretchTenths = 10;  // whole-frame source drawn at this scale
+    int srcOffset = 0;       // the source's bytes start this far past a 64-byte boundary
 };
 
 class Runner {
 public:
     Runner(const Scene& scene, Who who)
-        : m_scene(scene), m_who(who), m_src(scene.src, SourceWidth(scene), SourceHeight(scene)), m_dst(scene.dst, kW, kH)
+        : m_scene(scene), m_who(who), m_src(scene.src, SourceWidth(scene), SourceHeight(scene), scene.srcOffset),
+          m_dst(scene.dst, kW, kH)
     {
         switch (scene.input) {
         case Input::LightLayer: PaintLightLayer(m_src); break;
@@ -249,7 +279,7 @@ public:
         case Input::Keyed: PaintKeyedDisc(m_src); break;
         }
         PaintPicture(m_dst);
-        m_start = m_dst.pixels;
+        m_start = m_dst.pixels.Copy();
         m_at = scene.count ? Positions(scene.count, scene.size, 31) : std::vector<Point>{Point{0, 0}};
         const bool keyed = scene.kind == BlitKeyAddSat || scene.kind == BlitKeyFadeAddSat || scene.kind == BlitKeyBlend;
         const bool faded = scene.kind == BlitFadeAddSat || scene.kind == BlitKeyFadeAddSat;
@@ -299,12 +329,14 @@ public:
             return;
         }
         if (m_who == Who::ReadReadWrite) {
-            vdr_bench::ReadReadWrite(m_dst.pixels.data(), m_src.pixels.data(),
-                                     std::min(m_src.pixels.size(), m_dst.pixels.size()));
+            Widest().readReadWrite(m_dst.pixels.data(), m_src.pixels.data(),
+                                   std::min(m_src.pixels.size(), m_dst.pixels.size()));
             return;
         }
-        if (m_who == Who::PlainLoop) {
+        if (m_who == Who::PlainLoop || m_who == Who::PlainLoopAvx2) {
             // Whole frames of one layout only (Cases sees to it).
+            const vdr_bench::PlainLoops& loops =
+                m_who == Who::PlainLoop ? Widest() : *vdr_bench::PlainLoopsOf(BlitCpu::Avx2);
             const bool sub = m_scene.kind == BlitSubSat;
             std::uint8_t* d = m_dst.pixels.data();
             const std::uint8_t* s = m_src.pixels.data();
@@ -312,9 +344,9 @@ public:
             if (m_dst.cell == 2) {
                 auto* d16 = reinterpret_cast<std::uint16_t*>(d);
                 const auto* s16 = reinterpret_cast<const std::uint16_t*>(s);
-                sub ? vdr_bench::PlainSub565(d16, s16, n / 2) : vdr_bench::PlainAdd565(d16, s16, n / 2);
+                sub ? loops.sub565(d16, s16, n / 2) : loops.add565(d16, s16, n / 2);
             } else {
-                sub ? vdr_bench::PlainSubBytes(d, s, n) : vdr_bench::PlainAddBytes(d, s, n);
+                sub ? loops.subBytes(d, s, n) : loops.addBytes(d, s, n);
             }
             return;
         }
@@ -351,7 +383,7 @@ public:
         }
         LimitBlitCpu(before);
     }
-    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+    std::vector<std::uint8_t> Pixels() const { return m_dst.pixels.Copy(); }
     // Whether SDL encoded the source as runs (it does so on the first blit, where it can).
     bool SdlUsesRle() { return m_src.sdl && (m_src.sdl->flags & SDL_RLEACCEL) != 0; }
 
@@ -461,6 +493,19 @@ std::vector<Case> Cases()
     down.stretchTenths = 5;
     cases.push_back({"light_add_stretch_1.5", up, {}, {}});
     cases.push_back({"light_add_stretch_0.5", down, {}, {}});
+    // The cases set beside plain loops or the memory limit again with the source 16 bytes past a
+    // 64-byte boundary (the destination stays on one), where the plain loops' loads split cache
+    // lines as the rows' do.
+    const std::size_t aligned = cases.size();
+    for (std::size_t i = 0; i < aligned; ++i) {
+        const std::vector<Who>& p = cases[i].peers;
+        if (cases[i].scene.count || std::find(p.begin(), p.end(), rrw) == p.end())
+            continue;
+        Case shifted = cases[i];
+        shifted.name += "_src16";
+        shifted.scene.srcOffset = 16;
+        cases.push_back(shifted);
+    }
     return cases;
 }
 
@@ -475,6 +520,7 @@ const char* WhoName(Who who)
     case Who::Pixman: return "pixman";
     case Who::Memcpy: return "memcpy";
     case Who::PlainLoop: return "plain_loop";
+    case Who::PlainLoopAvx2: return "plain_loop_avx2";
     case Who::ReadReadWrite: return "read_read_write";
     }
     return "";
@@ -517,15 +563,17 @@ bool Within(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
     return ok;
 }
 
-// The fades and dual factors set beside the memory limit are also timed in the 32-byte form,
-// where the processor has a wider one.
+// Every case set beside the memory limit is also timed in the 32-byte form, where the processor
+// has a wider one; those with plain loops beside the loops built for AVX2 too.
 bool WithAvx2(const Case& c)
 {
-    const bool fadeOrDual = c.scene.kind == BlitFadeAddSat || c.scene.kind == BlitFadeSubSat ||
-                            c.scene.kind == BlitKeyFadeAddSat || c.scene.kind == BlitKeyFadeSubSat ||
-                            c.scene.kind == BlitDualFactor || c.scene.kind == BlitKeyDualFactor;
     const bool bounded = std::find(c.peers.begin(), c.peers.end(), Who::ReadReadWrite) != c.peers.end();
-    return ProbedBlitCpu() == BlitCpu::Avx512 && fadeOrDual && bounded;
+    return ProbedBlitCpu() == BlitCpu::Avx512 && bounded;
+}
+
+bool WithPlainAvx2(const Case& c)
+{
+    return WithAvx2(c) && std::find(c.peers.begin(), c.peers.end(), Who::PlainLoop) != c.peers.end();
 }
 
 bool CheckPictures(const std::vector<Case>& cases)
@@ -550,6 +598,16 @@ bool CheckPictures(const std::vector<Case>& cases)
                 std::printf("  %-36s %-9s bytes differ  <-- DIFFERENT\n", c.name.c_str(), "engine_avx2");
                 ok = false;
             }
+        }
+        if (WithPlainAvx2(c)) {
+            Runner loop(c.scene, Who::PlainLoopAvx2);
+            loop.Draw();
+            int worst = 0;
+            const bool pass = Within(engine.Pixels(), loop.Pixels(), GetSurfaceCellBytes(c.scene.dst),
+                                     Coverage(c.scene), 0, &worst);
+            std::printf("  %-36s %-9s largest channel difference %3d (allowed 0 per sprite)%s\n", c.name.c_str(),
+                        WhoName(Who::PlainLoopAvx2), worst, pass ? "" : "  <-- DIFFERENT");
+            ok = ok && pass;
         }
         const std::vector<int> cover = Coverage(c.scene);
         for (std::size_t i = 0; i < c.peers.size(); ++i) {
@@ -602,7 +660,7 @@ public:
     void Draw()
     {
         if (m_who == Who::ReadReadWrite) {
-            vdr_bench::ReadReadWrite(m_dst.pixels.data(), m_src.pixels.data(), m_dst.pixels.size());
+            Widest().readReadWrite(m_dst.pixels.data(), m_src.pixels.data(), m_dst.pixels.size());
             return;
         }
         // The processor's widest rows run without touching the choice of form (a call too short
@@ -617,7 +675,7 @@ public:
         if (held)
             LimitBlitCpu(before);
     }
-    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+    std::vector<std::uint8_t> Pixels() const { return m_dst.pixels.Copy(); }
 
 private:
     L1Case m_case;
@@ -666,6 +724,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((c.name + "/portable").c_str(), Run, c.scene, Who::Portable);
         if (WithAvx2(c))
             benchmark::RegisterBenchmark((c.name + "/engine_avx2").c_str(), Run, c.scene, Who::EngineAvx2);
+        if (WithPlainAvx2(c))
+            benchmark::RegisterBenchmark((c.name + "/plain_loop_avx2").c_str(), Run, c.scene, Who::PlainLoopAvx2);
         for (Who who : c.peers)
             benchmark::RegisterBenchmark((c.name + "/" + WhoName(who)).c_str(), Run, c.scene, who);
     }
@@ -674,6 +734,9 @@ int main(int argc, char** argv)
             if (who != Who::EngineAvx2 || ProbedBlitCpu() == BlitCpu::Avx512)
                 benchmark::RegisterBenchmark((std::string(c.name) + "/" + WhoName(who)).c_str(), RunL1, c, who);
     vdr_bench::CRatioReporter reporter;
+    for (const Case& c : cases)
+        if (WithPlainAvx2(c))
+            reporter.engineOf[c.name + "/plain_loop_avx2"] = c.name + "/engine_avx2";
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
 

@@ -1,20 +1,32 @@
 // Plain loops of the saturating sums over whole buffers, and the memory limit of the same bytes:
-// the peers the wide rows must match. Built in their own file with the AVX2 rows' flags so the
-// compiler vectorises them as it would any such loop.
+// the peers the wide rows must match. The loops are written once (arith_plain_loops_body.h) and
+// built once per processor form with that form's flags (the same -m flags as the engine's rows
+// of the form), each in a file of its own, so the compiler vectorises them at the engine's
+// width as it would any such loop.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/draw/blit_types.h"
+
 namespace vdr_bench {
 
-// d[i] = min(d[i] + s[i], 255) and max(d[i] - s[i], 0), every byte.
-void PlainAddBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
-void PlainSubBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
-// The same per RGB565 field (maxima 31, 63, 31), n words.
-void PlainAdd565(std::uint16_t* d, const std::uint16_t* s, std::size_t n);
-void PlainSub565(std::uint16_t* d, const std::uint16_t* s, std::size_t n);
-// The memory limit: reads both buffers and writes d (d[i] |= s[i]), n bytes.
-void ReadReadWrite(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
+struct PlainLoops {
+    // d[i] = d[i] + s[i] clamped at 255, and d[i] - s[i] clamped at 0, every byte. Written in the
+    // saturating idiom compilers recognise (clang turns it into the saturating byte add and
+    // subtract; GCC into a compare and a masked add or subtract).
+    void (*addBytes)(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
+    void (*subBytes)(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
+    // The same per RGB565 field (maxima 31, 63, 31), n words.
+    void (*add565)(std::uint16_t* d, const std::uint16_t* s, std::size_t n);
+    void (*sub565)(std::uint16_t* d, const std::uint16_t* s, std::size_t n);
+    // The memory limit: reads both buffers and writes d (d[i] |= s[i]), n bytes.
+    void (*readReadWrite)(std::uint8_t* d, const std::uint8_t* s, std::size_t n);
+};
+
+// The loops built for a form (the default flags' for Portable and Sse2, and on a processor
+// family without the wider forms). Call only a form the processor runs (ProbedBlitCpu).
+const PlainLoops* PlainLoopsOf(orvascoEngine::BlitCpu cpu);
 
 } // namespace vdr_bench

@@ -1,7 +1,9 @@
-// Rotated and scaled alpha sprites onto a 640 x 480 XRGB8888 back plane: the morph blit
-// (BuildRotateMorph + GeneralMorphDispatch with BlitAlpha) side by side with SDL2's software
-// renderer (SDL_RenderCopyEx, nearest, blend) and pixman (rotation transform, nearest, OVER).
-// Every figure is sprites per second including the set-up of each sprite. Unturned sprites are
+// Rotated and scaled alpha sprites onto a 640 x 480 XRGB8888 back plane: the game's own path (a
+// ROTATE graphic, CRotateGraphic, drawn by the scene's draw pass: BuildRotateMorph and the
+// plane's MorphBlt with BlitAlpha) side by side with SDL2's software renderer (SDL_RenderCopyEx,
+// nearest, blend) and pixman (rotation transform, nearest, OVER). Every figure is sprites per
+// second including the set-up of each sprite; each side's back plane is restored before each
+// draw, outside the timing, so every draw meets the same background. Unturned sprites are
 // also set beside the engine's rectangle alpha: the identity quad's picture must equal it (the
 // program stops otherwise), and the pictures the rotation builder gives at angle 0 are counted
 // against it, with the reason they differ (CheckUnturnedPictures).
@@ -15,18 +17,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/morph/morph_blit.h"
 #include "engine/draw/morph/rotate_morph.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/plane_display.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/scene_context.h"
 
 namespace {
 
 using namespace orvascoEngine;
 
 constexpr int kW = 640, kH = 480;
+constexpr std::uint32_t kBackColour = 0x00203040;
 
 // A sprite as game sprites are: an opaque disc with an edge smoothed over two pixels, on a
 // transparent square.
@@ -67,25 +75,92 @@ void SetCounters(benchmark::State& state)
     state.counters["sprites/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Puts a back plane's picture back before a draw, outside the timing.
+template <class Restore>
+void RestoreUntimed(benchmark::State& state, Restore restore)
+{
+    state.PauseTiming();
+    restore();
+    state.ResumeTiming();
+}
+
+// A ROTATE graphic of the sprite on a back plane of a display, as the game draws one: centred
+// on the back plane's centre (its offset point the sprite's centre), turned by angle and scaled
+// by scale (its width, 256 = 1).
+class GameRotation {
+public:
+    GameRotation(int size, int angle, int scale) : m_display(XRGB8888, kW, kH)
+    {
+        CFastDrawRegistry::SetCurrent(&m_display);
+        m_back.CreateSurface(kW, kH, false);
+        m_back.SetFillColor(kBackColour);
+        m_back.Clear(nullptr);
+        m_sprite.CreateSurfaceOfType(size, size, ARGB8888);
+        const std::vector<std::uint32_t> px = MakeSprite(size);
+        CSurfaceInfo* cells = m_sprite.GetSurfaceInfo();
+        cells->Lock();
+        for (int y = 0; y < size; ++y)
+            std::memcpy(cells->CellAt(0, y), px.data() + std::size_t(y) * size, std::size_t(size) * 4);
+        cells->Unlock();
+        VDR::CSpriteValue sprite;
+        sprite.plane = CPlane(ref_ptr<IPlaneSurface>(&m_sprite, false));
+        sprite.rect = {0, 0, size, size};
+        sprite.offset = {size / 2, size / 2};
+        m_graphic.SetSprite(sprite);
+        m_graphic.SetX(kW / 2);
+        m_graphic.SetY(kH / 2);
+        m_graphic.SetAngle(angle);
+        m_graphic.SetWidth(256 * scale);
+        m_ctx.destination = &m_back;
+        m_ctx.isUpdatePass = false;
+        m_start = Picture();
+    }
+    ~GameRotation()
+    {
+        m_graphic.SetSprite(VDR::CSpriteValue());
+        CFastDrawRegistry::SetCurrent(nullptr);
+    }
+    void Draw() { m_graphic.Process(m_ctx); }
+    void Restore()
+    {
+        CSurfaceInfo* back = m_back.GetSurfaceInfo();
+        back->Lock();
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(back->CellAt(0, y), m_start.data() + std::size_t(y) * kW, std::size_t(kW) * 4);
+        back->Unlock();
+    }
+    // The back plane's colours, row by row.
+    std::vector<std::uint32_t> Picture()
+    {
+        std::vector<std::uint32_t> px(std::size_t(kW) * kH);
+        CSurfaceInfo* back = m_back.GetSurfaceInfo();
+        back->LockForRead();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, back->CellAt(x, y), 4);
+                px[std::size_t(y) * kW + x] = v & 0xFFFFFF;
+            }
+        back->Unlock();
+        return px;
+    }
+
+private:
+    CFixedPlaneDisplay m_display;
+    CFastPlane m_back, m_sprite;
+    VDR::CRotateGraphic m_graphic;
+    VDR::CSceneContext m_ctx;
+    std::vector<std::uint32_t> m_start;
+};
+
 void BM_MorphAlpha(benchmark::State& state)
 {
     EnsureBlendTables();
     const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
-    std::vector<std::uint32_t> sprite = MakeSprite(size);
-    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
-    CSurfaceInfo src, dst;
-    const Size srcSize{size, size}, dstSize{kW, kH};
-    src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
-    dst.Init(back.data(), kW * 4, &dstSize, XRGB8888);
-    const int scaled = size * scale;
+    GameRotation game(size, angle, scale);
     for (auto _ : state) {
-        MorphParams params;
-        Rect whole;
-        Point srcPts[4], dstPts[4];
-        if (BuildRotateMorph(&params, &src, kW / 2 - scaled / 2, kH / 2 - scaled / 2, angle, scale << 16, PivotCenter, nullptr,
-                             nullptr, &whole, srcPts, dstPts) == 0)
-            GeneralMorphDispatch(dst, BlitAlpha, src, &params, nullptr);
-        benchmark::DoNotOptimize(back.data());
+        RestoreUntimed(state, [&] { game.Restore(); });
+        game.Draw();
     }
     SetCounters(state);
 }
@@ -104,7 +179,11 @@ void BM_SdlRenderCopyEx(benchmark::State& state)
     const int scaled = size * scale;
     const SDL_Rect dstRect{kW / 2 - scaled / 2, kH / 2 - scaled / 2, scaled, scaled};
     const double degrees = angle * 360.0 / 512.0;
+    SDL_FillRect(target, nullptr, kBackColour);
+    const std::vector<std::uint8_t> start(static_cast<const std::uint8_t*>(target->pixels),
+                                          static_cast<const std::uint8_t*>(target->pixels) + std::size_t(target->pitch) * kH);
     for (auto _ : state) {
+        RestoreUntimed(state, [&] { std::memcpy(target->pixels, start.data(), start.size()); });
         SDL_RenderCopyEx(renderer, texture, nullptr, &dstRect, degrees, nullptr, SDL_FLIP_NONE);
         SDL_RenderFlush(renderer);
         benchmark::DoNotOptimize(target->pixels);
@@ -120,12 +199,14 @@ void BM_PixmanTransform(benchmark::State& state)
 {
     const int size = int(state.range(0)), angle = int(state.range(1)), scale = int(state.range(2));
     std::vector<std::uint32_t> sprite = Premultiply(MakeSprite(size));
-    std::vector<std::uint32_t> back(std::size_t(kW) * kH, 0x00203040);
+    std::vector<std::uint32_t> back(std::size_t(kW) * kH, kBackColour);
+    const std::vector<std::uint32_t> start = back;
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, sprite.data(), size * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, back.data(), kW * 4);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     const double radians = angle * 2.0 * M_PI / 512.0;
     for (auto _ : state) {
+        RestoreUntimed(state, [&] { std::memcpy(back.data(), start.data(), start.size() * 4); });
         // Destination to source: untranslate the centre, unrotate, unscale, move to the sprite's centre.
         const double c = std::cos(radians), s = std::sin(radians), k = 1.0 / scale, half = size / 2.0;
         const double cx = kW / 2.0, cy = kH / 2.0;
@@ -343,6 +424,25 @@ bool CheckUnturnedPictures()
         std::printf("unturned %d: identity quad beside the rectangle alpha: %d pixels differ (allowed 0)\n", size,
                     identity);
         ok = ok && identity == 0;
+        // The game's ROTATE graphic neither turned nor scaled: the rectangle alpha's picture.
+        GameRotation game(size, 0, 1);
+        game.Draw();
+        const std::vector<std::uint32_t> got = game.Picture();
+        std::vector<std::uint32_t> sprite = MakeSprite(size), want(std::size_t(kW) * kH, kBackColour);
+        CSurfaceInfo src, dst;
+        const Size srcSize{size, size}, dstSize{kW, kH};
+        src.Init(sprite.data(), size * 4, &srcSize, ARGB8888);
+        dst.Init(want.data(), kW * 4, &dstSize, XRGB8888);
+        const Point at{kW / 2 - size / 2, kH / 2 - size / 2};
+        BlitParams p;
+        p.dstPoint = &at;
+        dst.GeneralBlitDispatch(BlitAlpha, src, &p, nullptr);
+        int game0 = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            game0 += got[i] != (want[i] & 0xFFFFFF);
+        std::printf("unturned %d: the game's rotated graphic at angle 0 beside the rectangle alpha: %d pixels differ "
+                    "(allowed 0)\n", size, game0);
+        ok = ok && game0 == 0;
         for (int scale : {1, 2}) {
             const Size stretched{size * scale, size * scale};
             const int built = DifferingPixels(
@@ -362,7 +462,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (!CheckUnturnedPictures()) {
-        std::fprintf(stderr, "the identity quad and the rectangle alpha differ: no timing\n");
+        std::fprintf(stderr, "an unturned picture and the rectangle alpha differ: no timing\n");
         return 1;
     }
     for (int size : {64, 256}) {

@@ -4,6 +4,7 @@
 // the compiler's intrinsics alone, so nothing inline is shared between the forms.
 //
 // V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst),
+// kJoinedLoads (and where true JoinIndex16/32 and Join16/32),
 // kWordTables (and where true Iota16, Look32, Look64), Load, Store, Zero, Set16/32/64, And, Or,
 // AndNot (~a & b), AddsU8, SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16
 // (signed), MinU8, Srli16/Slli16<n>, CmpEq16, CmpEq32, AllOnes, AllEq16/AllEq32/AllEq16Either,
@@ -108,16 +109,44 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         V::Store(d + Cell * head, op(s1, d1));
         i = head + kGroup;
     }
-    for (; i + 2 * kGroup <= count; i += 2 * kGroup) {
-        std::uint8_t* to = d + Cell * i;
-        const std::uint8_t* from = s + Cell * i;
-        const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+    // Two groups from pixel i, their source vectors given.
+    const auto step = [&](int i, T s0, T s1) {
         if (kept(s0) && kept(s1))
-            continue;
+            return;
+        std::uint8_t* to = d + Cell * i;
         const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
         V::Store(to, op(s0, d0));
         V::Store(to + V::kBytes, op(s1, d1));
+    };
+    if constexpr (V::kJoinedLoads) {
+        // With the stores on vector boundaries, a source off its own boundaries by whole words
+        // would split every load across two cache lines: it is read from its boundaries and each
+        // vector joined from two of them. Only blocks within the row are read: the first holds
+        // pixels the steps before drew, the last ends within the three groups from i.
+        if (count >= 8 * kGroup && (reinterpret_cast<std::uintptr_t>(d + Cell * i) & (V::kBytes - 1)) == 0) {
+            if (i == 0) {
+                step(0, V::Load(s), V::Load(s + V::kBytes));
+                i = 2 * kGroup;
+            }
+            const std::uint8_t* block = s + Cell * i;
+            const int skew = static_cast<int>(reinterpret_cast<std::uintptr_t>(block) & (V::kBytes - 1));
+            block -= skew;
+            const auto joined = [&](auto join, T index) {
+                T prev = V::Load(block);
+                for (; i + 3 * kGroup <= count; i += 2 * kGroup, block += 2 * V::kBytes) {
+                    const T next = V::Load(block + V::kBytes), after = V::Load(block + 2 * V::kBytes);
+                    step(i, join(prev, next, index), join(next, after, index));
+                    prev = after;
+                }
+            };
+            if (skew % 4 == 0 && skew != 0)
+                joined([](T a, T b, T index) { return V::Join32(a, b, index); }, V::JoinIndex32(skew / 4));
+            else if (skew % 2 == 0 && skew != 0)
+                joined([](T a, T b, T index) { return V::Join16(a, b, index); }, V::JoinIndex16(skew / 2));
+        }
     }
+    for (; i + 2 * kGroup <= count; i += 2 * kGroup)
+        step(i, V::Load(s + Cell * i), V::Load(s + Cell * i + V::kBytes));
     if (i + kGroup < count) {
         const T s0 = V::Load(s + Cell * i);
         if (!kept(s0))
@@ -253,16 +282,14 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     }
     if constexpr ((O == Add || O == Sub) && !Keyed && !SrcAlpha && !DstAlpha) {
         // XRGB8888 onto itself: whole vectors, no test for groups that change nothing (such a
-        // row is bound by memory, and the test saves nothing measurable even on a light layer).
-        // The colour bytes saturate; the spare byte wraps, so it is added or taken after the
-        // saturating step, in which its source byte is 0.
-        for (; i + kGroup <= count; i += kGroup) {
-            std::uint8_t* to = d + 4 * i;
-            const T sv = V::Load(s + 4 * i), dv = V::Load(to);
+        // row is bound by memory, and the test saves nothing measurable even on a light layer),
+        // stores from a vector boundary whatever the source's alignment. The colour bytes
+        // saturate; the spare byte wraps, so it is added or taken after the saturating step, in
+        // which its source byte is 0.
+        return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
             const T sat = kSub ? V::SubsU8(dv, V::And(sv, colour)) : V::AddsU8(dv, V::And(sv, colour));
-            V::Store(to, kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare)));
-        }
-        return i;
+            return kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare));
+        }, [](T) { return false; });
     }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 4 * i;
@@ -371,6 +398,11 @@ int Row16(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
     const T cD = V::Set16(static_cast<std::int16_t>(FadeMul15(rowD)));
     const T level16 = V::Set16(static_cast<std::int16_t>(level)), f1v = V::Set16(static_cast<std::int16_t>(f1));
     int i = 0;
+    if constexpr ((O == Add || O == Sub) && !Keyed && !SrcCell) {
+        // RGB565 onto itself: whole vectors, stores from a vector boundary.
+        return UniformRow<V, 2>(d, s, count, [](T sw, T dw) { return SatWords<V, kSub>(dw, sw); },
+                                [](T) { return false; });
+    }
     if constexpr (!SrcCell && (kFade || kDual)) {
         // Fade rows below 15, one for every source word (and one for every destination word):
         // each field weighed in its place and summed or clamped apart, never packed into a word

@@ -61,6 +61,17 @@ struct Avx512 {
     static __mmask64 FirstBytes(int n) { return (__mmask64{1} << n) - 1; }
     static T LoadFirst(const std::uint8_t* p, __mmask64 m) { return _mm512_maskz_loadu_epi8(m, p); }
     static void StoreFirst(std::uint8_t* p, __mmask64 m, T v) { _mm512_mask_storeu_epi8(p, m, v); }
+    // A vector that starts n 16-bit (or 32-bit) lanes into a and goes on into b, from the
+    // index JoinIndex16(n) (or 32) and the two: a row's source read from its own vector
+    // boundaries, so that no load splits a cache line.
+    static constexpr bool kJoinedLoads = true;
+    static T JoinIndex16(int n) { return _mm512_add_epi16(Iota16(), _mm512_set1_epi16(static_cast<short>(n))); }
+    static T JoinIndex32(int n)
+    {
+        return _mm512_add_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi32(n));
+    }
+    static T Join16(T a, T b, T index) { return _mm512_permutex2var_epi16(a, index, b); }
+    static T Join32(T a, T b, T index) { return _mm512_permutex2var_epi32(a, index, b); }
     // Word tables: the word of `table` (32 words) at each lane's low five index bits, or of lo
     // then hi (64 words) at its low six; the index's other bits are not looked at.
     static constexpr bool kWordTables = true;

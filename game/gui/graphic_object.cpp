@@ -73,8 +73,30 @@ void CRotateGraphic::Draw(CSceneContext& ctx)
     int x = p.x - ScaleRound(s.offset.x, p.width);
     int y = p.y - ScaleRound(s.offset.y, p.width);
     CSurfaceInfo* info = s.plane.get()->GetSurfaceInfo();
-    if (BuildRotateMorph(&params, info, x, y, p.angle, Scale16(p.width), 4, &s.rect, nullptr, &whole, src, dst) != 0)
+    if ((p.angle & 511) == 0 && p.width == 256) {
+        // Neither turned nor scaled: the rectangle one for one, its last column and row on the
+        // picture's own, so the morph draws it by the rectangle rows where the pair has them.
+        // (The builder's quad puts the far corners at x + W and y + H, one pixel past the
+        // picture, which would stretch it by a pixel each way.)
+        const Rect& r = s.rect;
+        if (r.right <= r.left || r.bottom <= r.top)
+            return;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        src[0] = {r.left, r.top};
+        src[1] = {r.right - 1, r.top};
+        src[2] = {r.right - 1, r.bottom - 1};
+        src[3] = {r.left, r.bottom - 1};
+        dst[0] = {x, y};
+        dst[1] = {x + w - 1, y};
+        dst[2] = {x + w - 1, y + h - 1};
+        dst[3] = {x, y + h - 1};
+        params.srcPoints = src;
+        params.dstPoints = dst;
+        params.count = 4;
+    } else if (BuildRotateMorph(&params, info, x, y, p.angle, Scale16(p.width), 4, &s.rect, nullptr, &whole, src,
+                                dst) != 0) {
         return;
+    }
     ctx.destination->MorphBlt(BlitAlpha, info, &params, nullptr);
 }
 

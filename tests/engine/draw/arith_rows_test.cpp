@@ -212,25 +212,27 @@ TEST_P(ArithRows, EachWideRowGivesThePortableBytes)
     }
 }
 
-// The rows whose weights are the same for every pixel start their stores at a vector boundary
-// once a row is eight groups long; each destination address within a vector (at least 32
-// bytes) of one (whole cells and split ones), with the source off by another amount, gives the
-// portable bytes at every length up to 67 pixels (134 words of 16 bits) and past ten vectors,
-// so that the rows from a boundary run in every form.
+// The rows start their stores at a vector boundary once a row is eight groups long; each row,
+// from each destination address within a vector (at least 32 bytes) of one (whole cells and
+// split ones), with the source off it by amounts of every kind, gives the portable bytes at every length
+// up to 67 pixels (134 words of 16 bits) and past ten vectors, so that the rows from a boundary
+// run in every form, whatever the source's and the destination's alignment.
 TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
 {
     std::mt19937 rng(41);
-    // One level or two factors below 255 (the rows for every pixel alike), and a factor of 255.
+    // One level, ratio or two factors below 255 (the rows for every pixel alike), and a factor of
+    // 255; the sums and differences take neither, so they run once.
     BlitKindState states[2];
     states[0].level = 77;
+    states[0].ratio = 77;
     states[0].factor1 = 100;
     states[0].factor2 = 155;
     states[1].level = 254;
+    states[1].ratio = 254;
     states[1].factor1 = 254;
     states[1].factor2 = 255;
     for (const RowCase& c : WideRowCases()) {
-        if (!IsLevelBlitKind(c.kind) && !IsDualFactorBlitKind(c.kind))
-            continue;
+        const bool weighed = IsLevelBlitKind(c.kind) || IsDualFactorBlitKind(c.kind) || IsRatioBlitKind(c.kind);
         const int dc = GetSurfaceCellBytes(c.dst);
         // Every length to 67 pixels, and from just under eight groups (where the stores from a
         // boundary begin) to past ten vectors.
@@ -239,10 +241,14 @@ TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
         const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
         const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, form);
         for (BlitKindState state : states) {
+            if (!weighed && state.level != states[0].level)
+                continue;
             state.key = key;
             const int offsets = std::max(32, VectorBytes());
             for (int dOff = 0; dOff < offsets; ++dOff) {
-                const int sOff = (dOff * 7 + 3) % offsets;
+                // The source off the destination by whole 32-bit lanes, by an odd number of 16-bit
+                // lanes, by odd bytes or not at all, as dOff goes.
+                const int sOff = (dOff * 11 + dOff / 8) % offsets;
                 std::vector<std::uint8_t> sMem(longest * 4 + 128), dMem(longest * dc + 128);
                 const auto align = [](std::vector<std::uint8_t>& m) {
                     const auto at = reinterpret_cast<std::uintptr_t>(m.data());
@@ -252,6 +258,8 @@ TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
                 std::uint8_t* d0 = align(dMem) + dOff;
                 FillRow(rng, c.src, s, longest, key, true);
                 FillRow(rng, c.dst, d0, longest, key, false);
+                if (IsRatioBlitKind(c.kind))
+                    CopySomeWords(rng, d0, s, GetSurfaceCellBytes(c.src), longest);
                 // Each pixel's bytes depend on that pixel alone: the whole row's portable
                 // bytes hold every shorter row's.
                 std::vector<std::uint8_t> want(d0, d0 + longest * dc);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 #include "engine/draw/planes/fast_plane.h"
@@ -277,6 +280,65 @@ TEST_F(WidgetPixels, EachKindPaints)
         EXPECT_NEAR(static_cast<int>(c >> 16), static_cast<int>(r.colour >> 16), 2);
         EXPECT_EQ(c & 0xFFFF, 0u);
         EXPECT_EQ(Pixel(40, 40), 0u);
+    }
+}
+
+// A rotation that turns and scales nothing draws the picture the plain draw gives, pixel for
+// pixel: a sprite of graded alpha (clear, partial and opaque cells) over a patterned plane, at
+// angle 0 and at whole turns.
+TEST_F(WidgetPixels, UnturnedRotateDrawsThePlainPicture)
+{
+    CFastPlane sprite;
+    ASSERT_EQ(sprite.CreateSurfaceOfType(24, 20, ARGB8888), 0);
+    CSurfaceInfo* cells = sprite.GetSurfaceInfo();
+    ASSERT_EQ(cells->Lock(), 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const std::uint32_t a = x < 3 ? 0u : x > 20 ? 255u : static_cast<std::uint32_t>((x * 37 + y * 11) % 256);
+            const std::uint32_t v = a << 24 | static_cast<std::uint32_t>(x * 10) << 16 |
+                                    static_cast<std::uint32_t>(y * 12) << 8 | 0x5Au;
+            std::memcpy(cells->CellAt(x, y), &v, 4);
+        }
+    cells->Unlock();
+    const auto paintBack = [&] {
+        CSurfaceInfo* back = dest.GetSurfaceInfo();
+        ASSERT_EQ(back->Lock(), 0);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const std::uint32_t v = static_cast<std::uint32_t>((x * 5) % 256) << 16 | static_cast<std::uint32_t>((y * 7) % 256) << 8 | 0x20u;
+                std::memcpy(back->CellAt(x, y), &v, 4);
+            }
+        back->Unlock();
+    };
+    const auto picture = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    CGraphicObject plain;
+    plain.SetSprite(Sprite(&sprite, {2, 1, 24, 19}, {11, 9}));
+    plain.SetX(40);
+    plain.SetY(30);
+    paintBack();
+    plain.Process(t.Draw());
+    const std::vector<std::uint32_t> want = picture();
+    for (int angle : {0, 512, -512, 1024}) {
+        SCOPED_TRACE(angle);
+        CRotateGraphic rotate;
+        rotate.SetSprite(Sprite(&sprite, {2, 1, 24, 19}, {11, 9}));
+        rotate.SetX(40);
+        rotate.SetY(30);
+        rotate.SetAngle(angle);
+        rotate.SetAlpha(100);  // not applied by a rotation
+        paintBack();
+        rotate.Process(t.Draw());
+        const std::vector<std::uint32_t> got = picture();
+        int differ = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            differ += got[i] != want[i];
+        EXPECT_EQ(differ, 0) << "pixels that differ from the plain draw";
     }
 }
 

@@ -1,0 +1,3 @@
+// The plain loops built with the flags of the engine's AVX2 rows (bench/CMakeLists.txt).
+#define VDR_PLAIN_LOOPS_TABLE kPlainLoopsAvx2
+#include "bench/arith_plain_loops_body.h"
