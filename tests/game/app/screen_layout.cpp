@@ -165,6 +165,7 @@ void CScreenLayoutWatch::StartFrameIfDue()
     m_stale = false;
     m_blits.clear();
     m_areas.clear();
+    m_backdrops.clear();
 }
 
 void CScreenLayoutWatch::OnDraw(const CGuiObject* who, IPlaneSurface* destination, IPlaneSurface* source, int x, int y,
@@ -183,6 +184,13 @@ void CScreenLayoutWatch::OnPointerArea(const CTooltipArea& area)
     area.GetDrawState(at, true);
     const Rect& hit = area.GetHitRect();
     m_areas.push_back({&area, {at.x + hit.left, at.y + hit.top, at.x + hit.right, at.y + hit.bottom}});
+}
+
+void CScreenLayoutWatch::OnBackdrop(IPlaneSurface* destination, int level)
+{
+    StartFrameIfDue();
+    if (level > 0)
+        m_backdrops.emplace_back(destination, m_blits.size());
 }
 
 std::string CScreenLayoutWatch::SceneName() const
@@ -265,17 +273,26 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         if (!back || count > uses[back])
             back = plane;
 
+    // What was drawn before the last darkened screen on the back plane is the screen behind a
+    // modal panel.
+    std::size_t backdrop = 0;
+    for (const auto& [destination, before] : m_backdrops)
+        if (destination == back)
+            backdrop = before;
+
     struct Drawn {
         const CGuiObject* who;
         LayoutBox box;
+        bool behind;
     };
     std::vector<Drawn> drawn;
-    for (const Blit& blit : m_blits) {
+    for (std::size_t i = 0; i < m_blits.size(); ++i) {
+        const Blit& blit = m_blits[i];
         if (blit.destination != back)
             continue;
         const LayoutBox ink = Ink(blit);
         if (!ink.Empty())
-            drawn.push_back({blit.who, ink});
+            drawn.push_back({blit.who, ink, i < backdrop});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -283,6 +300,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* who;
         LayoutBox box;
         std::size_t first;
+        bool behind;
     };
     std::vector<Reading> readings;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -291,7 +309,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         auto same = std::find_if(readings.begin(), readings.end(),
                                  [&](const Reading& r) { return r.who == drawn[i].who; });
         if (same == readings.end()) {
-            readings.push_back({drawn[i].who, drawn[i].box, i});
+            readings.push_back({drawn[i].who, drawn[i].box, i, drawn[i].behind});
             continue;
         }
         // Digits that touch read as one mark: each keeps a column of its own.
@@ -387,7 +405,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     for (const Reading& r : readings) {
         for (const Drawn& d : drawn) {
             const CButton* button = ButtonOf(d.who);
-            if (!button || ButtonOf(r.who) == button || Meet(d.box, r.box).Empty() || Inside(r.box, d.box))
+            if (!button || d.behind != r.behind || ButtonOf(r.who) == button || Meet(d.box, r.box).Empty() ||
+                Inside(r.box, d.box))
                 continue;
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " runs under the button " +
                              DescribeObject(button) + " " + BoxText(d.box));
@@ -451,7 +470,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* own = Holder(r.who);
         for (std::size_t i = r.first + 1; i < drawn.size(); ++i) {
             const CGuiObject* other = Holder(drawn[i].who);
-            if (IsReading(drawn[i].who) || !other || !own ||
+            if (IsReading(drawn[i].who) || !other || !own || drawn[i].behind != r.behind ||
                 holds(own, other) || holds(other, own) ||
                 Meet(drawn[i].box, r.box).Empty())
                 continue;
@@ -461,9 +480,29 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // A modal panel's words stand on a plate of their panel, not on the darkened screen behind.
+    for (const Reading& r : readings) {
+        if (r.behind)
+            continue;
+        const auto over = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+            return d.behind && !Meet(d.box, r.box).Empty();
+        });
+        if (over == drawn.end())
+            continue;
+        bool plated = false;
+        for (std::size_t i = 0; i < r.first && !plated; ++i)
+            plated = !drawn[i].behind && !IsReading(drawn[i].who) && Inside(r.box, drawn[i].box) &&
+                     (ownPanels(r.who, drawn[i].who) ||
+                      (ButtonOf(drawn[i].who) && ownPanels(r.who, ButtonOf(drawn[i].who))));
+        if (!plated)
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
+                             " stands on the darkened screen behind its panel, over " + DescribeObject(over->who) +
+                             " " + BoxText(over->box) + ": no plate of its panel lies under it");
+    }
+
     for (std::size_t i = 0; i < readings.size(); ++i)
         for (std::size_t j = i + 1; j < readings.size(); ++j)
-            if (!Meet(readings[i].box, readings[j].box).Empty())
+            if (readings[i].behind == readings[j].behind && !Meet(readings[i].box, readings[j].box).Empty())
                 faults.push_back(where + DescribeObject(readings[i].who) + " " + BoxText(readings[i].box) +
                                  " overlaps " + DescribeObject(readings[j].who) + " " + BoxText(readings[j].box));
 

@@ -14,7 +14,10 @@
 //   row laid over a plate's foot);
 // - a number sharing less than half a row with the words just left of it (a value standing
 //   above or below its label's row);
-// - a ring item drawn partly or wholly off the screen.
+// - a ring item drawn partly or wholly off the screen;
+// - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
+//   plate of its panel under it, so the screen behind shows through behind the words (the
+//   screen behind is no longer read against the panel's pictures and words).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
@@ -50,6 +53,7 @@ public:
     void OnDraw(const CGuiObject* who, orvascoEngine::IPlaneSurface* destination, orvascoEngine::IPlaneSurface* source,
                 int x, int y, int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect) override;
     void OnPointerArea(const CTooltipArea& area) override;
+    void OnBackdrop(orvascoEngine::IPlaneSurface* destination, int level) override;
 
     // The root whose frame was just presented (it names the scene in the faults).
     void SetRoot(CGameMain& root) { m_root = &root; }
@@ -89,6 +93,8 @@ private:
 
     std::vector<Blit> m_blits;
     std::vector<Area> m_areas;
+    // The darkened screens under modal panels: their destination and how many blits came before.
+    std::vector<std::pair<orvascoEngine::IPlaneSurface*, std::size_t>> m_backdrops;
     bool m_stale = false;
     // The readings and the active buttons of the last check.
     std::pair<std::size_t, std::size_t> m_counted;
