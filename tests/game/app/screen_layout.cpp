@@ -18,6 +18,7 @@
 #include "game/app/scene_stack.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
@@ -40,6 +41,9 @@ constexpr int kRim = 2;
 constexpr int kNearPlate = 8;
 // How far a button's lone caption may stand off the middle of its picture, either way.
 constexpr int kCaptionSlack = 6;
+// The least width and height of a picture that counts as a plate another plate may cut into
+// (an item's or a weapon's icon is no plate).
+constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
 CScreenLayoutWatch* g_active = nullptr;
@@ -327,6 +331,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     }
 
     const LayoutBox screen{0, 0, kScreenWidth, kScreenHeight};
+    // The plates readings stand on.
+    std::vector<const Drawn*> holding;
     for (const Reading& r : readings) {
         if (!Inside(r.box, screen)) {
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves the screen");
@@ -361,12 +367,37 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
         if (!plate)
             plate = apart;
+        if (plate && !Meet(plate->box, r.box).Empty() &&
+            std::find(holding.begin(), holding.end(), plate) == holding.end())
+            holding.push_back(plate);
         if (plate) {
             const LayoutBox inner{plate->box.left + kRim, plate->box.top + kRim, plate->box.right - kRim,
                                   plate->box.bottom - kRim};
             if (!Inside(r.box, inner))
                 faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves its plate " +
                                  DescribeObject(plate->who) + " " + BoxText(plate->box));
+        }
+    }
+
+    // A plate that readings stand on and another panel picture of plate size that partly
+    // overlap (neither lies inside the other): one plate cuts into the other, its frame drawn
+    // across the other's face or under it. Buttons, ring items, portraits (they stand over the
+    // plates beside them by design) and pictures no panel holds (the map, the pointer) are left
+    // out.
+    for (const Drawn* p : holding) {
+        for (const Drawn& q : drawn) {
+            if (&q == p || q.behind != p->behind || IsReading(q.who) || ButtonOf(q.who) || RingItemOf(q.who) ||
+                dynamic_cast<const CFaceObject*>(q.who) || dynamic_cast<const CFaceObject*>(p->who) ||
+                !Holder(q.who) || q.box.right - q.box.left < kPlateSide || q.box.bottom - q.box.top < kPlateSide)
+                continue;
+            // Each pair once, when both hold readings.
+            if (&q < p && std::find(holding.begin(), holding.end(), &q) != holding.end())
+                continue;
+            if (Meet(p->box, q.box).Empty() || Inside(p->box, q.box) || Inside(q.box, p->box))
+                continue;
+            faults.push_back(where + "the plate " + DescribeObject(p->who) + " " + BoxText(p->box) +
+                             " and the plate " + DescribeObject(q.who) + " " + BoxText(q.box) +
+                             " cut into each other");
         }
     }
 
