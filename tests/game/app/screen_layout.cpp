@@ -210,7 +210,7 @@ std::string CScreenLayoutWatch::SceneName() const
 
 // The blit made again on a plane of the destination's kind, twice over two fill colours: every
 // pixel that differs from its fill in either is ink.
-LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
+InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
 {
     int w = 0, h = 0;
     if (blit.sized) {
@@ -224,6 +224,7 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
     }
     if (w <= 0 || h <= 0 || blit.alpha <= 0 || w > 4096 || h > 4096)
         return {};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
     LayoutBox ink{w, h, 0, 0};
     for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
         orvascoEngine::ref_ptr<IPlaneSurface> scratch = blit.destination->CreateSameKind();
@@ -231,18 +232,19 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
             return {};
         scratch->SetFillColor(fill);
         scratch->Clear(nullptr);
-        orvascoEngine::CSurfaceInfo* pixels = scratch->GetSurfaceInfo();
+        orvascoEngine::CSurfaceInfo* surface = scratch->GetSurfaceInfo();
         // The fill as the surface stores it.
         std::uint32_t background = 0;
-        if (!pixels || pixels->GetPixel(0, 0, &background) != 0)
+        if (!surface || surface->GetPixel(0, 0, &background) != 0)
             return {};
         DrawPlane(scratch.get(), blit.source, 0, 0, std::min(blit.alpha, 255), blit.sized ? &blit.size : nullptr,
                   blit.part ? &blit.rect : nullptr);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t colour = 0;
-                if (pixels->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                if (surface->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
                     continue;
+                pixels[static_cast<std::size_t>(y) * w + x] = 1;
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x + 1);
@@ -251,7 +253,15 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
     }
     if (ink.Empty())
         return {};
-    return {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
+    InkMask mask;
+    mask.box = {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
+    const int mw = ink.right - ink.left;
+    mask.pixels.resize(static_cast<std::size_t>(mw) * (ink.bottom - ink.top));
+    for (int y = ink.top; y < ink.bottom; ++y)
+        for (int x = ink.left; x < ink.right; ++x)
+            mask.pixels[static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left)] =
+                pixels[static_cast<std::size_t>(y) * w + x];
+    return mask;
 }
 
 std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, const std::string& frame)
@@ -288,15 +298,22 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* who;
         LayoutBox box;
         bool behind;
+        // Which pixels of the box it drew, row by row.
+        std::vector<std::uint8_t> pixels;
+        bool At(int x, int y) const
+        {
+            return x >= box.left && y >= box.top && x < box.right && y < box.bottom &&
+                   pixels[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] != 0;
+        }
     };
     std::vector<Drawn> drawn;
     for (std::size_t i = 0; i < m_blits.size(); ++i) {
         const Blit& blit = m_blits[i];
         if (blit.destination != back)
             continue;
-        const LayoutBox ink = Ink(blit);
-        if (!ink.Empty())
-            drawn.push_back({blit.who, ink, i < backdrop});
+        InkMask ink = Ink(blit);
+        if (!ink.box.Empty())
+            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels)});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -466,6 +483,65 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             if (shared > 0 && 2 * shared < row)
                 faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " stands off the row of " +
                                  DescribeObject(t.who) + " " + BoxText(t.box));
+        }
+    }
+
+    // Words on a plate keep off its rim: no ink of a text or number falls on a pixel of a picture
+    // under it (a plate, a bar, a button's face, as large as the words each way and holding
+    // them) that lies within the rim's width of the picture's outline, its rounded corners
+    // included. Gauges' counters, portraits and pictures no panel holds are left out.
+    for (const Reading& r : readings) {
+        if (inGauge(r.who))
+            continue;
+        for (std::size_t i = 0; i < r.first; ++i) {
+            const Drawn& d = drawn[i];
+            if (IsReading(d.who) || d.behind != r.behind || (!Holder(d.who) && !ButtonOf(d.who)) ||
+                dynamic_cast<const CFaceObject*>(d.who) || !Inside(r.box, d.box))
+                continue;
+            auto onRim = [&](int x, int y) {
+                if (!d.At(x, y))
+                    return false;
+                for (int ny = y - kRim; ny <= y + kRim; ++ny)
+                    for (int nx = x - kRim; nx <= x + kRim; ++nx)
+                        if (!d.At(nx, ny))
+                            return true;
+                return false;
+            };
+            int hitX = -1, hitY = -1;
+            for (std::size_t j = r.first; j < drawn.size() && hitX < 0; ++j) {
+                const Drawn& ink = drawn[j];
+                if (ink.who != r.who)
+                    continue;
+                for (int y = ink.box.top; y < ink.box.bottom && hitX < 0; ++y)
+                    for (int x = ink.box.left; x < ink.box.right; ++x)
+                        if (ink.At(x, y) && onRim(x, y)) {
+                            hitX = x;
+                            hitY = y;
+                            break;
+                        }
+            }
+            if (hitX < 0)
+                continue;
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " runs over the rim of " +
+                             DescribeObject(d.who) + " " + BoxText(d.box) + " at " + std::to_string(hitX) + "," +
+                             std::to_string(hitY));
+            break;
+        }
+    }
+
+    // A button's caption (a text its panel names after the button, with "_T") is drawn only with
+    // its button: without the plate under it, it reads as loose words on the screen.
+    for (const Reading& r : readings) {
+        const std::string name = NameInPanel(r.who);
+        auto* panel = dynamic_cast<const IPanel*>(Holder(r.who));
+        if (!panel || name.size() < 3 || name.compare(name.size() - 2, 2, "_T") != 0)
+            continue;
+        const std::string buttonName = name.substr(0, name.size() - 2);
+        for (const auto& [child, key] : panel->ChildNames().Entries()) {
+            auto* button = child == buttonName ? dynamic_cast<const CButton*>(panel->FindChildByKey(key)) : nullptr;
+            if (button && !button->IsVisible())
+                faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
+                                 " is drawn without its button " + DescribeObject(button));
         }
     }
 

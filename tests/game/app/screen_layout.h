@@ -14,6 +14,10 @@
 //   row laid over a plate's foot);
 // - a number sharing less than half a row with the words just left of it (a value standing
 //   above or below its label's row);
+// - a text's or a number's ink on the rim of a plate, bar or button face it stands on (within the
+//   rim's width of the picture's outline, rounded corners included);
+// - a button's caption (a text named after its button with "_T") drawn while the button is
+//   hidden;
 // - a ring item drawn partly or wholly off the screen;
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
@@ -22,6 +26,7 @@
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +45,13 @@ struct LayoutBox {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool Empty() const { return right <= left || bottom <= top; }
     long Area() const { return Empty() ? 0 : static_cast<long>(right - left) * (bottom - top); }
+};
+
+// The pixels a blit drew: its box on the screen and, row by row over that box, whether each
+// pixel was drawn.
+struct InkMask {
+    LayoutBox box;
+    std::vector<std::uint8_t> pixels;
 };
 
 class CScreenLayoutWatch : public IDrawWatch {
@@ -89,7 +101,7 @@ private:
         LayoutBox hit;
     };
     void StartFrameIfDue();
-    LayoutBox Ink(const Blit& blit) const;
+    InkMask Ink(const Blit& blit) const;
 
     std::vector<Blit> m_blits;
     std::vector<Area> m_areas;
