@@ -272,13 +272,14 @@ def write():
                 button("OK", "決定", 312, 200) + "</panel>")
     # Skills: the 21 to buy in three columns of seven, the six held below in three columns of two.
     # A row is its bar, the name the skill's "_T" look writes (with its level and a held mark),
-    # set clear of the bar's rounded rim, and the price.
-    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="UP_BAR_B" type="KEEP"/>'
-                '<pos x="0" y="0"/></widget>'
+    # set clear of the bar's rounded rim, and the price; a held skill's row has no price.
+    held_row = ('<widget name="SHORTBAR"><button symbol="UP_BAR_B" type="KEEP"/><pos x="0" y="0"/></widget>'
                 '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
-                '<pos x="8" y="4"/></widget>' + num("SKILLPOINT", 82, 2) + "</panel>")
+                '<pos x="8" y="4"/></widget>')
+    body.append('<panel name="UP_SKILL_HELD_ROW">' + held_row + "</panel>")
+    body.append('<panel name="UP_SKILL_ROW">' + held_row + num("SKILLPOINT", 82, 2) + "</panel>")
     body.append('<panel name="UP_SKILL_HAVE">' +
-                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="%d" y="%d"/></widget>'
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_HELD_ROW"/><pos x="%d" y="%d"/></widget>'
                         % (i, 132 * ((i - 1) % 3), 20 * ((i - 1) // 3)) for i in range(1, 7)) + "</panel>")
     body.append('<panel name="UP_SKILL_GET">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
