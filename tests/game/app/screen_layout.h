@@ -18,6 +18,8 @@
 //   rim's width of the picture's outline, rounded corners included);
 // - a button's caption (a text named after its button with "_T") drawn while the button is
 //   hidden;
+// - a plate texts stand on and another panel's plate cutting into each other (partly
+//   overlapping, neither inside the other);
 // - a ring item drawn partly or wholly off the screen;
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
