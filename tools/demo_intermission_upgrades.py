@@ -37,14 +37,23 @@ UP_MARK = 12
 # The pages' own buttons (the menu's plates are 200 wide, too wide for a row): a step down and a
 # step up, a command plate and a skill row's bar, each with the normal, pointed and pressed looks
 # one under another.
-UP_BUTTONS = [("UP_MINUS", 28, 22), ("UP_PLUS", 28, 22), ("UP_WIDE", 84, 26), ("UP_BAR", 128, 20)]
+# The skill page's OK comes and goes with a choice: its words are part of its picture, so that
+# they go with it (a caption beside a hidden button would stay on the page as loose words).
+UP_BUTTONS = [("UP_MINUS", 28, 22), ("UP_PLUS", 28, 22), ("UP_WIDE", 84, 26), ("UP_BAR", 128, 20),
+              ("UP_DECIDE", 84, 26)]
+UP_BUTTON_WORDS = {"UP_DECIDE": "決定"}
 UP_BUTTON_FILLS = [(60, 50, 70), (120, 90, 60), (170, 120, 60)]
+UP_CAPTION_COLOUR = (240, 224, 176)
 
 
 def upgrade_button(kind, width, height):
+    words = centred_ink(UP_BUTTON_WORDS[kind], 14, width, height) if kind in UP_BUTTON_WORDS else set()
+
     def pixel(x, y):
         look, cy = y // height, y % height
         colour = plate(width, height, UP_BUTTON_FILLS[look], (210, 180, 120))(x, cy)
+        if (x, cy) in words:
+            return UP_CAPTION_COLOUR + (255,)
         cx, my = x - width // 2, cy - height // 2
         bar = abs(my) <= 1 and abs(cx) <= 6
         if (kind == "UP_MINUS" and bar) or (kind == "UP_PLUS" and (bar or (abs(cx) <= 1 and abs(my) <= 6))):
@@ -262,14 +271,15 @@ def write():
                 label("BP_REMAINS_T", "残りBP", 150, 170, 14) + num("BP_REMAINS", 230, 170, 5) +
                 button("OK", "決定", 312, 200) + "</panel>")
     # Skills: the 21 to buy in three columns of seven, the six held below in three columns of two.
-    # A row is its bar, the name the skill's "_T" look writes (with its level and a held mark) and
-    # the price.
-    body.append('<panel name="UP_SKILL_ROW"><widget name="SHORTBAR"><button symbol="UP_BAR_B" type="KEEP"/>'
-                '<pos x="0" y="0"/></widget>'
+    # A row is its bar, the name the skill's "_T" look writes (with its level and a held mark),
+    # set clear of the bar's rounded rim, and the price; a held skill's row has no price.
+    held_row = ('<widget name="SHORTBAR"><button symbol="UP_BAR_B" type="KEEP"/><pos x="0" y="0"/></widget>'
                 '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
-                '<pos x="4" y="2"/></widget>' + num("SKILLPOINT", 82, 2) + "</panel>")
+                '<pos x="8" y="4"/></widget>')
+    body.append('<panel name="UP_SKILL_HELD_ROW">' + held_row + "</panel>")
+    body.append('<panel name="UP_SKILL_ROW">' + held_row + num("SKILLPOINT", 82, 2) + "</panel>")
     body.append('<panel name="UP_SKILL_HAVE">' +
-                "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="%d" y="%d"/></widget>'
+                "".join('<widget name="ROW%d"><panel name="UP_SKILL_HELD_ROW"/><pos x="%d" y="%d"/></widget>'
                         % (i, 132 * ((i - 1) % 3), 20 * ((i - 1) // 3)) for i in range(1, 7)) + "</panel>")
     body.append('<panel name="UP_SKILL_GET">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
@@ -282,7 +292,7 @@ def write():
                 label("HAVE_T", "習得済み", 0, 162, 12) +
                 '<widget name="HAVE"><panel name="UP_SKILL_HAVE"/><pos x="0" y="176"/></widget>' +
                 label("REMAIN_T", "残りFP", 0, 220, 14) + num("REMAIN", 80, 218, 5) +
-                button("OK", "決定", 312, 216) + "</panel>")
+                step("OK", "UP_DECIDE_B", 312, 216) + "</panel>")
     # Items: the stock in four rows of seven, the unit's slots (one to four) and the values now
     # and with the change under the pointer.
     body.append('<button name="EMPTY_ITEM"><symbol name="IT_UP_EMPTY_SLOT_B"/></button>')

@@ -457,7 +457,7 @@ def definitions():
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The same header on the status pages, its portrait (drawn up from its bottom left corner)
     # whole in the free space at the bottom right, under the page buttons.
-    d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 384, 376),
+    d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 424, 376),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
     # Five figures in two columns of 96, three rows of 20, beside and under the caption: one
@@ -527,9 +527,10 @@ def definitions():
                                        w("CHANGE", sub("CMD_PAGE_CHANGE"), 240, 190)]))
     d.append(panel("CMD_CHARAPANEL", [w("BASIC", sub("CMD_BASIC_PAGE")), w("WEAPON", sub("CMD_WEAPON_PAGE"))], ctrl=True))
     # The plate at the top right covers the status panel under the pages; the map's totals stand
-    # on it, above the battle values.
+    # on it, above the battle values. The header stands left of it, at the pages' left edge
+    # (280 wide, it ends short of the plate at 320).
     d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 328, 14),
-                                    w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 56, 80),
+                                    w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 16, 80),
                                     w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 340, 80),
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))

@@ -619,13 +619,10 @@ def yes_no_panel(question):
 
 
 def quit_file():
-    """The quit question over the darkened screen: the question, then YES and NO below it."""
-    gui_file("data1/overlay/quit.xml", "data1/gui/symbol.xml",
-             ['<panel name="YESNO">' + label("ASK", "本当に終了してよろしいですか？", -135, -48) +
-              '<widget name="YES"><button symbol="MENU_B"/><pos x="-210" y="0"/></widget>' +
-              label("YES_T", "はい", -128, 7) +
-              '<widget name="NO"><button symbol="MENU_B"/><pos x="10" y="0"/></widget>' +
-              label("NO_T", "いいえ", 83, 7) + "</panel>"])
+    """The quit question over the darkened screen: on a plate of its own, as the other questions
+    stand, so that whatever the screen behind writes there (the title's line on a damaged
+    continue file, its menu) never runs through the question or its buttons."""
+    gui_file("data1/overlay/quit.xml", "data1/gui/story_symbol.xml", [yes_no_panel("本当に終了してよろしいですか？")])
 
 
 # What each notice tells: the first clear, the clear with the other lead too, the true end.

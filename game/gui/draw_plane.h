@@ -24,6 +24,13 @@ public:
                         const orvascoEngine::Rect* rect) = 0;
     // An area whose pointer states ran in the update pass.
     virtual void OnPointerArea(const CTooltipArea& area) = 0;
+    // The darkened screen under a modal panel, blended onto destination at level (0..255):
+    // what was drawn before it is the screen behind the panel.
+    virtual void OnBackdrop(orvascoEngine::IPlaneSurface* destination, int level)
+    {
+        (void)destination;
+        (void)level;
+    }
 };
 
 // Installs watch (null removes it); returns the one it replaces.

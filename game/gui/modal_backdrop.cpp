@@ -6,6 +6,7 @@
 #include "engine/draw/blit_types.h"
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"
+#include "game/gui/draw_plane.h"
 #include "game/gui/gui_object.h"
 #include "game/gui/scene_context.h"
 
@@ -75,6 +76,8 @@ void CModalBackdrop::Draw(CSceneContext& ctx, int level) const
     params.dstPoint = &at;
     int clamped = std::clamp(level, 0, 255);
     ctx.destination->Blt(BlitBlend, m_plane.get()->GetSurfaceInfo(), &params, &clamped);
+    if (IDrawWatch* watch = GetDrawWatch())
+        watch->OnBackdrop(ctx.destination, clamped);
 }
 
 void CModalBackdrop::ProcessPanel(CGuiObject& owner, CGuiObject* panel, int level, CSceneContext& ctx) const

@@ -261,6 +261,63 @@ TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEnd
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
 }
 
+// The window's close button over a title that says its continue file cannot be resumed: the
+// question comes on a plate of its own over that line (the layout check reads the picture) and
+// NO leaves the title and its line as they were.
+TEST_F(FrontEndPlayTest, ClosingTheWindowAsksOverTheTitlesDamagedContinueLine)
+{
+    enum Stage { kWaitTitle, kWaitPanel, kWaitTitleAgain, kDone };
+    Stage stage = kWaitTitle;
+    bool noteBefore = false, noteAfter = false;
+    const std::string picture = FramePath("quit_panel_over_note.png");
+    std::filesystem::remove(picture);
+    player.messageBoxAnswer = platform::kAnswerNone;
+    // A continue file that is no continue file at all.
+    player.At(0, [](platform::FakeWindowSystem&) {
+        std::filesystem::create_directories("savedata");
+        std::ofstream("savedata/data4.con", std::ios::binary) << "not a map";
+    });
+    auto noteShown = [](CGameMain& root) {
+        auto* title = test::TopSceneAs<CTitleScene>(root);
+        auto* screen = title ? dynamic_cast<IPanel*>(title->GetTitleObject()) : nullptr;
+        auto* note = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
+        return note && note->IsVisible() && note->GetLabelText() == CTitleScene::DamagedContinueText();
+    };
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        switch (stage) {
+        case kWaitTitle:
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                noteBefore = noteShown(root);
+                p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
+                stage = kWaitPanel;
+            }
+            break;
+        case kWaitPanel:
+            if (QuitPanelWaits(root)) {
+                WriteFramePng(p.LastFrame(), picture);
+                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+                stage = kWaitTitleAgain;
+            }
+            break;
+        case kWaitTitleAgain:
+            if (!QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle)) {
+                noteAfter = noteShown(root);
+                stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    player.maxFrames = 900;
+    player.Run(SampleGameFolder());
+    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(noteBefore) << "the title does not say the continue file is damaged";
+    EXPECT_TRUE(noteAfter) << "NO took the title's line away";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
 TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
 {
     bool clicked = false;

@@ -108,7 +108,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     player.maxFrames = 20000;
     player.mixSound = true;
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
-    bool started = false, reachedMap = false, checked = false;
+    bool started = false, reachedMap = false, checked = false, conditionsPictured = false;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
@@ -193,6 +193,12 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 speeches[waitSince] = seen;
             }
         }
+        // The conditions the map's start announces, in their view as the player reads them.
+        if (!conditionsPictured && test::TopMapStateId(*scene) == map_state::kMapResult &&
+            !root.GetInput()->IsLocked()) {
+            WriteFramePng(p.LastFrame(), FramePath("mill_conditions.png"));
+            conditionsPictured = true;
+        }
         // Once the leader has spoken and the player's turn waits for orders, the play is over.
         if (arrivalTurn >= 0 && test::TopMapStateId(*scene) == map_state::kTurnMenu)
             return true;
@@ -208,6 +214,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     }
     EXPECT_EQ(arrivalTurn, 3) << "stopped after " << frames << " frames";
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
+    EXPECT_TRUE(conditionsPictured) << "the start's conditions were never viewed";
     // The leads' words and the leader's each waited for a click with the speech on the screen,
     // the speaker's face and name beside the words.
     EXPECT_TRUE(driver.UnansweredStates().empty());
@@ -735,7 +742,7 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
 }
 
 // The layout of the mill's speeches as the play into the leader's arrival pictures them (the
-// leads' first words and the leader's), checked in a child process as
+// leads' first words and the leader's) and of the conditions its start announces, checked in a child process as
 // tests/game/app/screen_layout_test.cpp checks the other scenes.
 TEST(ScreenLayout, MillSpeeches)
 {
@@ -748,7 +755,7 @@ TEST(ScreenLayout, MillSpeeches)
         checked += line + "\n";
     for (const std::string& fault : report.faults)
         faults += fault + "\n";
-    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png"})
+    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_conditions.png"})
         EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
     EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }

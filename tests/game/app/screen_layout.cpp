@@ -18,6 +18,7 @@
 #include "game/app/scene_stack.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
@@ -40,6 +41,9 @@ constexpr int kRim = 2;
 constexpr int kNearPlate = 8;
 // How far a button's lone caption may stand off the middle of its picture, either way.
 constexpr int kCaptionSlack = 6;
+// The least width and height of a picture that counts as a plate another plate may cut into
+// (an item's or a weapon's icon is no plate).
+constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
 CScreenLayoutWatch* g_active = nullptr;
@@ -165,6 +169,7 @@ void CScreenLayoutWatch::StartFrameIfDue()
     m_stale = false;
     m_blits.clear();
     m_areas.clear();
+    m_backdrops.clear();
 }
 
 void CScreenLayoutWatch::OnDraw(const CGuiObject* who, IPlaneSurface* destination, IPlaneSurface* source, int x, int y,
@@ -185,6 +190,13 @@ void CScreenLayoutWatch::OnPointerArea(const CTooltipArea& area)
     m_areas.push_back({&area, {at.x + hit.left, at.y + hit.top, at.x + hit.right, at.y + hit.bottom}});
 }
 
+void CScreenLayoutWatch::OnBackdrop(IPlaneSurface* destination, int level)
+{
+    StartFrameIfDue();
+    if (level > 0)
+        m_backdrops.emplace_back(destination, m_blits.size());
+}
+
 std::string CScreenLayoutWatch::SceneName() const
 {
     if (!m_root || !m_root->GetSceneControl())
@@ -198,7 +210,7 @@ std::string CScreenLayoutWatch::SceneName() const
 
 // The blit made again on a plane of the destination's kind, twice over two fill colours: every
 // pixel that differs from its fill in either is ink.
-LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
+InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
 {
     int w = 0, h = 0;
     if (blit.sized) {
@@ -212,6 +224,7 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
     }
     if (w <= 0 || h <= 0 || blit.alpha <= 0 || w > 4096 || h > 4096)
         return {};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
     LayoutBox ink{w, h, 0, 0};
     for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
         orvascoEngine::ref_ptr<IPlaneSurface> scratch = blit.destination->CreateSameKind();
@@ -219,18 +232,19 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
             return {};
         scratch->SetFillColor(fill);
         scratch->Clear(nullptr);
-        orvascoEngine::CSurfaceInfo* pixels = scratch->GetSurfaceInfo();
+        orvascoEngine::CSurfaceInfo* surface = scratch->GetSurfaceInfo();
         // The fill as the surface stores it.
         std::uint32_t background = 0;
-        if (!pixels || pixels->GetPixel(0, 0, &background) != 0)
+        if (!surface || surface->GetPixel(0, 0, &background) != 0)
             return {};
         DrawPlane(scratch.get(), blit.source, 0, 0, std::min(blit.alpha, 255), blit.sized ? &blit.size : nullptr,
                   blit.part ? &blit.rect : nullptr);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t colour = 0;
-                if (pixels->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                if (surface->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
                     continue;
+                pixels[static_cast<std::size_t>(y) * w + x] = 1;
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x + 1);
@@ -239,7 +253,15 @@ LayoutBox CScreenLayoutWatch::Ink(const Blit& blit) const
     }
     if (ink.Empty())
         return {};
-    return {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
+    InkMask mask;
+    mask.box = {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
+    const int mw = ink.right - ink.left;
+    mask.pixels.resize(static_cast<std::size_t>(mw) * (ink.bottom - ink.top));
+    for (int y = ink.top; y < ink.bottom; ++y)
+        for (int x = ink.left; x < ink.right; ++x)
+            mask.pixels[static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left)] =
+                pixels[static_cast<std::size_t>(y) * w + x];
+    return mask;
 }
 
 std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, const std::string& frame)
@@ -265,17 +287,33 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         if (!back || count > uses[back])
             back = plane;
 
+    // What was drawn before the last darkened screen on the back plane is the screen behind a
+    // modal panel.
+    std::size_t backdrop = 0;
+    for (const auto& [destination, before] : m_backdrops)
+        if (destination == back)
+            backdrop = before;
+
     struct Drawn {
         const CGuiObject* who;
         LayoutBox box;
+        bool behind;
+        // Which pixels of the box it drew, row by row.
+        std::vector<std::uint8_t> pixels;
+        bool At(int x, int y) const
+        {
+            return x >= box.left && y >= box.top && x < box.right && y < box.bottom &&
+                   pixels[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] != 0;
+        }
     };
     std::vector<Drawn> drawn;
-    for (const Blit& blit : m_blits) {
+    for (std::size_t i = 0; i < m_blits.size(); ++i) {
+        const Blit& blit = m_blits[i];
         if (blit.destination != back)
             continue;
-        const LayoutBox ink = Ink(blit);
-        if (!ink.Empty())
-            drawn.push_back({blit.who, ink});
+        InkMask ink = Ink(blit);
+        if (!ink.box.Empty())
+            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels)});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -283,6 +321,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* who;
         LayoutBox box;
         std::size_t first;
+        bool behind;
     };
     std::vector<Reading> readings;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -291,7 +330,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         auto same = std::find_if(readings.begin(), readings.end(),
                                  [&](const Reading& r) { return r.who == drawn[i].who; });
         if (same == readings.end()) {
-            readings.push_back({drawn[i].who, drawn[i].box, i});
+            readings.push_back({drawn[i].who, drawn[i].box, i, drawn[i].behind});
             continue;
         }
         // Digits that touch read as one mark: each keeps a column of its own.
@@ -309,6 +348,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     }
 
     const LayoutBox screen{0, 0, kScreenWidth, kScreenHeight};
+    // The plates readings stand on.
+    std::vector<const Drawn*> holding;
     for (const Reading& r : readings) {
         if (!Inside(r.box, screen)) {
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves the screen");
@@ -343,12 +384,37 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
         if (!plate)
             plate = apart;
+        if (plate && !Meet(plate->box, r.box).Empty() &&
+            std::find(holding.begin(), holding.end(), plate) == holding.end())
+            holding.push_back(plate);
         if (plate) {
             const LayoutBox inner{plate->box.left + kRim, plate->box.top + kRim, plate->box.right - kRim,
                                   plate->box.bottom - kRim};
             if (!Inside(r.box, inner))
                 faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves its plate " +
                                  DescribeObject(plate->who) + " " + BoxText(plate->box));
+        }
+    }
+
+    // A plate that readings stand on and another panel picture of plate size that partly
+    // overlap (neither lies inside the other): one plate cuts into the other, its frame drawn
+    // across the other's face or under it. Buttons, ring items, portraits (they stand over the
+    // plates beside them by design) and pictures no panel holds (the map, the pointer) are left
+    // out.
+    for (const Drawn* p : holding) {
+        for (const Drawn& q : drawn) {
+            if (&q == p || q.behind != p->behind || IsReading(q.who) || ButtonOf(q.who) || RingItemOf(q.who) ||
+                dynamic_cast<const CFaceObject*>(q.who) || dynamic_cast<const CFaceObject*>(p->who) ||
+                !Holder(q.who) || q.box.right - q.box.left < kPlateSide || q.box.bottom - q.box.top < kPlateSide)
+                continue;
+            // Each pair once, when both hold readings.
+            if (&q < p && std::find(holding.begin(), holding.end(), &q) != holding.end())
+                continue;
+            if (Meet(p->box, q.box).Empty() || Inside(p->box, q.box) || Inside(q.box, p->box))
+                continue;
+            faults.push_back(where + "the plate " + DescribeObject(p->who) + " " + BoxText(p->box) +
+                             " and the plate " + DescribeObject(q.who) + " " + BoxText(q.box) +
+                             " cut into each other");
         }
     }
 
@@ -387,7 +453,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     for (const Reading& r : readings) {
         for (const Drawn& d : drawn) {
             const CButton* button = ButtonOf(d.who);
-            if (!button || ButtonOf(r.who) == button || Meet(d.box, r.box).Empty() || Inside(r.box, d.box))
+            if (!button || d.behind != r.behind || ButtonOf(r.who) == button || Meet(d.box, r.box).Empty() ||
+                Inside(r.box, d.box))
                 continue;
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " runs under the button " +
                              DescribeObject(button) + " " + BoxText(d.box));
@@ -416,6 +483,65 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             if (shared > 0 && 2 * shared < row)
                 faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " stands off the row of " +
                                  DescribeObject(t.who) + " " + BoxText(t.box));
+        }
+    }
+
+    // Words on a plate keep off its rim: no ink of a text or number falls on a pixel of a picture
+    // under it (a plate, a bar, a button's face, as large as the words each way and holding
+    // them) that lies within the rim's width of the picture's outline, its rounded corners
+    // included. Gauges' counters, portraits and pictures no panel holds are left out.
+    for (const Reading& r : readings) {
+        if (inGauge(r.who))
+            continue;
+        for (std::size_t i = 0; i < r.first; ++i) {
+            const Drawn& d = drawn[i];
+            if (IsReading(d.who) || d.behind != r.behind || (!Holder(d.who) && !ButtonOf(d.who)) ||
+                dynamic_cast<const CFaceObject*>(d.who) || !Inside(r.box, d.box))
+                continue;
+            auto onRim = [&](int x, int y) {
+                if (!d.At(x, y))
+                    return false;
+                for (int ny = y - kRim; ny <= y + kRim; ++ny)
+                    for (int nx = x - kRim; nx <= x + kRim; ++nx)
+                        if (!d.At(nx, ny))
+                            return true;
+                return false;
+            };
+            int hitX = -1, hitY = -1;
+            for (std::size_t j = r.first; j < drawn.size() && hitX < 0; ++j) {
+                const Drawn& ink = drawn[j];
+                if (ink.who != r.who)
+                    continue;
+                for (int y = ink.box.top; y < ink.box.bottom && hitX < 0; ++y)
+                    for (int x = ink.box.left; x < ink.box.right; ++x)
+                        if (ink.At(x, y) && onRim(x, y)) {
+                            hitX = x;
+                            hitY = y;
+                            break;
+                        }
+            }
+            if (hitX < 0)
+                continue;
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " runs over the rim of " +
+                             DescribeObject(d.who) + " " + BoxText(d.box) + " at " + std::to_string(hitX) + "," +
+                             std::to_string(hitY));
+            break;
+        }
+    }
+
+    // A button's caption (a text its panel names after the button, with "_T") is drawn only with
+    // its button: without the plate under it, it reads as loose words on the screen.
+    for (const Reading& r : readings) {
+        const std::string name = NameInPanel(r.who);
+        auto* panel = dynamic_cast<const IPanel*>(Holder(r.who));
+        if (!panel || name.size() < 3 || name.compare(name.size() - 2, 2, "_T") != 0)
+            continue;
+        const std::string buttonName = name.substr(0, name.size() - 2);
+        for (const auto& [child, key] : panel->ChildNames().Entries()) {
+            auto* button = child == buttonName ? dynamic_cast<const CButton*>(panel->FindChildByKey(key)) : nullptr;
+            if (button && !button->IsVisible())
+                faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
+                                 " is drawn without its button " + DescribeObject(button));
         }
     }
 
@@ -451,7 +577,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* own = Holder(r.who);
         for (std::size_t i = r.first + 1; i < drawn.size(); ++i) {
             const CGuiObject* other = Holder(drawn[i].who);
-            if (IsReading(drawn[i].who) || !other || !own ||
+            if (IsReading(drawn[i].who) || !other || !own || drawn[i].behind != r.behind ||
                 holds(own, other) || holds(other, own) ||
                 Meet(drawn[i].box, r.box).Empty())
                 continue;
@@ -461,9 +587,29 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // A modal panel's words stand on a plate of their panel, not on the darkened screen behind.
+    for (const Reading& r : readings) {
+        if (r.behind)
+            continue;
+        const auto over = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+            return d.behind && !Meet(d.box, r.box).Empty();
+        });
+        if (over == drawn.end())
+            continue;
+        bool plated = false;
+        for (std::size_t i = 0; i < r.first && !plated; ++i)
+            plated = !drawn[i].behind && !IsReading(drawn[i].who) && Inside(r.box, drawn[i].box) &&
+                     (ownPanels(r.who, drawn[i].who) ||
+                      (ButtonOf(drawn[i].who) && ownPanels(r.who, ButtonOf(drawn[i].who))));
+        if (!plated)
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
+                             " stands on the darkened screen behind its panel, over " + DescribeObject(over->who) +
+                             " " + BoxText(over->box) + ": no plate of its panel lies under it");
+    }
+
     for (std::size_t i = 0; i < readings.size(); ++i)
         for (std::size_t j = i + 1; j < readings.size(); ++j)
-            if (!Meet(readings[i].box, readings[j].box).Empty())
+            if (readings[i].behind == readings[j].behind && !Meet(readings[i].box, readings[j].box).Empty())
                 faults.push_back(where + DescribeObject(readings[i].who) + " " + BoxText(readings[i].box) +
                                  " overlaps " + DescribeObject(readings[j].who) + " " + BoxText(readings[j].box));
 

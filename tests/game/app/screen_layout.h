@@ -14,11 +14,21 @@
 //   row laid over a plate's foot);
 // - a number sharing less than half a row with the words just left of it (a value standing
 //   above or below its label's row);
-// - a ring item drawn partly or wholly off the screen.
+// - a text's or a number's ink on the rim of a plate, bar or button face it stands on (within the
+//   rim's width of the picture's outline, rounded corners included);
+// - a button's caption (a text named after its button with "_T") drawn while the button is
+//   hidden;
+// - a plate texts stand on and another panel's plate cutting into each other (partly
+//   overlapping, neither inside the other);
+// - a ring item drawn partly or wholly off the screen;
+// - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
+//   plate of its panel under it, so the screen behind shows through behind the words (the
+//   screen behind is no longer read against the panel's pictures and words).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +49,13 @@ struct LayoutBox {
     long Area() const { return Empty() ? 0 : static_cast<long>(right - left) * (bottom - top); }
 };
 
+// The pixels a blit drew: its box on the screen and, row by row over that box, whether each
+// pixel was drawn.
+struct InkMask {
+    LayoutBox box;
+    std::vector<std::uint8_t> pixels;
+};
+
 class CScreenLayoutWatch : public IDrawWatch {
 public:
     // Installs itself as the draw watch (and as the active layout watch).
@@ -50,6 +67,7 @@ public:
     void OnDraw(const CGuiObject* who, orvascoEngine::IPlaneSurface* destination, orvascoEngine::IPlaneSurface* source,
                 int x, int y, int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect) override;
     void OnPointerArea(const CTooltipArea& area) override;
+    void OnBackdrop(orvascoEngine::IPlaneSurface* destination, int level) override;
 
     // The root whose frame was just presented (it names the scene in the faults).
     void SetRoot(CGameMain& root) { m_root = &root; }
@@ -85,10 +103,12 @@ private:
         LayoutBox hit;
     };
     void StartFrameIfDue();
-    LayoutBox Ink(const Blit& blit) const;
+    InkMask Ink(const Blit& blit) const;
 
     std::vector<Blit> m_blits;
     std::vector<Area> m_areas;
+    // The darkened screens under modal panels: their destination and how many blits came before.
+    std::vector<std::pair<orvascoEngine::IPlaneSurface*, std::size_t>> m_backdrops;
     bool m_stale = false;
     // The readings and the active buttons of the last check.
     std::pair<std::size_t, std::size_t> m_counted;

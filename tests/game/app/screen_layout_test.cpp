@@ -41,6 +41,13 @@ TEST_F(ScreenLayout, TitleHeroSelectionAdventureAndMap)
     ExpectCleanLayout("FrontEndPlayTest.NewGameReachesTheRunner*:ChapterOnePlayTest.TheAdventureLeads*", 4);
 }
 
+// The game's own quit question, asked by the window's close button over the title's line on a
+// damaged continue file.
+TEST_F(ScreenLayout, QuitQuestionOverTheTitle)
+{
+    ExpectCleanLayout("FrontEndPlayTest.ClosingTheWindowAsksOverTheTitlesDamagedContinueLine", 1);
+}
+
 // The map's ring, the attack check, the turn menu and the panels of a defeat and a victory; a
 // cell's status panel with a spirit's mark, the unit's status pages and a spirit's display.
 TEST_F(ScreenLayout, MapPanelsAndAttackCheck)

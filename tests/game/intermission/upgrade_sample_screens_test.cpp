@@ -104,6 +104,13 @@ TEST(UpgradeSampleScreensTest, EveryPageFindsItsNumbersAndButtons)
             EXPECT_NE(defs.Find(name), nullptr) << name;
         EXPECT_NE(screens.find("<widget name=\"SETITEM\"><graphic "), std::string::npos);
         EXPECT_NE(screens.find("<widget name=\"CHANGEITEM\"><graphic "), std::string::npos);
+        // The held skills' rows carry no price: only the rows to buy from show one.
+        std::unique_ptr<CPanel> skills(CreateObjectAs<CPanel>(&defs, "PANEL_YOUSEI_SKILL"));
+        for (int row = 1; row <= 6; ++row) {
+            const std::string held = "HAVE/ROW" + std::to_string(row);
+            EXPECT_NE(skills->FindByPath(held + "/SKILLNAME"), nullptr) << held;
+            EXPECT_EQ(skills->FindByPath(held + "/SKILLPOINT"), nullptr) << held;
+        }
         std::unique_ptr<CPanel> battle(CreateObjectAs<CPanel>(&defs, "PANEL_YOUSEI_BATTLE"));
         auto* marks = dynamic_cast<IPanel*>(battle->FindByPath("EN/YOUSEI_LEVEL"));
         ASSERT_NE(marks, nullptr);
