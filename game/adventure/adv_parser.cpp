@@ -16,7 +16,7 @@
 #include "game/data/keyword_symbols.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/face_object.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/sound_ctrl_keywords.h"

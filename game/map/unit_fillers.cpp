@@ -9,7 +9,7 @@
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
 #include "game/gui/face_object.h"
-#include "game/gui/face_source.h"
+#include "game/defs/face_source.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"

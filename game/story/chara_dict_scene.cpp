@@ -11,7 +11,7 @@
 #include "game/gui/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
-#include "game/gui/face_source.h"
+#include "game/defs/face_source.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_switch.h"
