@@ -13,6 +13,7 @@
 #include "game/adventure/script_keywords.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"

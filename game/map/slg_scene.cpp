@@ -9,6 +9,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
@@ -22,6 +23,7 @@
 #include "game/map/turn_display.h"
 #include "game/map/unit_sprite.h"
 #include "platform/clock.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -438,7 +440,7 @@ void CSlgScene::CollectPictureSteps()
     if (const CAbilityRegistry* spirits = world.databases.spirits) {
         m_pictureSteps.push_back([spirits] {
             for (int id : kEffectFlagSpirits)
-                spirits->LoadGraphicPictures(id);
+                LoadAbilityGraphicPictures(*spirits, id);
         });
     }
     std::set<std::int32_t> faces;

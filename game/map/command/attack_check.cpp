@@ -7,7 +7,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"

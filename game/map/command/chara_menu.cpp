@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"

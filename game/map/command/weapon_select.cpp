@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
