@@ -186,7 +186,10 @@ bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove)
         CWeapon* w = world->FindWeapon(wid);
         if (!w || w->definition.kind == weapon_kind::CURE || w->definition.kind == weapon_kind::REFILL)
             continue;
-        if (WeaponCanUse(*w, unit, afterMove, world, -1, -1, -1))
+        // A question only: the collaboration's report for the ring is taken back.
+        const bool usable = WeaponCanUse(*w, unit, afterMove, world, -1, -1, -1);
+        CollabReport::Pop(*world, *w);
+        if (usable)
             return true;
     }
     return false;
