@@ -346,6 +346,23 @@ TEST(RegistryIcons, DisplayHelpersUseTheKeyOfTheId)
     EXPECT_TRUE(ApplyAbilityButtonWithHandler(items, &button, 1, {}, 3));  // CURRY_B is missing: bound anyway
 }
 
+// A registry given no look shows nothing, as one whose look lacks every id: its buttons are
+// still bound, so that a ring of them still answers.
+TEST(RegistryIcons, WithoutALookNothingIsShownAndButtonsAreStillBound)
+{
+    CItemRegistry items;
+    items.Load("no_item_icons.xml");
+    EXPECT_EQ(AbilityDefinitions(items), nullptr);
+    CHoverText text;
+    ApplyAbilityText(items, &text, 0);
+    EXPECT_EQ(text.GetLabelText(), "");
+    CStateButton button;
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, -1, {}, 3));
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, 28, {}, 3));
+    EXPECT_TRUE(ApplyAbilityButtonWithHandler(items, &button, 1, {}, 3));
+    LoadAbilityButtonPictures(items, 1);  // nothing to load, and no fault
+}
+
 TEST(WeaponIcons, KeysFromThePanelsNameTable)
 {
     CGuiDef defs;
