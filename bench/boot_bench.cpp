@@ -27,6 +27,7 @@
 #include "game/gui/se_helpers.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "game/gui/ability_look.h"
 
 namespace {
 
@@ -230,6 +231,10 @@ void BM_LoadDemoGameData(benchmark::State& state)
     CSpiritRegistry spirits;
     CAbilityRegistry skills;
     CItemRegistry items;
+    // The game reads the icons, texts and buttons with the registries.
+    InstallAbilityLook(spirits);
+    InstallAbilityLook(skills);
+    InstallAbilityLook(items);
     CBootReaders readers;
     readers.nameList = LoadSeNames;
     readers.lineTable = LoadLineTable;

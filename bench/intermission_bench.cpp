@@ -33,6 +33,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -54,6 +55,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/adventure/fake_fade.h"
+#include "game/gui/ability_look.h"
 
 namespace {
 
@@ -98,6 +100,14 @@ struct InterScreen {
 // from the sample game as the game reads them, and a fade the bench ends.
 class CInterBenchRoot : public test::CFadeRoot, public IGameDataRoot {
 public:
+    // The registries read their icons, texts and buttons as the game root's do.
+    CInterBenchRoot()
+    {
+        InstallAbilityLook(spirits);
+        InstallAbilityLook(skills);
+        InstallAbilityLook(items);
+    }
+
     IFaceSource* GetFaceTable() override { return &faces; }
     CProgressStore& Progress() override { return progress; }
     CScenarioTable& Scenarios() override { return scenarios; }

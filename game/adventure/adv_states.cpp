@@ -10,6 +10,7 @@
 #include "game/adventure/wait_states.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"

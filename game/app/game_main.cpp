@@ -20,6 +20,7 @@
 #include "game/app/scene_stack.h"
 #include "game/data/boot_load.h"
 #include "game/data/story_files.h"
+#include "game/gui/ability_look.h"
 #include "game/gui/se_helpers.h"
 #include "game/gui/sound_globals.h"
 #include "game/map/ai_strategies.h"
@@ -93,6 +94,10 @@ CGameMain::CGameMain() : m_display(CFastDraw::CreateForThread())
     m_spirits.SetUnitHooks(&SpiritUnitHooks());
     m_skills.SetUnitHooks(&SkillUnitHooks());
     m_items.SetUnitHooks(&ItemUnitHooks());
+    // Their icons, texts and buttons are screen definitions, read with the registries.
+    InstallAbilityLook(m_spirits);
+    InstallAbilityLook(m_skills);
+    InstallAbilityLook(m_items);
 }
 
 CGameMain::~CGameMain()

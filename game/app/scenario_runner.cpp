@@ -15,6 +15,7 @@
 #include "game/data/story_files.h"
 #include "game/gui/scene_requests.h"
 #include "game/map/map_pictures_ahead.h"
+#include "game/map/slg_scene.h"
 
 namespace VDR {
 
@@ -171,7 +172,7 @@ void CScenarioRunner::OnInit(CSceneContext& ctx)
         }
         m_entry = host->Scenarios().Find(mark.chapter);
         ctx.sharedEntry.Reset(m_entry);
-        ctx.PushValue(-1);
+        MapBattleArguments{}.Push(ctx);
         // The map's set-up pictures are decoded while the scene change runs.
         CMapPicturesAhead::Instance().Ask(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
         CallMap(mark);
@@ -212,8 +213,7 @@ void CScenarioRunner::Update(CSceneContext& ctx)
             CMapPicturesAhead::Instance().LetGo();
             return NextStep(ctx);
         }
-        ctx.PushValue(0);
-        ctx.PushValue(step.number);
+        MapBattleArguments{step.number, 0}.Push(ctx);
         CallMap({m_entry->id, step.number});
         // A save made in the following intermission shows the chapter to come.
         if (IStoryHost* host = StoryHostOf(ctx))
@@ -263,11 +263,8 @@ void CScenarioRunner::OnMessage(int type, CSceneContext& ctx)
         NextStep(ctx);
         break;
     case kSceneMapBattle: {
-        int battle = ctx.TopValue();
-        ctx.PopValue();
-        int result = ctx.TopValue();
-        ctx.PopValue();
-        OnMapReturn(battle, result, ctx);
+        const MapBattleResult end = MapBattleResult::Pop(ctx);
+        OnMapReturn(end.battle, end.result, ctx);
         break;
     }
     case kSceneIntermission: {
@@ -308,10 +305,11 @@ void CScenarioRunner::OnMapReturn(int battle, int result, CSceneContext& ctx)
         NextStep(ctx);
         return;
     }
+    MapBattleArguments again{battle};
     if (battle >= 0) {
         if (host)
             ++host->Progress().Summary().ints[kRetryCount];
-        ctx.PushValue(-1);
+        again.selector = -1;
     } else {
         if (!ReloadContinueFile(ctx)) {
             ToTitle(ctx);
@@ -319,7 +317,7 @@ void CScenarioRunner::OnMapReturn(int battle, int result, CSceneContext& ctx)
         }
         m_mode = kContinueMap;
     }
-    ctx.PushValue(battle);
+    again.Push(ctx);
     CallMap(m_map);
 }
 

@@ -6,7 +6,8 @@
 #include "engine/core/mt_random.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
-#include "game/gui/definition_reader.h"
+#include "game/gui/scene_context.h"
+#include "game/defs/definition_reader.h"
 
 namespace VDR {
 

@@ -1,19 +1,18 @@
 #include "game/data/ability_effect.h"
 
-#include "game/gui/gui_def.h"
-
 namespace VDR {
 
-CAbilityRegistry::CAbilityRegistry() : m_definitions(std::make_unique<CGuiDef>()) {}
+CAbilityRegistry::CAbilityRegistry() = default;
 
 CAbilityRegistry::~CAbilityRegistry()
 {
-    m_definitions.reset();
+    m_look.reset();
 }
 
 void CAbilityRegistry::LoadIcons(const std::string& path)
 {
-    m_definitions->LoadFile(path);
+    if (m_look)
+        m_look->LoadFile(path);
 }
 
 const std::string* CAbilityRegistry::KeyOf(int id) const
@@ -22,45 +21,6 @@ const std::string* CAbilityRegistry::KeyOf(int id) const
         return nullptr;
     const CAbilityEffect* effect = Find(id);
     return effect ? &effect->GetKey() : nullptr;
-}
-
-void CAbilityRegistry::ApplyGraphic(CHoverGraphic* graphic, int id) const
-{
-    if (const std::string* key = KeyOf(id); key && graphic)
-        m_definitions->ApplyGraphicDef(graphic, *key + "_G");
-}
-
-void CAbilityRegistry::ApplyText(CHoverText* text, int id) const
-{
-    if (const std::string* key = KeyOf(id); key && text)
-        m_definitions->ApplyTextDef(text, *key + "_T");
-}
-
-void CAbilityRegistry::ApplyButton(CStateButton* button, int id) const
-{
-    if (const std::string* key = KeyOf(id); key && button)
-        m_definitions->ApplyButtonDef(button, *key + "_B");
-}
-
-orvascoEngine::ref_ptr<CGuiEvent> CAbilityRegistry::ApplyButtonWithHandler(CStateButton* button, int id,
-                                                                         const GuiHandler& handler, int value) const
-{
-    const std::string* key = KeyOf(id);
-    if (!key || !button)
-        return {};
-    return m_definitions->ApplyButtonDefWithHandler(button, *key + "_B", handler, value);
-}
-
-void CAbilityRegistry::LoadButtonPictures(int id) const
-{
-    if (const std::string* key = KeyOf(id))
-        m_definitions->LoadPictures(*key + "_B");
-}
-
-void CAbilityRegistry::LoadGraphicPictures(int id) const
-{
-    if (const std::string* key = KeyOf(id))
-        m_definitions->LoadPictures(*key + "_G");
 }
 
 const CAbilityEffect* CAbilityRegistry::Find(int id) const

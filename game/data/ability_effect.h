@@ -8,14 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ref_ptr.h"
-#include "game/gui/button.h"
-
 namespace VDR {
-
-class CGuiDef;
-class CHoverGraphic;
-class CHoverText;
 
 class CUnitStatus;
 class CMapUnit;
@@ -67,22 +60,35 @@ public:
     virtual void Use(const CAbilityEffect& effect, int id, CMapUnit* unit, int value, CSlgWorld* world) const = 0;
 };
 
+// The icons, texts and buttons of a registry's ids are screen definitions, read and applied
+// above this layer (game/gui/ability_look.h). The registry holds the look its owner gave it and
+// has it read the file that Load names, beside the effects.
+class IAbilityLook {
+public:
+    virtual ~IAbilityLook() = default;
+    // Reads a definition file into the look (a missing or broken file leaves it without them).
+    virtual void LoadFile(const std::string& path) = 0;
+};
+
 // The skill registry is this class itself; spirits and items override Load.
 class CAbilityRegistry {
 public:
-    // An empty map and a new, empty definition set.
+    // An empty map and no look.
     CAbilityRegistry();
-    // The definition set goes first, then every effect.
+    // The look goes first, then every effect.
     virtual ~CAbilityRegistry();
     CAbilityRegistry(const CAbilityRegistry&) = delete;
     CAbilityRegistry& operator=(const CAbilityRegistry&) = delete;
 
     // Creates the effect objects of every id. The path names the file of the ids' icon,
-    // text and button definitions; it never decides which ids exist.
+    // text and button definitions (read by the look); it never decides which ids exist.
     virtual void Load(const std::string& path);
 
     // The effect filed under id, or null; never adds the id.
     const CAbilityEffect* Find(int id) const;
+    // The key of an id the registry holds, or null (also for a negative id). The look of an id
+    // is named key + "_G", "_T", "_B".
+    const std::string* KeyOf(int id) const;
     std::size_t Count() const { return m_effects.size(); }
 
     int GetLevelValue(int id, int level) const;
@@ -96,38 +102,26 @@ public:
     bool CanTarget(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
     void Use(CMapUnit* unit, int value, CSlgWorld* world, int id) const;
 
-    // The look of an id from the registry's own definitions: key + "_G", "_T", "_B". A
-    // negative id or one without effect changes nothing (and binds nothing: no event).
-    void ApplyGraphic(CHoverGraphic* graphic, int id) const;
-    void ApplyText(CHoverText* text, int id) const;
-    void ApplyButton(CStateButton* button, int id) const;
-    orvascoEngine::ref_ptr<CGuiEvent> ApplyButtonWithHandler(CStateButton* button, int id, const GuiHandler& handler,
-                                                             int value) const;
-    // Loads the pictures of an id's button ahead of ApplyButton (CGuiDef::LoadPictures); nothing
-    // for an id without effect.
-    void LoadButtonPictures(int id) const;
-    // Loads the pictures of an id's graphic ahead of ApplyGraphic; nothing for an id without effect.
-    void LoadGraphicPictures(int id) const;
-    CGuiDef& Definitions() const { return *m_definitions; }
+    // The look of the ids, given by the registry's owner before Load; null until then.
+    void SetLook(std::unique_ptr<IAbilityLook> look) { m_look = std::move(look); }
+    IAbilityLook* Look() const { return m_look.get(); }
     // The unit forwarders (ApplyToUnit, RollTrigger, CanActivate, CanTarget, Use) go through
     // the handler when one is installed, else to the effect object's own slot. Not owned.
     void SetUnitHooks(const IUnitEffectHooks* hooks) { m_unitHooks = hooks; }
 
 protected:
-    // Reads the icon, text and button definitions of the ids (a missing or broken file leaves
-    // the set without them; the effects are made all the same).
+    // Has the look read the icon, text and button definitions of the ids (a missing or broken
+    // file leaves it without them; the effects are made all the same); nothing without a look.
     void LoadIcons(const std::string& path);
-    // The key of an id the registry holds, or null.
-    const std::string* KeyOf(int id) const;
 
     // Files an effect under id, replacing any earlier one.
     void File(int id, std::unique_ptr<CAbilityEffect> effect);
     void ClearEffects() { m_effects.clear(); }
 
 private:
-    // Declared first so that it is destroyed after the definitions.
+    // Declared first so that it is destroyed after the look.
     std::map<int, std::unique_ptr<CAbilityEffect>> m_effects;
-    std::unique_ptr<CGuiDef> m_definitions;
+    std::unique_ptr<IAbilityLook> m_look;
     const IUnitEffectHooks* m_unitHooks = nullptr;
 };
 

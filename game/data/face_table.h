@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "engine/core/text_util.h"
-#include "game/gui/face_source.h"
-#include "game/gui/sprite_db.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/face_source.h"
+#include "game/defs/sprite_db.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

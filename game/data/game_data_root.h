@@ -3,8 +3,6 @@
 // the face table. The game root implements it; objects find it through the context's root.
 #pragma once
 
-#include "game/gui/scene_context.h"
-
 namespace VDR {
 
 class CProgressStore;
@@ -28,8 +26,10 @@ public:
     virtual CWeaponTable* Weapons() { return nullptr; }
 };
 
-// The game data of the context's root; null when the root has none.
-inline IGameDataRoot* GameDataOf(const CSceneContext& ctx)
+// The game data of the context's root (a scene context's gameRoot); null when the root has
+// none. Written for any context so that the game data never needs the scene's record.
+template <class Context>
+IGameDataRoot* GameDataOf(const Context& ctx)
 {
     return dynamic_cast<IGameDataRoot*>(ctx.gameRoot.get());
 }

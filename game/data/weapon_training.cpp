@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/gui/panel.h"
 #include "engine/core/int_clamp.h"
 
 namespace VDR {
@@ -103,17 +102,6 @@ const char* GetWeaponAttrIconName(bool p, bool m, bool t, bool f)
     if (t)
         return f ? "FT" : "T";
     return f ? "F" : nullptr;
-}
-
-int GetWeaponKindIcon(int kind, const IPanel& panel)
-{
-    return panel.FindChildKey(GetWeaponKindIconName(kind));
-}
-
-int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const IPanel& panel)
-{
-    const char* name = GetWeaponAttrIconName(p, m, t, f);
-    return name ? panel.FindChildKey(name) : -1;
 }
 
 } // namespace VDR

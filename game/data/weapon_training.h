@@ -7,8 +7,6 @@
 
 namespace VDR {
 
-class IPanel;
-
 // Power added by training step 1..10 of each rank (A 0 .. F 5).
 int UpgradeStep(int rank, int step);
 // Sum of the first n steps of the rank's row; n is clamped to 0..10 first.
@@ -29,9 +27,5 @@ int SavedEnCost(int enCost);
 // attribute is set.
 const char* GetWeaponKindIconName(int kind);
 const char* GetWeaponAttrIconName(bool p, bool m, bool t, bool f);
-// The child keys of those icons in a panel's name table; -1 when the panel lacks the name
-// (or, for the attributes, when none is set: no lookup is made).
-int GetWeaponKindIcon(int kind, const IPanel& panel);
-int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const IPanel& panel);
 
 } // namespace VDR

@@ -1,6 +1,6 @@
 #include "game/gui/face_object.h"
 
-#include "game/gui/face_source.h"
+#include "game/defs/face_source.h"
 #include "game/gui/symbol_manager.h"
 
 namespace VDR {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/core/error_log.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/progress_store.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"

@@ -4,7 +4,8 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/game_data_root.h"
-#include "game/data/help_once.h"
+#include "game/gui/scene_context.h"
+#include "game/gui/help_once.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"

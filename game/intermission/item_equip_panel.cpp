@@ -14,6 +14,7 @@
 #include "game/gui/scene_context.h"
 #include "game/intermission/intermission_context.h"
 #include "game/intermission/intermission_scene.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -133,7 +134,7 @@ void CItemEquipPanel::BuildItemList(CIntermissionContext& ic, CSceneContext& ctx
         m_itemList[static_cast<size_t>(p)] = index;
         CGuiObject* button = ItemButton(p);
         if (auto* look = dynamic_cast<CStateButton*>(button); look && m_items) {
-            m_items->ApplyButton(look, index);
+            ApplyAbilityButton(*m_items, look, index);
             BindButton(ItemButtonPath(p), p, m_itemView ? m_itemView : Screen());
         }
         if (button) {
@@ -152,7 +153,7 @@ void CItemEquipPanel::ShowSlotItem(CGuiObject* button, int slot, std::int32_t it
     if (!look)
         return;
     if (item >= 0 && m_items)
-        m_items->ApplyButton(look, item);
+        ApplyAbilityButton(*m_items, look, item);
     else if (item < 0 && m_defs)
         m_defs->ApplyButtonDef(look, "EMPTY_ITEM");
     GuiHandler slots;

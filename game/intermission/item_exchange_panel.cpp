@@ -4,7 +4,7 @@
 
 #include "engine/core/sjis_text.h"
 #include "game/data/ability_effect.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/inter_unit_status.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
@@ -17,6 +17,7 @@
 #include "game/intermission/intermission_context.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/item_equip_panel.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -101,12 +102,12 @@ void CItemExchangePanel::Reset(CSceneContext& ctx)
     if (auto* now = dynamic_cast<CHoverGraphic*>(Screen()->FindChild("SETITEM"))) {
         const std::int32_t inSlot = unit->status.GetItemAtSlot(slot);
         if (inSlot >= 0 && m_items)
-            m_items->ApplyGraphic(now, inSlot);
+            ApplyAbilityGraphic(*m_items, now, inSlot);
         else if (m_defs)
             m_defs->ApplyGraphicDef(now, "PERGE_G");
     }
     if (auto* next = dynamic_cast<CHoverGraphic*>(Screen()->FindChild("CHANGEITEM")); next && m_items)
-        m_items->ApplyGraphic(next, item);
+        ApplyAbilityGraphic(*m_items, next, item);
 
     // A fresh "SET_CHARAS"; the old one lets go of its borrowed chips first.
     ForgetBorrowedChips();

@@ -17,6 +17,7 @@
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/upgrade_rules.h"
 #include "game/map/unit_fillers.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -142,7 +143,7 @@ void CSkillPanel::Build(CSceneContext& ctx)
         BindButton("SHORTBAR", index, row);
         const std::int32_t id = TrainableSkillId(index);
         if (auto* name = dynamic_cast<CHoverText*>(row->FindChild("SKILLNAME")); name && m_skills) {
-            m_skills->ApplyText(name, id);
+            ApplyAbilityText(*m_skills, name, id);
             name->RenderAntialias4x();
         }
         SetNumberValue(NumberAt("SKILLPOINT", row), PriceOf(id, 0));
@@ -198,7 +199,7 @@ void CSkillPanel::FillRow(IPanel* row, std::int32_t id, int level, bool selectab
     }
     if (auto* name = dynamic_cast<CHoverText*>(row->FindChild("SKILLNAME"))) {
         if (m_skills)
-            m_skills->ApplyText(name, id);
+            ApplyAbilityText(*m_skills, name, id);
         std::string label = name->GetLabelText();
         AppendStatBonusValue(id, level, label);
         if (own)

@@ -5,7 +5,7 @@
 #include "engine/core/int_clamp.h"
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"

@@ -63,10 +63,8 @@ int CellHeight(const CSlgWorld& world, int cell)
 // report through it).
 bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int heightDiff)
 {
-    const size_t depth = world.valueStack.size();
-    bool ok = WeaponCanUse(w, unit, moved, &world, distance, distance, heightDiff);
-    while (world.valueStack.size() > depth)
-        world.valueStack.pop_back();
+    const bool ok = WeaponCanUse(w, unit, moved, &world, distance, distance, heightDiff);
+    CollabReport::Pop(world, w);
     return ok;
 }
 
@@ -659,10 +657,8 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     CWeapon* w = world.FindWeapon(mapWeaponId);
     if (!w)
         return false;
-    const size_t depth = world.valueStack.size();
     const bool usable = WeaponCheckCondition(*w, unit, unit->placement.actionState != unit_state::kBefore, &world);
-    while (world.valueStack.size() > depth)
-        world.valueStack.pop_back();
+    CollabReport::Pop(world, *w);
     if (!usable)
         return false;
     CMoveRangeState calc(&world);

@@ -24,6 +24,7 @@
 #include "game/map/state_table.h"
 #include "game/map/unit_fillers.h"
 #include "game/map/world.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -240,7 +241,7 @@ void CBattleResultState::FillResult(CSlgWorld& world, CSceneContext& ctx)
             const bool shown = n <= static_cast<int>(m_gains.items.size());
             row->SetVisible(shown);
             if (shown && world.databases.items)
-                world.databases.items->ApplyText(dynamic_cast<CHoverText*>(row), m_gains.items[n - 1]);
+                ApplyAbilityText(*world.databases.items, dynamic_cast<CHoverText*>(row), m_gains.items[n - 1]);
         }
     }
     if (m_gains.levelsGained > 0)

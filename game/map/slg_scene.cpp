@@ -9,6 +9,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/bgm_player.h"
@@ -22,6 +23,7 @@
 #include "game/map/turn_display.h"
 #include "game/map/unit_sprite.h"
 #include "platform/clock.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -159,14 +161,12 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
-    const int battle = ctx.TopValue();
-    ctx.PopValue();
+    const MapBattleArguments args = MapBattleArguments::Pop(ctx);
+    const int battle = args.battle;
     world.SetVariable(world_var::kBattleNumber, battle);
     if (battle >= 0) {
-        const int selector = ctx.TopValue();
-        ctx.PopValue();
-        world.SetVariable(world_var::kExpertIndex, selector);
-        if (selector < 0)
+        world.SetVariable(world_var::kExpertIndex, args.selector);
+        if (args.selector < 0)
             world.SetVariable(world_var::kExpertNegative, 1);
     }
     InheritContext(ctx);
@@ -179,6 +179,36 @@ void CSlgScene::OnInit(CSceneContext& ctx)
         m_effectLayer->turnDisplay->UpdateInfoText(world);
     // A map that ended before its screen was built takes nothing over.
     CMapPicturesAhead::Instance().LetGo();
+}
+
+void MapBattleArguments::Push(CSceneContext& ctx) const
+{
+    if (battle >= 0)
+        ctx.PushValue(selector);
+    ctx.PushValue(battle);
+}
+
+MapBattleArguments MapBattleArguments::Pop(CSceneContext& ctx)
+{
+    MapBattleArguments args;
+    args.battle = ctx.TakeValue();
+    if (args.battle >= 0)
+        args.selector = ctx.TakeValue();
+    return args;
+}
+
+void MapBattleResult::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(result);
+    ctx.PushValue(battle);
+}
+
+MapBattleResult MapBattleResult::Pop(CSceneContext& ctx)
+{
+    MapBattleResult end;
+    end.battle = ctx.TakeValue();
+    end.result = ctx.TakeValue();
+    return end;
 }
 
 void CSlgScene::Abort(const char* why, int result)
@@ -438,7 +468,7 @@ void CSlgScene::CollectPictureSteps()
     if (const CAbilityRegistry* spirits = world.databases.spirits) {
         m_pictureSteps.push_back([spirits] {
             for (int id : kEffectFlagSpirits)
-                spirits->LoadGraphicPictures(id);
+                LoadAbilityGraphicPictures(*spirits, id);
         });
     }
     std::set<std::int32_t> faces;
@@ -490,10 +520,8 @@ void CSlgScene::Update(CSceneContext& ctx)
         FadeStep();
         break;
     case slg_scene_state::kMapEnd: {
-        const int result = world.TopValue();
-        world.PopValue();
-        ctx.PushValue(result);
-        ctx.PushValue(world.GetVariable(world_var::kBattleNumber));
+        const int result = world.TakeValue();
+        MapBattleResult{result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
         RetireEndedMap(result);
         // Neither won nor left for the title: the runner sets the map up again.
         if (result != 0 && result != -1 && m_services)

@@ -59,6 +59,28 @@ bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world);
 // touches no world, so another thread may ask.
 bool ContinueFileIsOfMap(const std::string& path, const CContinueMark& map, const CProgressSummary* live);
 
+// What the map scene is called with: the battle number (>= 0 a fresh start of that battle,
+// < 0 a resume from the continue file) and, for a fresh start only, the expert-condition
+// selector beneath it.
+struct MapBattleArguments {
+    int battle = -1;
+    int selector = 0;
+
+    // The selector (fresh starts only), then the battle number on top.
+    void Push(CSceneContext& ctx) const;
+    static MapBattleArguments Pop(CSceneContext& ctx);
+};
+
+// What the map scene hands back: its result beneath the battle number (-1 after a map that was
+// left; the negative number of a resumed map).
+struct MapBattleResult {
+    int result = 0;
+    int battle = -1;
+
+    void Push(CSceneContext& ctx) const;
+    static MapBattleResult Pop(CSceneContext& ctx);
+};
+
 class CSlgScene : public CSceneBase<CSlgWorld> {
 public:
     // services: not owned; they live as long as the scene.

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "game/data/ability_effect.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/gui/help_window.h"
 #include "game/map/map_services.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
 #include "game/map/world.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -100,7 +101,7 @@ void FillStatusIcons(CPanel& panel, const std::uint8_t flags[18], const CAbility
         if (!icon)
             return;
         if (auto* graphic = dynamic_cast<CHoverGraphic*>(icon); graphic && spirits)
-            spirits->ApplyGraphic(graphic, kEffectFlagSpirits[i]);
+            ApplyAbilityGraphic(*spirits, graphic, kEffectFlagSpirits[i]);
         SetShown(icon, true);
         ++k;
     }

@@ -9,7 +9,7 @@
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
 #include "game/gui/face_object.h"
-#include "game/gui/face_source.h"
+#include "game/defs/face_source.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
@@ -20,6 +20,7 @@
 #include "game/map/forecast_panel.h"
 #include "game/map/map_unit.h"
 #include "game/tables/global_tables.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -66,7 +67,7 @@ void FillSkillRow(CPanel& list, int i, const CIdValue& entry, const CFillerRegis
         return;
     if (auto* text = dynamic_cast<CHoverText*>(row)) {
         if (regs.skills)
-            regs.skills->ApplyText(text, entry.id);
+            ApplyAbilityText(*regs.skills, text, entry.id);
         if (withLevel) {
             std::string label = text->GetLabelText();
             AppendSkillEntryLevel(entry, label);
@@ -201,7 +202,7 @@ void FillSpiritList(CPanel& list, CUnitStatus& status, const CFillerRegistries& 
         } else {
             row->SetActive(true);
             if (auto* graphic = dynamic_cast<CHoverGraphic*>(icon); graphic && regs.spirits)
-                regs.spirits->ApplyGraphic(graphic, slot.id);
+                ApplyAbilityGraphic(*regs.spirits, graphic, slot.id);
             if (icon)
                 icon->SetVisible(true);
             if (auto* number = dynamic_cast<CNumberBase*>(cost)) {
@@ -232,7 +233,7 @@ void FillItemList(CPanel& list, CUnitStatus& status, const CFillerRegistries& re
             continue;
         SetShown(row, true);
         if (auto* graphic = dynamic_cast<CHoverGraphic*>(row); graphic && regs.items)
-            regs.items->ApplyGraphic(graphic, item->id);
+            ApplyAbilityGraphic(*regs.items, graphic, item->id);
     }
 }
 

@@ -46,6 +46,18 @@ bool BaseCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* w
 
 } // namespace
 
+void CollabReport::Push(CSlgWorld& world) const
+{
+    world.PushValue(impossible ? 1 : 0);
+}
+
+CollabReport CollabReport::Pop(CSlgWorld& world, const CWeapon& weapon)
+{
+    if (!dynamic_cast<const CCollabWeapon*>(&weapon))
+        return {};
+    return {world.TakeValue() != 0};
+}
+
 bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world)
 {
     auto* collab = dynamic_cast<CCollabWeapon*>(&weapon);
@@ -53,7 +65,7 @@ bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgW
         return BaseCondition(weapon, unit, afterMove, world);
     if (world->GetVariable(world_var::kPhaseSide) != unit->side ||
         collab->partners.size() < weapon.definition.partners.size()) {
-        world->PushValue(1);
+        CollabReport{true}.Push(*world);
         return false;
     }
     const std::set<int> around = CellsAround(world, unit->placement.cell);
@@ -61,12 +73,12 @@ bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgW
     for (std::int32_t id : collab->partners) {
         CMapUnit* partner = world->FindUnit(id);
         if (!partner || !around.count(partner->placement.cell)) {
-            world->PushValue(1);
+            CollabReport{true}.Push(*world);
             return false;
         }
         all = BaseCondition(weapon, partner, afterMove, world) && all;
     }
-    world->PushValue(0);
+    CollabReport{false}.Push(*world);
     return all;
 }
 
@@ -174,7 +186,10 @@ bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove)
         CWeapon* w = world->FindWeapon(wid);
         if (!w || w->definition.kind == weapon_kind::CURE || w->definition.kind == weapon_kind::REFILL)
             continue;
-        if (WeaponCanUse(*w, unit, afterMove, world, -1, -1, -1))
+        // A question only: the collaboration's report for the ring is taken back.
+        const bool usable = WeaponCanUse(*w, unit, afterMove, world, -1, -1, -1);
+        CollabReport::Pop(*world, *w);
+        if (usable)
             return true;
     }
     return false;

@@ -10,10 +10,25 @@ namespace VDR {
 class CMapUnit;
 class CSlgWorld;
 
+// What the condition test of a collaboration weapon leaves on the world's value stack for the
+// weapon ring: whether the weapon cannot be used at all this phase (partners missing or not
+// around), so that the ring leaves it out. Other weapons leave nothing.
+struct CollabReport {
+    bool impossible = false;
+
+    void Push(CSlgWorld& world) const;
+    // Takes the report that the test of weapon left; for a weapon of another kind, nothing is
+    // taken and the report is false.
+    static CollabReport Pop(CSlgWorld& world, const CWeapon& weapon);
+};
+
+// The weapon's own conditions (for a collaboration weapon also its partners'); leaves a
+// CollabReport for a collaboration weapon.
 bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world);
 // distance1 < 0 searches the range buckets of the last flood; heightDifference < 0 is not checked.
 bool WeaponCheckRange(CWeapon& weapon, CMapUnit* unit, CSlgWorld* world, int distance1, int distance2,
                       int heightDifference);
+// WeaponCheckCondition, then WeaponCheckRange: leaves a CollabReport as the condition test does.
 bool WeaponCanUse(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world, int distance1, int distance2,
                   int heightDifference);
 bool WeaponIsValidTarget(CWeapon& weapon, const CMapUnit* user, CMapUnit* target, CSlgWorld* world);

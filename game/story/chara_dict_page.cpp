@@ -8,7 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
 #include "game/data/story_files.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/face_object.h"

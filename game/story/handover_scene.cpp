@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "game/adventure/party_commands.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"

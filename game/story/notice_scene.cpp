@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/game_input.h"

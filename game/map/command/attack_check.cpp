@@ -7,7 +7,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -887,10 +887,12 @@ void CAttackCheckState::OpenWeaponSelect(int unitId, bool forCounter, bool defen
     CWeaponSelectState::DoneCallback done;
     done.BindMember(this, forCounter ? &CAttackCheckState::OnCounterWeaponChosen : &CAttackCheckState::OnSupportWeaponChosen);
     m_select->SetDoneCallback(done);
-    ctx.PushValue(std::abs(defenderView ? m_defenderHeight : m_attackerHeight));
-    ctx.PushValue(m_secondCount);
-    ctx.PushValue(defenderView ? m_counterDistance : m_distance);
-    ctx.PushValue(1);
+    WeaponSelectArguments args;
+    args.counterMode = true;
+    args.distance = defenderView ? m_counterDistance : m_distance;
+    args.secondCount = m_secondCount;
+    args.height = std::abs(defenderView ? m_defenderHeight : m_attackerHeight);
+    args.Push(ctx);
     world->FocusOn(kFocusPointer);
     m_select->OnInit(ctx);
     m_select->SetActive(true);
@@ -914,8 +916,7 @@ void CAttackCheckState::AfterWeaponSelect(CSceneContext& ctx)
 void CAttackCheckState::OnCounterWeaponChosen(int cancelled, CSceneContext& ctx)
 {
     AfterWeaponSelect(ctx);
-    const int chosen = ctx.TopValue();
-    ctx.PopValue();
+    const int chosen = WeaponSelectResult::Pop(ctx).weaponId;
     CSlgWorld* world = AsWorld(ctx);
     if (cancelled || !world)
         return;
@@ -934,8 +935,7 @@ void CAttackCheckState::OnSupportWeaponChosen(int cancelled, CSceneContext& ctx)
     AfterWeaponSelect(ctx);
     if (m_watcher)
         m_watcher->SetActive(!m_computer);
-    const int chosen = ctx.TopValue();
-    ctx.PopValue();
+    const int chosen = WeaponSelectResult::Pop(ctx).weaponId;
     CSlgWorld* world = AsWorld(ctx);
     if (cancelled || !world || m_selectedChip < 0)
         return;

@@ -4,6 +4,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
+#include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/flow_states.h"
 #include "game/map/range_overlay_cell.h"
@@ -46,14 +47,6 @@ bool CanFollowUp(CMapUnit& unit, CSlgWorld& world)
 
 // --- state 12 ---
 
-void CAttackCommandState::PushWeaponArguments(CSceneContext& ctx)
-{
-    ctx.PushValue(-1);
-    ctx.PushValue(-1);
-    ctx.PushValue(-1);
-    ctx.PushValue(0);
-}
-
 void CAttackCommandState::OnInit(CSceneContext& ctx)
 {
     SetState(kCallWeaponSelect);
@@ -65,7 +58,7 @@ void CAttackCommandState::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    PushWeaponArguments(ctx);
+    WeaponSelectArguments{}.Push(ctx);
 }
 
 void CAttackCommandState::Update(CSceneContext& ctx)
@@ -127,8 +120,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     switch (id) {
     case map_state::kWeaponSelect:
         if (!none && top >= 0) {
-            SetWeaponId(*world, top);
-            world->PopValue();
+            SetWeaponId(*world, WeaponSelectResult::Pop(*world).weaponId);
             CWeapon* weapon = GetCurrentWeapon(*world);
             SetState(weapon && weapon->definition.f ? kCallMapWeapon : kCallTargetSelect);
         } else {
@@ -143,7 +135,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         if (!none && top >= 0) {
             SetState(kCallConfirm);
         } else {
-            PushWeaponArguments(ctx);
+            WeaponSelectArguments{}.Push(ctx);
             SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
                 world->map->CenterOnCell(unit->placement.cell);
@@ -168,7 +160,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kMapWeapon:
         world->PopValue();
         if (none || top < 0) {
-            PushWeaponArguments(ctx);
+            WeaponSelectArguments{}.Push(ctx);
             SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
                 world->map->CenterOnCell(unit->placement.cell);

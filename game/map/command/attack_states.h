@@ -42,10 +42,6 @@ public:
     void Update(CSceneContext& ctx) override;
     void OnMessage(int id, CSceneContext& ctx) override;
 
-    // The weapon selection's arguments in attacker mode: no target distance, second count or
-    // height, then mode 0.
-    static void PushWeaponArguments(CSceneContext& ctx);
-
 private:
     void AfterResult(CSlgWorld& world);
 };

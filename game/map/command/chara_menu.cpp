@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
@@ -37,7 +37,11 @@ CProgressStore* Progress(CSlgWorld& world)
 bool CanUseSupportWeapon(CSlgWorld& world, CMapUnit& unit, int weaponId, bool afterMove)
 {
     CWeapon* weapon = weaponId >= 0 ? world.FindWeapon(weaponId) : nullptr;
-    return weapon && WeaponCanUse(*weapon, &unit, afterMove, &world, -1, -1, -1);
+    if (!weapon)
+        return false;
+    const bool usable = WeaponCanUse(*weapon, &unit, afterMove, &world, -1, -1, -1);
+    CollabReport::Pop(world, *weapon);
+    return usable;
 }
 
 // One of the carried consumables can be used now.

@@ -13,6 +13,7 @@
 #include "game/map/map_services.h"
 #include "game/map/state_table.h"
 #include "game/map/world.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -110,7 +111,7 @@ bool CItemCommandState::BuildPanelsStep(CSceneContext& ctx)
         CSlgWorld* world = AsWorld(ctx);
         const CAbilityRegistry* items = m_sources.items ? m_sources.items : world ? world->databases.items : nullptr;
         if (items)
-            items->LoadButtonPictures(m_buildStep - 1);
+            LoadAbilityButtonPictures(*items, m_buildStep - 1);
     }
     ++m_buildStep;
     return IsConsumableItem(m_buildStep - 1);
@@ -159,7 +160,7 @@ void CItemCommandState::OnInit(CSceneContext& ctx)
         }
         ++n;
         if (auto* button = dynamic_cast<CStateButton*>(item->GetHeld()))
-            items->ApplyButtonWithHandler(button, id, select, key);
+            ApplyAbilityButtonWithHandler(*items, button, id, select, key);
         m_ring->ShowItem(true, name, ctx);
     }
     m_handler.PlayRing(kCircleIntro, ctx);

@@ -1,7 +1,7 @@
 #include "game/map/command/save_load_state.h"
 
 #include "engine/core/error_log.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/ability_effect.h"
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/progress_store.h"
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
@@ -23,6 +23,7 @@
 #include "game/map/state_table.h"
 #include "game/map/world.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -216,7 +217,7 @@ void CSpiritCommandState::OnInit(CSceneContext& ctx)
         auto* panel = dynamic_cast<IPanel*>(item->GetHeld());
         if (auto* icon = panel ? dynamic_cast<CStateButton*>(panel->FindChild("ICON")) : nullptr) {
             if (spirits)
-                spirits->ApplyButtonWithHandler(icon, spirit, select, i);
+                ApplyAbilityButtonWithHandler(*spirits, icon, spirit, select, i);
             else
                 BindHandler(icon, select, i);
             icon->SetActive(usable);

@@ -16,6 +16,7 @@
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
 #include "game/map/world.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 
@@ -118,7 +119,7 @@ void CSpiritSearchState::Reset(CSceneContext& ctx)
         if (!button)
             continue;
         if (m_sources.spirits)
-            m_sources.spirits->ApplyButtonWithHandler(button, id, m_buttonHandler, id);
+            ApplyAbilityButtonWithHandler(*m_sources.spirits, button, id, m_buttonHandler, id);
         else
             BindHandler(button, m_buttonHandler, id);
     }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/game_input.h"
 #include "game/gui/help_window.h"
 #include "game/gui/number_object.h"

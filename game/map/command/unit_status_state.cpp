@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/error_log.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -146,6 +146,34 @@ void CWeaponSelectState::AttachDetail(CGuiObject* detail)
     }
 }
 
+void WeaponSelectArguments::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(height);
+    ctx.PushValue(secondCount);
+    ctx.PushValue(distance);
+    ctx.PushValue(counterMode ? 1 : 0);
+}
+
+WeaponSelectArguments WeaponSelectArguments::Pop(CSceneContext& ctx)
+{
+    WeaponSelectArguments args;
+    args.counterMode = ctx.TakeValue() == 1;
+    args.distance = ctx.TakeValue();
+    args.secondCount = ctx.TakeValue();
+    args.height = ctx.TakeValue();
+    return args;
+}
+
+void WeaponSelectResult::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(weaponId);
+}
+
+WeaponSelectResult WeaponSelectResult::Pop(CSceneContext& ctx)
+{
+    return {ctx.TakeValue()};
+}
+
 CCtrlPanel* CWeaponSelectState::FindItemIcon(const CCircleMenu& ring, const std::string& name)
 {
     CCircleItem* item = ring.FindItem(name);
@@ -158,18 +186,11 @@ void CWeaponSelectState::OnInit(CSceneContext& ctx)
     SetState(kOpen);
     CSlgWorld* world = AsWorld(ctx);
     // The arguments go whatever follows, so that the caller's stack stays its own.
-    const int mode = ctx.TopValue();
-    ctx.PopValue();
-    const int first = ctx.TopValue();
-    ctx.PopValue();
-    const int second = ctx.TopValue();
-    ctx.PopValue();
-    const int third = ctx.TopValue();
-    ctx.PopValue();
-    m_counterMode = mode == 1 ? 1 : 0;
+    const WeaponSelectArguments args = WeaponSelectArguments::Pop(ctx);
+    m_counterMode = args.counterMode ? 1 : 0;
     if (!world || !GetActingUnit(*world) || !m_ring) {
         orvascoEngine::CErrorLog::Instance().Out("CWeaponSelectState: no acting unit or no ring");
-        ctx.PushValue(-1);
+        WeaponSelectResult{}.Push(ctx);
         SetState(kOpen);
         if (m_done.IsBound())
             m_done.Invoke(1, ctx);
@@ -179,7 +200,7 @@ void CWeaponSelectState::OnInit(CSceneContext& ctx)
     }
     m_ring->SetX(world->focusX);
     m_ring->SetY(world->focusY);
-    ListWeapons(*world, first, second, third);
+    ListWeapons(*world, args.distance, args.secondCount, args.height);
     if (m_detail)
         m_detail->SetVisible(false);
     m_ring->SetActive(true);
@@ -206,13 +227,9 @@ void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, in
                               d.kind == weapon_kind::STATUS))
             continue;
         const bool usable = WeaponCanUse(*weapon, unit, moved, &world, first, second, third);
-        // A collaboration's test leaves whether it is possible at all on the stack.
-        if (dynamic_cast<CCollabWeapon*>(weapon)) {
-            const int impossible = world.TopValue();
-            world.PopValue();
-            if (impossible != 0)
-                continue;
-        }
+        // A collaboration that is not possible at all is left out.
+        if (CollabReport::Pop(world, *weapon).impossible)
+            continue;
         ++n;
         m_items[n - 1] = {id, usable};
         if (n > kItems)
@@ -293,7 +310,7 @@ void CWeaponSelectState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     COverlaySettings* overlay = world ? Overlay(*world) : nullptr;
     if (state == kCancelled) {
-        ctx.PushValue(-1);
+        WeaponSelectResult{}.Push(ctx);
         if (!m_counterMode && overlay)
             overlay->weaponRange = false;
     }
@@ -363,7 +380,7 @@ void CWeaponSelectState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEve
     case kEventDecide:
         if (!entry->second.usable || !weapon)
             return;
-        ctx.PushValue(entry->second.weaponId);
+        WeaponSelectResult{entry->second.weaponId}.Push(ctx);
         m_owner.SetState(kChosen);
         if (overlay && unit)
             SetWeaponRangeFilter(*overlay, *weapon, unit->placement.facing);

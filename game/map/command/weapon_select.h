@@ -4,9 +4,8 @@
 // own instance, for a counter or a supporter) also leaves out map weapons, collaborations and
 // STATUS, and places its detail panel above the hovered item.
 //
-// Arguments, popped in this order: the mode (1 counter mode), then the first, second and third
-// values of the usability test (distance, second count, height; -1 for none). Result: the
-// chosen weapon-instance id, or -1 when cancelled.
+// Its arguments and its result pass on the value stack as WeaponSelectArguments and
+// WeaponSelectResult, so that callers and the ring share one order.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +24,31 @@ class CCtrlPanel;
 class CMapUnit;
 class CWeapon;
 class IPanel;
+
+// What the ring is called with: the mode, then the values of the usability test of each
+// weapon (-1 for none: any distance, any height).
+struct WeaponSelectArguments {
+    bool counterMode = false;
+    int distance = -1;
+    int secondCount = -1;
+    int height = -1;
+
+    // Height first, the mode last (on top).
+    void Push(CSceneContext& ctx) const;
+    // Takes the four values whatever follows, so that the caller's stack stays its own; a mode
+    // other than 1 is attacker mode.
+    static WeaponSelectArguments Pop(CSceneContext& ctx);
+};
+
+// What the ring leaves: the chosen weapon-instance id, or -1 when cancelled.
+struct WeaponSelectResult {
+    int weaponId = -1;
+
+    bool Cancelled() const { return weaponId < 0; }
+    void Push(CSceneContext& ctx) const;
+    // Takes the top value (0 on an empty stack, as every read past the stack).
+    static WeaponSelectResult Pop(CSceneContext& ctx);
+};
 
 // Binds callback with value (only when value >= 0) to the button on each of the icon's 14
 // pages; the icon is left on its last page.

@@ -4,6 +4,7 @@
 #include "game/adventure/message_window.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/help_window.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_view.h"

@@ -1,6 +1,7 @@
 #include "game/map/script/condition.h"
 
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -5,6 +5,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
 #include "game/map/core_commands.h"
 #include "game/map/script/slg_battle_data.h"

@@ -12,7 +12,7 @@
 #include "game/adventure/script_keywords.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/sound_ctrl_keywords.h"
 #include "game/map/core_commands.h"

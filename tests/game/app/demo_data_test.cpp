@@ -37,10 +37,10 @@
 #include "game/gui/help_window.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/number_object.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/panel.h"
 #include "game/gui/se_helpers.h"
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "game/gui/text_object.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/events/map_event_commands.h"
@@ -51,6 +51,7 @@
 #include "platform/text_encoding.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
+#include "game/gui/ability_look.h"
 
 namespace {
 
@@ -376,8 +377,10 @@ TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
 {
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     CSpiritRegistry spirits;
+    InstallAbilityLook(spirits);
     spirits.Load(ConfigStore().Get("SPIRIT"));
     CItemRegistry items;
+    InstallAbilityLook(items);
     items.Load(ConfigStore().Get("ITEM"));
     struct Registry {
         const char* name;
@@ -396,14 +399,14 @@ TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
     for (const Registry& r : registries)
         for (int id : r.ids) {
             CStateButton button;
-            r.registry.ApplyButton(&button, id);
+            ApplyAbilityButton(r.registry, &button, id);
             CHoverGraphic graphic;
-            r.registry.ApplyGraphic(&graphic, id);
+            ApplyAbilityGraphic(r.registry, &graphic, id);
             EXPECT_FALSE(button.GetTooltipText().empty()) << r.name << " " << id << ": its button has no tip";
             EXPECT_EQ(graphic.Area().GetTooltipText(), button.GetTooltipText()) << r.name << " " << id;
         }
     CStateButton concent;
-    spirits.ApplyButton(&concent, spirit::CONCENT);
+    ApplyAbilityButton(spirits, &concent, spirit::CONCENT);
     EXPECT_EQ(concent.GetTooltipText(), orvascoEngine::Utf8ToSjis("集中"));
 }
 

@@ -21,7 +21,7 @@
 #include "engine/files/data_file.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/adventure/adv_script.h"
 #include "game/app/config_store.h"
 #include "game/battle_demo/demo_back.h"

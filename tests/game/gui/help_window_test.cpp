@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 #include "game/data/progress_store.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"

@@ -10,6 +10,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"

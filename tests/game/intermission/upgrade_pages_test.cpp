@@ -20,6 +20,7 @@
 #include "game/intermission/skill_panel.h"
 #include "game/intermission/weapon_train_panel.h"
 #include "tests/game/intermission/upgrade_pages_fixture.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR::test {
 namespace {
@@ -351,11 +352,12 @@ struct SkillPageTest : UpgradePageFixture {
     CSkillPanel* OpenSkills(int id, std::vector<CIdValue> own, std::vector<CIdValue> trained, int fp)
     {
         // Prices from the effects; the names are the keys.
+        CGuiDef& looks = InstallAbilityLook(h.root.skills);
         h.root.skills.Load("");
         std::string names = "<interface>";
         for (const char* key : SkillKeys)
             names += std::string("<text name=\"") + key + "_T\" type=\"POPUP\">" + key + "</text>";
-        h.root.skills.Definitions().Parse(names + "</interface>");
+        looks.Parse(names + "</interface>");
         SetupLogged();
         Unit(id);
         Roster(id)->skillLevels = std::move(trained);
@@ -538,12 +540,13 @@ constexpr int kMenuItem = 6;
 struct ItemPageTest : UpgradePageFixture {
     ItemPageTest()
     {
+        CGuiDef& definitions = InstallAbilityLook(items);
         items.Load("");
         std::string looks = "<interface>";
         for (const char* key : ItemKeys)
             looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/></button><graphic name=\"" + key +
                      "_G\"><symbol name=\"NONE\"/></graphic>";
-        items.Definitions().Parse(looks + "</interface>");
+        definitions.Parse(looks + "</interface>");
         h.root.itemRegistry = &items;
         SetupLogged();
     }

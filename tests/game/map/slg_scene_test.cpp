@@ -40,6 +40,7 @@
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/script/data_root.h"
 #include "tests/platform/bmp_builder.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR::test {
 namespace {
@@ -464,8 +465,9 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheSpiritMarksAndTheFacesOfItsUnitsAndSc
                               std::string(SpiritKeys[kEffectFlagSpirits[0]]) + "_G\"><symbol name=\"MARK\"/></graphic></interface>";
     WriteBytes(TempPath("spirit_icons.xml"), {icons.begin(), icons.end()}, icons.size());
     CSpiritRegistry spirits;
+    CGuiDef& looks = InstallAbilityLook(spirits);
     spirits.Load(TempPath("spirit_icons.xml"));
-    CSpriteDb& marks = spirits.Definitions().GetSymbols().Sprites();
+    CSpriteDb& marks = looks.GetSymbols().Sprites();
 
     services.dark = true;
     CSlgWorld& world = MakeScene({7, 0, 5})->World();

@@ -158,5 +158,25 @@ TEST_F(ArmedFixture, CollaborationNeedsItsPartnersAround)
     EXPECT_FALSE(WeaponCheckCondition(*collab, unit, false, &world));
 }
 
+// Whether a unit has a usable weapon is a question: the value stack, which carries the calls'
+// arguments and results between the map states, is left as it was, whether the collaboration
+// weapon is possible or not, usable or not.
+TEST_F(ArmedFixture, UsableWeaponTestLeavesTheValueStackAlone)
+{
+    auto* collab = static_cast<CCollabWeapon*>(Give(weapon_kind::FIGHT_COLLAB, 1, 1));
+    collab->definition.partners = {{7, 0}};
+    world.SetVariable(world_var::kPhaseSide, 0);
+    world.PushValue(42);  // a caller's value underneath
+    EXPECT_FALSE(HasUsableWeapon(unit, &world, false));  // no partner: impossible
+    CMapUnit* partner = test::PlaceUnit(&world, 2, 0, 1);
+    partner->status.battle[CBattleValues::kEn] = 100;
+    collab->partners.insert(2);
+    EXPECT_FALSE(HasUsableWeapon(unit, &world, false));  // possible, but no foe in reach
+    Give(weapon_kind::FIGHT, 1, 1);
+    EXPECT_FALSE(HasUsableWeapon(unit, &world, false));
+    ASSERT_EQ(world.valueStack.size(), 1u);
+    EXPECT_EQ(world.TopValue(), 42);
+}
+
 } // namespace
 } // namespace VDR

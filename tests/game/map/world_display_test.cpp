@@ -11,6 +11,7 @@
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_training.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
@@ -22,6 +23,7 @@
 #include "map_doubles.h"
 #include "map_fixture.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 namespace {
@@ -327,20 +329,38 @@ TEST(RosterTraining, LevelsRiseWithinZeroToTen)
 TEST(RegistryIcons, DisplayHelpersUseTheKeyOfTheId)
 {
     CItemRegistry items;
+    CGuiDef& looks = InstallAbilityLook(items);
     items.Load("no_item_icons.xml");  // a missing file still creates every effect
     EXPECT_TRUE(items.Find(0));
-    ASSERT_TRUE(items.Definitions().Parse("<interface><text name=\"MEDI_T\">Salve</text></interface>"));
+    ASSERT_TRUE(looks.Parse("<interface><text name=\"MEDI_T\">Salve</text></interface>"));
     CHoverText text;
-    items.ApplyText(&text, 0);
+    ApplyAbilityText(items, &text, 0);
     EXPECT_EQ(text.GetLabelText(), "Salve");
     CHoverText untouched;
-    items.ApplyText(&untouched, -1);
-    items.ApplyText(&untouched, 23);  // no effect object
+    ApplyAbilityText(items, &untouched, -1);
+    ApplyAbilityText(items, &untouched, 23);  // no effect object
     EXPECT_EQ(untouched.GetLabelText(), "");
     CStateButton button;
-    EXPECT_FALSE(items.ApplyButtonWithHandler(&button, -1, {}, 3));
-    EXPECT_FALSE(items.ApplyButtonWithHandler(&button, 28, {}, 3));
-    EXPECT_TRUE(items.ApplyButtonWithHandler(&button, 1, {}, 3));  // CURRY_B is missing: bound anyway
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, -1, {}, 3));
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, 28, {}, 3));
+    EXPECT_TRUE(ApplyAbilityButtonWithHandler(items, &button, 1, {}, 3));  // CURRY_B is missing: bound anyway
+}
+
+// A registry given no look shows nothing, as one whose look lacks every id: its buttons are
+// still bound, so that a ring of them still answers.
+TEST(RegistryIcons, WithoutALookNothingIsShownAndButtonsAreStillBound)
+{
+    CItemRegistry items;
+    items.Load("no_item_icons.xml");
+    EXPECT_EQ(AbilityDefinitions(items), nullptr);
+    CHoverText text;
+    ApplyAbilityText(items, &text, 0);
+    EXPECT_EQ(text.GetLabelText(), "");
+    CStateButton button;
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, -1, {}, 3));
+    EXPECT_FALSE(ApplyAbilityButtonWithHandler(items, &button, 28, {}, 3));
+    EXPECT_TRUE(ApplyAbilityButtonWithHandler(items, &button, 1, {}, 3));
+    LoadAbilityButtonPictures(items, 1);  // nothing to load, and no fault
 }
 
 TEST(WeaponIcons, KeysFromThePanelsNameTable)

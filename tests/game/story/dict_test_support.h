@@ -10,6 +10,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/weapon_info.h"

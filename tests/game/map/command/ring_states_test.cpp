@@ -26,6 +26,7 @@
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 #include "tests/platform/bmp_builder.h"
+#include "game/gui/ability_look.h"
 
 namespace VDR {
 namespace {
@@ -78,8 +79,10 @@ struct RingTest : ::testing::Test {
     {
         EXPECT_TRUE(definitions.Parse(RingDefinitions(folder)));
         sources.definitions = &definitions;
+        InstallAbilityLook(spirits);
         spirits.Load("no_spirit_icons.xml");
         spirits.SetUnitHooks(&hooks);
+        InstallAbilityLook(items);
         items.Load("no_item_icons.xml");
         items.SetUnitHooks(&hooks);
         sources.spirits = &spirits;
@@ -268,10 +271,10 @@ struct ItemPicturesTest : RingTest {
     }
     bool Loaded(const char* key)
     {
-        CSpriteDb& db = items.Definitions().GetSymbols().Sprites();
+        CSpriteDb& db = AbilityDefinitions(items)->GetSymbols().Sprites();
         return db.IsLoaded(db.FindPlane(std::string("P_") + key));
     }
-    CSpriteDb& ItemSprites() { return items.Definitions().GetSymbols().Sprites(); }
+    CSpriteDb& ItemSprites() { return AbilityDefinitions(items)->GetSymbols().Sprites(); }
 
     std::string buttons;
 };

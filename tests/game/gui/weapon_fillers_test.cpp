@@ -8,7 +8,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/weapon.h"
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"

@@ -1,4 +1,4 @@
-#include "game/data/help_once.h"
+#include "game/gui/help_once.h"
 
 #include "game/data/progress_store.h"
 #include "game/gui/scene_context.h"

@@ -1,4 +1,4 @@
-#include "game/data/weapon_fillers.h"
+#include "game/gui/weapon_fillers.h"
 
 #include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
@@ -88,6 +88,17 @@ int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const CCtrlPanel& pmt)
 {
     const std::string name = WeaponAttrPageName(p, m, t, f);
     return name.empty() ? -1 : PageKey(pmt, name);
+}
+
+int GetWeaponKindIcon(int kind, const IPanel& panel)
+{
+    return panel.FindChildKey(GetWeaponKindIconName(kind));
+}
+
+int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const IPanel& panel)
+{
+    const char* name = GetWeaponAttrIconName(p, m, t, f);
+    return name ? panel.FindChildKey(name) : -1;
 }
 
 void FillWeaponIcon(IPanel& panel, const CWeapon& weapon, int position)

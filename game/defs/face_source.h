@@ -1,12 +1,12 @@
 // What a face widget needs of the game's face table: the sprite of a face's variant, by
-// number or by name, and its default picture. The table itself belongs to the game data, which
-// builds on the GUI; the widget sees it only through this interface.
+// number or by name, and its default picture. The table itself belongs to the game data; the
+// widget sees it only through this interface, which both build on.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

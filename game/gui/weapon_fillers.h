@@ -23,6 +23,10 @@ std::string NumberToString(std::int64_t value);
 // the panel lacks (or no flag at all).
 int GetWeaponKindIcon(int kind, const CCtrlPanel& icon);
 int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const CCtrlPanel& pmt);
+// The child keys of those icons in a panel's name table; -1 when the panel lacks the name
+// (or, for the attributes, when none is set: no lookup is made).
+int GetWeaponKindIcon(int kind, const IPanel& panel);
+int GetWeaponAttrIcon(bool p, bool m, bool t, bool f, const IPanel& panel);
 // The page name of the attribute flags; empty for none.
 std::string WeaponAttrPageName(bool p, bool m, bool t, bool f);
 
