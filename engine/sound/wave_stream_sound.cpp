@@ -233,6 +233,8 @@ int CWaveStreamSound::InitBuffer()
         m_buffer = buffer;
         m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
         m_fill = static_cast<std::uint32_t>(got);
+        m_writtenTotal = static_cast<std::uint32_t>(got);
+        m_playedTotal = 0;
         if (static_cast<std::uint32_t>(got) < preFill)
             m_carry = preFill - static_cast<std::uint32_t>(got);
         // These two stay under the lock: a volume set meanwhile goes to the ring that plays,
@@ -321,6 +323,7 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
     }
     lock.Relock();
     m_fill = (fill + g) % ringSize;
+    m_writtenTotal += g;
     m_delivered = true;
     if (g < d)
         m_carry += d - g;
@@ -339,6 +342,8 @@ std::uint32_t CWaveStreamSound::PositionAt(std::uint32_t play) const
 
 void CWaveStreamSound::AdvancePosition(std::uint32_t play)
 {
+    const std::uint32_t ring = RingSize(m_block);
+    m_playedTotal += play >= m_lastPlay ? play - m_lastPlay : play + ring - m_lastPlay;
     m_position = PositionAt(play);
     m_lastPlay = play;
 }
@@ -464,6 +469,18 @@ int CWaveStreamSound::StartDrain()
     const std::uint32_t ringSize = RingSize(m_block);
     std::uint32_t play = 0, write = 0;
     m_ring->GetCurrentPosition(&play, &write);
+    {
+        CScopedLock lock(m_soundLock);
+        AdvancePosition(play);
+        // A worker late for the end finds the cursor past the last valid byte: all of it has
+        // played, and a cursor behind the end would only be the next lap, back at the clip's
+        // first bytes.
+        if (m_playedTotal >= m_writtenTotal) {
+            lock.Unlock();
+            StopBuffer();
+            return -1;
+        }
+    }
     bool ok;
     if (play < end) {
         ok = Silence(m_ring.get(), end, ringSize - end);

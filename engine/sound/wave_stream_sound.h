@@ -126,6 +126,10 @@ private:
     // Counts the pauses and replays that stopped or started the ring: the worker reads the
     // ring without the lock and knows from it whether they came between.
     unsigned m_playChanges = 0;
+    // Since the ring of the play started: the stream's bytes written into it and the bytes
+    // its cursor has gone over (as far as the worker has seen).
+    std::uint64_t m_writtenTotal = 0;
+    std::uint64_t m_playedTotal = 0;
     // Whether a refill delivered bytes since the stream was last rewound for a loop.
     bool m_delivered = true;
     // The output's worker, which outlives the sound.

@@ -295,6 +295,34 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
     EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
+// A worker held back until the ring has played past the end of a short clip finds the end
+// behind the cursor: the ring stops there, never coming round to the clip's bytes again.
+TEST_F(WaveStreamSoundTest, AWorkerLateForTheEndStopsWithoutReplayingTheClip)
+{
+    const int clipFrames = 48000; // 1 s: the pre-fill holds it whole
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("late.wav", BuildWave(clip));
+    // Held at its first look at the cursors after the pre-fill.
+    HeldRingOutput gated(device.get(), HeldRing::Call::Cursor, 1);
+    CWaveStreamSound sound(&gated);
+    GateOpener opener{gated.open};
+    ASSERT_EQ(sound.Open("late.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    ASSERT_NE(gated.WaitHeld(), nullptr) << "the worker never looked at the cursors";
+    // The clip and half a second after it while the worker is held.
+    std::vector<float> out = Render(48000 * 3 / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], i < std::size_t(clipFrames) * 2 ? vdr_test::Float16(clip, i) : 0.0f) << i;
+    gated.open = true;
+    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); })) << "the track plays on past its end";
+    // Two seconds more: a ring still going would come round to the clip after one and a half.
+    std::vector<float> tail = Render(48000 * 2);
+    std::size_t heard = 0;
+    for (float v : tail)
+        heard += v != 0.0f;
+    EXPECT_EQ(heard, 0u) << "samples heard after the end";
+}
+
 // The game thread's queries of a playing track answer while a device call of the worker
 // stalls: the worker makes its device calls outside the sound's lock, at each place where it
 // makes one while it plays.
