@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -195,6 +196,14 @@ public:
     }
 };
 
+// The calling thread's processor time in microseconds.
+double ThreadCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 // One start and one stop of a looping track a repetition; the wait for the ring to play (on a
 // worker, where it decodes its first fill) is left out of both columns and counted apart as
 // "start_delay_ms", the mean time from the start to the ring playing.
@@ -232,7 +241,9 @@ void BM_MusicStartStop(benchmark::State& state)
 BENCHMARK(BM_MusicStartStop)->Iterations(vdr_bench::Counts(200))->Unit(benchmark::kMicrosecond)->Apply(vdr_bench::Spread);
 
 // A track's first play: its sound made and opened (the decoder's headers and tables), started
-// (its worker made) and, after the ring plays, closed; the CPU column is the asking thread's.
+// (asking the output's worker) and, after the ring plays, closed; the CPU column is the asking
+// thread's. "play_us" is the mean wall time of the start call alone (a worker woken on the same
+// core may run first), "play_cpu_us" the asking thread's processor time in it.
 void BM_MusicFirstPlay(benchmark::State& state)
 {
     using namespace orvascoEngine;
@@ -241,11 +252,17 @@ void BM_MusicFirstPlay(benchmark::State& state)
         CDirectSound device;
         CWaveOutputDirectSound output(&device);
         output.GetSettings()->SetStreamFactory(make_ref<MusicStreamFactory>());
+        double playUs = 0;
+        double playCpuUs = 0;
         for (auto _ : state) {
             auto sound = std::make_unique<CWaveStreamSound>(&output);
             sound->Open("music.ogg");
             sound->SetLoopPlay(true);
+            const auto asked = std::chrono::steady_clock::now();
+            const double cpuFrom = ThreadCpuUs();
             sound->Play();
+            playCpuUs += ThreadCpuUs() - cpuFrom;
+            playUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - asked).count();
             state.PauseTiming();
             for (int waited = 0; waited < 20000; ++waited) {
                 ref_ptr<IWaveBuffer> ring = sound->GetBuffer();
@@ -257,6 +274,8 @@ void BM_MusicFirstPlay(benchmark::State& state)
             sound.reset();
             state.ResumeTiming();
         }
+        state.counters["play_us"] = playUs / static_cast<double>(state.iterations());
+        state.counters["play_cpu_us"] = playCpuUs / static_cast<double>(state.iterations());
     }
     platform::SetAudioBackend(platform::AudioBackend::Sdl);
 }

@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,13 @@ int CurrentThreadId()
     static std::atomic<int> s_next{1};
     thread_local int id = s_next.fetch_add(1, std::memory_order_relaxed);
     return id;
+}
+
+void NameCurrentThread(const char* name)
+{
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(pthread_self(), shortName);
 }
 
 Thread::~Thread()

@@ -11,6 +11,9 @@ namespace platform {
 // within the process (so a stale id can never match a later thread).
 int CurrentThreadId();
 
+// Names the calling thread as the system shows it (at most 15 bytes are kept).
+void NameCurrentThread(const char* name);
+
 // One joinable thread. Start runs the body on a new thread; Join waits for it to end.
 class Thread {
 public:

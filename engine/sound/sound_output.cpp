@@ -26,6 +26,8 @@ int ISoundOutput::RemoveSound(IWaveSound* sound)
 CWaveOutputDirectSound::CWaveOutputDirectSound(CDirectSound* device)
     : m_device(device), m_primary(new CPrimaryWaveBuffer(device), true)
 {
+    // Made with the output, not at a track's start: a first play only asks the worker.
+    m_streamWorker->Prepare();
 }
 
 ref_ptr<IWaveBuffer> CWaveOutputDirectSound::CreateSecondaryBuffer()

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <list>
+#include <memory>
 
 #include "engine/core/ref_ptr.h"
 #include "engine/sound/sound_object.h"
 #include "engine/sound/sound_settings.h"
+#include "engine/sound/stream_worker.h"
 #include "engine/sound/wave_buffer.h"
 
 namespace orvascoEngine {
@@ -21,7 +23,8 @@ public:
 
 class ISoundOutput {
 public:
-    ISoundOutput() : m_settings(make_ref<CSoundSettings>()) {}
+    ISoundOutput() : m_settings(make_ref<CSoundSettings>()), m_streamWorker(std::make_unique<CStreamWorker>()) {}
+    // The streamed sounds went first: the worker has nothing left to serve.
     virtual ~ISoundOutput() = default;
     virtual int IsValid() { return 1; }
     virtual ref_ptr<IWaveBuffer> CreateBuffer() = 0;
@@ -32,10 +35,13 @@ public:
     virtual int AddSound(IWaveSound* sound);
     // 0 when it was listed, 1 when not.
     virtual int RemoveSound(IWaveSound* sound);
+    // The one thread that plays this output's streamed sounds.
+    CStreamWorker& GetStreamWorker() { return *m_streamWorker; }
 
 protected:
     std::list<IWaveSound*> m_sounds;
     ref_ptr<CSoundSettings> m_settings;
+    std::unique_ptr<CStreamWorker> m_streamWorker;
 };
 
 class CWaveOutputDirectSound : public ISoundOutput {

@@ -15,6 +15,8 @@ constexpr int kPollMs = 20;
 // The worker wakes when a quarter of a second's bytes has played (a refill takes half a
 // second's), and at the latest after this long (a paused ring plays nothing).
 constexpr int kRefillWaitMs = 500;
+// GetNextSoundData: the ring has no room for a refill yet.
+constexpr int kNothingYet = 5;
 // The worker decodes an eighth of a second at a time, so a stop waits for at most that much.
 std::uint32_t ReadStep(std::uint32_t block) { return std::max<std::uint32_t>(block / 8 & ~3u, 4); }
 
@@ -25,7 +27,8 @@ ref_ptr<IWaveBuffer> SilentBuffer()
 
 } // namespace
 
-CWaveStreamSound::CWaveStreamSound(ISoundOutput* output) : m_buffer(SilentBuffer()), m_output(output)
+CWaveStreamSound::CWaveStreamSound(ISoundOutput* output)
+    : m_buffer(SilentBuffer()), m_output(output), m_worker(output->GetStreamWorker())
 {
     m_output->AddSound(this);
 }
@@ -33,6 +36,8 @@ CWaveStreamSound::CWaveStreamSound(ISoundOutput* output) : m_buffer(SilentBuffer
 CWaveStreamSound::~CWaveStreamSound()
 {
     Close();
+    // After this the worker never looks at the sound again.
+    m_worker.Withdraw(this);
     m_output->RemoveSound(this);
 }
 
@@ -67,8 +72,8 @@ int CWaveStreamSound::Open(const std::string& fileName)
 
 int CWaveStreamSound::Close()
 {
-    // The worker may need the lock to finish its step: joined without it.
-    Join();
+    // The worker may need the lock to finish its step: waited for without it.
+    Halt();
     m_buffer->Stop();
     CScopedLock lock(m_soundLock);
     WatchRing(m_buffer.get(), false);
@@ -113,16 +118,16 @@ int CWaveStreamSound::Play()
 
 int CWaveStreamSound::AskStart()
 {
-    // One worker for the open file: made by its first play, idle between plays.
-    if (!IsRunning() || !IsValid()) {
-        if (Start() != 0)
-            return 3;
-    }
+    // The output's worker runs from the output's start; made again only after it ended.
+    if (m_worker.Prepare() != 0)
+        return 3;
     {
         CScopedLock lock(m_soundLock);
         m_startWanted = m_starting = true;
     }
-    m_played.Set();
+    // Posted after the ask is marked: a step of this sound under way either sees it or is
+    // followed by another.
+    m_worker.Post(this);
     return 0;
 }
 
@@ -137,14 +142,14 @@ void CWaveStreamSound::Halt()
         }
         m_endWanted = true;
     }
-    m_played.Set();
+    m_worker.Wake();
     for (;;) {
         {
             CScopedLock lock(m_soundLock);
             if (!m_inPlay)
                 return;
         }
-        if (!IsRunning())
+        if (m_worker.HasEnded())
             return;
         m_idle.Wait(kPollMs);
     }
@@ -152,7 +157,7 @@ void CWaveStreamSound::Halt()
 
 bool CWaveStreamSound::Leaving()
 {
-    return m_endWanted.load() || !IsValid();
+    return m_endWanted.load() || !m_worker.IsValid();
 }
 
 int CWaveStreamSound::ReadStream(std::uint8_t* out, std::uint32_t bytes)
@@ -228,6 +233,8 @@ int CWaveStreamSound::InitBuffer()
         m_buffer = buffer;
         m_lastWrite = m_fill = m_carry = m_lastPlay = 0;
         m_fill = static_cast<std::uint32_t>(got);
+        m_writtenTotal = static_cast<std::uint32_t>(got);
+        m_playedTotal = 0;
         if (static_cast<std::uint32_t>(got) < preFill)
             m_carry = preFill - static_cast<std::uint32_t>(got);
         // These two stay under the lock: a volume set meanwhile goes to the ring that plays,
@@ -264,17 +271,11 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
     ring->GetCurrentPosition(&play, &write);
     CScopedLock lock(m_soundLock);
     const std::uint32_t ringSize = RingSize(m_block);
-    if (write == m_lastWrite && m_carry < m_block / 2) {
-        lock.Unlock();
-        WaitSignal(kRefillWaitMs, m_played);
-        return 0;
-    }
+    if (write == m_lastWrite && m_carry < m_block / 2)
+        return kNothingYet;
     std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ringSize - m_lastWrite) + m_carry;
-    if (d < m_block / 2) {
-        lock.Unlock();
-        WaitSignal(kRefillWaitMs, m_played);
-        return 0;
-    }
+    if (d < m_block / 2)
+        return kNothingYet;
     m_carry = 0;
     m_lastWrite = write;
     // Never past the play cursor: at most the free part of the ring, from the fill position
@@ -289,9 +290,8 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
     // Decoded and written without the lock: the caller's queries do not wait for it, and
     // only this thread moves the fill while it plays.
     lock.Unlock();
-    if (m_chunk.size() < d)
-        m_chunk.resize(d);
-    int got = ReadStream(m_chunk.data(), d);
+    std::uint8_t* chunk = m_worker.Scratch(d);
+    int got = ReadStream(chunk, d);
     if (got == -2)
         return -1;
     if (got == 0) {
@@ -314,15 +314,16 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
         return 3;
     }
     std::uint32_t first = std::min(g, n1);
-    std::memcpy(p1, m_chunk.data(), first);
+    std::memcpy(p1, chunk, first);
     if (p2 && g > n1)
-        std::memcpy(p2, m_chunk.data() + first, std::min(g - n1, n2));
+        std::memcpy(p2, chunk + first, std::min(g - n1, n2));
     if (ring->Unlock(p1, n1, p2, n2) != 0) {
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
         return 4;
     }
     lock.Relock();
     m_fill = (fill + g) % ringSize;
+    m_writtenTotal += g;
     m_delivered = true;
     if (g < d)
         m_carry += d - g;
@@ -341,6 +342,8 @@ std::uint32_t CWaveStreamSound::PositionAt(std::uint32_t play) const
 
 void CWaveStreamSound::AdvancePosition(std::uint32_t play)
 {
+    const std::uint32_t ring = RingSize(m_block);
+    m_playedTotal += play >= m_lastPlay ? play - m_lastPlay : play + ring - m_lastPlay;
     m_position = PositionAt(play);
     m_lastPlay = play;
 }
@@ -348,156 +351,225 @@ void CWaveStreamSound::AdvancePosition(std::uint32_t play)
 void CWaveStreamSound::WatchRing(IWaveBuffer* ring, bool watch)
 {
     const std::uint32_t quarter = std::max<std::uint32_t>(m_block / 4, 1);
-    ring->SetPlayedEvent(watch ? &m_played : nullptr, quarter);
+    ring->SetPlayedEvent(watch ? &m_worker.WakeEvent() : nullptr, quarter);
 }
 
-void CWaveStreamSound::Run()
+int CWaveStreamSound::Serve()
 {
-    while (IsValid()) {
-        bool take = false;
-        {
-            CScopedLock lock(m_soundLock);
-            if (m_startWanted) {
-                m_startWanted = false;
-                m_inPlay = true;
-                take = true;
-            }
+    DropSpentRing();
+    {
+        CScopedLock lock(m_soundLock);
+        if (!m_inPlay) {
+            if (!m_startWanted)
+                return -1;
+            m_startWanted = false;
+            m_inPlay = true;
+            m_phase = Phase::Start;
         }
-        if (!take) {
-            if (WaitSignal(-1, m_played))
-                return;
-            continue;
-        }
-        // Leaves the play marked over, whatever way it ended.
-        struct Done {
-            CWaveStreamSound* self;
-            ~Done()
-            {
-                {
-                    CScopedLock lock(self->m_soundLock);
-                    self->m_inPlay = self->m_starting = false;
-                    self->m_endWanted = false;
-                }
-                self->m_idle.Set();
-            }
-        } done{this};
-        PlayTrack();
+    }
+    const int next = Leaving() ? -1 : Step();
+    if (next < 0)
+        EndPlay();
+    DropSpentRing();
+    return next;
+}
+
+void CWaveStreamSound::Abandon()
+{
+    CScopedLock lock(m_soundLock);
+    m_startWanted = false;
+    if (m_inPlay) {
+        lock.Unlock();
+        EndPlay();
     }
 }
 
-void CWaveStreamSound::PlayTrack()
+void CWaveStreamSound::EndPlay()
 {
-    const int started = InitBuffer();
-    if (started != 0) {
-        // A stop that came first leaves the stop to its caller.
-        if (started > 0)
-            StopBuffer();
-        return;
+    // Only the worker uses the ring reference; the sound keeps its own until it stops.
+    m_ring.Release();
+    {
+        CScopedLock lock(m_soundLock);
+        m_inPlay = m_starting = false;
+        m_endWanted = false;
     }
-    // The ring of this play: only this thread replaces it while it plays (Close joins first),
-    // so the device calls below go to it without the lock.
-    ref_ptr<IWaveBuffer> ring = GetBuffer();
-    for (;;) {
-        std::uint32_t play = 0, write = 0;
-        if (ring->GetCurrentPosition(&play, &write) == 0) {
-            CScopedLock lock(m_soundLock);
-            AdvancePosition(play);
-        }
-        int r = GetNextSoundData(ring.get());
-        if (r < 0)
-            return;
-        if (r == 1) {
-            {
-                CScopedLock lock(m_soundLock);
-                if (!m_loop)
-                    break;
-            }
-            // The stream is this thread's while it plays: rewound without the lock.
-            m_stream->SetCurrentPos(0);
-            // A stream that gives nothing even from its start is not polled in a spin.
-            const bool idle = !m_delivered;
-            m_delivered = false;
-            if (idle && (WaitSignal(kPollMs) || Leaving()))
-                return;
-        } else if (r >= 2) {
-            StopBuffer();
-            return;
-        }
-        if (Leaving())
-            return;
-    }
+    m_idle.Set();
+}
 
-    // Drain: silence what follows the last valid byte and stop once it has played. The mixer
-    // stops at the marked end by itself: a worker let run late must not find the cursor gone
-    // round the ring into the clip's old bytes.
-    std::uint32_t end = 0;
-    bool wrapPending = false;
-    {
-        CScopedLock lock(m_soundLock);
-        end = m_fill;
+int CWaveStreamSound::Step()
+{
+    switch (m_phase) {
+    case Phase::Start: {
+        const int started = InitBuffer();
+        if (started != 0) {
+            // A stop that came first leaves the stop to its caller.
+            if (started > 0)
+                StopBuffer();
+            return -1;
+        }
+        // The ring of this play: only the worker replaces it while it plays (Close waits for
+        // the play to end first), so the device calls go to it without the lock.
+        m_ring = GetBuffer();
+        m_phase = Phase::Refill;
+        return 0;
     }
-    {
-        const std::uint32_t ringSize = RingSize(m_block);
-        std::uint32_t play = 0, write = 0;
-        ring->GetCurrentPosition(&play, &write);
-        bool ok;
-        if (play < end) {
-            ok = Silence(ring.get(), end, ringSize - end);
-            wrapPending = false;
-        } else {
-            ok = Silence(ring.get(), end, play - end);
-            wrapPending = true;
-        }
-        if (!ok) {
-            LogText(SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！"));
-            StopBuffer();
-            return;
-        }
-        ring->SetEndMark(end);
+    case Phase::Refill:
+        return RefillStep();
+    case Phase::Drain:
+        return DrainStep();
     }
-    while (!Leaving()) {
-        // The ring is read without the lock; a pause or a replay between that and the check
-        // below changes the count, and the reading is taken again.
-        unsigned changes;
-        {
-            CScopedLock lock(m_soundLock);
-            changes = m_playChanges;
-        }
-        std::uint32_t play = 0, write = 0;
-        ring->GetCurrentPosition(&play, &write);
-        const bool stopped = ring->GetStatus() != kWaveBufferPlaying;
+    return -1;
+}
+
+int CWaveStreamSound::RefillStep()
+{
+    std::uint32_t play = 0, write = 0;
+    if (m_ring->GetCurrentPosition(&play, &write) == 0) {
         CScopedLock lock(m_soundLock);
-        if (m_playChanges != changes)
-            continue;
-        // Not playing and not paused: the mixer has reached the mark.
-        const bool atMark = m_pauseCount == 0 && stopped;
-        if (atMark || (!wrapPending && play >= end)) {
-            StopBuffer();
-            return;
-        }
-        if (play == m_lastPlay) {
-            lock.Unlock();
-            if (WaitSignal(kPollMs, m_played))
-                return;
-            continue;
-        }
-        if (play < m_lastPlay)
-            wrapPending = false;
         AdvancePosition(play);
     }
+    const int r = GetNextSoundData(m_ring.get());
+    if (r < 0)
+        return -1;
+    if (r == kNothingYet)
+        return kRefillWaitMs;
+    if (r == 1) {
+        bool loop;
+        {
+            CScopedLock lock(m_soundLock);
+            loop = m_loop;
+        }
+        // The silence is written without the lock, as a refill is.
+        if (!loop)
+            return StartDrain();
+        // The stream is the worker's while it plays: rewound without the lock.
+        m_stream->SetCurrentPos(0);
+        // A stream that gives nothing even from its start is not polled in a spin.
+        const bool idle = !m_delivered;
+        m_delivered = false;
+        return idle ? kPollMs : 0;
+    }
+    if (r >= 2) {
+        StopBuffer();
+        return -1;
+    }
+    return 0;
+}
+
+int CWaveStreamSound::StartDrain()
+{
+    // Silence what follows the last valid byte and stop once it has played. The mixer stops
+    // at the marked end by itself: a worker let run late must not find the cursor gone round
+    // the ring into the clip's old bytes.
+    {
+        CScopedLock lock(m_soundLock);
+        m_drainEnd = m_fill;
+    }
+    const std::uint32_t end = m_drainEnd;
+    const std::uint32_t ringSize = RingSize(m_block);
+    std::uint32_t play = 0, write = 0;
+    m_ring->GetCurrentPosition(&play, &write);
+    {
+        CScopedLock lock(m_soundLock);
+        AdvancePosition(play);
+        // A worker late for the end finds the cursor past the last valid byte: all of it has
+        // played, and a cursor behind the end would only be the next lap, back at the clip's
+        // first bytes.
+        if (m_playedTotal >= m_writtenTotal) {
+            lock.Unlock();
+            StopBuffer();
+            return -1;
+        }
+    }
+    bool ok;
+    if (play < end) {
+        ok = Silence(m_ring.get(), end, ringSize - end);
+        m_wrapPending = false;
+    } else {
+        ok = Silence(m_ring.get(), end, play - end);
+        m_wrapPending = true;
+    }
+    if (!ok) {
+        LogText(SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！"));
+        StopBuffer();
+        return -1;
+    }
+    m_ring->SetEndMark(end);
+    m_phase = Phase::Drain;
+    return 0;
+}
+
+int CWaveStreamSound::DrainStep()
+{
+    // The ring is read without the lock; a pause or a replay between that and the check
+    // below changes the count, and the reading is taken again.
+    unsigned changes;
+    {
+        CScopedLock lock(m_soundLock);
+        changes = m_playChanges;
+    }
+    std::uint32_t play = 0, write = 0;
+    m_ring->GetCurrentPosition(&play, &write);
+    const bool stopped = m_ring->GetStatus() != kWaveBufferPlaying;
+    CScopedLock lock(m_soundLock);
+    if (m_playChanges != changes)
+        return 0;
+    // Not playing and not paused: the mixer has reached the mark.
+    const bool atMark = m_pauseCount == 0 && stopped;
+    if (atMark || (!m_wrapPending && play >= m_drainEnd)) {
+        StopBuffer();
+        return -1;
+    }
+    if (play == m_lastPlay)
+        return kPollMs;
+    if (play < m_lastPlay)
+        m_wrapPending = false;
+    AdvancePosition(play);
+    return 0;
 }
 
 int CWaveStreamSound::StopBuffer()
 {
-    CScopedLock lock(m_soundLock);
-    int r = m_buffer->Stop();
-    m_buffer->SetCurrentPosition(0);
-    // The stream goes back to its start when the worker next starts the ring.
-    m_rewind = true;
-    m_position = 0;
-    m_lastPlay = 0;
-    m_pauseCount = 0;
+    ref_ptr<IWaveBuffer> displaced;
+    int r;
+    {
+        CScopedLock lock(m_soundLock);
+        r = m_buffer->Stop();
+        m_buffer->SetCurrentPosition(0);
+        // A play makes its ring anew: a stopped track keeps no device buffer. The worker lets
+        // it go (freeing a ring is no work for the game thread).
+        WatchRing(m_buffer.get(), false);
+        if (m_buffer->IsValid()) {
+            displaced = m_spent;
+            m_spent = m_buffer;
+        }
+        m_buffer = SilentBuffer();
+        // The stream goes back to its start when the worker next starts the ring.
+        m_rewind = true;
+        m_position = 0;
+        m_lastPlay = 0;
+        m_pauseCount = 0;
+    }
+    displaced.Release();
     return r;
+}
+
+void CWaveStreamSound::DropSpentRing()
+{
+    ref_ptr<IWaveBuffer> spent;
+    {
+        CScopedLock lock(m_soundLock);
+        spent = m_spent;
+        m_spent.Release();
+    }
+    // Outside the lock: the device takes its own lock to drop the ring.
+    spent.Release();
+}
+
+bool CWaveStreamSound::HasSpentRing()
+{
+    CScopedLock lock(m_soundLock);
+    return static_cast<bool>(m_spent);
 }
 
 int CWaveStreamSound::Pause()
@@ -542,6 +614,8 @@ int CWaveStreamSound::Stop()
     Halt();
     // A start stopped before its ring was made stops as a playing ring would.
     const int r = StopBuffer();
+    if (HasSpentRing())
+        m_worker.Post(this);
     return starting ? 0 : r;
 }
 
@@ -666,6 +740,12 @@ int CWaveStreamSound::Restore()
     Stop();
     Open(name);
     return playing ? Play() : 0;
+}
+
+bool CWaveStreamSound::IsInPlay()
+{
+    CScopedLock lock(m_soundLock);
+    return m_inPlay;
 }
 
 ref_ptr<IWaveBuffer> CWaveStreamSound::GetBuffer()

@@ -295,6 +295,34 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
     EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
+// A worker held back until the ring has played past the end of a short clip finds the end
+// behind the cursor: the ring stops there, never coming round to the clip's bytes again.
+TEST_F(WaveStreamSoundTest, AWorkerLateForTheEndStopsWithoutReplayingTheClip)
+{
+    const int clipFrames = 48000; // 1 s: the pre-fill holds it whole
+    std::vector<std::uint8_t> clip = RampFrames(clipFrames);
+    WriteFixture("late.wav", BuildWave(clip));
+    // Held at its first look at the cursors after the pre-fill.
+    HeldRingOutput gated(device.get(), HeldRing::Call::Cursor, 1);
+    CWaveStreamSound sound(&gated);
+    GateOpener opener{gated.open};
+    ASSERT_EQ(sound.Open("late.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    ASSERT_NE(gated.WaitHeld(), nullptr) << "the worker never looked at the cursors";
+    // The clip and half a second after it while the worker is held.
+    std::vector<float> out = Render(48000 * 3 / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], i < std::size_t(clipFrames) * 2 ? vdr_test::Float16(clip, i) : 0.0f) << i;
+    gated.open = true;
+    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); })) << "the track plays on past its end";
+    // Two seconds more: a ring still going would come round to the clip after one and a half.
+    std::vector<float> tail = Render(48000 * 2);
+    std::size_t heard = 0;
+    for (float v : tail)
+        heard += v != 0.0f;
+    EXPECT_EQ(heard, 0u) << "samples heard after the end";
+}
+
 // The game thread's queries of a playing track answer while a device call of the worker
 // stalls: the worker makes its device calls outside the sound's lock, at each place where it
 // makes one while it plays.
@@ -414,9 +442,9 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     sound.Replay();
     EXPECT_TRUE(sound.IsPlay());
     sound.Pause();
-    EXPECT_NE(sound.GetThreadId(), -1);
+    EXPECT_TRUE(sound.IsInPlay()) << "a paused track keeps its play";
     sound.Close();
-    EXPECT_EQ(sound.GetThreadId(), -1);
+    EXPECT_FALSE(sound.IsInPlay()) << "the close left the worker in the play";
     EXPECT_EQ(sound.GetFileName(), "");
     EXPECT_FALSE(sound.IsPlay());
 }
@@ -427,6 +455,20 @@ std::set<std::string> ThreadIds()
     std::set<std::string> ids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// The kernel's ids of the threads that carry the streamed sounds.
+std::set<std::string> StreamWorkerIds()
+{
+    std::set<std::string> ids;
+    for (const std::string& id : ThreadIds()) {
+        std::ifstream comm("/proc/self/task/" + id + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "sound stream")
+            ids.insert(id);
+    }
     return ids;
 }
 
@@ -453,12 +495,11 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     sound.SetLoopPlay(true);
     const std::set<std::string> before = ThreadIds();
     ASSERT_EQ(sound.Play(), 0);
-    std::set<std::string> started;
     for (const std::string& id : ThreadIds())
-        if (!before.count(id))
-            started.insert(id);
-    ASSERT_EQ(started.size(), 1u) << "the worker is the one new thread";
-    const std::string worker = *started.begin();
+        EXPECT_TRUE(before.count(id)) << "the start made a thread";
+    const std::set<std::string> workers = StreamWorkerIds();
+    ASSERT_EQ(workers.size(), 1u) << "the output's worker";
+    const std::string worker = *workers.begin();
     RenderStreamed(sound, 4800, 0);
     // The position counts what has played though the worker has not woken since.
     EXPECT_EQ(sound.GetCurrentPos(), 100);
@@ -471,6 +512,50 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     std::vector<float> out = RenderStreamed(sound, 48000 * 4, 0);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, (4800 * 2 + i) % (48000 * 6 * 2))) << i;
+}
+
+// Two tracks at once (a track still playing while the next starts) share the one worker: both
+// rings are refilled in time and each plays its own file exactly; stopping one leaves the
+// other playing.
+TEST_F(WaveStreamSoundTest, TwoTracksPlayAtOnceOnTheOneWorker)
+{
+    const std::vector<std::uint8_t> first = RampFrames(48000 * 5);
+    const std::vector<std::uint8_t> second = RampFrames(48000 * 5, 12345);
+    WriteFixture("first.wav", BuildWave(first));
+    WriteFixture("second.wav", BuildWave(second));
+    CWaveStreamSound a(output.get());
+    CWaveStreamSound b(output.get());
+    ASSERT_EQ(a.Open("first.wav"), 0);
+    ASSERT_EQ(b.Open("second.wav"), 0);
+    a.SetLoopPlay(true);
+    b.SetLoopPlay(true);
+    const std::set<std::string> before = ThreadIds();
+    ASSERT_EQ(a.Play(), 0);
+    ASSERT_EQ(b.Play(), 0);
+    ASSERT_NE(StartedRing(a), nullptr);
+    ASSERT_NE(StartedRing(b), nullptr);
+    EXPECT_EQ(ThreadIds(), before) << "a start made a thread";
+    EXPECT_EQ(StreamWorkerIds().size(), 1u);
+    // Six seconds: past both rings' first fill and round the five-second files.
+    std::size_t at = 0;
+    for (int step = 0; step < 60; ++step) {
+        CatchUp(a, 4800 * 4);
+        CatchUp(b, 4800 * 4);
+        const std::vector<float> out = Render(4800);
+        for (std::size_t i = 0; i < out.size(); ++i, ++at) {
+            const std::size_t k = at % (48000 * 5 * 2);
+            ASSERT_FLOAT_EQ(out[i], vdr_test::Float16(first, k) + vdr_test::Float16(second, k)) << at;
+        }
+    }
+    EXPECT_EQ(a.Stop(), 0);
+    EXPECT_FALSE(a.IsPlay());
+    EXPECT_TRUE(b.IsPlay());
+    for (int step = 0; step < 10; ++step) {
+        CatchUp(b, 4800 * 4);
+        const std::vector<float> out = Render(4800);
+        for (std::size_t i = 0; i < out.size(); ++i, ++at)
+            ASSERT_EQ(out[i], vdr_test::Float16(second, at % (48000 * 5 * 2))) << at;
+    }
 }
 
 // A stream that counts the reads and seeks (each restarts the decoder) made on the thread that
@@ -548,8 +633,8 @@ private:
 };
 
 // The calling thread only asks: opening, starting, stopping and playing a track again decode
-// and seek nothing on it and make one worker for the sound, not one a start; what plays is
-// still the file from its start each time.
+// and seek nothing on it and make no thread (the output's worker serves every start); what
+// plays is still the file from its start each time.
 TEST_F(WaveStreamSoundTest, StartsAndStopsDoNoDecoderWorkOnTheCallerAndReuseOneWorker)
 {
     auto factory = make_ref<WatchedStreamFactory>();
@@ -576,7 +661,7 @@ TEST_F(WaveStreamSoundTest, StartsAndStopsDoNoDecoderWorkOnTheCallerAndReuseOneW
     }
     EXPECT_EQ(factory->callerReads.load(), 0) << "the calling thread read or seeked the stream";
     EXPECT_GT(factory->otherReads.load(), 0);
-    EXPECT_EQ(made.size(), 1u) << "threads made for 3 starts";
+    EXPECT_EQ(made.size(), 0u) << "threads made for 3 starts";
 }
 
 // Calls that come while the worker decodes the first fill: each waits for the worker or goes

@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
+#include "engine/sound/direct_sound.h"
 #include "engine/sound/sound_object_factory.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/sound_globals.h"
@@ -21,12 +25,12 @@ namespace {
 
 using namespace orvascoEngine;
 
-// Stereo 16-bit 440 Hz at 48 kHz.
-std::vector<std::uint8_t> Tone(int milliseconds)
+// Stereo 16-bit at 48 kHz, 440 Hz unless told.
+std::vector<std::uint8_t> Tone(int milliseconds, int hz = 440)
 {
     std::vector<std::uint8_t> samples;
     for (int i = 0; i < 48 * milliseconds; ++i) {
-        auto v = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 440 * i / 48000.0));
+        auto v = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * hz * i / 48000.0));
         vdr_test::PutLe16(&samples, static_cast<std::uint16_t>(v));
         vdr_test::PutLe16(&samples, static_cast<std::uint16_t>(v));
     }
@@ -50,6 +54,26 @@ bool WaitUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The threads of this process now.
+int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The process's resident memory in kB, -1 when unknown.
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
 class RealSoundTest : public vdr_test::TempBase {
@@ -116,6 +140,91 @@ TEST_F(RealSoundTest, MusicFadeOutLowersThePlayingTrackAndStopsIt)
         EXPECT_LE(volumes[i], volumes[i - 1]) << i;
     EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
     EXPECT_FALSE(track->IsPlay()) << "the faded track keeps playing";
+}
+
+// A long play through the player as the scenes drive it: six tracks, each started many times
+// over by plays, fade-ins after a fade-out, and pauses with replays. A track change leaves
+// nothing behind that piles up: the process has as many threads after the last change as
+// after the first play, a stopped track keeps no device buffer, and the sounds alive are the
+// six tracks the cache holds.
+TEST_F(RealSoundTest, TrackChangesLeaveThreadsAndBuffersFlat)
+{
+    constexpr int kTracks = 6;
+    CBgmCache music;
+    music.SetFactory(&factory);
+    // As the game makes its music: every track a streamed wave sound.
+    music.SetWaveMode(true, true);
+    for (int n = 0; n < kTracks; ++n) {
+        const std::string name = "bgm/track" + std::to_string(n) + ".wav";
+        vdr_test::WriteFileBytes(root / name, Tone(200 + 50 * n, 300 + 40 * n));
+        AddEntry(music, n, name);
+    }
+    CBgmPlayer player{ref_ptr<IBgmCache>(&music, false)};
+    // Frames of the game loop: the player's update, a little time for the worker and the mixer.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            player.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+
+    // The first play opens the device.
+    player.Load(0);
+    player.Play();
+    frames(5);
+    ASSERT_TRUE(player.GetSound()->IsPlay());
+    const int threadsAtFirst = ThreadCount();
+    const long residentAtFirst = ResidentKb();
+
+    int mostThreads = threadsAtFirst;
+    for (int round = 0; round < 8; ++round) {
+        for (int n = 0; n < kTracks; ++n) {
+            switch ((round + n) % 3) {
+            case 0:
+                player.Load(n);
+                player.Play();
+                frames(3);
+                break;
+            case 1:
+                // A scene change: the music fades out, the next scene's fades in.
+                player.FadeOut(4);
+                frames(5);
+                EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
+                player.Load(n);
+                player.FadeIn(4);
+                frames(5);
+                EXPECT_EQ(player.GetState(), CBgmPlayer::Playing);
+                break;
+            case 2:
+                player.Load(n);
+                player.Play();
+                frames(2);
+                player.Pause();
+                frames(2);
+                player.Replay();
+                frames(2);
+                break;
+            }
+            EXPECT_TRUE(player.GetSound()->IsPlay()) << "round " << round << " track " << n;
+            mostThreads = std::max(mostThreads, ThreadCount());
+        }
+    }
+    player.Stop();
+    frames(2);
+    const int threadsAtEnd = ThreadCount();
+    const long residentAtEnd = ResidentKb();
+    RecordProperty("threads_at_first_play", threadsAtFirst);
+    RecordProperty("threads_at_end", threadsAtEnd);
+    RecordProperty("resident_kb_at_first_play", static_cast<int>(residentAtFirst));
+    RecordProperty("resident_kb_at_end", static_cast<int>(residentAtEnd));
+
+    EXPECT_EQ(mostThreads, threadsAtFirst) << "track changes made threads";
+    EXPECT_EQ(threadsAtEnd, threadsAtFirst);
+    ASSERT_NE(factory.GetDirectSound(), nullptr);
+    platform::SoundMixer& mixer = factory.GetDirectSound()->GetDevice().Mixer();
+    EXPECT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 0; }))
+        << "stopped tracks kept their rings: " << mixer.VoiceCount();
+    EXPECT_EQ(factory.GetSoundList().size(), std::size_t(kTracks));
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+// The worker that serves the streamed sounds: a job posted again while its last step ends is
+// served again, a withdrawal waits for a step under way and ends the job's service, several
+// jobs take turns, and a worker that ends abandons what it still lists. The jobs here count
+// their steps and can hold one until a gate opens (ten seconds at most), so no test can hang.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/sound/stream_worker.h"
+#include "tests/engine/runtime/runtime_test_support.h"
+
+namespace {
+
+using orvascoEngine::CStreamWorker;
+using orvascoEngine::IStreamJob;
+using orvascoEngine::test::WaitFor;
+
+class CountedJob : public IStreamJob {
+public:
+    int Serve() override
+    {
+        ++steps;
+        if (holdNext.exchange(false)) {
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!open && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            held = false;
+        }
+        return stepsWanted.fetch_sub(1) > 1 ? 0 : -1;
+    }
+    void Abandon() override { ++abandoned; }
+
+    std::atomic<int> steps{0};
+    // Steps it asks for before it wants none (counted down by each step).
+    std::atomic<int> stepsWanted{1};
+    std::atomic<bool> holdNext{false};
+    std::atomic<bool> held{false};
+    std::atomic<bool> open{false};
+    std::atomic<int> abandoned{0};
+};
+
+TEST(StreamWorkerTest, APostDuringTheLastStepIsServedAgain)
+{
+    CStreamWorker worker;
+    ASSERT_EQ(worker.Prepare(), 0);
+    CountedJob job;
+    job.holdNext = true;
+    worker.Post(&job);
+    ASSERT_TRUE(WaitFor([&] { return job.held.load(); }));
+    // This step will want no more; the post that came meanwhile is still served.
+    job.stepsWanted = 1;
+    worker.Post(&job);
+    job.open = true;
+    EXPECT_TRUE(WaitFor([&] { return job.steps.load() >= 2; })) << "the second post was lost";
+    EXPECT_TRUE(WaitFor([&] { return worker.GetJobCount() == 0; }));
+    worker.Withdraw(&job);
+}
+
+TEST(StreamWorkerTest, WithdrawWaitsForTheStepUnderWayAndEndsTheService)
+{
+    CStreamWorker worker;
+    ASSERT_EQ(worker.Prepare(), 0);
+    CountedJob job;
+    job.stepsWanted = 1000000;
+    job.holdNext = true;
+    worker.Post(&job);
+    ASSERT_TRUE(WaitFor([&] { return job.held.load(); }));
+    std::atomic<bool> withdrawn{false};
+    std::thread withdrawer([&] {
+        worker.Withdraw(&job);
+        withdrawn = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(withdrawn.load()) << "returned while the job's step ran";
+    job.open = true;
+    withdrawer.join();
+    EXPECT_EQ(worker.GetJobCount(), 0);
+    const int steps = job.steps.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(job.steps.load(), steps) << "served after its withdrawal";
+}
+
+TEST(StreamWorkerTest, JobsTakeTurnsAndAnEndedWorkerAbandonsWhatItLists)
+{
+    auto worker = std::make_unique<CStreamWorker>();
+    ASSERT_EQ(worker->Prepare(), 0);
+    CountedJob a, b, quiet;
+    a.stepsWanted = b.stepsWanted = 1000000;
+    worker->Post(&a);
+    worker->Post(&b);
+    EXPECT_TRUE(WaitFor([&] { return a.steps.load() > 10 && b.steps.load() > 10; }));
+    // Listed and wanting no step: served once, then dropped.
+    worker->Post(&quiet);
+    EXPECT_TRUE(WaitFor([&] { return worker->GetJobCount() == 2; }));
+    EXPECT_EQ(quiet.steps.load(), 1);
+    worker->Join();
+    EXPECT_TRUE(worker->HasEnded());
+    EXPECT_EQ(a.abandoned.load(), 1);
+    EXPECT_EQ(b.abandoned.load(), 1);
+    EXPECT_EQ(quiet.abandoned.load(), 0);
+    EXPECT_EQ(worker->GetJobCount(), 0);
+    // Made again by the next start.
+    ASSERT_EQ(worker->Prepare(), 0);
+    CountedJob later;
+    worker->Post(&later);
+    EXPECT_TRUE(WaitFor([&] { return later.steps.load() == 1; }));
+    worker.reset();
+}
+
+} // namespace
