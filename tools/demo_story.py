@@ -10,6 +10,7 @@ an enemy automaton and on the new ally, an expert condition, the raiders' leader
 Also: the new characters' and weapons' database entries, battle animation and map tokens, the
 map's battle background, the dictionaries' rows, the map, boss and ending themes."""
 import math
+import re
 
 import demo_glyphs
 from demo_common import *  # noqa: F401,F403
@@ -175,14 +176,34 @@ def msg(side, face, words):
     return ['  <msg side="%s" chara="%s" face="NORMAL">%s</msg>' % (side, face, words), '  <wait kind="INPUT"/>']
 
 
+def shown_as_they_speak(body):
+    """The body with each window shown right after its speaker's first message, so that no window
+    is ever on the screen without words (showing a window ends the frame, so it comes after the
+    message, not before). A <cond> block may not be compiled: a window first shown inside one
+    is shown again by the next message of its side after the block."""
+    out, shown, outer = [], set(), []
+    for line in body:
+        out.append(line)
+        words = line.strip()
+        if words.startswith("<cond") and not words.endswith("</cond>"):
+            outer.append(set(shown))
+        elif words == "</cond>":
+            shown = outer.pop()
+        elif words.startswith("<msg "):
+            side = re.search(r'side="(\w+)"', words).group(1)
+            if side not in shown:
+                out.append('  <state side="%s" ctrl="VISIBLE" flag="true"/>' % side)
+                shown.add(side)
+    return out
+
+
 def scene(path, back, music, body, fade_music=True):
-    """An adventure: fade in on the background with its music and both windows, the body, and the
-    music faded out (unless the next step goes on with it)."""
+    """An adventure: fade in on the background with its music, the body with each window shown
+    as its side first speaks, and the music faded out (unless the next step goes on with it)."""
     lines = [XML, "<adv>", '<backdef src="data1/adv/story_back.xml"/>', "<main>",
              '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>', '  <back id="%s"/>' % back,
              '  <bgm ctrl="PLAY" id="%s"/>' % music,
-             '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>', '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
-             '  <fade ctrl="FADE_OUT" frame="30"/>', '  <wait kind="FADE"/>'] + body
+             '  <fade ctrl="FADE_OUT" frame="30"/>', '  <wait kind="FADE"/>'] + shown_as_they_speak(body)
     if fade_music:
         lines += ['  <bgm ctrl="FADE_OUT" fade="30"/>', '  <wait kind="BGM"/>']
     text(path, lines + ["</main>", "</adv>"])

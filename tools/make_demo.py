@@ -238,13 +238,16 @@ def write_adventure():
         XML, "<adv>", '<backdef src="data1/adv/back.xml"/>',
         '<fun name="WATCH">',
         '  <msg side="LEFT" chara="FACE_DOVAN" face="NORMAL">今夜も荒れ野は静かだ。\\n……静かすぎる。</msg>',
+        # A window is shown after its first message: showing it ends the frame, and it is never
+        # on the screen without words.
+        '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>',
         '  <wait kind="INPUT"/>',
         "</fun>",
         # The messenger at the door: masked until she names herself (the chosen lead hears it
         # in words of their own).
         '<fun name="MESSENGER">',
-        '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
         '  <msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL" mask="true">そこの見張り番、灯りを貸して。</msg>',
+        '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
         '  <wait kind="INPUT"/>',
         '  <cond hero="MIRETH"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">ミレスよ。道に迷ったの。</msg></cond>',
         '  <cond hero="DOVAN"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">使いの者よ。急ぎなの。</msg></cond>',
@@ -256,7 +259,6 @@ def write_adventure():
         '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>',
         '  <back id="WATCH_HOUSE"/>',
         '  <bgm ctrl="PLAY" id="TITLE"/>',
-        '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>',
         '  <fade ctrl="FADE_OUT" frame="30"/>',
         '  <wait kind="FADE"/>',
         '  <call name="WATCH"/>',

@@ -23,6 +23,7 @@
 #include "engine/sound/sound_object_factory.h"
 #include "game/gui/definition_reader.h"
 #include "game/adventure/adv_script.h"
+#include "game/adventure/script_builders.h"
 #include "game/app/config_store.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_definition.h"
@@ -228,6 +229,9 @@ public:
         return next;
     }
 
+    // The table of the step compiled last.
+    const CAdvStateTable& Table() const { return *m_table; }
+
 private:
     test::CAdvHarness& m_h;
     std::unique_ptr<CAdvStateTable> m_table;
@@ -286,6 +290,100 @@ TEST_F(WholeGameDataTest, EveryAdventureCompilesWithEveryNameResolvedAndNamesThe
     EXPECT_NE(compile.CompileStep(*h.root.scenarios.FindByName("53_C"), 0, &problems), "");
     EXPECT_EQ(problems, "");
     EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// Follows a compiled adventure function as it runs (into the functions it calls) and lists each
+// moment a frame is drawn with a window on the screen that holds no words: at every state that
+// waits (for a click, a fade, the music, frames, a sound or the item panel) and after every command
+// that ends the frame (a window's visibility, a fade).
+class WindowWordsWalk {
+public:
+    WindowWordsWalk(const CAdvStateTable& table, const CAdvContext& ctx) : m_table(table), m_ctx(ctx) {}
+
+    void Run(int function, const std::string& where, int depth = 0)
+    {
+        const CCommandList* list = m_table.FindFunction(function);
+        if (!list || depth > 8)
+            return;
+        std::vector<int> values;
+        for (int i = 0; i < list->Size(); ++i) {
+            CScriptCommand* c = list->At(i);
+            if (dynamic_cast<CPushCommand*>(c)) {
+                values.push_back(c->GetState());
+                continue;
+            }
+            const std::string at = where + " " + std::to_string(function) + " command " + std::to_string(i);
+            if (auto* w = dynamic_cast<CWindowStateCommand*>(c)) {
+                const int side = values.empty() ? -1 : values.back();
+                if ((side == 0 || side == 1) && w->GetState() == kWindowVisible)
+                    m_shown[side] = w->IsVisible();
+                Check(at);
+            } else if (dynamic_cast<CFadeCommand*>(c)) {
+                Check(at);
+            } else if (dynamic_cast<CCallStateCommand*>(c)) {
+                const int state = c->GetState();
+                if (state == kAdvMessage && values.size() >= 5) {
+                    // Pushed: side, character, face, text index, mask.
+                    const int side = values[values.size() - 5];
+                    if (side == 0 || side == 1)
+                        m_words[side] = !m_ctx.GetMessageText(values[values.size() - 2]).empty();
+                } else if (state == kAdvWaitInput || state == kAdvWaitBgm || state == kAdvSe ||
+                           state == kAdvWaitCallback || state == kAdvWaitFrames || state == kAdvItemGet) {
+                    Check(at);
+                } else if (state >= kAdvMain) {
+                    Run(state, where, depth + 1);
+                }
+            }
+            values.clear();
+        }
+    }
+
+    std::vector<std::string> empty;
+
+private:
+    void Check(const std::string& at)
+    {
+        for (int side : {0, 1})
+            if (m_shown[side] && !m_words[side])
+                empty.push_back(at + (side == 0 ? ": the left window" : ": the right window"));
+    }
+
+    const CAdvStateTable& m_table;
+    const CAdvContext& m_ctx;
+    bool m_shown[2] = {false, false};
+    bool m_words[2] = {false, false};
+};
+
+TEST_F(WholeGameDataTest, EveryAdventureShowsAWindowOnlyWithItsSpeakersWords)
+{
+    // A window on the screen holds words from the frame it appears: every script shows a window
+    // with or after its first message, never before it (an empty plate over the picture).
+    test::CAdvHarness h;
+    Boot(h);
+    CProgressSummary& summary = h.root.progress.Summary();
+    AdventureCompile compile(h);
+    std::string problems;
+    std::vector<std::string> empty;
+    int walked = 0;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (int lead : {0, 1}) {
+            summary.ints[CProgressSummary::kLead] = lead;
+            for (const CScenarioStep& step : entry->steps) {
+                if (step.kind != kStepAdventure)
+                    continue;
+                compile.CompileStep(*entry, step.number, &problems);
+                WindowWordsWalk walk(compile.Table(), h.ctx);
+                walk.Run(kAdvMain, entry->GetStepFile(step.number) + " lead " + std::to_string(lead) + " function");
+                empty.insert(empty.end(), walk.empty.begin(), walk.empty.end());
+                ++walked;
+            }
+        }
+    }
+    EXPECT_EQ(problems, "");
+    // Chapter 1's, each route's opening and closing of the mill, the hand-over, the three clear
+    // chapters' and the continuation's two, each for both leads.
+    EXPECT_EQ(walked, 2 * 11);
+    EXPECT_EQ(empty, std::vector<std::string>{});
 }
 
 TEST_F(WholeGameDataTest, TheHandOverFlagsHaveNamesOfTheirOwn)
