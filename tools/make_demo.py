@@ -630,10 +630,11 @@ def quit_file():
               label("NO_T", "いいえ", 83, 7) + "</panel>"])
 
 
-# What each notice tells: the first clear, the clear with the other lead too, the true end.
+# What each notice tells: the first clear, the clear with the other lead too, the true end. A
+# notice names the title's buttons in the title's own words.
 NOTICE_WORDS = [
     ("荒れ野の灯り　クリア", ["旅を最後まで見届けました。", "タイトルに人物辞典と音楽室が加わりました。",
-                           "NEW GAME から記録を引き継いで旅に出られます。"]),
+                           "「はじめから」で記録を引き継いで旅に出られます。"]),
     ("二人の旅を終えて", ["ドヴァンとミレス、二人の主人公で", "荒れ野の旅を終えました。",
                        "次の旅では、もう一度どちらかを選べます。"]),
     ("真の結末", ["霧の向こうの灯りまでたどり着きました。", "これが荒れ野の物語の本当の終わりです。",
