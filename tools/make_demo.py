@@ -830,17 +830,79 @@ def cut_in_bar(x, y):
     return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
 
 
+BODY_W, BODY_H = 64, 96
+
+
+def battle_figure(kind):
+    """A standing figure of the battle animation, 64 x 96, facing the viewer (the exchange draws
+    an actor the same way on either side): "PARTY" a traveller in a blue tunic and cloak with a
+    bare head; "FOE" a raider in a rust-red jerkin, broad shoulder plates and a horned iron
+    helmet; "MACHINE" a brass and iron automaton with a boxed chest, a red eye and pipes.
+    Transparent around the figure."""
+    def disc(x, y, cx, cy, r):
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    def pixel(x, y):
+        cx = 32
+        if kind == "MACHINE":
+            if disc(x, y, cx, 16, 11):
+                if disc(x, y, cx + 3, 15, 3):
+                    return (255, 80, 40, 255)  # the eye
+                return mix((150, 140, 120), (90, 84, 72), (y - 5) / 22) + (255,)
+            if abs(x - cx) <= 4 and 26 <= y < 30:
+                return (70, 66, 60, 255)  # the neck
+            if abs(x - cx) <= 20 and 30 <= y < 68:
+                if abs(x - cx) >= 18 or y < 32 or y >= 66:
+                    return (200, 160, 70, 255)  # the brass frame
+                if (x - cx) % 12 == 0 and y % 8 == 2:
+                    return (230, 210, 150, 255)  # rivets
+                return mix((120, 116, 110), (80, 78, 76), (y - 30) / 38) + (255,)
+            if 22 <= abs(x - cx) <= 27 and 32 <= y < 70:
+                return (110, 100, 90, 255) if y % 6 else (200, 160, 70, 255)  # the pipe arms
+            if 6 <= abs(x - cx) <= 14 and 68 <= y < 96:
+                return (90, 84, 80, 255) if y < 92 else (200, 160, 70, 255)  # the legs
+            return (0, 0, 0, 0)
+        party = kind == "PARTY"
+        # The head: bare with brown hair for the party, a horned iron helmet for the raiders.
+        if disc(x, y, cx, 15, 10):
+            if party:
+                if y < 11 or (y < 16 and abs(x - cx) >= 8):
+                    return (96, 62, 38, 255)
+                return (228, 190, 150, 255) if not (y == 16 and abs(x - cx) in (3, 4)) else (50, 40, 40, 255)
+            if y < 15:
+                return mix((110, 106, 104), (60, 58, 58), (y - 5) / 10) + (255,)
+            return (210, 160, 120, 255) if not (y == 18 and abs(x - cx) in (3, 4)) else (30, 20, 20, 255)
+        if not party and 9 <= abs(x - cx) <= 15 and 0 <= y - (12 - 2 * (abs(x - cx) - 9)) < 4:
+            return (232, 220, 190, 255)  # the horns, up and out from the helmet's sides
+        # The body widens from the shoulders; the raiders' shoulder plates stand out further.
+        top, waist, hem = 26, 54, 80
+        half = (14 if party else 19) if y < 34 else (12 if y < waist else 12 + (y - waist) // 3)
+        if top <= y < hem and abs(x - cx) <= half:
+            if waist <= y < waist + 3:
+                return (110, 70, 36, 255)  # the belt
+            if party:
+                if abs(x - cx) >= half - 3:
+                    return (40, 58, 120, 255)  # the cloak's edge
+                return mix((70, 110, 200), (40, 70, 150), (y - top) / (hem - top)) + (255,)
+            if y < 34 and abs(x - cx) >= 12:
+                return (120, 116, 110, 255)  # the shoulder plates
+            return mix((170, 70, 40), (110, 40, 30), (y - top) / (hem - top)) + (255,)
+        if hem <= y < BODY_H and 4 <= abs(x - cx) <= 9:
+            return (50, 48, 70, 255) if party else (70, 50, 40, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+# The battle animation's figure of each actor's side: the party's, the raiders' and the machines'.
+BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_FOE", "body_foe.oxa", "FOE"),
+                  ("BODY_MACHINE", "body_machine.oxa", "MACHINE")]
+
+
 def battle_animation():
-    # The digits and the body are drawn over the background: clear where they are black.
+    # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("BODY", "body.oxa"), ("SPEAR", "spear.bmp")]
-
-    def keyed(pixel):
-        def rgba(x, y):
-            colour = pixel(x, y)
-            return colour + ((0,) if colour == (0, 0, 0) else (255,))
-        return rgba
+              ("SPEAR", "spear.bmp")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
     oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
@@ -850,7 +912,8 @@ def battle_animation():
     bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
     bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
     bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
-    oxa("data1/demo/body.oxa", 64, 96, keyed(lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0)))
+    for _, file, kind in BATTLE_FIGURES:
+        oxa("data1/demo/" + file, BODY_W, BODY_H, battle_figure(kind))
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
@@ -862,7 +925,8 @@ def battle_animation():
     sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
                 for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8)}
+             "CRITICAL": (160, 40), "SPEAR": (120, 8)}
+    sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
     text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
@@ -992,7 +1056,7 @@ def battle_animation():
                                      '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
                                      "</demodef>"])
 
-    actor_symbols("demo/lead_symbols.xml", "BODY", [])
+    actor_symbols("demo/lead_symbols.xml", "BODY_PARTY", [])
     lead_actor("lead", "spear", "FACE_DOVAN",
                [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
                 ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
@@ -1002,9 +1066,9 @@ def battle_animation():
                 ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
                 ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")])
 
-    # Chapter 1's enemies act with the same body and weapon clips as the leads, in their own words.
-    def actor_definition(token, face, quotes):
-        actor_symbols("demo/%s_symbols.xml" % token, "BODY", [])
+    # Chapter 1's enemies act with the leads' clips in their own words, as raiders or as machines.
+    def actor_definition(token, face, quotes, body="BODY_FOE"):
+        actor_symbols("demo/%s_symbols.xml" % token, body, [])
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
              ['<msglist name="%s" size="1"><msg side="LEFT" chara="%s" face="NORMAL" mask="false">%s</msg>'
               "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
@@ -1025,7 +1089,7 @@ def battle_animation():
     actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
                                               ("DODGE", "当たるかよ。")])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
-                                                 ("DODGE", "回避。")])
+                                                 ("DODGE", "回避。")], body="BODY_MACHINE")
     actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
                                             ("DODGE", "甘いわ。")])
     actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -644,6 +645,82 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         EXPECT_NE(loaded, nullptr) << back;
     }
     EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// The first match of a pattern in a sample-game file ("" when none).
+std::string FirstMatch(const std::string& path, const std::string& pattern)
+{
+    std::string text;
+    if (ReadDefinitionText(path, &text) != 0)
+        return "";
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : "";
+}
+
+TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFigures)
+{
+    // Every character's battle animation stands as a figure (a head, a body and more than a
+    // colour or two), and the party's figure is told from its foes' at a glance: another
+    // picture, in other colours.
+    test::CAdvHarness h;
+    Boot(h);
+    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    struct Figure {
+        std::string character;
+        std::vector<std::uint32_t> pixels;
+        double r = 0, g = 0, b = 0;  // the average colour of its opaque pixels
+    };
+    std::vector<Figure> ours, theirs;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        SCOPED_TRACE(key + " " + def->demoFile);
+        // The actor's standing symbol, its sprite, and the picture of the sprite's plane.
+        const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        const std::string sprite = FirstMatch(symbols, "<graphic name=\"DEFAULT\"><sprite name=\"([^\"]+)\"");
+        const std::string sprites = FirstMatch(symbols, "<spritedef src=\"([^\"]+)\"");
+        const std::string plane =
+            FirstMatch(sprites, "<sprite name=\"" + sprite + "\"><plane name=\"([^\"]+)\"/><rect left=\"0\" top=\"0\"");
+        const std::string planes = FirstMatch(sprites, "<planedef src=\"([^\"]+)\"");
+        const std::string file = FirstMatch(planes, "<plane name=\"" + plane + "\" src=\"([^\"]+)\"");
+        ASSERT_FALSE(file.empty()) << symbols << " " << sprite << " " << plane;
+        std::vector<std::uint8_t> bytes;
+        orvascoEngine::CDataFile data;
+        ASSERT_EQ(data.ReadToVector(file, &bytes), 0) << file;
+        // The engine's own format: a 24-byte header, then B, G, R, A from the top row.
+        ASSERT_GT(bytes.size(), 24u);
+        ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "oxa") << file;
+        Figure figure{key, {}};
+        std::set<std::uint32_t> colours;
+        int opaque = 0;
+        for (std::size_t at = 24; at + 4 <= bytes.size(); at += 4) {
+            const std::uint32_t p = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                    static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+            figure.pixels.push_back(p);
+            if (bytes[at + 3] < 128)
+                continue;
+            ++opaque;
+            colours.insert(p & 0xFFFFFFu);
+            figure.b += bytes[at];
+            figure.g += bytes[at + 1];
+            figure.r += bytes[at + 2];
+        }
+        ASSERT_GT(opaque, 500) << file << ": no figure";
+        figure.r /= opaque;
+        figure.g /= opaque;
+        figure.b /= opaque;
+        EXPECT_GE(colours.size(), 6u) << file << ": a block of one colour, not a figure";
+        (party.count(key) ? ours : theirs).push_back(figure);
+    }
+    ASSERT_EQ(ours.size(), party.size());
+    ASSERT_FALSE(theirs.empty());
+    for (const Figure& a : ours)
+        for (const Figure& e : theirs) {
+            SCOPED_TRACE(a.character + " against " + e.character);
+            EXPECT_NE(a.pixels, e.pixels) << "the same picture";
+            const double apart = std::abs(a.r - e.r) + std::abs(a.g - e.g) + std::abs(a.b - e.b);
+            EXPECT_GE(apart, 60.0) << "colours too close: " << a.r << "," << a.g << "," << a.b << " and " << e.r << ","
+                                   << e.g << "," << e.b;
+        }
 }
 
 TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
