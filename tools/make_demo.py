@@ -51,6 +51,22 @@ def loading_picture(x, y):
     return sky
 
 
+# The title's button words for the character dictionary; its caution picture names it alike.
+CHARA_DICTIONARY_WORDS = "人物辞典"
+
+
+def dictionary_caution_picture():
+    """What the character dictionary shows while it opens (for its fixed while at least): the
+    night moor with the dictionary's name and a line saying that it opens."""
+    writing = demo_glyphs.Writing()
+    writing.add(CHARA_DICTIONARY_WORDS, 32, 320, 170, (255, 236, 180), centre=True, shadow=(20, 16, 12))
+    writing.add("登場人物の記録をひらいています……", 20, 320, 236, (240, 230, 210), centre=True, shadow=(20, 16, 12))
+
+    def pixel(x, y):
+        return writing.pixel(x, y, loading_picture(x, y))
+    return pixel
+
+
 def cursor(x, y):
     """An arrow head on the key colour (pure green is transparent)."""
     if x <= y and x + y // 2 <= 20 and y < 24:
@@ -75,22 +91,26 @@ def main():
     tone_wav("sound/se/click.wav", [880], 0.06)
     tone_wav("sound/se/decide.wav", [660, 990], 0.2)
 
-    # Overlay: the loading picture and the cursor.
+    # Overlay: the loading picture, the character dictionary's caution picture and the cursor.
     bmp24("data1/overlay/load.bmp", 640, 480, loading_picture)
+    bmp24("data1/overlay/caution.bmp", 640, 480, dictionary_caution_picture())
     bmp24("data1/overlay/cursor.bmp", 24, 24, cursor)
     text("data1/overlay/plane.xml", [XML, "<planedef>",
                                      '<plane name="LOAD" src="data1/overlay/load.bmp"/>',
+                                     '<plane name="CAUTION" src="data1/overlay/caution.bmp"/>',
                                      '<plane name="CURSOR" src="data1/overlay/cursor.bmp"/>',
                                      "</planedef>"])
     text("data1/overlay/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/overlay/plane.xml"/>',
                                       '<sprite name="LOAD"><plane name="LOAD"/>'
+                                      '<rect left="0" top="0" right="640" bottom="480"/></sprite>',
+                                      '<sprite name="CAUTION"><plane name="CAUTION"/>'
                                       '<rect left="0" top="0" right="640" bottom="480"/></sprite>',
                                       '<sprite name="CURSOR"><plane name="CURSOR"/>'
                                       '<rect left="0" top="0" right="24" bottom="24"/></sprite>',
                                       "</spritedef>"])
     text("data1/overlay/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/overlay/sprite.xml"/>',
                                       '<graphic name="BACK_LOAD_G"><sprite name="LOAD"/></graphic>',
-                                      '<graphic name="JITEN_CAUTION_G"><sprite name="LOAD"/></graphic>',
+                                      '<graphic name="JITEN_CAUTION_G"><sprite name="CAUTION"/></graphic>',
                                       '<graphic name="CURSOL_G"><sprite name="CURSOR"/></graphic>',
                                       "</symbol>"])
 
@@ -464,7 +484,7 @@ def front_end_screens():
     # Title: the menu with six plates; the dictionaries show only after a clear (a plate's caption
     # is named after it with "_T"). Widgets place what they hold.
     items = [("NEWGAME", "はじめから"), ("LOAD", "つづきから"), ("CONTINUE", "中断したマップから"),
-             ("CHARA_DIC", "人物辞典"), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
+             ("CHARA_DIC", CHARA_DICTIONARY_WORDS), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
     menu = ['<button name="CONTINUE_B"><symbol name="MENU_B"/><popup>中断したマップを再開します</popup></button>',
             '<panel name="MENU">']
     for i, (name, words) in enumerate(items):

@@ -791,4 +791,34 @@ TEST_F(DemoDataTest, TheClearNoticeNamesTheTitlesOwnButton)
     EXPECT_GE(match, 0.5) << "the notice's lines do not name the title's button";
 }
 
+TEST_F(DemoDataTest, TheDictionaryCautionNamesTheDictionary)
+{
+    // While the character dictionary opens, the overlay's caution picture stands alone for its
+    // fixed while: it names the dictionary in the title button's own words, not a bare sky.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef title;
+    title.LoadFile(ConfigStore().Get("TITLE_GUI"));
+    std::unique_ptr<CGuiObject> menu(title.CreateObject("MENU"));
+    auto* caption = dynamic_cast<CTextObject*>(dynamic_cast<IPanel*>(menu.get())->FindChild("CHARA_DIC_T"));
+    ASSERT_NE(caption, nullptr);
+    const std::string button = caption->GetLabelText();
+    ASSERT_EQ(button, orvascoEngine::Utf8ToSjis("人物辞典"));
+    // The caution graphic's sprite, the sprite's plane, the plane's picture.
+    auto first = [](const std::string& path, const std::string& pattern) {
+        std::string text;
+        std::smatch m;
+        return ReadDefinitionText(path, &text) == 0 && std::regex_search(text, m, std::regex(pattern)) ? m[1].str()
+                                                                                                      : std::string();
+    };
+    const std::string symbols = ConfigStore().Get("FOWARD");
+    const std::string sprite = first(symbols, "<graphic name=\"JITEN_CAUTION_G\"><sprite name=\"([^\"]+)\"");
+    const std::string sprites = first(symbols, "<spritedef src=\"([^\"]+)\"");
+    const std::string plane = first(sprites, "<sprite name=\"" + sprite + "\"><plane name=\"([^\"]+)\"");
+    const std::string file = first(first(sprites, "<planedef src=\"([^\"]+)\""), "<plane name=\"" + plane + "\" src=\"([^\"]+)\"");
+    const Picture caution = ReadPicture(file);
+    ASSERT_EQ(caution.width, 640) << symbols << " " << sprite << " " << plane << " " << file;
+    // The name in 32 pixels, in the picture's upper half.
+    EXPECT_GE(BestWordsMatch(caution, button, 32, 120, 260), 0.5) << file << " does not name the dictionary";
+}
+
 } // namespace
