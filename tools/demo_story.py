@@ -441,14 +441,16 @@ def shot_pictures():
           % (n, SHOT * i, SHOT * i + SHOT, SHOT) for i, n in enumerate(names)] + ["</spritedef>"])
 
 
-def shot_symbols(path, shot):
+def shot_symbols(path, shot, side):
     """A map weapon's clips: its quote and the background's run as the spear's, and the shot
-    flying from the actor towards the far side in two halves (up to the top, down to the end).
-    A map weapon's animation has no opponent, so its clips name no reserved symbol. Variant 2
-    flies a little slower."""
+    flying from the actor's side towards the far side in two halves (up to the top, down to the
+    end): rightwards from the left side, leftwards from the right. A map weapon's animation has
+    no opponent, so its clips name no reserved symbol. Variant 2 flies a little slower."""
     name, (start, top, end) = shot
 
     def draw(x, y):
+        if side == "RIGHT":
+            x = 640 - SHOT - x
         return '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>' % (x, y)
 
     def clip(clip_name, half):
@@ -489,12 +491,15 @@ def battle_animation():
                                      "</demodef>"])
     owners = {"W_MILL_HAMMER": "hesk", "W_MILL_MORTAR": "hesk", "W_STEAM_BURST": "mill_automaton",
               "W_VARGA_BLADE": "varga"}
+    # The side each owner stands on in the battle animation: the party's ally on the right.
+    sides = {"hesk": "RIGHT", "mill_automaton": "LEFT", "varga": "LEFT"}
     shot_pictures()
     for key, _, _, _, _, _, field, _ in WEAPONS:
         # The map weapons fire their own shots; the others thrust with the spear's clips.
-        symbols = "demo/%s_symbols.xml" % key.lower() if field else "demo/spear_symbols.xml"
+        side = sides[owners[key]]
+        symbols = "demo/%s_symbols.xml" % key.lower() if field else SPEAR_SYMBOLS[side]
         if field:
-            shot_symbols(symbols, SHOTS[key])
+            shot_symbols(symbols, SHOTS[key], side)
         text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                            shot_sections() if field else sections(),
                                            '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],

@@ -922,7 +922,7 @@ def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("SPEAR", "spear.bmp")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
+              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
     oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
@@ -934,7 +934,9 @@ def battle_animation():
     bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
     for _, file, kind in BATTLE_FIGURES:
         oxa("data1/demo/" + file, BODY_W, BODY_H, battle_figure(kind))
+    # The spear points right for the left side's thrust, left for the right side's.
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
+    bmp24("data1/demo/spear_left.bmp", 120, 8, lambda x, y: (200, 200, 210) if x < 20 else (120, 80, 40))
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -945,7 +947,7 @@ def battle_animation():
     sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
                 for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "SPEAR": (120, 8)}
+             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8)}
     sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
@@ -995,9 +997,10 @@ def battle_animation():
 
     # Step symbols of an actor: each step a short slide of the body; the gauge, quote and
     # background commands ride on the steps that need them.
-    def actor_symbols(path, body, extra):
-        steps = {"INTRO": (-200, 0), "EXIT": (0, -200), "INTRO_REVENGE": (-200, 0), "INTRO_REVERSE": (-200, 0),
-                 "INTRO_COUNTER": (-200, 0), "INTRO_BACK_DEF": (-200, 0), "INTRO_BACK_ATTACK": (-200, 0)}
+    def actor_symbols(path, body, extra, side):
+        rest, off = BATTLE_SIDES[side]["rest"], BATTLE_SIDES[side]["off"]
+        steps = {"INTRO": (off, rest), "EXIT": (rest, off), "INTRO_REVENGE": (off, rest), "INTRO_REVERSE": (off, rest),
+                 "INTRO_COUNTER": (off, rest), "INTRO_BACK_DEF": (off, rest), "INTRO_BACK_ATTACK": (off, rest)}
         waits = ["WAIT_ATTACK_SKILL", "WAIT_ATTACK_WEAPON", "WAIT_COUNTER_DEF", "WAIT_ATTACK_HP",
                  "WAIT_COUNTER_SKILL", "WAIT_COUNTER_WEAPON", "WAIT_ATTACK_DEF", "WAIT_COUNTER_HP",
                  "WAIT_COUNTER_BACK_DEF", "WAIT_ATTACK_BACK_SKILL", "WAIT_ATTACK_BACK_WEAPON", "WAIT_ATTACK_BACK_DEF",
@@ -1020,32 +1023,35 @@ def battle_animation():
         def gauge(n):
             return '<gage type="%s"/>' % gauges[n] if n in gauges else ""
         clips = [clip(n, "DEFAULT", 12, a, b, 200, gauge(n)) for n, (a, b) in steps.items()]
-        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, 0, 0, 200, gauge(n)) for n in waits]
+        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, rest, rest, 200, gauge(n)) for n in waits]
         text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
              ["</symbol>"])
 
     def keyframe(script, frames=1):
         return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
 
-    def weapon_clip(name, opponent):
-        """The spear's thrust against the opponent's body (reserved names), with its quote."""
+    def weapon_clip(name, opponent, side):
+        """The spear's thrust from the actor's side against the opponent's body on the other
+        side (reserved names), with its quote."""
+        _, start, end = BATTLE_SIDES[side]["spear"]
         return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s</layer>'
                 '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
-                '<draw x="200" y="240" alpha="100" width="100" height="100" angle="0"/>'
-                '<draw x="380" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
+                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
                 '<layer><keyframe><symbol name="%s"/><change value="24"/>'
-                '<draw x="420" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
+                '<draw x="%d" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
                 % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>', 15),
-                   keyframe('<back type="ALL" visible="true"/>'),
-                   opponent))
-    spear = ['<graphic name="SPEAR_G"><sprite name="SPEAR"/></graphic>']
-    for variant in ("1", "2"):
-        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT"))
-        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT"))
-        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE"))
-        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID"))
-    text("demo/spear_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear +
-         ["</symbol>"])
+                   keyframe('<back type="ALL" visible="true"/>'), start, end,
+                   opponent, BATTLE_SIDES[side]["opponent"]))
+    # The party's spears thrust from the right, the foes' weapons from the left.
+    for path, side in ((SPEAR_SYMBOLS["RIGHT"], "RIGHT"), (SPEAR_SYMBOLS["LEFT"], "LEFT")):
+        spear = ['<graphic name="SPEAR_G"><sprite name="%s"/></graphic>' % BATTLE_SIDES[side]["spear"][0]]
+        for variant in ("1", "2"):
+            spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", side))
+            spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", side))
+            spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", side))
+            spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", side))
+        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear + ["</symbol>"])
 
     def sections(pairs):
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
@@ -1053,7 +1059,7 @@ def battle_animation():
                        for tag, sym in pairs)
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
     def lead_actor(token, spear, face, quotes):
-        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                ("avoid", "MISSED")]),
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
@@ -1076,7 +1082,7 @@ def battle_animation():
                                      '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
                                      "</demodef>"])
 
-    actor_symbols("demo/lead_symbols.xml", "BODY_PARTY", [])
+    actor_symbols("demo/lead_symbols.xml", "BODY_PARTY", [], "RIGHT")
     lead_actor("lead", "spear", "FACE_DOVAN",
                [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
                 ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
@@ -1088,7 +1094,7 @@ def battle_animation():
 
     # Chapter 1's enemies act with the leads' clips in their own words, as raiders or as machines.
     def actor_definition(token, face, quotes, body="BODY_FOE"):
-        actor_symbols("demo/%s_symbols.xml" % token, body, [])
+        actor_symbols("demo/%s_symbols.xml" % token, body, [], "LEFT")
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
              ['<msglist name="%s" size="1"><msg side="LEFT" chara="%s" face="NORMAL" mask="false">%s</msg>'
               "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
@@ -1099,7 +1105,7 @@ def battle_animation():
                                      "</demodef>"])
 
     def weapon_definition(weapon, token):
-        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["LEFT"],
                                       sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                 ("avoid", "MISSED")]),
                                       '<msgdef src="demo/%s_quotes.xml"/>' % token,

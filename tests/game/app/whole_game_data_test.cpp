@@ -723,6 +723,62 @@ TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFi
         }
 }
 
+// The x of every draw of a movie clip of a symbol file, in order (none when it has no such clip).
+std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return {};
+    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    std::vector<int> xs;
+    const std::regex draw("<draw x=\"(-?\\d+)\"");
+    for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
+        xs.push_back(std::stoi((*m)[1].str()));
+    return xs;
+}
+
+TEST_F(WholeGameDataTest, TheBattleAnimationShowsThePartyOnTheRightAndItsFoesOnTheLeft)
+{
+    // An exchange of the map puts the player's units on the screen's right and the others on
+    // its left (the gauges, the damage and the cut-ins follow the sides): each actor waits on
+    // its own side, and its weapon strikes at the opponent on the other side (a map weapon's
+    // shot flies towards it). Figures are 64 wide; the middle of the screen is x 320.
+    test::CAdvHarness h;
+    Boot(h);
+    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    auto middle = [](int x) { return x + 32; };
+    int weaponsSeen = 0;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        const bool right = party.count(key) != 0;
+        SCOPED_TRACE(key + (right ? " (the party's right)" : " (the foes' left)"));
+        const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        const std::vector<int> wait = ClipDraws(symbols, "WAIT_ATTACK_SKILL");
+        ASSERT_FALSE(wait.empty()) << symbols;
+        EXPECT_EQ(middle(wait.front()) > 320, right) << symbols << " waits at x " << wait.front();
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            const std::string clips = FirstMatch(w->demoSource, "<symboldef src=\"([^\"]+)\"");
+            const std::string opponentAt =
+                FirstMatch(clips, "<symbol name=\"DEF_DEFAULT\"/><change value=\"\\d+\"/><draw x=\"(-?\\d+)\"");
+            if (!opponentAt.empty()) {
+                EXPECT_EQ(middle(std::stoi(opponentAt)) < 320, right) << clips << " strikes at x " << opponentAt;
+            } else {
+                const std::vector<int> shot = ClipDraws(clips, "SHOT_1");
+                ASSERT_GE(shot.size(), 2u) << clips;
+                EXPECT_EQ(shot.back() < shot.front(), right) << clips << " flies from x " << shot.front() << " to "
+                                                             << shot.back();
+            }
+            ++weaponsSeen;
+        }
+    }
+    EXPECT_GT(weaponsSeen, 0);
+}
+
 TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
 {
     // A graphic whose sprite no file holds draws nothing: every symbol file of the game, read
