@@ -314,3 +314,14 @@ def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_
                          % (y * width + x, cost, steps, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
                             link(x + 1, y), link(x, y + 1), px, py - raise_step * steps, chip_name % terrain.upper()))
     text(path, lines + ["</map>"])
+
+
+# Where an actor stands on its side of the battle animation: the exchange shows the party on the
+# right and its foes on the left. Each side: the figure's resting x, where it enters from and
+# leaves to, the spear's thrust (its sprite and its x from and to) and where the opponent stands;
+# and the symbol file of each side's thrust.
+SPEAR_SYMBOLS = {"RIGHT": "demo/spear_symbols.xml", "LEFT": "demo/foe_spear_symbols.xml"}
+BATTLE_SIDES = {
+    "LEFT": dict(rest=40, off=-200, spear=("SPEAR", 260, 420), opponent=536),
+    "RIGHT": dict(rest=536, off=840, spear=("SPEAR_L", 380, 100), opponent=40),
+}

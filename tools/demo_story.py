@@ -10,6 +10,7 @@ an enemy automaton and on the new ally, an expert condition, the raiders' leader
 Also: the new characters' and weapons' database entries, battle animation and map tokens, the
 map's battle background, the dictionaries' rows, the map, boss and ending themes."""
 import math
+import re
 
 import demo_glyphs
 from demo_common import *  # noqa: F401,F403
@@ -175,14 +176,34 @@ def msg(side, face, words):
     return ['  <msg side="%s" chara="%s" face="NORMAL">%s</msg>' % (side, face, words), '  <wait kind="INPUT"/>']
 
 
+def shown_as_they_speak(body):
+    """The body with each window shown right after its speaker's first message, so that no window
+    is ever on the screen without words (showing a window ends the frame, so it comes after the
+    message, not before). A <cond> block may not be compiled: a window first shown inside one
+    is shown again by the next message of its side after the block."""
+    out, shown, outer = [], set(), []
+    for line in body:
+        out.append(line)
+        words = line.strip()
+        if words.startswith("<cond") and not words.endswith("</cond>"):
+            outer.append(set(shown))
+        elif words == "</cond>":
+            shown = outer.pop()
+        elif words.startswith("<msg "):
+            side = re.search(r'side="(\w+)"', words).group(1)
+            if side not in shown:
+                out.append('  <state side="%s" ctrl="VISIBLE" flag="true"/>' % side)
+                shown.add(side)
+    return out
+
+
 def scene(path, back, music, body, fade_music=True):
-    """An adventure: fade in on the background with its music and both windows, the body, and the
-    music faded out (unless the next step goes on with it)."""
+    """An adventure: fade in on the background with its music, the body with each window shown
+    as its side first speaks, and the music faded out (unless the next step goes on with it)."""
     lines = [XML, "<adv>", '<backdef src="data1/adv/story_back.xml"/>', "<main>",
              '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>', '  <back id="%s"/>' % back,
              '  <bgm ctrl="PLAY" id="%s"/>' % music,
-             '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>', '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
-             '  <fade ctrl="FADE_OUT" frame="30"/>', '  <wait kind="FADE"/>'] + body
+             '  <fade ctrl="FADE_OUT" frame="30"/>', '  <wait kind="FADE"/>'] + shown_as_they_speak(body)
     if fade_music:
         lines += ['  <bgm ctrl="FADE_OUT" fade="30"/>', '  <wait kind="BGM"/>']
     text(path, lines + ["</main>", "</adv>"])
@@ -420,14 +441,16 @@ def shot_pictures():
           % (n, SHOT * i, SHOT * i + SHOT, SHOT) for i, n in enumerate(names)] + ["</spritedef>"])
 
 
-def shot_symbols(path, shot):
+def shot_symbols(path, shot, side):
     """A map weapon's clips: its quote and the background's run as the spear's, and the shot
-    flying from the actor towards the far side in two halves (up to the top, down to the end).
-    A map weapon's animation has no opponent, so its clips name no reserved symbol. Variant 2
-    flies a little slower."""
+    flying from the actor's side towards the far side in two halves (up to the top, down to the
+    end): rightwards from the left side, leftwards from the right. A map weapon's animation has
+    no opponent, so its clips name no reserved symbol. Variant 2 flies a little slower."""
     name, (start, top, end) = shot
 
     def draw(x, y):
+        if side == "RIGHT":
+            x = 640 - SHOT - x
         return '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>' % (x, y)
 
     def clip(clip_name, half):
@@ -468,12 +491,15 @@ def battle_animation():
                                      "</demodef>"])
     owners = {"W_MILL_HAMMER": "hesk", "W_MILL_MORTAR": "hesk", "W_STEAM_BURST": "mill_automaton",
               "W_VARGA_BLADE": "varga"}
+    # The side each owner stands on in the battle animation: the party's ally on the right.
+    sides = {"hesk": "RIGHT", "mill_automaton": "LEFT", "varga": "LEFT"}
     shot_pictures()
     for key, _, _, _, _, _, field, _ in WEAPONS:
         # The map weapons fire their own shots; the others thrust with the spear's clips.
-        symbols = "demo/%s_symbols.xml" % key.lower() if field else "demo/spear_symbols.xml"
+        side = sides[owners[key]]
+        symbols = "demo/%s_symbols.xml" % key.lower() if field else SPEAR_SYMBOLS[side]
         if field:
-            shot_symbols(symbols, SHOTS[key])
+            shot_symbols(symbols, SHOTS[key], side)
         text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                            shot_sections() if field else sections(),
                                            '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],

@@ -51,6 +51,22 @@ def loading_picture(x, y):
     return sky
 
 
+# The title's button words for the character dictionary; its caution picture names it alike.
+CHARA_DICTIONARY_WORDS = "人物辞典"
+
+
+def dictionary_caution_picture():
+    """What the character dictionary shows while it opens (for its fixed while at least): the
+    night moor with the dictionary's name and a line saying that it opens."""
+    writing = demo_glyphs.Writing()
+    writing.add(CHARA_DICTIONARY_WORDS, 32, 320, 170, (255, 236, 180), centre=True, shadow=(20, 16, 12))
+    writing.add("登場人物の記録をひらいています……", 20, 320, 236, (240, 230, 210), centre=True, shadow=(20, 16, 12))
+
+    def pixel(x, y):
+        return writing.pixel(x, y, loading_picture(x, y))
+    return pixel
+
+
 def cursor(x, y):
     """An arrow head on the key colour (pure green is transparent)."""
     if x <= y and x + y // 2 <= 20 and y < 24:
@@ -75,22 +91,26 @@ def main():
     tone_wav("sound/se/click.wav", [880], 0.06)
     tone_wav("sound/se/decide.wav", [660, 990], 0.2)
 
-    # Overlay: the loading picture and the cursor.
+    # Overlay: the loading picture, the character dictionary's caution picture and the cursor.
     bmp24("data1/overlay/load.bmp", 640, 480, loading_picture)
+    bmp24("data1/overlay/caution.bmp", 640, 480, dictionary_caution_picture())
     bmp24("data1/overlay/cursor.bmp", 24, 24, cursor)
     text("data1/overlay/plane.xml", [XML, "<planedef>",
                                      '<plane name="LOAD" src="data1/overlay/load.bmp"/>',
+                                     '<plane name="CAUTION" src="data1/overlay/caution.bmp"/>',
                                      '<plane name="CURSOR" src="data1/overlay/cursor.bmp"/>',
                                      "</planedef>"])
     text("data1/overlay/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/overlay/plane.xml"/>',
                                       '<sprite name="LOAD"><plane name="LOAD"/>'
+                                      '<rect left="0" top="0" right="640" bottom="480"/></sprite>',
+                                      '<sprite name="CAUTION"><plane name="CAUTION"/>'
                                       '<rect left="0" top="0" right="640" bottom="480"/></sprite>',
                                       '<sprite name="CURSOR"><plane name="CURSOR"/>'
                                       '<rect left="0" top="0" right="24" bottom="24"/></sprite>',
                                       "</spritedef>"])
     text("data1/overlay/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/overlay/sprite.xml"/>',
                                       '<graphic name="BACK_LOAD_G"><sprite name="LOAD"/></graphic>',
-                                      '<graphic name="JITEN_CAUTION_G"><sprite name="LOAD"/></graphic>',
+                                      '<graphic name="JITEN_CAUTION_G"><sprite name="CAUTION"/></graphic>',
                                       '<graphic name="CURSOL_G"><sprite name="CURSOR"/></graphic>',
                                       "</symbol>"])
 
@@ -238,13 +258,16 @@ def write_adventure():
         XML, "<adv>", '<backdef src="data1/adv/back.xml"/>',
         '<fun name="WATCH">',
         '  <msg side="LEFT" chara="FACE_DOVAN" face="NORMAL">今夜も荒れ野は静かだ。\\n……静かすぎる。</msg>',
+        # A window is shown after its first message: showing it ends the frame, and it is never
+        # on the screen without words.
+        '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>',
         '  <wait kind="INPUT"/>',
         "</fun>",
         # The messenger at the door: masked until she names herself (the chosen lead hears it
         # in words of their own).
         '<fun name="MESSENGER">',
-        '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
         '  <msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL" mask="true">そこの見張り番、灯りを貸して。</msg>',
+        '  <state side="RIGHT" ctrl="VISIBLE" flag="true"/>',
         '  <wait kind="INPUT"/>',
         '  <cond hero="MIRETH"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">ミレスよ。道に迷ったの。</msg></cond>',
         '  <cond hero="DOVAN"><msg side="RIGHT" chara="FACE_MIRETH" face="NORMAL">使いの者よ。急ぎなの。</msg></cond>',
@@ -256,7 +279,6 @@ def write_adventure():
         '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>',
         '  <back id="WATCH_HOUSE"/>',
         '  <bgm ctrl="PLAY" id="TITLE"/>',
-        '  <state side="LEFT" ctrl="VISIBLE" flag="true"/>',
         '  <fade ctrl="FADE_OUT" frame="30"/>',
         '  <wait kind="FADE"/>',
         '  <call name="WATCH"/>',
@@ -462,7 +484,7 @@ def front_end_screens():
     # Title: the menu with six plates; the dictionaries show only after a clear (a plate's caption
     # is named after it with "_T"). Widgets place what they hold.
     items = [("NEWGAME", "はじめから"), ("LOAD", "つづきから"), ("CONTINUE", "中断したマップから"),
-             ("CHARA_DIC", "人物辞典"), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
+             ("CHARA_DIC", CHARA_DICTIONARY_WORDS), ("SOUND_DIC", "音楽室"), ("EXIT", "おわる")]
     menu = ['<button name="CONTINUE_B"><symbol name="MENU_B"/><popup>中断したマップを再開します</popup></button>',
             '<panel name="MENU">']
     for i, (name, words) in enumerate(items):
@@ -625,10 +647,11 @@ def quit_file():
     gui_file("data1/overlay/quit.xml", "data1/gui/story_symbol.xml", [yes_no_panel("本当に終了してよろしいですか？")])
 
 
-# What each notice tells: the first clear, the clear with the other lead too, the true end.
+# What each notice tells: the first clear, the clear with the other lead too, the true end. A
+# notice names the title's buttons in the title's own words.
 NOTICE_WORDS = [
     ("荒れ野の灯り　クリア", ["旅を最後まで見届けました。", "タイトルに人物辞典と音楽室が加わりました。",
-                           "NEW GAME から記録を引き継いで旅に出られます。"]),
+                           "「はじめから」で記録を引き継いで旅に出られます。"]),
     ("二人の旅を終えて", ["ドヴァンとミレス、二人の主人公で", "荒れ野の旅を終えました。",
                        "次の旅では、もう一度どちらかを選べます。"]),
     ("真の結末", ["霧の向こうの灯りまでたどり着きました。", "これが荒れ野の物語の本当の終わりです。",
@@ -824,17 +847,79 @@ def cut_in_bar(x, y):
     return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
 
 
+BODY_W, BODY_H = 64, 96
+
+
+def battle_figure(kind):
+    """A standing figure of the battle animation, 64 x 96, facing the viewer (the exchange draws
+    an actor the same way on either side): "PARTY" a traveller in a blue tunic and cloak with a
+    bare head; "FOE" a raider in a rust-red jerkin, broad shoulder plates and a horned iron
+    helmet; "MACHINE" a brass and iron automaton with a boxed chest, a red eye and pipes.
+    Transparent around the figure."""
+    def disc(x, y, cx, cy, r):
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    def pixel(x, y):
+        cx = 32
+        if kind == "MACHINE":
+            if disc(x, y, cx, 16, 11):
+                if disc(x, y, cx + 3, 15, 3):
+                    return (255, 80, 40, 255)  # the eye
+                return mix((150, 140, 120), (90, 84, 72), (y - 5) / 22) + (255,)
+            if abs(x - cx) <= 4 and 26 <= y < 30:
+                return (70, 66, 60, 255)  # the neck
+            if abs(x - cx) <= 20 and 30 <= y < 68:
+                if abs(x - cx) >= 18 or y < 32 or y >= 66:
+                    return (200, 160, 70, 255)  # the brass frame
+                if (x - cx) % 12 == 0 and y % 8 == 2:
+                    return (230, 210, 150, 255)  # rivets
+                return mix((120, 116, 110), (80, 78, 76), (y - 30) / 38) + (255,)
+            if 22 <= abs(x - cx) <= 27 and 32 <= y < 70:
+                return (110, 100, 90, 255) if y % 6 else (200, 160, 70, 255)  # the pipe arms
+            if 6 <= abs(x - cx) <= 14 and 68 <= y < 96:
+                return (90, 84, 80, 255) if y < 92 else (200, 160, 70, 255)  # the legs
+            return (0, 0, 0, 0)
+        party = kind == "PARTY"
+        # The head: bare with brown hair for the party, a horned iron helmet for the raiders.
+        if disc(x, y, cx, 15, 10):
+            if party:
+                if y < 11 or (y < 16 and abs(x - cx) >= 8):
+                    return (96, 62, 38, 255)
+                return (228, 190, 150, 255) if not (y == 16 and abs(x - cx) in (3, 4)) else (50, 40, 40, 255)
+            if y < 15:
+                return mix((110, 106, 104), (60, 58, 58), (y - 5) / 10) + (255,)
+            return (210, 160, 120, 255) if not (y == 18 and abs(x - cx) in (3, 4)) else (30, 20, 20, 255)
+        if not party and 9 <= abs(x - cx) <= 15 and 0 <= y - (12 - 2 * (abs(x - cx) - 9)) < 4:
+            return (232, 220, 190, 255)  # the horns, up and out from the helmet's sides
+        # The body widens from the shoulders; the raiders' shoulder plates stand out further.
+        top, waist, hem = 26, 54, 80
+        half = (14 if party else 19) if y < 34 else (12 if y < waist else 12 + (y - waist) // 3)
+        if top <= y < hem and abs(x - cx) <= half:
+            if waist <= y < waist + 3:
+                return (110, 70, 36, 255)  # the belt
+            if party:
+                if abs(x - cx) >= half - 3:
+                    return (40, 58, 120, 255)  # the cloak's edge
+                return mix((70, 110, 200), (40, 70, 150), (y - top) / (hem - top)) + (255,)
+            if y < 34 and abs(x - cx) >= 12:
+                return (120, 116, 110, 255)  # the shoulder plates
+            return mix((170, 70, 40), (110, 40, 30), (y - top) / (hem - top)) + (255,)
+        if hem <= y < BODY_H and 4 <= abs(x - cx) <= 9:
+            return (50, 48, 70, 255) if party else (70, 50, 40, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+# The battle animation's figure of each actor's side: the party's, the raiders' and the machines'.
+BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_FOE", "body_foe.oxa", "FOE"),
+                  ("BODY_MACHINE", "body_machine.oxa", "MACHINE")]
+
+
 def battle_animation():
-    # The digits and the body are drawn over the background: clear where they are black.
+    # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("BODY", "body.oxa"), ("SPEAR", "spear.bmp")]
-
-    def keyed(pixel):
-        def rgba(x, y):
-            colour = pixel(x, y)
-            return colour + ((0,) if colour == (0, 0, 0) else (255,))
-        return rgba
+              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
     oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
@@ -844,8 +929,11 @@ def battle_animation():
     bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
     bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
     bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
-    oxa("data1/demo/body.oxa", 64, 96, keyed(lambda x, y: (90, 110, 160) if abs(x - 32) < 14 + y // 8 else (0, 0, 0)))
+    for _, file, kind in BATTLE_FIGURES:
+        oxa("data1/demo/" + file, BODY_W, BODY_H, battle_figure(kind))
+    # The spear points right for the left side's thrust, left for the right side's.
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
+    bmp24("data1/demo/spear_left.bmp", 120, 8, lambda x, y: (200, 200, 210) if x < 20 else (120, 80, 40))
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -856,7 +944,8 @@ def battle_animation():
     sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
                 for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "BODY": (64, 96), "SPEAR": (120, 8)}
+             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8)}
+    sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
     text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
@@ -905,9 +994,10 @@ def battle_animation():
 
     # Step symbols of an actor: each step a short slide of the body; the gauge, quote and
     # background commands ride on the steps that need them.
-    def actor_symbols(path, body, extra):
-        steps = {"INTRO": (-200, 0), "EXIT": (0, -200), "INTRO_REVENGE": (-200, 0), "INTRO_REVERSE": (-200, 0),
-                 "INTRO_COUNTER": (-200, 0), "INTRO_BACK_DEF": (-200, 0), "INTRO_BACK_ATTACK": (-200, 0)}
+    def actor_symbols(path, body, extra, side):
+        rest, off = BATTLE_SIDES[side]["rest"], BATTLE_SIDES[side]["off"]
+        steps = {"INTRO": (off, rest), "EXIT": (rest, off), "INTRO_REVENGE": (off, rest), "INTRO_REVERSE": (off, rest),
+                 "INTRO_COUNTER": (off, rest), "INTRO_BACK_DEF": (off, rest), "INTRO_BACK_ATTACK": (off, rest)}
         waits = ["WAIT_ATTACK_SKILL", "WAIT_ATTACK_WEAPON", "WAIT_COUNTER_DEF", "WAIT_ATTACK_HP",
                  "WAIT_COUNTER_SKILL", "WAIT_COUNTER_WEAPON", "WAIT_ATTACK_DEF", "WAIT_COUNTER_HP",
                  "WAIT_COUNTER_BACK_DEF", "WAIT_ATTACK_BACK_SKILL", "WAIT_ATTACK_BACK_WEAPON", "WAIT_ATTACK_BACK_DEF",
@@ -930,32 +1020,35 @@ def battle_animation():
         def gauge(n):
             return '<gage type="%s"/>' % gauges[n] if n in gauges else ""
         clips = [clip(n, "DEFAULT", 12, a, b, 200, gauge(n)) for n, (a, b) in steps.items()]
-        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, 0, 0, 200, gauge(n)) for n in waits]
+        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, rest, rest, 200, gauge(n)) for n in waits]
         text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
              ["</symbol>"])
 
     def keyframe(script, frames=1):
         return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
 
-    def weapon_clip(name, opponent):
-        """The spear's thrust against the opponent's body (reserved names), with its quote."""
+    def weapon_clip(name, opponent, side):
+        """The spear's thrust from the actor's side against the opponent's body on the other
+        side (reserved names), with its quote."""
+        _, start, end = BATTLE_SIDES[side]["spear"]
         return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s</layer>'
                 '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
-                '<draw x="200" y="240" alpha="100" width="100" height="100" angle="0"/>'
-                '<draw x="380" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
+                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
                 '<layer><keyframe><symbol name="%s"/><change value="24"/>'
-                '<draw x="420" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
+                '<draw x="%d" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
                 % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>', 15),
-                   keyframe('<back type="ALL" visible="true"/>'),
-                   opponent))
-    spear = ['<graphic name="SPEAR_G"><sprite name="SPEAR"/></graphic>']
-    for variant in ("1", "2"):
-        spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT"))
-        spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT"))
-        spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE"))
-        spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID"))
-    text("demo/spear_symbols.xml", [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear +
-         ["</symbol>"])
+                   keyframe('<back type="ALL" visible="true"/>'), start, end,
+                   opponent, BATTLE_SIDES[side]["opponent"]))
+    # The party's spears thrust from the right, the foes' weapons from the left.
+    for path, side in ((SPEAR_SYMBOLS["RIGHT"], "RIGHT"), (SPEAR_SYMBOLS["LEFT"], "LEFT")):
+        spear = ['<graphic name="SPEAR_G"><sprite name="%s"/></graphic>' % BATTLE_SIDES[side]["spear"][0]]
+        for variant in ("1", "2"):
+            spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", side))
+            spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", side))
+            spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", side))
+            spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", side))
+        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear + ["</symbol>"])
 
     def sections(pairs):
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
@@ -963,7 +1056,7 @@ def battle_animation():
                        for tag, sym in pairs)
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
     def lead_actor(token, spear, face, quotes):
-        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+        text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                ("avoid", "MISSED")]),
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
@@ -986,7 +1079,7 @@ def battle_animation():
                                      '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
                                      "</demodef>"])
 
-    actor_symbols("demo/lead_symbols.xml", "BODY", [])
+    actor_symbols("demo/lead_symbols.xml", "BODY_PARTY", [], "RIGHT")
     lead_actor("lead", "spear", "FACE_DOVAN",
                [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
                 ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
@@ -996,9 +1089,9 @@ def battle_animation():
                 ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
                 ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")])
 
-    # Chapter 1's enemies act with the same body and weapon clips as the leads, in their own words.
-    def actor_definition(token, face, quotes):
-        actor_symbols("demo/%s_symbols.xml" % token, "BODY", [])
+    # Chapter 1's enemies act with the leads' clips in their own words, as raiders or as machines.
+    def actor_definition(token, face, quotes, body="BODY_FOE"):
+        actor_symbols("demo/%s_symbols.xml" % token, body, [], "LEFT")
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
              ['<msglist name="%s" size="1"><msg side="LEFT" chara="%s" face="NORMAL" mask="false">%s</msg>'
               "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
@@ -1009,7 +1102,7 @@ def battle_animation():
                                      "</demodef>"])
 
     def weapon_definition(weapon, token):
-        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="demo/spear_symbols.xml"/>',
+        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["LEFT"],
                                       sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                 ("avoid", "MISSED")]),
                                       '<msgdef src="demo/%s_quotes.xml"/>' % token,
@@ -1019,7 +1112,7 @@ def battle_animation():
     actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
                                               ("DODGE", "当たるかよ。")])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
-                                                 ("DODGE", "回避。")])
+                                                 ("DODGE", "回避。")], body="BODY_MACHINE")
     actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
                                             ("DODGE", "甘いわ。")])
     actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/data/ability_effect.h"
+#include "game/data/game_data_root.h"
 #include "game/gui/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
@@ -259,6 +260,9 @@ void CBattleResultState::FillLevelUp(CSlgWorld& world, CSceneContext& ctx)
     }
     if (auto* basic = dynamic_cast<IPanel*>(m_basicStatus)) {
         CFillerRegistries regs;
+        // The skills' and talents' names come from the game root's skill registry.
+        if (IGameDataRoot* data = GameDataOf(ctx))
+            regs.skills = &data->Skills();
         regs.spirits = world.databases.spirits;
         regs.items = world.databases.items;
         FillMapUnitAbilityLists(*basic, *unit, regs);

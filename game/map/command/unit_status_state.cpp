@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
+#include "game/data/game_data_root.h"
 #include "game/gui/weapon_fillers.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -163,6 +164,9 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
     if (m_charaPanel) {
         if (auto* basic = dynamic_cast<IPanel*>(m_charaPanel->FindChild("BASIC"))) {
             CFillerRegistries regs;
+            // The skills' and talents' names come from the game root's skill registry.
+            if (IGameDataRoot* data = GameDataOf(ctx))
+                regs.skills = &data->Skills();
             regs.spirits = world->databases.spirits;
             regs.items = world->databases.items;
             FillMapUnitAbilityLists(*basic, *unit, regs);

@@ -48,6 +48,7 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
+#include "platform/font_rasterizer.h"
 #include "platform/text_encoding.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
@@ -732,6 +733,95 @@ TEST_F(DemoDataTest, TheSortieBannerCarriesItsWords)
             ++inkedRows;
     }
     EXPECT_GE(inkedRows, 12) << "rows of the banner's words";
+}
+
+// Where words set in the game's Gothic face at a pixel size read best in a band of a picture's
+// rows: the largest share (0..1) of the words' ink and the picture's light pixels under it that
+// agree, over every place in the band.
+double BestWordsMatch(const Picture& picture, const std::string& cp932, int pixels, int top, int bottom)
+{
+    platform::FontDesc desc;
+    desc.height = -pixels;
+    desc.quality = platform::kQualityAntialiased;
+    std::unique_ptr<platform::IFont> font = platform::GetFontRasterizer().CreateFont(desc);
+    if (!font)
+        return -1;
+    platform::TextMask mask;
+    font->RenderText(cp932, &mask);
+    std::vector<std::pair<int, int>> ink;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.At(x, y) >= 128)
+                ink.emplace_back(x, y);
+    auto light = [&](int x, int y) {
+        const std::uint32_t p = picture.At(x, y);
+        return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 3 * 128;
+    };
+    double best = 0;
+    for (int oy = top; oy + mask.height <= bottom; ++oy)
+        for (int ox = 0; ox + mask.width <= picture.width; ++ox) {
+            int both = 0, lit = 0;
+            for (const auto& [x, y] : ink)
+                both += light(ox + x, oy + y);
+            if (both * 2 < static_cast<int>(ink.size()))
+                continue;
+            for (int y = 0; y < mask.height; ++y)
+                for (int x = 0; x < mask.width; ++x)
+                    lit += light(ox + x, oy + y);
+            best = std::max(best, static_cast<double>(both) / (static_cast<double>(ink.size()) + lit - both));
+        }
+    return best;
+}
+
+TEST_F(DemoDataTest, TheClearNoticeNamesTheTitlesOwnButton)
+{
+    // The first clear's notice tells the player to start again from the title with the record
+    // carried over: it names the title's new-game button in the button's own words.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef title;
+    title.LoadFile(ConfigStore().Get("TITLE_GUI"));
+    std::unique_ptr<CGuiObject> menu(title.CreateObject("MENU"));
+    auto* caption = dynamic_cast<CTextObject*>(dynamic_cast<IPanel*>(menu.get())->FindChild("NEWGAME_T"));
+    ASSERT_NE(caption, nullptr);
+    const std::string button = caption->GetLabelText();
+    ASSERT_EQ(button, orvascoEngine::Utf8ToSjis("はじめから"));
+    const Picture notice = ReadPicture("data1/gui/kokuchi1.bmp");
+    ASSERT_EQ(notice.width, 640);
+    // The notice's third line (20 pixels, from row 272) holds the button's words.
+    const double match = BestWordsMatch(notice, button, 20, 262, 300);
+    // Words that are there agree on about two thirds of their pixels (the game's and the
+    // generator's smoothing differ); words that are not find no place with half their ink.
+    EXPECT_GE(match, 0.5) << "the notice's lines do not name the title's button";
+}
+
+TEST_F(DemoDataTest, TheDictionaryCautionNamesTheDictionary)
+{
+    // While the character dictionary opens, the overlay's caution picture stands alone for its
+    // fixed while: it names the dictionary in the title button's own words, not a bare sky.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef title;
+    title.LoadFile(ConfigStore().Get("TITLE_GUI"));
+    std::unique_ptr<CGuiObject> menu(title.CreateObject("MENU"));
+    auto* caption = dynamic_cast<CTextObject*>(dynamic_cast<IPanel*>(menu.get())->FindChild("CHARA_DIC_T"));
+    ASSERT_NE(caption, nullptr);
+    const std::string button = caption->GetLabelText();
+    ASSERT_EQ(button, orvascoEngine::Utf8ToSjis("人物辞典"));
+    // The caution graphic's sprite, the sprite's plane, the plane's picture.
+    auto first = [](const std::string& path, const std::string& pattern) {
+        std::string text;
+        std::smatch m;
+        return ReadDefinitionText(path, &text) == 0 && std::regex_search(text, m, std::regex(pattern)) ? m[1].str()
+                                                                                                      : std::string();
+    };
+    const std::string symbols = ConfigStore().Get("FOWARD");
+    const std::string sprite = first(symbols, "<graphic name=\"JITEN_CAUTION_G\"><sprite name=\"([^\"]+)\"");
+    const std::string sprites = first(symbols, "<spritedef src=\"([^\"]+)\"");
+    const std::string plane = first(sprites, "<sprite name=\"" + sprite + "\"><plane name=\"([^\"]+)\"");
+    const std::string file = first(first(sprites, "<planedef src=\"([^\"]+)\""), "<plane name=\"" + plane + "\" src=\"([^\"]+)\"");
+    const Picture caution = ReadPicture(file);
+    ASSERT_EQ(caution.width, 640) << symbols << " " << sprite << " " << plane << " " << file;
+    // The name in 32 pixels, in the picture's upper half.
+    EXPECT_GE(BestWordsMatch(caution, button, 32, 120, 260), 0.5) << file << " does not name the dictionary";
 }
 
 } // namespace

@@ -87,6 +87,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     // The looks at the lead after CONCENT: the status panel's mark, the status pages.
     bool markInPanel = false, sawPages = false, sawWeaponPage = false;
     std::string firstSpiritName;
+    std::string firstTalentName;
     int lookStep = 0, lookFrames = 0;
     // TRUST on the other lead: its HP before and after, the healing the display showed.
     int trustHpMax = -1, trustHpBefore = -1, trustHpAfter = -1, trustShown = -1, spBeforeTrust = -1, spAfterTrust = -1;
@@ -289,6 +290,9 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                     if (auto* name = dynamic_cast<CTextObject*>(pages->StatusPanel()->FindByPath(
                             "CHARAPANEL/BASIC/SPIRITS/ROW0/SPIRITNAME")))
                         firstSpiritName = name->GetLabelText();
+                    if (auto* talent = dynamic_cast<CTextObject*>(
+                            pages->StatusPanel()->FindByPath("CHARAPANEL/BASIC/TALENT/ROW0")))
+                        firstTalentName = talent->GetLabelText();
                     p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_basic.png"));
                     if (test::ClickButtonAtPath(p, frame + 3, pages->StatusPanel(), "MENU/WEAPON"))
                         lookStep = 3;
@@ -436,6 +440,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     EXPECT_TRUE(markInPanel);
     EXPECT_TRUE(sawPages);
     EXPECT_EQ(firstSpiritName, orvascoEngine::Utf8ToSjis("集中")) << "the basic page names the lead's first spirit";
+    // The lead's talent (COUNTER) under its caption, by the skill registry's name for it.
+    EXPECT_EQ(firstTalentName, orvascoEngine::Utf8ToSjis("反撃")) << "the basic page names the lead's talent";
     EXPECT_TRUE(sawWeaponPage);
     // TRUST marks the wounded lead alone (the caster is whole), heals three tenths of its HP,
     // shows that much and costs its 25 SP.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/sound/sound_object_factory.h"
 #include "game/defs/definition_reader.h"
 #include "game/adventure/adv_script.h"
+#include "game/adventure/script_builders.h"
 #include "game/app/config_store.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_definition.h"
@@ -228,6 +230,9 @@ public:
         return next;
     }
 
+    // The table of the step compiled last.
+    const CAdvStateTable& Table() const { return *m_table; }
+
 private:
     test::CAdvHarness& m_h;
     std::unique_ptr<CAdvStateTable> m_table;
@@ -286,6 +291,100 @@ TEST_F(WholeGameDataTest, EveryAdventureCompilesWithEveryNameResolvedAndNamesThe
     EXPECT_NE(compile.CompileStep(*h.root.scenarios.FindByName("53_C"), 0, &problems), "");
     EXPECT_EQ(problems, "");
     EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// Follows a compiled adventure function as it runs (into the functions it calls) and lists each
+// moment a frame is drawn with a window on the screen that holds no words: at every state that
+// waits (for a click, a fade, the music, frames, a sound or the item panel) and after every command
+// that ends the frame (a window's visibility, a fade).
+class WindowWordsWalk {
+public:
+    WindowWordsWalk(const CAdvStateTable& table, const CAdvContext& ctx) : m_table(table), m_ctx(ctx) {}
+
+    void Run(int function, const std::string& where, int depth = 0)
+    {
+        const CCommandList* list = m_table.FindFunction(function);
+        if (!list || depth > 8)
+            return;
+        std::vector<int> values;
+        for (int i = 0; i < list->Size(); ++i) {
+            CScriptCommand* c = list->At(i);
+            if (dynamic_cast<CPushCommand*>(c)) {
+                values.push_back(c->GetState());
+                continue;
+            }
+            const std::string at = where + " " + std::to_string(function) + " command " + std::to_string(i);
+            if (auto* w = dynamic_cast<CWindowStateCommand*>(c)) {
+                const int side = values.empty() ? -1 : values.back();
+                if ((side == 0 || side == 1) && w->GetState() == kWindowVisible)
+                    m_shown[side] = w->IsVisible();
+                Check(at);
+            } else if (dynamic_cast<CFadeCommand*>(c)) {
+                Check(at);
+            } else if (dynamic_cast<CCallStateCommand*>(c)) {
+                const int state = c->GetState();
+                if (state == kAdvMessage && values.size() >= 5) {
+                    // Pushed: side, character, face, text index, mask.
+                    const int side = values[values.size() - 5];
+                    if (side == 0 || side == 1)
+                        m_words[side] = !m_ctx.GetMessageText(values[values.size() - 2]).empty();
+                } else if (state == kAdvWaitInput || state == kAdvWaitBgm || state == kAdvSe ||
+                           state == kAdvWaitCallback || state == kAdvWaitFrames || state == kAdvItemGet) {
+                    Check(at);
+                } else if (state >= kAdvMain) {
+                    Run(state, where, depth + 1);
+                }
+            }
+            values.clear();
+        }
+    }
+
+    std::vector<std::string> empty;
+
+private:
+    void Check(const std::string& at)
+    {
+        for (int side : {0, 1})
+            if (m_shown[side] && !m_words[side])
+                empty.push_back(at + (side == 0 ? ": the left window" : ": the right window"));
+    }
+
+    const CAdvStateTable& m_table;
+    const CAdvContext& m_ctx;
+    bool m_shown[2] = {false, false};
+    bool m_words[2] = {false, false};
+};
+
+TEST_F(WholeGameDataTest, EveryAdventureShowsAWindowOnlyWithItsSpeakersWords)
+{
+    // A window on the screen holds words from the frame it appears: every script shows a window
+    // with or after its first message, never before it (an empty plate over the picture).
+    test::CAdvHarness h;
+    Boot(h);
+    CProgressSummary& summary = h.root.progress.Summary();
+    AdventureCompile compile(h);
+    std::string problems;
+    std::vector<std::string> empty;
+    int walked = 0;
+    for (const auto& [id, entry] : h.root.scenarios.Entries()) {
+        for (int lead : {0, 1}) {
+            summary.ints[CProgressSummary::kLead] = lead;
+            for (const CScenarioStep& step : entry->steps) {
+                if (step.kind != kStepAdventure)
+                    continue;
+                compile.CompileStep(*entry, step.number, &problems);
+                WindowWordsWalk walk(compile.Table(), h.ctx);
+                walk.Run(kAdvMain, entry->GetStepFile(step.number) + " lead " + std::to_string(lead) + " function");
+                empty.insert(empty.end(), walk.empty.begin(), walk.empty.end());
+                ++walked;
+            }
+        }
+    }
+    EXPECT_EQ(problems, "");
+    // Chapter 1's, each route's opening and closing of the mill, the hand-over, the three clear
+    // chapters' and the continuation's two, each for both leads.
+    EXPECT_EQ(walked, 2 * 11);
+    EXPECT_EQ(empty, std::vector<std::string>{});
 }
 
 TEST_F(WholeGameDataTest, TheHandOverFlagsHaveNamesOfTheirOwn)
@@ -546,6 +645,138 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         EXPECT_NE(loaded, nullptr) << back;
     }
     EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+// The first match of a pattern in a sample-game file ("" when none).
+std::string FirstMatch(const std::string& path, const std::string& pattern)
+{
+    std::string text;
+    if (ReadDefinitionText(path, &text) != 0)
+        return "";
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : "";
+}
+
+TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFigures)
+{
+    // Every character's battle animation stands as a figure (a head, a body and more than a
+    // colour or two), and the party's figure is told from its foes' at a glance: another
+    // picture, in other colours.
+    test::CAdvHarness h;
+    Boot(h);
+    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    struct Figure {
+        std::string character;
+        std::vector<std::uint32_t> pixels;
+        double r = 0, g = 0, b = 0;  // the average colour of its opaque pixels
+    };
+    std::vector<Figure> ours, theirs;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        SCOPED_TRACE(key + " " + def->demoFile);
+        // The actor's standing symbol, its sprite, and the picture of the sprite's plane.
+        const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        const std::string sprite = FirstMatch(symbols, "<graphic name=\"DEFAULT\"><sprite name=\"([^\"]+)\"");
+        const std::string sprites = FirstMatch(symbols, "<spritedef src=\"([^\"]+)\"");
+        const std::string plane =
+            FirstMatch(sprites, "<sprite name=\"" + sprite + "\"><plane name=\"([^\"]+)\"/><rect left=\"0\" top=\"0\"");
+        const std::string planes = FirstMatch(sprites, "<planedef src=\"([^\"]+)\"");
+        const std::string file = FirstMatch(planes, "<plane name=\"" + plane + "\" src=\"([^\"]+)\"");
+        ASSERT_FALSE(file.empty()) << symbols << " " << sprite << " " << plane;
+        std::vector<std::uint8_t> bytes;
+        orvascoEngine::CDataFile data;
+        ASSERT_EQ(data.ReadToVector(file, &bytes), 0) << file;
+        // The engine's own format: a 24-byte header, then B, G, R, A from the top row.
+        ASSERT_GT(bytes.size(), 24u);
+        ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "oxa") << file;
+        Figure figure{key, {}};
+        std::set<std::uint32_t> colours;
+        int opaque = 0;
+        for (std::size_t at = 24; at + 4 <= bytes.size(); at += 4) {
+            const std::uint32_t p = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                    static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+            figure.pixels.push_back(p);
+            if (bytes[at + 3] < 128)
+                continue;
+            ++opaque;
+            colours.insert(p & 0xFFFFFFu);
+            figure.b += bytes[at];
+            figure.g += bytes[at + 1];
+            figure.r += bytes[at + 2];
+        }
+        ASSERT_GT(opaque, 500) << file << ": no figure";
+        figure.r /= opaque;
+        figure.g /= opaque;
+        figure.b /= opaque;
+        EXPECT_GE(colours.size(), 6u) << file << ": a block of one colour, not a figure";
+        (party.count(key) ? ours : theirs).push_back(figure);
+    }
+    ASSERT_EQ(ours.size(), party.size());
+    ASSERT_FALSE(theirs.empty());
+    for (const Figure& a : ours)
+        for (const Figure& e : theirs) {
+            SCOPED_TRACE(a.character + " against " + e.character);
+            EXPECT_NE(a.pixels, e.pixels) << "the same picture";
+            const double apart = std::abs(a.r - e.r) + std::abs(a.g - e.g) + std::abs(a.b - e.b);
+            EXPECT_GE(apart, 60.0) << "colours too close: " << a.r << "," << a.g << "," << a.b << " and " << e.r << ","
+                                   << e.g << "," << e.b;
+        }
+}
+
+// The x of every draw of a movie clip of a symbol file, in order (none when it has no such clip).
+std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return {};
+    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    std::vector<int> xs;
+    const std::regex draw("<draw x=\"(-?\\d+)\"");
+    for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
+        xs.push_back(std::stoi((*m)[1].str()));
+    return xs;
+}
+
+TEST_F(WholeGameDataTest, TheBattleAnimationShowsThePartyOnTheRightAndItsFoesOnTheLeft)
+{
+    // An exchange of the map puts the player's units on the screen's right and the others on
+    // its left (the gauges, the damage and the cut-ins follow the sides): each actor waits on
+    // its own side, and its weapon strikes at the opponent on the other side (a map weapon's
+    // shot flies towards it). Figures are 64 wide; the middle of the screen is x 320.
+    test::CAdvHarness h;
+    Boot(h);
+    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    auto middle = [](int x) { return x + 32; };
+    int weaponsSeen = 0;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        const bool right = party.count(key) != 0;
+        SCOPED_TRACE(key + (right ? " (the party's right)" : " (the foes' left)"));
+        const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        const std::vector<int> wait = ClipDraws(symbols, "WAIT_ATTACK_SKILL");
+        ASSERT_FALSE(wait.empty()) << symbols;
+        EXPECT_EQ(middle(wait.front()) > 320, right) << symbols << " waits at x " << wait.front();
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            const std::string clips = FirstMatch(w->demoSource, "<symboldef src=\"([^\"]+)\"");
+            const std::string opponentAt =
+                FirstMatch(clips, "<symbol name=\"DEF_DEFAULT\"/><change value=\"\\d+\"/><draw x=\"(-?\\d+)\"");
+            if (!opponentAt.empty()) {
+                EXPECT_EQ(middle(std::stoi(opponentAt)) < 320, right) << clips << " strikes at x " << opponentAt;
+            } else {
+                const std::vector<int> shot = ClipDraws(clips, "SHOT_1");
+                ASSERT_GE(shot.size(), 2u) << clips;
+                EXPECT_EQ(shot.back() < shot.front(), right) << clips << " flies from x " << shot.front() << " to "
+                                                             << shot.back();
+            }
+            ++weaponsSeen;
+        }
+    }
+    EXPECT_GT(weaponsSeen, 0);
 }
 
 TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
