@@ -297,6 +297,32 @@ public:
                     Decide(icon ? dynamic_cast<CButton*>(icon->GetCurrentPage()) : nullptr);
                 }};
     }
+    HandStep MoveTo(int cell)
+    {
+        return {"move to " + std::to_string(cell), [this] { return Waits(map_state::kMoveSelect); },
+                [this, cell] { ClickCell(cell); }};
+    }
+    // Waits for a moment without a click.
+    static HandStep WaitFor(const std::string& what, std::function<bool()> ready)
+    {
+        return {what, std::move(ready), [] {}};
+    }
+    // A spirit of user's slot 0 (cost 10, from 50 SP) used on target through the spirit state,
+    // as the spirit command ends in it, while the player's phase waits.
+    HandStep UseSpirit(int spiritId, int user, int target)
+    {
+        return {"use spirit " + std::to_string(spiritId), [this] { return PhaseWaits(); },
+                [this, spiritId, user, target] {
+                    CMapUnit* unit = world.FindUnit(user);
+                    unit->status.fund[CFundValues::kSp] = 50;
+                    unit->status.spirits[0] = CIdValue(spiritId, 10);
+                    world.SetVariable(world_var::kActingUnit, user);
+                    world.SetVariable(world_var::kTargetUnit, target);
+                    world.SetVariable(world_var::kPanelChoice, 0);
+                    host->stack->CallScene(kSpiritUseState, true);
+                }};
+    }
+    static constexpr int kSpiritUseState = 28;
     HandStep PickTarget(int cell)
     {
         return {"point at " + std::to_string(cell), [this] { return Waits(map_state::kTargetSelect); },
