@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
 #include "rule_scenario.h"
@@ -210,6 +211,154 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
 
 INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritAttack, ::testing::ValuesIn(kAttackRows),
                          [](const ::testing::TestParamInfo<AttackRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace VDR::test::hand_spirit_scenario
+
+namespace VDR::test::hand_spirit_scenario {
+namespace {
+
+constexpr int kE2 = 12;
+constexpr int kStatusWeapon = 2001;
+
+// The gains after P's own exchange. Everybody is level 1, so the level-difference factor is
+// 100 %. P's experience to the next level starts at 500.
+// - A STATUS weapon on P2 (beside P on 13, a second field) gives 200.
+// - P's sword on E beside it (13) gives E's experience value (100) / 10 = 10 when E stands,
+//   and the whole 100 with E's BP value (100) when E falls (HP 100 against 150 or 187); that BP
+//   is raised to 120 while the chapter's threshold is not reached, so 100 or 120.
+// EFFORT (or CHEER given by P2) doubles the experience gained once; FORTUNE (or BLESS) doubles
+// the BP. E2 (enemy, no strategy) stands far off on 29 so that E's fall does not win the map.
+struct GainRow {
+    const char* name;
+    int spirit;  // -1: none
+    int user;
+    bool status;  // the STATUS weapon on P2, else the sword on E
+    int eHp;
+    int expNextAfter;
+    std::vector<int> bp;  // the BP total after (any of the list)
+    int flagSpirit;       // the spirit whose flag must be gone after (-1: none)
+};
+void PrintTo(const GainRow& row, std::ostream* os) { *os << row.name; }
+
+const GainRow kGainRows[] = {
+    {"StatusGivesTwoHundred", -1, kP, true, 1000, 300, {0}, -1},
+    {"EffortDoublesIt", spirit::EFFORT, kP, true, 1000, 100, {0}, spirit::EFFORT},
+    {"CheerDoublesIt", spirit::CHEER, kP2, true, 1000, 100, {0}, spirit::EFFORT},
+    {"AStrikeGivesATenth", -1, kP, false, 1000, 490, {0}, -1},
+    {"EffortDoublesTheTenth", spirit::EFFORT, kP, false, 1000, 480, {0}, spirit::EFFORT},
+    {"AFallGivesAllAndBp", -1, kP, false, 100, 400, {100, 120}, -1},
+    {"FortuneDoublesTheBp", spirit::FORTUNE, kP, false, 100, 400, {200, 240}, spirit::FORTUNE},
+    {"BlessDoublesTheBp", spirit::BLESS, kP2, false, 100, 400, {200, 240}, spirit::FORTUNE},
+};
+
+class RuleScenarioHandSpiritGain : public ::testing::TestWithParam<GainRow> {};
+
+TEST_P(RuleScenarioHandSpiritGain, WhatTheExchangeGives)
+{
+    const GainRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    CMapUnit* p = play.Hand(play.Add({kP, kPlayer, 12, ai_type::NO}));
+    CMapUnit* p2 = play.Add({kP2, kPlayer, r.status ? 13 : 20, ai_type::WALL_COUNTER});
+    CMapUnit* e = play.Add({kE, kEnemy, r.status ? 19 : 13, ai_type::NO, {}, r.eHp});
+    play.Add({kE2, kEnemy, 29, ai_type::NO});
+    e->status.expNext = 100;
+    e->status.penalty = 100;
+    if (r.status) {
+        auto w = CreateWeapon(weapon_kind::STATUS);
+        w->definition = play.world.FindWeapon(1000 + kP)->definition;
+        w->definition.kind = weapon_kind::STATUS;
+        play.world.AddWeapon(kStatusWeapon, std::move(w));
+        p->status.weaponIds = {kStatusWeapon};
+    }
+    play.Start();
+    std::vector<HandStep> steps;
+    if (r.spirit >= 0)
+        steps.push_back(play.UseSpirit(r.spirit, r.user, kP));
+    for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13),
+                              play.StartBattle()})
+        steps.push_back(s);
+    ASSERT_TRUE(play.Play(steps));
+    ASSERT_TRUE(play.RunUntil([p] { return p->placement.actionState == unit_state::kAfter; }));
+    EXPECT_EQ(p->status.expNext, r.expNextAfter);
+    EXPECT_EQ(p->status.level, 1);
+    const int bp = play.world.GetVariable(world_var::kBpTotal);
+    EXPECT_NE(std::find(r.bp.begin(), r.bp.end(), bp), r.bp.end()) << "BP " << bp;
+    if (r.flagSpirit >= 0)
+        EXPECT_EQ(p->status.effectFlags[SpiritEffectFlag(r.flagSpirit)], 0);
+    (void)p2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritGain, ::testing::ValuesIn(kGainRows),
+                         [](const ::testing::TestParamInfo<GainRow>& info) { return std::string(info.param.name); });
+
+// DIRECT: P's next attack is not reduced by E's TWELVECROSS (5000 off a damage of at most 5000,
+// which leaves 0); the flag goes with that attack. A STATUS weapon's use leaves it set.
+TEST(RuleScenarioHandSpiritDirect, TheBarrierDoesNotActAndTheFlagGoesWithTheStrike)
+{
+    struct Row {
+        const char* name;
+        bool direct;
+        std::vector<int> eLost;
+    } rows[] = {{"Direct", true, {150, 187}}, {"WithoutDirect", false, {0}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SpiritField f(13);
+        GiveSkill(f.e, skill::TWELVECROSS, 1);
+        f.play.Start();
+        auto& play = f.play;
+        std::vector<HandStep> steps;
+        if (r.direct)
+            steps.push_back(play.UseSpirit(spirit::DIRECT, kP, kP));
+        for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13),
+                                  play.StartBattle()})
+            steps.push_back(s);
+        ASSERT_TRUE(play.Play(steps));
+        ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+        const int lost = 1000 - f.e->status.GetHp();
+        EXPECT_NE(std::find(r.eLost.begin(), r.eLost.end(), lost), r.eLost.end()) << "E lost " << lost;
+        EXPECT_FALSE(f.Flag(spirit::DIRECT));
+    }
+}
+
+TEST(RuleScenarioHandSpiritDirect, AStatusWeaponLeavesItSet)
+{
+    SpiritField f(19);
+    CRuleScenario& play = f.play;
+    // P2 moves beside P: its cell is 13.
+    play.world.GetCell(20)->unitId = -1;
+    play.world.GetCell(13)->unitId = kP2;
+    f.p2->placement.cell = 13;
+    auto w = CreateWeapon(weapon_kind::STATUS);
+    w->definition = play.world.FindWeapon(1000 + kP)->definition;
+    w->definition.kind = weapon_kind::STATUS;
+    play.world.AddWeapon(kStatusWeapon, std::move(w));
+    f.p->status.weaponIds = {kStatusWeapon};
+    play.Start();
+    ASSERT_TRUE(play.Play({play.UseSpirit(spirit::DIRECT, kP, kP), play.OpenRing(12), play.ChooseCommand("ATK"),
+                           play.PickWeapon(1), play.PickTarget(13), play.StartBattle()}));
+    ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+    EXPECT_TRUE(f.Flag(spirit::DIRECT));
+}
+
+// HOPE from P2 gives P back 50 SP used, never below 0.
+TEST(RuleScenarioHandSpiritHope, FiftySpAreGivenBack)
+{
+    struct Row {
+        int used;
+        int after;
+    } rows[] = {{60, 10}, {30, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.used);
+        SpiritField f(19);
+        f.p->status.fund[CFundValues::kSp] = 100;
+        f.p->status.SetSpUsed(r.used);
+        f.play.Start();
+        ASSERT_TRUE(f.play.Play({f.play.UseSpirit(spirit::HOPE, kP2, kP),
+                                 CRuleScenario::WaitFor("the phase", [&f] { return f.play.PhaseWaits(); })}));
+        EXPECT_EQ(f.p->status.GetSpUsed(), r.after);
+    }
+}
 
 } // namespace
 } // namespace VDR::test::hand_spirit_scenario
