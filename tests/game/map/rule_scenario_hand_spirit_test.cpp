@@ -10,6 +10,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
+#include "game/map/command/target_state.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::hand_spirit_scenario {
@@ -357,6 +358,44 @@ TEST(RuleScenarioHandSpiritHope, FiftySpAreGivenBack)
         ASSERT_TRUE(f.play.Play({f.play.UseSpirit(spirit::HOPE, kP2, kP),
                                  CRuleScenario::WaitFor("the phase", [&f] { return f.play.PhaseWaits(); })}));
         EXPECT_EQ(f.p->status.GetSpUsed(), r.after);
+    }
+}
+
+} // namespace
+} // namespace VDR::test::hand_spirit_scenario
+
+namespace VDR::test::hand_spirit_scenario {
+namespace {
+
+// The hit the target choice forecasts for P's sword on E beside it, with the pointer resting on
+// E: 140 + 3 x (0 - 1 + 3) = 146 plus the modifier, kept within 0..200. CONCENT adds 30 to P's
+// attacks, SNIPE 50 to its next one; both together 146 + 80 = 226, kept at 200.
+TEST(RuleScenarioHandSpiritForecast, TheHitUnderThePointer)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> spirits;
+        int hit;
+    } rows[] = {{"None", {}, 146}, {"Concent", {spirit::CONCENT}, 176}, {"Snipe", {spirit::SNIPE}, 196},
+                {"Both", {spirit::CONCENT, spirit::SNIPE}, 200}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SpiritField f(13);
+        f.play.Start();
+        auto& play = f.play;
+        std::vector<HandStep> steps;
+        for (int s : r.spirits)
+            steps.push_back(play.UseSpirit(s, kP, kP));
+        for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1),
+                                  CRuleScenario::WaitFor("the target choice", [&play] {
+                                      return play.Waits(map_state::kTargetSelect);
+                                  })})
+            steps.push_back(s);
+        ASSERT_TRUE(play.Play(steps));
+        play.world.SetVariable(world_var::kCursorCell, 13);
+        play.world.SetVariable(world_var::kTargetUnit, kE);
+        CWeapon* sword = play.world.FindWeapon(1000 + kP);
+        EXPECT_EQ(CTargetSelectState::ForecastHit(play.world, f.p, *sword, f.e), r.hit);
     }
 }
 

@@ -110,23 +110,25 @@ TEST_P(RuleScenarioHandStatus, TheAllyIsRaised)
 INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandStatus, ::testing::ValuesIn(kStatusRows),
                          [](const ::testing::TestParamInfo<StatusRow>& info) { return std::string(info.param.name); });
 
-// CURE heals the target by 500 + 60 x the weapon's EN cost, at most the HP it misses. The ring
-// offers it only while a unit of P's side in reach misses HP.
+// CURE heals the target by 500 + 60 x the weapon's EN cost, at most the HP it misses; P gains
+// the heal / 20 as experience (level 1 on both sides: factor 100 %), from its 500 to the next
+// level. The ring offers it only while a unit of P's side in reach misses HP.
 struct CureRow {
     const char* name;
     int enCost;
     int p2Damage;
     int p2HpAfter;
+    int pExpNextAfter;
 };
 void PrintTo(const CureRow& row, std::ostream* os) { *os << row.name; }
 
 const CureRow kCureRows[] = {
     // 500 + 60 x 5 = 800 of 900 missing: 100 + 800 = 900.
-    {"HealsItsAmount", 5, 900, 900},
+    {"HealsItsAmount", 5, 900, 900, 460},  // 800 / 20 = 40
     // 500 of 300 missing: all 300, HP 1000.
-    {"AtMostWhatIsMissing", 0, 300, 1000},
+    {"AtMostWhatIsMissing", 0, 300, 1000, 485},  // 300 / 20 = 15
     // 500 + 0 = 500 of 999 missing: 1 + 500 = 501.
-    {"NoCostHealsFiveHundred", 0, 999, 501},
+    {"NoCostHealsFiveHundred", 0, 999, 501, 475},  // 500 / 20 = 25
 };
 
 class RuleScenarioHandCure : public ::testing::TestWithParam<CureRow> {};
@@ -144,6 +146,7 @@ TEST_P(RuleScenarioHandCure, TheAllyIsHealed)
     ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("CURE"), play.PickTarget(13)}));
     ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
     EXPECT_EQ(f.p2->status.GetHp(), r.p2HpAfter);
+    EXPECT_EQ(f.p->status.expNext, r.pExpNextAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandCure, ::testing::ValuesIn(kCureRows),
@@ -163,7 +166,7 @@ TEST(RuleScenarioHand, CureIsNotOfferedWhileNobodyMissesHp)
 }
 
 // PIT (REFILL): the target's EN becomes full, each of its weapons is filled with ammunition and
-// its morale drops by 10, kept within 50..150.
+// its morale drops by 10, kept within 50..150. P gains 200 experience (factor 100 %): 500 - 200.
 struct RefillRow {
     const char* name;
     int p2Morale;
@@ -196,6 +199,7 @@ TEST_P(RuleScenarioHandRefill, TheAllyIsFilled)
     EXPECT_EQ(f.p2->status.used[CBattleValues::kEn], 0);
     EXPECT_EQ(sword->currentAmmo, 4);
     EXPECT_EQ(f.p2->status.morale, r.p2MoraleAfter);
+    EXPECT_EQ(f.p->status.expNext, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandRefill, ::testing::ValuesIn(kRefillRows),
