@@ -1,6 +1,7 @@
 // Small rule scenarios played through the map's own states: a level field of w x h cells
 // (cell = w y + x), units placed from a compact list, and the battle run phase by phase with
-// a snapshot of every unit's cell and HP at each phase start.
+// a snapshot of every unit's cell and HP at each phase start. The player's own units (Hand) are
+// played by steps of clicks (Play): wait for a state, click a cell or a named button, and on.
 #pragma once
 
 #include <functional>
@@ -54,8 +55,8 @@ inline void GiveSkill(CMapUnit* unit, int skillId, int level)
 }
 
 // The pieces of the map's screens a player's clicks reach: the unit's command ring, the weapon
-// ring (each weapon an icon of one button a page, named after the kinds), the attack confirmation's start button and
-// the yes/no question; no pictures.
+// ring (each weapon an icon of one button a page, the pages named after the kinds), the attack
+// confirmation's start button and the yes/no question; no pictures.
 inline const char* const kPlayerHandDefinitions =
     "<interface><panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritMove, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<MoveRow>& info) { return std::string(info.param.name); });
 
 // AWAKE: when P's action ends it is ready again once, and the flag is gone. AGAIN (from P2)
-// makes P ready again at once after its action has ended.
+// makes P ready again at once after its action has ended. Either way the next action ends P's
+// turn for the phase.
 struct ReadyRow {
     const char* name;
     int spirit;
@@ -139,6 +140,10 @@ TEST_P(RuleScenarioHandSpiritReady, WhatIsLeftOfPsTurn)
                                    return play.RingOpen(map_state::kCharaMenu);
                                })}));
         EXPECT_TRUE(play.RingOffers(map_state::kCharaMenu, "MOVE"));
+        // Once only: the second action ends for the phase.
+        ASSERT_TRUE(play.Play({play.ChooseCommand("MOVE"), play.MoveTo(14), play.ChooseCommand("END")}));
+        ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+        EXPECT_EQ(f.p->placement.cell, 14);
     }
 }
 
@@ -397,6 +402,28 @@ TEST(RuleScenarioHandSpiritForecast, TheHitUnderThePointer)
         CWeapon* sword = play.world.FindWeapon(1000 + kP);
         EXPECT_EQ(CTargetSelectState::ForecastHit(play.world, f.p, *sword, f.e), r.hit);
     }
+}
+
+} // namespace
+} // namespace VDR::test::hand_spirit_scenario
+
+namespace VDR::test::hand_spirit_scenario {
+namespace {
+
+// SPY shows E's details to the player for the rest of the map: E is revealed at once and still
+// is when the player's next turn begins (the phase ended by the player with P left to act).
+TEST(RuleScenarioHandSpiritSpy, TheEnemyStaysRevealed)
+{
+    SpiritField f(19);
+    f.play.Start();
+    auto& play = f.play;
+    EXPECT_EQ(f.e->placement.revealed, 0);
+    ASSERT_TRUE(play.Play({play.UseSpirit(spirit::SPY, kP, kE),
+                           CRuleScenario::WaitFor("the phase", [&play] { return play.PhaseWaits(); })}));
+    EXPECT_EQ(f.e->placement.revealed, 1);
+    ASSERT_TRUE(play.Play(play.EndPhase()));
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    EXPECT_EQ(f.e->placement.revealed, 1);
 }
 
 } // namespace

@@ -216,25 +216,31 @@ private:
 };
 
 // LOVE is offered while a partner stands beside P within its jump; choosing it runs the map's
-// LOVE_START_EVENT once, uses the first partner up and ends P's action.
+// LOVE_START_EVENT once, uses the first partner up and ends P's action. A map without that event
+// still uses the partner up and ends the action.
 TEST(RuleScenarioHand, LoveRunsItsEventAndUsesThePartnerUp)
 {
-    HandField f;
-    f.p->AddLinkedUnit(kP2);
-    f.p->AddLinkedUnit(kE);
-    auto* data = dynamic_cast<CSideCountBattleData*>(f.play.world.BattleData());
-    ASSERT_NE(data, nullptr);
-    int runs = 0;
-    data->names["LOVE_START_EVENT"] = 600;
-    data->Function(600)->Append(new CCountCommand(&runs));
-    data->Function(600)->Append(new CReturnCommand());
-    f.play.Start();
-    auto& play = f.play;
-    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("LOVE")}));
-    ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(f.p->linkedUnits, std::vector<std::int32_t>{kE});
-    EXPECT_EQ(f.p->placement.cell, 12);
+    for (const bool withEvent : {true, false}) {
+        SCOPED_TRACE(withEvent ? "with the event" : "without the event");
+        HandField f;
+        f.p->AddLinkedUnit(kP2);
+        f.p->AddLinkedUnit(kE);
+        auto* data = dynamic_cast<CSideCountBattleData*>(f.play.world.BattleData());
+        ASSERT_NE(data, nullptr);
+        int runs = 0;
+        if (withEvent) {
+            data->names["LOVE_START_EVENT"] = 600;
+            data->Function(600)->Append(new CCountCommand(&runs));
+            data->Function(600)->Append(new CReturnCommand());
+        }
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("LOVE")}));
+        ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+        EXPECT_EQ(runs, withEvent ? 1 : 0);
+        EXPECT_EQ(f.p->linkedUnits, std::vector<std::int32_t>{kE});
+        EXPECT_EQ(f.p->placement.cell, 12);
+    }
 }
 
 TEST(RuleScenarioHand, LoveIsNotOfferedWithoutAPartnerBeside)
