@@ -189,11 +189,13 @@ public:
         return nullptr;
     }
 
-    // The player's own hand: unit is left to the player (no strategy), and the map gets the
-    // screens its clicks reach (call before Start).
+    // The player's own hand: unit is left to the player (the player's strategy object, which
+    // still keeps its phase-start upkeep), and the map gets the screens its clicks reach (call
+    // before Start).
     CMapUnit* Hand(CMapUnit* unit)
     {
-        unit->SetAi(nullptr);
+        if (IsComputerControlled(unit))
+            unit->SetAi(std::make_unique<CPlayerAi>());
         hands = true;
         return unit;
     }

@@ -172,6 +172,8 @@ const AttackRow kAttackRows[] = {
     // E on 16, 4 from 12: beyond 1..2, within 1..2 + 2.
     {"SnipeReachesFour", spirit::SNIPE, true, 2, 16, -1, true},
     {"WithoutSnipeFourIsOut", -1, true, 2, 16, -1, false},
+    // A sword of the one distance 1 gains nothing: E on 14, 2 away, stays out.
+    {"SnipeNotForOneDistance", spirit::SNIPE, true, 1, 14, -1, false},
 };
 
 class RuleScenarioHandSpiritAttack : public ::testing::TestWithParam<AttackRow> {};
@@ -211,8 +213,11 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
     // SNIPE goes with the attack; CHARGE lasts until P's next phase.
     if (r.spirit == spirit::SNIPE)
         EXPECT_FALSE(f.Flag(spirit::SNIPE));
-    if (r.spirit == spirit::CHARGE)
+    if (r.spirit == spirit::CHARGE) {
         EXPECT_TRUE(f.Flag(spirit::CHARGE));
+        ASSERT_TRUE(play.RunUntil([&play] { return play.Turn() == 2 && play.PhaseSide() == kPlayer && play.PhaseWaits(); }));
+        EXPECT_FALSE(f.Flag(spirit::CHARGE));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritAttack, ::testing::ValuesIn(kAttackRows),
@@ -374,15 +379,20 @@ namespace {
 
 // The hit the target choice forecasts for P's sword on E beside it, with the pointer resting on
 // E: 140 + 3 x (0 - 1 + 3) = 146 plus the modifier, kept within 0..200. CONCENT adds 30 to P's
-// attacks, SNIPE 50 to its next one; both together 146 + 80 = 226, kept at 200.
+// attacks, SNIPE 50 to its next one; both together 146 + 80 = 226, kept at 200. E's own CONCENT
+// takes 30 off the attacks against it: 116.
 TEST(RuleScenarioHandSpiritForecast, TheHitUnderThePointer)
 {
     struct Row {
         const char* name;
-        std::vector<int> spirits;
+        std::vector<int> spirits;  // used by P on itself
+        bool eConcent;
         int hit;
-    } rows[] = {{"None", {}, 146}, {"Concent", {spirit::CONCENT}, 176}, {"Snipe", {spirit::SNIPE}, 196},
-                {"Both", {spirit::CONCENT, spirit::SNIPE}, 200}};
+    } rows[] = {{"None", {}, false, 146},
+                {"Concent", {spirit::CONCENT}, false, 176},
+                {"Snipe", {spirit::SNIPE}, false, 196},
+                {"Both", {spirit::CONCENT, spirit::SNIPE}, false, 200},
+                {"AgainstConcent", {}, true, 116}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         SpiritField f(13);
@@ -391,6 +401,8 @@ TEST(RuleScenarioHandSpiritForecast, TheHitUnderThePointer)
         std::vector<HandStep> steps;
         for (int s : r.spirits)
             steps.push_back(play.UseSpirit(s, kP, kP));
+        if (r.eConcent)
+            steps.push_back(play.UseSpirit(spirit::CONCENT, kE, kE));
         for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1),
                                   CRuleScenario::WaitFor("the target choice", [&play] {
                                       return play.Waits(map_state::kTargetSelect);
