@@ -440,3 +440,46 @@ TEST(RuleScenarioHandSpiritSpy, TheEnemyStaysRevealed)
 
 } // namespace
 } // namespace VDR::test::hand_spirit_scenario
+
+namespace VDR::test::hand_spirit_scenario {
+namespace {
+
+// What P's strike leaves of its one-shot spirits: FIREBALL, SNIPE, EASYON and DIRECT are all on
+// P when it strikes E beside it. SNIPE, EASYON and DIRECT go with the strike, hit or not;
+// FIREBALL only with a hit. With E's AVOID the strike misses (and AVOID goes); without it, it
+// hits for 150 x 2 = 300, 375 as a critical (E keeps more than 10, so EASYON cuts nothing).
+TEST(RuleScenarioHandSpiritOneShot, WhatTheStrikeLeaves)
+{
+    struct Row {
+        const char* name;
+        bool eAvoid;
+        std::vector<int> eLost;
+        bool fireballAfter;
+    } rows[] = {{"Hit", false, {300, 375}, false}, {"Missed", true, {0}, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SpiritField f(13);
+        f.play.Start();
+        auto& play = f.play;
+        std::vector<HandStep> steps;
+        for (int s : {spirit::FIREBALL, spirit::SNIPE, spirit::EASYON, spirit::DIRECT})
+            steps.push_back(play.UseSpirit(s, kP, kP));
+        if (r.eAvoid)
+            steps.push_back(play.UseSpirit(spirit::AVOID, kE, kE));
+        for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13),
+                                  play.StartBattle()})
+            steps.push_back(s);
+        ASSERT_TRUE(play.Play(steps));
+        ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+        const int lost = 1000 - f.e->status.GetHp();
+        EXPECT_NE(std::find(r.eLost.begin(), r.eLost.end(), lost), r.eLost.end()) << "E lost " << lost;
+        EXPECT_EQ(f.Flag(spirit::FIREBALL), r.fireballAfter);
+        EXPECT_FALSE(f.Flag(spirit::SNIPE));
+        EXPECT_FALSE(f.Flag(spirit::EASYON));
+        EXPECT_FALSE(f.Flag(spirit::DIRECT));
+        EXPECT_EQ(f.e->status.effectFlags[SpiritEffectFlag(spirit::AVOID)], 0);
+    }
+}
+
+} // namespace
+} // namespace VDR::test::hand_spirit_scenario

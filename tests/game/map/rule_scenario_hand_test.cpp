@@ -152,17 +152,23 @@ TEST_P(RuleScenarioHandCure, TheAllyIsHealed)
 INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandCure, ::testing::ValuesIn(kCureRows),
                          [](const ::testing::TestParamInfo<CureRow>& info) { return std::string(info.param.name); });
 
-TEST(RuleScenarioHand, CureIsNotOfferedWhileNobodyMissesHp)
+// CURE and PIT are offered only while a unit of P's side in reach needs them: P2 misses no HP,
+// uses no EN and has full ammunition.
+TEST(RuleScenarioHand, SupportIsNotOfferedWhileNobodyNeedsIt)
 {
-    HandField f;
-    f.Give(weapon_kind::CURE);
-    f.p->status.cureWeaponId = kSupportWeapon;
-    f.play.Start();
-    auto& play = f.play;
-    ASSERT_TRUE(play.Play({play.OpenRing(12), {"the ring", [&play] { return play.RingOpen(map_state::kCharaMenu); },
-                                                [] {}}}));
-    EXPECT_FALSE(play.RingOffers(map_state::kCharaMenu, "CURE"));
-    EXPECT_TRUE(play.RingOffers(map_state::kCharaMenu, "ATK"));
+    for (const bool cure : {true, false}) {
+        SCOPED_TRACE(cure ? "CURE" : "PIT");
+        HandField f;
+        f.Give(cure ? weapon_kind::CURE : weapon_kind::REFILL);
+        (cure ? f.p->status.cureWeaponId : f.p->status.refillWeaponId) = kSupportWeapon;
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("the ring", [&play] {
+                                   return play.RingOpen(map_state::kCharaMenu);
+                               })}));
+        EXPECT_FALSE(play.RingOffers(map_state::kCharaMenu, cure ? "CURE" : "PIT"));
+        EXPECT_TRUE(play.RingOffers(map_state::kCharaMenu, "ATK"));
+    }
 }
 
 // PIT (REFILL): the target's EN becomes full, each of its weapons is filled with ammunition and
