@@ -62,7 +62,8 @@ inline const char* const kPlayerHandDefinitions =
     "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"
     "<panel name=\"HAND_ATK_ITEM\"><widget name=\"ATK_B\"><obj type=\"BUTTON\"/></widget></panel>"
     "<circle name=\"CHARA_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
-    "<widget name=\"MOVE\"><obj type=\"BUTTON\"/></widget><widget name=\"ATK\"><panel name=\"HAND_ATK_ITEM\"/></widget>"
+    "<widget name=\"MOVE\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"ATK\"><panel name=\"HAND_ATK_ITEM\"/></widget>"
     "<widget name=\"CURE\"><obj type=\"BUTTON\"/></widget><widget name=\"PIT\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"SP\"><obj type=\"BUTTON\"/></widget><widget name=\"ITEM\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"SPEC\"><obj type=\"BUTTON\"/></widget><widget name=\"LOVE\"><obj type=\"BUTTON\"/></widget>"
@@ -74,15 +75,20 @@ inline const char* const kPlayerHandDefinitions =
     "<widget name=\"JOUTAI\"><obj type=\"BUTTON\"/></widget><widget name=\"UP\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"CURE\"><obj type=\"BUTTON\"/></widget><widget name=\"REFILL\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"GATTAI\"><obj type=\"BUTTON\"/></widget><widget name=\"GATTAI2\"><obj type=\"BUTTON\"/></widget>"
-    "<widget name=\"GATTAI3\"><obj type=\"BUTTON\"/></widget><widget name=\"SPARE\"><obj type=\"BUTTON\"/></widget></panel>"
+    "<widget name=\"GATTAI3\"><obj type=\"BUTTON\"/></widget><widget name=\"SPARE\"><obj type=\"BUTTON\"/></widget>"
+    "</panel>"
     "<panel name=\"HAND_WEAPON_ITEM\"><widget name=\"ICON\"><panel name=\"HAND_ICON\"/></widget></panel>"
     "<circle name=\"WEAPON_CIRCLE\"><r value=\"30\"/><frame intro=\"3\" exit=\"3\"/>"
-    "<widget name=\"WEAPON1\"><panel name=\"HAND_WEAPON_ITEM\"/></widget><widget name=\"WEAPON2\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
-    "<widget name=\"WEAPON3\"><panel name=\"HAND_WEAPON_ITEM\"/></widget><widget name=\"WEAPON4\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
-    "<widget name=\"WEAPON5\"><panel name=\"HAND_WEAPON_ITEM\"/></widget><widget name=\"WEAPON6\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON1\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON2\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON3\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON4\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON5\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON6\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
     "</circle>"
     "<panel name=\"HAND_BATTLESTART\"><widget name=\"BATTLESTART\"><obj type=\"BUTTON\"/></widget></panel>"
-    "<panel name=\"PANEL_BATTLEMAIN\"><widget name=\"PANEL_BATTLESTART\"><panel name=\"HAND_BATTLESTART\"/></widget></panel>"
+    "<panel name=\"PANEL_BATTLEMAIN\">"
+    "<widget name=\"PANEL_BATTLESTART\"><panel name=\"HAND_BATTLESTART\"/></widget></panel>"
     "</interface>";
 
 // The map scene as the states see it: its definitions are the scenario's.
@@ -283,7 +289,8 @@ public:
     // The steps that reach the common places.
     HandStep OpenRing(int cell)
     {
-        return {"click the unit on " + std::to_string(cell), [this] { return PhaseWaits(); }, [this, cell] { ClickCell(cell); }};
+        return {"click the unit on " + std::to_string(cell), [this] { return PhaseWaits(); },
+                [this, cell] { ClickCell(cell); }};
     }
     HandStep ChooseCommand(const std::string& name)
     {
@@ -296,7 +303,8 @@ public:
         return {"pick weapon " + std::to_string(n), [this] { return RingOpen(map_state::kWeaponSelect); },
                 [this, n] {
                     CCircleMenu* ring = RingOf(map_state::kWeaponSelect);
-                    CCtrlPanel* icon = ring ? CWeaponSelectState::FindItemIcon(*ring, "WEAPON" + std::to_string(n)) : nullptr;
+                    CCtrlPanel* icon =
+                        ring ? CWeaponSelectState::FindItemIcon(*ring, "WEAPON" + std::to_string(n)) : nullptr;
                     Decide(icon ? dynamic_cast<CButton*>(icon->GetCurrentPage()) : nullptr);
                 }};
     }
@@ -337,7 +345,8 @@ public:
                 [this] {
                     auto* check = dynamic_cast<CAttackCheckState*>(host->table->Find(map_state::kAttackCheck));
                     auto* main = check ? dynamic_cast<IPanel*>(check->MainPanel()) : nullptr;
-                    Decide(main ? dynamic_cast<CButton*>(main->FindByPath("PANEL_BATTLESTART/BATTLESTART")) : nullptr);
+                    CGuiObject* start = main ? main->FindByPath("PANEL_BATTLESTART/BATTLESTART") : nullptr;
+                    Decide(dynamic_cast<CButton*>(start));
                 }};
     }
     // The turn menu's PHASEEND, and YES when the question of units still to act comes.

@@ -120,7 +120,8 @@ TEST_P(RuleScenarioHandSpiritReady, WhatIsLeftOfPsTurn)
     if (r.spirit >= 0 && !r.afterTheAction)
         steps.push_back(play.UseSpirit(r.spirit, r.user, kP));
     // A step to 13, then END.
-    for (const HandStep& s : {play.OpenRing(12), play.ChooseCommand("MOVE"), play.MoveTo(13), play.ChooseCommand("END")})
+    for (const HandStep& s :
+         {play.OpenRing(12), play.ChooseCommand("MOVE"), play.MoveTo(13), play.ChooseCommand("END")})
         steps.push_back(s);
     steps.push_back(CRuleScenario::WaitFor("the end of P's action", [&f] {
         return f.play.PhaseWaits() && f.p->placement.actionState != unit_state::kMoved1;
@@ -197,7 +198,8 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
         steps.push_back(play.MoveTo(r.moveTo));
     }
     steps.push_back(play.ChooseCommand("ATK"));
-    steps.push_back(CRuleScenario::WaitFor("the weapon ring", [&play] { return play.RingOpen(map_state::kWeaponSelect); }));
+    steps.push_back(
+        CRuleScenario::WaitFor("the weapon ring", [&play] { return play.RingOpen(map_state::kWeaponSelect); }));
     ASSERT_TRUE(play.Play(steps));
     auto* select = dynamic_cast<CWeaponSelectState*>(play.host->table->Find(map_state::kWeaponSelect));
     ASSERT_NE(select, nullptr);
@@ -215,7 +217,8 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
         EXPECT_FALSE(f.Flag(spirit::SNIPE));
     if (r.spirit == spirit::CHARGE) {
         EXPECT_TRUE(f.Flag(spirit::CHARGE));
-        ASSERT_TRUE(play.RunUntil([&play] { return play.Turn() == 2 && play.PhaseSide() == kPlayer && play.PhaseWaits(); }));
+        ASSERT_TRUE(play.RunUntil(
+            [&play] { return play.Turn() == 2 && play.PhaseSide() == kPlayer && play.PhaseWaits(); }));
         EXPECT_FALSE(f.Flag(spirit::CHARGE));
     }
 }
