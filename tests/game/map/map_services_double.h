@@ -133,9 +133,11 @@ public:
 // Runs a state stack as the map scene's child 2, on the world as context.
 class CStackHost {
 public:
-    explicit CStackHost(CSlgWorld& world) : world(world)
+    // ownScene: the map scene the states see (one with definitions of its own, for the states
+    // that build their panels from the scene's); a plain container unless given.
+    explicit CStackHost(CSlgWorld& world, orvascoEngine::ref_ptr<CGuiContainer> ownScene = {}) : world(world)
     {
-        scene = orvascoEngine::make_ref<CGuiContainer>();
+        scene = ownScene ? ownScene : orvascoEngine::make_ref<CGuiContainer>();
         world.ownScene.Reset(scene.get());
         world.input = &input;
         stack = new CSlgStateStack();

@@ -1,6 +1,7 @@
 // Small rule scenarios played through the map's own states: a level field of w x h cells
 // (cell = w y + x), units placed from a compact list, and the battle run phase by phase with
-// a snapshot of every unit's cell and HP at each phase start.
+// a snapshot of every unit's cell and HP at each phase start. The player's own units (Hand) are
+// played by steps of clicks (Play): wait for a state, click a cell or a named button, and on.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,14 @@
 
 #include "battle_fixture.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_base.h"
+#include "game/gui/yes_no_dialog.h"
+#include "game/map/command/attack_check.h"
+#include "game/map/command/chara_menu.h"
+#include "game/map/command/weapon_select.h"
+#include "game/map/effect_layer.h"
 
 namespace VDR::test {
 
@@ -45,6 +54,60 @@ inline void GiveSkill(CMapUnit* unit, int skillId, int level)
     unit->status.skillLevels.emplace_back(skillId, level);
 }
 
+// The pieces of the map's screens a player's clicks reach: the unit's command ring, the weapon
+// ring (each weapon an icon of one button a page, the pages named after the kinds), the attack
+// confirmation's start button and the yes/no question; no pictures.
+inline const char* const kPlayerHandDefinitions =
+    "<interface><panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"
+    "<panel name=\"HAND_ATK_ITEM\"><widget name=\"ATK_B\"><obj type=\"BUTTON\"/></widget></panel>"
+    "<circle name=\"CHARA_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"MOVE\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"ATK\"><panel name=\"HAND_ATK_ITEM\"/></widget>"
+    "<widget name=\"CURE\"><obj type=\"BUTTON\"/></widget><widget name=\"PIT\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"SP\"><obj type=\"BUTTON\"/></widget><widget name=\"ITEM\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"SPEC\"><obj type=\"BUTTON\"/></widget><widget name=\"LOVE\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"END\"><obj type=\"BUTTON\"/></widget></circle>"
+    "<panel name=\"HAND_ICON\" type=\"CTRL\">"
+    "<widget name=\"KAKUTOU1\"><obj type=\"BUTTON\"/></widget><widget name=\"KAKUTOU2\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"KAKUTOU3\"><obj type=\"BUTTON\"/></widget><widget name=\"MAJUTSU1\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"MAJUTSU2\"><obj type=\"BUTTON\"/></widget><widget name=\"MAJUTSU3\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"JOUTAI\"><obj type=\"BUTTON\"/></widget><widget name=\"UP\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"CURE\"><obj type=\"BUTTON\"/></widget><widget name=\"REFILL\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"GATTAI\"><obj type=\"BUTTON\"/></widget><widget name=\"GATTAI2\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"GATTAI3\"><obj type=\"BUTTON\"/></widget><widget name=\"SPARE\"><obj type=\"BUTTON\"/></widget>"
+    "</panel>"
+    "<panel name=\"HAND_WEAPON_ITEM\"><widget name=\"ICON\"><panel name=\"HAND_ICON\"/></widget></panel>"
+    "<circle name=\"WEAPON_CIRCLE\"><r value=\"30\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"WEAPON1\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON2\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON3\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON4\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON5\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "<widget name=\"WEAPON6\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
+    "</circle>"
+    "<panel name=\"HAND_BATTLESTART\"><widget name=\"BATTLESTART\"><obj type=\"BUTTON\"/></widget></panel>"
+    "<panel name=\"PANEL_BATTLEMAIN\">"
+    "<widget name=\"PANEL_BATTLESTART\"><panel name=\"HAND_BATTLESTART\"/></widget></panel>"
+    "</interface>";
+
+// The map scene as the states see it: its definitions are the scenario's.
+class CScenarioScene : public CGuiContainer, public ISceneDefinitions {
+public:
+    explicit CScenarioScene(CGuiDef& definitions) : m_definitions(definitions) {}
+    CGuiDef& GetGuiDef() override { return m_definitions; }
+
+private:
+    CGuiDef& m_definitions;
+};
+
+// One step of the player's hand: wait until ready holds, then act (a click).
+struct HandStep {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
 class CRuleScenario {
 public:
     CRuleScenario(int width, int height)
@@ -58,6 +121,11 @@ public:
         world.guiDef = &definitions;
         world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
         BuildMap(&world, Grid(width, height));
+    }
+    ~CRuleScenario()
+    {
+        host.reset();
+        world.effectLayer = nullptr;
     }
     CMapUnit* Add(const ScenarioUnit& u)
     {
@@ -77,7 +145,16 @@ public:
             if (IsComputerControlled(world.FindUnit(id)))
                 world.computerPlayerIds.push_back(id);
         PlaceUnitSprites(world);
-        host = std::make_unique<CStackHost>(world);
+        if (hands) {
+            EXPECT_TRUE(definitions.Parse(kPlayerHandDefinitions));
+            auto* dialog = new CYesNoDialog();
+            dialog->OnInit(definitions);
+            layer.SetYesNoDialog(dialog);
+            world.effectLayer = &layer;
+            host = std::make_unique<CStackHost>(world, orvascoEngine::make_ref<CScenarioScene>(definitions));
+        } else {
+            host = std::make_unique<CStackHost>(world);
+        }
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);
         table->RegisterEventStates(world);
@@ -99,6 +176,7 @@ public:
                 return false;
             }
             ender.Frame(*host);
+            ProcessLayer();
         }
         ADD_FAILURE() << "still waiting in state " << host->stack->TopSceneId() << " of side " << PhaseSide() << "'s phase";
         return done();
@@ -117,15 +195,206 @@ public:
         return nullptr;
     }
 
+    // The player's own hand: unit is left to the player (the player's strategy object, which
+    // still keeps its phase-start upkeep), and the map gets the screens its clicks reach (call
+    // before Start).
+    CMapUnit* Hand(CMapUnit* unit)
+    {
+        if (IsComputerControlled(unit))
+            unit->SetAi(std::make_unique<CPlayerAi>());
+        hands = true;
+        return unit;
+    }
+    // Plays the steps in order; each waits for its moment within the frame budget.
+    bool Play(const std::vector<HandStep>& steps)
+    {
+        for (const HandStep& step : steps) {
+            SCOPED_TRACE(step.what);
+            int f = 0;
+            for (; f < 2000 && !step.ready(); ++f) {
+                if (host->SceneState() == CSlgStateStack::kMapEndState)
+                    break;
+                Log();
+                host->Frame();
+                ProcessLayer();
+            }
+            if (!step.ready()) {
+                ADD_FAILURE() << "\"" << step.what << "\" never came; state " << host->stack->TopSceneId();
+                return false;
+            }
+            step.act();
+            Log();
+            host->Frame();
+            ProcessLayer();
+            host->input.buttons[0] = 0;
+        }
+        return true;
+    }
+    // What the player's clicks reach.
+    bool Waits(int state) const
+    {
+        const int top = host->stack->TopSceneId();
+        return top == state && host->table->Find(top) && !host->input.locked;
+    }
+    bool PhaseWaits() const
+    {
+        return Waits(map_state::kPlayerPhase) && host->table->Find(map_state::kPlayerPhase)->GetState() == 0;
+    }
+    // A click on cell: the pointer over it names the unit there (or none), then the button goes up.
+    void ClickCell(int cell)
+    {
+        CMapCell* c = world.GetCell(cell);
+        world.SetVariable(world_var::kCursorCell, cell);
+        world.SetVariable(world_var::kTargetUnit, c ? c->unitId : -1);
+        host->input.buttons[0] = kButtonReleased;
+    }
+    CCircleMenu* RingOf(int state) const
+    {
+        CGuiObject* s = host->table->Find(state);
+        if (auto* m = dynamic_cast<CCharaMenu*>(s))
+            return m->Ring();
+        if (auto* m = dynamic_cast<CTurnMenu*>(s))
+            return m->Ring();
+        if (auto* m = dynamic_cast<CWeaponSelectState*>(s))
+            return m->Ring();
+        return nullptr;
+    }
+    bool RingOpen(int state) const
+    {
+        CCircleMenu* ring = RingOf(state);
+        return Waits(state) && ring && ring->GetState() == kCircleOpen;
+    }
+    // The button an item of a ring holds (ATK holds a panel with its button).
+    CButton* RingButton(int state, const std::string& name) const
+    {
+        CCircleMenu* ring = RingOf(state);
+        CCircleItem* item = ring ? ring->FindItem(name) : nullptr;
+        CGuiObject* held = item ? item->GetHeld() : nullptr;
+        if (auto* panel = dynamic_cast<IPanel*>(held))
+            held = panel->FindChild(name + "_B");
+        return dynamic_cast<CButton*>(held);
+    }
+    bool RingOffers(int state, const std::string& name) const
+    {
+        CCircleMenu* ring = RingOf(state);
+        return ring && ring->IsItemShown(name);
+    }
+    void Decide(CButton* button)
+    {
+        if (button)
+            button->OnDecide(world);
+        else
+            ADD_FAILURE() << "no button to click";
+    }
+    // The steps that reach the common places.
+    HandStep OpenRing(int cell)
+    {
+        return {"click the unit on " + std::to_string(cell), [this] { return PhaseWaits(); },
+                [this, cell] { ClickCell(cell); }};
+    }
+    HandStep ChooseCommand(const std::string& name)
+    {
+        return {"choose " + name, [this] { return RingOpen(map_state::kCharaMenu); },
+                [this, name] { Decide(RingButton(map_state::kCharaMenu, name)); }};
+    }
+    // The n-th weapon of the ring (from 1): its icon's page button.
+    HandStep PickWeapon(int n)
+    {
+        return {"pick weapon " + std::to_string(n), [this] { return RingOpen(map_state::kWeaponSelect); },
+                [this, n] {
+                    CCircleMenu* ring = RingOf(map_state::kWeaponSelect);
+                    CCtrlPanel* icon =
+                        ring ? CWeaponSelectState::FindItemIcon(*ring, "WEAPON" + std::to_string(n)) : nullptr;
+                    Decide(icon ? dynamic_cast<CButton*>(icon->GetCurrentPage()) : nullptr);
+                }};
+    }
+    HandStep MoveTo(int cell)
+    {
+        return {"move to " + std::to_string(cell), [this] { return Waits(map_state::kMoveSelect); },
+                [this, cell] { ClickCell(cell); }};
+    }
+    // Waits for a moment without a click.
+    static HandStep WaitFor(const std::string& what, std::function<bool()> ready)
+    {
+        return {what, std::move(ready), [] {}};
+    }
+    // A spirit of user's slot 0 (cost 10, from 50 SP) used on target through the spirit state,
+    // as the spirit command ends in it, while the player's phase waits.
+    HandStep UseSpirit(int spiritId, int user, int target)
+    {
+        return {"use spirit " + std::to_string(spiritId), [this] { return PhaseWaits(); },
+                [this, spiritId, user, target] {
+                    CMapUnit* unit = world.FindUnit(user);
+                    unit->status.fund[CFundValues::kSp] = 50;
+                    unit->status.spirits[0] = CIdValue(spiritId, 10);
+                    world.SetVariable(world_var::kActingUnit, user);
+                    world.SetVariable(world_var::kTargetUnit, target);
+                    world.SetVariable(world_var::kPanelChoice, 0);
+                    host->stack->CallScene(kSpiritUseState, true);
+                }};
+    }
+    static constexpr int kSpiritUseState = 28;
+    HandStep PickTarget(int cell)
+    {
+        return {"point at " + std::to_string(cell), [this] { return Waits(map_state::kTargetSelect); },
+                [this, cell] { ClickCell(cell); }};
+    }
+    HandStep StartBattle()
+    {
+        return {"start the battle", [this] { return Waits(map_state::kAttackCheck); },
+                [this] {
+                    auto* check = dynamic_cast<CAttackCheckState*>(host->table->Find(map_state::kAttackCheck));
+                    auto* main = check ? dynamic_cast<IPanel*>(check->MainPanel()) : nullptr;
+                    CGuiObject* start = main ? main->FindByPath("PANEL_BATTLESTART/BATTLESTART") : nullptr;
+                    Decide(dynamic_cast<CButton*>(start));
+                }};
+    }
+    // The turn menu's PHASEEND, and YES when the question of units still to act comes.
+    std::vector<HandStep> EndPhase()
+    {
+        return {{"open the turn menu", [this] { return PhaseWaits(); },
+                 [this] {
+                     int empty = -1;
+                     for (int i = 0; empty < 0 && i < world.map->CellCount(); ++i)
+                         if (world.GetCell(i)->unitId < 0)
+                             empty = i;
+                     ClickCell(empty);
+                 }},
+                {"choose PHASEEND", [this] { return RingOpen(map_state::kTurnMenu); },
+                 [this] { Decide(RingButton(map_state::kTurnMenu, "PHASEEND")); }},
+                {"answer yes", [this] { return DialogWaits(); }, [this] { Decide(DialogButton("YES")); }}};
+    }
+    bool DialogWaits()
+    {
+        auto* dialog = dynamic_cast<CYesNoDialog*>(layer.FindChild(CEffectLayer::kDialogKey));
+        return dialog && dialog->Panel();
+    }
+    CButton* DialogButton(const char* name)
+    {
+        auto* dialog = dynamic_cast<CYesNoDialog*>(layer.YesNoDialog());
+        return dialog && dialog->Panel() ? dynamic_cast<CButton*>(dialog->Panel()->FindChild(name)) : nullptr;
+    }
+
     std::uint32_t seed = 7;
+    bool hands = false;
     CGuiDef definitions;
     CSlgWorld world;
     CRecordingMapServices services;
     CPlayerPhaseEnder ender;
+    // The question's layer, when the player's hand plays (it outlives the states).
+    CEffectLayer layer;
     std::unique_ptr<CStackHost> host;
     std::vector<ScenarioSnapshot> log;
 
 private:
+    void ProcessLayer()
+    {
+        if (!hands)
+            return;
+        world.isUpdatePass = true;
+        layer.Process(world);
+        world.isUpdatePass = false;
+    }
     void Log()
     {
         const int side = PhaseSide();
