@@ -14,7 +14,7 @@
 #include "game/adventure/adv_script.h"
 #include "game/adventure/adv_states.h"
 #include "game/adventure/script_builders.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/data/keyword_tables.h"
 #include "game/gui/script_commands.h"
 #include "game/map/events/effect_script.h"
@@ -28,7 +28,7 @@
 #include "game/battle_demo/demo_definition.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/gui_def.h"
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/world.h"
 

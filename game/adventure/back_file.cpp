@@ -1,8 +1,8 @@
 // The background file grammar.
 #include "engine/core/error_log.h"
 #include "game/adventure/back_table.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 
 namespace VDR {
 

@@ -1,7 +1,7 @@
 #include "game/app/config_store.h"
 
 #include "engine/files/data_file.h"
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 namespace VDR {
 

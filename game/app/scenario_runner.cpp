@@ -9,7 +9,7 @@
 #include "engine/files/save_archive.h"
 #include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_director.h"
+#include "game/scene/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/core/error_log.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/scene_context.h"
 #include "engine/core/int_clamp.h"
 

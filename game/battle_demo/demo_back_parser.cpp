@@ -2,7 +2,7 @@
 #include "engine/core/error_log.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/data/keyword_symbols.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 
 namespace VDR {
 

@@ -1,7 +1,7 @@
 // The battle animation definition grammar (see demo_definition.h for the layout of a file).
 #include "game/battle_demo/demo_definition.h"
 #include "game/data/keyword_symbols.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

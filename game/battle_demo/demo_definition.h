@@ -26,7 +26,7 @@
 #include "engine/core/ref_ptr.h"
 #include "game/battle_demo/demo_quotes.h"
 #include "game/battle_demo/demo_symbol_manager.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 
 namespace VDR {
 

@@ -5,7 +5,7 @@
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
 #include "game/data/keyword_symbols.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

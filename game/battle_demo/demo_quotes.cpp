@@ -6,7 +6,7 @@
 #include "engine/core/mt_random.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 
 namespace VDR {
 

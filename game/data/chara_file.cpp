@@ -4,7 +4,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
 #include "game/data/chara_files.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/data/fund_grammar.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"

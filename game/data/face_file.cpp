@@ -1,8 +1,8 @@
 // The face file grammar.
 #include "engine/core/error_log.h"
 #include "game/data/face_table.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 
 namespace VDR {
 

@@ -12,8 +12,8 @@
 
 #include "engine/core/text_util.h"
 #include "game/gui/face_source.h"
-#include "game/gui/sprite_db.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_db.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/data/chara_values.h"
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 namespace VDR {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 #include <boost/spirit/include/classic_symbols.hpp>
 

@@ -3,8 +3,8 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -5,8 +5,8 @@
 #include "game/data/fund_grammar.h"
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 #include "game/tables/global_tables.h"
 
 #include <boost/spirit/include/classic_loops.hpp>

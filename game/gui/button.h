@@ -10,7 +10,7 @@
 #include "engine/core/ref_ptr.h"
 #include "engine/draw/geometry.h"
 #include "game/gui/gui_object.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -5,7 +5,7 @@
 
 #include "game/gui/button.h"
 #include "game/gui/gui_object.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
 #include "game/gui/gui_object.h"

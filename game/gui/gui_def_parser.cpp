@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/core/text_util.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/gui/gui_def.h"
 
 namespace VDR {

@@ -9,7 +9,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_object.h"
 #include "game/gui/gui_switch.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "engine/core/text_util.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/gui_object.h"
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 
 namespace VDR {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/data/ability_effect.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
 #include "game/gui/game_input.h"
@@ -13,7 +13,8 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
+#include "game/gui/sound_states.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/battle_apply.h"
 #include "game/map/weapon_hooks.h"

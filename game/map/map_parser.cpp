@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "engine/core/error_log.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
 

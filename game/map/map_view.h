@@ -9,7 +9,7 @@
 
 #include "engine/core/archivable.h"
 #include "game/gui/draw_container.h"
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "game/map/range_overlay_cell.h"
 
 namespace VDR {

@@ -11,7 +11,7 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/map/effect_layer.h"
 #include "game/map/map_pictures_ahead.h"

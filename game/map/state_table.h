@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
-#include "game/gui/scene_director.h"
+#include "game/scene/scene_director.h"
 
 namespace VDR {
 

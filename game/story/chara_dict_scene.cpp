@@ -8,7 +8,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
 #include "game/gui/face_source.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 namespace VDR::Dict {
 

@@ -9,7 +9,7 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"

@@ -5,7 +5,7 @@
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"

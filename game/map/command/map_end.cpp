@@ -6,7 +6,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/progress_store.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/gui/script_commands.h"
 #include "game/map/clip_state.h"
 #include "game/map/core_commands.h"

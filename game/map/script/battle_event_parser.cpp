@@ -2,7 +2,7 @@
 // an optional "<def>" block.
 #include "game/data/keyword_symbols.h"
 #include "game/data/keyword_tables.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/tables/global_tables.h"

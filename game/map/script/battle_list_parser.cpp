@@ -6,7 +6,7 @@
 #include "game/adventure/script_keywords.h"
 #include "game/data/scenario_table.h"
 #include "game/data/train_grammar.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/script/script_keywords.h"

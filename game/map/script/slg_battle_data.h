@@ -16,7 +16,7 @@
 #include "engine/core/ref_ptr.h"
 #include "engine/core/text_util.h"
 #include "game/gui/symbol_manager.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/map/battle_data.h"
 #include "game/map/clip_state.h"
 #include "game/map/script/condition.h"

@@ -18,7 +18,7 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/script_commands.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/adventure/fake_fade.h"

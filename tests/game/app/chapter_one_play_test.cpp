@@ -25,7 +25,7 @@
 #include "game/app/map_services.h"
 #include "game/app/overlay_manager.h"
 #include "game/app/quit_panel.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"

@@ -16,7 +16,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"

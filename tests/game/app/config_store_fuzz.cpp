@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/app/config_store.h"
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

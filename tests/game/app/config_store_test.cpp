@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 #include "tests/engine/files/files_fixture.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "game/map/battle_record.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/help_window.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"

@@ -15,7 +15,7 @@
 #include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/sprite_value.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR::test {

@@ -19,7 +19,7 @@
 #include "engine/draw/planes/picture_store.h"
 #include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_director.h"
+#include "game/scene/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/map/map_pictures_ahead.h"

@@ -15,7 +15,7 @@
 #include "engine/draw/planes/plane_surface.h"
 #include "engine/draw/surface_info.h"
 #include "game/app/game_main.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/number_object.h"

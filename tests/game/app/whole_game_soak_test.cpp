@@ -38,7 +38,7 @@
 #include "game/app/game_options.h"
 #include "game/app/overlay_manager.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/gui/game_input.h"
 #include "game/intermission/intermission_scene.h"

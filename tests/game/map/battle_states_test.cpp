@@ -12,7 +12,7 @@
 #include "battle_rules_fixture.h"
 #include "game/data/progress_store.h"
 #include "game/data/spirit_effects.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/map/battle_exchange.h"
 #include "game/map/battle_states.h"
 #include "game/map/map_weapon.h"

@@ -21,7 +21,7 @@
 #include "engine/files/write_queue.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/spirit_effects.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/unit_status_state.h"

@@ -1,4 +1,4 @@
-#include "game/gui/scene_cache.h"
+#include "game/scene/scene_cache.h"
 
 #include "game/gui/scene_context.h"
 

@@ -1,4 +1,4 @@
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 #include "tests/game/gui/sound_recorder.h"
 
 namespace VDR {

@@ -11,9 +11,9 @@
 
 #include "engine/cache/sound_cache.h"
 #include "engine/sound/sound_object_factory.h"
-#include "game/gui/bgm_player.h"
-#include "game/gui/sound_globals.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/bgm_player.h"
+#include "game/audio/sound_globals.h"
+#include "game/audio/volume_curve.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace VDR {

@@ -1,9 +1,7 @@
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 
-#include "game/gui/scene_context.h"
-#include "game/gui/scene_requests.h"
-#include "game/gui/sound_globals.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/sound_globals.h"
+#include "game/audio/volume_curve.h"
 
 namespace VDR {
 
@@ -107,15 +105,6 @@ void CBgmPlayer::Update()
         StopTrack();
     else
         m_state = Playing;
-}
-
-void CWaitBgmState::Update(CSceneContext& ctx)
-{
-    int state = ctx.musicPlayer ? ctx.musicPlayer->GetState() : CBgmPlayer::Stopped;
-    if (state != CBgmPlayer::Stopped && state != CBgmPlayer::Playing)
-        return;
-    if (ISceneRequests* owner = GetSceneRequests())
-        owner->ReturnScene();
 }
 
 } // namespace VDR

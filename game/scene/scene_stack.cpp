@@ -1,4 +1,4 @@
-#include "game/gui/scene_stack.h"
+#include "game/scene/scene_stack.h"
 
 #include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "game/gui/scene_director.h"
+#include "game/scene/scene_director.h"
 
 namespace VDR {
 

@@ -1,7 +1,7 @@
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 
 #include "engine/core/error_log.h"
-#include "game/gui/definition_keywords.h"
+#include "game/defs/definition_keywords.h"
 
 namespace VDR {
 

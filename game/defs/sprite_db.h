@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "game/gui/plane_db.h"
-#include "game/gui/sprite_value.h"
+#include "game/defs/plane_db.h"
+#include "game/defs/sprite_value.h"
 
 namespace VDR {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/gui/scene_director.h"
+#include "game/scene/scene_director.h"
 
 namespace VDR {
 

@@ -1,11 +1,8 @@
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 
 #include "engine/files/data_file.h"
-#include "game/gui/game_input.h"
-#include "game/gui/scene_context.h"
-#include "game/gui/scene_requests.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 
 namespace VDR {
 
@@ -90,36 +87,6 @@ void ApplySeControl(orvascoEngine::ISoundCache* cache, int control, int n)
         return;
     default:
         return;
-    }
-}
-
-orvascoEngine::ISoundCache* SoundCacheOf(CSceneContext& ctx)
-{
-    return ctx.gameRoot ? ctx.gameRoot->GetSoundCache() : nullptr;
-}
-
-void CSeState::OnInit(CSceneContext& ctx)
-{
-    m_sound = ctx.TopValue();
-    ctx.PopValue();
-    m_wasLocked = ctx.input && ctx.input->IsLocked();
-    if (ctx.input)
-        ctx.input->SetLocked(false);
-}
-
-void CSeState::Update(CSceneContext& ctx)
-{
-    orvascoEngine::ISoundCache* cache = SoundCacheOf(ctx);
-    if (!PrepareSe(cache, m_sound) || !cache->IsPlaying(m_sound)) {
-        if (ctx.input)
-            ctx.input->SetLocked(m_wasLocked);
-        if (ISceneRequests* owner = GetSceneRequests())
-            owner->ReturnScene();
-        return;
-    }
-    if (ctx.input && (ctx.input->GetButton(kButtonCancel) == kButtonHeld || ctx.input->GetButton(kButtonCtrl) != 0)) {
-        cache->Stop(m_sound);
-        ctx.input->SetLocked(true);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/platform/bmp_builder.h"
 

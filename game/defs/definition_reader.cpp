@@ -1,4 +1,4 @@
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 
 #include "engine/core/error_log.h"
 #include "engine/files/data_file.h"

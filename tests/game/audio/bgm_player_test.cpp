@@ -1,11 +1,11 @@
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/gui/sound_globals.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/sound_globals.h"
+#include "game/audio/volume_curve.h"
 #include "tests/game/gui/sound_recorder.h"
 
 namespace VDR {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "tests/game/gui/definition_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 #include <boost/spirit/include/classic_actor.hpp>
 #include <boost/spirit/include/classic_symbols.hpp>

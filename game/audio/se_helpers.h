@@ -1,12 +1,12 @@
 // Sound effects by name through the game root's sound-effect cache, the loader of
-// one-name-per-line lists, and what the sound controls of scripts do to an effect.
+// one-name-per-line lists, and what the sound controls of scripts do to an effect. The state
+// that waits for an effect to end is the object tree's (game/gui/sound_states.h).
 #pragma once
 
 #include <string>
 
 #include "engine/core/text_util.h"
 #include "engine/sound/sound_caches.h"
-#include "game/gui/gui_container.h"
 
 namespace VDR {
 
@@ -28,22 +28,5 @@ void LoadSeTable(orvascoEngine::ISoundCache* cache, const std::string& listPath,
 // Carries out a sound control (SoundCtrl) on effect n: STOP stops it; the plays play it when
 // it is held; the other controls do nothing to an effect.
 void ApplySeControl(orvascoEngine::ISoundCache* cache, int control, int n);
-
-// The sound-effect cache of the context's game root; null without a root.
-orvascoEngine::ISoundCache* SoundCacheOf(CSceneContext& ctx);
-
-// A state that waits for a sound effect to end: it pops the effect's number on entry and
-// returns once the effect no longer plays. The cancel button held or Ctrl stops the effect
-// early. The input is unlocked while it waits and its lock restored on return. An effect the
-// cache does not hold counts as stopped.
-class CSeState : public CGuiContainer {
-public:
-    void OnInit(CSceneContext& ctx) override;
-    void Update(CSceneContext& ctx) override;
-
-private:
-    int m_sound = -1;
-    bool m_wasLocked = false;
-};
 
 } // namespace VDR

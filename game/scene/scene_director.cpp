@@ -1,4 +1,4 @@
-#include "game/gui/scene_director.h"
+#include "game/scene/scene_director.h"
 
 #include "game/gui/scene_context.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
-#include "game/gui/definition_keywords.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_keywords.h"
+#include "game/defs/definition_reader.h"
 #include "game/gui/gui_def.h"
-#include "game/gui/sprite_db.h"
+#include "game/defs/sprite_db.h"
 #include "game/gui/symbol_manager.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"

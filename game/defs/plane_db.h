@@ -16,7 +16,7 @@
 
 #include "engine/cache/plane_cache.h"
 #include "engine/core/text_util.h"
-#include "game/gui/definition_reader.h"
+#include "game/defs/definition_reader.h"
 
 namespace VDR {
 

@@ -2,7 +2,7 @@
 // adventure and map scripts. Each grammar that reads them builds its own table.
 #pragma once
 
-#include "game/gui/skip_comment.h"
+#include "game/defs/skip_comment.h"
 
 #include <boost/spirit/include/classic_symbols.hpp>
 

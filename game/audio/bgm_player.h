@@ -1,5 +1,5 @@
-// The music player: one track at a time from the music cache, with fades counted in frames,
-// and the state that waits for a fade or a pause to end.
+// The music player: one track at a time from the music cache, with fades counted in frames.
+// The state that waits for a fade or a pause to end is the object tree's (game/gui/sound_states.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "engine/core/ref_ptr.h"
 #include "engine/runtime/counters.h"
 #include "engine/sound/sound_caches.h"
-#include "game/gui/gui_container.h"
 
 namespace VDR {
 
@@ -60,13 +59,6 @@ private:
     orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> m_sound;
     orvascoEngine::CTweenCounter m_fade;
     orvascoEngine::ref_ptr<orvascoEngine::IBgmCache> m_cache;
-};
-
-// A state that returns to its caller once the music plays or is stopped (no fade runs and
-// nothing is paused). Without a music player it returns at once.
-class CWaitBgmState : public CGuiContainer {
-public:
-    void Update(CSceneContext& ctx) override;
 };
 
 } // namespace VDR

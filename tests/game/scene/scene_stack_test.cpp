@@ -1,4 +1,4 @@
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_base.h"
-#include "game/app/scene_cache.h"
+#include "game/gui/scene_base.h"
+#include "game/scene/scene_cache.h"
 #include "game/map/state_stack.h"
 #include "game/story/handover_scene.h"
 
