@@ -14,7 +14,7 @@
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"
 #include "game/gui/scene_requests.h"
-#include "game/map/map_pictures_ahead.h"
+#include "game/map/view/map_pictures_ahead.h"
 
 namespace VDR {
 

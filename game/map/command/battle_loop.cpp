@@ -12,10 +12,10 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/clip_state.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/slg_scene.h"
-#include "game/map/state_table.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

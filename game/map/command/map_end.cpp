@@ -16,8 +16,8 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
-#include "game/map/slg_scene.h"
-#include "game/map/state_table.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -19,8 +19,8 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/status_panels.h"
-#include "game/map/state_table.h"
+#include "game/map/view/status_panels.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 #include "game/gui/scene_context.h"
 

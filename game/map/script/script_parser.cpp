@@ -15,7 +15,7 @@
 #include "game/defs/definition_keywords.h"
 #include "game/gui/script_commands.h"
 #include "game/audio/sound_ctrl_keywords.h"
-#include "game/map/core_commands.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/kept_grammar.h"
 #include "game/map/script/script_builders.h"

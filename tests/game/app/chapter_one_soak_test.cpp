@@ -24,7 +24,7 @@
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/map/map_unit.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 #include "tests/game/app/headless_player.h"

@@ -8,7 +8,7 @@
 #include "game/adventure/wait_states.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_services.h"
-#include "game/battle_demo/demo_off_state.h"
+#include "game/map/states/demo_off_state.h"
 #include "game/map/command/command_states.h"
 #include "game/map/command/outcome_states.h"
 #include "game/map/command/selection_states.h"
@@ -17,9 +17,9 @@
 #include "game/audio/se_helpers.h"
 #include "game/gui/sound_states.h"
 #include "game/map/script/script_builders.h"
-#include "game/map/slg_scene.h"
-#include "game/map/state_table.h"
-#include "game/map/status_panel_state.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/states/state_table.h"
+#include "game/map/states/status_panel_state.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -21,7 +21,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "platform/text_encoding.h"
 
