@@ -24,7 +24,7 @@
 #include "game/data/story_files.h"
 #include "game/data/train_grammar.h"
 #include "game/data/weapon_info.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "game/gui/ability_look.h"

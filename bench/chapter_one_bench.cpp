@@ -25,7 +25,7 @@
 #include "bench/fresh_play.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "platform/audio_output.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"

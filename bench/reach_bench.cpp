@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/map/reach.h"
+#include "game/map/rules/reach.h"
 #include "game/map/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/reach_oracle.h"

@@ -19,7 +19,7 @@
 #include "game/data/story_files.h"
 #include "game/gui/button.h"
 #include "game/gui/panel.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"

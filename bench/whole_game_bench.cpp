@@ -39,7 +39,7 @@
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/overlay_manager.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "platform/audio_output.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"

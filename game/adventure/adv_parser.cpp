@@ -20,8 +20,8 @@
 #include "game/defs/definition_reader.h"
 #include "game/gui/face_object.h"
 #include "game/gui/script_commands.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
 

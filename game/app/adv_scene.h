@@ -4,8 +4,8 @@
 #pragma once
 
 #include "game/adventure/adv_context.h"
-#include "game/app/scene_base.h"
-#include "game/app/scene_stack.h"
+#include "game/gui/scene_base.h"
+#include "game/scene/scene_stack.h"
 
 namespace VDR {
 

@@ -2,7 +2,7 @@
 // goes on to the logo.
 #pragma once
 
-#include "game/app/scene_base.h"
+#include "game/gui/scene_base.h"
 
 namespace VDR {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/scene_base.h"
+#include "game/gui/scene_base.h"
 #include "game/gui/screen_build.h"
 #include "game/gui/tween.h"
 

@@ -28,7 +28,7 @@
 #include "game/data/scenario_table.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/weapon_info.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/scene_context.h"
 #include "game/map/battle_record.h"
 #include "game/story/dict_host.h"

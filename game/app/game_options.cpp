@@ -10,7 +10,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/write_queue.h"
 #include "game/app/globals.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/volume_curve.h"
 #include "platform/file_system.h"
 
 namespace VDR {

@@ -1,7 +1,7 @@
 // The factory of the application's scene stack: makes the game's scenes by type.
 #pragma once
 
-#include "game/app/scene_director.h"
+#include "game/scene/scene_director.h"
 
 namespace VDR {
 

@@ -8,7 +8,7 @@
 
 #include "game/map/events/map_event_commands.h"
 #include "game/map/map_services.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 
 namespace VDR {
 

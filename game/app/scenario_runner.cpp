@@ -9,13 +9,13 @@
 #include "engine/files/save_archive.h"
 #include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_director.h"
+#include "game/scene/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"
 #include "game/gui/scene_requests.h"
-#include "game/map/map_pictures_ahead.h"
-#include "game/map/slg_scene.h"
+#include "game/map/view/map_pictures_ahead.h"
+#include "game/map/states/slg_scene.h"
 
 namespace VDR {
 

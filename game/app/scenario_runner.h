@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/archivable.h"
-#include "game/app/scene_base.h"
+#include "game/gui/scene_base.h"
 #include "game/data/story_files.h"
 
 namespace VDR {

@@ -16,7 +16,7 @@
 #include "game/data/weapon.h"
 #include "game/gui/game_input.h"
 #include "game/gui/movie_clip.h"
-#include "game/gui/scene_director.h"
+#include "game/scene/scene_director.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/screen_fade.h"
 #include "game/map/battle_record.h"

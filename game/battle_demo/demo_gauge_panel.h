@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/runtime/counters.h"
-#include "game/map/forecast_panel.h"
+#include "game/map/view/forecast_panel.h"
 
 namespace VDR {
 

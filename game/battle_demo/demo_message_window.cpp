@@ -8,7 +8,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/unit_fillers.h"
 
 namespace VDR {
 

@@ -4,7 +4,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 
 namespace VDR {
 

@@ -1,13 +1,14 @@
 #include "game/gui/script_commands.h"
 
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
-#include "game/gui/se_helpers.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/se_helpers.h"
+#include "game/gui/sound_states.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 
 namespace VDR {
 

@@ -1,7 +1,7 @@
 // The symbol file grammar (see symbol_manager.h for the layout of a file).
 #include "game/defs/definition_keywords.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/symbol_manager.h"
 
 #include <functional>

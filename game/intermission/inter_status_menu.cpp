@@ -16,7 +16,7 @@
 #include "game/intermission/inter_panel.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/weapon_display_list.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/unit_fillers.h"
 
 namespace VDR {
 

@@ -18,7 +18,7 @@
 #include "game/intermission/intermission_context.h"
 #include "game/intermission/inter_panel.h"
 #include "game/intermission/intermission_scene.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/unit_fillers.h"
 
 namespace VDR {
 

@@ -16,7 +16,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/unit_fillers.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -8,7 +8,7 @@
 
 #include "game/gui/scene_base.h"
 #include "game/gui/screen_build.h"
-#include "game/gui/scene_cache.h"
+#include "game/scene/scene_cache.h"
 #include "game/gui/scene_factory.h"
 #include "game/intermission/intermission_context.h"
 

@@ -16,7 +16,7 @@
 #include "game/intermission/intermission_context.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/upgrade_rules.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/unit_fillers.h"
 #include "game/gui/ability_look.h"
 
 namespace VDR {

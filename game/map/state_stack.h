@@ -8,7 +8,7 @@
 
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_requests.h"
-#include "game/gui/scene_stack.h"
+#include "game/scene/scene_stack.h"
 
 namespace VDR {
 

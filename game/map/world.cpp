@@ -11,7 +11,7 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"

@@ -10,7 +10,7 @@
 #include "game/data/story_files.h"
 #include "game/gui/weapon_fillers.h"
 #include "game/data/weapon_info.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/game_input.h"

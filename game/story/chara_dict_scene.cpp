@@ -9,7 +9,7 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
 #include "game/defs/face_source.h"

@@ -9,7 +9,7 @@
 #include "engine/runtime/millisecond_timer.h"
 #include "game/gui/button.h"
 #include "game/gui/scene_base.h"
-#include "game/gui/scene_cache.h"
+#include "game/scene/scene_cache.h"
 #include "game/gui/scene_factory.h"
 #include "game/story/chara_dict.h"
 #include "game/story/dict_scene_support.h"

@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "engine/core/error_log.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/number_object.h"
 #include "game/gui/text_object.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/volume_curve.h"
 #include "game/story/dict_host.h"
 
 namespace VDR {

@@ -16,14 +16,14 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
-#include "game/map/battle_figures.h"
+#include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/flow_states.h"
+#include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/reach.h"
-#include "game/map/status_panels.h"
+#include "game/map/rules/reach.h"
+#include "game/map/view/status_panels.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "game/gui/menu_handler.h"
-#include "game/map/battle_exchange.h"
-#include "game/map/battle_figures.h"
+#include "game/map/rules/battle_exchange.h"
+#include "game/map/rules/battle_figures.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {

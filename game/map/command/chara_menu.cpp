@@ -13,10 +13,10 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
-#include "game/map/flow_states.h"
-#include "game/map/item_hooks.h"
+#include "game/map/states/flow_states.h"
+#include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 

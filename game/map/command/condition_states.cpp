@@ -12,7 +12,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/map/map_services.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

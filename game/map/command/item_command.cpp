@@ -11,7 +11,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 #include "game/gui/ability_look.h"
 

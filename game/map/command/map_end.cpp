@@ -6,7 +6,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/progress_store.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
@@ -16,8 +16,8 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
-#include "game/map/slg_scene.h"
-#include "game/map/state_table.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

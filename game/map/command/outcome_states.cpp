@@ -7,7 +7,7 @@
 #include "game/map/command/save_load_state.h"
 #include "game/map/command/system_menu_state.h"
 #include "game/map/map_services.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -7,7 +7,7 @@
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/map_services.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/world.h"
 
 namespace VDR {

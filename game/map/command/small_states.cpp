@@ -6,9 +6,9 @@
 #include "game/gui/game_input.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/flow_states.h"
+#include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR {

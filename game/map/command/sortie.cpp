@@ -6,7 +6,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/deploy_unit.h"
-#include "game/map/phase_change.h"
+#include "game/map/ai/phase_change.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 

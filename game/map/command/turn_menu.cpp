@@ -12,10 +12,10 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/scene_factory.h"
 #include "game/gui/yes_no_dialog.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/state_table.h"
-#include "game/map/status_panels.h"
+#include "game/map/states/state_table.h"
+#include "game/map/view/status_panels.h"
 #include "game/map/world.h"
 
 namespace VDR {

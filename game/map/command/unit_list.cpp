@@ -14,9 +14,9 @@
 #include "game/gui/unit_order_screen.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
-#include "game/map/phase_change.h"
-#include "game/map/status_panels.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/ai/phase_change.h"
+#include "game/map/view/status_panels.h"
+#include "game/map/view/unit_fillers.h"
 #include "game/map/world.h"
 
 namespace VDR {

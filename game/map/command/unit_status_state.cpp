@@ -13,9 +13,9 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/target_state.h"
-#include "game/map/effect_layer.h"
-#include "game/map/turn_display.h"
-#include "game/map/unit_fillers.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/view/turn_display.h"
+#include "game/map/view/unit_fillers.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -13,9 +13,9 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/flow_states.h"
+#include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
-#include "game/map/status_panels.h"
+#include "game/map/view/status_panels.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "game/gui/symbol_manager.h"
-#include "game/map/clip_state.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"

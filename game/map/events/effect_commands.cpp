@@ -1,8 +1,8 @@
 #include "game/map/events/effect_commands.h"
 
-#include "game/map/clip_state.h"
-#include "game/map/effect_layer.h"
-#include "game/map/flow_states.h"
+#include "game/map/states/clip_state.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/map/state_stack.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 
 namespace VDR {
 

@@ -6,10 +6,10 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/help_window.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/turn_display.h"
+#include "game/map/view/turn_display.h"
 #include "game/map/world.h"
 
 namespace VDR {

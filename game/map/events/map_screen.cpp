@@ -1,8 +1,8 @@
 #include "game/map/events/map_screen.h"
 
 #include "game/adventure/message_window.h"
-#include "game/map/effect_layer.h"
-#include "game/map/turn_display.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/view/turn_display.h"
 #include "game/map/world.h"
 
 namespace VDR {

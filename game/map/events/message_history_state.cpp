@@ -3,7 +3,7 @@
 #include "game/adventure/message_window.h"
 #include "game/gui/game_input.h"
 #include "game/gui/text_object.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -7,7 +7,7 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
-#include "game/map/core_commands.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"

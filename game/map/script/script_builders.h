@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gui/script_player.h"
-#include "game/map/unit_param_command.h"
+#include "game/map/script/unit_param_command.h"
 
 namespace VDR {
 

@@ -18,7 +18,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/defs/definition_reader.h"
 #include "game/map/battle_data.h"
-#include "game/map/clip_state.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/script/condition.h"
 
 namespace VDR {

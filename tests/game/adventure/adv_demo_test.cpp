@@ -15,8 +15,8 @@
 #include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
-#include "game/gui/se_helpers.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/se_helpers.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
 #include "tests/game/adventure/adv_fixture.h"
 

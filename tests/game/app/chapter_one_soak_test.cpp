@@ -16,7 +16,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
@@ -24,7 +24,7 @@
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/map/map_unit.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 #include "tests/game/app/headless_player.h"

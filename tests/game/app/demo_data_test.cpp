@@ -39,7 +39,7 @@
 #include "game/gui/number_object.h"
 #include "game/defs/definition_reader.h"
 #include "game/gui/panel.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 #include "game/defs/sprite_db.h"
 #include "game/gui/text_object.h"
 #include "game/gui/symbol_manager.h"

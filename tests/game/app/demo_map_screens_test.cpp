@@ -23,7 +23,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/gui/yes_no_dialog.h"
-#include "game/map/clip_state.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_search.h"

@@ -23,7 +23,7 @@
 #include "game/app/quit_panel.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/scenario_runner.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/panel.h"

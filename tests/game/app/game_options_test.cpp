@@ -11,7 +11,7 @@
 
 #include "engine/files/data_file.h"
 #include "engine/files/write_queue.h"
-#include "game/gui/volume_curve.h"
+#include "game/audio/volume_curve.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"

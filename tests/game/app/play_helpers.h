@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/app/game_main.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 
 namespace VDR::test {
 

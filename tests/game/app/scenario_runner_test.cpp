@@ -19,10 +19,10 @@
 #include "engine/draw/planes/picture_store.h"
 #include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_director.h"
+#include "game/scene/scene_director.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
-#include "game/map/map_pictures_ahead.h"
+#include "game/map/view/map_pictures_ahead.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {

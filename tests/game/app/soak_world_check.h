@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/map/map_unit.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 

@@ -8,8 +8,8 @@
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/sortie.h"
-#include "game/map/effect_layer.h"
-#include "game/map/slg_scene.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/states/slg_scene.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 

@@ -21,7 +21,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/map/map_unit.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "game/map/world.h"
 #include "game/story/chara_dict_page.h"
 #include "game/story/chara_dict_scene.h"

@@ -22,7 +22,7 @@
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "platform/single_instance.h"
 #include "tests/game/app/headless_player.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/gui/gui_container.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_globals.h"
 #include "tests/game/gui/gui_test_support.h"
 #include "tests/game/gui/sound_recorder.h"
 

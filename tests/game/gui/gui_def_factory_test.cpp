@@ -13,7 +13,6 @@
 #include "game/gui/circle_menu.h"
 #include "game/gui/draw_holder.h"
 #include "game/gui/graphic_object.h"
-#include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"

@@ -18,7 +18,7 @@
 #include "engine/core/text_util.h"
 #include "engine/files/data_file.h"
 #include "game/data/story_files.h"
-#include "game/gui/se_helpers.h"
+#include "game/audio/se_helpers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/draw_holder.h"
-#include "game/gui/sound_ctrl_keywords.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/script_commands.h"
 #include "tests/game/gui/state_harness.h"
 

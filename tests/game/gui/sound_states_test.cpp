@@ -1,9 +1,10 @@
 // The two waiting states of the music player and the sound effects, run by a real scene stack.
 #include <gtest/gtest.h>
 
-#include "game/gui/bgm_player.h"
-#include "game/gui/se_helpers.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/bgm_player.h"
+#include "game/audio/se_helpers.h"
+#include "game/gui/sound_states.h"
+#include "game/audio/sound_globals.h"
 #include "tests/game/gui/state_harness.h"
 
 namespace VDR {

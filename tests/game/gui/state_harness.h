@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "tests/game/gui/sound_recorder.h"

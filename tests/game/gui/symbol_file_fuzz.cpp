@@ -8,9 +8,9 @@
 
 #include "engine/draw/planes/plane_surface.h"
 #include "engine/files/data_file.h"
-#include "game/gui/bgm_player.h"
+#include "game/audio/bgm_player.h"
 #include "game/gui/scene_context.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/symbol_manager.h"
 #include "tests/game/gui/state_harness.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/symbol_manager.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/scoped_base_folder.h"

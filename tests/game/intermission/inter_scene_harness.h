@@ -14,7 +14,7 @@
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
-#include "game/gui/scene_stack.h"
+#include "game/scene/scene_stack.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/map/reach.h"
+#include "game/map/rules/reach.h"
 #include "game/map/world.h"
 #include "tests/game/gui/gui_test_support.h"
 

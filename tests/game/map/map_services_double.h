@@ -12,10 +12,10 @@
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
 #include "game/gui/game_input.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
 namespace VDR::test {

@@ -19,7 +19,7 @@
 #include "game/map/command/attack_check.h"
 #include "game/map/command/chara_menu.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 
 namespace VDR::test {
 

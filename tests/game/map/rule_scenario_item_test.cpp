@@ -10,7 +10,7 @@
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/map/command/selection_states.h"
-#include "game/map/item_hooks.h"
+#include "game/map/rules/item_hooks.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::item_scenario {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "game/map/ai_strategies.h"
+#include "game/map/ai/ai_strategies.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/unit_param_command.h"
+#include "game/map/script/unit_param_command.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::script_ai_scenario {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/data/skill_effects.h"
-#include "game/map/skill_hooks.h"
+#include "game/map/rules/skill_hooks.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::skill_scenario {

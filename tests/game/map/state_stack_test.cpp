@@ -4,7 +4,7 @@
 
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
-#include "game/map/event_states.h"
+#include "game/map/states/event_states.h"
 #include "map_doubles.h"
 #include "map_services_double.h"
 #include "platform/fake_clock.h"

@@ -2,8 +2,8 @@
 
 #include "engine/files/save_archive.h"
 #include "game/gui/script_commands.h"
-#include "game/map/ai_strategies.h"
-#include "game/map/unit_param_command.h"
+#include "game/map/ai/ai_strategies.h"
+#include "game/map/script/unit_param_command.h"
 #include "game/map/world.h"
 #include "map_doubles.h"
 #include "map_fixture.h"

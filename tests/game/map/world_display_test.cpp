@@ -17,7 +17,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
-#include "game/map/item_hooks.h"
+#include "game/map/rules/item_hooks.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "map_doubles.h"

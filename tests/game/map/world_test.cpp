@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/save_archive.h"
-#include "game/map/reach.h"
+#include "game/map/rules/reach.h"
 #include "game/map/world.h"
 #include "map_doubles.h"
 #include "map_fixture.h"

@@ -8,7 +8,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/gui/sound_globals.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/data/data_test_util.h"

@@ -11,11 +11,11 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
-#include "game/map/ai_strategies.h"
-#include "game/map/battle_figures.h"
+#include "game/map/ai/ai_strategies.h"
+#include "game/map/rules/battle_figures.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
 
 namespace VDR::test {

@@ -16,7 +16,7 @@
 #include "../map_doubles.h"
 #include "../map_services_double.h"
 #include "game/map/command/command_states.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 
 namespace VDR::test {
 

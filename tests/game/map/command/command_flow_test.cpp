@@ -14,7 +14,7 @@
 #include "game/map/command/selection_states.h"
 #include "game/map/command/item_command.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 

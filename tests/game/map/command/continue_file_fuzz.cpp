@@ -13,9 +13,9 @@
 #include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
-#include "game/map/ai_strategies.h"
+#include "game/map/ai/ai_strategies.h"
 #include "game/map/command/battle_loop.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 
 namespace {
 

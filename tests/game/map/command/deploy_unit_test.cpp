@@ -12,7 +12,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
-#include "game/map/ai_strategies.h"
+#include "game/map/ai/ai_strategies.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"

@@ -8,7 +8,7 @@
 #include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/map/command/save_load_state.h"
-#include "game/map/slg_scene.h"
+#include "game/map/states/slg_scene.h"
 #include "platform/fake_file_system.h"
 
 namespace VDR::test {

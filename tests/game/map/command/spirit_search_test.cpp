@@ -14,7 +14,7 @@
 #include "game/gui/panel.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/spirit_search.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"

@@ -5,9 +5,9 @@
 #include "command_fixture.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/map/battle_figures.h"
+#include "game/map/rules/battle_figures.h"
 #include "game/map/command/target_state.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/gui/help_window.h"
 
 namespace VDR::test {

@@ -9,7 +9,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/turn_menu.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 
 namespace VDR::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/gui/unit_order_screen.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/unit_list.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"

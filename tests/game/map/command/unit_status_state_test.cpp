@@ -10,8 +10,8 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/unit_status_state.h"
-#include "game/map/effect_layer.h"
-#include "game/map/turn_display.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/view/turn_display.h"
 
 namespace VDR::test {
 namespace {

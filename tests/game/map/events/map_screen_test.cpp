@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "game/adventure/message_window.h"
-#include "game/map/effect_layer.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/events/map_event_commands.h"
 #include "game/map/events/message_history_state.h"
 #include "tests/game/map/map_services_double.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/turn_display.h"
+#include "game/map/view/turn_display.h"
 #include "game/map/world.h"
 #include "tests/game/map/map_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "game/map/map_view.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/state_table.h"
+#include "game/map/states/state_table.h"
 #include "game/map/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"

@@ -5,7 +5,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon.h"
-#include "game/map/clip_state.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/map_view.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"

@@ -11,7 +11,7 @@
 
 #include "data_root.h"
 #include "game/data/items.h"
-#include "game/map/core_commands.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"

@@ -6,7 +6,7 @@
 #include "game/adventure/script_builders.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
-#include "game/map/core_commands.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR::test {

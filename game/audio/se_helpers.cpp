@@ -1,0 +1,93 @@
+#include "game/audio/se_helpers.h"
+
+#include "engine/files/data_file.h"
+#include "game/audio/sound_ctrl_keywords.h"
+#include "game/audio/sound_globals.h"
+
+namespace VDR {
+
+CSoundGlobals& SoundGlobals()
+{
+    static CSoundGlobals globals;
+    return globals;
+}
+
+bool PrepareSe(orvascoEngine::ISoundCache* cache, int n)
+{
+    if (!cache)
+        return false;
+    orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> sound = cache->FindSound(n);
+    if (!sound)
+        return false;
+    sound->SetVolume(SoundGlobals().soundEffectVolume);
+    return true;
+}
+
+void PlaySeByName(orvascoEngine::ISoundCache* cache, const std::string& name)
+{
+    int n = SoundGlobals().soundEffectNames.Find(name);
+    if (PrepareSe(cache, n))
+        cache->PlayIfStopped(n);
+}
+
+void PlaySeByNameN(orvascoEngine::ISoundCache* cache, const std::string& name)
+{
+    int n = SoundGlobals().soundEffectNames.Find(name);
+    if (PrepareSe(cache, n))
+        cache->Play(n);
+}
+
+bool IsSePlayingByName(orvascoEngine::ISoundCache* cache, const std::string& name)
+{
+    return cache && cache->IsPlaying(SoundGlobals().soundEffectNames.Find(name));
+}
+
+int LoadSeNames(orvascoEngine::CNameTable* table, const std::string& path)
+{
+    orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
+    int result = file.Read(path);
+    std::string line;
+    for (int index = 0; file.ReadLine(&line) == 0; ++index)
+        table->Add(line, index);
+    file.Close();
+    return result;
+}
+
+void LoadSeTable(orvascoEngine::ISoundCache* cache, const std::string& listPath, const std::string& namesPath)
+{
+    if (cache)
+        cache->LoadList(listPath);
+    LoadSeNames(&SoundGlobals().soundEffectNames, namesPath);
+}
+
+void ApplySeControl(orvascoEngine::ISoundCache* cache, int control, int n)
+{
+    if (!cache)
+        return;
+    switch (control) {
+    case SoundCtrlStop:
+        cache->Stop(n);
+        return;
+    case SoundCtrlPlay:
+        if (PrepareSe(cache, n))
+            cache->PlayIfStopped(n);
+        return;
+    case SoundCtrlPlayLoop:
+        if (PrepareSe(cache, n))
+            cache->PlayLoopIfStopped(n);
+        return;
+    case SoundCtrlPlayAgain:
+        if (PrepareSe(cache, n))
+            cache->Play(n);
+        return;
+    case SoundCtrlPlayLoopAgain:
+        if (PrepareSe(cache, n))
+            cache->PlayLoop(n);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace VDR

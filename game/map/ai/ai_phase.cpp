@@ -1,0 +1,249 @@
+#include "game/map/ai/ai_phase.h"
+
+#include <algorithm>
+#include <map>
+
+#include "game/data/skill_effects.h"
+#include "game/map/ai/ai_strategies.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/map_state_ids.h"
+#include "game/map/view/turn_display.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+std::vector<int>* GetPhaseSideList(CSlgWorld& world)
+{
+    switch (world.GetVariable(world_var::kPhaseSide)) {
+    case 0: return &world.computerPlayerIds;
+    case 1: return &world.enemyIds;
+    default: return &world.neutralIds;
+    }
+}
+
+// --- AI phase ---
+
+void CAiPhaseState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    m_position = 0;
+    m_remaining = 0;
+    m_actionsLeft.clear();
+    m_restart = false;
+    m_decision = nullptr;
+    if (!world) {
+        ctx.PushValue(-1);
+        SetState(kReturn);
+        return;
+    }
+    world->SetVariable(world_var::kEnemyArrived, 0);
+    Next(*world);
+}
+
+void CAiPhaseState::Next(CSlgWorld& world)
+{
+    m_restart = false;
+    SetState(m_position >= GetPhaseSideList(world)->size() ? kCallPhaseEndEvent : kPrepare);
+}
+
+void CAiPhaseState::Prepare(CSlgWorld& world)
+{
+    std::vector<int>& list = *GetPhaseSideList(world);
+    const int id = list[m_position];
+    world.SetActingUnitId(id);
+    CMapUnit* unit = world.FindUnit(id);
+    if (!unit || !unit->IsAlive()) {
+        if (unit) {
+            if (CMapCell* cell = world.GetCell(unit->placement.cell); cell && cell->unitId == id)
+                cell->unitId = -1;
+            world.DeleteUnit(id);
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(m_position));
+        m_remaining = 0;
+        Next(world);
+        return;
+    }
+    if (unit->placement.actionState == unit_state::kAfter) {
+        m_remaining = 0;
+        SetState(kNext);
+        return;
+    }
+    auto* strategy = dynamic_cast<CAiStrategyBase*>(unit->ai.get());
+    m_decision = strategy && strategy->CanThink() ? strategy : nullptr;
+    if (world.map)
+        world.map->CenterOnCell(unit->placement.cell);
+    SetState(kThink);
+    // A unit without actions left that is ready again (a script made it so) begins a new turn.
+    int& left = m_actionsLeft[id];
+    if (left < 1)
+        left = unit->status.HasSkill(skill::TWICE_ACTION) ? 2 : 1;
+    m_remaining = left;
+    m_moveAfterAttack = unit->status.HasSkill(skill::TWICE_ATTACK_ENEMY);
+}
+
+void CAiPhaseState::Think(CSlgWorld& world)
+{
+    CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kActingUnit));
+    if (!unit) {
+        m_position = 0;
+        m_remaining = 0;
+        Next(world);
+        return;
+    }
+    int w = -1, t = -1, d = -1;
+    if (m_decision) {
+        m_decision->Think(unit, world);
+        w = m_decision->weapon;
+        t = m_decision->target;
+        d = m_decision->destination;
+    }
+    world.SetVariable(world_var::kWeaponInUse, w);
+    world.SetVariable(world_var::kTargetUnit, t);
+    world.SetVariable(world_var::kCursorCell, d);
+    m_decidedMove = d >= 0;
+    m_decidedWeapon = w >= 0;
+    if (d >= 0) {
+        SetState(kCallMove);
+    } else if (w >= 0) {
+        SetState(kCallAttack);
+    } else {
+        m_wait = 0;
+        SetState(kWait);
+    }
+}
+
+void CAiPhaseState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    switch (GetState()) {
+    case kNext:
+        // After a restart the walk begins at the first entry itself.
+        if (m_remaining < 1 && !m_restart)
+            ++m_position;
+        Next(*world);
+        break;
+    case kPrepare:
+        Prepare(*world);
+        break;
+    case kThink:
+        Think(*world);
+        break;
+    case kAfterMove: {
+        CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+        if (unit && world->map)
+            world->map->CenterOnCell(unit->placement.cell);
+        if (world->GetVariable(world_var::kWeaponInUse) >= 0) {
+            SetState(kCallAttack);
+        } else {
+            m_wait = 0;
+            SetState(kWait);
+        }
+        break;
+    }
+    case kCallAttack: CallState(map_state::kComputerAttack); break;
+    case kCallMove: CallState(map_state::kComputerMove); break;
+    case kWait:
+        if (m_wait++ > 10)
+            SetState(kCallEndOfAction);
+        break;
+    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
+    case kCallUnitEndEvent: CallState(map_state::kCharaEndEvent); break;
+    case kCallVictoryCheck: CallState(map_state::kVictoryCheck); break;
+    case kCallAnnounce: CallState(map_state::kAnnounce); break;
+    case kCallPhaseEndEvent: CallState(map_state::kPhaseEndEvent); break;
+    case kReturn:
+        SetState(kReturned);
+        ReturnState();
+        break;
+    default:
+        break;
+    }
+}
+
+void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    std::vector<int>& list = *GetPhaseSideList(*world);
+    const int acting = world->GetVariable(world_var::kActingUnit);
+    if (id != map_state::kComputerAttack && world->GetVariable(world_var::kEnemyArrived) != 0) {
+        world->SetVariable(world_var::kEnemyArrived, 0);
+        m_position = 0;
+        m_restart = true;
+    }
+    // A called state may have removed the acting unit or its entry: walk again from the
+    // start (units that have acted are passed over).
+    if (m_position >= list.size() || list[m_position] != acting) {
+        m_position = 0;
+        m_remaining = 0;
+        m_restart = true;
+    }
+    CMapUnit* unit = world->FindUnit(acting);
+    switch (id) {
+    case map_state::kComputerMove:
+        SetState(kAfterMove);
+        world->ClearRouteMarks();
+        break;
+    case map_state::kComputerAttack:
+        world->ClearMarkedMoves();
+        if (unit && unit->IsActive()) {
+            if (m_moveAfterAttack && unit->placement.actionState != unit_state::kMoved1 && !m_decidedMove &&
+                m_decidedWeapon) {
+                unit->placement.actionState = unit_state::kMoved1;
+                SetState(kPrepare);
+            } else {
+                SetState(kCallEndOfAction);
+            }
+        } else {
+            SetState(kCallUnitEndEvent);
+        }
+        break;
+    case map_state::kEndOfAction: {
+        ctx.PopValue();
+        SetState(kCallUnitEndEvent);
+        int& left = m_actionsLeft[acting];
+        left = std::max(left - 1, 0);
+        // The walk may have started over: what is left counts for the unit under the iterator.
+        if (!m_restart)
+            m_remaining = left;
+        if (left > 0 && unit)
+            unit->placement.actionState = unit_state::kBefore;
+        break;
+    }
+    case map_state::kVictoryCheck: {
+        const int result = ctx.TopValue();
+        if (!ctx.valueStack.empty() && (result == 0 || result == 1)) {
+            SetState(kReturn);
+        } else if (!ctx.valueStack.empty() && result == 2) {
+            ctx.PopValue();
+            ctx.variables[world_var::kProficiency] += 1;
+            ctx.PushValue(3);
+            SetState(kCallAnnounce);
+            if (world->effectLayer && world->effectLayer->turnDisplay)
+                world->effectLayer->turnDisplay->UpdateInfoText(*world);
+        } else {
+            ctx.PopValue();
+            if (unit && unit->IsAlive())
+                SetState(kNext);
+            else
+                Next(*world);
+        }
+        break;
+    }
+    case map_state::kAnnounce:
+    case map_state::kCharaEndEvent:
+        SetState(kCallVictoryCheck);
+        break;
+    case map_state::kPhaseEndEvent:
+        ctx.PushValue(-1);
+        SetState(kReturn);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace VDR

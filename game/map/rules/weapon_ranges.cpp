@@ -1,0 +1,168 @@
+#include "game/map/rules/weapon_ranges.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/data/spirit_effects.h"
+#include "game/data/status_rules.h"
+#include "game/map/rules/reach.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+constexpr int kDiamond = 4;
+
+std::int64_t CapToCells(const CSlgWorld& world, std::int64_t v)
+{
+    const std::int64_t cap = 2 * static_cast<std::int64_t>(world.map ? world.map->CellCount() : 0);
+    return std::min(v, cap);
+}
+} // namespace
+
+void RefreshRangeBonus(CMapUnit* unit, const CWeapon& weapon, CSlgWorld* world, WeaponRangeBonus* record)
+{
+    *record = WeaponRangeBonus{};
+    CMapUnitStatus& s = unit->status;
+    const CWeaponInfo& def = weapon.definition;
+    if (s.effectFlags[CMapUnitStatus::kFlagSnipe] && def.coreRangeMin != def.coreRangeMax && !def.f &&
+        def.kind != weapon_kind::STATUS)
+        CSpiritSnipe::AddRange(record);
+    if (def.m) {
+        const int level = s.GetSkillLevel(skill::MAGICIAN);
+        if (level > 0)
+            CSkillSpecter::AddLevelValue(&record->range, skill::MAGICIAN, level);
+    }
+    const SkillUnitView view = MakeSkillUnitView(s, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
+    record->waiver = (s.HasSkill(skill::FLY) && SkillCanActivate(skill::FLY, view, 0)) ||
+                     (s.HasSkill(skill::FLOAT) && SkillCanActivate(skill::FLOAT, view, 0));
+    (void)world;
+}
+
+void RefreshRangeBonuses(CMapUnit* unit, CSlgWorld* world)
+{
+    for (std::int32_t wid : unit->status.weaponIds) {
+        if (CWeapon* w = world->FindWeapon(wid))
+            RefreshRangeBonus(unit, *w, world, &w->rangeBonus);
+    }
+}
+
+void CMoveRangeState::MarkWeaponRange(int cell)
+{
+    if (!mapWeapon)
+        return;
+    if (mapWeapon->definition.fieldShape == map_weapon_shape::LINE) {
+        MarkFourLines(cell);
+        return;
+    }
+    const std::int64_t throwSize =
+        mapWeapon->definition.fieldShape == map_weapon_shape::THROW ? mapWeapon->definition.fieldSize : 0;
+    WalkShape(cell, mapWeapon->GetMaxRange() + throwSize);
+}
+
+int CMoveRangeState::TestShapeCell(const CMapCell* cell) const
+{
+    if (!cell)
+        return kReachBlocked;
+    const int reach = mapWeapon ? mapWeapon->GetHeightReach(true) : 0;
+    return HeightDistance(cell->terrain.height, originHeight) > reach ? kReachPassOver : kReachFree;
+}
+
+void CMoveRangeState::RecordShape(CMapCell* cell, int d)
+{
+    if (!cell || !cell->overlay)
+        return;
+    CRangeOverlayCell& ov = *cell->overlay;
+    if (ov.shapeDistance >= 0 && ov.shapeDistance <= d)
+        return;
+    if (ov.shapeDistance > 0)
+        world->RemoveShapeEntry(ov.shapeDistance - 1, cell->index);
+    ov.shapeDistance = d;
+    if (ov.shapeDirA == -2)
+        ov.shapeDirA = kDiamond;
+    else if (ov.shapeDirB == -2)
+        ov.shapeDirB = kDiamond;
+    ov.heightDiff = HeightDistance(originHeight, cell->terrain.height);
+    world->AddShapeEntry(d - 1, cell->unitId, cell->index);
+}
+
+void CMoveRangeState::WalkShape(int cell, std::int64_t max)
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestShapeCell(world->GetCell(i)));
+    const WalkMarks marks = BoundedWalk(*world, cell, max, tests, false);
+    // Each cell once, at its smallest distance, in ascending index.
+    for (int i = 0; i < n; ++i) {
+        if (marks.cost[static_cast<size_t>(i)] >= 0)
+            RecordShape(world->GetCell(i), marks.cost[static_cast<size_t>(i)]);
+    }
+}
+
+void CMoveRangeState::MarkFourLines(int cell)
+{
+    CMapCell* c = world->GetCell(cell);
+    if (!c || !mapWeapon)
+        return;
+    for (int s = 0; s < 4; ++s)
+        MarkBand(cell, s, mapWeapon->definition.allRangeMin, mapWeapon->GetMaxRange());
+}
+
+void CMoveRangeState::MarkBand(int cell, int slot, std::int64_t width, std::int64_t max)
+{
+    CMapCell* c = world->GetCell(cell);
+    if (!c)
+        return;
+    width = CapToCells(*world, width);
+    const std::int64_t h = (width - 1) / 2;
+    MarkLine(c, slot, max, 1);
+    for (std::int64_t k = 1; k <= h; ++k) {
+        if (CMapCell* side = StepAcross(c, slot, -k))
+            MarkLine(side, slot, max, k + 1);
+    }
+    for (std::int64_t k = 1; k <= h; ++k) {
+        if (CMapCell* side = StepAcross(c, slot, k))
+            MarkLine(side, slot, max, k + 1);
+    }
+}
+
+CMapCell* CMoveRangeState::StepAcross(CMapCell* cell, int slot, std::int64_t n) const
+{
+    int across = (slot + 1) % 4;
+    if (n < 0) {
+        across = (slot + 3) % 4;
+        n = -n;
+    }
+    for (std::int64_t i = 0; i < n && cell; ++i)
+        cell = world->GetCell(cell->terrain.links[across]);
+    return cell;
+}
+
+void CMoveRangeState::MarkLine(CMapCell* cell, int slot, std::int64_t max, std::int64_t d)
+{
+    max = CapToCells(*world, max);
+    const int reach = mapWeapon ? mapWeapon->GetHeightReach(true) : 0;
+    for (; d <= max; ++d) {
+        cell = world->GetCell(cell->terrain.links[slot & 3]);
+        if (!cell)
+            return;
+        if (!cell->overlay || HeightDistance(cell->terrain.height, originHeight) > reach)
+            continue;
+        CRangeOverlayCell& ov = *cell->overlay;
+        ov.heightDiff = HeightDistance(originHeight, cell->terrain.height);
+        if (ov.shapeDirA == -2)
+            ov.shapeDirA = slot;
+        else if (ov.shapeDirB == -2)
+            ov.shapeDirB = slot;
+        const int dist = static_cast<int>(d);
+        if (ov.shapeDistance < 0 || ov.shapeDistance > dist) {
+            if (ov.shapeDistance > 0)
+                world->RemoveShapeEntry(ov.shapeDistance - 1, cell->index);
+            ov.shapeDistance = dist;
+        }
+        world->AddShapeEntry(dist - 1, cell->unitId, cell->index);
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,451 @@
+#include "game/map/states/battle_states.h"
+
+#include "engine/core/error_log.h"
+#include <string>
+
+#include "game/data/ability_effect.h"
+#include "game/data/game_data_root.h"
+#include "game/audio/bgm_player.h"
+#include "game/gui/button.h"
+#include "game/gui/face_object.h"
+#include "game/gui/game_input.h"
+#include "game/gui/gui_def.h"
+#include "game/gui/text_object.h"
+#include "game/gui/number_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/scene_base.h"
+#include "game/audio/se_helpers.h"
+#include "game/gui/sound_states.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/rules/battle_apply.h"
+#include "game/map/weapon_hooks.h"
+#include "game/map/map_services.h"
+#include "game/map/states/map_weapon_area_state.h"
+#include "game/map/states/map_weapon_start_state.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/states/state_table.h"
+#include "game/map/view/unit_fillers.h"
+#include "game/map/world.h"
+#include "game/gui/ability_look.h"
+
+namespace VDR {
+
+namespace {
+
+enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
+
+void ChangeBattleMusic(CSlgWorld& world, bool animation)
+{
+    CBattleRecord* rec = world.battleRecord.get();
+    if (!rec || !world.musicPlayer)
+        return;
+    const int number = ChooseBattleMusic(*rec);
+    if (number < 0 || number == world.musicPlayer->GetTrack())
+        return;
+    const bool option = world.services && world.services->IsBattleMusicChangeOn();
+    if (!animation && !option)
+        return;
+    world.musicPlayer->Load(number);
+    world.musicPlayer->FadeIn(15);
+}
+
+} // namespace
+
+void CBattleShowState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world) {
+        SetState(kShowDone);
+        return;
+    }
+    bool animation = world->GetVariable(world_var::kPresentation) == 1;
+    // Without a battle animation scene the scene's call would never come back.
+    if (animation && !(world->services && world->services->CanShowBattleAnimation()))
+        animation = false;
+    ChangeBattleMusic(*world, animation);
+    SetState(animation ? kShowAnimation : kShowCompact);
+}
+
+void CBattleShowState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    IGuiContainer* scene = world ? world->ownScene.get() : nullptr;
+    switch (GetState()) {
+    case kShowAnimation:
+        if (!scene) {
+            SetState(kShowCompact);
+            return;
+        }
+        scene->SetState(slg_scene_state::kBattleDemoAsked);
+        SetState(kShowWaitAnimation);
+        return;
+    case kShowWaitAnimation:
+        if (scene && scene->GetState() == slg_scene_state::kBattleDemoDone) {
+            scene->SetState(slg_scene_state::kRunning);
+            SetState(kShowDone);
+        }
+        return;
+    case kShowCompact:
+        SetState(kShowWaitCompact);
+        ctx.PushValue(0);
+        CallState(map_state::kDemoOff);
+        return;
+    case kShowDone:
+        ReturnState();
+        return;
+    default:
+        return;
+    }
+}
+
+void CBattleShowState::OnMessage(int message, CSceneContext&)
+{
+    if (message == map_state::kDemoOff)
+        SetState(kShowDone);
+}
+
+void CBattleApplyState::Update(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        ApplyAttackResult(world);
+    ReturnState();
+}
+
+void CAttackDelState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    m_ids = world ? CollectDestroyedUnits(world) : std::vector<int>();
+    m_cursor = 0;
+    SetState(m_ids.empty() ? kReturn : kCallExit);
+}
+
+void CAttackDelState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kCallExit:
+        if (world)
+            world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
+        ctx.PushValue(0);
+        SetState(kInExit);
+        CallState(map_state::kExit);
+        return;
+    case kReturn:
+        ReturnState();
+        return;
+    default:
+        return;
+    }
+}
+
+void CAttackDelState::OnMessage(int message, CSceneContext&)
+{
+    if (message != map_state::kExit)
+        return;
+    ++m_cursor;
+    SetState(m_cursor >= m_ids.size() ? kReturn : kCallExit);
+}
+
+CBattleResultState::CBattleResultState(PanelSource source) : m_source(std::move(source)) {}
+
+void CBattleResultState::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    m_result = m_basicStatus = m_levelUp = nullptr;
+    // Either button confirms.
+    AddChild(new CDecideWatcher(kConfirmed), 0);
+    AddChild(new CCancelWatcher(kConfirmed), 1);
+    CSlgWorld* world = AsWorld(ctx);
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
+    auto make = [&](const char* name) -> CGuiObject* {
+        CGuiObject* made = m_source ? m_source(name, ctx) : (defs ? defs->CreateObject(name) : nullptr);
+        if (!made)
+            orvascoEngine::CErrorLog::Instance().Out("battle result: no panel \"%s\"", name);
+        return made;
+    };
+    m_result = make("PANEL_RESULT");
+    m_basicStatus = make("PANEL_BASICSTATUS");
+    m_levelUp = make("LEVELUP_FACE");
+    int key = 2;
+    for (CGuiObject* panel : {m_result, m_basicStatus, m_levelUp}) {
+        if (panel) {
+            panel->SetVisible(false);
+            AddChild(panel, key);
+        }
+        ++key;
+    }
+    if (m_basicStatus) {
+        m_basicStatus->SetX(20);
+        m_basicStatus->SetY(190);
+    }
+    if (auto* result = dynamic_cast<IPanel*>(m_result)) {
+        if (CGuiObject* items = result->FindChild("GET_ITEM"))
+            items->SetVisible(false);
+    }
+}
+
+void CBattleResultState::OnInit(CSceneContext& ctx)
+{
+    m_gains = BattleResultGains();
+    m_levelUpShown = false;
+    m_musicPaused = false;
+    m_levelUpFillIn = -1;
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetCursorVisible(true);
+    }
+    CSlgWorld* world = AsWorld(ctx);
+    if (world)
+        m_gains = GrantBattleResult(world);
+    SetState(kWaiting);
+    if (world && m_gains.unit && m_result)
+        FillResult(*world, ctx);
+}
+
+namespace {
+
+void SetNumberOf(IPanel* panel, const char* name, int value)
+{
+    if (auto* number = panel ? dynamic_cast<CNumberBase*>(panel->FindChild(name)) : nullptr)
+        number->SetValue(value);
+}
+
+} // namespace
+
+void CBattleResultState::FillResult(CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = m_gains.unit;
+    auto* result = dynamic_cast<IPanel*>(m_result);
+    m_result->SetVisible(true);
+    if (m_basicStatus)
+        m_basicStatus->SetVisible(false);
+    if (m_levelUp)
+        m_levelUp->SetVisible(false);
+    if (auto* title = result ? dynamic_cast<IPanel*>(result->FindChild("TITLE_CHARA")) : nullptr) {
+        ShowFaceName(title->FindChild("CHARANAME"), unit->status.faceNumber, ctx);
+        SetNumberOf(title, "CHARALEVEL", m_gains.levelBefore);
+        auto* picture = dynamic_cast<CGraphicObject*>(title->FindChild("CHARA"));
+        if (picture && unit->mapSymbols)
+            unit->mapSymbols->SetGraphicByName(picture, "BEFORE_LEFT", 0, 0);
+    }
+    if (auto* numbers = result ? dynamic_cast<IPanel*>(result->FindChild("GET_EXPBPFP")) : nullptr) {
+        SetNumberOf(numbers, "EXP", m_gains.gain.exp);
+        SetNumberOf(numbers, "BP", m_gains.gain.bp);
+        SetNumberOf(numbers, "FP", m_gains.gain.fp);
+    }
+    if (auto* items = result ? dynamic_cast<IPanel*>(result->FindChild("GET_ITEM")) : nullptr) {
+        items->SetVisible(true);
+        // The collected items from "ITEM1" on; the rest of the rows stay hidden.
+        for (int n = 1;; ++n) {
+            CGuiObject* row = items->FindChild("ITEM" + std::to_string(n));
+            if (!row)
+                break;
+            const bool shown = n <= static_cast<int>(m_gains.items.size());
+            row->SetVisible(shown);
+            if (shown && world.databases.items)
+                ApplyAbilityText(*world.databases.items, dynamic_cast<CHoverText*>(row), m_gains.items[n - 1]);
+        }
+    }
+    if (m_gains.levelsGained > 0)
+        m_levelUpFillIn = 1;
+}
+
+void CBattleResultState::FillLevelUp(CSlgWorld& world, CSceneContext& ctx)
+{
+    CMapUnit* unit = m_gains.unit;
+    if (auto* page = dynamic_cast<IPanel*>(m_levelUp)) {
+        if (auto* face = dynamic_cast<CFaceObject*>(page->FindChild("FACE")))
+            face->ShowFace(unit->status.faceNumber, "DEFAULT", ctx, 0, 0);
+        SetNumberOf(page, "PRELEVEL", unit->status.level - m_gains.levelsGained);
+        SetNumberOf(page, "UPLEVEL", unit->status.level);
+    }
+    if (auto* basic = dynamic_cast<IPanel*>(m_basicStatus)) {
+        CFillerRegistries regs;
+        // The skills' and talents' names come from the game root's skill registry.
+        if (IGameDataRoot* data = GameDataOf(ctx))
+            regs.skills = &data->Skills();
+        regs.spirits = world.databases.spirits;
+        regs.items = world.databases.items;
+        FillMapUnitAbilityLists(*basic, *unit, regs);
+    }
+}
+
+void CBattleResultState::End(CSceneContext& ctx)
+{
+    for (CGuiObject* panel : {m_result, m_basicStatus, m_levelUp}) {
+        if (panel)
+            panel->SetVisible(false);
+    }
+    SetState(kWaiting);
+    ReturnState();
+}
+
+void CBattleResultState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    // Nothing to show: the gains are in the world and the state ends as after a confirmation.
+    const bool shown = world && m_gains.unit && m_result;
+    if (shown && m_levelUpFillIn >= 0 && (m_levelUpFillIn-- == 0 || GetState() == kConfirmed)) {
+        m_levelUpFillIn = -1;
+        FillLevelUp(*world, ctx);
+    }
+    if (shown && GetState() != kConfirmed)
+        return;
+    if (shown && m_gains.levelsGained > 0 && !m_levelUpShown) {
+        m_levelUpShown = true;
+        if (world->musicPlayer) {
+            world->musicPlayer->Pause();
+            m_musicPaused = true;
+        }
+        PlaySeByName(SoundCacheOf(ctx), "LV_UP");
+        m_result->SetVisible(false);
+        if (m_levelUp)
+            m_levelUp->SetVisible(true);
+        if (m_basicStatus)
+            m_basicStatus->SetVisible(true);
+        world->idle = 0;
+        SetState(kWaiting);
+        return;
+    }
+    if (m_levelUpShown) {
+        if (IsSePlayingByName(SoundCacheOf(ctx), "LV_UP"))
+            return;
+        if (m_musicPaused && world->musicPlayer)
+            world->musicPlayer->Play();
+        m_musicPaused = false;
+        if (ctx.input)
+            ctx.input->SetLocked(true);
+        world->idle = 1;
+        End(ctx);
+        return;
+    }
+    if (world && world->services)
+        world->services->HideTip();
+    if (ctx.input && world && world->GetVariable(world_var::kPhaseSide) == 0) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetCursorVisible(true);
+    }
+    End(ctx);
+}
+
+void CMapWeaponState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* attacker = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    m_consumed = false;
+    // A computer attacker's area is already decided.
+    SetState(attacker && attacker->side == unit_side::kPlayer ? kArea : kConfirm);
+}
+
+void CMapWeaponState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (GetState()) {
+    case kArea: CallState(map_state::kMapWeaponArea); return;
+    case kConfirm: CallState(map_state::kMapWeaponStart); return;
+    case kStartEvent: CallState(map_state::kBattleStartEvent); return;
+    case kShow: {
+        const bool animation = world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
+                               world->services->CanShowBattleAnimation();
+        if (!animation) {
+            // The compact display shows each target once, below.
+            StartTargets(world);
+            return;
+        }
+        // The presentation reads the current target: it is the first one.
+        if (world)
+            world->mapWeaponRecord.currentTarget = 0;
+        CallState(map_state::kBattleShow);
+        return;
+    }
+    case kTargetDisplay:
+        ctx.PushValue(0);
+        CallState(map_state::kDemoOff);
+        return;
+    case kTargetApply: CallState(map_state::kBattleApply); return;
+    case kEndEvent: CallState(map_state::kBattleEndEvent); return;
+    case kTargetRemoval: CallState(map_state::kAttackDel); return;
+    case kGains: CallState(map_state::kBattleResult); return;
+    case kDone: ReturnState(); return;
+    default: return;
+    }
+}
+
+void CMapWeaponState::StartTargets(CSlgWorld* world)
+{
+    if (world && !m_consumed) {
+        m_consumed = true;
+        CMapWeaponRecord& rec = world->mapWeaponRecord;
+        if (rec.weapon && rec.attacker)
+            WeaponConsume(*rec.weapon, rec.attacker, world);
+        else
+            orvascoEngine::CErrorLog::Instance().Out("map weapon: no weapon or attacker to consume");
+        rec.currentTarget = 0;
+    }
+    // Without targets nothing is shown or applied.
+    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+}
+
+void CMapWeaponState::NextTarget(CSlgWorld* world)
+{
+    if (world)
+        ++world->mapWeaponRecord.currentTarget;
+    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+}
+
+void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    switch (message) {
+    case map_state::kMapWeaponArea:
+        // A cancel's -1 stays on the stack as this state's answer.
+        if (ctx.TopValue() < 0) {
+            SetState(kDone);
+        } else {
+            ctx.PopValue();
+            SetState(kConfirm);
+        }
+        return;
+    case map_state::kMapWeaponStart: {
+        const bool cancelled = ctx.TopValue() < 0;
+        ctx.PopValue();
+        SetState(cancelled ? kArea : kStartEvent);
+        return;
+    }
+    case map_state::kBattleStartEvent: SetState(kShow); return;
+    case map_state::kBattleShow: StartTargets(world); return;
+    case map_state::kDemoOff: SetState(kTargetApply); return;
+    case map_state::kBattleApply: SetState(kEndEvent); return;
+    case map_state::kBattleEndEvent: SetState(kTargetRemoval); return;
+    case map_state::kAttackDel: NextTarget(world); return;
+    case map_state::kBattleResult:
+        ctx.PushValue(0);
+        SetState(kDone);
+        return;
+    default: return;
+    }
+}
+
+void CSpiritUseState::Update(CSceneContext& ctx)
+{
+    if (CSlgWorld* world = AsWorld(ctx))
+        UseSpiritCommand(world);
+    ReturnState();
+}
+
+orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
+{
+    switch (id) {
+    case map_state::kBattleShow: return orvascoEngine::make_ref<CBattleShowState>();
+    case map_state::kBattleApply: return orvascoEngine::make_ref<CBattleApplyState>();
+    case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
+    case map_state::kBattleResult: return orvascoEngine::make_ref<CBattleResultState>();
+    case map_state::kMapWeapon: return orvascoEngine::make_ref<CMapWeaponState>();
+    case map_state::kMapWeaponArea: return orvascoEngine::make_ref<CMapWeaponAreaState>();
+    case map_state::kMapWeaponStart: return orvascoEngine::make_ref<CMapWeaponStartState>();
+    case map_state::kSpiritUse: return orvascoEngine::make_ref<CSpiritUseState>();
+    default: return {};
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,97 @@
+#include "game/map/states/core_commands.h"
+
+#include <vector>
+
+#include "game/data/progress_store.h"
+#include "game/gui/game_input.h"
+#include "game/gui/scene_context.h"
+#include "game/gui/scene_requests.h"
+#include "game/map/map_services.h"
+#include "game/map/state_stack.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+void CCondCallCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && m_condition && m_condition->Evaluate(*world) && player && player->GetSceneRequests())
+        player->GetSceneRequests()->CallScene(GetState(), true);
+    if (player)
+        player->Yield();
+}
+
+void CMapEndCommand::Execute(CSceneContext& ctx)
+{
+    if (GetState() == kDone)
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    // The map ends as won: the commit sees the result it ends with.
+    if (GetState() == 1 && world && world->services)
+        world->services->CommitMapResult(*world, 0);
+    ctx.PushValue(0);
+    if (ctx.ownScene)
+        ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
+    SetState(kDone);
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+}
+
+void CRecordSortieIdsCommand::Execute(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CProgressStore* store = world && world->services ? world->services->ProgressStore() : nullptr;
+    if (!store)
+        return;
+    const std::vector<std::int32_t> old(store->Ids().begin(), store->Ids().end());
+    for (std::int32_t id : old)
+        store->RemoveId(id);
+    for (const auto& [id, unit] : world->units) {
+        if (unit && unit->side == unit_side::kPlayer)
+            store->AddId(unit->status.id);
+    }
+}
+
+void CCenterOnCommand::Execute(CSceneContext& ctx)
+{
+    int flag = ctx.TakeValue();
+    int value = ctx.TakeValue();
+    CSlgWorld* world = AsWorld(ctx);
+    int cell = value;
+    bool known = true;
+    if (flag != 0) {
+        CMapUnit* unit = world ? world->FindUnit(value) : nullptr;
+        known = unit != nullptr;
+        cell = unit ? unit->placement.cell : -1;
+    }
+    if (known && world && world->map)
+        world->map->CenterOnCell(cell);
+    if (CScriptPlayer* player = RunningPlayer(ctx))
+        player->Yield();
+}
+
+void CPopToVariableCommand::Execute(CSceneContext& ctx)
+{
+    int value = ctx.TakeValue();
+    ctx.variables[GetState() != 0 ? world_var::kCursorCell : world_var::kTargetUnit] = value;
+}
+
+void CSetParentStateCommand::Execute(CSceneContext& ctx)
+{
+    CScriptPlayer* player = RunningPlayer(ctx);
+    if (!player)
+        return;
+    if (player->GetParent())
+        player->GetParent()->SetState(GetState());
+    player->Yield();
+}
+
+void CCommitResultCommand::Execute(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && world->services)
+        world->services->CommitMapResult(*world, ctx.valueStack.empty() ? -1 : ctx.TopValue());
+}
+
+} // namespace VDR

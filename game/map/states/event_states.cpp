@@ -1,0 +1,85 @@
+#include "game/map/states/event_states.h"
+
+#include "game/gui/game_input.h"
+#include "game/map/battle_data.h"
+#include "game/map/states/state_table.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+using orvascoEngine::ref_ptr;
+
+const char* MapEventName(int stateId)
+{
+    switch (stateId) {
+    case map_state::kSlgStartEvent: return "SLG_START_EVENT";
+    case map_state::kSlgEndEvent: return "SLG_END_EVENT";
+    case map_state::kPhaseStartEvent: return "PHASE_START_EVENT";
+    case map_state::kPhaseEndEvent: return "PHASE_END_EVENT";
+    case map_state::kCharaEndEvent: return "CHARA_END_EVENT";
+    case map_state::kBattleStartEvent: return "BATTLE_START_EVENT";
+    case map_state::kBattleEndEvent: return "BATTLE_END_EVENT";
+    case map_state::kLoveStartEvent: return "LOVE_START_EVENT";
+    default: return nullptr;
+    }
+}
+
+void CEventDispatchState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kCallFunction:
+        if (ctx.input)
+            ctx.input->SetCursorVisible(false);
+        // The call is answered by the next OnMessage; -1 runs the empty function.
+        SetState(kInFunction);
+        CallState(m_target);
+        break;
+    case kAnswered: {
+        CSlgWorld* world = AsWorld(ctx);
+        if (world)
+            world->messageLog.clear();
+        if (ctx.ownScene && ctx.ownScene->GetState() == CSlgStateStack::kMapEndState) {
+            // The map ends: stay here with the cursor hidden until the scene returns.
+            SetState(kIdle);
+            break;
+        }
+        if (ctx.input && ctx.variables[world_var::kPhaseSide] == 0)
+            ctx.input->SetCursorVisible(true);
+        ReturnState();
+        SetState(kIdle);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CVictoryCheckState::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    IBattleData* data = world ? world->BattleData() : nullptr;
+    int result = -1;
+    if (data) {
+        if (data->CheckLose(world))
+            result = 1;
+        else if (data->CheckExpert(world))
+            result = 2;
+        else if (data->CheckVictory(world))
+            result = 0;
+    }
+    ctx.PushValue(result);
+    ReturnState();
+}
+
+ref_ptr<IGuiContainer> CreateEventState(int id, CSlgWorld& world)
+{
+    if (id == map_state::kVictoryCheck)
+        return orvascoEngine::make_ref<CVictoryCheckState>();
+    const char* name = MapEventName(id);
+    if (!name)
+        return {};
+    int target = world.BattleData() ? world.BattleData()->FindFunction(name) : -1;
+    return orvascoEngine::make_ref<CEventDispatchState>(target);
+}
+
+} // namespace VDR

@@ -1,0 +1,240 @@
+#include "game/map/states/flow_states.h"
+
+#include "game/gui/game_input.h"
+#include "game/gui/script_commands.h"
+#include "game/map/states/core_commands.h"
+#include "game/map/view/effect_layer.h"
+#include "game/map/map_services.h"
+#include "game/map/map_view.h"
+#include "game/map/states/state_table.h"
+#include "game/map/view/turn_display.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+CScriptCommand* CallCommand(int id) { return new CCallStateCommand(id); }
+
+void RefreshTurnText(CSlgWorld& world)
+{
+    if (world.effectLayer && world.effectLayer->turnDisplay)
+        world.effectLayer->turnDisplay->UpdateInfoText(world);
+}
+
+} // namespace
+
+CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kActingUnit)); }
+CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kTargetUnit)); }
+int CountCellEffectLayers(const CMapCell& cell)
+{
+    int count = 0;
+    while (cell.FindChild(CMapCell::kEffectLayer + count))
+        ++count;
+    return count;
+}
+
+CMapTopState::CMapTopState()
+{
+    auto list = orvascoEngine::make_ref<CCommandList>();
+    list->Append(CallCommand(map_state::kSlgStartEvent));
+    list->Append(CallCommand(map_state::kBattleLoop));
+    list->Append(CallCommand(map_state::kPenalty));
+    list->Append(new CCommitResultCommand());
+    list->Append(CallCommand(map_state::kSlgEndEvent));
+    list->Append(new CReturnCommand());
+    SetCommandList(list);
+}
+
+// --- state 3 ---
+
+void CPlayerPhaseState::Reset(CSceneContext& ctx)
+{
+    DeleteAllChildren();
+    AddChild(new CPhaseDecideWatcher(), 0);
+    AddChild(new CCancelClickWatcher(), 1);
+    AddChild(new CUnitInfoWatcher(), 2);
+}
+
+void CPlayerPhaseState::FreeCursor(CSceneContext& ctx)
+{
+    if (ctx.input) {
+        ctx.input->SetLocked(false);
+        ctx.input->SetDragSuspended(true);
+    }
+    mapCursorEnabled = 1;
+    SetCellHighlight(ctx, true);
+}
+
+// The free cursor picks cells by the overlays' pointer logic, which runs only while the cursor
+// highlight is on; a called state sets the overlays up for its own selection.
+void CPlayerPhaseState::SetCellHighlight(CSceneContext& ctx, bool on)
+{
+    if (CSlgWorld* world = AsWorld(ctx); world && world->map)
+        world->map->overlaySettings.highlight = on;
+}
+
+void CPlayerPhaseState::OnInit(CSceneContext& ctx)
+{
+    SetState(kFreeCursor);
+    if (ctx.input)
+        ctx.input->SetCursorVisible(true);
+    FreeCursor(ctx);
+}
+
+void CPlayerPhaseState::CallWithCursorOff(int id, CSceneContext& ctx)
+{
+    SetState(kFreeCursor);
+    SetCellHighlight(ctx, false);
+    CallState(id);
+    if (ctx.input) {
+        ctx.input->SetLocked(true);
+        ctx.input->SetDragSuspended(false);
+    }
+    mapCursorEnabled = 0;
+}
+
+void CPlayerPhaseState::Update(CSceneContext& ctx)
+{
+    switch (GetState()) {
+    case kCallCharaMenu: CallWithCursorOff(map_state::kCharaMenu, ctx); break;
+    case kCallTurnMenu: CallWithCursorOff(map_state::kTurnMenu, ctx); break;
+    case kCallStatusPanel: CallWithCursorOff(map_state::kStatusPanel, ctx); break;
+    case kCallUnitEndEvent: CallWithCursorOff(map_state::kCharaEndEvent, ctx); break;
+    case kCallVictoryCheck: CallWithCursorOff(map_state::kVictoryCheck, ctx); break;
+    case kCallAnnounce: CallWithCursorOff(map_state::kAnnounce, ctx); break;
+    case kReturn:
+        SetState(kFreeCursor);
+        if (ctx.input) {
+            ctx.input->SetCursorVisible(false);
+            ctx.input->SetLocked(true);
+            ctx.input->SetDragSuspended(false);
+        }
+        mapCursorEnabled = 0;
+        SetCellHighlight(ctx, false);
+        ReturnState();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
+{
+    SetState(kFreeCursor);
+    switch (id) {
+    case map_state::kCharaMenu:
+        if (!ctx.valueStack.empty() && ctx.TopValue() == 2) {
+            if (ctx.input)
+                ctx.input->SetCursorVisible(false);
+            SetState(kCallUnitEndEvent);
+        } else {
+            FreeCursor(ctx);
+        }
+        ctx.PopValue();
+        break;
+    case map_state::kTurnMenu:
+        if (ctx.variables[world_var::kEndPhase] == 1) {
+            ctx.variables[world_var::kEndPhase] = 0;
+            ctx.PushValue(-1);
+            SetState(kReturn);
+        } else {
+            FreeCursor(ctx);
+        }
+        break;
+    case map_state::kVictoryCheck: {
+        int result = ctx.TopValue();
+        if (result == 0 || result == 1) {
+            SetState(kReturn);
+        } else if (result == 2) {
+            ctx.PopValue();
+            ctx.variables[world_var::kProficiency] += 1;
+            ctx.PushValue(3);
+            SetState(kCallAnnounce);
+            if (CSlgWorld* world = AsWorld(ctx))
+                RefreshTurnText(*world);
+        } else {
+            if (ctx.input)
+                ctx.input->SetCursorVisible(true);
+            FreeCursor(ctx);
+            ctx.PopValue();
+            ctx.variables[world_var::kTargetUnit] = -1;
+            ctx.variables[world_var::kCursorCell] = -1;
+        }
+        break;
+    }
+    case map_state::kAnnounce:
+    case map_state::kCharaEndEvent:
+        SetState(kCallVictoryCheck);
+        break;
+    case map_state::kStatusPanel:
+        FreeCursor(ctx);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- watchers ---
+
+void CPhaseDecideWatcher::Update(CSceneContext& ctx)
+{
+    if (!ctx.input || ctx.input->GetButton(0) != 3 || ctx.variables[world_var::kCursorCell] < 0)
+        return;
+    CSlgWorld* world = AsWorld(ctx);
+    int target = ctx.variables[world_var::kTargetUnit];
+    if (target < 0) {
+        if (world)
+            ctx.input->GetPointerPos(&world->focusX, &world->focusY);
+        SetParentState(CPlayerPhaseState::kCallTurnMenu);
+        return;
+    }
+    CMapUnit* unit = world ? world->FindUnit(target) : nullptr;
+    if (unit && unit->side == unit_side::kPlayer && unit->placement.actionState != unit_state::kAfter) {
+        ctx.variables[world_var::kActingUnit] = target;
+        SetParentState(CPlayerPhaseState::kCallCharaMenu);
+    } else {
+        SetParentState(CPlayerPhaseState::kCallStatusPanel);
+    }
+}
+
+void CCancelClickWatcher::Update(CSceneContext& ctx)
+{
+    if (ctx.input && ctx.input->GetButton(1) == 3 && ctx.variables[world_var::kCursorCell] >= 0)
+        SetParentState(CPlayerPhaseState::kCallStatusPanel);
+}
+
+void CUnitInfoWatcher::Hide(CSlgWorld& world)
+{
+    if (shownIndex >= 0 && world.services && world.effectLayer)
+        world.services->ShowPanelItem(*world.effectLayer, false, shownIndex);
+    shownIndex = -1;
+    lastUnitId = -1;
+}
+
+void CUnitInfoWatcher::Update(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
+    int target = world->GetVariable(world_var::kTargetUnit);
+    if (ParentState() != CPlayerPhaseState::kFreeCursor || target < 0) {
+        Hide(*world);
+        return;
+    }
+    if (target == lastUnitId)
+        return;
+    CMapUnit* unit = world->FindUnit(target);
+    Hide(*world);
+    if (!unit)
+        return;
+    int index = unit->side == unit_side::kPlayer ? 1 : 0;
+    if (world->services && world->effectLayer) {
+        world->services->FillForecastPanel(*world->effectLayer, index, unit, 1, 0, 0, 0);
+        world->services->ShowPanelItem(*world->effectLayer, true, index);
+    }
+    shownIndex = index;
+    lastUnitId = target;
+}
+
+} // namespace VDR

@@ -1,0 +1,218 @@
+#include "game/map/states/state_table.h"
+
+#include <algorithm>
+
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
+#include "game/map/battle_data.h"
+#include "game/map/map_services.h"
+#include "game/map/state_stack.h"
+#include "game/map/world.h"
+#include "platform/clock.h"
+
+namespace VDR {
+
+using orvascoEngine::ref_ptr;
+
+namespace {
+
+std::vector<int> MakeRegistrationOrder()
+{
+    using namespace map_state;
+    std::vector<int> order = {
+        kTop, kContinueStart, kBattleLoop, kPlayerPhase, kAiPhase, kCharaMenu, kTurnMenu, kStatusPanel,
+        kPhaseChange, kOptions, kSaveLoad, kSystemMenu};
+    for (int id = kMoveCommand; id <= kRefill; ++id)
+        order.push_back(id);
+    for (int id : {
+             kUnitStatus, kLoveCommand, kEndOfAction, kDemoOff, kMapResult, kAnnounce, kSortie, kArrival,
+             kRemoval, kUnitSwap, kArrivalCutIn, kExit, kCreateWeapons, kUnitList, kSpiritSearch, kPenalty,
+             kWaitInput, kWaitCallback, kSoundEffect, kEffectWait, kScriptedBattle, kWaitFrames,
+             kMessageHistory, kPointerGlide, kViewScroll})
+        order.push_back(id);
+    return order;
+}
+
+} // namespace
+
+CSlgStateTable::~CSlgStateTable()
+{
+    // States go in id order while the table (their factory) still exists.
+    while (!m_states.empty()) {
+        auto it = m_states.begin();
+        ref_ptr<IGuiContainer> state = it->second;
+        m_states.erase(it);
+        state.Release();
+    }
+}
+
+const std::vector<int>& CSlgStateTable::RegistrationOrder()
+{
+    static const std::vector<int> order = MakeRegistrationOrder();
+    return order;
+}
+
+const std::vector<int>& CSlgStateTable::EventRegistrationOrder()
+{
+    using namespace map_state;
+    static const std::vector<int> order = {
+        kVictoryCheck, kSlgStartEvent, kSlgEndEvent, kPhaseStartEvent, kPhaseEndEvent, kBattleStartEvent,
+        kBattleEndEvent, kCharaEndEvent, kLoveStartEvent};
+    return order;
+}
+
+bool CSlgStateTable::BuildsPanels(int id)
+{
+    using namespace map_state;
+    switch (id) {
+    case kBattleLoop: case kPlayerPhase: case kCharaMenu: case kMoveSelect: case kMoveAnim:
+    case kWeaponSelect: case kMoveRange: case kTargetSelect: case kAttackCheck: case kBattleShow:
+    case kBattleResult: case kMapWeaponArea: case kMapWeaponStart: case kSpiritCommand:
+    case kSpiritTarget: case kSpiritUse: case kItemCommand: case kItemUse: case kUnitStatus:
+    case kDemoOff: case kTurnMenu: case kPhaseChange: case kMapResult: case kAnnounce: case kUnitList:
+    case kSpiritSearch: case kOptions: case kSaveLoad: case kSystemMenu: case kStatusPanel:
+    case kSortie: case kArrivalCutIn: case kExit: case kMessageHistory: case kPenalty:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ref_ptr<IGuiContainer> CSlgStateTable::GetState(int id)
+{
+    if (id >= 0 && id <= map_state::kLastBuiltIn) {
+        BuildPanelsOf(id);
+        return m_states[id];
+    }
+    return CreateScriptState(id);
+}
+
+ref_ptr<IGuiContainer> CSlgStateTable::CreateScriptState(int id)
+{
+    CCommandList* list = m_battleData ? m_battleData->GetFunction(id) : nullptr;
+    ref_ptr<CCommandList> listRef;
+    if (list) {
+        listRef.Reset(list);
+    } else {
+        // No data at all: a function that only returns.
+        listRef = orvascoEngine::make_ref<CCommandList>();
+        listRef->Append(new CReturnCommand());
+    }
+    auto player = orvascoEngine::make_ref<CScriptPlayer>();
+    player->SetCommandList(listRef);
+    return player;
+}
+
+void CSlgStateTable::RegisterStates(CSlgWorld& world)
+{
+    m_panelWorld = &world;
+    for (int id : RegistrationOrder()) {
+        ref_ptr<IGuiContainer> state = CreateCoreState(id, world);
+        if (!state && world.services)
+            state = world.services->CreateState(id, world);
+        Insert(id, state);
+        if (state && BuildsPanels(id)) {
+            if (m_deferPanels)
+                m_pendingPanels.push_back(id);
+            else
+                state->Reset(world);
+        }
+    }
+}
+
+int CSlgStateTable::BuildPendingPanels(int count)
+{
+    for (; count > 0 && !m_pendingPanels.empty(); --count)
+        BuildPendingStep();
+    return PendingPanelCount();
+}
+
+void CSlgStateTable::BuildPendingStep()
+{
+    const int id = m_pendingPanels.front();
+    // Held: a panel's handler may replace the table's entry while the state builds.
+    ref_ptr<IGuiContainer> state = m_states[id];
+    auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
+    if (!stepwise || !m_panelWorld) {
+        BuildPanelsOf(id);
+        return;
+    }
+    if (m_steppingId != id) {
+        m_steppingId = id;
+        stepwise->BeginPanels(*m_panelWorld);
+    }
+    if (stepwise->BuildPanelsStep(*m_panelWorld))
+        return;
+    m_steppingId = -1;
+    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+}
+
+int CSlgStateTable::BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs)
+{
+    platform::IClock& clock = platform::WorkClock();
+    // Unsigned: the clock may wrap between the start and now.
+    while (!m_pendingPanels.empty() && clock.NowMs() - startMs < budgetMs)
+        BuildPendingStep();
+    return PendingPanelCount();
+}
+
+void CSlgStateTable::BuildPanelsOf(int id)
+{
+    auto it = std::find(m_pendingPanels.begin(), m_pendingPanels.end(), id);
+    if (it == m_pendingPanels.end())
+        return;
+    m_pendingPanels.erase(it);
+    // Held: a panel's handler may replace the table's entry while the state builds.
+    ref_ptr<IGuiContainer> state = m_states[id];
+    if (!state || !m_panelWorld)
+        return;
+    auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
+    if (stepwise && m_steppingId == id) {
+        m_steppingId = -1;
+        while (stepwise->BuildPanelsStep(*m_panelWorld)) {
+        }
+        return;
+    }
+    state->Reset(*m_panelWorld);
+}
+
+void CSlgStateTable::RegisterEventStates(CSlgWorld& world)
+{
+    for (int id : EventRegistrationOrder())
+        Insert(id, CreateEventState(id, world));
+}
+
+bool CSlgStateTable::CanCreate(int type) const
+{
+    if (type >= 0 && type <= map_state::kLastBuiltIn)
+        return Find(type) != nullptr;
+    return true;
+}
+
+void CSlgStateTable::Insert(int id, const ref_ptr<IGuiContainer>& state)
+{
+    // A state filed over a waiting one is its filer's to reset.
+    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+    if (m_steppingId == id)
+        m_steppingId = -1;
+    m_states[id] = state;
+}
+
+IGuiContainer* CSlgStateTable::Find(int id) const
+{
+    auto it = m_states.find(id);
+    return it == m_states.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<CSlgStateTable> CreateSlgStateTable(int factoryId, CSlgWorld& world)
+{
+    std::unique_ptr<CSlgStateTable> table;
+    if (factoryId >= 0 && factoryId <= 2 && world.services)
+        table = world.services->CreateStateTable(factoryId);
+    if (!table)
+        table = std::make_unique<CSlgStateTable>();
+    table->SetBattleData(world.BattleData());
+    return table;
+}
+
+} // namespace VDR

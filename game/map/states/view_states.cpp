@@ -1,0 +1,85 @@
+#include "game/map/states/view_states.h"
+
+#include "game/gui/game_input.h"
+#include "game/gui/scene_context.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+void CPointerGlideState::OnInit(CSceneContext& ctx)
+{
+    const int frames = ctx.TakeValue();
+    const int y = ctx.TakeValue();
+    const int x = ctx.TakeValue();
+    int px = 0, py = 0;
+    if (ctx.input)
+        ctx.input->GetPointerPos(&px, &py);
+    m_tween = CDrawStateTween();
+    m_tween.start.x = px;
+    m_tween.start.y = py;
+    m_tween.end.x = x;
+    m_tween.end.y = y;
+    m_tween.length = frames;
+    m_tween.Rewind(false);
+    if (ctx.input)
+        ctx.input->SetLocked(true);
+    SetState(kGliding);
+}
+
+void CPointerGlideState::Update(CSceneContext& ctx)
+{
+    if (GetState() != kGliding)
+        return;
+    m_tween.StepForward();
+    if (ctx.input)
+        ctx.input->SetPointerPos(m_tween.output.x, m_tween.output.y);
+    if (m_tween.IsAtEnd()) {
+        SetState(kReturned);
+        ReturnState();
+        if (ctx.input)
+            ctx.input->SetLocked(false);
+    }
+}
+
+void CViewScrollState::OnInit(CSceneContext& ctx)
+{
+    int x = ctx.TakeValue();
+    int y = ctx.TakeValue();
+    const int frames = ctx.TakeValue();
+    const int easing = ctx.TakeValue();
+    CSlgWorld* world = AsWorld(ctx);
+    int vx = 0, vy = 0;
+    if (world && world->map)
+        world->map->GetPosition(&vx, &vy);
+    if (x == kKeep)
+        x = vx;
+    if (y == kKeep)
+        y = vy;
+    m_tween = CDrawStateTween();
+    m_tween.start.x = vx;
+    m_tween.start.y = vy;
+    m_tween.end.x = x;
+    m_tween.end.y = y;
+    m_tween.length = frames;
+    m_tween.edging = easing;
+    m_tween.Rewind(false);
+    SetState(kScrolling);
+}
+
+void CViewScrollState::Update(CSceneContext& ctx)
+{
+    if (GetState() != kScrolling)
+        return;
+    m_tween.StepForward();
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && world->map) {
+        world->map->SetX(m_tween.output.x);
+        world->map->SetY(m_tween.output.y);
+    }
+    if (m_tween.IsAtEnd()) {
+        SetState(kReturned);
+        ReturnState();
+    }
+}
+
+} // namespace VDR

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/map/battle_rules_fixture.h"
+#include "game/data/items.h"
+#include "game/data/skill_effects.h"
+#include "game/map/rules/battle_exchange.h"
+
+namespace VDR {
+namespace {
+
+using F = CMapUnitStatus::EffectFlag;
+using R = CBattleRecord;
+
+// Attacker 1 (player) and defender 2 (enemy), each with a FIGHT weapon of power 100 and
+// strength 100 against no defence: every unsupported round deals 100. Supporters 3 (player)
+// and 4 (enemy) likewise. Rates are 100 unless a test says otherwise; a roll of 100 is no
+// critical.
+class ExchangeTest : public test::BattleTest {
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        a = Unit(1, 0, 0);
+        d = Unit(2, 1, 1);
+        s = Unit(3, 0, 2);
+        t = Unit(4, 1, 3);
+        for (CMapUnit* u : {a, d, s, t})
+            u->status.fund[CFundValues::kStrength] = 100;
+        wa = Weapon(10, a, weapon_kind::FIGHT, 100);
+        wd = Weapon(11, d, weapon_kind::FIGHT, 100);
+        ws = Weapon(12, s, weapon_kind::FIGHT, 100);
+        x.entries[0] = {a, 10, 100, 0};
+        x.entries[1] = {d, 11, 100, 0};
+    }
+    void WithSupporters()
+    {
+        x.entries[2] = {s, 12, 100, 0};
+        x.entries[3] = {t, reaction::kNone, 0, 0};
+    }
+    void Run()
+    {
+        x.Run(&world);
+        EXPECT_EQ(RollsLeft(), 0u) << "rolls not used";
+    }
+    R::Side Side(int i) { return static_cast<R::Side>(i); }
+    CBattleSide& S(int i) { return Record().sides[i]; }
+
+    CMapUnit *a = nullptr, *d = nullptr, *s = nullptr, *t = nullptr;
+    CWeapon *wa = nullptr, *wd = nullptr, *ws = nullptr;
+    CBattleExchange x;
+};
+
+TEST_F(ExchangeTest, AllFourSidesAfterOneFullExchange)
+{
+    WithSupporters();
+    world.map->demoBackground = "moor.bmp";
+    // attack hit + critical; support defence critical; counter hit + critical; support attack.
+    for (int r : {50, 100, 100, 50, 100, 50, 100})
+        Roll(r);
+    Run();
+    EXPECT_EQ(Record().attackerIsPlayer, 1);
+    EXPECT_EQ(Record().backgroundName, "moor.bmp");
+    EXPECT_EQ(S(0).unit, a);
+    EXPECT_EQ(S(1).unit, d);
+    EXPECT_EQ(S(2).unit, s);
+    EXPECT_EQ(S(3).unit, t);
+    // The supporter took the attack, halved as a defence; the defender's result went back to -4.
+    EXPECT_EQ(S(0).action.damage, 50);
+    EXPECT_EQ(S(0).action.weapon, wa);
+    EXPECT_EQ(S(3).result.code, battle_result::kGuarded);
+    EXPECT_EQ(x.entries[3].weapon, reaction::kDefend);
+    EXPECT_EQ(S(1).result.code, battle_result::kNothing);
+    // The counter.
+    EXPECT_EQ(S(0).result.code, battle_result::kHit);
+    EXPECT_EQ(S(1).action.damage, 100);
+    // The support attack: three quarters without LINKAGEATTACK, recorded on side 2 itself.
+    EXPECT_EQ(S(2).action.damage, 75);
+    EXPECT_EQ(S(2).result.code, battle_result::kHit);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(S(i).action.destroyed) << i;
+    EXPECT_EQ(a->placement.revealed, 1);
+    EXPECT_EQ(t->placement.revealed, 1);
+}
+
+TEST_F(ExchangeTest, AMissIsNotTakenOverByTheSupporterButTheCounterComes)
+{
+    WithSupporters();
+    x.entries[2].unit = nullptr;
+    x.entries[0].hitRate = 50;
+    for (int r : {51, 1, 100})
+        Roll(r);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kMissed);
+    EXPECT_EQ(S(3).result.code, battle_result::kNothing);
+    EXPECT_EQ(S(3).unit, nullptr);
+    EXPECT_EQ(S(0).result.code, battle_result::kHit);
+    EXPECT_EQ(S(1).action.damage, 100);
+}
+
+TEST_F(ExchangeTest, SupportAttackRollsItsOwnHit)
+{
+    x.entries[2] = {s, 12, 100, 0};
+    x.entries[0].hitRate = 0;
+    x.entries[1].weapon = reaction::kNone;
+    for (int r : {1, 1, 100})
+        Roll(r);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kMissed);
+    EXPECT_EQ(S(2).result.code, battle_result::kHit);
+    EXPECT_EQ(S(2).action.damage, 75);
+    Level(s, skill::LINKAGEATTACK, 0);
+    for (int r : {1, 1, 100})
+        Roll(r);
+    Run();
+    EXPECT_EQ(S(2).action.damage, 100);
+}
+
+TEST_F(ExchangeTest, MinimumAndBarriers)
+{
+    x.entries[1].weapon = reaction::kNone;
+    wa->definition.power = 14;  // 200 x 14 / 200 = 14, then defended: 7
+    x.entries[1].weapon = reaction::kDefend;
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 10);
+    EXPECT_EQ(S(1).result.code, battle_result::kGuarded);
+
+    x.entries[1].weapon = reaction::kNone;
+    wa->definition.power = 900;
+    Possess(d, skill::GORVANE);  // -4000 at 4000 or less
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 0);
+    EXPECT_EQ(S(1).result.code, battle_result::kGuarded);
+    EXPECT_TRUE(S(1).result.HasActivatedSkill(skill::GORVANE));
+    EXPECT_TRUE(S(1).result.HasDamageReduceSkill());
+    EXPECT_EQ(S(1).result.skillEn, 5);
+}
+
+TEST_F(ExchangeTest, DamageReductionSkillsTable)
+{
+    struct Row { int skill; bool m; bool t; int damage; int expectDamage; int expectReduced; int expectEn; };
+    for (const Row& r : {Row{skill::GORVANE, false, false, 4000, 0, 4000, 5},
+                         Row{skill::GORVANE, false, false, 4001, 4001, 0, 5},
+                         Row{skill::TWELVECROSS, false, false, 6000, 4500, 1500, 0},
+                         Row{skill::TWELVECROSS, false, false, 5000, 0, 5000, 0},
+                         Row{skill::VELMORT, false, true, 5000, 2000, 3000, 10},
+                         Row{skill::VELMORT, false, false, 5000, 4000, 1000, 10},
+                         Row{skill::MEKA_BARRIAR_WEAK, false, false, 500, 100, 400, 5},
+                         Row{skill::MAGICBARRIER_B, true, false, 1000, 200, 800, 5},
+                         Row{skill::MAGICBARRIER_B, false, false, 1000, 1000, 0, 0},
+                         Row{skill::COLA_BARRIAR, true, false, 3000, 0, 3000, 5}}) {
+        d->status.skills.clear();
+        d->status.morale = 120;
+        Possess(d, r.skill);
+        CBattleResult result;
+        int damage = r.damage;
+        EXPECT_EQ(ApplyDamageReduceSkills(&damage, d, &result, 0, r.m, r.t, &world, false), r.expectReduced)
+            << r.skill;
+        EXPECT_EQ(damage, r.expectDamage) << r.skill;
+        EXPECT_EQ(result.skillEn, r.expectEn) << r.skill;
+        damage = r.damage;
+        ApplyDamageReduceSkills(&damage, d, &result, 0, r.m, r.t, &world, true);
+        EXPECT_EQ(damage, r.damage) << r.skill << " ignored";
+    }
+    // Only the first possessed skill is asked: GORVANE without EN keeps MEKA_BARRIAR out.
+    d->status.skills.clear();
+    Possess(d, skill::MEKA_BARRIAR);
+    Possess(d, skill::GORVANE);
+    d->status.used[CBattleValues::kEn] = 96;
+    CBattleResult result;
+    int damage = 1000;
+    EXPECT_EQ(ApplyDamageReduceSkills(&damage, d, &result, 0, false, false, &world, false), 0);
+    EXPECT_EQ(damage, 1000);
+}
+
+TEST_F(ExchangeTest, AvoidSkillsFirstPossessedDecidesAlone)
+{
+    d->status.morale = 130;
+    Possess(d, skill::ALTER_EGO);
+    Possess(d, skill::FUTUREEYE);
+    CBattleResult result;
+    CBattleAction action;
+    Raw(1);  // FUTUREEYE: 1 % 3 is not 0
+    EXPECT_FALSE(TryAvoidSkills(d, &result, 0, &world, a, &action));
+    Raw(3);
+    EXPECT_TRUE(TryAvoidSkills(d, &result, 0, &world, a, &action));
+    EXPECT_TRUE(result.HasAvoidSkill());
+    EXPECT_EQ(result.skillEn, 5);
+    Flag(a, F::kFlagDirect);
+    EXPECT_FALSE(TryAvoidSkills(d, &result, 0, &world, a, &action));
+    EXPECT_EQ(RollsLeft(), 0u);
+}
+
+TEST_F(ExchangeTest, EvadeHalvesTheRateNotTheModifier)
+{
+    x.entries[0].hitModifier = 20;
+    x.entries[1].weapon = reaction::kEvade;
+    Roll(70);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kHit);
+    Roll(71);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kMissed);
+}
+
+TEST_F(ExchangeTest, OneShotSpiritsAreConsumedByHitsAndMisses)
+{
+    x.entries[1].weapon = reaction::kNone;
+    for (bool hit : {true, false}) {
+        for (int f : {F::kFlagSpirit, F::kFlagFireball, F::kFlagEasyOn, F::kFlagSnipe})
+            Flag(a, f);
+        x.entries[0].hitRate = hit ? 100 : 0;
+        Roll(100);
+        if (hit)
+            Roll(100);
+        Run();
+        EXPECT_EQ(HasFlag(a, F::kFlagSpirit), !hit);
+        EXPECT_TRUE(HasFlag(a, F::kFlagFireball));
+        EXPECT_FALSE(HasFlag(a, F::kFlagEasyOn));
+        EXPECT_FALSE(HasFlag(a, F::kFlagSnipe));
+    }
+}
+
+TEST_F(ExchangeTest, AvoidFlagMissesOnceAndToughTakesTen)
+{
+    x.entries[1].weapon = reaction::kNone;
+    Flag(d, F::kFlagAvoid);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kMissed);
+    EXPECT_FALSE(HasFlag(d, F::kFlagAvoid));
+    Flag(d, F::kFlagTough);
+    Roll(1);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 10);
+    EXPECT_FALSE(HasFlag(d, F::kFlagTough));
+}
+
+TEST_F(ExchangeTest, LethalHitsBattleFollowAndEasyOn)
+{
+    // The support attack would finish a defender that the attack left at 50.
+    x.entries[1].weapon = reaction::kNone;
+    x.entries[2] = {s, 12, 100, 0};
+    d->status.used[CBattleValues::kHp] = 850;  // 150 left
+    Possess(d, skill::BATTLEFOLLOW);
+    for (int r : {1, 100, 1, 100, 10})
+        Roll(r);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 100);
+    EXPECT_EQ(S(2).action.damage, 40);  // leaves exactly 10 with the attack's 100
+    EXPECT_FALSE(S(2).action.destroyed);
+    EXPECT_TRUE(S(2).result.HasActivatedSkill(skill::BATTLEFOLLOW));
+
+    // 8 HP left: EASYON leaves nothing to take; BATTLEFOLLOW cannot act at 10 HP or less.
+    x.entries[2].unit = nullptr;
+    d->status.used[CBattleValues::kHp] = 992;
+    Flag(a, F::kFlagEasyOn);
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 0);
+    EXPECT_FALSE(S(0).action.destroyed);
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_TRUE(S(0).action.destroyed);
+}
+
+TEST_F(ExchangeTest, DefenderStrikesFirst)
+{
+    // BRENNIK: always first and always critical; the attacker answers.
+    wd->definitionId = test::kBrennik;
+    for (int r : {1, 1, 100})
+        Roll(r);
+    Run();
+    EXPECT_TRUE(S(1).action.HasActivatedSkill(skill::COUNTER));
+    EXPECT_EQ(S(1).action.damage, 125);
+    EXPECT_EQ(S(1).action.critical, 1);
+    EXPECT_EQ(S(1).result.code, battle_result::kHit);
+    EXPECT_EQ(S(0).result.code, battle_result::kHit);
+
+    struct Row { const char* what; int definition; bool vendric; int counterLevel; std::vector<int> rolls; bool first; };
+    const std::vector<Row> rows = {
+        {"zolter never", test::kZolter, true, 5, {}, false},
+        {"vendric on an even roll", 1, true, -1, {0}, true},
+        {"vendric on an odd roll", 1, true, -1, {1}, false},
+        {"counter level 0", 1, false, 0, {}, false},
+        {"counter level 3: 9 % for an enemy, passes", 1, false, 3, {8}, true},
+        {"counter level 3: 9 % for an enemy, fails", 1, false, 3, {9}, false},
+    };
+    for (const Row& r : rows) {
+        wd->definitionId = r.definition;
+        d->status.items.clear();
+        if (r.vendric)
+            d->status.AppendItem(kItemVendric, 0);
+        d->status.skillLevels.clear();
+        if (r.counterLevel >= 0)
+            Level(d, skill::COUNTER, r.counterLevel);
+        for (int v : r.rolls)
+            Raw(static_cast<std::uint32_t>(v));
+        EXPECT_EQ(x.DefenderStrikesFirst(d, wd, a, &world), r.first) << r.what;
+        EXPECT_EQ(RollsLeft(), 0u) << r.what;
+    }
+}
+
+TEST_F(ExchangeTest, AttackerKilledFirstNeverFires)
+{
+    wd->definitionId = test::kBrennik;
+    a->status.used[CBattleValues::kHp] = 950;
+    Roll(1);
+    Run();
+    EXPECT_TRUE(S(1).action.destroyed);
+    EXPECT_EQ(S(0).action.weapon, wa);
+    EXPECT_EQ(S(0).action.damage, 0);
+    EXPECT_EQ(S(1).result.code, battle_result::kNothing);
+}
+
+TEST_F(ExchangeTest, ZolterHitsSurelyAndReturnsTheDamage)
+{
+    wd->definitionId = test::kZolterEnemy;
+    Roll(100);  // the attacker's critical only
+    Run();
+    EXPECT_EQ(S(0).action.damage, 100);
+    EXPECT_EQ(S(1).action.damage, 100);
+    EXPECT_EQ(S(0).result.code, battle_result::kHit);
+}
+
+TEST_F(ExchangeTest, CounterWithoutEnoughEnAndMissingWeapon)
+{
+    wd->definition.enCost = 101;
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).result.code, battle_result::kNothing);
+    EXPECT_EQ(S(1).result.code, battle_result::kHit);
+
+    // An attacker weapon that names no instance plays no round; the counter still comes.
+    wd->definition.enCost = 0;
+    x.entries[0].weapon = 99;
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(1).result.code, battle_result::kNothing);
+    EXPECT_EQ(S(0).action.weapon, nullptr);
+    EXPECT_EQ(S(0).result.code, battle_result::kHit);
+}
+
+TEST_F(ExchangeTest, MagicReleaseBoostIsGoneAfterRun)
+{
+    x.entries[1].weapon = reaction::kNone;
+    Possess(a, skill::MAGICRELEASE);
+    a->status.battle[CBattleValues::kTough] = 100;
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 110);  // power 110 during the round
+    EXPECT_TRUE(S(0).action.HasActivatedSkill(skill::MAGICRELEASE));
+    EXPECT_EQ(S(0).action.skillEn, 5);
+    EXPECT_EQ(x.releaseSide, 0);
+    EXPECT_EQ(wa->definition.power, 100);
+    EXPECT_EQ(a->status.GetTough(), 100);
+    EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
+}
+
+// A defender's supporter takes the hit: the attack is redone against the supporter, and the
+// release goes with it whole, its boost, its EN and its place in the record.
+TEST_F(ExchangeTest, MagicReleaseStaysWholeWhenTheSupporterTakesTheHit)
+{
+    WithSupporters();
+    x.entries[1].weapon = reaction::kNone;
+    x.entries[2].unit = nullptr;
+    Possess(a, skill::MAGICRELEASE);
+    a->status.battle[CBattleValues::kTough] = 100;
+    Roll(1);    // the attack hits the defender
+    Roll(100);  // no critical
+    Roll(100);  // the supporter's round: no critical
+    Run();
+    EXPECT_EQ(S(3).unit, t);
+    EXPECT_EQ(S(0).action.damage, 55);  // power 110, halved as a defence
+    EXPECT_TRUE(S(0).action.HasActivatedSkill(skill::MAGICRELEASE));
+    EXPECT_EQ(S(0).action.skillEn, 5);
+    EXPECT_EQ(x.releaseSide, 0);
+    EXPECT_EQ(wa->definition.power, 100);
+    EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
+}
+
+TEST_F(ExchangeTest, ConditionWeaponDrainsEn)
+{
+    x.entries[1].weapon = reaction::kNone;
+    wa->definition.kind = weapon_kind::FIGHT_COND;
+    wa->definition.conditionTarget = status_target::EN;
+    wa->definition.conditionValue = 30;
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.enDamage, 30);
+}
+
+} // namespace
+} // namespace VDR

@@ -1,0 +1,419 @@
+// The compact display run as map state 38 on the map's state stack: a caller pushes the kind
+// and calls it; the display plays the clips of its panel and returns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/map/battle_rules_fixture.h"
+#include "game/map/states/demo_off_state.h"
+#include "game/gui/number_object.h"
+#include "game/data/spirit_effects.h"
+#include "tests/game/map/map_doubles.h"
+#include "tests/game/map/map_services_double.h"
+#include "tests/game/gui/symbol_test_util.h"
+
+namespace VDR::test {
+namespace {
+
+// Pushes its kind and calls 38 once per run; notes the frame of the return.
+class CCallerState : public CSimpleState {
+public:
+    void Update(CSceneContext& ctx) override
+    {
+        if (GetState() == 1) {
+            SetState(2);
+            if (callId == map_state::kDemoOff)
+                ctx.PushValue(kind);
+            CallState(callId);
+        }
+    }
+    void OnMessage(int id, CSceneContext&) override
+    {
+        if (id == callId)
+            ++returns;
+        SetState(0);
+    }
+    int callId = map_state::kDemoOff;
+    int kind = 0;
+    int returns = 0;
+};
+
+class CFrameSkipRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return nullptr; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    void ApplyFrameSkip() override
+    {
+        ++applied;
+        frameSkip = option;
+    }
+    bool option = true;
+    bool frameSkip = false;
+    int applied = 0;
+};
+
+std::string Clip(const std::string& name, int frames, bool once = true)
+{
+    std::string out = "<movieclip name=\"" + name + "\"" + (once ? " type=\"DEMO\"" : "") + "><layer>";
+    for (int i = 0; i < frames; ++i)
+        out += Keyframe("G" + std::to_string(i % 2));
+    return out + "</layer></movieclip>";
+}
+
+std::string EffectSymbols()
+{
+    std::string s = "<symbol>" + Graphics(2);
+    for (const char* name : demo_effect::kNames)
+        s += Clip(name, 2);
+    for (const char* name : demo_command::kEffectNames)
+        if (std::string(name) != "DEFENCE")  // shared with the exchange's words below
+            s += Clip(name, 2);
+    s += Clip("DEFENCE", 2);
+    return s + "</symbol>";
+}
+
+std::string UnitSymbols(bool loopingAttack)
+{
+    std::string s = "<symbol>" + Graphics(2);
+    for (const char* name : {"BEFORE_LEFT", "BEFORE_BOTTOM", "DEFENCE", "AVOID_L", "AVOID_R", "DAMAGE", "ITEM",
+                             "ITEM_COUNTER"})
+        s += Clip(name, 3);
+    s += Clip("ATK", 4, !loopingAttack);
+    return s + "</symbol>";
+}
+
+CPanel* Half()
+{
+    auto* half = new CPanel;
+    auto* damage = new CNumberSwitch;
+    damage->AddDigits();
+    half->AddChild(damage, "DAMAGE");
+    auto* header = new CCtrlPanel;
+    for (const char* page : {"ROW0", "ROW1", "ROW2", "ROW3", "CUR", "SPIRIT", "ITEM", "PIT"})
+        header->AddChild(new CDrawObject, page);
+    half->AddChild(header, "HEADER");
+    auto* chip = new CDrawObject;
+    chip->SetX(40);
+    half->AddChild(chip, "CHIP");
+    auto* serif = new CDrawObject;
+    serif->SetY(-20);
+    half->AddChild(serif, "SERIF");
+    return half;
+}
+
+class DemoOffStateTest : public BattleTest {
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        ASSERT_TRUE(effects.ParseText(EffectSymbols(), ""));
+        for (auto* m : {&unitSymbols, &loopingSymbols})
+            ASSERT_TRUE(m->ParseText(UnitSymbols(m == &loopingSymbols), ""));
+        world.symbols = &effects;
+        world.services = &services;
+        world.gameRoot = orvascoEngine::make_ref<CFrameSkipRoot>();
+        root = static_cast<CFrameSkipRoot*>(world.gameRoot.get());
+        world.SetBattleData(std::make_unique<CPlainBattleData>());
+        services.makers[map_state::kDemoOff] = [this](CSlgWorld&) {
+            auto state = orvascoEngine::make_ref<CDemoOffState>([](CSceneContext&) {
+                auto* panel = new CPanel;
+                panel->AddChild(Half(), "ENEMY");
+                panel->AddChild(Half(), "PLAYER");
+                return panel;
+            });
+            demo = state.get();
+            return orvascoEngine::ref_ptr<IGuiContainer>(state);
+        };
+        auto caller = orvascoEngine::make_ref<CCallerState>();
+        this->caller = caller.get();
+        services.makers[1] = [caller](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(caller); };
+        host = std::make_unique<CStackHost>(world);
+        auto table = CreateSlgStateTable(-1, world);
+        table->RegisterStates(world);
+        host->UseTable(std::move(table));
+        host->stack->JumpScene(1);
+        host->Frame();
+
+        a = Unit(1, 0, 0);
+        d = Unit(2, 1, 1);
+        for (CMapUnit* u : {a, d})
+            u->mapSymbols.Reset(&unitSymbols);
+        wa = Weapon(10, a, weapon_kind::FIGHT, 100);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        BattleTest::TearDown();
+    }
+
+    // A player hit for 300 on an enemy, no counter.
+    void PlainHit()
+    {
+        Record().Reset();
+        Record().sides[0].unit = a;
+        Record().sides[1].unit = d;
+        Record().sides[0].action.weapon = wa;
+        Record().sides[0].action.damage = 300;
+        Record().sides[1].result.code = battle_result::kHit;
+    }
+    // Calls the display with kind; runs frames until it returns. Calls probe after each frame.
+    int Show(int kind, const std::function<void(int)>& probe = {})
+    {
+        const int before = caller->returns;
+        caller->kind = kind;
+        caller->SetState(1);
+        int frame = 0;
+        for (; frame < 400 && caller->returns == before; ++frame) {
+            host->Frame();
+            if (probe)
+                probe(frame);
+        }
+        return frame;
+    }
+    CPanel* HalfPanel(bool enemy) { return demo->Half(enemy).panel; }
+    CNumberSwitch* Number(bool enemy) { return static_cast<CNumberSwitch*>(demo->Half(enemy).damage); }
+
+    ProbeManager effects, unitSymbols, loopingSymbols;
+    CRecordingMapServices services;
+    std::unique_ptr<CStackHost> host;
+    CCallerState* caller = nullptr;
+    CDemoOffState* demo = nullptr;
+    CFrameSkipRoot* root = nullptr;
+    CMapUnit *a = nullptr, *d = nullptr;
+    CWeapon* wa = nullptr;
+};
+
+TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
+{
+    PlainHit();
+    const size_t depth = world.valueStack.size();
+    CDemoOffExchangePart* part = demo->ExchangePart();
+    int bashiDone = -1;
+    bool idleDuring = true;
+    int amountShown = -1;
+    const int frames = Show(0, [&](int frame) {
+        CClipState* bashi = part->EffectClip(demo_effect::kBashi);
+        if (bashiDone < 0 && bashi->IsFinished() && part->GetState() != 0) {
+            bashiDone = frame;
+            amountShown = Number(true)->IsVisible() ? Number(true)->GetValue() : -1;
+        }
+        if (part->GetState() != 0)
+            idleDuring = idleDuring && world.idle == 0;
+    });
+    ASSERT_GE(bashiDone, 0);
+    EXPECT_EQ(frames - 1 - bashiDone, 16);
+    EXPECT_EQ(amountShown, 300);
+    EXPECT_TRUE(idleDuring);
+    EXPECT_EQ(world.idle, 1);
+    EXPECT_EQ(world.valueStack.size(), depth);
+    // The PLAYER number uses digit set 1 for an exchange; both show plus signs.
+    EXPECT_EQ(Number(false)->GetSelectedDigits(), 1);
+    EXPECT_TRUE(Number(true)->IsShowPlus());
+    // The initial children are back, with their own places.
+    for (bool enemy : {false, true}) {
+        CDemoOffHalf& h = demo->Half(enemy);
+        EXPECT_EQ(h.panel->FindChild("CHIP"), h.chip);
+        EXPECT_EQ(h.panel->FindChild("SERIF"), h.serif);
+        CDrawState s;
+        EXPECT_EQ(h.chip->GetDrawState(s, false)->x, 40);
+        EXPECT_FALSE(h.panel->IsContentVisible());
+    }
+    // Unit clips are gone after the display.
+    EXPECT_EQ(part->UnitClip(0, demo_clip::kStand), nullptr);
+}
+
+TEST_F(DemoOffStateTest, AMapWeaponTargetShowsOneHalfAndEndsElevenUpdatesAfterItsLastClip)
+{
+    wa->definition.f = true;
+    PlainHit();
+    CMapWeaponHit hit;
+    hit.unit = a;  // a player unit hit by a map weapon
+    hit.hit = 1;
+    hit.damage = 80;
+    world.mapWeaponRecord.targets = {hit};
+    world.mapWeaponRecord.currentTarget = 0;
+    CDemoOffExchangePart* part = demo->ExchangePart();
+    int bashiDone = -1;
+    bool enemyShown = false, playerShown = false;
+    const int frames = Show(0, [&](int frame) {
+        enemyShown = enemyShown || HalfPanel(true)->IsContentVisible();
+        playerShown = playerShown || HalfPanel(false)->IsContentVisible();
+        if (bashiDone < 0 && part->EffectClip(demo_effect::kBashi)->IsFinished() && part->GetState() != 0)
+            bashiDone = frame;
+    });
+    ASSERT_GE(bashiDone, 0);
+    EXPECT_EQ(frames - 1 - bashiDone, 11);
+    EXPECT_TRUE(playerShown);
+    EXPECT_FALSE(enemyShown);
+}
+
+TEST_F(DemoOffStateTest, TheBattlePresentationShowsAnExchangeThroughTheDisplay)
+{
+    PlainHit();
+    caller->callId = map_state::kBattleShow;
+    world.SetVariable(world_var::kPresentation, 1);  // on, but no animation scene can be made
+    bool shown = false;
+    const int frames = Show(0, [&](int) { shown = shown || demo->ExchangePart()->GetState() != 0; });
+    EXPECT_TRUE(shown);
+    EXPECT_GT(frames, 16);
+    EXPECT_EQ(caller->returns, 1);
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
+{
+    // The maker's state in a world whose scene has no definitions and whose map has no symbols.
+    world.symbols = nullptr;
+    orvascoEngine::ref_ptr<IGuiContainer> bare = CreateDemoOffState(map_state::kDemoOff, world);
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(CreateDemoOffState(37, world));
+    EXPECT_EQ(DemoOffStateIds(), (std::vector<int>{map_state::kDemoOff}));
+    host->table->Insert(map_state::kDemoOff, bare);
+    bare->Reset(world);
+    PlainHit();
+    for (int kind : {0, 3}) {
+        world.SetVariable(world_var::kTargetUnit, 2);
+        EXPECT_LT(Show(kind), 400);
+    }
+    EXPECT_EQ(caller->returns, 2);
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(DemoOffStateTest, MissingAndLoopingClipsDoNotHoldTheMap)
+{
+    PlainHit();
+    // The defender has no map symbols at all; the attacker's attack clip loops.
+    d->mapSymbols.Release();
+    a->mapSymbols.Reset(&loopingSymbols);
+    const int frames = Show(0);
+    EXPECT_LT(frames, 400);
+    EXPECT_EQ(caller->returns, 1);
+    EXPECT_EQ(world.idle, 1);
+}
+
+TEST_F(DemoOffStateTest, CursorAndFrameSkipAfterTheDisplay)
+{
+    struct Row {
+        int phaseSide;
+        bool option;
+        bool cursor;
+    };
+    const Row rows[] = {{0, true, true}, {0, false, true}, {1, true, false}, {1, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.phaseSide * 10 + r.option);
+        PlainHit();
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        root->option = r.option;
+        host->input.cursorVisible = true;
+        bool hiddenDuring = true;
+        const int applied = root->applied;
+        Show(0, [&](int) {
+            if (caller->returns == 0 || demo->ExchangePart()->GetState() != 0)
+                hiddenDuring = hiddenDuring && (!host->input.cursorVisible || demo->ExchangePart()->GetState() == 0);
+        });
+        EXPECT_TRUE(hiddenDuring);
+        EXPECT_EQ(host->input.cursorVisible, r.cursor);
+        EXPECT_EQ(root->frameSkip, r.option);
+        EXPECT_EQ(root->applied, applied + 2);
+    }
+    EXPECT_EQ(caller->returns, 4);
+}
+
+TEST_F(DemoOffStateTest, AKindOutsideTheTableReturnsOnTheNextUpdate)
+{
+    const size_t depth = world.valueStack.size();
+    EXPECT_LE(Show(7), 3);
+    EXPECT_EQ(caller->returns, 1);
+    EXPECT_EQ(world.valueStack.size(), depth);
+    EXPECT_EQ(world.idle, 1);
+}
+
+TEST_F(DemoOffStateTest, SpiritsItemsCuresAndRefills)
+{
+    CMapUnit* t = a;
+    t->status.used[CBattleValues::kHp] = 500;  // lacks 500 of 1000 HP
+    t->status.used[CBattleValues::kEn] = 30;
+    d->status.spirits[0] = CIdValue(spirit::TRUST, 0);
+    d->status.spirits[1] = CIdValue(spirit::WEAK, 0);
+    d->status.spirits[2] = CIdValue(spirit::SYNC, 0);
+    d->status.items = {CIdValue(3, 2), CIdValue(0, 5)};
+    world.SetVariable(world_var::kActingUnit, 2);
+    world.SetVariable(world_var::kTargetUnit, 1);
+    Record().Reset();
+    Record().sides[0].action.damage = -120;
+
+    struct Row {
+        const char* name;
+        int kind;
+        int slot;
+        const char* effect;
+        int number;  // -1: none shown
+        int digits;
+        const char* chip;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"TRUST", 3, 0, "TRUST", 300, 2, "ITEM", "SPIRIT"},
+        {"WEAK", 3, 1, "WEAK", -10, 1, "ITEM_COUNTER", "SPIRIT"},
+        {"SYNC", 3, 2, "HIT", -1, 2, "ITEM", "SPIRIT"},
+        {"item 3", 4, 2, "SUPPLY", -1, 2, "ITEM", "ITEM"},
+        {"item 0", 4, 5, "TRUST", 500, 2, "ITEM", "ITEM"},
+        {"cure", 1, 0, "TRUST", 120, 2, "ITEM", "CUR"},
+        {"refill", 2, 0, "SUPPLY", 30, 2, "ITEM", "PIT"},
+    };
+    CDemoOffCommandPart* part = demo->CommandPart();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.SetVariable(world_var::kPanelChoice, r.slot);
+        const size_t depth = world.valueStack.size();
+        int effectDone = -1, numberSeen = -2, digits = -1;
+        bool chipPlaced = false;
+        const int frames = Show(r.kind, [&](int frame) {
+            if (effectDone < 0 && part->GetState() == CDemoOffCommandPart::kNumberShown) {
+                effectDone = frame;
+                numberSeen = Number(false)->IsVisible() ? Number(false)->GetValue() : -1;
+                digits = Number(false)->GetSelectedDigits();
+                chipPlaced = HalfPanel(false)->FindChild("CHIP") == part->ChipClip();
+            }
+        });
+        ASSERT_GE(effectDone, 0);
+        EXPECT_EQ(frames - 1 - effectDone, 17);
+        EXPECT_EQ(demo_command::kEffectNames[part->Shown().effect], std::string(r.effect));
+        EXPECT_EQ(numberSeen, r.number);
+        EXPECT_EQ(digits, r.digits);
+        EXPECT_TRUE(chipPlaced);
+        ASSERT_NE(part->ChipClip(), nullptr);
+        EXPECT_EQ(demo->Half(false).header->GetSelected(), demo->Half(false).header->FindChildKey(r.page));
+        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(HalfPanel(false)->FindChild("CHIP"), demo->Half(false).chip);
+    }
+}
+
+TEST_F(DemoOffStateTest, ACommandWithoutItsUnitsOrRowsShowsNothing)
+{
+    struct Row {
+        const char* name;
+        int kind, user, target, slot;
+    };
+    d->status.spirits[0] = CIdValue(40, 0);  // past the spirit table
+    d->status.items = {CIdValue(7, 0)};      // past the item table
+    const Row rows[] = {{"no target", 3, 2, 99, 0}, {"no user", 4, 99, 1, 0}, {"spirit id", 3, 2, 1, 0},
+                        {"slot", 3, 2, 1, 6}, {"item", 4, 2, 1, 0}, {"empty item slot", 4, 2, 1, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.SetVariable(world_var::kActingUnit, r.user);
+        world.SetVariable(world_var::kTargetUnit, r.target);
+        world.SetVariable(world_var::kPanelChoice, r.slot);
+        const size_t depth = world.valueStack.size();
+        EXPECT_LE(Show(r.kind), 3);
+        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(world.idle, 1);
+    }
+}
+
+} // namespace
+} // namespace VDR::test
