@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "game/data/keyword_tables.h"
+#include "game/tables/keyword_count.h"
+
 namespace VDR {
+
+namespace {
+
+// A skill counts each time a rule reads it from a unit that holds it.
+VDR_KEYWORD_FAMILY(g_skillWords, KeywordGroup::GameData, "skill", SkillKeys);
+
+} // namespace
 
 std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
 {
@@ -16,6 +26,8 @@ std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
     }
     if (!found)
         return -1;
+    if (sum > 0)
+        VDR_KEYWORD_HIT(g_skillWords, skillId);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
