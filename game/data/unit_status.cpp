@@ -9,7 +9,8 @@ namespace VDR {
 
 namespace {
 
-// A skill counts each time a rule reads it from a unit that holds it.
+// A skill counts each time a rule reads it from a unit that holds it: possessed, or at a level
+// above 0.
 VDR_KEYWORD_FAMILY(g_skillWords, KeywordGroup::GameData, "skill", SkillKeys);
 
 } // namespace
@@ -34,8 +35,10 @@ std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
 bool CUnitStatus::HasSkill(std::int32_t skillId) const
 {
     for (const CIdValue& e : skills)
-        if (e.id == skillId)
+        if (e.id == skillId) {
+            VDR_KEYWORD_HIT(g_skillWords, skillId);
             return true;
+        }
     return false;
 }
 

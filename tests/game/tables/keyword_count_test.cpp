@@ -11,6 +11,8 @@
 #include <string>
 
 #include "game/data/keyword_tables.h"
+#include "game/data/skill_effects.h"
+#include "game/data/unit_status.h"
 #include "game/map/ai_keywords.h"
 #include "game/tables/keyword_count.h"
 #include "tools/keyword_report.h"
@@ -72,6 +74,32 @@ TEST(KeywordCount, FamiliesListTheirTablesInOrder)
     const CKeywordFamily* exits = FindFamily(KeywordGroup::MapAi, "unit exit");
     ASSERT_NE(exits, nullptr);
     EXPECT_EQ(exits->Words(), (std::vector<std::string>{"NO", "DEATH", "REMOVE"}));
+}
+
+// A skill counts each time a rule reads it from a unit that holds it: a possessed skill (read by
+// whether the unit has it) and a skill with a level above 0 alike; a skill the unit lacks, or
+// holds at level 0, is not counted.
+TEST(KeywordCount, SkillsCountWhenARuleReadsAHeldSkill)
+{
+    const CKeywordFamily* skills = FindFamily(KeywordGroup::GameData, "skill");
+    ASSERT_NE(skills, nullptr);
+    CMapUnitStatus status;
+    status.skills.push_back(CIdValue(skill::DEATH, 0));
+    status.skillLevels.push_back(CIdValue(skill::COUNTER, 2));
+    status.skillLevels.push_back(CIdValue(skill::GUARD, 0));
+    const std::uint64_t death = skills->Count(skill::DEATH);
+    const std::uint64_t counter = skills->Count(skill::COUNTER);
+    const std::uint64_t guard = skills->Count(skill::GUARD);
+    const std::uint64_t origin = skills->Count(skill::ORIGIN);
+    EXPECT_TRUE(status.HasSkill(skill::DEATH));
+    EXPECT_FALSE(status.HasSkill(skill::ORIGIN));
+    EXPECT_EQ(status.GetSkillLevel(skill::COUNTER), 2);
+    EXPECT_EQ(status.GetSkillLevel(skill::GUARD), 0);
+    EXPECT_EQ(status.GetSkillLevel(skill::ORIGIN), -1);
+    EXPECT_EQ(skills->Count(skill::DEATH), death + 1);
+    EXPECT_EQ(skills->Count(skill::COUNTER), counter + 1);
+    EXPECT_EQ(skills->Count(skill::GUARD), guard);
+    EXPECT_EQ(skills->Count(skill::ORIGIN), origin);
 }
 
 TEST(KeywordCount, CountsReadBackThroughTheReport)
