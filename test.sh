@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. The threading tests run first in a ThreadSanitizer
 # build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# benchmarks once each among them, and CTest's summary of that run is printed last but for the
-# list of the skipped tests. The game itself is built as a player builds it (Release, the
+# benchmarks once each among them; after CTest's summary of that run come the totals of the
+# keyword report (which rules of the data language the tests reached) and the list of the
+# skipped tests. The game itself is built as a player builds it (Release, the
 # default compiler), where a compiler warning fails the command.
 # Every test program runs under a time limit (tests/time_limit.sh): one that hangs has the
 # stacks of its threads printed, is killed and fails the run.
@@ -35,6 +36,9 @@ fi
 # writes its own code only, not another copy of the sanitized engine and game (most of the link
 # time, and gigabytes of programs).
 flags+=(-DBUILD_SHARED_LIBS=ON)
+# The test trees count how often each keyword of the data language has its rule run; the
+# keyword report after the tests lists which rules they reached (docs/tests.md).
+flags+=(-DVDR_KEYWORD_COUNT=ON)
 
 # Each stage says how long it took, so a slow run shows where its time went.
 started=$SECONDS
@@ -98,12 +102,18 @@ stage "AddressSanitizer build done"
 # Each test program writes its cases' results to build/asan/test_results, from which the skipped
 # cases are listed after the run (CTest counts a program whose cases skip as passed).
 rm -rf build/asan/test_results
+# Each test program writes its keyword counts here when it ends (one file per process).
+rm -rf build/asan/keyword_counts
 status=0
 # Leaks inside other libraries' start-up are suppressed (tests/sanitizer/lsan.supp), ours never.
 ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
 stage "AddressSanitizer tests done"
+# Which rules of the data language the tests reached, per group; every keyword in the file it
+# names.
+build/asan/tools/keyword_report build/asan/keyword_counts build/asan/keyword_play_programs.txt \
+  build/asan/keyword_report.txt || status=$?
 if wait "$release"; then
   stage "Release build of the game done"
   if grep -q 'warning:' build/release-check.log; then

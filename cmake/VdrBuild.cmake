@@ -113,6 +113,8 @@ endfunction()
 
 # vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [SHARDS n] [EXCLUDE filter]
 #              [THREAD_CASES filter])
+# The label sample_play marks a program that plays the sample game, rule_scenario one that plays
+# rule scenarios through the real scenes: the keyword report counts what they reach as played.
 # One test program per area. SHARDS splits a long program into n CTest tests when it runs
 # per program (each runs every n-th case), so that it does not hold up the run on its own.
 # EXCLUDE (a GoogleTest filter) leaves cases out of the program's ordinary tests: cases that
@@ -137,6 +139,12 @@ function(vdr_add_test name)
   set(props TIMEOUT ${backstop})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+    # The keyword report tells the plays from the unit tests by these labels.
+    foreach(play_label sample_play rule_scenario)
+      if(play_label IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY VDR_KEYWORD_PLAY_PROGRAMS "${name} ${play_label}")
+      endif()
+    endforeach()
     if("threads" IN_LIST T_LABELS)
       add_dependencies(thread_tests ${name})
       if(NOT T_THREAD_CASES)

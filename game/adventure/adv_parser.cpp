@@ -33,14 +33,6 @@ namespace sp = boost::spirit::classic;
 using orvascoEngine::ref_ptr;
 
 inline constexpr std::array<const char*, 2> BoolKeywords = {"false", "true"};
-inline constexpr std::array<const char*, 3> StateCtrlKeywords = {"VALID", "INVALID", "VISIBLE"};
-inline constexpr std::array<const char*, 3> ValidCtrlKeywords = {"ADD", "DEL", "CLEAR"};
-inline constexpr std::array<const char*, 7> CharaValueKindKeywords = {"EXP",  "KILL",  "CHANGE", "COPY",
-                                                                      "BACK", "CLEAR", "DEL"};
-inline constexpr std::array<const char*, 2> ValueOpKeywords = {"ABS", "ADD"};
-inline constexpr std::array<const char*, 2> TrainAllCtrlKeywords = {"NORMAL", "SUB"};
-inline constexpr std::array<const char*, 2> ItemCtrlKeywords = {"ADD", "DEL"};
-inline constexpr std::array<const char*, 2> ScenarioHookKeywords = {"NEXT", "MEKAVORNA"};
 
 // How deep <cond> blocks may nest inside bodies that compile.
 constexpr int kMaxCondDepth = 32;

@@ -8,10 +8,17 @@
 #include "game/data/game_data_root.h"
 #include "game/data/progress_store.h"
 #include "game/gui/scene_context.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// The party commands count their words as they change the party.
+VDR_KEYWORD_FAMILY(g_charaValueWords, KeywordGroup::Adventure, "party value", CharaValueKindKeywords);
+VDR_KEYWORD_FAMILY(g_valueOpWords, KeywordGroup::Adventure, "party value operation", ValueOpKeywords);
+VDR_KEYWORD_FAMILY(g_validCtrlWords, KeywordGroup::Adventure, "valid list control", ValidCtrlKeywords);
+VDR_KEYWORD_FAMILY(g_trainAllWords, KeywordGroup::Adventure, "train_all control", TrainAllCtrlKeywords);
 
 // Skill levels past this one all cost what this one costs (the price tables end earlier).
 constexpr std::int64_t kLevelTableEnd = 16;
@@ -129,6 +136,8 @@ void ChangeCharaValue(std::int32_t c, int kind, int type, std::int64_t value, st
 {
     if (!data.progress || kind < kCharaExp || kind > kCharaDel)
         return;
+    VDR_KEYWORD_HIT(g_charaValueWords, kind);
+    VDR_KEYWORD_HIT(g_valueOpWords, type);
     // Script values are 64-bit; far past any cap, so no sum below can overflow.
     constexpr std::int64_t kValueBound = std::int64_t{1} << 40;
     value = std::clamp(value, -kValueBound, kValueBound);
@@ -204,6 +213,7 @@ void CValidListCommand::Execute(CSceneContext& ctx)
     IGameDataRoot* data = GameDataOf(ctx);
     CProgressStore* store = data ? &data->Progress() : nullptr;
     int ctrl = GetState();
+    VDR_KEYWORD_HIT(g_validCtrlWords, ctrl);
     if (ctrl == kValidClear) {
         if (store) {
             std::vector<std::int32_t> ids(store->Ids().begin(), store->Ids().end());
@@ -227,6 +237,7 @@ void CTrainAllCommand::Execute(CSceneContext& ctx)
     IGameDataRoot* data = GameDataOf(ctx);
     if (!data)
         return;
+    VDR_KEYWORD_HIT(g_trainAllWords, ctrl);
     for (std::int32_t id : characters) {
         if (ctrl == kTrainAllNormal || data->Progress().HasId(id))
             ChangeCharaValue(id, kind, type, value, max, ctx);

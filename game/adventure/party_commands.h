@@ -2,6 +2,7 @@
 // records. Each command finishes at once; the changes go straight into the progress store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,12 @@ enum CharaValueKind : int {
     kCharaClear = 5,
     kCharaDel = 6,
 };
+inline constexpr std::array<const char*, 7> CharaValueKindKeywords = {"EXP",  "KILL",  "CHANGE", "COPY",
+                                                                      "BACK", "CLEAR", "DEL"};
+// ctrl= of <valid>.
+inline constexpr std::array<const char*, 3> ValidCtrlKeywords = {"ADD", "DEL", "CLEAR"};
+inline constexpr std::array<const char*, 2> ValueOpKeywords = {"ABS", "ADD"};
+inline constexpr std::array<const char*, 2> TrainAllCtrlKeywords = {"NORMAL", "SUB"};
 // type= of <train> and <train_all>.
 enum ValueOp : int { kValueAbs = 0, kValueAdd = 1 };
 // ctrl= of <train_all>.

@@ -4,8 +4,26 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/screen_fade.h"
 #include "game/gui/script_commands.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A fade counts its direction and colour as it starts (adventure and map scripts alike).
+VDR_KEYWORD_FAMILY(g_fadeDirWords, KeywordGroup::Adventure, "fade direction", FadeDirKeywords);
+VDR_KEYWORD_FAMILY(g_fadeColorWords, KeywordGroup::Adventure, "fade colour", FadeColorKeywords);
+// Words no rule counts yet: the script compilers turn them into commands that do not keep the
+// word (a window index, a state to call, a test already decided).
+VDR_KEYWORD_FAMILY_LISTED(g_sideWords, KeywordGroup::Adventure, "window side", SideKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_waitKindWords, KeywordGroup::Adventure, "wait kind", WaitKindKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_heroWords, KeywordGroup::Adventure, "hero test", HeroKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_expertWords, KeywordGroup::Adventure, "expert test", ExpertKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_stateCtrlWords, KeywordGroup::Adventure, "state control", StateCtrlKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_itemCtrlWords, KeywordGroup::Adventure, "item control", ItemCtrlKeywords);
+VDR_KEYWORD_FAMILY_LISTED(g_scenarioHookWords, KeywordGroup::Adventure, "scenario hook", ScenarioHookKeywords);
+
+} // namespace
 
 void CFadeCommand::Execute(CSceneContext& ctx)
 {
@@ -16,6 +34,8 @@ void CFadeCommand::Execute(CSceneContext& ctx)
     int direction = ctx.TopValue();
     ctx.PopValue();
     if (IScreenFade* fade = ScreenFadeOf(ctx)) {
+        VDR_KEYWORD_HIT(g_fadeDirWords, direction);
+        VDR_KEYWORD_HIT(g_fadeColorWords, color);
         fade->SetFadeColor(FadeColorOf(color));
         // The overlay's names run the other way: its FadeIn clears the screen.
         if (direction == kFadeDirOut)

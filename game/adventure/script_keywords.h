@@ -46,6 +46,11 @@ inline constexpr int kExpertAllBefore = 4;
 inline constexpr int kExpertAllAfter = 5;
 inline constexpr int kExpertOver45 = 6;
 
+// ctrl= of <state>, <item_ctrl>, and type= of <scenario> (adventure scripts).
+inline constexpr std::array<const char*, 3> StateCtrlKeywords = {"VALID", "INVALID", "VISIBLE"};
+inline constexpr std::array<const char*, 2> ItemCtrlKeywords = {"ADD", "DEL"};
+inline constexpr std::array<const char*, 2> ScenarioHookKeywords = {"NEXT", "MEKAVORNA"};
+
 // The colour of a fade colour value; black for a value outside the table.
 constexpr std::uint32_t FadeColorOf(int index)
 {

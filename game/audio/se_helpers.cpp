@@ -6,6 +6,8 @@
 
 namespace VDR {
 
+VDR_KEYWORD_FAMILY(g_soundCtrlWords, KeywordGroup::Screens, "sound control", SoundCtrlWords);
+
 CSoundGlobals& SoundGlobals()
 {
     static CSoundGlobals globals;
@@ -65,6 +67,7 @@ void ApplySeControl(orvascoEngine::ISoundCache* cache, int control, int n)
 {
     if (!cache)
         return;
+    VDR_KEYWORD_HIT(g_soundCtrlWords, control);
     switch (control) {
     case SoundCtrlStop:
         cache->Stop(n);

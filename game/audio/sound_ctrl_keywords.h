@@ -2,7 +2,10 @@
 // adventure and map scripts. Each grammar that reads them builds its own table.
 #pragma once
 
+#include <array>
+
 #include "game/defs/skip_comment.h"
+#include "game/tables/keyword_count.h"
 
 #include <boost/spirit/include/classic_symbols.hpp>
 
@@ -21,12 +24,18 @@ enum SoundCtrl {
     SoundCtrlWait = 9,
 };
 
+// The words in SoundCtrl order.
+inline constexpr std::array<const char*, 10> SoundCtrlWords = {"STOP",     "PLAY",    "PAUSE",  "REPLAY", "FADE_OUT",
+                                                               "FADE_IN",  "PLAY_L",  "PLAY_N", "PLAY_LN", "WAIT"};
+
+// Counted as a music or sound-effect control runs.
+VDR_KEYWORD_FAMILY_EXTERN(g_soundCtrlWords);
+
 struct SoundCtrlKeywords : boost::spirit::classic::symbols<int> {
     SoundCtrlKeywords()
     {
-        add("STOP", SoundCtrlStop)("PLAY", SoundCtrlPlay)("PAUSE", SoundCtrlPause)("REPLAY", SoundCtrlReplay)(
-            "FADE_OUT", SoundCtrlFadeOut)("FADE_IN", SoundCtrlFadeIn)("PLAY_L", SoundCtrlPlayLoop)(
-            "PLAY_N", SoundCtrlPlayAgain)("PLAY_LN", SoundCtrlPlayLoopAgain)("WAIT", SoundCtrlWait);
+        for (std::size_t i = 0; i < SoundCtrlWords.size(); ++i)
+            add(SoundCtrlWords[i], static_cast<int>(i));
     }
 };
 

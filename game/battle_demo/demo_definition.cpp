@@ -3,8 +3,16 @@
 #include "engine/core/error_log.h"
 #include "game/gui/movie_clip.h"
 #include "game/map/map_unit.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A section step counts as the animation picks its symbol.
+VDR_KEYWORD_FAMILY(g_sectionWords, KeywordGroup::BattleAnimation, "step section", DemoSectionNames);
+
+} // namespace
 
 int GetDemoSectionIndex(const std::string& name)
 {
@@ -36,6 +44,7 @@ std::int32_t CDemoDefinition::PickSectionSymbol(int section, int roll) const
 CMovieClip* CDemoDefinition::SelectSymbol(const std::string& stepName, int roll)
 {
     int section = GetDemoSectionIndex(stepName);
+    VDR_KEYWORD_HIT(g_sectionWords, section);
     std::int32_t id = section >= 0 ? PickSectionSymbol(section, roll) : m_symbols->FindDemoSymbolId(stepName);
     return m_symbols->CreateDemoClip(id, "\"" + m_file + "\" step " + stepName);
 }

@@ -9,7 +9,17 @@
 #include "game/gui/scene_context.h"
 #include "game/defs/definition_reader.h"
 
+#include "game/battle_demo/demo_definition.h"
+#include "game/tables/keyword_count.h"
+
 namespace VDR {
+
+namespace {
+
+// A quote condition counts its type as it is tested.
+VDR_KEYWORD_FAMILY(g_quoteCondWords, KeywordGroup::BattleAnimation, "quote condition", DemoQuoteCondKeywords);
+
+} // namespace
 
 const CDemoQuote* CDemoQuoteList::Get(int slot) const
 {
@@ -54,6 +64,7 @@ std::int32_t CDemoQuoteCondList::Choose(std::int32_t hpPercent, std::int32_t oth
         if (cond.rand < r1)
             continue;
         bool holds = false;
+        VDR_KEYWORD_HIT(g_quoteCondWords, cond.type);
         switch (cond.type) {
         case kDemoCondHp:
             holds = hpPercent >= cond.value;

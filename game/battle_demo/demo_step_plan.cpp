@@ -5,8 +5,17 @@
 #include "game/battle_demo/demo_cut_ins.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A condition weapon's step counts as the plan takes it.
+VDR_KEYWORD_FAMILY(g_conditionStepWords, KeywordGroup::BattleAnimation, "condition step", DemoConditionSteps);
+
+} // namespace
+
 
 namespace {
 
@@ -337,8 +346,10 @@ private:
         int kind = act.weapon->definition.kind;
         if (kind != weapon_kind::FIGHT_COND && kind != weapon_kind::MAGIC_COND)
             return;
-        if (const char* name = DemoConditionStep(act.weapon->definition.conditionTarget))
+        if (const char* name = DemoConditionStep(act.weapon->definition.conditionTarget)) {
+            VDR_KEYWORD_HIT(g_conditionStepWords, act.weapon->definition.conditionTarget);
             Step(slot, false, name, 100);
+        }
     }
 
     const CBattleRecord& m_record;

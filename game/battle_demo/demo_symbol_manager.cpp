@@ -5,8 +5,16 @@
 #include "game/battle_demo/demo_message_window.h"
 #include "game/battle_demo/demo_quotes.h"
 #include "game/gui/movie_clip.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A reserved name counts as it stands in for the opponent's symbol.
+VDR_KEYWORD_FAMILY(g_reservedNameWords, KeywordGroup::BattleAnimation, "reserved symbol", DemoReservedNames);
+
+} // namespace
 
 CDemoSymbolManager::CDemoSymbolManager()
 {
@@ -29,6 +37,7 @@ CGuiObject* CDemoSymbolManager::CreateInstance(std::int32_t id)
         return CSymbolManager::CreateInstance(id);
     if (!m_opponent)
         return nullptr;
+    VDR_KEYWORD_HIT(g_reservedNameWords, -id - 1);
     // Only the opponent's own symbols: its reserved names would lead on to a further opponent.
     std::int32_t target = m_opponent->FindDemoSymbolId(DemoOpponentSymbols[static_cast<size_t>(-id - 1)]);
     if (target == kDemoNoSymbol || IsDemoReservedId(target))

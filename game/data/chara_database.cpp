@@ -9,10 +9,15 @@
 #include "game/data/unit_status.h"
 #include "game/tables/global_tables.h"
 #include "engine/core/int_clamp.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// A growth type counts each time its table grows a unit's values.
+VDR_KEYWORD_FAMILY(g_growthTypeWords, KeywordGroup::GameData, "growth type", GrowthTypeKeys);
+
 
 using orvascoEngine::ClampToInt;
 
@@ -296,8 +301,10 @@ int CCharaDatabase::ApplyLevelChange(CMapUnitStatus& status, std::int32_t charac
         }
     }
     d->ApplyLearning(status, previousLevel);
-    if (const CGrowthTable* growth = GrowthTable(status.growthType))
+    if (const CGrowthTable* growth = GrowthTable(status.growthType)) {
+        VDR_KEYWORD_HIT(g_growthTypeWords, status.growthType);
         growth->Apply(status, previousLevel);
+    }
     if (previousLevel <= 0 && roster)
         roster->ApplySkillLevels(status);
     std::int32_t s = status.GetSkillLevel(kSkillSpUp);
@@ -331,8 +338,10 @@ int CCharaDatabase::InitStatus(CInterUnitStatus& status, std::int32_t characterI
         roster->ApplyProgress(status);
     status.roster.Reset(roster);
     d->ApplyLearning(status, 0);
-    if (const CGrowthTable* growth = GrowthTable(status.growthType))
+    if (const CGrowthTable* growth = GrowthTable(status.growthType)) {
+        VDR_KEYWORD_HIT(g_growthTypeWords, status.growthType);
         growth->ApplyUnchecked(status, 0);
+    }
     std::int32_t s = status.GetSkillLevel(kSkillSpUp);
     if (s > 0)
         status.fund[CFundValues::kSp] = ClampToInt(std::int64_t{status.GetSp()} + 6 * std::int64_t{s});

@@ -8,8 +8,12 @@
 #include "game/data/items.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/weapon.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+VDR_KEYWORD_FAMILY(g_itemWords, KeywordGroup::GameData, "item", ItemKeys);
+
 
 ItemBonusValues ItemStatusBonus(std::int32_t itemIndex)
 {
@@ -96,7 +100,11 @@ void CItemEffect::AddBonus(CUnitStatus* status, int sign) const
                                                 static_cast<std::uint32_t>(sign * m_bonus[static_cast<size_t>(i)]));
 }
 
-void CItemEffect::ApplyToStatus(CUnitStatus* status, int) const { AddBonus(status, 1); }
+void CItemEffect::ApplyToStatus(CUnitStatus* status, int) const
+{
+    VDR_KEYWORD_HIT(g_itemWords, m_index);
+    AddBonus(status, 1);
+}
 
 void CItemEffect::RemoveFromStatus(CUnitStatus* status, int) const { AddBonus(status, -1); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/tables/keyword_count.h"
+
 namespace VDR {
 
 inline constexpr std::array<const char*, 4> NatureKeys = {"WEAK", "NORMAL", "STRONG", "VERYSTRONG"};
@@ -60,6 +62,9 @@ inline constexpr std::array<const char*, 30> ItemKeys = {
     "HOUI",     "BOOT",     "KYUDO",    "MAID",     "MEGANE",   "ROD",        "GEM",      "EARRING",
     "RIBBON",   "KORVEL",   "KESTREL",  "PIKEWARD", "BOWMARK",  "STEEDRA",    "RUNEHAND", "NIGHTBLADE",
     "RAGEBORN", "TRUE_NIGHTBLADE", "OSKRA", "VENDRIC", "BP",    "PELTAN"};
+// An item counts when it is used, and when a carried item's effect goes onto a unit or its
+// status (test builds).
+VDR_KEYWORD_FAMILY_EXTERN(g_itemWords);
 // The adventure grammar's item keywords are the same table.
 inline constexpr const auto& AdvItemKeywords = ItemKeys;
 inline constexpr int kItemCount = static_cast<int>(ItemKeys.size());

@@ -5,11 +5,16 @@
 #include "game/data/items.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_conditions.h"
+#include "game/data/weapon_info.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 namespace {
 
 using Flag = CMapUnitStatus::EffectFlag;
+
+VDR_KEYWORD_FAMILY(g_attackModeWords, KeywordGroup::GameData, "weapon attack mode", AttackModeKeys);
+VDR_KEYWORD_FAMILY(g_statusTargetWords, KeywordGroup::GameData, "weapon condition target", StatusTargetKeys);
 
 std::int32_t Bounded(std::int64_t v, std::int64_t low, std::int64_t high)
 {
@@ -212,6 +217,7 @@ SkillUnitView MakeSkillUnitView(const CMapUnitStatus& status, bool pinch, bool p
 bool CheckWeaponCondition(const CWeapon& weapon, CMapUnitStatus& user, bool afterMove, int userSide, int activeSide)
 {
     const CWeaponInfo& d = weapon.definition;
+    VDR_KEYWORD_HIT(g_attackModeWords, d.attackMode);
     if (d.attackMode == attack_mode::COUNTER_SPECIAL && activeSide == userSide)
         return false;
     if (afterMove && !d.p && !(FlagSet(user, Flag::kFlagCharge) && !d.f))
@@ -247,6 +253,7 @@ void ApplyConditionHit(const CWeaponInfo& weapon, CMapUnitStatus* target)
 {
     if (IsConditionImmune(*target))
         return;
+    VDR_KEYWORD_HIT(g_statusTargetWords, weapon.conditionTarget);
     switch (weapon.conditionTarget) {
     case status_target::EN:
         AddEnUsed(target, weapon.conditionValue);

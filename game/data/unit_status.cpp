@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "game/data/keyword_tables.h"
+#include "game/tables/keyword_count.h"
+
 namespace VDR {
+
+namespace {
+
+// A skill counts each time a rule reads it from a unit that holds it: possessed, or at a level
+// above 0.
+VDR_KEYWORD_FAMILY(g_skillWords, KeywordGroup::GameData, "skill", SkillKeys);
+
+} // namespace
 
 std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
 {
@@ -16,14 +27,18 @@ std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
     }
     if (!found)
         return -1;
+    if (sum > 0)
+        VDR_KEYWORD_HIT(g_skillWords, skillId);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 bool CUnitStatus::HasSkill(std::int32_t skillId) const
 {
     for (const CIdValue& e : skills)
-        if (e.id == skillId)
+        if (e.id == skillId) {
+            VDR_KEYWORD_HIT(g_skillWords, skillId);
             return true;
+        }
     return false;
 }
 

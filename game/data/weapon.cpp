@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <climits>
 
+#include "game/data/keyword_tables.h"
 #include "game/data/weapon_training.h"
 #include "game/tables/global_tables.h"
+#include "game/tables/keyword_count.h"
 #include "engine/core/int_clamp.h"
 
 namespace VDR {
+
+VDR_KEYWORD_FAMILY(g_weaponKindWords, KeywordGroup::GameData, "weapon kind", WeaponKindKeys);
+VDR_KEYWORD_FAMILY(g_mapWeaponShapeWords, KeywordGroup::GameData, "map weapon shape", MapWeaponShapeKeys);
+
 namespace {
 
 using orvascoEngine::ClampToInt;
+
+// The upgrade rank of <train type=>, counted as a training's power is worked out.
+VDR_KEYWORD_FAMILY(g_upgradeRankWords, KeywordGroup::GameData, "weapon upgrade rank", RankKeys);
 
 } // namespace
 
@@ -114,12 +123,14 @@ void AddWeaponTraining(CWeapon* weapon, int trainingLevel)
     CWeaponInfo& d = weapon->definition;
     if (d.kind == weapon_kind::STATUS || d.kind == weapon_kind::CURE || d.kind == weapon_kind::REFILL)
         return;
+    VDR_KEYWORD_HIT(g_upgradeRankWords, d.upgradeRank);
     d.power = ClampToInt(static_cast<std::int64_t>(d.power) + UpgradePower(d.upgradeRank, trainingLevel));
 }
 
 void AddCollabWeaponTraining(CWeapon* weapon, const std::vector<int>& partnerLevels)
 {
     CWeaponInfo& d = weapon->definition;
+    VDR_KEYWORD_HIT(g_upgradeRankWords, d.upgradeRank);
     d.power = ClampToInt(static_cast<std::int64_t>(d.power) + CollabUpgradePower(d.upgradeRank, partnerLevels));
 }
 

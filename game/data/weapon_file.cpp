@@ -64,11 +64,10 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
     struct definition {
         sp::rule<ScannerT> file, declaration, weapon, include, weaponinfo, demo, bgm, kind, attr, attack,
             corect, need, train, aid, chara, mental, cond, field, special, stringValue;
-        KeywordTable kindKeys{"FIGHT", "MAGIC", "FIGHT_COLLAB", "MAGIC_COLLAB", "FIGHT_COND",
-                              "MAGIC_COND", "STATUS", "CURE", "REFILL"};
-        KeywordTable statusTargetKeys{"ACTION", "MOVE", "DEFENCE", "HIT", "AVOID", "EN", "MENTAL"};
-        KeywordTable shapeKeys{"CENTER", "LINE", "THROW"};
-        KeywordTable attackModeKeys{"NORMAL", "NORMAL_EXTEND", "COUNTER_EXTEND", "COUNTER_SPECIAL"};
+        KeywordTable kindKeys{WeaponKindKeys};
+        KeywordTable statusTargetKeys{StatusTargetKeys};
+        KeywordTable shapeKeys{MapWeaponShapeKeys};
+        KeywordTable attackModeKeys{AttackModeKeys};
         RankSymbols rankKeys;
         BoolKeywords boolKeys;
 

@@ -2,6 +2,7 @@
 // table at boot and copied into every weapon instance on the map.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/core/text_util.h"
 #include "game/data/chara_values.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
@@ -25,6 +27,17 @@ enum : int { CENTER, LINE, THROW };
 namespace attack_mode {
 enum : int { NORMAL, NORMAL_EXTEND, COUNTER_EXTEND, COUNTER_SPECIAL };
 }
+inline constexpr std::array<const char*, 9> WeaponKindKeys = {
+    "FIGHT", "MAGIC", "FIGHT_COLLAB", "MAGIC_COLLAB", "FIGHT_COND", "MAGIC_COND", "STATUS", "CURE", "REFILL"};
+inline constexpr std::array<const char*, 7> StatusTargetKeys = {"ACTION", "MOVE",  "DEFENCE", "HIT",
+                                                                "AVOID",  "EN",    "MENTAL"};
+inline constexpr std::array<const char*, 3> MapWeaponShapeKeys = {"CENTER", "LINE", "THROW"};
+inline constexpr std::array<const char*, 4> AttackModeKeys = {"NORMAL", "NORMAL_EXTEND", "COUNTER_EXTEND",
+                                                              "COUNTER_SPECIAL"};
+// The weapon rules count the kind of each attack, the map weapon's shape, the condition
+// target of each condition hit and the attack mode of each usability test (test builds).
+VDR_KEYWORD_FAMILY_EXTERN(g_weaponKindWords);
+VDR_KEYWORD_FAMILY_EXTERN(g_mapWeaponShapeWords);
 
 class CWeaponInfo {
 public:

@@ -3,6 +3,7 @@
 // Include this after (or instead of) skip_comment.h in a grammar's translation unit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -17,6 +18,13 @@ namespace VDR {
 // A keyword table numbered by the order of its list.
 struct KeywordTable : boost::spirit::classic::symbols<int> {
     KeywordTable(std::initializer_list<const char*> words)
+    {
+        int value = 0;
+        for (const char* word : words)
+            add(word, value++);
+    }
+    template <std::size_t N>
+    explicit KeywordTable(const std::array<const char*, N>& words)
     {
         int value = 0;
         for (const char* word : words)

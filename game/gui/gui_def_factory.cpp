@@ -11,12 +11,28 @@
 #include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/gui_def_keywords.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A screen definition's words count as the screen is built from it.
+VDR_KEYWORD_FAMILY(g_guiFontWords, KeywordGroup::Screens, "text font", GuiFontKeywords);
+VDR_KEYWORD_FAMILY(g_guiTowardWords, KeywordGroup::Screens, "face toward", GuiTowardKeywords);
+VDR_KEYWORD_FAMILY(g_guiAlignWords, KeywordGroup::Screens, "text side", GuiAlignKeywords);
+VDR_KEYWORD_FAMILY(g_guiTextTypeWords, KeywordGroup::Screens, "text type", GuiTextTypeKeywords);
+VDR_KEYWORD_FAMILY(g_guiButtonTypeWords, KeywordGroup::Screens, "button type", GuiButtonTypeKeywords);
+VDR_KEYWORD_FAMILY(g_guiPanelTypeWords, KeywordGroup::Screens, "panel type", GuiPanelTypeKeywords);
+VDR_KEYWORD_FAMILY(g_guiObjectTypeWords, KeywordGroup::Screens, "object type", GuiObjectTypeKeywords);
+
+} // namespace
+
 
 using orvascoEngine::CErrorLog;
 
@@ -59,6 +75,8 @@ void PlaceHitRect(CHoverGraphic* graphic)
 
 void StyleText(CTextObject* text, int font, int size, int side, std::uint32_t color)
 {
+    VDR_KEYWORD_HIT(g_guiFontWords, font);
+    VDR_KEYWORD_HIT(g_guiAlignWords, side);
     text->SetFont(font);
     text->Renderer().SetSize(size);
     text->SetAnchorSide(side);
@@ -111,6 +129,7 @@ void CGuiDef::AddPanelChild(IPanel& panel, CGuiPanelDef& record, CGuiChildDef& c
 
 IPanel* CGuiDef::BuildPanel(CGuiPanelDef& record)
 {
+    VDR_KEYWORD_HIT(g_guiPanelTypeWords, record.panelType);
     IPanel* panel = record.panelType == kPanelCtrl ? static_cast<IPanel*>(new CCtrlPanel) : new CPanel;
     for (auto& child : record.children)
         AddPanelChild(*panel, record, *child);
@@ -128,6 +147,7 @@ bool CGuiDef::BuildPanelStep(const std::string& name, IPanel** panel, std::size_
     }
     auto& record = static_cast<CGuiPanelDef&>(*node);
     if (!*panel) {
+        VDR_KEYWORD_HIT(g_guiPanelTypeWords, record.panelType);
         *panel = record.panelType == kPanelCtrl ? static_cast<IPanel*>(new CCtrlPanel) : new CPanel;
         *next = 0;
     } else if (*next < record.children.size()) {
@@ -248,6 +268,7 @@ CGuiObject* CGuiDef::Build(CGuiDefNode& node)
     case kGuiTextDef: {
         auto& record = static_cast<CGuiTextDef&>(node);
         CTextObject* text;
+        VDR_KEYWORD_HIT(g_guiTextTypeWords, record.textType);
         if (record.textType == kTextSize) {
             text = new CSizedText;
         } else {
@@ -283,12 +304,14 @@ CGuiObject* CGuiDef::CreateChild(CGuiChildDef& child)
     switch (child.kind) {
     case kNameChild: {
         auto* name = new CNameGraphic;
+        VDR_KEYWORD_HIT(g_guiTowardWords, child.toward);
         name->SetToward(child.toward != 0);
         obj = name;
         break;
     }
     case kFaceChild: {
         auto* face = new CFaceObject;
+        VDR_KEYWORD_HIT(g_guiTowardWords, child.toward);
         face->SetToward(child.toward != 0);
         face->SetBattle(child.battle ? 1 : 0);
         obj = face;
@@ -302,10 +325,12 @@ CGuiObject* CGuiDef::CreateChild(CGuiChildDef& child)
         obj = CreateObject(child.defName);
         break;
     case kButtonChild:
+        VDR_KEYWORD_HIT(g_guiButtonTypeWords, child.keep);
         obj = child.defName.empty() ? m_symbols.CreateButtonById(child.symbolId, child.keep != 0)
                                     : CreateButtonByDef(child.defName, child.keep != 0);
         break;
     case kTextChild: {
+        VDR_KEYWORD_HIT(g_guiTextTypeWords, child.textType);
         if (child.textType == kTextNamed)
             return CreateObject(child.defName);  // placed by its definition, not by the widget
         CTextObject* text;
@@ -354,6 +379,7 @@ CGuiObject* CGuiDef::CreateChild(CGuiChildDef& child)
         break;
     }
     default:
+        VDR_KEYWORD_HIT(g_guiObjectTypeWords, child.objType);
         switch (child.objType) {
         case kObjButton:
             obj = new CStateButton;

@@ -6,6 +6,7 @@
 #include "engine/core/text_util.h"
 #include "game/defs/definition_keywords.h"
 #include "game/gui/gui_def.h"
+#include "game/gui/gui_def_keywords.h"
 
 namespace VDR {
 
@@ -23,13 +24,13 @@ int BoundTextSize(int size)
 
 struct GuiKeywords {
     BoolKeywords boolWords;
-    KeywordTable fonts{"GOTHIC", "P_GOTHIC", "MINCHO", "P_MINCHO"};
-    KeywordTable towards{"LEFT", "RIGHT"};
-    KeywordTable sides{"LEFT", "CENTER", "RIGHT"};
-    KeywordTable textTypes{"NORMAL", "POPUP", "SIZE"};
-    KeywordTable buttonTypes{"NORMAL", "KEEP"};
-    KeywordTable panelTypes{"NORMAL", "CTRL"};
-    KeywordTable objTypes{"TASK", "BUTTON", "KEEP", "GRAPHIC"};
+    KeywordTable fonts{GuiFontKeywords};
+    KeywordTable towards{GuiTowardKeywords};
+    KeywordTable sides{GuiAlignKeywords};
+    KeywordTable textTypes{GuiTextTypeKeywords};
+    KeywordTable buttonTypes{GuiButtonTypeKeywords};
+    KeywordTable panelTypes{GuiPanelTypeKeywords};
+    KeywordTable objTypes{GuiObjectTypeKeywords};
 };
 
 const GuiKeywords& Keywords()

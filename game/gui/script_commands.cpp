@@ -54,6 +54,7 @@ void CCursorVisibleCommand::Execute(CSceneContext& ctx)
 void CBgmCommand::Execute(CSceneContext& ctx)
 {
     CBgmPlayer* music = ctx.musicPlayer;
+    VDR_KEYWORD_HIT(g_soundCtrlWords, GetState());
     switch (GetState()) {
     case SoundCtrlStop:
         if (music)

@@ -7,8 +7,20 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/number_object.h"
 #include "game/gui/script_commands.h"
+#include "game/gui/symbol_keywords.h"
 
 namespace VDR {
+
+namespace {
+
+// A symbol counts its kind each time an instance of it is built.
+VDR_KEYWORD_FAMILY(g_graphicKindWords, KeywordGroup::Screens, "graphic kind", GraphicKindKeywords);
+VDR_KEYWORD_FAMILY(g_buttonKindWords, KeywordGroup::Screens, "button kind", ButtonKindKeywords);
+VDR_KEYWORD_FAMILY(g_numberKindWords, KeywordGroup::Screens, "number kind", NumberKindKeywords);
+VDR_KEYWORD_FAMILY(g_clipKindWords, KeywordGroup::Screens, "clip kind", ClipKindKeywords);
+
+} // namespace
+
 
 CSymbolManager::CSymbolManager() = default;
 
@@ -157,14 +169,19 @@ CGuiObject* CSymbolManager::Build(const CSymbolDef& def)
 {
     switch (def.kind) {
     case SymbolGraphic:
+        VDR_KEYWORD_HIT(g_graphicKindWords, def.subType);
         return CreateGraphic(def);
     case SymbolButton:
+        VDR_KEYWORD_HIT(g_buttonKindWords, def.subType);
         return CreateButton(def, false);
     case SymbolNumber:
+        VDR_KEYWORD_HIT(g_numberKindWords, def.subType);
         return CreateNumber(def);
     case SymbolMovieClip: {
         // A clip's record is a CMovieClipDef unless a derived manager filed another.
         const auto* clipDef = dynamic_cast<const CMovieClipDef*>(&def);
+        if (clipDef)
+            VDR_KEYWORD_HIT(g_clipKindWords, clipDef->clipKind);
         return clipDef ? CreateMovieClip(*clipDef, 0) : nullptr;
     }
     default:

@@ -2,6 +2,8 @@
 #include "game/defs/definition_keywords.h"
 #include "game/audio/sound_ctrl_keywords.h"
 #include "game/audio/sound_globals.h"
+
+#include "game/gui/symbol_keywords.h"
 #include "game/gui/symbol_manager.h"
 
 #include <functional>
@@ -91,26 +93,15 @@ struct CSymbolParser : sp::grammar<CSymbolParser> {
             num, movieclip, layer, keyframe, keyframeContent, tween, symbolRef, spriteRef, script, change, draw,
             edging, stringValue, srcValue, preValue, nameValue, idValue, intValue;
 
-        KeywordTable graphicKinds{"NORMAL", "SIZE", "ROTATE", "ROTATE2", "ROTATE3", "MORPH", "AFFINE"};
-        KeywordTable buttonKinds{"NONE", "SPRITE", "SYMBOL"};
-        KeywordTable numKinds{"SPRITE", "SYMBOL"};
-        KeywordTable clipKinds{"NORMAL", "DEMO", "BORN"};
+        KeywordTable graphicKinds{GraphicKindKeywords};
+        KeywordTable buttonKinds{ButtonKindKeywords};
+        KeywordTable numKinds{NumberKindKeywords};
+        KeywordTable clipKinds{ClipKindKeywords};
         SoundCtrlKeywords soundCtrls;
-        KeywordTable backVelocities{"RIGHT_10", "RIGHT_9", "RIGHT_8", "RIGHT_7", "RIGHT_6", "RIGHT_5", "RIGHT_4",
-                                    "RIGHT_3",  "RIGHT_2", "RIGHT_1", "STOP",    "LEFT_1",  "LEFT_2",  "LEFT_3",
-                                    "LEFT_4",   "LEFT_5",  "LEFT_6",  "LEFT_7",  "LEFT_8",  "LEFT_9",  "LEFT_10"};
+        KeywordTable backVelocities{ClipBackVelocityKeywords};
         BoolKeywords trueFalse;
-        KeywordTable backTypes{"ALL", "BACK", "FORWARD"};
-        KeywordTable gaugeEvents{"ATTACK_CHANGE",       "ATTACK_HP",
-                                 "ATTACK_WEAPON_EN",    "ATTACK_SKILL_EN",
-                                 "ATTACK_SKILL_DEF_EN", "COUNTER_CHANGE",
-                                 "COUNTER_HP",          "COUNTER_WEAPON_EN",
-                                 "COUNTER_SKILL_EN",    "COUNTER_SKILL_DEF_EN",
-                                 "ATTACK_BACK_CHANGE",  "ATTACK_BACK_HP",
-                                 "ATTACK_BACK_WEAPON_EN", "ATTACK_BACK_SKILL_EN",
-                                 "ATTACK_BACK_SKILL_DEF_EN", "COUNTER_BACK_CHANGE",
-                                 "COUNTER_BACK_SKILL_DEF_EN", "INTRO",
-                                 "EXIT"};
+        KeywordTable backTypes{ClipBackLayerKeywords};
+        KeywordTable gaugeEvents{ClipGaugeEventKeywords};
 
         explicit definition(const CSymbolParser& self)
         {

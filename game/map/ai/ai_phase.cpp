@@ -9,8 +9,16 @@
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world.h"
+#include "game/map/ai_keywords.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+VDR_KEYWORD_FAMILY(g_aiTypeWords, KeywordGroup::MapAi, "AI type", AiTypeKeywords);
+
+} // namespace
 
 std::vector<int>* GetPhaseSideList(CSlgWorld& world)
 {
@@ -70,6 +78,9 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     }
     auto* strategy = dynamic_cast<CAiStrategyBase*>(unit->ai.get());
     m_decision = strategy && strategy->CanThink() ? strategy : nullptr;
+    // The strategy's rule runs from here: it thinks, or (WALL, NO ...) lets the unit wait.
+    if (strategy)
+        VDR_KEYWORD_HIT(g_aiTypeWords, strategy->Type());
     if (world.map)
         world.map->CenterOnCell(unit->placement.cell);
     SetState(kThink);

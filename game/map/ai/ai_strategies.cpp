@@ -17,12 +17,23 @@
 #include "game/map/ai/phase_change.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
+#include "game/map/ai_keywords.h"
+#include "game/data/keyword_tables.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 using orvascoEngine::ISaveArchive;
 
 namespace {
+
+// The nature counts when it turns an event into a morale change, the move mode when a standard
+// strategy decides, and the EVAL switches when an evaluating strategy looks for a target.
+VDR_KEYWORD_FAMILY(g_natureWords, KeywordGroup::GameData, "nature", NatureKeys);
+VDR_KEYWORD_FAMILY(g_moveModeWords, KeywordGroup::MapAi, "AI move mode", MoveModeKeywords);
+VDR_KEYWORD_FAMILY(g_evalRangeWords, KeywordGroup::MapAi, "AI eval range", EvalRangeKeywords);
+VDR_KEYWORD_FAMILY(g_evalHpWords, KeywordGroup::MapAi, "AI eval HP", EvalHpKeywords);
+
 
 constexpr int kRouteCostLimit = 60;
 
@@ -115,6 +126,7 @@ int PersonalityMorale(int nature, int event)
     };
     if (nature < 0 || nature > 3 || event < 0 || event > 7)
         return 0;
+    VDR_KEYWORD_HIT(g_natureWords, nature);
     return kTable[nature][event];
 }
 
@@ -508,6 +520,7 @@ void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
 
 void CStandardAi::Decide(CMapUnit* unit, CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_moveModeWords, mode);
     ComputeReach(unit, world);
     const bool moveOnly = mode == ai_move::MOVE_ONLY || mode == ai_move::MOVE_ONLY_ATK;
     bool search = moveOnly;
@@ -574,6 +587,10 @@ std::int64_t CEvalAi::ScoreAlt(CMapUnit* targetUnit, int distance, const CWeapon
 
 bool CEvalAi::FindTargetInPlace(CMapUnit* unit, CSlgWorld& world)
 {
+    // e_move and e_atk: SHORT 0, LONG 1; e_hp: LOW 0, HIGH 1 (the constructor's switches).
+    VDR_KEYWORD_HIT(g_evalRangeWords, moveWeight <= 0 ? 1 : 0);
+    VDR_KEYWORD_HIT(g_evalRangeWords, distanceWeight > 0 ? 1 : 0);
+    VDR_KEYWORD_HIT(g_evalHpWords, hpSign <= 0 ? 1 : 0);
     const int here = unit->placement.cell;
     if (const int kept = KeepFixedOrCurrentTarget(unit, world); kept >= 0)
         return kept == 1;

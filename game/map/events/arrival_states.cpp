@@ -13,10 +13,17 @@
 #include "game/map/map_view.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
+#include "game/map/script/script_keywords.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// A unit's arrival counts its side as it is made, and its facing, the direction from its
+// reference and its cut-in as it is placed.
+VDR_KEYWORD_FAMILY(g_unitSideWords, KeywordGroup::MapAi, "unit side", UnitSideKeywords);
+VDR_KEYWORD_FAMILY(g_cutInWords, KeywordGroup::MapAi, "arrival cut-in", ArrivalCutInKeywords);
 
 constexpr int kArrivalRunning = 0, kArrivalEnding = 1, kArrivalDone = 2;
 
@@ -64,6 +71,7 @@ void CCreateUnitState::OnInit(CSceneContext& ctx)
     auto unit = std::make_unique<CMapUnit>();
     if (DeployUnit(chara, unitId, side, train, aiType, params, *unit, *world) != deploy_result::kOk)
         return;
+    VDR_KEYWORD_HIT(g_unitSideWords, side);
     world->AddUnit(unitId, std::move(unit), true);
 }
 
@@ -196,6 +204,10 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     if (cell < 0)
         return;
     unit->placement.actionState = unit_state::kBefore;
+    VDR_KEYWORD_HIT(g_directionWords, facing);
+    if (flag != 0)
+        VDR_KEYWORD_HIT(g_directionWords, direction);
+    VDR_KEYWORD_HIT(g_cutInWords, KeywordPairIndex(ArrivalCutInKeywords, kind));
     unit->placement.facing = facing;
     unit->placement.revealed = unit->side == unit_side::kPlayer ? 1 : 0;
     if (unit->side == unit_side::kEnemy) {

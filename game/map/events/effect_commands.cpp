@@ -8,10 +8,21 @@
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// Each effect command counts the words it acts on as it runs.
+VDR_KEYWORD_FAMILY(g_effectSourceWords, KeywordGroup::BattleEvents, "effect source", EffectSourceKeywords);
+VDR_KEYWORD_FAMILY(g_effectTargetWords, KeywordGroup::BattleEvents, "effect event target", EffectTargetKeywords);
+VDR_KEYWORD_FAMILY(g_effectMapTargetWords, KeywordGroup::BattleEvents, "effect map target", MapTargetKeywords);
+VDR_KEYWORD_FAMILY(g_effectCtrlWords, KeywordGroup::BattleEvents, "effect control", EffectCtrlKeywords);
+VDR_KEYWORD_FAMILY(g_mapChipTypeWords, KeywordGroup::BattleEvents, "map chip target", MapChipTypeKeywords);
+VDR_KEYWORD_FAMILY(g_mapChipCtrlWords, KeywordGroup::BattleEvents, "map chip control", MapChipCtrlKeywords);
+// The scroll's type picks its command as the script is read: no rule knows the word later.
+VDR_KEYWORD_FAMILY_LISTED(g_scrollTypeWords, KeywordGroup::BattleEvents, "effect scroll", ScrollTypeKeywords);
 
 void Drop(CSceneContext& ctx, int n)
 {
@@ -58,6 +69,7 @@ void CEffectLoadCommand::Execute(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !world->effectLayer)
         return;
+    VDR_KEYWORD_HIT(g_effectSourceWords, kind);
     CGuiObject* object = kind == 1 ? CreateClipState(world->symbols, symbol)
                                    : NewEffectObject(EffectSymbols(world), symbol);
     if (object)
@@ -68,6 +80,7 @@ void CEffectAddEventCommand::Execute(CSceneContext& ctx)
 {
     const int no = ctx.TakeValue();
     const int target = ctx.TakeValue();
+    VDR_KEYWORD_HIT(g_effectTargetWords, target);
     const bool hasTarget = target == 1 || target == 2;
     CSlgWorld* world = AsWorld(ctx);
     CEffectLayer::EffectEntry* entry = FindEntry(world, no);
@@ -103,6 +116,7 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
 {
     const int no = ctx.TakeValue();
     const int target = ctx.TakeValue();
+    VDR_KEYWORD_HIT(g_effectMapTargetWords, target);
     const int value = ctx.TakeValue();
     const int x = ctx.TakeValue();
     const int y = ctx.TakeValue();
@@ -141,6 +155,7 @@ void CEffectCtrlCommand::Execute(CSceneContext& ctx)
     CEffectLayer::EffectEntry* entry = FindEntry(AsWorld(ctx), no);
     if (!entry || !entry->object)
         return;
+    VDR_KEYWORD_HIT(g_effectCtrlWords, type);
     if (type == 0)
         entry->object->SetActive(value);
     else if (type == 1)
@@ -165,6 +180,7 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
 {
     const int type = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
+    VDR_KEYWORD_HIT(g_mapChipTypeWords, type);
     if (type == 0) {
         const int unitId = ctx.TakeValue();
         const bool visible = ctx.TakeValue() != 0;
@@ -184,6 +200,7 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
     auto* graphics = cell ? dynamic_cast<IGuiContainer*>(cell->FindChild(CMapCell::kObjectLayer)) : nullptr;
     if (!graphics)
         return;
+    VDR_KEYWORD_HIT(g_mapChipCtrlWords, ctrl);
     if (ctrl == 0) {
         if (CGuiObject* chip = graphics->FindChild(priority))
             chip->SetVisible(visible != 0);

@@ -3,10 +3,21 @@
 // the command's operands and changes nothing.
 #pragma once
 
+#include <array>
 #include "game/gui/script_player.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
+
+// The keyword tables of the effect scripts: a word's value is its position from 0.
+inline constexpr std::array<const char*, 2> EffectSourceKeywords = {"NORMAL", "COMMON"};
+inline constexpr std::array<const char*, 3> EffectTargetKeywords = {"EVENT", "CHARA", "MAP"};
+inline constexpr std::array<const char*, 2> MapTargetKeywords = {"MAP", "CHARA"};
+inline constexpr std::array<const char*, 2> EffectCtrlKeywords = {"VALID", "VISIBLE"};
+inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
+inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP"};
+inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
+
 
 // Pops no, symbol id, kind (0 an instance of the effect symbols, 1 a clip of the common
 // symbols); files the object under no, not attached.

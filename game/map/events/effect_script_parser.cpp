@@ -20,13 +20,6 @@ namespace {
 
 namespace sp = boost::spirit::classic;
 
-inline constexpr std::array<const char*, 2> EffectSourceKeywords = {"NORMAL", "COMMON"};
-inline constexpr std::array<const char*, 3> EffectTargetKeywords = {"EVENT", "CHARA", "MAP"};
-inline constexpr std::array<const char*, 2> MapTargetKeywords = {"MAP", "CHARA"};
-inline constexpr std::array<const char*, 2> EffectCtrlKeywords = {"VALID", "VISIBLE"};
-inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
-inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP"};
-inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
 
 struct EffectCompile {
     EffectCompile(CSlgWorld& world, CCommandList* list, const HelpCommandMaker& help, CSlgBattleData* data)

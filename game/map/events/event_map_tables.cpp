@@ -10,6 +10,9 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
+
+#include "game/map/script/script_keywords.h"
+#include "game/tables/keyword_count.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
@@ -314,8 +317,16 @@ ref_ptr<IGuiContainer> CBossStateTable::MakeSpecialState()
 
 ref_ptr<IGuiContainer> CSnipeStateTable::MakeSpecialState() { return orvascoEngine::make_ref<CSnipeEventState>(); }
 
+namespace {
+
+// A battle list's factory counts as the map takes its special state table.
+VDR_KEYWORD_FAMILY(g_factoryWords, KeywordGroup::Scripts, "state table factory", FactoryKeywords);
+
+} // namespace
+
 std::unique_ptr<CSlgStateTable> CreateSpecialStateTable(int factoryId)
 {
+    VDR_KEYWORD_HIT(g_factoryWords, factoryId);
     switch (factoryId) {
     case map_kind::kTrap:
         return std::make_unique<CTrapStateTable>();

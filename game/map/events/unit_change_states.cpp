@@ -16,10 +16,16 @@
 #include "game/map/map_view.h"
 #include "game/map/weapon_modifiers.h"
 #include "game/map/world.h"
+#include "game/map/script/script_keywords.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// A character change counts its level mode, an exit its kind, as the change is made.
+VDR_KEYWORD_FAMILY(g_levelModeWords, KeywordGroup::MapAi, "character change level", LevelModeKeywords);
+VDR_KEYWORD_FAMILY(g_exitKindWords, KeywordGroup::MapAi, "unit exit", ExitKindKeywords);
 
 constexpr const char* kExitClips[2] = {"BOM", "EXIT"};
 // The clip's first-layer keyframe during which the unit's sprite is hidden.
@@ -110,6 +116,7 @@ void CChangeCharaState::OnInit(CSceneContext& ctx)
     CMapUnit* old = world ? world->FindUnit(unitId) : nullptr;
     if (!old || !world->databases.characters || !world->databases.characters->Find(chara))
         return;
+    VDR_KEYWORD_HIT(g_levelModeWords, mode);
     const CUnitSnapshot snapshot(*old);
     const int oldChara = old->status.id;
     int actionState = unit_state::kBefore;
@@ -267,6 +274,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     const int kind = ctx.TopValue();
     ctx.PopValue();
     m_kind = kind == 0 || kind == 1 ? kind : -1;
+    VDR_KEYWORD_HIT(g_exitKindWords, KeywordPairIndex(ExitKindKeywords, m_kind));
     m_cell = -1;
     m_holder = nullptr;
     m_sprite = nullptr;

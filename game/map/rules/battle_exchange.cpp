@@ -368,6 +368,7 @@ void CBattleExchange::CalcRoundDamage(int a, int b, CWeapon* weapon, int recordi
     CMapUnit* ub = entries[b].unit;
     const CWeaponInfo& def = weapon->definition;
     recording.code = battle_result::kHit;
+    VDR_KEYWORD_HIT(g_weaponKindWords, def.kind);
 
     i64 damage = 0;
     if (def.kind != weapon_kind::STATUS) {

@@ -5,6 +5,7 @@
 #include "game/data/status_rules.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
+#include "game/data/keyword_tables.h"
 
 namespace VDR {
 
@@ -42,6 +43,7 @@ void ChangeUnitByItem(CMapUnit* unit, int itemIndex, int sign)
 {
     if (!unit)
         return;
+    VDR_KEYWORD_HIT(g_itemWords, itemIndex);
     CMapUnitStatus& s = unit->status;
     switch (itemIndex) {
     case kItemEarring:
@@ -141,6 +143,8 @@ void UseItem(CMapUnit* unit, CSlgWorld* world, int itemIndex)
 
 void ApplyItemToUnit(CMapUnit* unit, int, int itemIndex)
 {
+    if (unit)
+        VDR_KEYWORD_HIT(g_itemWords, itemIndex);
     ChangeUnitByItem(unit, itemIndex, 1);
 }
 

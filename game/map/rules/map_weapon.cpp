@@ -114,6 +114,7 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
     if (!attacker || !target || !weapon)
         return;
     const CWeaponInfo& def = weapon->definition;
+    VDR_KEYWORD_HIT(g_weaponKindWords, def.kind);
     attacker->placement.revealed = 1;
     target->placement.revealed = 1;
     CMapWeaponHit hit;

@@ -1,13 +1,18 @@
 #include "game/map/rules/spirit_hooks.h"
 
+#include "game/data/keyword_tables.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// A spirit command counts when its effect goes onto a unit.
+VDR_KEYWORD_FAMILY(g_spiritWords, KeywordGroup::GameData, "spirit", SpiritKeys);
 
 void ChangeUnitBySpirit(CMapUnit* unit, int value, int spiritId, bool remove)
 {
@@ -74,6 +79,8 @@ bool CanTargetSpirit(CMapUnit* target, int, CSlgWorld* world, int spiritId)
 
 void ApplySpiritToUnit(CMapUnit* unit, int value, int spiritId)
 {
+    if (unit)
+        VDR_KEYWORD_HIT(g_spiritWords, spiritId);
     ChangeUnitBySpirit(unit, value, spiritId, false);
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 namespace sp = boost::spirit::classic;
 
-inline constexpr std::array<const char*, 3> kReactionWords = {"HIT", "DEF", "AVOID"};
-inline constexpr std::array<const char*, 2> kDamageWords = {"ABS", "RATIO"};
 
 struct EventCompile {
     const CSlgBattleData& data;

@@ -3,8 +3,17 @@
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
 #include "game/map/world.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// A scripted battle's record counts its damage type and reaction as the exchange takes them.
+VDR_KEYWORD_FAMILY(g_eventDamageWords, KeywordGroup::BattleEvents, "battle event damage", kDamageWords);
+VDR_KEYWORD_FAMILY(g_eventReactionWords, KeywordGroup::BattleEvents, "battle event reaction", kReactionWords);
+
+} // namespace
 
 namespace {
 
@@ -49,12 +58,14 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
             a.weaponEn = e.action.weaponEn;
             a.critical = e.action.critical;
             a.destroyed = e.action.death;
+            VDR_KEYWORD_HIT(g_eventDamageWords, e.action.damageType);
             // 64 bits: a ratio of a large HP must not wrap.
             a.damage = e.action.damageType == BattleEventAction::kRatio
                            ? static_cast<std::int32_t>(std::int64_t{e.action.damage} * bases[i] / 100)
                            : e.action.damage;
         }
         CopyPart(e.result, side.result);
+        VDR_KEYWORD_HIT(g_eventReactionWords, e.result.reaction + 3);
         side.result.code = e.result.reaction;
     }
 }

@@ -11,6 +11,11 @@
 
 namespace VDR {
 
+// The reaction (stored as its position - 3) and the damage type of a scripted battle's record.
+inline constexpr std::array<const char*, 3> kReactionWords = {"HIT", "DEF", "AVOID"};
+inline constexpr std::array<const char*, 2> kDamageWords = {"ABS", "RATIO"};
+
+
 class CBattleRecord;
 class CSlgBattleData;
 class CSlgWorld;

@@ -2,9 +2,25 @@
 
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
+
+#include "game/map/script/script_keywords.h"
 #include "game/map/world.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+namespace {
+
+// Each test of the condition language counts its words as it is evaluated.
+VDR_KEYWORD_FAMILY(g_condSideWords, KeywordGroup::Scripts, "condition side", CondSideKeywords);
+VDR_KEYWORD_FAMILY(g_condUnitWords, KeywordGroup::Scripts, "condition unit test", CondUnitKindKeywords);
+VDR_KEYWORD_FAMILY(g_condBattleWords, KeywordGroup::Scripts, "condition battle test", CondBattleKindKeywords);
+VDR_KEYWORD_FAMILY(g_condFlagWords, KeywordGroup::Scripts, "condition flag operation", CondFlagOpKeywords);
+VDR_KEYWORD_FAMILY(g_condSideTestWords, KeywordGroup::Scripts, "condition side test", CondSideTestKeywords);
+VDR_KEYWORD_FAMILY(g_condCompareWords, KeywordGroup::Scripts, "condition comparison", CondCompareKeywords);
+VDR_KEYWORD_FAMILY(g_condListWords, KeywordGroup::Scripts, "condition list", CondListKeywords);
+
+} // namespace
 
 CProgressStore* ProgressOf(const CSceneContext& ctx)
 {
@@ -36,17 +52,21 @@ bool CCondNot::Evaluate(CSlgWorld& world)
 bool CCondPhase::Evaluate(CSlgWorld& world)
 {
     if (turn > 0) {
+        VDR_KEYWORD_HIT(g_condCompareWords, compare);
         const int t = world.GetVariable(world_var::kTurn);
         const bool ok = compare == cond_compare::GT ? t >= turn : compare == cond_compare::LT ? t <= turn : t == turn;
         if (!ok)
             return false;
     }
+    if (side >= 0)
+        VDR_KEYWORD_HIT(g_condSideWords, side);
     return side < 0 || side == world.GetVariable(world_var::kPhaseSide);
 }
 
 bool CCondFlag::Evaluate(CSlgWorld& world)
 {
     CProgressStore* store = ProgressOf(world);
+    VDR_KEYWORD_HIT(g_condFlagWords, operation);
     switch (operation) {
     case cond_flag::COND:
         return world.GetVariable(id) == value;
@@ -82,6 +102,7 @@ bool CCondVictory::Evaluate(CSlgWorld& world)
     IBattleData* data = world.BattleData();
     if (!data)
         return false;
+    VDR_KEYWORD_HIT(g_condListWords, listKind);
     switch (listKind) {
     case cond_list::VICTORY:
         return !data->CheckLose(&world) && data->CheckVictory(&world);
@@ -117,6 +138,7 @@ bool IsMapWeaponInUse(CSlgWorld& world)
 bool CCondChara::Evaluate(CSlgWorld& world)
 {
     CMapUnit* unit = world.FindUnit(ResolveUnitRef(unitRef, world));
+    VDR_KEYWORD_HIT(g_condUnitWords, kind);
     switch (kind) {
     case cond_unit::HP: {
         if (!unit)
@@ -152,6 +174,7 @@ bool CCondBattle::Evaluate(CSlgWorld& world)
     std::int32_t hitUnit = -1;
     std::int64_t hitDamage = 0;
     const bool hit = mapWeapon && ex && ex->CurrentMapWeaponHit(&hitUnit, &hitDamage);
+    VDR_KEYWORD_HIT(g_condBattleWords, kind);
 
     if (kind == cond_battle::CHARA) {
         if (unitId == acting)
@@ -184,6 +207,8 @@ bool CCondBattle::Evaluate(CSlgWorld& world)
 
 bool CCondDeath::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condSideWords, side);
+    VDR_KEYWORD_HIT(g_condSideTestWords, kind);
     switch (kind) {
     case cond_side_test::ALL:
         return IsSideAnnihilated(side, world);
@@ -200,6 +225,7 @@ bool CCondDeath::Evaluate(CSlgWorld& world)
 
 bool CCondDeathLive::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condSideWords, side);
     return IsUnitGroupAnnihilated(side, world, ids);
 }
 

@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "game/map/ai_keywords.h"
+#include "game/map/unit_param_keywords.h"
+
 namespace VDR {
 
 // State-table variants of the "<factory" element.
@@ -23,36 +26,13 @@ inline constexpr std::array<const char*, 3> CondListKeywords = {"VICTORY", "LOSE
 
 } // namespace VDR
 
+// Map-script language (with the tables of ai_keywords.h and unit_param_keywords.h).
 namespace VDR {
 
-// Map-script language. Tables whose values are not positions hold explicit pairs.
-struct KeywordPair {
-    const char* word;
-    int value;
-};
-
 inline constexpr const auto& UnitSideKeywords = CondSideKeywords;
-inline constexpr std::array<const char*, 12> AiTypeKeywords = {
-    "PLAYER",      "NORMAL", "WAIT", "BATTERY", "WALL_COUNTER", "NORMAL_PARAM", "FIELD_PARAM", "WALL",
-    "SORVINE", "NORMAL_EVAL", "NO",   "FIELD_EVAL"};
-inline constexpr int kAiNormalEval = 9;
-inline constexpr int kAiFieldEval = 11;
-inline constexpr std::array<const char*, 6> MoveModeKeywords = {"MOVE",         "MOVE_NO",   "MOVE_ATK",
-                                                                "MOVE_BATTERY", "MOVE_ONLY", "MOVE_ONLY_ATK"};
-inline constexpr std::array<const char*, 2> EvalRangeKeywords = {"SHORT", "LONG"};
-inline constexpr std::array<const char*, 2> EvalHpKeywords = {"LOW", "HIGH"};
-inline constexpr std::array<const char*, 4> DirectionKeywords = {"TOP", "LEFT", "BOTTOM", "RIGHT"};
 inline constexpr std::array<KeywordPair, 4> ArrivalCutInKeywords = {
     {{"NO", -1}, {"NORMAL", 0}, {"BOSS", 1}, {"DUSKMARA", 2}}};
 inline constexpr std::array<KeywordPair, 3> ExitKindKeywords = {{{"NO", -1}, {"DEATH", 0}, {"REMOVE", 1}}};
-inline constexpr std::array<const char*, 11> UnitParamKeywords = {"HP",    "EN",    "MENTAL", "STATE",
-                                                                  "ACT",   "WAY",   "APPER",  "VALID",
-                                                                  "ACTION", "LOVE", "SP"};
-inline constexpr std::array<const char*, 3> AmountModeKeywords = {"ABS", "RATIO_MAX", "RATIO_CURRENT"};
-inline constexpr std::array<const char*, 7> CommandFlagKeywords = {"MOVE", "ATTACK", "SPIRIT", "ITEM",
-                                                                   "CURE", "REFILL", "PERS"};
-inline constexpr std::array<KeywordPair, 6> ActionStateKeywords = {
-    {{"BEFORE", 0}, {"AFTER", 4}, {"DEATH", 5}, {"DEATH_EVENT", 6}, {"REMOVE", 7}, {"REMOVE_EVENT", -1}}};
 inline constexpr std::array<const char*, 3> LevelModeKeywords = {"NORMAL", "AVERAGE", "MAX"};
 
 } // namespace VDR

@@ -3,15 +3,27 @@
 #include "engine/core/error_log.h"
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_strategies.h"
+
+#include "game/map/unit_param_keywords.h"
 #include "game/map/world.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
+// The unit changes of the map script: each counts its kind, and the words its value is made of.
+VDR_KEYWORD_FAMILY(g_directionWords, KeywordGroup::MapAi, "direction", DirectionKeywords);
+
 namespace {
+
+VDR_KEYWORD_FAMILY(g_unitParamWords, KeywordGroup::MapAi, "unit change kind", UnitParamKeywords);
+VDR_KEYWORD_FAMILY(g_amountModeWords, KeywordGroup::MapAi, "unit change amount", AmountModeKeywords);
+VDR_KEYWORD_FAMILY(g_commandFlagWords, KeywordGroup::MapAi, "unit command", CommandFlagKeywords);
+VDR_KEYWORD_FAMILY(g_actionStateWords, KeywordGroup::MapAi, "unit action state", ActionStateKeywords);
 
 // The amount of an HP, EN or SP change: script values and ratios in 64 bits.
 std::int64_t Amount(int mode, std::int64_t v, std::int64_t maximum, std::int64_t current)
 {
+    VDR_KEYWORD_HIT(g_amountModeWords, mode);
     switch (mode) {
     case unit_param::RATIO_MAX: return maximum * v / 100;
     case unit_param::RATIO_CURRENT: return current * v / 100;
@@ -50,6 +62,7 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
 {
     const std::int64_t v = values.empty() ? 0 : values.front();
     CMapUnitStatus& s = u->status;
+    VDR_KEYWORD_HIT(g_unitParamWords, kind);
     switch (kind) {
     case unit_param::HP:
         u->AddHpDamage(Amount(type, v, s.battle[CBattleValues::kHp], s.GetHp()));
@@ -68,6 +81,7 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
             AddMorale(&s, v);
         break;
     case unit_param::ACT:
+        VDR_KEYWORD_HIT(g_actionStateWords, KeywordPairIndex(ActionStateKeywords, v >= 0 ? static_cast<int>(v) : -1));
         if (v >= 0)
             u->placement.actionState = static_cast<std::int32_t>(v);
         else
@@ -75,8 +89,10 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
                                                                                     : unit_state::kRemoved;
         break;
     case unit_param::WAY:
-        if (!wholeSide)
+        if (!wholeSide) {
+            VDR_KEYWORD_HIT(g_directionWords, v);
             u->placement.facing = static_cast<std::int32_t>(v);
+        }
         break;
     case unit_param::APPER:
         if (!wholeSide)
@@ -87,6 +103,7 @@ void CChangeUnitParamCommand::Apply(CMapUnit* u, CSlgWorld* world, bool wholeSid
             orvascoEngine::CErrorLog::Instance().Out("unit change: command index %d outside 0..6", type);
             break;
         }
+        VDR_KEYWORD_HIT(g_commandFlagWords, type);
         u->placement.commands[type] = v != 0 ? 1 : 0;
         break;
     case unit_param::ACTION:

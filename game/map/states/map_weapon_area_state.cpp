@@ -57,6 +57,7 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
         return;
     }
     const int shape = Shape(*weapon);
+    VDR_KEYWORD_HIT(g_mapWeaponShapeWords, shape);
     if (shape == map_weapon_shape::CENTER) {
         // The whole diamond is the area: the target queries read its direction.
         MapWeaponDirection = kDiamond;

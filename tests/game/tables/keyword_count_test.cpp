@@ -1,0 +1,143 @@
+// The keyword counters of the test builds: every table of the data language listed once under
+// its group, counts written in the form the keyword report reads back.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "game/data/keyword_tables.h"
+#include "game/data/skill_effects.h"
+#include "game/data/unit_status.h"
+#include "game/map/ai_keywords.h"
+#include "game/tables/keyword_count.h"
+#include "tools/keyword_report.h"
+
+namespace VDR {
+namespace {
+
+// This program's own families are test words: it writes no count file of its own.
+const bool kNoCountFile = setenv("VDR_KEYWORD_COUNT_FOLDER", "", 1) == 0;
+
+constexpr std::array<const char*, 3> kTestWords = {"ONE", "TWO", "THREE"};
+VDR_KEYWORD_FAMILY(g_testWords, KeywordGroup::BattleAnimation, "test words", kTestWords);
+VDR_KEYWORD_FAMILY_LISTED(g_testListed, KeywordGroup::BattleAnimation, "test listed", kTestWords);
+
+const CKeywordFamily* FindFamily(KeywordGroup group, const std::string& name)
+{
+    for (const CKeywordFamily* family : KeywordFamilies())
+        if (family->Group() == group && family->Name() == name)
+            return family;
+    return nullptr;
+}
+
+TEST(KeywordCount, EveryFamilyOnceUnderItsGroup)
+{
+    ASSERT_TRUE(kNoCountFile);
+    // The report keys a keyword by group, family and position: two families of one name in a
+    // group would be merged into one.
+    std::set<std::pair<int, std::string>> seen;
+    for (const CKeywordFamily* family : KeywordFamilies()) {
+        SCOPED_TRACE(family->Name());
+        EXPECT_TRUE(seen.insert({static_cast<int>(family->Group()), family->Name()}).second);
+        EXPECT_FALSE(family->Words().empty());
+        EXPECT_STRNE(KeywordGroupKey(family->Group()), "");
+        for (const std::string& word : family->Words())
+            EXPECT_FALSE(word.empty());
+    }
+    // Every group has families in the whole game.
+    for (int g = 0; g < kKeywordGroupCount; ++g) {
+        bool any = false;
+        for (const CKeywordFamily* family : KeywordFamilies())
+            any = any || static_cast<int>(family->Group()) == g;
+        EXPECT_TRUE(any) << "group " << KeywordGroupKey(static_cast<KeywordGroup>(g));
+    }
+}
+
+TEST(KeywordCount, FamiliesListTheirTablesInOrder)
+{
+    const CKeywordFamily* skills = FindFamily(KeywordGroup::GameData, "skill");
+    ASSERT_NE(skills, nullptr);
+    ASSERT_EQ(skills->Words().size(), SkillKeys.size());
+    EXPECT_EQ(skills->Words().front(), "SPECTER");
+    EXPECT_EQ(skills->Words()[static_cast<size_t>(kSkillMoveUp)], "MOVE_UP");
+    EXPECT_EQ(skills->Words().back(), "MEKA_BARRIAR_WEAK");
+    const CKeywordFamily* ai = FindFamily(KeywordGroup::MapAi, "AI type");
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->Words().size(), AiTypeKeywords.size());
+    EXPECT_EQ(ai->Words()[static_cast<size_t>(kAiFieldEval)], "FIELD_EVAL");
+    // A table of word and value pairs lists its words by position.
+    const CKeywordFamily* exits = FindFamily(KeywordGroup::MapAi, "unit exit");
+    ASSERT_NE(exits, nullptr);
+    EXPECT_EQ(exits->Words(), (std::vector<std::string>{"NO", "DEATH", "REMOVE"}));
+}
+
+// A skill counts each time a rule reads it from a unit that holds it: a possessed skill (read by
+// whether the unit has it) and a skill with a level above 0 alike; a skill the unit lacks, or
+// holds at level 0, is not counted.
+TEST(KeywordCount, SkillsCountWhenARuleReadsAHeldSkill)
+{
+    const CKeywordFamily* skills = FindFamily(KeywordGroup::GameData, "skill");
+    ASSERT_NE(skills, nullptr);
+    CMapUnitStatus status;
+    status.skills.push_back(CIdValue(skill::DEATH, 0));
+    status.skillLevels.push_back(CIdValue(skill::COUNTER, 2));
+    status.skillLevels.push_back(CIdValue(skill::GUARD, 0));
+    const std::uint64_t death = skills->Count(skill::DEATH);
+    const std::uint64_t counter = skills->Count(skill::COUNTER);
+    const std::uint64_t guard = skills->Count(skill::GUARD);
+    const std::uint64_t origin = skills->Count(skill::ORIGIN);
+    EXPECT_TRUE(status.HasSkill(skill::DEATH));
+    EXPECT_FALSE(status.HasSkill(skill::ORIGIN));
+    EXPECT_EQ(status.GetSkillLevel(skill::COUNTER), 2);
+    EXPECT_EQ(status.GetSkillLevel(skill::GUARD), 0);
+    EXPECT_EQ(status.GetSkillLevel(skill::ORIGIN), -1);
+    EXPECT_EQ(skills->Count(skill::DEATH), death + 1);
+    EXPECT_EQ(skills->Count(skill::COUNTER), counter + 1);
+    EXPECT_EQ(skills->Count(skill::GUARD), guard);
+    EXPECT_EQ(skills->Count(skill::ORIGIN), origin);
+}
+
+TEST(KeywordCount, CountsReadBackThroughTheReport)
+{
+    const std::uint64_t before = g_testWords.Count(1);
+    for (int i = 0; i < 3; ++i)
+        VDR_KEYWORD_HIT(g_testWords, 1);
+    // Outside the table: not counted, and nothing else is.
+    VDR_KEYWORD_HIT(g_testWords, -1);
+    VDR_KEYWORD_HIT(g_testWords, 3);
+    EXPECT_EQ(g_testWords.Count(1), before + 3);
+    EXPECT_EQ(g_testWords.Count(0), 0u);
+    EXPECT_EQ(g_testWords.Count(2), 0u);
+    EXPECT_EQ(g_testWords.Count(3), 0u);
+
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("keyword_count_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(WriteKeywordCounts(folder.string(), "game_play_tests", "7"), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder / "game_play_tests.7.txt"));
+    std::ofstream(folder / "plays.list") << "game_play_tests sample_play\n";
+    CKeywordReport report;
+    std::string error;
+    ASSERT_EQ(LoadKeywordReport(&report, folder.string(), (folder / "plays.list").string(), &error), 0) << error;
+    const KeywordTotals counted = report.FamilyTotals("animation", "test words");
+    EXPECT_EQ(counted.words, 3);
+    EXPECT_EQ(counted.sample, 1);
+    EXPECT_EQ(counted.nowhere, 2);
+    const KeywordTotals listed = report.FamilyTotals("animation", "test listed");
+    EXPECT_EQ(listed.words, 3);
+    EXPECT_EQ(listed.uncounted, 3);
+    // Every family of the program is in the file.
+    int words = 0;
+    for (const CKeywordFamily* family : KeywordFamilies())
+        words += static_cast<int>(family->Words().size());
+    EXPECT_EQ(static_cast<int>(report.Rows().size()), words);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace VDR
