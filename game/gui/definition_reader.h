@@ -14,6 +14,17 @@
 
 namespace VDR {
 
+// Coordinates and radii read from definition files (a sprite's rectangle and anchor, a ring
+// menu's place and radius) are held to this far either side of 0: far past any plane
+// (kMaxImageSide) or screen, so no real file changes, while the sums and differences of a few
+// of them (a sprite's width less its anchor, a ring item around its centre) stay inside int.
+inline constexpr int kMaxDefinitionCoordinate = 1 << 20;
+inline int BoundDefinitionCoordinate(int value)
+{
+    return value < -kMaxDefinitionCoordinate ? -kMaxDefinitionCoordinate
+                                             : value > kMaxDefinitionCoordinate ? kMaxDefinitionCoordinate : value;
+}
+
 // Reads the named data file and joins its lines (CR LF or LF removed); returns the result of
 // CDataFile::Read (0 read; otherwise text is empty).
 int ReadDefinitionText(const std::string& name, std::string* text);
