@@ -463,9 +463,10 @@ bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContex
 bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain)
 {
     CIncludeScope scope(chain, "adventure", path);
-    // A file refused as already open is compiled where it was first met (logged).
+    // A file refused as already open is compiled where it was first met (logged); one refused
+    // because the load has read its count of files is not read at all.
     if (!scope.Entered())
-        return true;
+        return !chain.LoadCut();
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {

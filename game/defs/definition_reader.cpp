@@ -63,6 +63,10 @@ void LogDefinitionStop(const char* kind, const std::string& name, const std::vec
 
 bool CIncludeChain::Enter(const char* kind, const std::string& name)
 {
+    if (Depth() == 0) {
+        m_filesInLoad = 0;
+        m_loadRefusalLogged = false;
+    }
     // Names are compared in their normal form, so "a\b" and "a/b" are one file.
     std::string key = orvascoEngine::NormalizePath(name);
     bool open = false;
@@ -72,9 +76,23 @@ bool CIncludeChain::Enter(const char* kind, const std::string& name)
         return Refuse(kind, key, "already open");
     if (Depth() >= kMaxIncludeDepth)
         return Refuse(kind, key, "too deep");
+    if (m_filesInLoad >= kMaxFilesPerLoad)
+        return RefuseForLoad(kind, key);
     m_open.push_back(key);
     m_openKeys.emplace_back();
+    ++m_filesInLoad;
     return true;
+}
+
+bool CIncludeChain::RefuseForLoad(const char* kind, const std::string& key)
+{
+    if (!m_loadRefusalLogged) {
+        m_loadRefusalLogged = true;
+        CErrorLog::Instance().Out("%s file \"%s\" not read: the load of \"%s\" has read %d files; the rest of it "
+                                  "is skipped",
+                                  kind, key.c_str(), m_open.front().c_str(), m_filesInLoad);
+    }
+    return false;
 }
 
 bool CIncludeChain::Refuse(const char* kind, const std::string& key, const char* reason)
@@ -104,21 +122,12 @@ bool CIncludeChain::EnterOnce(const char* kind, const std::string& name, const s
         open = open || entry == readKey;
     if (!open && m_read.count(readKey))
         return false;
-    if (!open && m_filesInLoad >= kMaxFilesPerLoad) {
-        if (!m_loadRefusalLogged) {
-            m_loadRefusalLogged = true;
-            CErrorLog::Instance().Out("%s file \"%s\" not read: the load of \"%s\" has read %d files; the rest of it "
-                                      "is skipped",
-                                      kind, orvascoEngine::NormalizePath(name).c_str(), m_open.front().c_str(),
-                                      m_filesInLoad);
-        }
-        return false;
-    }
+    if (!open && m_filesInLoad >= kMaxFilesPerLoad)
+        return RefuseForLoad(kind, orvascoEngine::NormalizePath(name));
     if (!Enter(kind, name))
         return false;
     m_openKeys.back() = readKey;
     m_read.insert(readKey);
-    ++m_filesInLoad;
     return true;
 }
 

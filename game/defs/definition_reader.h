@@ -1,10 +1,10 @@
 // The common frame of every definition file: the whole file is read through CDataFile and its
 // lines are joined without separators into one string, on which a file kind's grammar runs up
 // to the first NUL byte. Includes go through a CIncludeChain so that a file that reaches itself
-// again, or a chain deeper than kMaxIncludeDepth, is skipped with one log line. Loaders whose
-// second read of a file adds nothing also read each (file, prefix) pair once and stop one
-// outermost load after kMaxFilesPerLoad files: a file that includes the next one several times
-// would otherwise read the last one fan-out ^ depth times.
+// again, or a chain deeper than kMaxIncludeDepth, is skipped with one log line. Every load stops
+// one outermost load after kMaxFilesPerLoad files: a file that includes the next one several
+// times would otherwise read the last one fan-out ^ depth times. Loaders whose second read of a
+// file adds nothing also read each (file, prefix) pair once.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,17 @@
 #include <vector>
 
 namespace VDR {
+
+// Coordinates and radii read from definition files (a sprite's rectangle and anchor, a ring
+// menu's place and radius) are held to this far either side of 0: far past any plane
+// (kMaxImageSide) or screen, so no real file changes, while the sums and differences of a few
+// of them (a sprite's width less its anchor, a ring item around its centre) stay inside int.
+inline constexpr int kMaxDefinitionCoordinate = 1 << 20;
+inline int BoundDefinitionCoordinate(int value)
+{
+    return value < -kMaxDefinitionCoordinate ? -kMaxDefinitionCoordinate
+                                             : value > kMaxDefinitionCoordinate ? kMaxDefinitionCoordinate : value;
+}
 
 // Reads the named data file and joins its lines (CR LF or LF removed); returns the result of
 // CDataFile::Read (0 read; otherwise text is empty).
@@ -45,13 +56,16 @@ void LogDefinitionStop(const char* kind, const std::string& name, const std::vec
 class CIncludeChain {
 public:
     static constexpr int kMaxIncludeDepth = 16;
-    // How many files one outermost load may read through EnterOnce. Prefixes make every path
-    // through a fan-out a new (file, prefix) pair, so reading each pair once is not bound
-    // enough; the sample game's largest load reads three files.
+    // How many files one outermost load may enter. A fan-out of includes reads the files it
+    // reaches fan-out ^ depth times, and prefixes make every path through it a new (file,
+    // prefix) pair, so neither the depth nor reading each pair once is bound enough; the
+    // sample game's largest load reads three files.
     static constexpr int kMaxFilesPerLoad = 256;
 
     // True when name may be loaded now (it is then entered); false when it is open already
-    // or the chain is full, which is logged with the chain.
+    // or the chain is full, which is logged with the chain, and false for every file past
+    // kMaxFilesPerLoad in one outermost load (logged once per load, with the refused file and
+    // the outermost one).
     bool Enter(const char* kind, const std::string& name);
     // Enter for a target that a second read of the same file under the same prefix would not
     // change (every name keeps its first record). Also false, quietly, for a (name, variant)
@@ -69,10 +83,14 @@ public:
         m_openKeys.pop_back();
     }
     int Depth() const { return static_cast<int>(m_open.size()); }
+    // Whether the outermost load under way (or the last one) has skipped a file for its count.
+    bool LoadCut() const { return m_loadRefusalLogged; }
 
 private:
     // Logs that key is refused for reason, with the open chain; false.
     bool Refuse(const char* kind, const std::string& key, const char* reason);
+    // Logs, once per outermost load, that key is refused for the load's count of files; false.
+    bool RefuseForLoad(const char* kind, const std::string& key);
 
     std::vector<std::string> m_open;
     // For each open file, its key among the files read (empty when entered by Enter).

@@ -44,7 +44,8 @@ struct CSpriteParser : sp::grammar<CSpriteParser> {
             auto fileSprite = [g](const char*, const char*) { g->db.DefineSprite(g->spriteName, g->record); };
             auto keepName = [g](const char*, const char*) { g->spriteName = g->name; };
             auto intAttribute = [](const char* literal, int& target) {
-                return str_p(literal) >> int_p[assign_a(target)] >> ch_p('"');
+                return str_p(literal) >> int_p[([&target](int v) { target = BoundDefinitionCoordinate(v); })]
+                    >> ch_p('"');
             };
             SpriteRecord& r = g->record;
 

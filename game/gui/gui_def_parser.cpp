@@ -175,7 +175,7 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                          st.container = st.circle;
                      })]
                 >> ch_p('>') >> !containerPos
-                >> (str_p("<r") >> intAttr("value=\"")[onValue([](GuiParseState& st) { st.circle->radius = st.number; })]
+                >> (str_p("<r") >> intAttr("value=\"")[onValue([](GuiParseState& st) { st.circle->radius = BoundDefinitionCoordinate(st.number); })]
                     >> str_p("/>"))
                 >> !(str_p("<frame")
                      >> intAttr("intro=\"")[onValue([](GuiParseState& st) { st.circle->introFrames = st.number; })]
@@ -186,8 +186,8 @@ struct CGuiDefParser : sp::grammar<CGuiDefParser> {
                 >> !intAttr("x=\"")[onValue([](GuiParseState& st) { st.posX = st.number; })]
                 >> !intAttr("y=\"")[onValue([](GuiParseState& st) { st.posY = st.number; })] >> str_p("/>");
             containerPos = posBody[onValue([](GuiParseState& st) {
-                st.container->x = st.posX;
-                st.container->y = st.posY;
+                st.container->x = BoundDefinitionCoordinate(st.posX);
+                st.container->y = BoundDefinitionCoordinate(st.posY);
             })];
             widget = str_p("<widget")[onValue([](GuiParseState& st) {
                          st.child = nullptr;

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -82,58 +85,125 @@ long VoluntarySwitches(long tid)
     return -1;
 }
 
+// A thread a test can always leave: its body keeps what it uses alive itself (shared state),
+// and a join waits a bounded time. One still running then stays behind, detached, and the
+// caller fails the case: a wrong event fails that case instead of hanging the program or ending
+// it with a joinable thread.
+class BoundedThread {
+public:
+    explicit BoundedThread(std::function<void()> body)
+        : m_ended(std::make_shared<std::atomic<bool>>(false)),
+          m_thread([body = std::move(body), ended = m_ended] {
+              body();
+              *ended = true;
+          })
+    {
+    }
+    ~BoundedThread()
+    {
+        if (m_thread.joinable())
+            m_thread.detach();
+    }
+    BoundedThread(const BoundedThread&) = delete;
+    BoundedThread& operator=(const BoundedThread&) = delete;
+
+    // Waits up to milliseconds for the thread to end and joins it; false when it still runs.
+    bool JoinWithin(int milliseconds)
+    {
+        if (!m_thread.joinable())
+            return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!*m_ended && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!*m_ended)
+            return false;
+        m_thread.join();
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_ended;
+    std::thread m_thread;
+};
+
 // A set wakes only the waiters of that event: threads waiting on other events, alone or among
 // several, sleep through a hundred sets of it, and still take their own event when it comes.
 TEST(EventTest, ASetWakesOnlyTheWaitersOfThatEvent)
 {
-    Event busy, done, quiet, quietFirst, quietSecond, quietThird;
-    std::atomic<long> tids[3] = {0, 0, 0};
-    std::atomic<int> results[3] = {-2, -2, -2};
-    std::thread one([&] {
-        tids[0] = syscall(SYS_gettid);
-        results[0] = quiet.Wait(-1);
+    // Shared with the threads, which may outlive the case when the events are wrong.
+    struct State {
+        Event busy, done, quiet, quietFirst, quietSecond, quietThird;
+        std::atomic<long> tids[3] = {0, 0, 0};
+        std::atomic<int> results[3] = {-2, -2, -2};
+        std::atomic<bool> stop{false};
+    };
+    auto state = std::make_shared<State>();
+    State& s = *state;
+    BoundedThread one([state] {
+        state->tids[0] = syscall(SYS_gettid);
+        state->results[0] = state->quiet.Wait(-1);
     });
-    std::thread two([&] {
-        tids[1] = syscall(SYS_gettid);
-        results[1] = Event::WaitAny(quietFirst, quietSecond, -1);
+    BoundedThread two([state] {
+        state->tids[1] = syscall(SYS_gettid);
+        state->results[1] = Event::WaitAny(state->quietFirst, state->quietSecond, -1);
     });
-    std::thread three([&] {
-        tids[2] = syscall(SYS_gettid);
-        results[2] = Event::WaitAny(quietFirst, quietThird, quiet, 60000);
+    BoundedThread three([state] {
+        state->tids[2] = syscall(SYS_gettid);
+        state->results[2] = Event::WaitAny(state->quietFirst, state->quietThird, state->quiet, 60000);
     });
-    // The busy pair: a consumer that answers every set.
-    std::thread consumer([&] {
-        for (int i = 0; i < 100; ++i) {
-            busy.Wait(-1);
-            done.Set();
+    // The busy pair: a consumer that answers every set, until told to stop.
+    BoundedThread consumer([state] {
+        for (int i = 0; i < 100 && !state->stop; ++i) {
+            state->busy.Wait(-1);
+            if (state->stop)
+                break;
+            state->done.Set();
         }
     });
-    for (auto& tid : tids)
-        while (tid == 0)
+    // However the case ends, every thread is released (with events that work) and joined, or
+    // left behind after a bounded wait.
+    struct Release {
+        State& s;
+        BoundedThread* threads[4];
+        ~Release()
+        {
+            s.stop = true;
+            for (BoundedThread* thread : threads)
+                for (int round = 0; round < 50 && !thread->JoinWithin(20); ++round)
+                    for (Event* e : {&s.busy, &s.quiet, &s.quietFirst, &s.quietSecond, &s.quietThird})
+                        e->Set();
+        }
+    } release{s, {&one, &two, &three, &consumer}};
+
+    const auto started = std::chrono::steady_clock::now();
+    for (auto& tid : s.tids)
+        while (tid == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (auto& tid : s.tids)
+        ASSERT_NE(tid, 0) << "a waiter did not start";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     long before[3];
     for (int i = 0; i < 3; ++i)
-        before[i] = VoluntarySwitches(tids[i]);
+        before[i] = VoluntarySwitches(s.tids[i]);
     for (int i = 0; i < 100; ++i) {
-        busy.Set();
-        ASSERT_EQ(done.Wait(5000), 0);
+        s.busy.Set();
+        ASSERT_EQ(s.done.Wait(5000), 0) << "set " << i << " of the busy event went unanswered";
     }
-    consumer.join();
+    EXPECT_TRUE(consumer.JoinWithin(5000)) << "the consumer did not end";
     for (int i = 0; i < 3; ++i) {
-        const long woke = VoluntarySwitches(tids[i]) - before[i];
+        const long woke = VoluntarySwitches(s.tids[i]) - before[i];
         EXPECT_LE(woke, 5) << "waiter " << i << " woke " << woke << " times for 200 sets of other events";
     }
-    quietSecond.Set();
-    two.join();
-    EXPECT_EQ(results[1], 1);
-    quietThird.Set();
-    three.join();
-    EXPECT_EQ(results[2], 1);
-    quiet.Set();
-    one.join();
-    EXPECT_EQ(results[0], 0);
-    for (Event* e : {&busy, &done, &quiet, &quietFirst, &quietSecond, &quietThird})
+    s.quietSecond.Set();
+    EXPECT_TRUE(two.JoinWithin(5000)) << "the waiter on two events missed the second's set";
+    EXPECT_EQ(s.results[1], 1);
+    s.quietThird.Set();
+    EXPECT_TRUE(three.JoinWithin(5000)) << "the waiter on three events missed the second's set";
+    EXPECT_EQ(s.results[2], 1);
+    s.quiet.Set();
+    EXPECT_TRUE(one.JoinWithin(5000)) << "the waiter on one event missed its set";
+    EXPECT_EQ(s.results[0], 0);
+    for (Event* e : {&s.busy, &s.done, &s.quiet, &s.quietFirst, &s.quietSecond, &s.quietThird})
         EXPECT_FALSE(e->IsSet());
 }
 

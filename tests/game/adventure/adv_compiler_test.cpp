@@ -272,5 +272,25 @@ TEST_F(AdvCompilerTest, AMissingFileCompilesNothing)
     EXPECT_TRUE(h.ctx.texts.empty());
 }
 
+// A fan-out of includes: each of twelve files includes the next one twice, so reading them all
+// would read the last one 2048 times and 4095 files in all. One load reads 256 files and
+// refuses the rest with one log line.
+TEST_F(AdvCompilerTest, AFanOutOfIncludesStopsAtTheLoadsCountOfFiles)
+{
+    testfixture::TempFolder folder;
+    std::string next;
+    for (int i = 11; i >= 0; --i) {
+        std::string includes = next.empty() ? "" : "<include src=\"" + next + "\"/><include src=\"" + next + "\"/>";
+        std::string text = "<?xml version=\"1.0\"?><adv>" + includes + "</adv>";
+        next = folder.Write("fan" + std::to_string(i) + ".txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    testfixture::ScopedLogCapture log;
+    EXPECT_FALSE(LoadAdvScript(*h.table, next, h.ctx)) << "not every included file was read";
+    int cut = 0;
+    for (const std::string& line : log.Texts())
+        cut += line.find("has read 256 files") != std::string::npos;
+    EXPECT_EQ(cut, 1) << log.Texts().size() << " lines";
+}
+
 } // namespace
 } // namespace VDR

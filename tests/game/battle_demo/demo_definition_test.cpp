@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/scene_context.h"
 #include "game/tables/global_tables.h"
@@ -225,6 +226,26 @@ TEST_F(DemoDefinitionTest, GroupsAndConditions)
     CDemoDefinition keyed;
     EXPECT_FALSE(ParseDemoDefinitionText(
         keyed, File("<msg_cond name=\"H\"><cond type=\"HP\" cond=\"DEMO_RIVAL\" msg=\"X\"/></msg_cond>"), ctx, nullptr));
+}
+
+// A fan-out of includes: each of twelve files includes the next one twice, so reading them all
+// would read the last one 2048 times and 4095 files in all. One load reads 256 files and
+// refuses the rest (each file read adds one attack entry) with one log line.
+TEST_F(DemoDefinitionTest, AFanOutOfIncludesStopsAtTheLoadsCountOfFiles)
+{
+    std::string next;
+    for (int i = 11; i >= 0; --i) {
+        std::string includes = next.empty() ? "" : "<include src=\"" + next + "\"/><include src=\"" + next + "\"/>";
+        next = files.Add(std::string(kDeclaration) + "<demodef><attack>" + Symbol("SLASH_A", 100) + "</attack>" +
+                         includes + "</demodef>");
+    }
+    testfixture::ScopedLogCapture log;
+    LoadDemoDefinition(def, next, ctx);
+    EXPECT_EQ(def.Section(kDemoSectionAttack).size(), 256u);
+    int cut = 0;
+    for (const std::string& line : log.Texts())
+        cut += line.find("has read 256 files") != std::string::npos;
+    EXPECT_EQ(cut, 1) << log.Texts().size() << " lines";
 }
 
 } // namespace

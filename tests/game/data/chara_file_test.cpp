@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "data_test_util.h"
 #include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
@@ -193,6 +194,26 @@ TEST_F(CharaFileFixture, StoppedParseKeepsWhatCameBefore)
     EXPECT_NE(db.Find(1), nullptr);  // half-read definition stays filed
     EXPECT_EQ(db.Find(2), nullptr);
     EXPECT_GT(stop, 0u);
+}
+
+// A fan-out of includes: each of twelve files includes the next one twice, so reading them all
+// would read the last one 2048 times and 4095 files in all. One load reads 256 files and
+// refuses the rest with one log line.
+TEST_F(CharaFileFixture, AFanOutOfIncludesStopsAtTheLoadsCountOfFiles)
+{
+    std::string next;
+    for (int i = 11; i >= 0; --i) {
+        std::string includes = next.empty() ? "" : "<include src=\"" + next + "\"/><include src=\"" + next + "\"/>";
+        next = test::TempPath("chara_fan" + std::to_string(i) + ".xml");
+        test::WriteFile(next, CharaFile(includes + (i == 0 ? Character("A") : "")));
+    }
+    testfixture::ScopedLogCapture log;
+    LoadCharaFile(&db, next);
+    EXPECT_NE(db.Find(0), nullptr) << "what follows the refused includes still loads";
+    int cut = 0;
+    for (const std::string& line : log.Texts())
+        cut += line.find("has read 256 files") != std::string::npos;
+    EXPECT_EQ(cut, 1) << log.Texts().size() << " lines";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "data_test_util.h"
 #include "engine/core/sjis_text.h"
 #include "game/data/scenario_table.h"
@@ -87,6 +88,26 @@ TEST_F(ScenarioFixture, FailuresKeepWhatCameBefore)
         EXPECT_FALSE(ParseScenarioText(&t, r.text)) << r.name;
         EXPECT_EQ(t.Entries().size(), r.entries) << r.name;
     }
+}
+
+// A fan-out of includes: each of twelve files includes the next one twice, so reading them all
+// would read the last one 2048 times and 4095 files in all. One load reads 256 files and
+// refuses the rest with one log line.
+TEST_F(ScenarioFixture, AFanOutOfIncludesStopsAtTheLoadsCountOfFiles)
+{
+    std::string next;
+    for (int i = 11; i >= 0; --i) {
+        std::string includes = next.empty() ? "" : "<include src=\"" + next + "\"/><include src=\"" + next + "\"/>";
+        next = test::TempPath("scenario_fan" + std::to_string(i) + ".xml");
+        test::WriteFile(next, Game(includes + (i == 0 ? Scenario("LAST") : "")));
+    }
+    testfixture::ScopedLogCapture log;
+    LoadScenarioFile(&table, next);
+    EXPECT_EQ(table.FindId("LAST"), 0) << "what follows the refused includes still loads";
+    int cut = 0;
+    for (const std::string& line : log.Texts())
+        cut += line.find("has read 256 files") != std::string::npos;
+    EXPECT_EQ(cut, 1) << log.Texts().size() << " lines";
 }
 
 } // namespace

@@ -287,6 +287,34 @@ TEST_F(WeaponFileOnDisk, AMissingOrEmptyFileIsLogged)
     }
 }
 
+// A fan-out of includes: each of twelve files includes the next one twice, so reading them all
+// would read the last one 2048 times and 4095 files in all. One load reads 256 files and
+// refuses the rest with one log line; what follows the refused includes still loads.
+TEST_F(WeaponFileOnDisk, AFanOutOfIncludesStopsAtTheLoadsCountOfFiles)
+{
+    CNameTable weapons;
+    weapons.Add("A", 0);
+    WeaponFileNames names{&weapons, nullptr, nullptr};
+    const std::string last = "<weaponinfo id=\"A\" name=\"x\"><demo src=\"d\"/><kind type=\"FIGHT\"/>"
+                             "<attr p=\"true\" m=\"false\" t=\"false\" f=\"false\"/><attack><power value=\"5\"/>"
+                             "<all min=\"1\" max=\"1\"/><core min=\"1\" max=\"1\"/><height value=\"1\"/></attack>"
+                             "<corect hit=\"0\" ct=\"0\"/><train type=\"A\"/></weaponinfo>";
+    for (int i = 11; i >= 0; --i) {
+        const std::string next = "data/fan" + std::to_string(i + 1) + ".xml";
+        const std::string includes = i == 11 ? "" : "<include src=\"" + next + "\"/><include src=\"" + next + "\"/>";
+        Write("data/fan" + std::to_string(i) + ".xml", "<?xml?><weapon>" + includes + (i == 0 ? last : "") + "</weapon>");
+    }
+    orvascoEngine::test::CScopedLogCapture log;
+    CWeaponTable table;
+    LoadWeaponFile(&table, "data/fan0.xml", names);
+    ASSERT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.Find(0)->power, 5);
+    int cut = 0;
+    for (const std::string& line : log.Texts())
+        cut += line.find("has read 256 files") != std::string::npos;
+    EXPECT_EQ(cut, 1) << log.Texts().size() << " lines";
+}
+
 } // namespace
 } // namespace VDR
 

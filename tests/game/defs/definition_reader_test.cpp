@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"DecimalPoint", File(Sprite("name=\"s\"", "left=\"1.5\" top=\"2\" right=\"3\" bottom=\"4\"")), nullptr, 0},
         FrameCase{"TooLarge", File(Sprite("name=\"s\"", "left=\"2147483648\" top=\"2\" right=\"3\" bottom=\"4\"")),
                   nullptr, 0},
+        // The smallest int reads; the sprite reader then holds a coordinate in its range.
         FrameCase{"Smallest", File(Sprite("name=\"s\"", "left=\"-2147483648\" top=\"2\" right=\"3\" bottom=\"4\"")),
-                  "s", -2147483647 - 1},
+                  "s", -kMaxDefinitionCoordinate},
         FrameCase{"NoDigits", File(Sprite("name=\"s\"", "left=\"\" top=\"2\" right=\"3\" bottom=\"4\"")), nullptr, 0},
         FrameCase{"TrimmedString", File(Sprite("name=\"  two words  \"", kRect)), "two words", 1},
         FrameCase{"TagAtLineEnd", "<spritedef><sprite\r\nname=\"s\"><plane name=\"p\"/><rect " + kRect +

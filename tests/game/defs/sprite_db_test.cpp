@@ -128,6 +128,39 @@ TEST_F(DefinitionFiles, SpriteFileRules)
     EXPECT_EQ(untouched.rect.left, 42);
 }
 
+// Rectangles and anchors at the ends of the int range are held to kMaxDefinitionCoordinate
+// either side of 0 where they are read: the sprite's width and height, and its width less its
+// anchor, are then plain numbers.
+TEST_F(DefinitionFiles, ExtremeRectanglesAndAnchorsAreHeldInRange)
+{
+    const int k = kMaxDefinitionCoordinate;
+    std::string text = "<spritedef>"
+                       "<sprite name=\"wide\"><plane name=\"p\"/><rect left=\"-2147483648\" top=\"-2147483647\" "
+                       "right=\"2147483647\" bottom=\"2147483647\"/><offset x=\"-2147483648\" y=\"2147483647\"/>"
+                       "</sprite>"
+                       "<sprite name=\"plain\"><plane name=\"p\"/><rect left=\"-3\" top=\"4\" right=\"60\" "
+                       "bottom=\"70\"/><offset x=\"-8\" y=\"9\"/></sprite></spritedef>";
+    CSpriteDb db;
+    db.LoadFile(Write("extreme.xml", text), "");
+    CSpriteValue wide = db.GetSpriteByName("wide");
+    EXPECT_EQ(wide.rect.left, -k);
+    EXPECT_EQ(wide.rect.top, -k);
+    EXPECT_EQ(wide.rect.right, k);
+    EXPECT_EQ(wide.rect.bottom, k);
+    EXPECT_EQ(wide.offset.x, -k);
+    EXPECT_EQ(wide.offset.y, k);
+    EXPECT_EQ(wide.Width(), 2 * k);
+    EXPECT_EQ(wide.Height(), 2 * k);
+    EXPECT_EQ(wide.Width() - wide.offset.x, 3 * k);
+    // Values inside the range are kept as written.
+    CSpriteValue plain = db.GetSpriteByName("plain");
+    EXPECT_EQ(plain.rect.left, -3);
+    EXPECT_EQ(plain.Width(), 63);
+    EXPECT_EQ(plain.Height(), 66);
+    EXPECT_EQ(plain.offset.x, -8);
+    EXPECT_EQ(plain.offset.y, 9);
+}
+
 TEST_F(DefinitionFiles, PlanedefAfterSpriteIsNotRead)
 {
     std::string planes = Write("p.xml", PlaneFile(Plane("p", "p.bmp")));

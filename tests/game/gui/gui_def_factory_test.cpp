@@ -2,6 +2,7 @@
 // definition to an existing object, and definitions that are missing or reach themselves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -390,6 +391,54 @@ TEST_F(GuiFactoryTest, ActionsAndRingMenus)
     test::TestContext t;
     action->Process(t.Update());
     action->Process(t.Draw());
+}
+
+// A ring placed and sized at the ends of the int range: its place and radius are held to
+// kMaxDefinitionCoordinate either side of 0 where they are read, so the items sweep out to
+// their places around the centre without leaving the int range.
+TEST_F(GuiFactoryTest, ExtremeRingPlaceAndRadiusAreHeldInRange)
+{
+    const int k = kMaxDefinitionCoordinate;
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* r;
+        int wantX, wantY, wantR;
+    } cases[] = {
+        {"2147483647", "-2147483648", "2147483647", k, -k, k},
+        {"-2147483648", "2147483647", "-2147483648", -k, k, -k},
+        {"100", "50", "40", 100, 50, 40},
+    };
+    for (const Case& c : cases) {
+        CGuiDef one;
+        std::string text = "<interface><symboldef src=\"" + folder.Path("symbols.sym") +
+                           "\"/><circle name=\"C\"><pos x=\"" + c.x + "\" y=\"" + c.y + "\"/><r value=\"" + c.r +
+                           "\"/><frame intro=\"4\" exit=\"2\"/><widget name=\"a\"><button symbol=\"B\"/></widget>"
+                           "<widget name=\"b\"><button symbol=\"B\"/></widget>"
+                           "<widget name=\"c\"><button symbol=\"B\"/></widget></circle></interface>";
+        ASSERT_TRUE(one.Parse(text)) << c.r;
+        std::unique_ptr<CCircleMenu> ring(dynamic_cast<CCircleMenu*>(one.CreateObject("C")));
+        ASSERT_NE(ring, nullptr) << c.r;
+        EXPECT_EQ(ring->GetRadius(), c.wantR) << c.r;
+        test::TestContext t;
+        for (const char* name : {"a", "b", "c"})
+            ring->ShowItem(true, name, t.ctx);
+        ring->SetState(kCircleIntro);
+        ring->Reset(t.ctx);
+        // Every frame of the intro, each item lies on the circle of the radius through the
+        // ring's centre and its place: within twice the radius of the centre.
+        const std::int64_t reach = 2 * std::abs(std::int64_t{c.wantR}) + 2;
+        for (int frame = 0; frame < 6; ++frame) {
+            ring->Process(t.Update());
+            for (const char* name : {"a", "b", "c"}) {
+                CDrawState s;
+                ring->FindItem(name)->GetDrawState(s, true);
+                EXPECT_LE(std::abs(std::int64_t{s.x} - c.wantX), reach) << c.r << " " << name << " frame " << frame;
+                EXPECT_LE(std::abs(std::int64_t{s.y} - c.wantY), reach) << c.r << " " << name << " frame " << frame;
+            }
+        }
+        EXPECT_EQ(ring->GetState(), kCircleOpen) << c.r;
+    }
 }
 
 TEST_F(GuiFactoryTest, ApplyHelpers)
