@@ -67,11 +67,12 @@ MARKS = [("CROSS", "x", (220, 60, 50)), ("UNKNOWN", "?", (200, 200, 210)), ("P",
          ("SPIRIT", "*", (250, 230, 160)), ("CORERANGE", "C", (230, 70, 60)), ("ALLRANGE", "A", (230, 200, 70)),
          ("GOLD", "G", (240, 200, 40)), ("NATURE", "N", (140, 200, 140))]
 
-# Plates: name, width, height, fill, edge, how much of its fill covers what is under it. The
-# large plate holds the pages a player reads at length (status pages, level rise): nearly
-# opaque, so the map's tokens under it do not show through the figures.
-PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 200),
-          ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 200),
+# Plates: name, width, height, fill, edge, how much of its fill covers what is under it. Plates
+# that words stand on over the map (status panels, weapon panels, the forecast, the question
+# box) cover it wholly, so no tile or token shows through the letters; the large plate holds
+# the pages a player reads at length (status pages, level rise) and is nearly opaque.
+PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 255),
+          ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 255),
           ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
           ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200),
           # The status pages' backdrop: the whole screen, opaque, so no map shows behind them.
@@ -515,7 +516,7 @@ def definitions():
              w("SKILL_T", txt("技能", 12, "#FFE8A0"), 12, 52), w("SKILL", sub("CMD_TEXT_ROWS"), 12, 70),
              w("TALENT_T", txt("才能", 12, "#FFE8A0"), 96, 52), w("TALENT", sub("CMD_TEXT_ROWS"), 96, 70),
              w("SPIRITS_T", txt("精神", 12, "#FFE8A0"), 180, 52), w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 170, 70),
-             w("ITEM_T", txt("道具", 12, "#FFE8A0"), 12, 180), w("ITEM", sub("CMD_ITEM_ROWS"), 44, 172)]
+             w("ITEM_T", txt("道具", 12, "#FFE8A0"), 12, 180), w("ITEM", sub("CMD_ITEM_ROWS"), 40, 162)]
     d.append(panel("CMD_BASIC_PAGE", [w("BACK", sym("CMD_PLATE_L_G"))] + lists))
     # The battle result of state 21: the unit's gains, its level rise and its lists (the state
     # places the lists itself).

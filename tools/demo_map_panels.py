@@ -143,21 +143,24 @@ def turn_ball(x, y):
         return (0, 0, 0, 0)
     if d > 24.5:
         return (220, 200, 150, 255)
-    return mix(colours[y // 56], (255, 255, 255), max(0.0, 0.45 - d / 60)) + (235,)
+    # Opaque: the turn's number stands on it over the map.
+    return mix(colours[y // 56], (255, 255, 255), max(0.0, 0.45 - d / 60)) + (255,)
 
 
 def panel_symbols():
-    oxa("data1/gui/slg_plate.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110)))
-    # Plates that hide the map under them: the options (one plate the height of all its rows)
-    # and the exchange's result.
+    # The plates words stand on over the map hide it under them (a tile's edge or a token seen
+    # through the letters breaks them up): the conditions, the continue and penalty panels, the
+    # options (one plate the height of all its rows), the exchange's result, the strips of the
+    # level rise and the map weapon, the speech window.
+    oxa("data1/gui/slg_plate.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110), 255))
     oxa("data1/gui/slg_options.oxa", OPTIONS_W, OPTIONS_H, plate(OPTIONS_W, OPTIONS_H, (28, 30, 52), (200, 170, 110), 255))
     oxa("data1/gui/slg_solid.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110), 255))
-    oxa("data1/gui/slg_strip.oxa", 300, 90, plate(300, 90, (20, 24, 40), (160, 140, 100)))
+    oxa("data1/gui/slg_strip.oxa", 300, 90, plate(300, 90, (20, 24, 40), (160, 140, 100), 255))
     oxa("data1/gui/slg_button.oxa", 160, 84, button_sheet)
     oxa("data1/gui/slg_step.oxa", 24, 72, small_button_sheet)
     oxa("data1/gui/slg_chip_frame.oxa", 40, 40, plate(40, 40, (40, 46, 40), (180, 160, 110)))
     oxa("data1/gui/slg_turnball.oxa", 56, 168, turn_ball)
-    oxa("data1/gui/slg_message.oxa", 620, 108, plate(620, 108, (18, 22, 40), (200, 170, 110)))
+    oxa("data1/gui/slg_message.oxa", 620, 108, plate(620, 108, (18, 22, 40), (200, 170, 110), 255))
     # The map weapon's animation switch: plates with their word drawn on (a page of a control
     # panel shows one object, so the word cannot be a label beside it).
     for word in WORDED_BUTTONS:

@@ -102,8 +102,9 @@ def banner(x, y, words):
 
 
 def pictures():
-    oxa(GUI + "slg_spirits_plate.oxa", 220, 64, plate(220, 64, (30, 44, 80), (200, 180, 120)))
-    oxa(GUI + "slg_spirits_list.oxa", 520, 400, plate(520, 400, (24, 34, 60), (200, 180, 120)))
+    # Opaque: their words stand over the map.
+    oxa(GUI + "slg_spirits_plate.oxa", 220, 64, plate(220, 64, (30, 44, 80), (200, 180, 120), 255))
+    oxa(GUI + "slg_spirits_list.oxa", 520, 400, plate(520, 400, (24, 34, 60), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_button.oxa", 96 * 3, 24, strip(96, 24, 3, button_cell))
     oxa(GUI + "slg_spirits_digits.oxa", 10 * 12, 14, strip(10, 14, 12, digit_cell))
     oxa(GUI + "slg_spirits_mark.oxa", 32, 32, marker)

@@ -210,6 +210,11 @@ def backdrop(top, bottom, ground):
     return pixel
 
 
+# The item panel's plate (width, height): "入手しました" and four rows of 22 pixels, the
+# longest item name with its count, and a margin all round.
+ITEM_PLATE = (200, 132)
+
+
 def write_adventure():
     """The first adventure step of chapter 1: the ADV screen, the two backgrounds and the script."""
     bmp24("data1/adv/watch_house.bmp", 640, 480, backdrop((40, 50, 90), (160, 120, 90), (70, 60, 45)))
@@ -229,13 +234,21 @@ def write_adventure():
     # end), the right one along the top (the head at its right end), each on a dark plate with
     # the name plate over the words; what is obtained shows between them.
     oxa("data1/adv/window.oxa", 620, 126, plate(620, 126, (24, 26, 40), (150, 140, 110)))
+    # What is obtained stands on a plate of the windows' make, sized for four rows.
+    oxa("data1/adv/item_plate.oxa", ITEM_PLATE[0], ITEM_PLATE[1],
+        plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110)))
     text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
-                                     "</planedef>"])
+                                     '<plane name="ADV_ITEM_PLATE" src="data1/adv/item_plate.oxa"/>', "</planedef>"])
     text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
                                       '<sprite name="ADV_WINDOW"><plane name="ADV_WINDOW"/>'
-                                      '<rect left="0" top="0" right="620" bottom="126"/></sprite>', "</spritedef>"])
+                                      '<rect left="0" top="0" right="620" bottom="126"/></sprite>',
+                                      '<sprite name="ADV_ITEM_PLATE"><plane name="ADV_ITEM_PLATE"/>'
+                                      '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % ITEM_PLATE,
+                                      "</spritedef>"])
     text("data1/adv/gui_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/adv/gui_sprite.xml"/>',
-                                      '<graphic name="ADV_WINDOW_G"><sprite name="ADV_WINDOW"/></graphic>', "</symbol>"])
+                                      '<graphic name="ADV_WINDOW_G"><sprite name="ADV_WINDOW"/></graphic>',
+                                      '<graphic name="ADV_ITEM_PLATE_G"><sprite name="ADV_ITEM_PLATE"/></graphic>',
+                                      "</symbol>"])
 
     def window(name, y, toward, face, words):
         return ('<panel name="%s"><pos x="10" y="%d"/><widget name="PLATE"><symbol name="ADV_WINDOW_G"/></widget>'
@@ -247,8 +260,8 @@ def write_adventure():
         window("MSG_LEFT", 344, "LEFT", (4, 122), 140), window("MSG_RIGHT", 50, "RIGHT", (506, 100), 16),
         '<panel name="PLACE"><pos x="16" y="16"/>'
         '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
-        '<panel name="PANEL_ITEMGET"><pos x="220" y="184"/>'
-        '<widget name="BACK"><text size="14" color="#FFFFFF">――――――――</text></widget>'
+        '<panel name="PANEL_ITEMGET"><pos x="240" y="184"/>'
+        '<widget name="BACK"><symbol name="ADV_ITEM_PLATE_G"/><pos x="-20" y="8"/></widget>'
         '<widget name="GET"><text size="16" color="#FFFF80">入手しました</text>'
         '<pos x="0" y="20"/></widget>'] +
         ['<widget name="ROW%d"><text size="16" color="#FFFFFF"/><pos x="0" y="%d"/></widget>' % (r, 26 + 22 * r)
@@ -595,9 +608,9 @@ HELP_TITLE_PLATE = (212, 44)
 
 
 def help_plates():
-    """The text's plate above the title's, in one picture."""
-    text_plate = plate(*HELP_TEXT_PLATE, (24, 28, 40), (200, 170, 110), 230)
-    title_plate = plate(*HELP_TITLE_PLATE, (24, 28, 40), (200, 170, 110), 230)
+    """The text's plate above the title's, in one picture; opaque, as the help opens over the map."""
+    text_plate = plate(*HELP_TEXT_PLATE, (24, 28, 40), (200, 170, 110), 255)
+    title_plate = plate(*HELP_TITLE_PLATE, (24, 28, 40), (200, 170, 110), 255)
 
     def pixel(x, y):
         if y < HELP_TEXT_PLATE[1]:

@@ -82,8 +82,14 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
     std::unique_ptr<CGuiObject> items(def.CreateObject("PANEL_ITEMGET"));
     auto* p = dynamic_cast<CPanel*>(items.get());
     ASSERT_NE(p, nullptr);
-    for (const char* child : {"BACK", "GET", "ROW1", "ROW4"})
+    for (const char* child : {"GET", "ROW1", "ROW4"})
         EXPECT_NE(p->FindChild(child), nullptr) << child;
+    // Its plate "BACK" is a picture, which the screen read without its symbols leaves out: the
+    // panel names it.
+    const std::size_t itemsAt = screen.find("<panel name=\"PANEL_ITEMGET\"");
+    ASSERT_NE(itemsAt, std::string::npos);
+    const std::string itemPanel = screen.substr(itemsAt, screen.find("</panel>", itemsAt) - itemsAt);
+    EXPECT_NE(itemPanel.find("<widget name=\"BACK\"><symbol name="), std::string::npos) << itemPanel;
 
     // The item panel and the pages name each item from the name table: every item has a name
     // there (the battle points are written as "BP" by the panel itself).
