@@ -43,6 +43,8 @@ public:
 
     // Builds the screen and compiles path, for a scene that is not entered through OnInit.
     void Start(const std::string& path);
+    // The stack the script's states run on (null before the screen is built).
+    CAdvStateStack* StateStack() const { return m_stack; }
 
 private:
     CAdvStateStack* m_stack = nullptr;

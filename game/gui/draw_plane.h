@@ -31,6 +31,14 @@ public:
         (void)destination;
         (void)level;
     }
+    // The map view's background and cells (tiles, range marks, unit tokens) are drawn onto
+    // destination between a call with begin true and one with begin false: what lies under the
+    // panels drawn after them is the map.
+    virtual void OnMapView(orvascoEngine::IPlaneSurface* destination, bool begin)
+    {
+        (void)destination;
+        (void)begin;
+    }
 };
 
 // Installs watch (null removes it); returns the one it replaces.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/gui/draw_plane.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
@@ -106,11 +107,16 @@ void CSlgMap::Process(CSceneContext& ctx)
     } else if (!IsVisible()) {
         return;
     }
+    IDrawWatch* watch = ctx.isUpdatePass ? nullptr : GetDrawWatch();
+    if (watch)
+        watch->OnMapView(ctx.destination, true);
     background.Process(ctx);
     for (auto& cell : cells) {
         if (cell)
             cell->Process(ctx);
     }
+    if (watch)
+        watch->OnMapView(ctx.destination, false);
 }
 
 void CSlgMap::Update(CSceneContext& ctx)

@@ -18,6 +18,8 @@
 
 #include "engine/core/error_log.h"
 #include "engine/sound/midi_output.h"
+#include "game/adventure/adv_states.h"
+#include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -108,7 +110,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     player.maxFrames = 20000;
     player.mixSound = true;
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
-    bool started = false, reachedMap = false, checked = false, conditionsPictured = false;
+    bool started = false, reachedMap = false, checked = false, conditionsPictured = false, itemsPictured = false;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
@@ -132,6 +134,13 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 joinType = sound->GetType();
                 if (sound->IsPlay())
                     joinPlayedMs = std::max(joinPlayedMs, sound->GetCurrentPos());
+            }
+            // The miller's gift as it comes, over the mill's picture.
+            auto* adventure = test::TopSceneAs<CAdvScene>(root);
+            if (!itemsPictured && adventure && adventure->StateStack() &&
+                adventure->StateStack()->TopSceneId() == kAdvItemGet) {
+                WriteFramePng(p.LastFrame(), FramePath("mill_item_get.png"));
+                itemsPictured = true;
             }
             if (++adventureFrames > 92 && frame % 8 == 0)
                 p.Click(frame + 1, 320, 400);
@@ -215,6 +224,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     EXPECT_EQ(arrivalTurn, 3) << "stopped after " << frames << " frames";
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
     EXPECT_TRUE(conditionsPictured) << "the start's conditions were never viewed";
+    EXPECT_TRUE(itemsPictured) << "the adventure's item panel was never seen";
     // The leads' words and the leader's each waited for a click with the speech on the screen,
     // the speaker's face and name beside the words.
     EXPECT_TRUE(driver.UnansweredStates().empty());
@@ -742,7 +752,8 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
 }
 
 // The layout of the mill's speeches as the play into the leader's arrival pictures them (the
-// leads' first words and the leader's) and of the conditions its start announces, checked in a child process as
+// leads' first words and the leader's), of the adventure's item panel and of the conditions
+// its start announces, checked in a child process as
 // tests/game/app/screen_layout_test.cpp checks the other scenes.
 TEST(ScreenLayout, MillSpeeches)
 {
@@ -755,7 +766,7 @@ TEST(ScreenLayout, MillSpeeches)
         checked += line + "\n";
     for (const std::string& fault : report.faults)
         faults += fault + "\n";
-    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_conditions.png"})
+    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_item_get.png", "mill_conditions.png"})
         EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
     EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }

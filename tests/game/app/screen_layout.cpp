@@ -1,6 +1,7 @@
 #include "tests/game/app/screen_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <filesystem>
@@ -170,6 +171,7 @@ void CScreenLayoutWatch::StartFrameIfDue()
     m_blits.clear();
     m_areas.clear();
     m_backdrops.clear();
+    m_mapSpans.clear();
 }
 
 void CScreenLayoutWatch::OnDraw(const CGuiObject* who, IPlaneSurface* destination, IPlaneSurface* source, int x, int y,
@@ -197,6 +199,15 @@ void CScreenLayoutWatch::OnBackdrop(IPlaneSurface* destination, int level)
         m_backdrops.emplace_back(destination, m_blits.size());
 }
 
+void CScreenLayoutWatch::OnMapView(IPlaneSurface* destination, bool begin)
+{
+    StartFrameIfDue();
+    if (begin)
+        m_mapSpans.push_back({destination, m_blits.size(), m_blits.size()});
+    else if (!m_mapSpans.empty())
+        m_mapSpans.back().end = m_blits.size();
+}
+
 std::string CScreenLayoutWatch::SceneName() const
 {
     if (!m_root || !m_root->GetSceneControl())
@@ -209,7 +220,9 @@ std::string CScreenLayoutWatch::SceneName() const
 }
 
 // The blit made again on a plane of the destination's kind, twice over two fill colours: every
-// pixel that differs from its fill in either is ink.
+// pixel that differs from its fill in either is ink. How far the two results stay apart, against
+// how far the fills are, is how much of the fill shows through: what the blit lets through of
+// whatever lies under it.
 InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
 {
     int w = 0, h = 0;
@@ -225,7 +238,12 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     if (w <= 0 || h <= 0 || blit.alpha <= 0 || w > 4096 || h > 4096)
         return {};
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
+    // The first result, and the stored fill of each pass.
+    std::vector<std::uint32_t> first(static_cast<std::size_t>(w) * h, 0);
+    std::uint32_t fills[2] = {0, 0};
+    std::vector<std::uint8_t> cover(static_cast<std::size_t>(w) * h, 0);
     LayoutBox ink{w, h, 0, 0};
+    int pass = 0;
     for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
         orvascoEngine::ref_ptr<IPlaneSurface> scratch = blit.destination->CreateSameKind();
         if (!scratch || scratch->CreateSurfaceOfType(w, h, blit.destination->GetSurfaceType()) != 0)
@@ -237,12 +255,31 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
         std::uint32_t background = 0;
         if (!surface || surface->GetPixel(0, 0, &background) != 0)
             return {};
+        fills[pass] = background;
         DrawPlane(scratch.get(), blit.source, 0, 0, std::min(blit.alpha, 255), blit.sized ? &blit.size : nullptr,
                   blit.part ? &blit.rect : nullptr);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t colour = 0;
-                if (surface->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                const std::size_t at = static_cast<std::size_t>(y) * w + x;
+                if (surface->GetPixel(x, y, &colour) != 0)
+                    continue;
+                if (pass == 0) {
+                    first[at] = colour;
+                } else {
+                    // The channel the fills differ most in tells what came through.
+                    double through = 0.0;
+                    for (int shift : {0, 8, 16}) {
+                        const int a = static_cast<int>((first[at] >> shift) & 0xFF);
+                        const int b = static_cast<int>((colour >> shift) & 0xFF);
+                        const int fa = static_cast<int>((fills[0] >> shift) & 0xFF);
+                        const int fb = static_cast<int>((fills[1] >> shift) & 0xFF);
+                        if (std::abs(fa - fb) >= 128)
+                            through = std::max(through, std::abs(a - b) / static_cast<double>(std::abs(fa - fb)));
+                    }
+                    cover[at] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - std::min(through, 1.0))));
+                }
+                if ((colour & 0xFFFFFF) == (background & 0xFFFFFF))
                     continue;
                 pixels[static_cast<std::size_t>(y) * w + x] = 1;
                 ink.left = std::min(ink.left, x);
@@ -250,6 +287,7 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
                 ink.right = std::max(ink.right, x + 1);
                 ink.bottom = std::max(ink.bottom, y + 1);
             }
+        ++pass;
     }
     if (ink.Empty())
         return {};
@@ -257,10 +295,14 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     mask.box = {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
     const int mw = ink.right - ink.left;
     mask.pixels.resize(static_cast<std::size_t>(mw) * (ink.bottom - ink.top));
+    mask.cover.resize(mask.pixels.size());
     for (int y = ink.top; y < ink.bottom; ++y)
-        for (int x = ink.left; x < ink.right; ++x)
-            mask.pixels[static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left)] =
-                pixels[static_cast<std::size_t>(y) * w + x];
+        for (int x = ink.left; x < ink.right; ++x) {
+            const std::size_t from = static_cast<std::size_t>(y) * w + x;
+            const std::size_t to = static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left);
+            mask.pixels[to] = pixels[from];
+            mask.cover[to] = pixels[from] ? cover[from] : 0;
+        }
     return mask;
 }
 
@@ -300,10 +342,18 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         bool behind;
         // Which pixels of the box it drew, row by row.
         std::vector<std::uint8_t> pixels;
+        // Drawn by the map view.
+        bool map = false;
+        // How much of what lay under each pixel it covers (0 - 255).
+        std::vector<std::uint8_t> cover;
         bool At(int x, int y) const
         {
             return x >= box.left && y >= box.top && x < box.right && y < box.bottom &&
                    pixels[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] != 0;
+        }
+        int CoverAt(int x, int y) const
+        {
+            return At(x, y) ? cover[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] : 0;
         }
     };
     std::vector<Drawn> drawn;
@@ -312,8 +362,11 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         if (blit.destination != back)
             continue;
         InkMask ink = Ink(blit);
+        const bool map = std::any_of(m_mapSpans.begin(), m_mapSpans.end(), [&](const MapSpan& span) {
+            return span.destination == back && i >= span.first && i < span.end;
+        });
         if (!ink.box.Empty())
-            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels)});
+            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels), map, std::move(ink.cover)});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -605,6 +658,149 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
                              " stands on the darkened screen behind its panel, over " + DescribeObject(over->who) +
                              " " + BoxText(over->box) + ": no plate of its panel lies under it");
+    }
+
+    // On the map, words stand on pictures that hide it: wherever a text's or a number's ink lies
+    // over the map and on a picture of its own panels drawn after the map, the pictures between
+    // the map and the ink cover the map at least kOpaqueEnough there (a tile's edge or a token
+    // seen through a plate breaks up the letters). Words on the map with no plate of their own
+    // (a token's name, a figure over a cell) are left out.
+    auto ofOwnPanels = [&](const CGuiObject* reading, const CGuiObject* picture) {
+        return ownPanels(reading, picture) || (ButtonOf(picture) && ownPanels(reading, ButtonOf(picture)));
+    };
+    // Per screen pixel, the last map picture drawn there (its index + 1; 0 none).
+    std::vector<std::size_t> mapUnder(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (!drawn[i].map)
+            continue;
+        const LayoutBox b = Meet(drawn[i].box, screen);
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+                if (drawn[i].At(x, y))
+                    mapUnder[static_cast<std::size_t>(y) * kScreenWidth + x] = i + 1;
+    }
+    for (const Reading& r : readings) {
+        if (!Inside(r.box, screen))
+            continue;
+        std::vector<std::size_t> under;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (!drawn[i].map && !IsReading(drawn[i].who) && !Meet(drawn[i].box, r.box).Empty())
+                under.push_back(i);
+        int worst = 256, worstX = -1, worstY = -1;
+        const Drawn* worstPlate = nullptr;
+        for (std::size_t j = r.first; j < drawn.size(); ++j) {
+            const Drawn& ink = drawn[j];
+            if (ink.who != r.who)
+                continue;
+            for (int y = ink.box.top; y < ink.box.bottom; ++y)
+                for (int x = ink.box.left; x < ink.box.right; ++x) {
+                    const std::size_t map = mapUnder[static_cast<std::size_t>(y) * kScreenWidth + x];
+                    if (!map || !ink.At(x, y))
+                        continue;
+                    double through = 1.0;
+                    const Drawn* plate = nullptr;
+                    for (std::size_t i : under) {
+                        const Drawn& d = drawn[i];
+                        if (i < map || i >= j || !d.At(x, y))
+                            continue;
+                        through *= 1.0 - d.CoverAt(x, y) / 255.0;
+                        if (ofOwnPanels(r.who, d.who) && (!plate || d.box.Area() > plate->box.Area()))
+                            plate = &d;
+                    }
+                    const int cover = static_cast<int>(std::lround(255.0 * (1.0 - through)));
+                    if (plate && cover < kOpaqueEnough && cover < worst) {
+                        worst = cover;
+                        worstX = x;
+                        worstY = y;
+                        worstPlate = plate;
+                    }
+                }
+        }
+        if (worstPlate)
+            faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
+                             " lets the map show through behind it: at " + std::to_string(worstX) + "," +
+                             std::to_string(worstY) + " its panel's plate " + DescribeObject(worstPlate->who) + " " +
+                             BoxText(worstPlate->box) + " and what lies on the map with it cover the map " +
+                             std::to_string(worst * 100 / 255) + " % (" + std::to_string(kOpaqueEnough * 100 / 255) +
+                             " % or more hides it)");
+    }
+
+    // A panel's words do not stand loose over the screen behind them: a panel with two or more
+    // readings of its own, each over a picture of another panel or of the scene (a background,
+    // the map) and none on a picture of its own panels, shows rows of words with no plate.
+    // A lone caption over a background (a place's name) is free.
+    {
+        std::vector<const CGuiObject*> panels;
+        for (const Reading& r : readings)
+            if (Holder(r.who) && std::find(panels.begin(), panels.end(), Holder(r.who)) == panels.end())
+                panels.push_back(Holder(r.who));
+        for (const CGuiObject* panel : panels) {
+            int loose = 0;
+            bool plated = false;
+            const Drawn* over = nullptr;
+            LayoutBox words{};
+            for (const Reading& r : readings) {
+                if (Holder(r.who) != panel)
+                    continue;
+                const Drawn* behind = nullptr;
+                for (std::size_t i = 0; i < r.first; ++i) {
+                    const Drawn& d = drawn[i];
+                    if (IsReading(d.who) || Meet(d.box, r.box).Empty())
+                        continue;
+                    if (ofOwnPanels(r.who, d.who))
+                        plated = true;
+                    else
+                        behind = &d;
+                }
+                if (!behind)
+                    continue;
+                ++loose;
+                over = behind;
+                words = words.Empty() ? r.box
+                                      : LayoutBox{std::min(words.left, r.box.left), std::min(words.top, r.box.top),
+                                                  std::max(words.right, r.box.right),
+                                                  std::max(words.bottom, r.box.bottom)};
+            }
+            if (loose >= 2 && !plated)
+                faults.push_back(where + "the words of " + DescribeObject(panel) + " " + BoxText(words) +
+                                 " stand loose over " + DescribeObject(over->who) + " " + BoxText(over->box) +
+                                 ": no plate of their panel lies under them");
+        }
+    }
+
+    // An icon stays on the plate it stands on: a small picture of a panel (narrower and lower
+    // than a plate) that starts on the topmost plate of its panels drawn before it does not run
+    // past that plate's right or bottom edge.
+    {
+        auto plateLike = [&](const Drawn& d) {
+            return !d.map && !IsReading(d.who) && !ButtonOf(d.who) && !RingItemOf(d.who) &&
+                   !dynamic_cast<const CFaceObject*>(d.who) && Holder(d.who);
+        };
+        std::vector<const CGuiObject*> reported;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const Drawn& icon = drawn[k];
+            if (!plateLike(icon) || icon.box.right - icon.box.left >= kPlateSide ||
+                icon.box.bottom - icon.box.top >= kPlateSide ||
+                std::find(reported.begin(), reported.end(), icon.who) != reported.end())
+                continue;
+            const Drawn* plate = nullptr;
+            for (std::size_t i = 0; i < k; ++i) {
+                const Drawn& p = drawn[i];
+                if (!plateLike(p) || p.behind != icon.behind || p.box.right - p.box.left < kPlateSide ||
+                    p.box.bottom - p.box.top < kPlateSide || !ownPanels(icon.who, p.who))
+                    continue;
+                if (icon.box.left >= p.box.left && icon.box.top >= p.box.top && icon.box.left < p.box.right &&
+                    icon.box.top < p.box.bottom)
+                    plate = &p;
+            }
+            if (!plate || (icon.box.right <= plate->box.right && icon.box.bottom <= plate->box.bottom))
+                continue;
+            reported.push_back(icon.who);
+            faults.push_back(where + "the picture " + DescribeObject(icon.who) + " " + BoxText(icon.box) +
+                             " runs past the " +
+                             (icon.box.bottom > plate->box.bottom ? std::string("bottom") : std::string("right")) +
+                             " edge of its plate " + DescribeObject(plate->who) + " " + BoxText(plate->box));
+        }
     }
 
     for (std::size_t i = 0; i < readings.size(); ++i)

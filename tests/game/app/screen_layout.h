@@ -23,7 +23,14 @@
 // - a ring item drawn partly or wholly off the screen;
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
-//   screen behind is no longer read against the panel's pictures and words).
+//   screen behind is no longer read against the panel's pictures and words);
+// - on the map, a text's or a number's ink inside a panel drawn over the map where the
+//   pictures under the ink let the map show through (they cover it less than kOpaqueEnough);
+// - a panel's words standing loose over the screen behind them: two or more readings of one
+//   panel over a picture of another panel or of the scene, none with a picture of its own
+//   panels under it;
+// - a small picture (an icon) that starts on the plate of its panel and runs past the plate's
+//   right or bottom edge.
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
@@ -50,11 +57,18 @@ struct LayoutBox {
 };
 
 // The pixels a blit drew: its box on the screen and, row by row over that box, whether each
-// pixel was drawn.
+// pixel was drawn and how much of what lay under it the blit covers there (0 none, 255 all).
 struct InkMask {
     LayoutBox box;
     std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> cover;
 };
+
+// How much of the map a panel must cover behind its words, of 255: 0.95. A plate with 4-bit
+// alpha cells passes only at its full level (14/15 is below), and on 8-bit cells a tile's or
+// token's edge behind the words keeps at most a twentieth of its contrast, which no longer
+// reads as a shape through the letters.
+constexpr int kOpaqueEnough = 243;
 
 class CScreenLayoutWatch : public IDrawWatch {
 public:
@@ -68,6 +82,7 @@ public:
                 int x, int y, int alpha, const orvascoEngine::Size* size, const orvascoEngine::Rect* rect) override;
     void OnPointerArea(const CTooltipArea& area) override;
     void OnBackdrop(orvascoEngine::IPlaneSurface* destination, int level) override;
+    void OnMapView(orvascoEngine::IPlaneSurface* destination, bool begin) override;
 
     // The root whose frame was just presented (it names the scene in the faults).
     void SetRoot(CGameMain& root) { m_root = &root; }
@@ -109,6 +124,12 @@ private:
     std::vector<Area> m_areas;
     // The darkened screens under modal panels: their destination and how many blits came before.
     std::vector<std::pair<orvascoEngine::IPlaneSurface*, std::size_t>> m_backdrops;
+    // The map view's draws: their destination and the blits they span, [first, end).
+    struct MapSpan {
+        orvascoEngine::IPlaneSurface* destination;
+        std::size_t first, end;
+    };
+    std::vector<MapSpan> m_mapSpans;
     bool m_stale = false;
     // The readings and the active buttons of the last check.
     std::pair<std::size_t, std::size_t> m_counted;

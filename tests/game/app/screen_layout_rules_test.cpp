@@ -1,0 +1,195 @@
+// The layout check's rules on small frames made here: blits of a map tile, a panel's plate,
+// its words and an icon handed to the watch as a frame's draws would be, then checked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/surface_info.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/panel.h"
+#include "game/gui/text_object.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/app/screen_layout.h"
+
+namespace VDR {
+namespace {
+
+using namespace orvascoEngine;
+
+// A plane of w x h filled with one colour (0xAARRGGBB on a plane with alpha cells).
+void Fill(CFastPlane& plane, int w, int h, SurfaceType type, std::uint32_t colour)
+{
+    ASSERT_EQ(plane.CreateSurfaceOfType(w, h, type), 0);
+    plane.SetFillColor(colour);
+    plane.Clear(nullptr);
+}
+
+// The faults of a kind (a phrase of their message) among a check's.
+std::vector<std::string> Matching(const std::vector<std::string>& faults, const std::string& phrase)
+{
+    std::vector<std::string> found;
+    for (const std::string& fault : faults)
+        if (fault.find(phrase) != std::string::npos)
+            found.push_back(fault);
+    return found;
+}
+
+class LayoutRules : public ::testing::Test {
+protected:
+    LayoutRules()
+    {
+        Fill(screen, 640, 480, XRGB8888, 0x000000);
+        Fill(tile, 64, 32, XRGB8888, 0x40A040);
+        Fill(backdrop, 640, 480, XRGB8888, 0x6080A0);
+        // The words: a block of opaque ink with a clear margin, as a rendered line.
+        Fill(words, 60, 14, ARGB8888, 0x00000000);
+        CSurfaceInfo* ink = words.GetSurfaceInfo();
+        EXPECT_EQ(ink->Lock(), 0);
+        for (int y = 2; y < 12; ++y)
+            for (int x = 2; x < 58; ++x) {
+                const std::uint32_t white = 0xFFFFFFFF;
+                std::memcpy(ink->CellAt(x, y), &white, 4);
+            }
+        ink->Unlock();
+        Fill(icon, 16, 16, ARGB8888, 0xFFE0C040);
+        panel.AddChild(plate, "BACK");
+        panel.AddChild(text, "WORDS");
+        panel.AddChild(second, "MORE");
+        panel.AddChild(mark, "ICON");
+    }
+
+    // The map: one tile under the panel's place (100, 100 - 164, 132), drawn by the map view.
+    void DrawMap(test::CScreenLayoutWatch& watch)
+    {
+        watch.OnMapView(&screen, true);
+        watch.OnDraw(&mapTile, &screen, &tile, 100, 100, 255, nullptr, nullptr);
+        watch.OnMapView(&screen, false);
+    }
+
+    testfixture::ScopedDisplay display{XRGB8888};
+    CFastPlane screen, tile, backdrop, words, icon;
+    // Who drew: a map tile and a background no panel holds, and a panel's own pictures.
+    CGraphicObject mapTile, background;
+    CPanel panel;
+    CGraphicObject* plate = new CGraphicObject();
+    CTextObject* text = new CTextObject();
+    CTextObject* second = new CTextObject();
+    CGraphicObject* mark = new CGraphicObject();
+};
+
+// Words on a plate drawn over the map: the plate must hide the map behind the ink (at least
+// 0.95 of it); a plate with 4-bit alpha cells one step below full (14 of 15) does not.
+TEST_F(LayoutRules, WordsOverTheMapNeedAPlateThatHidesIt)
+{
+    struct Row {
+        const char* what;
+        int plateAlpha;
+        bool map;
+        int wordsX, wordsY;
+        bool fault;
+    } rows[] = {
+        {"a plate of 200 of 255 over a tile", 200, true, 100, 110, true},
+        {"a plate of 238 of 255 (14/15) over a tile", 238, true, 100, 110, true},
+        {"a plate of 246 of 255 over a tile", 246, true, 100, 110, false},
+        {"an opaque plate over a tile", 255, true, 100, 110, false},
+        {"the same plate with no map drawn", 200, false, 100, 110, false},
+        {"the words on the plate beside the tile", 200, true, 200, 160, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane plateCells;
+        Fill(plateCells, 240, 120, ARGB8888, static_cast<std::uint32_t>(r.plateAlpha) << 24 | 0x202030);
+        test::CScreenLayoutWatch watch;
+        if (r.map)
+            DrawMap(watch);
+        watch.OnDraw(plate, &screen, &plateCells, 80, 80, 255, nullptr, nullptr);
+        watch.OnDraw(text, &screen, &words, r.wordsX, r.wordsY, 255, nullptr, nullptr);
+        const std::vector<std::string> faults =
+            Matching(watch.Check("test", "frame"), "lets the map show through");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        // It names the words, the plate and the place (the words' first ink over the tile).
+        EXPECT_NE(faults[0].find("CTextObject WORDS"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("CGraphicObject BACK [80,80 - 320,200]"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("at 102,112"), std::string::npos) << faults[0];
+    }
+}
+
+// Two rows of a panel's words straight over a background, with nothing of their panel under
+// them, read as loose words; a plate under them, or a lone caption, is fine.
+TEST_F(LayoutRules, APanelsRowsStandOnAPlateOfTheirPanel)
+{
+    struct Row {
+        const char* what;
+        bool plated;
+        bool twoRows;
+        bool fault;
+    } rows[] = {
+        {"two rows with no plate", false, true, true},
+        {"two rows on a plate", true, true, false},
+        {"one caption with no plate", false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane plateCells;
+        Fill(plateCells, 240, 120, ARGB8888, 0xC8202030);
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(&background, &screen, &backdrop, 0, 0, 255, nullptr, nullptr);
+        if (r.plated)
+            watch.OnDraw(plate, &screen, &plateCells, 80, 80, 255, nullptr, nullptr);
+        watch.OnDraw(text, &screen, &words, 100, 100, 255, nullptr, nullptr);
+        if (r.twoRows)
+            watch.OnDraw(second, &screen, &words, 100, 130, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "stand loose");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("the words of CPanel [102,102 - 158,142]"), std::string::npos) << faults[0];
+    }
+}
+
+// An icon that starts on its panel's plate stays on it: past the bottom or the right edge is a
+// fault, inside (to the edge) or wholly beside the plate is not.
+TEST_F(LayoutRules, AnIconStaysOnItsPlate)
+{
+    CFastPlane plateCells;
+    Fill(plateCells, 100, 60, ARGB8888, 0xFF202030);
+    struct Row {
+        int x, y;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {150, 150, "bottom"},  // 6 below the plate's foot (160)
+        {190, 120, "right"},   // 6 past its right edge (200)
+        {184, 144, nullptr},   // its corner on the plate's corner
+        {120, 110, nullptr},
+        {300, 300, nullptr},   // apart from the plate
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(plate, &screen, &plateCells, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(mark, &screen, &icon, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "runs past the");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("runs past the ") + r.edge + " edge of its plate CGraphicObject BACK"),
+                  std::string::npos)
+            << faults[0];
+        EXPECT_NE(faults[0].find("the picture CGraphicObject ICON"), std::string::npos) << faults[0];
+    }
+}
+
+} // namespace
+} // namespace VDR
