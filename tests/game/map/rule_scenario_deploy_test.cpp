@@ -1,0 +1,237 @@
+// Enemies brought onto a map by its start script, played through the map scene itself: one from
+// its character's own roster (train="-1"), one from the battle list's training record 0, on a
+// first play and on a handed-over one; then the map is saved through the scene's continue file
+// and resumed by a new scene from it. The values each enemy gets are worked out by hand from the
+// deployment and training rules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/chara_database.h"
+#include "game/data/progress_store.h"
+#include "game/gui/script_commands.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/states/slg_scene.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/files/scoped_base_folder.h"
+#include "tests/game/map/battle_fixture.h"
+
+namespace VDR::test::deploy_scenario {
+namespace {
+
+constexpr int kChara = 4;
+constexpr int kFromRoster = 21;
+constexpr int kFromRecord = 22;
+constexpr int kStartEvent = 700;
+constexpr int kBattle = 5;
+
+// The map's start script: both enemies are created and set down on cells 9 and 19.
+const char* const kStartScript =
+    "<addchara no=\"21\" train=\"-1\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
+    "<addmap no=\"21\" index=\"9\" way=\"LEFT\" effect=\"NO\"/>"
+    "<addchara no=\"22\" train=\"0\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
+    "<addmap no=\"22\" index=\"19\" way=\"LEFT\" effect=\"NO\"/>";
+
+std::string TempFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_deploy_scenario_XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : pattern.c_str());
+    }();
+    return folder;
+}
+
+// The battle list: its start event is the script; training record 0 holds 9 HP steps.
+class CDeployBattleData : public CSideCountBattleData {
+public:
+    CDeployBattleData(orvascoEngine::ref_ptr<CCommandList> start) : m_start(std::move(start))
+    {
+        names["SLG_START_EVENT"] = kStartEvent;
+        CRosterRecord record(kChara);
+        record.trainSteps[CBattleValues::kHp] = 9;
+        AddRoster(0, record);
+    }
+    CCommandList* GetFunction(int id) override
+    {
+        return id == kStartEvent ? m_start.get() : CSideCountBattleData::GetFunction(id);
+    }
+
+private:
+    orvascoEngine::ref_ptr<CCommandList> m_start;
+};
+
+// The game's services as the map asks for them: reading the battle list also hands the world
+// the game's databases.
+class CDeployServices : public CRecordingMapServices {
+public:
+    CDeployServices() { InstallBattleStates(*this); }
+    std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld& world) override
+    {
+        calls.push_back("load " + std::to_string(battleNumber));
+        world.databases.characters = characters;
+        world.databases.progress = &store;
+        return std::make_unique<CDeployBattleData>(start);
+    }
+    void StartFade(bool, int, std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+    CCharaDatabase* characters = nullptr;
+    orvascoEngine::ref_ptr<CCommandList> start;
+};
+
+struct DeployPlay {
+    DeployPlay()
+    {
+        CGlobalTables& t = GlobalTables();
+        t.charaIds.Add("RAIDER", kChara);
+        if (t.flagIds.Find("HANDOVER") < 0)
+            t.flagIds.Add("HANDOVER", 900);
+        if (t.flagIds.Find("ENEMY_TRAIN") < 0)
+            t.flagIds.Add("ENEMY_TRAIN", 901);
+        auto d = std::make_unique<CCharaDefinition>();
+        d->id = kChara;
+        d->battle[CBattleValues::kHp] = 1000;
+        d->battle[CBattleValues::kEn] = 200;
+        d->battle[CBattleValues::kMove] = 3;
+        d->battle[CBattleValues::kJump] = 2;
+        characters.Insert(kChara, std::move(d));
+        services.characters = &characters;
+        services.store.Reset();
+        // The character's own roster: 2 HP steps.
+        services.store.GetRoster(kChara, true)->trainSteps[CBattleValues::kHp] = 2;
+        CSlgWorld parseWorld;
+        CSlgBattleData parseData;
+        std::size_t stop = 0;
+        services.start = ScriptParse(parseWorld, parseData, kStartScript, &stop);
+        EXPECT_EQ(stop, std::string(kStartScript).size());
+        if (services.start)
+            services.start->Append(new CReturnCommand());
+    }
+    ~DeployPlay()
+    {
+        if (scene)
+            scene.Release();
+    }
+    // A scene on a 10 x 3 field; args as the caller pushes them (top last).
+    CSlgScene* Open(std::vector<int> args)
+    {
+        scene = orvascoEngine::make_ref<CSlgScene>(&services);
+        scene->SetContinuePath(path);
+        BuildMap(&scene->World(), Grid(10, 3));
+        caller.valueStack.clear();
+        for (int v : args)
+            caller.PushValue(v);
+        caller.input = &input;
+        scene->OnInit(caller);
+        return scene.get();
+    }
+    void Frame()
+    {
+        caller.isUpdatePass = true;
+        scene->Process(caller);
+        caller.isUpdatePass = false;
+        scene->Process(caller);
+    }
+    // Frames until both enemies stand on their cells and the script has ended.
+    bool PlayTheStart()
+    {
+        CSlgWorld& w = scene->World();
+        for (int f = 0; f < 600; ++f) {
+            const CMapUnit* a = w.FindUnit(kFromRoster);
+            const CMapUnit* b = w.FindUnit(kFromRecord);
+            const int top = scene->StateStack() ? scene->StateStack()->TopSceneId() : -1;
+            if (a && b && a->placement.cell == 9 && b->placement.cell == 19 &&
+                (top == map_state::kPlayerPhase || top == map_state::kAiPhase))
+                return true;
+            Frame();
+        }
+        return false;
+    }
+
+    vdr_test::ScopedBaseFolder base{TempFolder()};
+    std::string path = TempFolder() + "/deploy.con";
+    CCharaDatabase characters;
+    CDeployServices services;
+    CSceneContext caller;
+    CFakeInput input;
+    orvascoEngine::ref_ptr<CSlgScene> scene;
+};
+
+struct DeployRow {
+    const char* name;
+    int handover;    // the HANDOVER flag (0: a first play)
+    int enemyTrain;  // the ENEMY_TRAIN flag
+    int rosterHp;    // what each enemy's HP is, on the map and again after the resume
+    int recordHp;
+};
+void PrintTo(const DeployRow& row, std::ostream* os) { *os << row.name; }
+
+// HP = 1000 + 1000 x steps x 5 / 100. The roster gives 2 steps, 1100, handed over or not (an
+// enemy from its roster is never raised). Record 0 gives 9 steps, 1450; on a handed-over play
+// (HANDOVER 1 or 2) the enemy's copy is raised by ENEMY_TRAIN, never above 10 steps.
+const DeployRow kDeployRows[] = {
+    {"FirstPlay", 0, 3, 1100, 1450},
+    {"HandedOver", 1, 3, 1100, 1500},        // 9 + 3 = 12, kept at 10
+    {"HandedOverOnce", 2, 1, 1100, 1500},    // 9 + 1 = 10
+    {"HandedOverByNothing", 1, 0, 1100, 1450},
+};
+
+class RuleScenarioDeploy : public ::testing::TestWithParam<DeployRow> {};
+
+TEST_P(RuleScenarioDeploy, TheEnemiesOnTheMapAndAfterTheResume)
+{
+    const DeployRow& r = GetParam();
+    DeployPlay play;
+    ASSERT_TRUE(play.services.start);
+    play.services.store.SetFlag("HANDOVER", r.handover);
+    play.services.store.SetFlag("ENEMY_TRAIN", r.enemyTrain);
+    CSlgScene* first = play.Open({0, kBattle});
+    CSlgWorld& w = first->World();
+    // A player's unit (a wall under the computer) keeps the map going.
+    AddFighter(w, 1, unit_side::kPlayer, 0, 1000, 300, ai_type::WALL_COUNTER);
+    w.computerPlayerIds = {1};
+    ASSERT_TRUE(play.PlayTheStart());
+    const CMapUnit* roster = w.FindUnit(kFromRoster);
+    const CMapUnit* record = w.FindUnit(kFromRecord);
+    EXPECT_EQ(roster->side, unit_side::kEnemy);
+    EXPECT_EQ(record->side, unit_side::kEnemy);
+    EXPECT_EQ(roster->status.battle[CBattleValues::kHp], r.rosterHp);
+    EXPECT_EQ(record->status.battle[CBattleValues::kHp], r.recordHp);
+    EXPECT_EQ(roster->status.GetHp(), r.rosterHp);
+    EXPECT_EQ(record->status.GetHp(), r.recordHp);
+    // The enemy from a record keeps drawing on it; the record itself is not raised.
+    EXPECT_EQ(roster->battleRecordIndex, -1);
+    EXPECT_EQ(record->battleRecordIndex, 0);
+    EXPECT_EQ(w.FindCharaGrowth(0)->trainSteps[CBattleValues::kHp], 9);
+    // The roster is the character's and stays as it was.
+    EXPECT_EQ(play.services.store.GetRoster(kChara, false)->trainSteps[CBattleValues::kHp], 2);
+
+    // Saved as the map's SAVE does it, and resumed by a new scene from the continue file.
+    ASSERT_EQ(first->SaveInterruptedBattle(), 0);
+    CSlgScene* again = play.Open({-1});
+    ASSERT_EQ(again->GetState(), slg_scene_state::kResumed);
+    CSlgWorld& v = again->World();
+    const CMapUnit* roster2 = v.FindUnit(kFromRoster);
+    const CMapUnit* record2 = v.FindUnit(kFromRecord);
+    ASSERT_NE(roster2, nullptr);
+    ASSERT_NE(record2, nullptr);
+    EXPECT_EQ(roster2->placement.cell, 9);
+    EXPECT_EQ(record2->placement.cell, 19);
+    EXPECT_EQ(roster2->status.battle[CBattleValues::kHp], r.rosterHp);
+    EXPECT_EQ(record2->status.battle[CBattleValues::kHp], r.recordHp);
+    EXPECT_EQ(record2->battleRecordIndex, 0);
+    EXPECT_EQ(play.services.store.GetRoster(kChara, false)->trainSteps[CBattleValues::kHp], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, RuleScenarioDeploy, ::testing::ValuesIn(kDeployRows),
+                         [](const ::testing::TestParamInfo<DeployRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace VDR::test::deploy_scenario
