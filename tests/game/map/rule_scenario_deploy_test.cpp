@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "game/data/chara_database.h"
+#include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/gui/script_commands.h"
+#include "game/map/rules/item_hooks.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/slg_scene.h"
@@ -46,14 +48,17 @@ std::string TempFolder()
     return folder;
 }
 
-// The battle list: its start event is the script; training record 0 holds 9 HP steps.
+// The battle list: its start event is the script; training record 0 holds 9 HP steps and the
+// items given.
 class CDeployBattleData : public CSideCountBattleData {
 public:
-    CDeployBattleData(orvascoEngine::ref_ptr<CCommandList> start) : m_start(std::move(start))
+    CDeployBattleData(orvascoEngine::ref_ptr<CCommandList> start, const std::vector<CIdValue>& items)
+        : m_start(std::move(start))
     {
         names["SLG_START_EVENT"] = kStartEvent;
         CRosterRecord record(kChara);
         record.trainSteps[CBattleValues::kHp] = 9;
+        record.items = items;
         AddRoster(0, record);
     }
     CCommandList* GetFunction(int id) override
@@ -75,7 +80,8 @@ public:
         calls.push_back("load " + std::to_string(battleNumber));
         world.databases.characters = characters;
         world.databases.progress = &store;
-        return std::make_unique<CDeployBattleData>(start);
+        world.databases.items = &items;
+        return std::make_unique<CDeployBattleData>(start, recordItems);
     }
     void StartFade(bool, int, std::function<void()> done) override
     {
@@ -84,6 +90,9 @@ public:
     }
     CCharaDatabase* characters = nullptr;
     orvascoEngine::ref_ptr<CCommandList> start;
+    // As the game's start-up wires them: the items act on map units through the map's hooks.
+    CItemRegistry items;
+    std::vector<CIdValue> recordItems;
 };
 
 struct DeployPlay {
@@ -101,8 +110,13 @@ struct DeployPlay {
         d->battle[CBattleValues::kEn] = 200;
         d->battle[CBattleValues::kMove] = 3;
         d->battle[CBattleValues::kJump] = 2;
+        d->battle[CBattleValues::kTough] = 300;
+        d->battle[CBattleValues::kQuick] = 400;
+        d->fund[CFundValues::kSp] = 50;
         characters.Insert(kChara, std::move(d));
         services.characters = &characters;
+        services.items.Load("");
+        services.items.SetUnitHooks(&ItemUnitHooks());
         services.store.Reset();
         // The character's own roster: 2 HP steps.
         services.store.GetRoster(kChara, true)->trainSteps[CBattleValues::kHp] = 2;
@@ -232,6 +246,74 @@ TEST_P(RuleScenarioDeploy, TheEnemiesOnTheMapAndAfterTheResume)
 
 INSTANTIATE_TEST_SUITE_P(Plays, RuleScenarioDeploy, ::testing::ValuesIn(kDeployRows),
                          [](const ::testing::TestParamInfo<DeployRow>& info) { return std::string(info.param.name); });
+
+// The value-changing items the record gives its enemy act once it is placed: each one's bonus is
+// added to the values the record built (HP 1450, EN 200, toughness 300, quickness 400, move 3,
+// jump 2, SP 50), and the resumed map rebuilds the enemy with the same bonus, not twice.
+struct ItemRow {
+    const char* name;
+    int item;
+    int hp, en, tough, quick, move, jump, sp;
+};
+void PrintTo(const ItemRow& row, std::ostream* os) { *os << row.name; }
+
+const ItemRow kItemRows[] = {
+    {"Otsu", 5, 1950, 200, 400, 400, 3, 2, 50},          // HP +500, toughness +100
+    {"Wotsu", 6, 2450, 200, 450, 400, 3, 2, 50},         // HP +1000, toughness +150
+    {"Neko", 7, 1450, 200, 300, 405, 3, 2, 50},          // quickness +5
+    {"Houi", 8, 1450, 200, 300, 415, 3, 2, 50},          // quickness +15
+    {"Boot", 9, 1450, 200, 300, 400, 4, 4, 50},          // move +1, jump +2
+    {"Maid", 11, 1450, 200, 300, 400, 3, 2, 70},         // SP +20
+    {"Gem", 14, 1450, 300, 300, 400, 3, 2, 50},          // EN +100
+    {"Korvel", 17, 1450, 200, 300, 400, 3, 2, 50},       // no value change
+    {"Pikeward", 19, 1450, 200, 300, 420, 4, 2, 50},     // quickness +20, move +1
+    {"Steedra", 21, 1450, 200, 300, 400, 5, 6, 50},      // move +2, jump +4
+    {"Rageborn", 24, 2950, 200, 550, 400, 3, 2, 50},     // HP +1500, toughness +250
+    {"Peltan", 29, 1450, 200, 500, 420, 4, 4, 50},       // move +1, jump +2, toughness +200, quickness +20
+    {"EarringIsNoValueItem", 15, 1450, 200, 300, 400, 3, 2, 50},  // acts at phase starts only
+};
+
+class RuleScenarioDeployItems : public ::testing::TestWithParam<ItemRow> {};
+
+TEST_P(RuleScenarioDeployItems, TheBonusOnTheMapAndAfterTheResume)
+{
+    const ItemRow& r = GetParam();
+    DeployPlay play;
+    ASSERT_TRUE(play.services.start);
+    play.services.recordItems = {CIdValue(r.item, 0)};
+    CSlgScene* first = play.Open({0, kBattle});
+    AddFighter(first->World(), 1, unit_side::kPlayer, 0, 1000, 300, ai_type::WALL_COUNTER);
+    first->World().computerPlayerIds = {1};
+    ASSERT_TRUE(play.PlayTheStart());
+    auto check = [&r](const CMapUnit* unit) {
+        ASSERT_NE(unit, nullptr);
+        const CMapUnitStatus& s = unit->status;
+        EXPECT_EQ(s.battle[CBattleValues::kHp], r.hp);
+        EXPECT_EQ(s.battle[CBattleValues::kEn], r.en);
+        EXPECT_EQ(s.battle[CBattleValues::kTough], r.tough);
+        EXPECT_EQ(s.battle[CBattleValues::kQuick], r.quick);
+        EXPECT_EQ(s.battle[CBattleValues::kMove], r.move);
+        EXPECT_EQ(s.battle[CBattleValues::kJump], r.jump);
+        EXPECT_EQ(s.fund[CFundValues::kSp], r.sp);
+        EXPECT_EQ(s.items.size(), 1u);
+    };
+    {
+        SCOPED_TRACE("placed");
+        check(first->World().FindUnit(kFromRecord));
+    }
+    // The enemy from its roster carries nothing.
+    EXPECT_EQ(first->World().FindUnit(kFromRoster)->status.battle[CBattleValues::kHp], 1100);
+    ASSERT_EQ(first->SaveInterruptedBattle(), 0);
+    CSlgScene* again = play.Open({-1});
+    ASSERT_EQ(again->GetState(), slg_scene_state::kResumed);
+    {
+        SCOPED_TRACE("resumed");
+        check(again->World().FindUnit(kFromRecord));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RuleScenarioDeployItems, ::testing::ValuesIn(kItemRows),
+                         [](const ::testing::TestParamInfo<ItemRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::deploy_scenario
