@@ -30,12 +30,16 @@ constexpr int kFromRoster = 21;
 constexpr int kFromRecord = 22;
 constexpr int kStartEvent = 700;
 constexpr int kBattle = 5;
+constexpr int kSword = 900;  // the character's weapon
 
-// The map's start script: both enemies are created and set down on cells 9 and 19.
+// The map's start script: both enemies are created, get their character's weapons and are set
+// down on cells 9 and 19.
 const char* const kStartScript =
     "<addchara no=\"21\" train=\"-1\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
+    "<setweapon no=\"21\"/>"
     "<addmap no=\"21\" index=\"9\" way=\"LEFT\" effect=\"NO\"/>"
     "<addchara no=\"22\" train=\"0\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
+    "<setweapon no=\"22\"/>"
     "<addmap no=\"22\" index=\"19\" way=\"LEFT\" effect=\"NO\"/>";
 
 std::string TempFolder()
@@ -81,6 +85,7 @@ public:
         world.databases.characters = characters;
         world.databases.progress = &store;
         world.databases.items = &items;
+        world.databases.weapons = &weapons;
         return std::make_unique<CDeployBattleData>(start, recordItems);
     }
     void StartFade(bool, int, std::function<void()> done) override
@@ -92,6 +97,7 @@ public:
     orvascoEngine::ref_ptr<CCommandList> start;
     // As the game's start-up wires them: the items act on map units through the map's hooks.
     CItemRegistry items;
+    CWeaponTable weapons;
     std::vector<CIdValue> recordItems;
 };
 
@@ -314,6 +320,80 @@ TEST_P(RuleScenarioDeployItems, TheBonusOnTheMapAndAfterTheResume)
 
 INSTANTIATE_TEST_SUITE_P(Items, RuleScenarioDeployItems, ::testing::ValuesIn(kItemRows),
                          [](const ::testing::TestParamInfo<ItemRow>& info) { return std::string(info.param.name); });
+
+// The weapon-improving items the record gives its enemy act on its weapons as they are made:
+// the character's one sword (power 300, core and whole range 1 to rangeMax, height reach 1)
+// gets the item's hit and critical corrections and, where the sword reaches beyond its minimum,
+// ranges + 1 and height reach + n. The resumed map makes the same sword again, not improved twice.
+struct WeaponItemRow {
+    const char* name;
+    int item;
+    int rangeMax;
+    int hit, critical, allRange, coreRange, height;
+};
+void PrintTo(const WeaponItemRow& row, std::ostream* os) { *os << row.name; }
+
+const WeaponItemRow kWeaponItemRows[] = {
+    {"Kyudo", 10, 2, 0, 0, 3, 3, 3},                // ranges + 1, height + 2
+    {"KyudoNotForOneDistance", 10, 1, 0, 0, 1, 1, 1},  // core minimum 1 = core maximum 1
+    {"Megane", 12, 2, 10, 0, 2, 2, 1},              // hit + 10
+    {"Rod", 13, 2, 0, 20, 2, 2, 1},                 // critical + 20
+    {"Bowmark", 20, 2, 20, 0, 3, 3, 5},             // ranges + 1, height + 4, hit + 20
+    {"TrueNightblade", 25, 2, 30, 20, 2, 2, 1},     // hit + 30, critical + 20
+    {"Peltan", 29, 2, 30, 0, 3, 3, 3},              // ranges + 1, height + 2, hit + 30
+    {"Nightblade", 23, 2, 0, 0, 2, 2, 1},           // no effect at all
+};
+
+class RuleScenarioDeployWeaponItems : public ::testing::TestWithParam<WeaponItemRow> {};
+
+TEST_P(RuleScenarioDeployWeaponItems, TheSwordOnTheMapAndAfterTheResume)
+{
+    const WeaponItemRow& r = GetParam();
+    DeployPlay play;
+    ASSERT_TRUE(play.services.start);
+    CWeaponInfo* sword = play.services.weapons.Create(kSword);
+    sword->kind = weapon_kind::FIGHT;
+    sword->p = true;
+    sword->power = 300;
+    sword->coreRangeMax = r.rangeMax;
+    sword->allRangeMax = r.rangeMax;
+    play.characters.Find(kChara)->weapons = {kSword};
+    play.services.recordItems = {CIdValue(r.item, 0)};
+    CSlgScene* first = play.Open({0, kBattle});
+    AddFighter(first->World(), 1, unit_side::kPlayer, 0, 1000, 300, ai_type::WALL_COUNTER);
+    first->World().computerPlayerIds = {1};
+    ASSERT_TRUE(play.PlayTheStart());
+    auto check = [&r](CSlgWorld& w, int unitId, bool improved) {
+        const CMapUnit* unit = w.FindUnit(unitId);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->status.weaponIds.size(), 1u);
+        const CWeapon* weapon = w.FindWeapon(unit->status.weaponIds[0]);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->definitionId, kSword);
+        EXPECT_EQ(weapon->definition.hitCorrection, improved ? r.hit : 0);
+        EXPECT_EQ(weapon->definition.criticalCorrection, improved ? r.critical : 0);
+        EXPECT_EQ(weapon->definition.allRangeMax, improved ? r.allRange : r.rangeMax);
+        EXPECT_EQ(weapon->definition.coreRangeMax, improved ? r.coreRange : r.rangeMax);
+        EXPECT_EQ(weapon->definition.height, improved ? r.height : 1);
+    };
+    {
+        SCOPED_TRACE("placed");
+        check(first->World(), kFromRecord, true);
+        // The enemy from its roster carries nothing: its sword is as defined.
+        check(first->World(), kFromRoster, false);
+    }
+    ASSERT_EQ(first->SaveInterruptedBattle(), 0);
+    CSlgScene* again = play.Open({-1});
+    ASSERT_EQ(again->GetState(), slg_scene_state::kResumed);
+    {
+        SCOPED_TRACE("resumed");
+        check(again->World(), kFromRecord, true);
+        check(again->World(), kFromRoster, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RuleScenarioDeployWeaponItems, ::testing::ValuesIn(kWeaponItemRows),
+                         [](const ::testing::TestParamInfo<WeaponItemRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::deploy_scenario
