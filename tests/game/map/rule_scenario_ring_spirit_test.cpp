@@ -1,13 +1,16 @@
 // Spirits chosen by the player's hand the whole way: a click on the unit opens its command ring,
 // SP opens the ring of its spirits, a spirit is picked and, for a spirit aimed at another unit,
 // the target is pointed at among the marked units. The SP spent and the effect on the target
-// are worked out by hand from the spirit's cost and effect.
+// are worked out by hand from the spirit's cost and effect. The same way, ITEM opens the ring of
+// the unit's usable consumables.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/data/skill_effects.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
 #include "game/data/spirit_effects.h"
 #include "rule_scenario.h"
 
@@ -181,6 +184,41 @@ TEST(RuleScenarioRingSpiritTarget, ASpiritBeyondTheSpLeftIsCrossedAndCancelGoesB
     EXPECT_EQ(f.p->status.GetSpUsed(), 45);
     EXPECT_EQ(f.p->status.GetHp(), 500);
     EXPECT_EQ(f.p->placement.actionState, unit_state::kBefore);
+}
+
+// P has four item slots and carries MEDI under the keys 0 and 3 and CURRY under key 1, with 300 HP damage and no EN
+// used; the party holds 2 MEDI. The item ring shows the two MEDI as ITEM1 (key 0) and ITEM2 (key
+// 3) and leaves CURRY out (nothing for it to restore). ITEM2 uses the MEDI of key 3: all HP back,
+// that entry gone, one MEDI less in the party's stock.
+TEST(RuleScenarioRingItem, TheUsableItemsAndTheOneChosen)
+{
+    RingField f;
+    f.p->status.itemSlots = 4;
+    f.p->status.AppendItem(kItemMedi, 0);
+    f.p->status.AppendItem(kItemCurry, 1);
+    f.p->status.AppendItem(kItemMedi, 3);
+    f.p->status.used[CBattleValues::kHp] = 300;
+    CProgressStore& stock = f.play.services.store;
+    stock.AddItem(kItemMedi);
+    stock.AddItem(kItemMedi);
+    f.play.Start();
+    auto& play = f.play;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("ITEM")}));
+    ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("the item ring", [&play] {
+        auto* s = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+        return play.Waits(map_state::kItemCommand) && s && s->Ring() && s->Ring()->GetState() == kCircleOpen;
+    })}));
+    auto* items = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+    EXPECT_TRUE(items->Ring()->IsItemShown("ITEM1"));
+    EXPECT_TRUE(items->Ring()->IsItemShown("ITEM2"));
+    EXPECT_FALSE(items->Ring()->IsItemShown("ITEM3"));
+    ASSERT_TRUE(play.Play({play.ChooseItem(2), f.Back()}));
+    EXPECT_EQ(f.p->status.GetHp(), 1000);
+    ASSERT_EQ(f.p->status.items.size(), 2u);
+    EXPECT_EQ(f.p->status.items[0].id, kItemMedi);
+    EXPECT_EQ(f.p->status.items[0].value, 0);
+    EXPECT_EQ(f.p->status.items[1].id, kItemCurry);
+    EXPECT_EQ(stock.GetItemCount(kItemMedi), 1);
 }
 
 } // namespace
