@@ -5,6 +5,7 @@
 // the unit's usable consumables.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,42 @@ TEST(RuleScenarioRingSpiritTarget, OnlyCandidatesAreMarkedAndCancelReopensTheSpi
     ASSERT_TRUE(play.Play({play.ChooseSpirit(0), play.PickSpiritTarget(13), f.Back()}));
     EXPECT_EQ(f.p->status.GetSpUsed(), 20);
     EXPECT_EQ(f.p2->status.GetHp(), 800);
+}
+
+// What the target choice marks: an ally spirit every living player unit that its own test
+// passes, the user among them; an enemy spirit the enemy and the neutral units alike. ENCOURAGE
+// needs a morale that is not 150: P (12) and P2 (13) at 100, not P3 (20) at 150. WEAK needs a
+// morale above 50: E (19) and the neutral N (29) at 100, not E2 (9) at 50. ENCOURAGE is then
+// aimed at P itself: its morale becomes 110.
+TEST(RuleScenarioRingSpiritTarget, AllySpiritsMarkTheUserTooEnemySpiritsTheNeutralToo)
+{
+    struct Row {
+        const char* name;
+        int spirit;
+        std::set<int> marked;
+    } rows[] = {{"Encourage", spirit::ENCOURAGE, {12, 13}}, {"Weak", spirit::WEAK, {19, 29}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        RingField f;
+        CMapUnit* p3 = f.play.Add({3, kPlayer, 20, ai_type::WALL_COUNTER});
+        p3->status.morale = 150;
+        CMapUnit* e2 = f.play.Add({12, kEnemy, 9, ai_type::NO});
+        e2->status.morale = 50;
+        f.play.Add({21, unit_side::kNeutral, 29, ai_type::NO});
+        f.p->status.spirits[0] = CIdValue(r.spirit, 10);
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("SP"), play.ChooseSpirit(0),
+                               CRuleScenario::WaitFor("the target choice",
+                                                      [&play] { return play.Waits(map_state::kSpiritTarget); })}));
+        EXPECT_EQ(play.world.markedCells, r.marked);
+        if (r.spirit != spirit::ENCOURAGE)
+            continue;
+        ASSERT_TRUE(play.Play({play.PickSpiritTarget(12), f.Back()}));
+        EXPECT_EQ(f.p->status.morale, 110);
+        EXPECT_EQ(f.p2->status.morale, 100);
+        EXPECT_EQ(f.p->status.GetSpUsed(), 10);
+    }
 }
 
 // A spirit whose cost is above P's SP left shows its cross and its button cannot be decided
