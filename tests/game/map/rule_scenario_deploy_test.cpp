@@ -28,19 +28,22 @@ namespace {
 constexpr int kChara = 4;
 constexpr int kFromRoster = 21;
 constexpr int kFromRecord = 22;
+constexpr int kNeutral = 23;
 constexpr int kStartEvent = 700;
 constexpr int kBattle = 5;
 constexpr int kSword = 900;  // the character's weapon
 
 // The map's start script: both enemies are created, get their character's weapons and are set
-// down on cells 9 and 19.
+// down on cells 9 and 19; a neutral unit from the same record stands on 29.
 const char* const kStartScript =
     "<addchara no=\"21\" train=\"-1\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
     "<setweapon no=\"21\"/>"
     "<addmap no=\"21\" index=\"9\" way=\"LEFT\" effect=\"NO\"/>"
     "<addchara no=\"22\" train=\"0\" chara=\"RAIDER\" phase=\"ENEMY\" action=\"NO\"/>"
     "<setweapon no=\"22\"/>"
-    "<addmap no=\"22\" index=\"19\" way=\"LEFT\" effect=\"NO\"/>";
+    "<addmap no=\"22\" index=\"19\" way=\"LEFT\" effect=\"NO\"/>"
+    "<addchara no=\"23\" train=\"0\" chara=\"RAIDER\" phase=\"NEUTRAL\" action=\"NO\"/>"
+    "<addmap no=\"23\" index=\"29\" way=\"LEFT\" effect=\"NO\"/>";
 
 std::string TempFolder()
 {
@@ -159,15 +162,16 @@ struct DeployPlay {
         caller.isUpdatePass = false;
         scene->Process(caller);
     }
-    // Frames until both enemies stand on their cells and the script has ended.
+    // Frames until the three units stand on their cells and the script has ended.
     bool PlayTheStart()
     {
         CSlgWorld& w = scene->World();
         for (int f = 0; f < 600; ++f) {
             const CMapUnit* a = w.FindUnit(kFromRoster);
             const CMapUnit* b = w.FindUnit(kFromRecord);
+            const CMapUnit* n = w.FindUnit(kNeutral);
             const int top = scene->StateStack() ? scene->StateStack()->TopSceneId() : -1;
-            if (a && b && a->placement.cell == 9 && b->placement.cell == 19 &&
+            if (a && b && n && a->placement.cell == 9 && b->placement.cell == 19 && n->placement.cell == 29 &&
                 (top == map_state::kPlayerPhase || top == map_state::kAiPhase))
                 return true;
             Frame();
@@ -195,7 +199,8 @@ void PrintTo(const DeployRow& row, std::ostream* os) { *os << row.name; }
 
 // HP = 1000 + 1000 x steps x 5 / 100. The roster gives 2 steps, 1100, handed over or not (an
 // enemy from its roster is never raised). Record 0 gives 9 steps, 1450; on a handed-over play
-// (HANDOVER 1 or 2) the enemy's copy is raised by ENEMY_TRAIN, never above 10 steps.
+// (HANDOVER 1 or 2) the enemy's copy is raised by ENEMY_TRAIN, never above 10 steps. The neutral
+// unit from the same record is never raised: 1450.
 const DeployRow kDeployRows[] = {
     {"FirstPlay", 0, 3, 1100, 1450},
     {"HandedOver", 1, 3, 1100, 1500},        // 9 + 3 = 12, kept at 10
@@ -226,6 +231,8 @@ TEST_P(RuleScenarioDeploy, TheEnemiesOnTheMapAndAfterTheResume)
     EXPECT_EQ(record->status.battle[CBattleValues::kHp], r.recordHp);
     EXPECT_EQ(roster->status.GetHp(), r.rosterHp);
     EXPECT_EQ(record->status.GetHp(), r.recordHp);
+    EXPECT_EQ(w.FindUnit(kNeutral)->side, unit_side::kNeutral);
+    EXPECT_EQ(w.FindUnit(kNeutral)->status.battle[CBattleValues::kHp], 1450);
     // The enemy from a record keeps drawing on it; the record itself is not raised.
     EXPECT_EQ(roster->battleRecordIndex, -1);
     EXPECT_EQ(record->battleRecordIndex, 0);
@@ -247,6 +254,8 @@ TEST_P(RuleScenarioDeploy, TheEnemiesOnTheMapAndAfterTheResume)
     EXPECT_EQ(roster2->status.battle[CBattleValues::kHp], r.rosterHp);
     EXPECT_EQ(record2->status.battle[CBattleValues::kHp], r.recordHp);
     EXPECT_EQ(record2->battleRecordIndex, 0);
+    ASSERT_NE(v.FindUnit(kNeutral), nullptr);
+    EXPECT_EQ(v.FindUnit(kNeutral)->status.battle[CBattleValues::kHp], 1450);
     EXPECT_EQ(play.services.store.GetRoster(kChara, false)->trainSteps[CBattleValues::kHp], 2);
 }
 
