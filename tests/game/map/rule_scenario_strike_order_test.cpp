@@ -99,7 +99,7 @@ TEST(RuleScenarioMagicCollab, WithItsPartnerBesideAndWithoutIt)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         CRuleScenario play(10, 3);
-        CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+        play.Add({kP, kPlayer, 13, ai_type::NO});
         CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::BATTERY});
         CMapUnit* e2 = play.Add({kE2, kEnemy, r.partnerCell, ai_type::NO});
         for (auto [unit, partner] : {std::pair{e, e2}, std::pair{e2, e}}) {
@@ -122,7 +122,6 @@ TEST(RuleScenarioMagicCollab, WithItsPartnerBesideAndWithoutIt)
         EXPECT_NE(std::find(r.pLost.begin(), r.pLost.end(), lost), r.pLost.end()) << "P lost " << lost;
         EXPECT_EQ(e->status.used[CBattleValues::kEn], r.enUsed);
         EXPECT_EQ(e2->status.used[CBattleValues::kEn], r.enUsed);
-        (void)p;
     }
 }
 
