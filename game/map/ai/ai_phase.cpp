@@ -163,7 +163,16 @@ void CAiPhaseState::Update(CSceneContext& ctx)
     case kCallUnitEndEvent: CallState(map_state::kCharaEndEvent); break;
     case kCallVictoryCheck: CallState(map_state::kVictoryCheck); break;
     case kCallAnnounce: CallState(map_state::kAnnounce); break;
-    case kCallPhaseEndEvent: CallState(map_state::kPhaseEndEvent); break;
+    case kCallPhaseEndEvent:
+        // The player's phase goes on after its computer-controlled units: it ends, with its
+        // phase-end event, from the turn menu, so the event runs once per phase.
+        if (world->GetVariable(world_var::kPhaseSide) == 0) {
+            ctx.PushValue(-1);
+            SetState(kReturn);
+        } else {
+            CallState(map_state::kPhaseEndEvent);
+        }
+        break;
     case kReturn:
         SetState(kReturned);
         ReturnState();

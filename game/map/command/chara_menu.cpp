@@ -87,9 +87,11 @@ void CCharaMenu::Reset(CSceneContext& ctx)
     m_ring = nullptr;
     m_cross = nullptr;
     AddChild(new CCancelWatcher(kRingMenuCancelled), 0);
-    if (CSlgWorld* world = AsWorld(ctx))
+    CSlgWorld* world = AsWorld(ctx);
+    if (world)
         PrepareHelpOnce(kHelpTopic, "SLG_CHARA_MENU", Progress(*world), ctx);
-    CGuiDef* defs = SceneGuiDef(ctx);
+    // The world's set first, as the map's other screens read theirs.
+    CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     auto* ring = CreateObjectAs<CCircleMenu>(defs, "CHARA_CIRCLE");
     if (!ring) {
         return;

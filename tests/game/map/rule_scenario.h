@@ -18,8 +18,15 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/command/chara_menu.h"
+#include "game/map/command/item_command.h"
+#include "game/map/command/selection_states.h"
+#include "game/map/command/spirit_command.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/view/effect_layer.h"
+#include "game/data/item_effects.h"
+#include "game/data/spirit_effects.h"
+#include "game/map/rules/item_hooks.h"
+#include "game/map/rules/spirit_hooks.h"
 
 namespace VDR::test {
 
@@ -86,6 +93,20 @@ inline const char* const kPlayerHandDefinitions =
     "<widget name=\"WEAPON5\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
     "<widget name=\"WEAPON6\"><panel name=\"HAND_WEAPON_ITEM\"/></widget>"
     "</circle>"
+    "<panel name=\"HAND_SPIRIT_ITEM\"><widget name=\"ICON\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"PEKE\"><obj type=\"KEEP\"/></widget></panel>"
+    "<circle name=\"SPIRIT_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"SPIRIT1\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "<widget name=\"SPIRIT2\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "<widget name=\"SPIRIT3\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "<widget name=\"SPIRIT4\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "<widget name=\"SPIRIT5\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "<widget name=\"SPIRIT6\"><panel name=\"HAND_SPIRIT_ITEM\"/></widget>"
+    "</circle>"
+    "<panel name=\"SP_MAP\"><widget name=\"FRAME\"><obj type=\"KEEP\"/></widget></panel>"
+    "<circle name=\"ITEM_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"ITEM1\"><obj type=\"BUTTON\"/></widget><widget name=\"ITEM2\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"ITEM3\"><obj type=\"BUTTON\"/></widget></circle>"
     "<panel name=\"HAND_BATTLESTART\"><widget name=\"BATTLESTART\"><obj type=\"BUTTON\"/></widget></panel>"
     "<panel name=\"PANEL_BATTLEMAIN\">"
     "<widget name=\"PANEL_BATTLESTART\"><panel name=\"HAND_BATTLESTART\"/></widget></panel>"
@@ -204,6 +225,20 @@ public:
             unit->SetAi(std::make_unique<CPlayerAi>());
         hands = true;
         return unit;
+    }
+    // The unit ring's SP and ITEM commands open their own rings (the spirits and the items as the
+    // game's start-up wires them; call before Start).
+    void UseCommandRings()
+    {
+        spiritRegistry.Load("");
+        spiritRegistry.SetUnitHooks(&SpiritUnitHooks());
+        itemRegistry.Load("");
+        itemRegistry.SetUnitHooks(&ItemUnitHooks());
+        world.databases.spirits = &spiritRegistry;
+        world.databases.items = &itemRegistry;
+        const CommandSources sources{nullptr, &spiritRegistry, &itemRegistry};
+        for (int id : SelectionStateIds())
+            services.makers[id] = [id, sources](CSlgWorld& w) { return MakeSelectionState(id, w, sources); };
     }
     // Plays the steps in order; each waits for its moment within the frame budget.
     bool Play(const std::vector<HandStep>& steps)
@@ -334,6 +369,51 @@ public:
                 }};
     }
     static constexpr int kSpiritUseState = 28;
+    // The spirit ring's item of slot (from 0): its ICON button.
+    CButton* SpiritButton(int slot) const
+    {
+        CCircleMenu* ring = SpiritRing();
+        CCircleItem* item = ring ? ring->FindItem("SPIRIT" + std::to_string(slot + 1)) : nullptr;
+        auto* panel = item ? dynamic_cast<IPanel*>(item->GetHeld()) : nullptr;
+        return panel ? dynamic_cast<CButton*>(panel->FindChild("ICON")) : nullptr;
+    }
+    CCircleMenu* SpiritRing() const
+    {
+        auto* s = dynamic_cast<CSpiritCommandState*>(host->table->Find(map_state::kSpiritCommand));
+        return s ? s->Ring() : nullptr;
+    }
+    bool SpiritRingOpen() const
+    {
+        CCircleMenu* ring = SpiritRing();
+        return Waits(map_state::kSpiritCommand) && ring && ring->GetState() == kCircleOpen;
+    }
+    // The spirit of slot chosen on the open spirit ring (after ChooseCommand("SP")).
+    HandStep ChooseSpirit(int slot)
+    {
+        return {"choose the spirit of slot " + std::to_string(slot), [this] { return SpiritRingOpen(); },
+                [this, slot] { Decide(SpiritButton(slot)); }};
+    }
+    // The spirit's target, pointed at among the marked units.
+    HandStep PickSpiritTarget(int cell)
+    {
+        return {"aim the spirit at " + std::to_string(cell), [this] { return Waits(map_state::kSpiritTarget); },
+                [this, cell] { ClickCell(cell); }};
+    }
+    // The n-th item of the open item ring (from 1).
+    HandStep ChooseItem(int n)
+    {
+        return {"choose item " + std::to_string(n),
+                [this] {
+                    auto* s = dynamic_cast<CItemCommandState*>(host->table->Find(map_state::kItemCommand));
+                    return Waits(map_state::kItemCommand) && s && s->Ring() &&
+                           s->Ring()->GetState() == kCircleOpen;
+                },
+                [this, n] {
+                    auto* s = dynamic_cast<CItemCommandState*>(host->table->Find(map_state::kItemCommand));
+                    CCircleItem* item = s && s->Ring() ? s->Ring()->FindItem("ITEM" + std::to_string(n)) : nullptr;
+                    Decide(item ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr);
+                }};
+    }
     HandStep PickTarget(int cell)
     {
         return {"point at " + std::to_string(cell), [this] { return Waits(map_state::kTargetSelect); },
@@ -375,6 +455,8 @@ public:
         return dialog && dialog->Panel() ? dynamic_cast<CButton*>(dialog->Panel()->FindChild(name)) : nullptr;
     }
 
+    CSpiritRegistry spiritRegistry;
+    CItemRegistry itemRegistry;
     std::uint32_t seed = 7;
     bool hands = false;
     CGuiDef definitions;

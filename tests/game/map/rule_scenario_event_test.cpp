@@ -115,8 +115,9 @@ public:
 
 // The map opens with its start event and then the player's phase at once (no phase change, so
 // no phase-start event). The player's units under the computer act first, in list order, each
-// action followed by its end event; the end of their list runs the phase-end event; then the
-// player ends the phase from the turn menu, which runs the phase-end event again. The phase change to
+// action followed by its end event; then the player ends the phase from the turn menu, which runs
+// the phase-end event: once, as every phase runs it (the end of the computer's part of the
+// player's list does not end the phase). The phase change to
 // the enemy runs the phase-start event. E walks to 13 and attacks: the battle-start event comes
 // after the exchange is worked out and before it is applied (P's HP is still whole), the
 // battle-end event after it is applied; then E's action ends (its end event names it), and the
@@ -129,7 +130,7 @@ TEST(RuleScenarioEvents, TheOrderOfAPhaseAndAnAttack)
     // One more frame for the player's phase-start event.
     const std::vector<std::string> expected = {
         "SLG_START 0/1",           "CHARA_END 0/1 1",        "CHARA_END 0/1 2",  "PHASE_END 0/1",
-        "PHASE_END 0/1",           "PHASE_START 1/1",        "BATTLE_START 1/1 TTFTFTF",
+        "PHASE_START 1/1",         "BATTLE_START 1/1 TTFTFTF",
         "BATTLE_END 1/1 TTFTFTT", "CHARA_END 1/1 11",       "PHASE_END 1/1",    "PHASE_START 0/2",
     };
     ASSERT_TRUE(e.play.RunUntil([&] { return e.log.size() >= expected.size(); }));

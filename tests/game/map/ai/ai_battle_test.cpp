@@ -285,6 +285,20 @@ TEST_F(AiPhaseTest, AnEmptyListEndsThePhaseAtOnce)
     EXPECT_EQ(log, std::vector<std::string>{"phase-end -1"});
 }
 
+// In the player's phase the computer-controlled player units act first and the player's own
+// part follows; the phase ends from the turn menu, which runs the phase-end event. Their list's
+// end returns -1 without running it, so a phase runs the event once.
+TEST_F(AiPhaseTest, ThePlayersComputerPartLeavesThePhaseEndToTheTurnMenu)
+{
+    run.world.SetVariable(world_var::kPhaseSide, 0);
+    AddFighter(run.world, 1, 0, 15, 100, 30, ai_type::NORMAL);
+    run.world.computerPlayerIds = {1};
+    Scripted(run.world.FindUnit(1), {{-1, -1, -1}});
+    Start();
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"end 1", "unit-end 1", "check 1"}));
+}
+
 TEST_F(AiPhaseTest, EachUnitThinksMovesAttacksAndEndsInListOrder)
 {
     CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);

@@ -9,6 +9,7 @@
 #include "game/data/status_conditions.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/map/command/chara_menu.h"
 
@@ -136,6 +137,24 @@ TEST_F(CharaMenuTest, ItemsFollowTheActionStateFlagsAndSkills)
         CCharaMenu* menu = OpenMenu();
         EXPECT_EQ(Shown(menu), r.items);
     }
+}
+
+// Like the map's other screens, the ring is built from the world's definition set when it has
+// one; here the scene holds none.
+TEST_F(CharaMenuTest, TheRingComesFromTheWorldsDefinitions)
+{
+    CGuiDef definitions;
+    ASSERT_TRUE(definitions.Parse("<interface><circle name=\"CHARA_CIRCLE\"><r value=\"40\"/>"
+                                  "<widget name=\"MOVE\"><obj type=\"BUTTON\"/></widget>"
+                                  "<widget name=\"END\"><obj type=\"BUTTON\"/></widget></circle></interface>"));
+    world.guiDef = &definitions;
+    Start(5);
+    auto* menu = dynamic_cast<CCharaMenu*>(host->table->Find(5));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->Ring(), nullptr);
+    EXPECT_NE(menu->Ring()->FindItem("MOVE"), nullptr);
+    host.reset();
+    world.guiDef = nullptr;
 }
 
 TEST_F(CharaMenuTest, LoveNeedsAPartnerWithinJump)

@@ -1,0 +1,262 @@
+// Spirits chosen by the player's hand the whole way: a click on the unit opens its command ring,
+// SP opens the ring of its spirits, a spirit is picked and, for a spirit aimed at another unit,
+// the target is pointed at among the marked units. The SP spent and the effect on the target
+// are worked out by hand from the spirit's cost and effect. The same way, ITEM opens the ring of
+// the unit's usable consumables.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/data/skill_effects.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
+#include "game/data/spirit_effects.h"
+#include "rule_scenario.h"
+
+namespace VDR::test::ring_spirit_scenario {
+namespace {
+
+using namespace VDR::test;
+using unit_side::kEnemy;
+using unit_side::kPlayer;
+
+constexpr int kP = 1;
+constexpr int kP2 = 2;
+constexpr int kE = 11;
+
+// A 10 x 3 field: P (the player's own) on 12 with 50 SP; P2 (player, a wall under the
+// computer: it never acts) beside it on 13; E (enemy, no strategy) on 19.
+struct RingField {
+    RingField()
+    {
+        p = play.Hand(play.Add({kP, kPlayer, 12, ai_type::NO}));
+        p2 = play.Add({kP2, kPlayer, 13, ai_type::WALL_COUNTER});
+        e = play.Add({kE, kEnemy, 19, ai_type::NO});
+        p->status.fund[CFundValues::kSp] = 50;
+        play.UseCommandRings();
+    }
+    // Back from the spirit command: P's ring is open again or the phase waits.
+    HandStep Back()
+    {
+        return CRuleScenario::WaitFor("back from the spirit command", [this] {
+            return play.RingOpen(map_state::kCharaMenu) || play.PhaseWaits();
+        });
+    }
+    CRuleScenario play{10, 3};
+    CMapUnit* p = nullptr;
+    CMapUnit* p2 = nullptr;
+    CMapUnit* e = nullptr;
+};
+
+// One spirit in one of P's slots, chosen on the ring and aimed at a unit where it needs one.
+struct RingRow {
+    const char* name;
+    int spirit;
+    int slot;
+    int cost;
+    bool concent;     // P has the skill that lowers the cost to 4/5
+    int targetCell;   // -1: the spirit acts on P itself
+    int spUsedAfter;
+};
+void PrintTo(const RingRow& row, std::ostream* os) { *os << row.name; }
+
+const RingRow kRingRows[] = {
+    // GUTS on P itself heals 3 x 1000 / 10 = 300 of its 500 damage; the slot's cost 10 is spent.
+    {"GutsOnItself", spirit::GUTS, 0, 10, false, -1, 10},
+    // The same from the fourth slot: the ring item SPIRIT4 shows slot 3.
+    {"GutsFromTheFourthSlot", spirit::GUTS, 3, 10, false, -1, 10},
+    // With the cost-lowering skill: 10 x 4 / 5 = 8 spent; 7 x 4 / 5 = 5.6, rounded down to 5.
+    {"GutsAtFourFifths", spirit::GUTS, 0, 10, true, -1, 8},
+    {"GutsAtFourFifthsRoundedDown", spirit::GUTS, 0, 7, true, -1, 5},
+    // TRUST aims at an ally: P2 on 13 gets 300 of its 500 damage back.
+    {"TrustOnTheAlly", spirit::TRUST, 0, 20, false, 13, 20},
+    // WEAK aims at an enemy: E's morale drops from 100 to 90.
+    {"WeakOnTheEnemy", spirit::WEAK, 0, 15, false, 19, 15},
+    // SPY aims at an enemy: E is revealed.
+    {"SpyOnTheEnemy", spirit::SPY, 0, 5, false, 19, 5},
+};
+
+class RuleScenarioRingSpirit : public ::testing::TestWithParam<RingRow> {};
+
+TEST_P(RuleScenarioRingSpirit, ChosenOnTheRingSpentAndApplied)
+{
+    const RingRow& r = GetParam();
+    RingField f;
+    f.p->status.spirits[r.slot] = CIdValue(r.spirit, r.cost);
+    if (r.concent)
+        GiveSkill(f.p, skill::CONCENT, 1);
+    f.p->status.used[CBattleValues::kHp] = 500;
+    f.p2->status.used[CBattleValues::kHp] = 500;
+    f.play.Start();
+    auto& play = f.play;
+    std::vector<HandStep> steps = {play.OpenRing(12), play.ChooseCommand("SP"), play.ChooseSpirit(r.slot)};
+    if (r.targetCell >= 0)
+        steps.push_back(play.PickSpiritTarget(r.targetCell));
+    steps.push_back(f.Back());
+    ASSERT_TRUE(play.Play(steps));
+    EXPECT_EQ(f.p->status.GetSpUsed(), r.spUsedAfter);
+    switch (r.spirit) {
+    case spirit::GUTS:
+        EXPECT_EQ(f.p->status.GetHp(), 800);
+        EXPECT_EQ(f.p2->status.GetHp(), 500);
+        break;
+    case spirit::TRUST:
+        EXPECT_EQ(f.p2->status.GetHp(), 800);
+        EXPECT_EQ(f.p->status.GetHp(), 500);
+        break;
+    case spirit::WEAK:
+        EXPECT_EQ(f.e->status.morale, 90);
+        EXPECT_EQ(f.p->status.morale, 100);
+        break;
+    case spirit::SPY: EXPECT_EQ(f.e->placement.revealed, 1); break;
+    default: break;
+    }
+    // The marks of the target choice are gone again.
+    EXPECT_TRUE(play.world.markedCells.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioRingSpirit, ::testing::ValuesIn(kRingRows),
+                         [](const ::testing::TestParamInfo<RingRow>& info) { return std::string(info.param.name); });
+
+// The target choice marks only the units the spirit may act on: TRUST marks P2 (missing HP), not
+// P (whole) nor E. A click on an unmarked cell is ignored; a cancel goes back to the spirit ring,
+// not to the unit's ring, and nothing has been spent; the second choice is then aimed at P2.
+TEST(RuleScenarioRingSpiritTarget, OnlyCandidatesAreMarkedAndCancelReopensTheSpiritRing)
+{
+    RingField f;
+    f.p->status.spirits[0] = CIdValue(spirit::TRUST, 20);
+    f.p2->status.used[CBattleValues::kHp] = 500;
+    f.play.Start();
+    auto& play = f.play;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("SP"), play.ChooseSpirit(0),
+                           CRuleScenario::WaitFor("the target choice",
+                                                  [&play] { return play.Waits(map_state::kSpiritTarget); })}));
+    EXPECT_EQ(play.world.markedCells, (std::set<int>{13}));
+    // E's cell is not marked: the click is ignored.
+    ASSERT_TRUE(play.Play({play.PickSpiritTarget(19)}));
+    for (int i = 0; i < 5; ++i)
+        play.host->Frame();
+    EXPECT_EQ(play.host->stack->TopSceneId(), map_state::kSpiritTarget);
+    // The right button goes up: back to the spirit ring.
+    play.host->input.buttons[1] = kButtonReleased;
+    play.host->Frame();
+    play.host->input.buttons[1] = 0;
+    ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("the spirit ring again", [&play] { return play.SpiritRingOpen(); })}));
+    EXPECT_EQ(f.p->status.GetSpUsed(), 0);
+    EXPECT_EQ(f.p2->status.GetHp(), 500);
+    ASSERT_TRUE(play.Play({play.ChooseSpirit(0), play.PickSpiritTarget(13), f.Back()}));
+    EXPECT_EQ(f.p->status.GetSpUsed(), 20);
+    EXPECT_EQ(f.p2->status.GetHp(), 800);
+}
+
+// What the target choice marks: an ally spirit every living player unit that its own test
+// passes, the user among them; an enemy spirit the enemy and the neutral units alike. ENCOURAGE
+// needs a morale that is not 150: P (12) and P2 (13) at 100, not P3 (20) at 150. WEAK needs a
+// morale above 50: E (19) and the neutral N (29) at 100, not E2 (9) at 50. ENCOURAGE is then
+// aimed at P itself: its morale becomes 110.
+TEST(RuleScenarioRingSpiritTarget, AllySpiritsMarkTheUserTooEnemySpiritsTheNeutralToo)
+{
+    struct Row {
+        const char* name;
+        int spirit;
+        std::set<int> marked;
+    } rows[] = {{"Encourage", spirit::ENCOURAGE, {12, 13}}, {"Weak", spirit::WEAK, {19, 29}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        RingField f;
+        CMapUnit* p3 = f.play.Add({3, kPlayer, 20, ai_type::WALL_COUNTER});
+        p3->status.morale = 150;
+        CMapUnit* e2 = f.play.Add({12, kEnemy, 9, ai_type::NO});
+        e2->status.morale = 50;
+        f.play.Add({21, unit_side::kNeutral, 29, ai_type::NO});
+        f.p->status.spirits[0] = CIdValue(r.spirit, 10);
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("SP"), play.ChooseSpirit(0),
+                               CRuleScenario::WaitFor("the target choice",
+                                                      [&play] { return play.Waits(map_state::kSpiritTarget); })}));
+        EXPECT_EQ(play.world.markedCells, r.marked);
+        if (r.spirit != spirit::ENCOURAGE)
+            continue;
+        ASSERT_TRUE(play.Play({play.PickSpiritTarget(12), f.Back()}));
+        EXPECT_EQ(f.p->status.morale, 110);
+        EXPECT_EQ(f.p2->status.morale, 100);
+        EXPECT_EQ(f.p->status.GetSpUsed(), 10);
+    }
+}
+
+// A spirit whose cost is above P's SP left shows its cross and its button cannot be decided
+// (50 SP with 45 used leaves 5 for a cost of 10); a cancel of the spirit ring goes back to P's
+// command ring with nothing spent.
+TEST(RuleScenarioRingSpiritTarget, ASpiritBeyondTheSpLeftIsCrossedAndCancelGoesBack)
+{
+    RingField f;
+    f.p->status.spirits[0] = CIdValue(spirit::GUTS, 10);
+    f.p->status.spirits[1] = CIdValue(spirit::GUTS, 5);
+    f.p->status.SetSpUsed(45);
+    f.p->status.used[CBattleValues::kHp] = 500;
+    f.play.Start();
+    auto& play = f.play;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("SP"),
+                           CRuleScenario::WaitFor("the spirit ring", [&play] { return play.SpiritRingOpen(); })}));
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        const bool usable = slot == 1;  // the cost of 5 is covered
+        CCircleItem* item = play.SpiritRing()->FindItem("SPIRIT" + std::to_string(slot + 1));
+        auto* panel = item ? dynamic_cast<IPanel*>(item->GetHeld()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->FindChild("PEKE"), nullptr);
+        EXPECT_EQ(panel->FindChild("PEKE")->IsVisible(), !usable);
+        EXPECT_EQ(play.SpiritButton(slot)->IsActive(), usable);
+    }
+    // The right button goes up.
+    play.host->input.buttons[1] = kButtonReleased;
+    play.host->Frame();
+    play.host->input.buttons[1] = 0;
+    ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("P's ring again", [&play] {
+        return play.RingOpen(map_state::kCharaMenu);
+    })}));
+    EXPECT_EQ(f.p->status.GetSpUsed(), 45);
+    EXPECT_EQ(f.p->status.GetHp(), 500);
+    EXPECT_EQ(f.p->placement.actionState, unit_state::kBefore);
+}
+
+// P has four item slots and carries MEDI under the keys 0 and 3 and CURRY under key 1, with 300 HP damage and no EN
+// used; the party holds 2 MEDI. The item ring shows the two MEDI as ITEM1 (key 0) and ITEM2 (key
+// 3) and leaves CURRY out (nothing for it to restore). ITEM2 uses the MEDI of key 3: all HP back,
+// that entry gone, one MEDI less in the party's stock.
+TEST(RuleScenarioRingItem, TheUsableItemsAndTheOneChosen)
+{
+    RingField f;
+    f.p->status.itemSlots = 4;
+    f.p->status.AppendItem(kItemMedi, 0);
+    f.p->status.AppendItem(kItemCurry, 1);
+    f.p->status.AppendItem(kItemMedi, 3);
+    f.p->status.used[CBattleValues::kHp] = 300;
+    CProgressStore& stock = f.play.services.store;
+    stock.AddItem(kItemMedi);
+    stock.AddItem(kItemMedi);
+    f.play.Start();
+    auto& play = f.play;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("ITEM")}));
+    ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("the item ring", [&play] {
+        auto* s = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+        return play.Waits(map_state::kItemCommand) && s && s->Ring() && s->Ring()->GetState() == kCircleOpen;
+    })}));
+    auto* items = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+    EXPECT_TRUE(items->Ring()->IsItemShown("ITEM1"));
+    EXPECT_TRUE(items->Ring()->IsItemShown("ITEM2"));
+    EXPECT_FALSE(items->Ring()->IsItemShown("ITEM3"));
+    ASSERT_TRUE(play.Play({play.ChooseItem(2), f.Back()}));
+    EXPECT_EQ(f.p->status.GetHp(), 1000);
+    ASSERT_EQ(f.p->status.items.size(), 2u);
+    EXPECT_EQ(f.p->status.items[0].id, kItemMedi);
+    EXPECT_EQ(f.p->status.items[0].value, 0);
+    EXPECT_EQ(f.p->status.items[1].id, kItemCurry);
+    EXPECT_EQ(stock.GetItemCount(kItemMedi), 1);
+}
+
+} // namespace
+} // namespace VDR::test::ring_spirit_scenario
