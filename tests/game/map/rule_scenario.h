@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle_fixture.h"
+#include "engine/core/mt_random.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
@@ -112,6 +113,7 @@ class CRuleScenario {
 public:
     CRuleScenario(int width, int height)
     {
+        orvascoEngine::CMtRandom::Shared().ClearScript();
         world.SetBattleData(std::make_unique<CSideCountBattleData>());
         world.services = &services;
         world.InitVariables();
@@ -124,6 +126,7 @@ public:
     }
     ~CRuleScenario()
     {
+        orvascoEngine::CMtRandom::Shared().ClearScript();
         host.reset();
         world.effectLayer = nullptr;
     }
@@ -161,6 +164,15 @@ public:
         host->UseTable(std::move(table));
         host->stack->JumpScene(0);
     }
+    // Rolls decided by the scenario: the shared generator hands out these values, oldest first,
+    // before its own. A percentage roll (value % 100 + 1 against the chance) of chance c passes
+    // with c - 1 and fails with c. What a scenario leaves unused is dropped when it ends.
+    void ScriptRolls(const std::vector<std::uint32_t>& values)
+    {
+        for (std::uint32_t v : values)
+            orvascoEngine::CMtRandom::Shared().ScriptNext(v);
+    }
+    static std::size_t RollsLeft() { return orvascoEngine::CMtRandom::Shared().ScriptedLeft(); }
     int PhaseSide() { return world.GetVariable(world_var::kPhaseSide); }
     int Turn() { return world.GetVariable(world_var::kTurn); }
     // Frames until done holds (true), the map ends or the frames run out (false). Every change
