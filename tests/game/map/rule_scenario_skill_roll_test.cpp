@@ -43,6 +43,7 @@ struct RollRow {
     int striker = kE;
     SkillList pSkills = {};
     SkillList eSkills = {};
+    int pHp = 1000;
     int pDamage = 0;  // P's HP damage before the play
     int pEnUsed = 0;
     int pMorale = 100;
@@ -50,13 +51,19 @@ struct RollRow {
     int pSkill = 0;
     int eSkill = 0;
     int pQuick = 0;
+    int pTough = 0;
+    int eTough = 0;
     int eHp = 1000;
-    std::vector<std::uint32_t> rolls;
+    int ePower = 300;
+    bool eSwordM = false;
+    bool eSwordT = false;
+    std::vector<std::uint32_t> rolls = {kHit, kNoCrit, kHit, kNoCrit};
     std::size_t unused = 0;  // rolls never drawn
     int pLost = 0;
     int eLost = 0;
     bool pDestroyed = false;
     bool eDestroyed = false;
+    int pMoraleAfter = -1;  // -1: not checked
 };
 void PrintTo(const RollRow& row, std::ostream* os) { *os << row.name; }
 
@@ -194,14 +201,12 @@ const RollRow kRollRows[] = {
      .rolls = {76, kHit, kNoCrit}, .eLost = 165},
 };
 
-class RuleScenarioSkillRoll : public ::testing::TestWithParam<RollRow> {};
-
-TEST_P(RuleScenarioSkillRoll, BothOutcomesOfTheRoll)
+// Plays the row: the striker's phase with the row's rolls, up to the phase after it.
+void PlayExchange(const RollRow& r)
 {
-    const RollRow& r = GetParam();
     CRuleScenario play(10, 3);
     const bool eStrikes = r.striker == kE;
-    CMapUnit* p = play.Add({kP, kPlayer, 12, eStrikes ? ai_type::WALL_COUNTER : ai_type::BATTERY});
+    CMapUnit* p = play.Add({kP, kPlayer, 12, eStrikes ? ai_type::WALL_COUNTER : ai_type::BATTERY, {}, r.pHp});
     CMapUnit* e = play.Add({kE, kEnemy, 13, eStrikes ? ai_type::BATTERY : ai_type::WALL_COUNTER, {}, r.eHp});
     play.Add({kP2, kPlayer, 29, ai_type::NO});
     play.Add({kE2, kEnemy, 0, ai_type::NO});
@@ -209,13 +214,19 @@ TEST_P(RuleScenarioSkillRoll, BothOutcomesOfTheRoll)
         GiveSkill(p, id, level);
     for (auto [id, level] : r.eSkills)
         GiveSkill(e, id, level);
-    p->status.used[CBattleValues::kHp] = r.pDamage;
+    p->AddHpDamage(r.pDamage);
     p->status.used[CBattleValues::kEn] = r.pEnUsed;
     p->status.morale = r.pMorale;
     e->status.morale = r.eMorale;
     p->status.fund[CFundValues::kSkill] = r.pSkill;
     e->status.fund[CFundValues::kSkill] = r.eSkill;
     p->status.battle[CBattleValues::kQuick] = r.pQuick;
+    p->status.battle[CBattleValues::kTough] = r.pTough;
+    e->status.battle[CBattleValues::kTough] = r.eTough;
+    CWeaponInfo& eSword = play.world.FindWeapon(1000 + kE)->definition;
+    eSword.power = r.ePower;
+    eSword.m = r.eSwordM;
+    eSword.t = r.eSwordT;
     play.Start();
     const int side = eStrikes ? kEnemy : kPlayer;
     ASSERT_TRUE(play.PlayToPhase(side, 1));
@@ -237,9 +248,137 @@ TEST_P(RuleScenarioSkillRoll, BothOutcomesOfTheRoll)
     EXPECT_EQ(eHp - left(kE), r.eLost);
     EXPECT_EQ(destroyed(kP), r.pDestroyed);
     EXPECT_EQ(destroyed(kE), r.eDestroyed);
+    if (r.pMoraleAfter >= 0 && !destroyed(kP))
+        EXPECT_EQ(p->status.morale, r.pMoraleAfter);
+    // What a skill lent for the exchange is given back: the striker's toughness and sword.
+    if (!destroyed(kE)) {
+        EXPECT_EQ(e->status.GetTough(), r.eTough);
+        EXPECT_EQ(eSword.power, r.ePower);
+    }
+}
+
+class RuleScenarioSkillRoll : public ::testing::TestWithParam<RollRow> {};
+
+TEST_P(RuleScenarioSkillRoll, BothOutcomesOfTheRoll)
+{
+    PlayExchange(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillRoll, ::testing::ValuesIn(kRollRows),
+                         [](const ::testing::TestParamInfo<RollRow>& info) { return std::string(info.param.name); });
+
+// Skills whose effect is a figure of the exchange: the power, the defence figure, a damage
+// reduction, the hit rate, a second action or the morale that follows. Every strike hits
+// without a critical unless a row's rolls say otherwise.
+const RollRow kFigureRows[] = {
+    // SPECTER at level 2 adds 50 power: 100 x 350 / 200 = 175; at level 1 nothing.
+    {.name = "Specter", .eSkills = {{skill::SPECTER, 2}}, .pLost = 175, .eLost = 150},
+    {.name = "SpecterLevelOne", .eSkills = {{skill::SPECTER, 1}}, .pLost = 150, .eLost = 150},
+    // P's toughness 100 at 350 of 1000 HP: defence part (100 + 0) x 100 / 200 = 50, E strikes
+    // 100. FUNDPOWER 5 in HP bucket 3 (35 %): 5 x (5 - 3) = 10, so 100 x 10 / 100 = 10 more
+    // toughness: 100 x 110 / 200 = 55, E strikes 95. At full HP (bucket 9) it adds nothing.
+    {.name = "ToughnessAlone", .pDamage = 650, .pTough = 100, .pLost = 100, .eLost = 150},
+    {.name = "FundPower", .pSkills = {{skill::FUNDPOWER, 5}}, .pDamage = 650, .pTough = 100, .pLost = 95,
+     .eLost = 150},
+    {.name = "FundPowerAtFullHp", .pSkills = {{skill::FUNDPOWER, 5}}, .pTough = 100, .pLost = 100, .eLost = 150},
+    // VAMPIRE 9: 15 % of the toughness more: 100 x 115 / 200 = 57, E strikes 93; level 1: 0 %.
+    {.name = "Vampire", .pSkills = {{skill::VAMPIRE, 9}}, .pTough = 100, .pLost = 93, .eLost = 150},
+    {.name = "VampireLevelOne", .pSkills = {{skill::VAMPIRE, 1}}, .pTough = 100, .pLost = 100, .eLost = 150},
+
+    // Damage reductions against E's sword of power 3000: 100 x 3000 / 200 = 1500 on P (HP 5000);
+    // P answers 150. Each needs EN 5.
+    {.name = "NoReduction", .pHp = 5000, .ePower = 3000, .pLost = 1500, .eLost = 150},
+    {.name = "MekaBarriarWeak", .pSkills = {{skill::MEKA_BARRIAR_WEAK, 1}}, .pHp = 5000, .ePower = 3000,
+     .pLost = 1100, .eLost = 150},
+    {.name = "MudaiShield", .pSkills = {{skill::MUDAI_SHIELD, 1}}, .pHp = 5000, .ePower = 3000, .pLost = 500,
+     .eLost = 150},
+    {.name = "MudaiShieldShortOfEn", .pSkills = {{skill::MUDAI_SHIELD, 1}}, .pHp = 5000, .pEnUsed = 46,
+     .ePower = 3000, .pLost = 1500, .eLost = 150},
+    // FUTSUNO takes 1500 off a damage of at most 1500 (below 10 after it: 0), nothing off 1501.
+    {.name = "Futsuno", .pSkills = {{skill::FUTSUNO, 1}}, .pHp = 5000, .ePower = 3000, .pLost = 0, .eLost = 150},
+    {.name = "FutsunoAboveItsReach", .pSkills = {{skill::FUTSUNO, 1}}, .pHp = 5000, .ePower = 3002, .pLost = 1501,
+     .eLost = 150},
+    // VELMORT at morale 120 (EN 10): 1000 off, three times against a `t` weapon; below 120
+    // nothing. P answers 120 x 300 / 200 = 180, or 110 x 300 / 200 = 165.
+    {.name = "Velmort", .pSkills = {{skill::VELMORT, 1}}, .pHp = 5000, .pMorale = 120, .ePower = 3000, .pLost = 500,
+     .eLost = 180},
+    {.name = "VelmortAgainstT", .pSkills = {{skill::VELMORT, 1}}, .pHp = 5000, .pMorale = 120, .ePower = 3000,
+     .eSwordT = true, .pLost = 0, .eLost = 180},
+    {.name = "VelmortBelowItsMorale", .pSkills = {{skill::VELMORT, 1}}, .pHp = 5000, .pMorale = 110,
+     .ePower = 3000, .pLost = 1500, .eLost = 165},
+    // The magic barriers act against an `m` weapon only: B 800 off, C 600 off, COLA_BARRIAR
+    // 3000 off a damage of at most 3000 (nothing off 3500, from power 7000).
+    {.name = "MagicBarrierB", .pSkills = {{skill::MAGICBARRIER_B, 1}}, .pHp = 5000, .ePower = 3000, .eSwordM = true,
+     .pLost = 700, .eLost = 150},
+    {.name = "MagicBarrierBPlainSword", .pSkills = {{skill::MAGICBARRIER_B, 1}}, .pHp = 5000, .ePower = 3000,
+     .pLost = 1500, .eLost = 150},
+    {.name = "MagicBarrierC", .pSkills = {{skill::MAGICBARRIER_C, 1}}, .pHp = 5000, .ePower = 3000, .eSwordM = true,
+     .pLost = 900, .eLost = 150},
+    {.name = "ColaBarriar", .pSkills = {{skill::COLA_BARRIAR, 1}}, .pHp = 5000, .ePower = 3000, .eSwordM = true,
+     .pLost = 0, .eLost = 150},
+    {.name = "ColaBarriarAboveItsReach", .pSkills = {{skill::COLA_BARRIAR, 1}}, .pHp = 5000, .ePower = 7000,
+     .eSwordM = true, .pLost = 3500, .eLost = 150},
+    // A barrier of the general list comes before the magic ones: MEKA_BARRIAR's 800, not
+    // MAGICBARRIER_A's 1000.
+    {.name = "GeneralBarrierFirst", .pSkills = {{skill::MAGICBARRIER_A, 1}, {skill::MEKA_BARRIAR, 1}}, .pHp = 5000,
+     .ePower = 3000, .eSwordM = true, .pLost = 700, .eLost = 150},
+    // FUTOU at morale 130 in a pinch (300 of 1000 HP): 150 - 9 x 150 / 10 = 15; at 310 HP no
+    // pinch. P answers 130 x 300 / 200 = 195.
+    {.name = "Futou", .pSkills = {{skill::FUTOU, 1}}, .pDamage = 700, .pMorale = 130, .pLost = 15, .eLost = 195},
+    {.name = "FutouWithoutAPinch", .pSkills = {{skill::FUTOU, 1}}, .pDamage = 690, .pMorale = 130, .pLost = 150,
+     .eLost = 195},
+    // MAGICRELEASE on E (toughness 100) for the exchange: its sword 300 / 10 = 30 more power, so
+    // it strikes 100 x 330 / 200 = 165, and 100 / 10 = 10 more toughness: P's answer meets a
+    // defence part of 100 x 110 / 200 = 55 and does 95 (100 without).
+    {.name = "ToughStriker", .eTough = 100, .pLost = 150, .eLost = 100},
+    {.name = "MagicRelease", .eSkills = {{skill::MAGICRELEASE, 1}}, .eTough = 100, .pLost = 165, .eLost = 95},
+
+    // Hit bonuses: P's quickness 65 leaves E's rate at 81. DEATH (morale 120) adds 10 to E's
+    // hit: 91, roll 91 hits, and E strikes 120 x 300 / 200 = 180; at morale 110 roll 91 misses.
+    {.name = "Death", .eSkills = {{skill::DEATH, 1}}, .eMorale = 120, .pQuick = 65,
+     .rolls = {90, kNoCrit, kHit, kNoCrit}, .pLost = 180, .eLost = 150},
+    {.name = "DeathBelowItsMorale", .eSkills = {{skill::DEATH, 1}}, .eMorale = 110, .pQuick = 65,
+     .rolls = {90, kHit, kNoCrit}, .eLost = 150},
+    // ORIGIN adds 30: 111, so even roll 100 hits.
+    {.name = "Origin", .eSkills = {{skill::ORIGIN, 1}}, .pQuick = 65, .rolls = {99, kNoCrit, kHit, kNoCrit},
+     .pLost = 150, .eLost = 150},
+    // DIVISION adds 30 when its holder's skill is at least the other's (111), else 10 (91: roll
+    // 92 misses). On the struck P it is taken off: 81 - 30 = 51, roll 52 misses.
+    {.name = "Division", .eSkills = {{skill::DIVISION, 1}}, .pQuick = 65, .rolls = {99, kNoCrit, kHit, kNoCrit},
+     .pLost = 150, .eLost = 150},
+    {.name = "DivisionOutskilled", .eSkills = {{skill::DIVISION, 1}}, .pSkill = 10, .pQuick = 65,
+     .rolls = {91, kHit, kNoCrit}, .eLost = 150},
+    {.name = "DivisionOnTheStruck", .pSkills = {{skill::DIVISION, 1}}, .pQuick = 65, .rolls = {51, kHit, kNoCrit},
+     .eLost = 150},
+    // MAGICIAN 2 adds 5: 86, roll 86 hits.
+    {.name = "Magician", .eSkills = {{skill::MAGICIAN, 2}}, .pQuick = 65, .rolls = {85, kNoCrit, kHit, kNoCrit},
+     .pLost = 150, .eLost = 150},
+    // ARROWBLESS takes 10 off against a `t` weapon: 71, roll 72 misses; a plain sword: 81.
+    {.name = "ArrowBless", .pSkills = {{skill::ARROWBLESS, 1}}, .pQuick = 65, .eSwordT = true,
+     .rolls = {71, kHit, kNoCrit}, .eLost = 150},
+    {.name = "ArrowBlessPlainSword", .pSkills = {{skill::ARROWBLESS, 1}}, .pQuick = 65,
+     .rolls = {71, kNoCrit, kHit, kNoCrit}, .pLost = 150, .eLost = 150},
+
+    // TWICE_ACTION: E acts twice in its phase, two exchanges. After the first E (VERYSTRONG) has
+    // 2 morale for its hit and 2 for being hit: 104, P (NORMAL) 1 for being hit: 101; so the
+    // second time E strikes 104 x 300 / 200 = 156 and P answers 101 x 300 / 200 = 151.
+    {.name = "TwiceAction", .eSkills = {{skill::TWICE_ACTION, 1}},
+     .rolls = {kHit, kNoCrit, kHit, kNoCrit, kHit, kNoCrit, kHit, kNoCrit}, .pLost = 150 + 156, .eLost = 150 + 151},
+    // RITHM: P (NORMAL: no change for evading) gains 1 morale when E misses it: roll 100 against
+    // 81. P's own hit changes nothing for a NORMAL unit.
+    {.name = "Rithm", .pSkills = {{skill::RITHM, 1}}, .pQuick = 65, .rolls = {99, kHit, kNoCrit}, .eLost = 150,
+     .pMoraleAfter = 101},
+    {.name = "WithoutRithm", .pQuick = 65, .rolls = {99, kHit, kNoCrit}, .eLost = 150, .pMoraleAfter = 100},
+};
+
+class RuleScenarioSkillFigure : public ::testing::TestWithParam<RollRow> {};
+
+TEST_P(RuleScenarioSkillFigure, WhatTheExchangeDoes)
+{
+    PlayExchange(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFigure, ::testing::ValuesIn(kFigureRows),
                          [](const ::testing::TestParamInfo<RollRow>& info) { return std::string(info.param.name); });
 
 } // namespace
