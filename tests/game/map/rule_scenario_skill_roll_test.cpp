@@ -57,6 +57,7 @@ struct RollRow {
     int ePower = 300;
     bool eSwordM = false;
     bool eSwordT = false;
+    int eEnCost = 0;  // the EN E's sword costs
     std::vector<std::uint32_t> rolls = {kHit, kNoCrit, kHit, kNoCrit};
     std::size_t unused = 0;  // rolls never drawn
     int pLost = 0;
@@ -121,6 +122,14 @@ const RollRow kRollRows[] = {
      .rolls = {kHit, kNoCrit, 0}, .unused = 1, .pLost = 100, .pDestroyed = true},
     {.name = "ScapegoatShortOfEn", .pSkills = {{skill::SCAPEGOAT, 1}}, .pDamage = 900, .pEnUsed = 26,
      .pMorale = 130, .rolls = {kHit, kNoCrit, 0}, .unused = 1, .pLost = 100, .pDestroyed = true},
+    // Struck down by P's answer, E (HP 100, morale 130: it strikes 195) tests SCAPEGOAT against
+    // the EN it already spent in the exchange: its sword's 20, and 20 + 25 is within its EN 50;
+    // a sword of 30 leaves it short and it draws nothing.
+    {.name = "ScapegoatAfterItsOwnStrike", .eSkills = {{skill::SCAPEGOAT, 1}}, .eMorale = 130, .eHp = 100,
+     .eEnCost = 20, .rolls = {kHit, kNoCrit, kHit, kNoCrit, 49}, .pLost = 195},
+    {.name = "ScapegoatSpentByItsOwnStrike", .eSkills = {{skill::SCAPEGOAT, 1}}, .eMorale = 130, .eHp = 100,
+     .eEnCost = 30, .rolls = {kHit, kNoCrit, kHit, kNoCrit, 49}, .unused = 1, .pLost = 195, .eLost = 100,
+     .eDestroyed = true},
     // BATTLEFOLLOW is asked first; when its roll fails SCAPEGOAT still may act.
     {.name = "BattleFollowBeforeScapegoat", .pSkills = {{skill::SCAPEGOAT, 1}, {skill::BATTLEFOLLOW, 1}},
      .pDamage = 900, .pMorale = 130, .rolls = {kHit, kNoCrit, 10, 49, kHit, kNoCrit}, .eLost = 195},
@@ -227,6 +236,7 @@ void PlayExchange(const RollRow& r)
     eSword.power = r.ePower;
     eSword.m = r.eSwordM;
     eSword.t = r.eSwordT;
+    eSword.enCost = r.eEnCost;
     play.Start();
     const int side = eStrikes ? kEnemy : kPlayer;
     ASSERT_TRUE(play.PlayToPhase(side, 1));
@@ -327,6 +337,17 @@ const RollRow kFigureRows[] = {
     {.name = "Futou", .pSkills = {{skill::FUTOU, 1}}, .pDamage = 700, .pMorale = 130, .pLost = 15, .eLost = 195},
     {.name = "FutouWithoutAPinch", .pSkills = {{skill::FUTOU, 1}}, .pDamage = 690, .pMorale = 130, .pLost = 150,
      .eLost = 195},
+    // CHALICE_CONECT on E at morale 140 (EN 10): 140 x 300 / 200 = 210, + 210 / 5 = 252; at
+    // 130 it does not act: 195.
+    {.name = "ChaliceConect", .eSkills = {{skill::CHALICE_CONECT, 1}}, .eMorale = 140, .pLost = 252, .eLost = 150},
+    {.name = "ChaliceConectBelowItsMorale", .eSkills = {{skill::CHALICE_CONECT, 1}}, .eMorale = 130, .pLost = 195,
+     .eLost = 150},
+    // DEATH_EX on E at morale 140 strikes through a barrier: 140 x 3000 / 200 = 2100; at 130
+    // MUDAI_SHIELD takes 1000 off 1950.
+    {.name = "DeathExIgnoresReductions", .pSkills = {{skill::MUDAI_SHIELD, 1}}, .eSkills = {{skill::DEATH_EX, 1}},
+     .pHp = 5000, .eMorale = 140, .ePower = 3000, .pLost = 2100, .eLost = 150},
+    {.name = "DeathExBelowItsTrigger", .pSkills = {{skill::MUDAI_SHIELD, 1}}, .eSkills = {{skill::DEATH_EX, 1}},
+     .pHp = 5000, .eMorale = 130, .ePower = 3000, .pLost = 950, .eLost = 150},
     // MAGICRELEASE on E (toughness 100) for the exchange: its sword 300 / 10 = 30 more power, so
     // it strikes 100 x 330 / 200 = 165, and 100 / 10 = 10 more toughness: P's answer meets a
     // defence part of 100 x 110 / 200 = 55 and does 95 (100 without).
@@ -380,6 +401,32 @@ TEST_P(RuleScenarioSkillFigure, WhatTheExchangeDoes)
 
 INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFigure, ::testing::ValuesIn(kFigureRows),
                          [](const ::testing::TestParamInfo<RollRow>& info) { return std::string(info.param.name); });
+
+// LUCKY: the player's own P strikes down E (HP 100, BP value 100): the BP it gains is raised to
+// 100 x 6 / 5 = 120 (no chapter value reached without a progress store), and LUCKY takes it to
+// 120 x 120 / 100 = 144.
+TEST(RuleScenarioSkillGain, LuckyRaisesTheBpOfADefeat)
+{
+    for (const bool lucky : {false, true}) {
+        SCOPED_TRACE(lucky ? "LUCKY" : "without LUCKY");
+        CRuleScenario play(10, 3);
+        CMapUnit* p = play.Hand(play.Add({kP, kPlayer, 12, ai_type::NO}));
+        CMapUnit* e = play.Add({kE, kEnemy, 13, ai_type::WALL_COUNTER, {}, 100});
+        play.Add({kP2, kPlayer, 29, ai_type::NO});
+        play.Add({kE2, kEnemy, 0, ai_type::NO});
+        e->status.penalty = 100;
+        if (lucky)
+            GiveSkill(p, skill::LUCKY, 0);
+        play.Start();
+        const int bpBefore = play.world.GetVariable(world_var::kBpTotal);
+        play.ScriptRolls({kHit, kNoCrit});
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13),
+                               play.StartBattle()}));
+        ASSERT_TRUE(play.RunUntil([p] { return p->placement.actionState == unit_state::kAfter; }));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        EXPECT_EQ(play.world.GetVariable(world_var::kBpTotal) - bpBefore, lucky ? 144 : 120);
+    }
+}
 
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
