@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "battle_fixture.h"
 #include "engine/core/mt_random.h"
 #include "game/gui/gui_def.h"
@@ -23,6 +25,27 @@
 #include "game/map/view/effect_layer.h"
 
 namespace VDR::test {
+
+// The units most scenarios name: the player's P and P2 and the enemy's E, and the sides. A file
+// takes the names it uses by using-declarations, which keep them apart from the names of the
+// files a unity build puts beside it.
+namespace scenario_units {
+using unit_side::kEnemy;
+using unit_side::kPlayer;
+constexpr int kP = 1;
+constexpr int kP2 = 2;
+constexpr int kE = 11;
+} // namespace scenario_units
+
+// Names each case of a table after its row's name (the name generator of
+// INSTANTIATE_TEST_SUITE_P).
+struct RowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return std::string(info.param.name);
+    }
+};
 
 // One unit of a scenario: HP, move 3, jump 2, morale 100, every other value 0, and one
 // sword of power 300 reaching from rangeMin to rangeMax cells (all of them its core range),

@@ -15,12 +15,12 @@ namespace VDR::test::skill_roll_scenario {
 namespace {
 
 using namespace VDR::test;
-using unit_side::kEnemy;
-using unit_side::kPlayer;
+using scenario_units::kEnemy;
+using scenario_units::kPlayer;
+using scenario_units::kP;
+using scenario_units::kP2;
+using scenario_units::kE;
 
-constexpr int kP = 1;
-constexpr int kP2 = 2;
-constexpr int kE = 11;
 constexpr int kE2 = 12;
 
 // Drawn values: a hit roll of 1 (every rate of 1 or more hits) and a critical roll of 100 (no
@@ -177,8 +177,7 @@ const RollRow kRollRows[] = {
     // DEATH_EX on E at morale 140 sweeps the avoid skills aside without a roll; E strikes
     // 140 x 300 / 200 = 210.
     {.name = "DeathExSweepsAvoidAside", .pSkills = {{skill::FUTUREEYE, 1}},
-     .eSkills = {{skill::DEATH_EX, 1}}, .pMorale = 130, .eMorale = 140, .rolls = {kHit, kNoCrit, kHit, kNoCrit}, .pLost = 210,
-     .eLost = 195},
+     .eSkills = {{skill::DEATH_EX, 1}}, .pMorale = 130, .eMorale = 140, .pLost = 210, .eLost = 195},
 
     // FUTUREEYE_SECOND on E (morale 110): with a value % 100 below 50 its strike hits without a
     // hit roll. P's quickness 148 brings E's rate to 146 - 148, so 0: roll 1 misses. E's strike at
@@ -274,8 +273,7 @@ TEST_P(RuleScenarioSkillRoll, BothOutcomesOfTheRoll)
     PlayExchange(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillRoll, ::testing::ValuesIn(kRollRows),
-                         [](const ::testing::TestParamInfo<RollRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillRoll, ::testing::ValuesIn(kRollRows), RowName());
 
 // Skills whose effect is a figure of the exchange: the power, the defence figure, a damage
 // reduction, the hit rate, a second action or the morale that follows. Every strike hits
@@ -399,8 +397,7 @@ TEST_P(RuleScenarioSkillFigure, WhatTheExchangeDoes)
     PlayExchange(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFigure, ::testing::ValuesIn(kFigureRows),
-                         [](const ::testing::TestParamInfo<RollRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFigure, ::testing::ValuesIn(kFigureRows), RowName());
 
 // LUCKY: the player's own P strikes down E (HP 100, BP value 100): the BP it gains is raised to
 // 100 x 6 / 5 = 120 (no chapter value reached without a progress store), and LUCKY takes it to
