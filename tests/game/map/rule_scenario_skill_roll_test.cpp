@@ -425,5 +425,86 @@ TEST(RuleScenarioSkillGain, LuckyRaisesTheBpOfADefeat)
     }
 }
 
+// The support rounds of the enemy's phase: E (BATTERY) on 14 strikes P (no strategy: it never
+// answers) on 13. The enemy S (unit 13, a wall that answers, BACKUPATTACK 1, a sword reaching 1
+// to 2 cells) on 24 beside E may join the attack; the player D (no strategy, BACKUPDEFENCE 1) on
+// 12 beside P may take the blow. Strikes of 150 as before; S's support does 150 x 3 / 4 = 112
+// and hits 146 + 25 = 171.
+constexpr int kS = 13;
+constexpr int kD = 3;
+
+// BATTLEFOLLOW weighs the whole exchange: P at 200 HP takes E's 150, then S's 112 would bring
+// the total to 262; passing its roll (10 %) P keeps exactly 10 HP, so S does 200 - 10 - 150 = 40.
+TEST(RuleScenarioSkillSupport, BattleFollowCountsTheDamageAlreadyTaken)
+{
+    for (const bool passes : {true, false}) {
+        SCOPED_TRACE(passes ? "the roll passes" : "the roll fails");
+        CRuleScenario play(10, 3);
+        CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+        play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+        CMapUnit* s = play.Add({kS, kEnemy, 24, ai_type::WALL_COUNTER, {}, 1000, 2});
+        play.Add({kP2, kPlayer, 29, ai_type::NO});
+        GiveSkill(s, skill::BACKUPATTACK, 1);
+        GiveSkill(p, skill::BATTLEFOLLOW, 1);
+        p->AddHpDamage(800);
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+        play.ScriptRolls({kHit, kNoCrit, kHit, kNoCrit, passes ? 9u : 10u});
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        const CBattleRecord& rec = *play.world.battleRecord;
+        EXPECT_EQ(rec.sides[CBattleRecord::kAttacker].action.damage, 150);
+        EXPECT_EQ(rec.sides[CBattleRecord::kAttackSupporter].action.damage, passes ? 40 : 112);
+        const CMapUnit* left = play.world.FindUnit(kP);
+        if (passes) {
+            ASSERT_NE(left, nullptr);
+            EXPECT_EQ(left->status.GetHp(), 10);
+        } else {
+            EXPECT_TRUE(!left || left->placement.actionState >= unit_state::kDead);
+        }
+    }
+}
+
+// HIYOKURENRI: D takes E's strike for P (always hit, halved as a defence). D and P have
+// toughness 100: D's defence part is (100 + 0) x 100 / 200 = 50, so E does (150 - 50) / 2 = 50.
+// When both have HIYOKURENRI, P's defence figure joins D's: (100 + 0) x 200 / 200 = 100, and
+// E does (150 - 100) / 2 = 25. D alone with it gains nothing.
+TEST(RuleScenarioSkillSupport, HiyokurenriJoinsTheDefenceFigures)
+{
+    struct Case {
+        const char* what;
+        bool dHas;
+        bool pHas;
+        int dLost;
+    };
+    for (const Case& c : {Case{"neither", false, false, 50}, Case{"both", true, true, 25},
+                          Case{"the supporter alone", true, false, 50}}) {
+        SCOPED_TRACE(c.what);
+        CRuleScenario play(10, 3);
+        CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+        CMapUnit* d = play.Add({kD, kPlayer, 12, ai_type::NO});
+        play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+        p->status.battle[CBattleValues::kTough] = 100;
+        d->status.battle[CBattleValues::kTough] = 100;
+        GiveSkill(d, skill::BACKUPDEFENCE, 1);
+        if (c.dHas)
+            GiveSkill(d, skill::HIYOKURENRI, 0);
+        if (c.pHas)
+            GiveSkill(p, skill::HIYOKURENRI, 0);
+        // Its support defence of the first phase comes with its arrival on the map.
+        d->PhaseStartUpkeep(&play.world, true, false);
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+        // E's roll against P, its critical there, then its critical against D (a sure hit).
+        play.ScriptRolls({kHit, kNoCrit, kNoCrit});
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        const CBattleRecord& rec = *play.world.battleRecord;
+        EXPECT_EQ(rec.sides[CBattleRecord::kDefenceSupporter].unit, d);
+        EXPECT_EQ(1000 - d->status.GetHp(), c.dLost);
+        EXPECT_EQ(p->status.GetHp(), 1000);
+    }
+}
+
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
