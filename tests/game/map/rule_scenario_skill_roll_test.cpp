@@ -506,5 +506,82 @@ TEST(RuleScenarioSkillSupport, HiyokurenriJoinsTheDefenceFigures)
     }
 }
 
+// The follow-up after the player's own attack: P (the player's hand) on 12 strikes E (no
+// strategy) on 13 without moving. With HITAWAY (a level of 0 or more) the ring comes back and
+// offers MOVE; with TWICE_ATTACK that can act (morale 120) or with TWICE_ATTACK_ENEMY it offers
+// ATK again; the ring after an attack always ends with END. Without any of them, or after a
+// move, the action is over with the result.
+struct FollowUpRow {
+    const char* name;
+    int skill;  // -1 none
+    int morale;
+    bool movedFirst;
+    bool ring;  // the ring comes back
+    bool move;
+    bool attack;
+};
+void PrintTo(const FollowUpRow& row, std::ostream* os) { *os << row.name; }
+
+const FollowUpRow kFollowUpRows[] = {
+    {"NoSkill", -1, 100, false, false, false, false},
+    {"HitAway", skill::HITAWAY, 100, false, true, true, false},
+    {"HitAwayAfterAMove", skill::HITAWAY, 100, true, false, false, false},
+    {"TwiceAttack", skill::TWICE_ATTACK, 120, false, true, false, true},
+    {"TwiceAttackBelowItsMorale", skill::TWICE_ATTACK, 110, false, false, false, false},
+    {"TwiceAttackEnemy", skill::TWICE_ATTACK_ENEMY, 100, false, true, false, true},
+};
+
+class RuleScenarioSkillFollowUp : public ::testing::TestWithParam<FollowUpRow> {};
+
+TEST_P(RuleScenarioSkillFollowUp, TheRingAfterTheAttack)
+{
+    const FollowUpRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    CMapUnit* p = play.Hand(play.Add({kP, kPlayer, r.movedFirst ? 11 : 12, ai_type::NO}));
+    play.Add({kE, kEnemy, 13, ai_type::NO});
+    play.Add({kP2, kPlayer, 29, ai_type::NO});
+    if (r.skill >= 0)
+        GiveSkill(p, r.skill, 0);
+    p->status.morale = r.morale;
+    play.Start();
+    std::vector<HandStep> steps = {play.OpenRing(p->placement.cell)};
+    if (r.movedFirst) {
+        steps.push_back(play.ChooseCommand("MOVE"));
+        steps.push_back(play.MoveTo(12));
+    }
+    for (const HandStep& step :
+         {play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13), play.StartBattle()})
+        steps.push_back(step);
+    ASSERT_TRUE(play.Play(steps));
+    ASSERT_TRUE(play.RunUntil([&] {
+        return p->placement.actionState == unit_state::kAfter || play.RingOpen(map_state::kCharaMenu);
+    }));
+    EXPECT_EQ(play.RingOpen(map_state::kCharaMenu), r.ring);
+    if (!r.ring) {
+        EXPECT_EQ(p->placement.actionState, unit_state::kAfter);
+        return;
+    }
+    EXPECT_EQ(p->placement.actionState, unit_state::kMoved2);
+    EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "MOVE"), r.move);
+    EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "ATK"), r.attack);
+    EXPECT_TRUE(play.RingOffers(map_state::kCharaMenu, "END"));
+    if (!r.attack) {
+        // END closes the action.
+        ASSERT_TRUE(play.Play({play.ChooseCommand("END")}));
+        ASSERT_TRUE(play.RunUntil([p] { return p->placement.actionState == unit_state::kAfter; }));
+        return;
+    }
+    // The second attack strikes E again (morale x 300 / 200, no critical; a NORMAL unit's hit
+    // leaves its morale as it was), and no third is offered: the action is over with its result.
+    const int eHp = play.world.FindUnit(kE)->status.GetHp();
+    play.ScriptRolls({kHit, kNoCrit});
+    ASSERT_TRUE(play.Play({play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(13), play.StartBattle()}));
+    ASSERT_TRUE(play.RunUntil([p] { return p->placement.actionState == unit_state::kAfter; }));
+    EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+    EXPECT_EQ(eHp - play.world.FindUnit(kE)->status.GetHp(), r.morale * 300 / 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFollowUp, ::testing::ValuesIn(kFollowUpRows), RowName());
+
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
