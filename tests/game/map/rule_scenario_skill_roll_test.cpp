@@ -58,6 +58,7 @@ struct RollRow {
     bool eSwordM = false;
     bool eSwordT = false;
     int eEnCost = 0;  // the EN E's sword costs
+    int pHeight = 0;  // the height of P's cell
     std::vector<std::uint32_t> rolls = {kHit, kNoCrit, kHit, kNoCrit};
     std::size_t unused = 0;  // rolls never drawn
     int pLost = 0;
@@ -236,6 +237,7 @@ void PlayExchange(const RollRow& r)
     eSword.m = r.eSwordM;
     eSword.t = r.eSwordT;
     eSword.enCost = r.eEnCost;
+    play.world.GetCell(12)->terrain.height = r.pHeight;
     play.Start();
     const int side = eStrikes ? kEnemy : kPlayer;
     ASSERT_TRUE(play.PlayToPhase(side, 1));
@@ -383,6 +385,17 @@ const RollRow kFigureRows[] = {
     // second time E strikes 104 x 300 / 200 = 156 and P answers 101 x 300 / 200 = 151.
     {.name = "TwiceAction", .eSkills = {{skill::TWICE_ACTION, 1}},
      .rolls = {kHit, kNoCrit, kHit, kNoCrit, kHit, kNoCrit, kHit, kNoCrit}, .pLost = 150 + 156, .eLost = 150 + 151},
+    // TWICE_ATTACK_ENEMY lets a unit that struck without moving move afterwards, never strike
+    // twice: E (BATTERY) strikes once.
+    {.name = "TwiceAttackEnemyStrikesOnce", .eSkills = {{skill::TWICE_ATTACK_ENEMY, 1}}, .pLost = 150, .eLost = 150},
+    // P's cell 5 above E's is beyond the swords' height reach of 3: nobody strikes. FLOAT, or FLY
+    // at morale 130, frees E's sword from the heights: E strikes, P cannot answer and defends,
+    // halving the blow: 150 / 2 = 75 (FLY at morale 130: 195 / 2 = 97). FLY below 130 does not.
+    {.name = "TooHighToReach", .pHeight = 5, .rolls = {}},
+    {.name = "FloatReachesUp", .eSkills = {{skill::FLOAT, 1}}, .pHeight = 5, .rolls = {kHit, kNoCrit}, .pLost = 75},
+    {.name = "FlyReachesUp", .eSkills = {{skill::FLY, 1}}, .eMorale = 130, .pHeight = 5, .rolls = {kHit, kNoCrit},
+     .pLost = 97},
+    {.name = "FlyBelowItsMorale", .eSkills = {{skill::FLY, 1}}, .eMorale = 120, .pHeight = 5, .rolls = {}},
     // RITHM: P (NORMAL: no change for evading) gains 1 morale when E misses it: roll 100 against
     // 81. P's own hit changes nothing for a NORMAL unit.
     {.name = "Rithm", .pSkills = {{skill::RITHM, 1}}, .pQuick = 65, .rolls = {99, kHit, kNoCrit}, .eLost = 150,
