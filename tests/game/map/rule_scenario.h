@@ -353,15 +353,15 @@ public:
     {
         return {what, std::move(ready), [] {}};
     }
-    // A spirit of user's slot 0 (cost 10, from 50 SP) used on target through the spirit state,
-    // as the spirit command ends in it, while the player's phase waits.
-    HandStep UseSpirit(int spiritId, int user, int target)
+    // A spirit of user's slot 0 (cost 10 unless told, from 50 SP) used on target through the
+    // spirit state, as the spirit command ends in it, while the player's phase waits.
+    HandStep UseSpirit(int spiritId, int user, int target, int cost = 10)
     {
         return {"use spirit " + std::to_string(spiritId), [this] { return PhaseWaits(); },
-                [this, spiritId, user, target] {
+                [this, spiritId, user, target, cost] {
                     CMapUnit* unit = world.FindUnit(user);
                     unit->status.fund[CFundValues::kSp] = 50;
-                    unit->status.spirits[0] = CIdValue(spiritId, 10);
+                    unit->status.spirits[0] = CIdValue(spiritId, cost);
                     world.SetVariable(world_var::kActingUnit, user);
                     world.SetVariable(world_var::kTargetUnit, target);
                     world.SetVariable(world_var::kPanelChoice, 0);

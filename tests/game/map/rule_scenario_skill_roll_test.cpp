@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/data/skill_effects.h"
+#include "game/data/spirit_effects.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::skill_roll_scenario {
@@ -595,6 +596,29 @@ TEST_P(RuleScenarioSkillFollowUp, TheRingAfterTheAttack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillFollowUp, ::testing::ValuesIn(kFollowUpRows), RowName());
+
+// CONCENT: the user pays 4 / 5 of a spirit's cost (truncated): 10 becomes 8, 4 becomes 3. P
+// uses POWER on itself in the player's first phase.
+TEST(RuleScenarioSkillSpiritCost, ConcentCutsTheSpSpent)
+{
+    struct Case {
+        int cost;
+        bool concent;
+        int spent;
+    };
+    for (const Case& c : {Case{10, false, 10}, Case{10, true, 8}, Case{4, false, 4}, Case{4, true, 3}}) {
+        SCOPED_TRACE(std::to_string(c.cost) + (c.concent ? " with CONCENT" : ""));
+        CRuleScenario play(10, 3);
+        CMapUnit* p = play.Add({kP, kPlayer, 12, ai_type::NO});
+        play.Add({kE, kEnemy, 19, ai_type::NO});
+        if (c.concent)
+            GiveSkill(p, skill::CONCENT, 0);
+        play.Start();
+        ASSERT_TRUE(play.Play({play.UseSpirit(spirit::POWER, kP, kP, c.cost)}));
+        EXPECT_EQ(p->status.GetSpUsed(), c.spent);
+        EXPECT_EQ(p->status.morale, 110);
+    }
+}
 
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
