@@ -22,6 +22,7 @@
 #include "game/map/command/attack_check.h"
 #include "game/map/command/chara_menu.h"
 #include "game/map/command/weapon_select.h"
+#include "game/map/states/map_weapon_start_state.h"
 #include "game/map/view/effect_layer.h"
 
 namespace VDR::test {
@@ -398,6 +399,21 @@ public:
                 {"choose PHASEEND", [this] { return RingOpen(map_state::kTurnMenu); },
                  [this] { Decide(RingButton(map_state::kTurnMenu, "PHASEEND")); }},
                 {"answer yes", [this] { return DialogWaits(); }, [this] { Decide(DialogButton("YES")); }}};
+    }
+    // A map weapon's start panel waits for the player's word, whoever fires; BATTLESTART goes on.
+    bool MapWeaponStartWaits() const
+    {
+        auto* start = host->stack->TopSceneId() == map_state::kMapWeaponStart
+                          ? dynamic_cast<CMapWeaponStartState*>(host->table->Find(map_state::kMapWeaponStart))
+                          : nullptr;
+        return start && start->GetState() == CMapWeaponStartState::kChoosing;
+    }
+    void StartMapWeapon()
+    {
+        auto event = orvascoEngine::make_ref<CGuiEvent>();
+        event->kind = kEventDecide;
+        event->value = CMapWeaponStartState::kBattleStart;
+        dynamic_cast<CMapWeaponStartState*>(host->table->Find(map_state::kMapWeaponStart))->OnChoice(event, world);
     }
     bool DialogWaits()
     {

@@ -620,5 +620,87 @@ TEST(RuleScenarioSkillSpiritCost, ConcentCutsTheSpSpent)
     }
 }
 
+// Skills against a map weapon: E (a FIELD_PARAM unit that never moves and fires its map
+// weapon at a single opponent) on 14 fires a centred map weapon (MAGIC, power 300, reaching 1
+// to 2 cells) over P (player, no strategy) on 12, two cells off. It hits 3 x (0 - 2 + 3) + 140
+// = 143 and does (100 + 0) x 300 / 200 = 150; nobody answers a map weapon.
+struct MapWeaponRow {
+    const char* name;
+    SkillList pSkills;
+    int pMorale = 100;
+    int pDamage = 0;
+    std::vector<std::uint32_t> rolls = {kHit, kNoCrit};
+    int pLost = 150;
+    bool pDestroyed = false;
+};
+void PrintTo(const MapWeaponRow& row, std::ostream* os) { *os << row.name; }
+
+const MapWeaponRow kMapWeaponRows[] = {
+    {.name = "Plain"},
+    // FIELD_IGNORE: a map weapon never hits it.
+    {.name = "FieldIgnore", .pSkills = {{skill::FIELD_IGNORE, 1}}, .rolls = {}, .pLost = 0},
+    // SELDANE turns a map weapon aside without a roll at morale 130 (EN 5 or more); at 120
+    // the hit stands, and its avoid test (morale 140) draws nothing.
+    {.name = "Seldane", .pSkills = {{skill::SELDANE, 1}}, .pMorale = 130, .rolls = {}, .pLost = 0},
+    {.name = "SeldaneBelowItsMorale", .pSkills = {{skill::SELDANE, 1}}, .pMorale = 120},
+    // The avoid skills act as in an exchange: FUTUREEYE (morale 130) with a value divisible by 3.
+    {.name = "FutureEye", .pSkills = {{skill::FUTUREEYE, 1}}, .pMorale = 130, .rolls = {kHit, 3}, .pLost = 0},
+    {.name = "FutureEyeFails", .pSkills = {{skill::FUTUREEYE, 1}}, .pMorale = 130, .rolls = {kHit, 4, kNoCrit}},
+    // At 100 HP the 150 are lethal: BATTLEFOLLOW (chance 10) keeps 10 HP, SCAPEGOAT (morale 130,
+    // chance 50) takes the whole blow away; failing, P is destroyed.
+    {.name = "BattleFollow", .pSkills = {{skill::BATTLEFOLLOW, 1}}, .pDamage = 900, .rolls = {kHit, kNoCrit, 9},
+     .pLost = 90},
+    {.name = "BattleFollowFails", .pSkills = {{skill::BATTLEFOLLOW, 1}}, .pDamage = 900,
+     .rolls = {kHit, kNoCrit, 10}, .pLost = 100, .pDestroyed = true},
+    {.name = "Scapegoat", .pSkills = {{skill::SCAPEGOAT, 1}}, .pMorale = 130, .pDamage = 900,
+     .rolls = {kHit, kNoCrit, 49}, .pLost = 0},
+    {.name = "ScapegoatFails", .pSkills = {{skill::SCAPEGOAT, 1}}, .pMorale = 130, .pDamage = 900,
+     .rolls = {kHit, kNoCrit, 50}, .pLost = 100, .pDestroyed = true},
+};
+
+class RuleScenarioSkillMapWeapon : public ::testing::TestWithParam<MapWeaponRow> {};
+
+TEST_P(RuleScenarioSkillMapWeapon, WhatTheBlastDoes)
+{
+    const MapWeaponRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    CMapUnit* p = play.Add({kP, kPlayer, 12, ai_type::NO});
+    CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 1}});
+    play.Add({kP2, kPlayer, 29, ai_type::NO});
+    constexpr int kMapWeapon = 5000;
+    auto w = CreateWeapon(weapon_kind::MAGIC);
+    w->definition.kind = weapon_kind::MAGIC;
+    w->definition.power = 300;
+    w->definition.f = 1;
+    w->definition.fieldShape = map_weapon_shape::CENTER;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 2;
+    w->definition.coreRangeMin = 1;
+    w->definition.coreRangeMax = 2;
+    w->definition.height = 3;
+    play.world.AddWeapon(kMapWeapon, std::move(w));
+    e->status.weaponIds.push_back(kMapWeapon);
+    for (auto [id, level] : r.pSkills)
+        GiveSkill(p, id, level);
+    p->AddHpDamage(r.pDamage);
+    p->status.morale = r.pMorale;
+    play.Start();
+    ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+    const int pHp = p->status.GetHp();
+    play.ScriptRolls(r.rolls);
+    ASSERT_TRUE(play.RunUntil([&play] { return play.MapWeaponStartWaits(); }));
+    play.StartMapWeapon();
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+    ASSERT_EQ(play.world.mapWeaponRecord.targets.size(), 1u);
+    EXPECT_EQ(play.world.mapWeaponRecord.targets[0].unit, p);
+    const CMapUnit* left = play.world.FindUnit(kP);
+    const bool destroyed = !left || left->placement.actionState >= unit_state::kDead;
+    EXPECT_EQ(destroyed, r.pDestroyed);
+    EXPECT_EQ(pHp - (destroyed ? 0 : left->status.GetHp()), r.pLost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillMapWeapon, ::testing::ValuesIn(kMapWeaponRows), RowName());
+
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
