@@ -60,6 +60,7 @@ struct RollRow {
     bool eSwordT = false;
     int eEnCost = 0;  // the EN E's sword costs
     int pHeight = 0;  // the height of P's cell
+    int eCell = 13;
     std::vector<std::uint32_t> rolls = {kHit, kNoCrit, kHit, kNoCrit};
     std::size_t unused = 0;  // rolls never drawn
     int pLost = 0;
@@ -217,7 +218,7 @@ void PlayExchange(const RollRow& r)
     CRuleScenario play(10, 3);
     const bool eStrikes = r.striker == kE;
     CMapUnit* p = play.Add({kP, kPlayer, 12, eStrikes ? ai_type::WALL_COUNTER : ai_type::BATTERY, {}, r.pHp});
-    CMapUnit* e = play.Add({kE, kEnemy, 13, eStrikes ? ai_type::BATTERY : ai_type::WALL_COUNTER, {}, r.eHp});
+    CMapUnit* e = play.Add({kE, kEnemy, r.eCell, eStrikes ? ai_type::BATTERY : ai_type::WALL_COUNTER, {}, r.eHp});
     play.Add({kP2, kPlayer, 29, ai_type::NO});
     play.Add({kE2, kEnemy, 0, ai_type::NO});
     for (auto [id, level] : r.pSkills)
@@ -397,6 +398,13 @@ const RollRow kFigureRows[] = {
     {.name = "FlyReachesUp", .eSkills = {{skill::FLY, 1}}, .eMorale = 130, .pHeight = 5, .rolls = {kHit, kNoCrit},
      .pLost = 97},
     {.name = "FlyBelowItsMorale", .eSkills = {{skill::FLY, 1}}, .eMorale = 120, .pHeight = 5, .rolls = {}},
+    // MAGICIAN 7 lengthens an `m` weapon by 1: E on 14 strikes P two cells off at full power
+    // (the core range grows too) and hits 3 x (0 - 2 + 3) + 140 + 25; P's sword does not reach,
+    // so P defends: 150 / 2 = 75. A plain sword, or MAGICIAN 6, does not reach P.
+    {.name = "MagicianReachesFarther", .eSkills = {{skill::MAGICIAN, 7}}, .eSwordM = true, .eCell = 14,
+     .rolls = {kHit, kNoCrit}, .pLost = 75},
+    {.name = "MagicianPlainSword", .eSkills = {{skill::MAGICIAN, 7}}, .eCell = 14, .rolls = {}},
+    {.name = "MagicianLevelSix", .eSkills = {{skill::MAGICIAN, 6}}, .eSwordM = true, .eCell = 14, .rolls = {}},
     // RITHM: P (NORMAL: no change for evading) gains 1 morale when E misses it: roll 100 against
     // 81. P's own hit changes nothing for a NORMAL unit.
     {.name = "Rithm", .pSkills = {{skill::RITHM, 1}}, .pQuick = 65, .rolls = {99, kHit, kNoCrit}, .eLost = 150,
