@@ -59,6 +59,7 @@ struct RollRow {
     bool eSwordM = false;
     bool eSwordT = false;
     int eEnCost = 0;  // the EN E's sword costs
+    int pEnCost = 0;
     int pHeight = 0;  // the height of P's cell
     int eCell = 13;
     std::vector<std::uint32_t> rolls = {kHit, kNoCrit, kHit, kNoCrit};
@@ -177,6 +178,12 @@ const RollRow kRollRows[] = {
      .rolls = {kHit, 9, kHit, kNoCrit}, .eLost = 195},
     {.name = "DeathTrueOutskilledFails", .pSkills = {{skill::DEATH_TRUE, 1}}, .pMorale = 130, .eSkill = 10,
      .rolls = {kHit, 10, kNoCrit, kHit, kNoCrit}, .pLost = 150, .eLost = 195},
+    // Struck back after its own strike, P tests FUTUREEYE against the EN that strike cost: 45 +
+    // 5 is within its EN 50, 46 + 5 is not and it draws nothing. P strikes 195 at morale 130.
+    {.name = "FutureEyeAfterItsOwnStrike", .striker = kP, .pSkills = {{skill::FUTUREEYE, 1}}, .pMorale = 130,
+     .pEnCost = 45, .rolls = {kHit, kNoCrit, kHit, 3}, .eLost = 195},
+    {.name = "FutureEyeSpentByItsOwnStrike", .striker = kP, .pSkills = {{skill::FUTUREEYE, 1}}, .pMorale = 130,
+     .pEnCost = 46, .rolls = {kHit, kNoCrit, kHit, kNoCrit}, .pLost = 150, .eLost = 195},
     // DEATH_EX on E at morale 140 sweeps the avoid skills aside without a roll; E strikes
     // 140 x 300 / 200 = 210.
     {.name = "DeathExSweepsAvoidAside", .pSkills = {{skill::FUTUREEYE, 1}},
@@ -239,6 +246,7 @@ void PlayExchange(const RollRow& r)
     eSword.m = r.eSwordM;
     eSword.t = r.eSwordT;
     eSword.enCost = r.eEnCost;
+    play.world.FindWeapon(1000 + kP)->definition.enCost = r.pEnCost;
     play.world.GetCell(12)->terrain.height = r.pHeight;
     play.Start();
     const int side = eStrikes ? kEnemy : kPlayer;
