@@ -1,7 +1,9 @@
-// Skills that hang on a roll, played through the map's own states with the rolls decided by the
-// scenario: each row lists the values the shared generator hands out, in the order the exchange
-// draws them, so both outcomes of every roll are played. Values worked out by hand from each
-// skill's rule and the battle figures.
+// Skills played through the map's own states with the rolls decided by the scenario: each row
+// lists the values the shared generator hands out, in the order the exchange draws them, so both
+// outcomes of every roll are played and every other value is exact. First the skills that hang
+// on a roll, then the figures of the exchange, the support rounds, the ring after the player's
+// attack, the spirit cost, the BP of a defeat and the map weapons. Values worked out by hand from
+// each skill's rule and the battle figures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +35,7 @@ using SkillList = std::vector<std::pair<int, int>>;  // (skill, level)
 
 // The striker strikes in its own side's phase without moving, the other answers from the next
 // cell: the attacker is a BATTERY, the defender a WALL_COUNTER (never acts, answers with its
-// sword). E strikes: P on 12, E on 13, E strikes in the enemy's phase. P strikes: the same cells,
+// sword). E strikes: P on 12, E on 13 (unless a row says so), E strikes in the enemy's phase. P strikes: the same cells,
 // P strikes in the player's first phase. P2 and E2 (no strategy) stand far off so that a
 // destroyed unit never ends the map. Values 0 but HP 1000, EN 50, morale 100; swords of power
 // 300, range 1.
