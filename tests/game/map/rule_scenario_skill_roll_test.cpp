@@ -383,6 +383,15 @@ const RollRow kFigureRows[] = {
      .rolls = {91, kHit, kNoCrit}, .eLost = 150},
     {.name = "DivisionOnTheStruck", .pSkills = {{skill::DIVISION, 1}}, .pQuick = 65, .rolls = {51, kHit, kNoCrit},
      .eLost = 150},
+    // TRUE_DIVISION adds like DIVISION: 111.
+    {.name = "TrueDivision", .eSkills = {{skill::TRUE_DIVISION, 1}}, .pQuick = 65,
+     .rolls = {99, kNoCrit, kHit, kNoCrit}, .pLost = 150, .eLost = 150},
+    // DEATH_TRUE on the struck P at morale 110 takes 15 off E's hit modifier: 81 - 15 = 66, roll
+    // 67 misses (its avoid roll needs morale 130: none drawn). P answers 110 x 300 / 200 = 165.
+    {.name = "DeathTrueOnTheStruck", .pSkills = {{skill::DEATH_TRUE, 1}}, .pMorale = 110, .pQuick = 65,
+     .rolls = {66, kHit, kNoCrit}, .eLost = 165},
+    {.name = "DeathTrueOnTheStruckStillHit", .pSkills = {{skill::DEATH_TRUE, 1}}, .pMorale = 110, .pQuick = 65,
+     .rolls = {65, kNoCrit, kHit, kNoCrit}, .pLost = 150, .eLost = 165},
     // MAGICIAN 2 adds 5: 86, roll 86 hits.
     {.name = "Magician", .eSkills = {{skill::MAGICIAN, 2}}, .pQuick = 65, .rolls = {85, kNoCrit, kHit, kNoCrit},
      .pLost = 150, .eLost = 150},
