@@ -39,6 +39,7 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
     m_actionsLeft.clear();
     m_restart = false;
     m_decision = nullptr;
+    m_movingAfterAttack = -1;
     if (!world) {
         ctx.PushValue(-1);
         SetState(kReturn);
@@ -108,6 +109,9 @@ void CAiPhaseState::Think(CSlgWorld& world)
         t = m_decision->target;
         d = m_decision->destination;
     }
+    if (m_movingAfterAttack == unit->id)
+        w = -1;
+    m_movingAfterAttack = -1;
     world.SetVariable(world_var::kWeaponInUse, w);
     world.SetVariable(world_var::kTargetUnit, t);
     world.SetVariable(world_var::kCursorCell, d);
@@ -213,6 +217,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
             if (m_moveAfterAttack && unit->placement.actionState != unit_state::kMoved1 && !m_decidedMove &&
                 m_decidedWeapon) {
                 unit->placement.actionState = unit_state::kMoved1;
+                m_movingAfterAttack = unit->id;
                 SetState(kPrepare);
             } else {
                 SetState(kCallEndOfAction);

@@ -57,6 +57,9 @@ private:
     // over after an arrival neither takes a unit's second action nor gives it a third.
     std::map<int, int> m_actionsLeft;
     bool m_moveAfterAttack = false;
+    // The unit that has attacked in place and thinks again to move: that thought keeps only its
+    // destination, so the unit never attacks twice (-1 none).
+    int m_movingAfterAttack = -1;
     // The decision had a destination (it moved) before it attacked.
     bool m_decidedMove = false;
     bool m_decidedWeapon = false;

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "battle_fixture.h"
+#include "engine/core/mt_random.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
@@ -22,6 +25,7 @@
 #include "game/map/command/selection_states.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/weapon_select.h"
+#include "game/map/states/map_weapon_start_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/data/item_effects.h"
 #include "game/data/spirit_effects.h"
@@ -29,6 +33,27 @@
 #include "game/map/rules/spirit_hooks.h"
 
 namespace VDR::test {
+
+// The units most scenarios name: the player's P and P2 and the enemy's E, and the sides. A file
+// takes the names it uses by using-declarations, which keep them apart from the names of the
+// files a unity build puts beside it.
+namespace scenario_units {
+using unit_side::kEnemy;
+using unit_side::kPlayer;
+constexpr int kP = 1;
+constexpr int kP2 = 2;
+constexpr int kE = 11;
+} // namespace scenario_units
+
+// Names each case of a table after its row's name (the name generator of
+// INSTANTIATE_TEST_SUITE_P).
+struct RowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return std::string(info.param.name);
+    }
+};
 
 // One unit of a scenario: HP, move 3, jump 2, morale 100, every other value 0, and one
 // sword of power 300 reaching from rangeMin to rangeMax cells (all of them its core range),
@@ -133,6 +158,7 @@ class CRuleScenario {
 public:
     CRuleScenario(int width, int height)
     {
+        orvascoEngine::CMtRandom::Shared().ClearScript();
         world.SetBattleData(std::make_unique<CSideCountBattleData>());
         world.services = &services;
         world.InitVariables();
@@ -145,6 +171,7 @@ public:
     }
     ~CRuleScenario()
     {
+        orvascoEngine::CMtRandom::Shared().ClearScript();
         host.reset();
         world.effectLayer = nullptr;
     }
@@ -182,6 +209,15 @@ public:
         host->UseTable(std::move(table));
         host->stack->JumpScene(0);
     }
+    // Rolls decided by the scenario: the shared generator hands out these values, oldest first,
+    // before its own. A percentage roll (value % 100 + 1 against the chance) of chance c passes
+    // with c - 1 and fails with c. What a scenario leaves unused is dropped when it ends.
+    void ScriptRolls(const std::vector<std::uint32_t>& values)
+    {
+        for (std::uint32_t v : values)
+            orvascoEngine::CMtRandom::Shared().ScriptNext(v);
+    }
+    static std::size_t RollsLeft() { return orvascoEngine::CMtRandom::Shared().ScriptedLeft(); }
     int PhaseSide() { return world.GetVariable(world_var::kPhaseSide); }
     int Turn() { return world.GetVariable(world_var::kTurn); }
     // Frames until done holds (true), the map ends or the frames run out (false). Every change
@@ -353,15 +389,15 @@ public:
     {
         return {what, std::move(ready), [] {}};
     }
-    // A spirit of user's slot 0 (cost 10, from 50 SP) used on target through the spirit state,
-    // as the spirit command ends in it, while the player's phase waits.
-    HandStep UseSpirit(int spiritId, int user, int target)
+    // A spirit of user's slot 0 (cost 10 unless told, from 50 SP) used on target through the
+    // spirit state, as the spirit command ends in it, while the player's phase waits.
+    HandStep UseSpirit(int spiritId, int user, int target, int cost = 10)
     {
         return {"use spirit " + std::to_string(spiritId), [this] { return PhaseWaits(); },
-                [this, spiritId, user, target] {
+                [this, spiritId, user, target, cost] {
                     CMapUnit* unit = world.FindUnit(user);
                     unit->status.fund[CFundValues::kSp] = 50;
-                    unit->status.spirits[0] = CIdValue(spiritId, 10);
+                    unit->status.spirits[0] = CIdValue(spiritId, cost);
                     world.SetVariable(world_var::kActingUnit, user);
                     world.SetVariable(world_var::kTargetUnit, target);
                     world.SetVariable(world_var::kPanelChoice, 0);
@@ -443,6 +479,21 @@ public:
                 {"choose PHASEEND", [this] { return RingOpen(map_state::kTurnMenu); },
                  [this] { Decide(RingButton(map_state::kTurnMenu, "PHASEEND")); }},
                 {"answer yes", [this] { return DialogWaits(); }, [this] { Decide(DialogButton("YES")); }}};
+    }
+    // A map weapon's start panel waits for the player's word, whoever fires; BATTLESTART goes on.
+    bool MapWeaponStartWaits() const
+    {
+        auto* start = host->stack->TopSceneId() == map_state::kMapWeaponStart
+                          ? dynamic_cast<CMapWeaponStartState*>(host->table->Find(map_state::kMapWeaponStart))
+                          : nullptr;
+        return start && start->GetState() == CMapWeaponStartState::kChoosing;
+    }
+    void StartMapWeapon()
+    {
+        auto event = orvascoEngine::make_ref<CGuiEvent>();
+        event->kind = kEventDecide;
+        event->value = CMapWeaponStartState::kBattleStart;
+        dynamic_cast<CMapWeaponStartState*>(host->table->Find(map_state::kMapWeaponStart))->OnChoice(event, world);
     }
     bool DialogWaits()
     {

@@ -17,12 +17,12 @@ namespace VDR::test::hand_spirit_scenario {
 namespace {
 
 using namespace VDR::test;
-using unit_side::kEnemy;
-using unit_side::kPlayer;
+using scenario_units::kEnemy;
+using scenario_units::kPlayer;
+using scenario_units::kP;
+using scenario_units::kP2;
+using scenario_units::kE;
 
-constexpr int kP = 1;
-constexpr int kP2 = 2;
-constexpr int kE = 11;
 
 // A 10 x 3 field: P (the player's own, move 3, jump 2) on 12; P2 (player, a wall under the
 // computer) on 20; E (enemy, no strategy: it never acts nor answers) on eCell.
@@ -87,8 +87,7 @@ TEST_P(RuleScenarioHandSpiritMove, TheMoveAreaAndTheMove)
         EXPECT_FALSE(f.Flag(r.spirit));
 }
 
-INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritMove, ::testing::ValuesIn(kMoveRows),
-                         [](const ::testing::TestParamInfo<MoveRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritMove, ::testing::ValuesIn(kMoveRows), RowName());
 
 // AWAKE: when P's action ends it is ready again once, and the flag is gone. AGAIN (from P2)
 // makes P ready again at once after its action has ended. Either way the next action ends P's
@@ -148,8 +147,7 @@ TEST_P(RuleScenarioHandSpiritReady, WhatIsLeftOfPsTurn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritReady, ::testing::ValuesIn(kReadyRows),
-                         [](const ::testing::TestParamInfo<ReadyRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritReady, ::testing::ValuesIn(kReadyRows), RowName());
 
 // CHARGE lets a weapon without the after-move attribute strike after moving; SNIPE adds 2 to
 // the range of a weapon whose core range is not one distance. Either way the weapon ring offers
@@ -223,8 +221,7 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritAttack, ::testing::ValuesIn(kAttackRows),
-                         [](const ::testing::TestParamInfo<AttackRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritAttack, ::testing::ValuesIn(kAttackRows), RowName());
 
 } // namespace
 } // namespace VDR::test::hand_spirit_scenario
@@ -303,8 +300,7 @@ TEST_P(RuleScenarioHandSpiritGain, WhatTheExchangeGives)
     (void)p2;
 }
 
-INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritGain, ::testing::ValuesIn(kGainRows),
-                         [](const ::testing::TestParamInfo<GainRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritGain, ::testing::ValuesIn(kGainRows), RowName());
 
 // DIRECT: P's next attack is not reduced by E's TWELVECROSS (5000 off a damage of at most 5000,
 // which leaves 0); the flag goes with that attack. A STATUS weapon's use leaves it set.

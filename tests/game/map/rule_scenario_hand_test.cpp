@@ -14,12 +14,12 @@ namespace VDR::test::hand_scenario {
 namespace {
 
 using namespace VDR::test;
-using unit_side::kEnemy;
-using unit_side::kPlayer;
+using scenario_units::kEnemy;
+using scenario_units::kPlayer;
+using scenario_units::kP;
+using scenario_units::kP2;
+using scenario_units::kE;
 
-constexpr int kP = 1;
-constexpr int kP2 = 2;
-constexpr int kE = 11;
 constexpr int kSupportWeapon = 2001;
 
 // P (the player's own) on 12, P2 (player, a wall under the computer: it never acts, so only P
@@ -107,8 +107,7 @@ TEST_P(RuleScenarioHandStatus, TheAllyIsRaised)
     EXPECT_EQ(f.p2->status.GetHp(), 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandStatus, ::testing::ValuesIn(kStatusRows),
-                         [](const ::testing::TestParamInfo<StatusRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandStatus, ::testing::ValuesIn(kStatusRows), RowName());
 
 // CURE heals the target by 500 + 60 x the weapon's EN cost, at most the HP it misses; P gains
 // the heal / 20 as experience (level 1 on both sides: factor 100 %), from its 500 to the next
@@ -149,8 +148,7 @@ TEST_P(RuleScenarioHandCure, TheAllyIsHealed)
     EXPECT_EQ(f.p->status.expNext, r.pExpNextAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandCure, ::testing::ValuesIn(kCureRows),
-                         [](const ::testing::TestParamInfo<CureRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandCure, ::testing::ValuesIn(kCureRows), RowName());
 
 // CURE and PIT are offered only while a unit of P's side in reach needs them: P2 misses no HP,
 // uses no EN and has full ammunition.
@@ -208,8 +206,7 @@ TEST_P(RuleScenarioHandRefill, TheAllyIsFilled)
     EXPECT_EQ(f.p->status.expNext, 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandRefill, ::testing::ValuesIn(kRefillRows),
-                         [](const ::testing::TestParamInfo<RefillRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Weapons, RuleScenarioHandRefill, ::testing::ValuesIn(kRefillRows), RowName());
 
 // Counts its runs.
 class CCountCommand : public CScriptCommand {

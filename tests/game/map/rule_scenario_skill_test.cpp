@@ -16,11 +16,10 @@ namespace VDR::test::skill_scenario {
 namespace {
 
 using namespace VDR::test;
-using unit_side::kEnemy;
-using unit_side::kPlayer;
-
-constexpr int kP = 1;
-constexpr int kE = 11;
+using scenario_units::kEnemy;
+using scenario_units::kPlayer;
+using scenario_units::kP;
+using scenario_units::kE;
 
 // The skill registry as the game's start-up makes it, and a factory handing it to every
 // strategy (the phase-start upkeep asks it).
@@ -128,8 +127,7 @@ TEST_P(RuleScenarioSkill, WhatTheExchangeDoes)
         EXPECT_EQ(p->status.morale, r.pMoraleAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exchange, RuleScenarioSkill, ::testing::ValuesIn(kExchangeRows),
-                         [](const ::testing::TestParamInfo<ExchangeRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exchange, RuleScenarioSkill, ::testing::ValuesIn(kExchangeRows), RowName());
 
 // The skills of the phase-start upkeep: P (player, no strategy) on a plain cell, E (no strategy)
 // far off; nobody fights. P: HP 1000 with 500 damage, EN 100 with 60 used, SP 50 with 30 used,
@@ -202,8 +200,7 @@ TEST_P(RuleScenarioSkillUpkeep, AtThePlayersNextPhase)
     EXPECT_EQ(s.effectFlags[CMapUnitStatus::kFlagAvoid] != 0, r.avoid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillUpkeep, ::testing::ValuesIn(kUpkeepRows),
-                         [](const ::testing::TestParamInfo<UpkeepRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillUpkeep, ::testing::ValuesIn(kUpkeepRows), RowName());
 
 } // namespace
 } // namespace VDR::test::skill_scenario

@@ -17,13 +17,11 @@ namespace VDR::test::spirit_scenario {
 namespace {
 
 using namespace VDR::test;
-using unit_side::kEnemy;
-using unit_side::kPlayer;
-
-constexpr int kP = 1;
-constexpr int kP2 = 2;
-constexpr int kE = 11;
-constexpr int kSpiritUseState = 28;
+using scenario_units::kEnemy;
+using scenario_units::kPlayer;
+using scenario_units::kP;
+using scenario_units::kP2;
+using scenario_units::kE;
 
 // P (player, BATTERY: it never moves and answers an attack with its sword) on 12; P2 (player,
 // no strategy) on 20, out of everybody's way; E (enemy, NORMAL) on 15. In the player's phase
@@ -134,22 +132,11 @@ TEST_P(RuleScenarioSpirit, WhatTheEnemysPhaseShows)
         play.world.AddWeapon(1000 + kE, std::move(w));
     }
     CMapUnit* user = r.user == kP ? p : p2;
-    user->status.fund[CFundValues::kSp] = 50;
-    user->status.spirits[0] = CIdValue(r.spirit, 10);
     play.Start();
 
     // The player's phase waits for the player: the spirit is used through its state.
-    ASSERT_TRUE(play.RunUntil([&play] {
-        const int top = play.host->stack->TopSceneId();
-        return play.PhaseSide() == kPlayer && top == map_state::kPlayerPhase && play.host->table->Find(top) &&
-               play.host->table->Find(top)->GetState() == 0 && !play.host->input.locked;
-    }));
     if (r.spirit >= 0) {
-        play.world.SetVariable(world_var::kActingUnit, r.user);
-        play.world.SetVariable(world_var::kTargetUnit, r.target);
-        play.world.SetVariable(world_var::kPanelChoice, 0);
-        play.host->stack->CallScene(kSpiritUseState, true);
-        play.host->Frame();
+        ASSERT_TRUE(play.Play({play.UseSpirit(r.spirit, r.user, r.target)}));
         EXPECT_EQ(play.host->stack->TopSceneId(), map_state::kPlayerPhase);
         // The slot's cost of 10 SP is spent.
         EXPECT_EQ(user->status.GetSpUsed(), 10);
@@ -177,8 +164,7 @@ TEST_P(RuleScenarioSpirit, WhatTheEnemysPhaseShows)
         EXPECT_EQ(p->status.counters[status_counter::kMove], r.pMoveCounterAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioSpirit, ::testing::ValuesIn(kSpiritRows),
-                         [](const ::testing::TestParamInfo<SpiritRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioSpirit, ::testing::ValuesIn(kSpiritRows), RowName());
 
 } // namespace
 } // namespace VDR::test::spirit_scenario

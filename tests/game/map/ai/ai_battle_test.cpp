@@ -385,6 +385,30 @@ TEST_F(AiPhaseTest, TwiceAttackEnemyMayMoveAfterAnAttackInPlaceButNotAttackAgain
     EXPECT_EQ(Only("end").size(), 1u);
 }
 
+// Thinking again after its attack in place, a strategy may well choose its weapon again (the
+// target is still in reach): the unit only moves, if the decision moves it, and never attacks
+// a second time. The parameter: the second decision's destination (-1 stays).
+class AiPhaseTwiceAttackEnemy : public AiPhaseTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AiPhaseTwiceAttackEnemy, TheSecondThoughtsWeaponIsDropped)
+{
+    const int destination = GetParam();
+    CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
+    a->status.skills.emplace_back(skill::TWICE_ATTACK_ENEMY, 1);
+    CScriptedAi* ai = Scripted(a, {{1011, 1, -1}, {1011, 1, destination}});
+    Start();
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_EQ(ai->thinks, 2);
+    EXPECT_EQ(Only("attack").size(), 1u);
+    EXPECT_EQ(Only("move").size(), destination >= 0 ? 1u : 0u);
+    EXPECT_EQ(Only("end").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondDecision, AiPhaseTwiceAttackEnemy, ::testing::Values(-1, 14),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param < 0 ? "InPlace" : "WithAMove");
+                         });
+
 TEST_F(AiPhaseTest, AVictoryMidPhaseEndsItWithTheResult)
 {
     AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
