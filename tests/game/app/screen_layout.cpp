@@ -24,6 +24,8 @@
 #include "game/gui/text_object.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
+#include "game/map/map_view.h"
+#include "game/map/world.h"
 #include "platform/text_encoding.h"
 
 namespace VDR::test {
@@ -584,6 +586,48 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " is covered by " +
                              DescribeObject(drawn[i].who) + " " + BoxText(drawn[i].box));
             break;
+        }
+    }
+
+    // On the map, the running map state's own screen (a banner, a panel; not its ring, which
+    // opens round the unit it serves) draws over no cell marked for the player's pick: the units
+    // placed there and the free places are what the player chooses among.
+    auto inRing = [](const CGuiObject* object) {
+        for (const CGuiObject* up = object; up; up = Parent(up))
+            if (dynamic_cast<const CCircleMenu*>(up))
+                return true;
+        return false;
+    };
+    auto* map = m_root && m_root->GetSceneControl()
+                    ? dynamic_cast<CSlgScene*>(m_root->GetSceneControl()->TopScene().get())
+                    : nullptr;
+    const CGuiObject* mapState =
+        map && map->StateStack() ? dynamic_cast<const CGuiObject*>(map->StateStack()->TopScene().get()) : nullptr;
+    if (mapState && map->World().map) {
+        std::vector<std::pair<const CMapCell*, LayoutBox>> marked;
+        for (int index : map->World().markedCells)
+            if (const CMapCell* cell = map->World().map->GetCell(index)) {
+                CDrawState at;
+                cell->GetDrawState(at, true);
+                marked.push_back({cell, {at.x, at.y, at.x + CMapCell::kWidth, at.y + CMapCell::kHeight}});
+            }
+        for (const Drawn& d : drawn) {
+            if (d.behind || d.who == mapState || !holds(mapState, d.who) || inRing(d.who))
+                continue;
+            for (const auto& [cell, box] : marked) {
+                const LayoutBox meet = Meet(d.box, box);
+                bool covered = false;
+                for (int y = meet.top; y < meet.bottom && !covered; ++y)
+                    for (int x = meet.left; x < meet.right && !covered; ++x)
+                        covered = d.At(x, y) && cell->CoversPixel(x, y);
+                if (covered) {
+                    faults.push_back(where + DescribeObject(d.who) + " " + BoxText(d.box) + " covers the cell " +
+                                     std::to_string(cell->index) + " " + BoxText(box) +
+                                     (cell->unitId >= 0 ? " and the unit on it" : "") +
+                                     ", marked for the player's pick");
+                    break;
+                }
+            }
         }
     }
 

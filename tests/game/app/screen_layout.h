@@ -21,6 +21,8 @@
 // - a plate texts stand on and another panel's plate cutting into each other (partly
 //   overlapping, neither inside the other);
 // - a ring item drawn partly or wholly off the screen;
+// - on the map, a picture of the running map state's own screen (not its ring) over a cell marked
+//   for the player's pick (a banner over the sortie's places and the units on them);
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
 //   screen behind is no longer read against the panel's pictures and words).
