@@ -48,6 +48,9 @@ constexpr int kCaptionSlack = 6;
 constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
+// How far from the screen's left and right edges the game keeps its words and buttons (its
+// lists and menus stand at least this far in).
+constexpr int kScreenMargin = 10;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -227,6 +230,10 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     if (w <= 0 || h <= 0 || blit.alpha <= 0 || w > 4096 || h > 4096)
         return {};
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
+    // The colours drawn over the first fill: a pixel drawn alike over both is solid.
+    std::vector<std::uint32_t> first(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::uint8_t> solid(static_cast<std::size_t>(w) * h, 0);
+    bool second = false;
     LayoutBox ink{w, h, 0, 0};
     for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
         orvascoEngine::ref_ptr<IPlaneSurface> scratch = blit.destination->CreateSameKind();
@@ -244,14 +251,22 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t colour = 0;
-                if (surface->GetPixel(x, y, &colour) != 0 || (colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                const std::size_t at = static_cast<std::size_t>(y) * w + x;
+                if (surface->GetPixel(x, y, &colour) != 0)
                     continue;
-                pixels[static_cast<std::size_t>(y) * w + x] = 1;
+                if (!second)
+                    first[at] = colour & 0xFFFFFF;
+                else
+                    solid[at] = (colour & 0xFFFFFF) == first[at];
+                if ((colour & 0xFFFFFF) == (background & 0xFFFFFF))
+                    continue;
+                pixels[at] = 1;
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x + 1);
                 ink.bottom = std::max(ink.bottom, y + 1);
             }
+        second = true;
     }
     if (ink.Empty())
         return {};
@@ -259,10 +274,14 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     mask.box = {blit.x + ink.left, blit.y + ink.top, blit.x + ink.right, blit.y + ink.bottom};
     const int mw = ink.right - ink.left;
     mask.pixels.resize(static_cast<std::size_t>(mw) * (ink.bottom - ink.top));
+    mask.solid.resize(mask.pixels.size());
     for (int y = ink.top; y < ink.bottom; ++y)
-        for (int x = ink.left; x < ink.right; ++x)
-            mask.pixels[static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left)] =
-                pixels[static_cast<std::size_t>(y) * w + x];
+        for (int x = ink.left; x < ink.right; ++x) {
+            const std::size_t from = static_cast<std::size_t>(y) * w + x;
+            const std::size_t to = static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left);
+            mask.pixels[to] = pixels[from];
+            mask.solid[to] = pixels[from] && solid[from];
+        }
     return mask;
 }
 
@@ -300,12 +319,17 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         const CGuiObject* who;
         LayoutBox box;
         bool behind;
-        // Which pixels of the box it drew, row by row.
-        std::vector<std::uint8_t> pixels;
+        // Which pixels of the box it drew, row by row, and which of them solid.
+        std::vector<std::uint8_t> pixels, solid;
         bool At(int x, int y) const
         {
             return x >= box.left && y >= box.top && x < box.right && y < box.bottom &&
                    pixels[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] != 0;
+        }
+        bool SolidAt(int x, int y) const
+        {
+            return At(x, y) &&
+                   solid[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] != 0;
         }
     };
     std::vector<Drawn> drawn;
@@ -315,7 +339,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             continue;
         InkMask ink = Ink(blit);
         if (!ink.box.Empty())
-            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels)});
+            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels), std::move(ink.solid)});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -547,6 +571,36 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // Words and buttons keep the game's margin from the screen's sides (a ring opens where its
+    // unit stands and keeps only to the screen).
+    auto marginFault = [&](const CGuiObject* who, const LayoutBox& box, const char* what) {
+        if (RingItemOf(who) || (box.left >= kScreenMargin && box.right <= kScreenWidth - kScreenMargin))
+            return;
+        faults.push_back(where + what + DescribeObject(who) + " " + BoxText(box) + " stands within " +
+                         std::to_string(kScreenMargin) + " pixels of the screen's side");
+    };
+    for (const Reading& r : readings)
+        if (Inside(r.box, screen))
+            marginFault(r.who, r.box, "");
+    {
+        std::vector<std::pair<const CButton*, LayoutBox>> pictures;
+        for (const Drawn& d : drawn) {
+            const CButton* button = ButtonOf(d.who);
+            if (!button)
+                continue;
+            auto at = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == button; });
+            if (at == pictures.end()) {
+                pictures.emplace_back(button, d.box);
+                continue;
+            }
+            LayoutBox& box = at->second;
+            box = {std::min(box.left, d.box.left), std::min(box.top, d.box.top), std::max(box.right, d.box.right),
+                   std::max(box.bottom, d.box.bottom)};
+        }
+        for (const auto& [button, box] : pictures)
+            marginFault(button, box, "the button ");
+    }
+
     // Every ring item stands whole on the screen.
     std::vector<std::pair<const CCircleItem*, LayoutBox>> items;
     for (const Drawn& d : drawn) {
@@ -649,6 +703,58 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) +
                              " stands on the darkened screen behind its panel, over " + DescribeObject(over->who) +
                              " " + BoxText(over->box) + ": no plate of its panel lies under it");
+    }
+
+    // Where a modal panel's words and buttons stand, its plates hide the screen behind: no word
+    // of the screen behind shows through a picture of the panel drawn over it.
+    if (backdrop > 0) {
+        std::vector<LayoutBox> asking;
+        for (const Reading& r : readings)
+            if (!r.behind)
+                asking.push_back(r.box);
+        for (const Drawn& d : drawn)
+            if (!d.behind && ButtonOf(d.who))
+                asking.push_back(d.box);
+        for (const Reading& b : readings) {
+            if (!b.behind)
+                continue;
+            const Drawn* through = nullptr;
+            int hitX = -1, hitY = -1;
+            for (const Drawn& word : drawn) {
+                if (word.who != b.who || !word.behind)
+                    continue;
+                for (const LayoutBox& area : asking) {
+                    const LayoutBox meet = Meet(word.box, area);
+                    for (int y = meet.top; y < meet.bottom && !through; ++y)
+                        for (int x = meet.left; x < meet.right && !through; ++x) {
+                            if (!word.At(x, y))
+                                continue;
+                            const Drawn* over = nullptr;
+                            bool hidden = false;
+                            for (const Drawn& d : drawn) {
+                                if (d.behind || !d.At(x, y))
+                                    continue;
+                                over = over ? over : &d;
+                                hidden = hidden || d.SolidAt(x, y);
+                            }
+                            if (over && !hidden) {
+                                through = over;
+                                hitX = x;
+                                hitY = y;
+                            }
+                        }
+                    if (through)
+                        break;
+                }
+                if (through)
+                    break;
+            }
+            if (through)
+                faults.push_back(where + DescribeObject(b.who) + " " + BoxText(b.box) +
+                                 " shows through " + DescribeObject(through->who) + " " + BoxText(through->box) +
+                                 " at " + std::to_string(hitX) + "," + std::to_string(hitY) +
+                                 ", where the modal panel's words and buttons stand");
+        }
     }
 
     for (std::size_t i = 0; i < readings.size(); ++i)

@@ -603,7 +603,7 @@ void ExpectMusicOf(CGameMain& root, const std::string& track, const std::string&
 
 // Centre of a chip of the list (1-based list position), of a weapon icon of the page, of a
 // sound room row's play button (0 to 23).
-int ChipX(int position) { return 4 + 106 * ((position - 1) % 6) + 52; }
+int ChipX(int position) { return 15 + 102 * ((position - 1) % 6) + 50; }
 int ChipY(int position) { return 60 + 48 * ((position - 1) / 6 % 6) + 22; }
 int IconX(int i) { return 40 + 30 * i + 12; }
 constexpr int kIconY = 412;
