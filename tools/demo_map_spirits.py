@@ -158,13 +158,15 @@ def pictures():
         symbols.append('<button name="SPI_%s_S"><range left="0" top="0" right="32" bottom="32"/>'
                        '<symbol name="SPI_%s0_G"/><symbol name="SPI_%s1_G"/><symbol name="SPI_%s1_G"/></button>'
                        % (name, name, name, name))
-    # The sortie's intro: the banner glides in, holds until a click, and glides out.
-    keyframe = '<draw x="%d" y="200" alpha="255" width="100" height="100" angle="0"/>'
+    # The sortie's intro: the banner glides in, holds until a click, and glides back out. It holds
+    # in the top left corner, beside the sortie panel: the map is centred on the places, and a
+    # banner across the middle would hide them and the units on them.
+    keyframe = '<draw x="%d" y="16" alpha="255" width="100" height="100" angle="0"/>'
     symbols.append('<movieclip name="INTRO_SYUTSUGEKI" type="DEMO"><layer>'
-                   '<tween><symbol name="SPI_BANNER_G"/><change value="12"/>' + keyframe % -320 + keyframe % 160 +
+                   '<tween><symbol name="SPI_BANNER_G"/><change value="12"/>' + keyframe % -320 + keyframe % 8 +
                    '</tween>'
-                   '<keyframe><symbol name="SPI_BANNER_G"/><change value="900"/>' + keyframe % 160 + '</keyframe>'
-                   '<tween><symbol name="SPI_BANNER_G"/><change value="10"/>' + keyframe % 160 + keyframe % 640 +
+                   '<keyframe><symbol name="SPI_BANNER_G"/><change value="900"/>' + keyframe % 8 + '</keyframe>'
+                   '<tween><symbol name="SPI_BANNER_G"/><change value="10"/>' + keyframe % 8 + keyframe % -320 +
                    '</tween>'
                    '<keyframe><end/></keyframe></layer></movieclip>')
     # The order screen's arrow turning to descending (_R) and back.

@@ -705,7 +705,9 @@ def save_load_screens():
     for i, (tint, (heading, lines)) in enumerate(zip([(90, 60, 40), (40, 70, 100), (110, 90, 30)], NOTICE_WORDS),
                                                  start=1):
         bmp24("data1/gui/kokuchi%d.bmp" % i, 640, 480, notice_picture(tint, heading, lines))
-    oxa("data1/gui/dialog.oxa", DIALOG_W, DIALOG_H, plate(DIALOG_W, DIALOG_H, (36, 40, 58), (190, 170, 120)))
+    # The questions' plate is solid: it stands over the darkened screen, and nothing the screen
+    # behind writes (the title's line, a list's rows) may show through the question's words.
+    oxa("data1/gui/dialog.oxa", DIALOG_W, DIALOG_H, plate(DIALOG_W, DIALOG_H, (36, 40, 58), (190, 170, 120), 255))
     oxa("data1/gui/save_row.oxa", SAVE_ROW_W, 90, save_row_bar)
     planes = [("BLACK", "black.bmp")] + [("KOKUCHI%d" % i, "kokuchi%d.bmp" % i) for i in (1, 2, 3)]
     text("data1/gui/story_plane.xml", [XML, "<planedef>"] +
@@ -1240,7 +1242,11 @@ def dict_parts(x, y):
     return (0, 0, 0, 0)
 
 
-DICT_CHIP_W, DICT_CHIP_H = 104, 44
+# Six chips a row, 2 apart, 15 in from either edge of the screen as the game's other lists stand;
+# the face's name plate (100 wide) heads the chip from edge to edge.
+DICT_CHIP_W, DICT_CHIP_H = 100, 44
+DICT_CHIP_GAP = 2
+DICT_LIST_X = (640 - 6 * DICT_CHIP_W - 5 * DICT_CHIP_GAP) // 2
 
 
 def volume_square(x, y):
@@ -1310,18 +1316,19 @@ def dictionaries():
     # the name plate and the list number.
     body = ['<panel name="DICT_CHIP"><widget name="CHIP"><symbol name="CHIP_PLATE_G"/></widget>'
             '<widget name="PLATE"><symbol name="DICT_CHIP_G"/></widget>'
-            '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="2" y="3"/></widget>'
+            '<widget name="NAME"><face toward="LEFT" battle="false"/><pos x="0" y="3"/></widget>'
             '<widget name="SORT"><panel name="DICT_SORT"/><pos x="%d" y="%d"/></widget></panel>'
             % (DICT_CHIP_W - 8, DICT_CHIP_H - 5),
             '<panel name="DICT_SORT"><widget name="ID"><panel name="DICT_ID"/></widget></panel>',
             '<panel name="DICT_ID">' + number("NUM", 0, 0) + "</panel>",
             '<panel name="DICT_ROW">' + "".join('<widget name="CHIP%d"><panel name="DICT_CHIP"/><pos x="%d" y="0"/></widget>'
-                                                 % (c, (DICT_CHIP_W + 2) * (c - 1)) for c in range(1, 7)) + "</panel>",
+                                                 % (c, (DICT_CHIP_W + DICT_CHIP_GAP) * (c - 1)) for c in range(1, 7)) +
+            "</panel>",
             '<panel name="PANEL_CHARA">' + "".join('<widget name="ROW%d"><panel name="DICT_ROW"/><pos x="0" y="%d"/></widget>'
                                                     % (r, (DICT_CHIP_H + 4) * (r - 1)) for r in range(1, 7)) + "</panel>",
             '<panel name="DICT_PAGECHANGE">' + small("BUTTON", "次頁", 0, 0) + number("PAGE", 80, 16) + "</panel>",
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
-            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="4" y="60"/></widget>'
+            '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="%d" y="60"/></widget>' % DICT_LIST_X +
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
             # The character pointed at: the bust (its bottom edge stands on its position) and name.
             '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="470"/></widget>'

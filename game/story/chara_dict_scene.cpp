@@ -282,8 +282,10 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
             dropped.push_back(number);
             continue;
         }
-        // The unit takes part in the battle animation.
+        // The unit takes part in the battle animation, with everything about it known: the gauge
+        // panels of a weapon demo write its HP and EN as an exchange on the map does.
         entry->unit.hasWeapons = 1;
+        entry->unit.placement.revealed = 1;
         // The character's map symbol file holds its chip, its picture and its map clips. (The
         // status's third name is a symbol of the battle animation's files, not a file.)
         std::shared_ptr<CSymbolManager>& symbols = byFile[entry->unit.status.mapFile];

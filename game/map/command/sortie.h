@@ -224,6 +224,9 @@ private:
     void AttachMarker(CMapCell* cell);
     void DetachMarker();
     void Confirm(CSlgWorld& world, CSceneContext& ctx);
+    // The confirmation opened over the chosen units (the button itself confirms without a
+    // dialog to ask with).
+    void Ask(CSlgWorld& world, CSceneContext& ctx);
     // The unit's sprite built anew on its cell.
     void BuildSprite(int unitId, CSlgWorld& world);
     bool IsPlacementCell(int cell, CSlgWorld& world) const;
@@ -250,6 +253,9 @@ private:
     // Sortied units whose weapons were asked for during the finish.
     std::set<int> m_armed;
     bool m_settled = false;
+    // The sortie button was pressed while the intro's banner held: the confirmation opens as
+    // soon as the banner has gone.
+    bool m_askAfterIntro = false;
 };
 
 } // namespace VDR

@@ -166,6 +166,7 @@ void CSortieState::OnInit(CSceneContext& ctx)
     m_specUnit = -1;
     m_armed.clear();
     m_settled = false;
+    m_askAfterIntro = false;
     DetachMarker();
     if (!m_world) {
         ReturnState();
@@ -247,8 +248,11 @@ void CSortieState::Update(CSceneContext& ctx)
     case kIntro: {
         CMovieLayer* first = m_clip && m_clip->LayerCount() > 0 ? m_clip->GetLayer(0) : nullptr;
         if (!first || first->GetState() == 1 || m_clip->HasPlayedOut()) {
-            if (ctx.input)
+            // The pointer shows while the banner holds: the sortie panel beside it answers it.
+            if (ctx.input) {
                 ctx.input->SetLocked(false);
+                ctx.input->SetCursorVisible(true);
+            }
             SetState(first && !m_clip->HasPlayedOut() ? kIntroHeld : kIntroEnding);
         }
         return;
@@ -273,6 +277,15 @@ void CSortieState::Update(CSceneContext& ctx)
         }
         SetHighlight(world, true);
         SetState(kSelecting);
+        if (m_askAfterIntro) {
+            // The click that sent the banner away was on the sortie button: it is answered now
+            // (the first-time help waits for a sortie where the player looks round first).
+            m_askAfterIntro = false;
+            if (m_roster->CanStart()) {
+                Ask(world, ctx);
+                return;
+            }
+        }
         CProgressStore* progress = WorldProgress(world);
         if (progress && progress->TestFlag("SLG_CHARA_SELECT2", 0) && m_roster->Counter() > 0)
             ShowHelpOnce(kSortieHelpPlaces, world);
@@ -565,7 +578,16 @@ void CSortieState::DetachMarker()
 
 void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
 {
-    if (!event || !m_world || GetState() != kSelecting)
+    if (!event || !m_world || !m_roster)
+        return;
+    // While the banner holds, the button is in plain view and its panel takes the pointer: a
+    // decide on it is the click that lets the banner go (the update sees the same release) and
+    // the sortie's question, asked once the banner has gone.
+    if ((GetState() == kIntroHeld || GetState() == kIntroEnding) && IsDecideEvent(event)) {
+        m_askAfterIntro = m_roster->CanStart();
+        return;
+    }
+    if (GetState() != kSelecting)
         return;
     CSlgWorld& world = *m_world;
     if (IsFocusEvent(event)) {
@@ -575,9 +597,14 @@ void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext
     }
     if (!IsDecideEvent(event))
         return;
-    const int counter = m_roster->Counter();
     if (!m_roster->CanStart())
         return;
+    Ask(world, ctx);
+}
+
+void CSortieState::Ask(CSlgWorld& world, CSceneContext& ctx)
+{
+    const int counter = m_roster->Counter();
     auto* dialog = world.effectLayer ? dynamic_cast<CYesNoDialog*>(world.effectLayer->YesNoDialog()) : nullptr;
     if (!dialog || !dialog->Panel()) {
         // Nobody could answer the question; the button itself confirms.

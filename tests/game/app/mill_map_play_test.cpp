@@ -46,6 +46,7 @@
 #include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/screen_layout.h"
+#include "tests/game/app/sortie_input.h"
 
 namespace VDR {
 namespace {
@@ -111,6 +112,8 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     player.mixSound = true;
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     bool started = false, reachedMap = false, checked = false, conditionsPictured = false, itemsPictured = false;
+    bool bannerPictured = false;
+    int bannerHeld = 0;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
@@ -208,6 +211,18 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
             WriteFramePng(p.LastFrame(), FramePath("mill_conditions.png"));
             conditionsPictured = true;
         }
+        // The sortie's banner as it holds, pictured once before the driver clicks it away (the
+        // layout check reads it against the places and the three units on them).
+        if (!bannerPictured) {
+            CSortieState* sortie = test::RunningSortie(root);
+            if (sortie && sortie->GetState() == CSortieState::kIntroHeld && !root.GetInput()->IsLocked()) {
+                if (++bannerHeld == 4) {
+                    WriteFramePng(p.LastFrame(), FramePath("mill_sortie_banner.png"));
+                    bannerPictured = true;
+                }
+                return false;
+            }
+        }
         // Once the leader has spoken and the player's turn waits for orders, the play is over.
         if (arrivalTurn >= 0 && test::TopMapStateId(*scene) == map_state::kTurnMenu)
             return true;
@@ -225,6 +240,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     EXPECT_TRUE(checked) << "stopped after " << frames << " frames";
     EXPECT_TRUE(conditionsPictured) << "the start's conditions were never viewed";
     EXPECT_TRUE(itemsPictured) << "the adventure's item panel was never seen";
+    EXPECT_TRUE(bannerPictured) << "the sortie's banner was never viewed";
     // The leads' words and the leader's each waited for a click with the speech on the screen,
     // the speaker's face and name beside the words.
     EXPECT_TRUE(driver.UnansweredStates().empty());
@@ -766,7 +782,8 @@ TEST(ScreenLayout, MillSpeeches)
         checked += line + "\n";
     for (const std::string& fault : report.faults)
         faults += fault + "\n";
-    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_item_get.png", "mill_conditions.png"})
+    for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_item_get.png", "mill_conditions.png",
+                                "mill_sortie_banner.png"})
         EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
     EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }

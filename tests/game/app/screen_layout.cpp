@@ -25,6 +25,8 @@
 #include "game/gui/text_object.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
+#include "game/map/map_view.h"
+#include "game/map/world.h"
 #include "platform/text_encoding.h"
 
 namespace VDR::test {
@@ -47,6 +49,9 @@ constexpr int kCaptionSlack = 6;
 constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
+// How far from the screen's left and right edges the game keeps its words and buttons (its
+// lists and menus stand at least this far in).
+constexpr int kScreenMargin = 10;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -281,7 +286,7 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
                 }
                 if ((colour & 0xFFFFFF) == (background & 0xFFFFFF))
                     continue;
-                pixels[static_cast<std::size_t>(y) * w + x] = 1;
+                pixels[at] = 1;
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x + 1);
@@ -354,6 +359,10 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         int CoverAt(int x, int y) const
         {
             return At(x, y) ? cover[static_cast<std::size_t>(y - box.top) * (box.right - box.left) + (x - box.left)] : 0;
+        }
+        bool SolidAt(int x, int y) const
+        {
+            return CoverAt(x, y) >= 255;
         }
     };
     std::vector<Drawn> drawn;
@@ -598,6 +607,36 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // Words and buttons keep the game's margin from the screen's sides (a ring opens where its
+    // unit stands and keeps only to the screen).
+    auto marginFault = [&](const CGuiObject* who, const LayoutBox& box, const char* what) {
+        if (RingItemOf(who) || (box.left >= kScreenMargin && box.right <= kScreenWidth - kScreenMargin))
+            return;
+        faults.push_back(where + what + DescribeObject(who) + " " + BoxText(box) + " stands within " +
+                         std::to_string(kScreenMargin) + " pixels of the screen's side");
+    };
+    for (const Reading& r : readings)
+        if (Inside(r.box, screen))
+            marginFault(r.who, r.box, "");
+    {
+        std::vector<std::pair<const CButton*, LayoutBox>> pictures;
+        for (const Drawn& d : drawn) {
+            const CButton* button = ButtonOf(d.who);
+            if (!button)
+                continue;
+            auto at = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == button; });
+            if (at == pictures.end()) {
+                pictures.emplace_back(button, d.box);
+                continue;
+            }
+            LayoutBox& box = at->second;
+            box = {std::min(box.left, d.box.left), std::min(box.top, d.box.top), std::max(box.right, d.box.right),
+                   std::max(box.bottom, d.box.bottom)};
+        }
+        for (const auto& [button, box] : pictures)
+            marginFault(button, box, "the button ");
+    }
+
     // Every ring item stands whole on the screen.
     std::vector<std::pair<const CCircleItem*, LayoutBox>> items;
     for (const Drawn& d : drawn) {
@@ -637,6 +676,48 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " is covered by " +
                              DescribeObject(drawn[i].who) + " " + BoxText(drawn[i].box));
             break;
+        }
+    }
+
+    // On the map, the running map state's own screen (a banner, a panel; not its ring, which
+    // opens round the unit it serves) draws over no cell marked for the player's pick: the units
+    // placed there and the free places are what the player chooses among.
+    auto inRing = [](const CGuiObject* object) {
+        for (const CGuiObject* up = object; up; up = Parent(up))
+            if (dynamic_cast<const CCircleMenu*>(up))
+                return true;
+        return false;
+    };
+    auto* map = m_root && m_root->GetSceneControl()
+                    ? dynamic_cast<CSlgScene*>(m_root->GetSceneControl()->TopScene().get())
+                    : nullptr;
+    const CGuiObject* mapState =
+        map && map->StateStack() ? dynamic_cast<const CGuiObject*>(map->StateStack()->TopScene().get()) : nullptr;
+    if (mapState && map->World().map) {
+        std::vector<std::pair<const CMapCell*, LayoutBox>> marked;
+        for (int index : map->World().markedCells)
+            if (const CMapCell* cell = map->World().map->GetCell(index)) {
+                CDrawState at;
+                cell->GetDrawState(at, true);
+                marked.push_back({cell, {at.x, at.y, at.x + CMapCell::kWidth, at.y + CMapCell::kHeight}});
+            }
+        for (const Drawn& d : drawn) {
+            if (d.behind || d.who == mapState || !holds(mapState, d.who) || inRing(d.who))
+                continue;
+            for (const auto& [cell, box] : marked) {
+                const LayoutBox meet = Meet(d.box, box);
+                bool covered = false;
+                for (int y = meet.top; y < meet.bottom && !covered; ++y)
+                    for (int x = meet.left; x < meet.right && !covered; ++x)
+                        covered = d.At(x, y) && cell->CoversPixel(x, y);
+                if (covered) {
+                    faults.push_back(where + DescribeObject(d.who) + " " + BoxText(d.box) + " covers the cell " +
+                                     std::to_string(cell->index) + " " + BoxText(box) +
+                                     (cell->unitId >= 0 ? " and the unit on it" : "") +
+                                     ", marked for the player's pick");
+                    break;
+                }
+            }
         }
     }
 
@@ -800,6 +881,57 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                              " runs past the " +
                              (icon.box.bottom > plate->box.bottom ? std::string("bottom") : std::string("right")) +
                              " edge of its plate " + DescribeObject(plate->who) + " " + BoxText(plate->box));
+        }
+    }
+    // Where a modal panel's words and buttons stand, its plates hide the screen behind: no word
+    // of the screen behind shows through a picture of the panel drawn over it.
+    if (backdrop > 0) {
+        std::vector<LayoutBox> asking;
+        for (const Reading& r : readings)
+            if (!r.behind)
+                asking.push_back(r.box);
+        for (const Drawn& d : drawn)
+            if (!d.behind && ButtonOf(d.who))
+                asking.push_back(d.box);
+        for (const Reading& b : readings) {
+            if (!b.behind)
+                continue;
+            const Drawn* through = nullptr;
+            int hitX = -1, hitY = -1;
+            for (const Drawn& word : drawn) {
+                if (word.who != b.who || !word.behind)
+                    continue;
+                for (const LayoutBox& area : asking) {
+                    const LayoutBox meet = Meet(word.box, area);
+                    for (int y = meet.top; y < meet.bottom && !through; ++y)
+                        for (int x = meet.left; x < meet.right && !through; ++x) {
+                            if (!word.At(x, y))
+                                continue;
+                            const Drawn* over = nullptr;
+                            bool hidden = false;
+                            for (const Drawn& d : drawn) {
+                                if (d.behind || !d.At(x, y))
+                                    continue;
+                                over = over ? over : &d;
+                                hidden = hidden || d.SolidAt(x, y);
+                            }
+                            if (over && !hidden) {
+                                through = over;
+                                hitX = x;
+                                hitY = y;
+                            }
+                        }
+                    if (through)
+                        break;
+                }
+                if (through)
+                    break;
+            }
+            if (through)
+                faults.push_back(where + DescribeObject(b.who) + " " + BoxText(b.box) +
+                                 " shows through " + DescribeObject(through->who) + " " + BoxText(through->box) +
+                                 " at " + std::to_string(hitX) + "," + std::to_string(hitY) +
+                                 ", where the modal panel's words and buttons stand");
         }
     }
 

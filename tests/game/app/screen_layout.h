@@ -21,6 +21,10 @@
 // - a plate texts stand on and another panel's plate cutting into each other (partly
 //   overlapping, neither inside the other);
 // - a ring item drawn partly or wholly off the screen;
+// - a text, a number or a button's picture (a list's chip) within the game's margin of the
+//   screen's left or right edge (rings aside);
+// - on the map, a picture of the running map state's own screen (not its ring) over a cell marked
+//   for the player's pick (a banner over the sortie's places and the units on them);
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
 //   screen behind is no longer read against the panel's pictures and words);
@@ -31,6 +35,8 @@
 //   panels under it;
 // - a small picture (an icon) that starts on the plate of its panel and runs past the plate's
 //   right or bottom edge.
+// - under a modal panel, where its words and buttons stand, words of the screen behind showing
+//   through a plate of the panel drawn over them (a plate that lets the screen behind through).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once

@@ -459,5 +459,101 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     EXPECT_EQ(stockAfter, stockBefore - 1);
 }
 
+// The banner that opens the sortie holds the map until a click; a click on the sortie button
+// while it holds is the player's answer to both: the banner leaves and the sortie's question
+// opens, without a second click. The banner is pictured as it holds, over the leads' cells.
+TEST_F(SortiePlayTest, TheSortieButtonAnswersWhileTheBannerHolds)
+{
+    enum Stage { kOpening, kMapOpening, kBanner, kWaitQuestion, kAnswer, kDone };
+    Stage stage = kOpening;
+    test::CChapterOneOpening opening(0);
+    int clickedAt = -1, askedAt = -1, heldFrames = 0, busyUntil = 0;
+    bool pictured = false;
+    // The sortie's states as the play saw them after the click.
+    std::string trace;
+    int lastState = -1;
+    player.maxFrames = 6000;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (auto* help = root.GetOverlay() ? dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(1)) : nullptr)
+            if (help->GetState() == kHelpShown && stage != kWaitQuestion) {
+                p.Click(frame + 1, 320, 20);
+                return false;
+            }
+        CSortieState* sortie = test::RunningSortie(root);
+        switch (stage) {
+        case kOpening:
+            if (opening.Step(p, root, frame))
+                stage = kMapOpening;
+            break;
+        case kMapOpening:
+            if (sortie) {
+                stage = kBanner;
+                break;
+            }
+            if (test::TopSceneAs<CGameSlgScene>(root) && frame % 10 == 0)
+                p.Click(frame + 1, 320, 20);
+            break;
+        case kBanner: {
+            if (!sortie || sortie->GetState() != CSortieState::kIntroHeld || !root.GetInput() ||
+                root.GetInput()->IsLocked())
+                break;
+            // The banner holds: pictured once it has stood a moment, then the sortie button.
+            if (++heldFrames == 4) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_sortie_banner.png"));
+                pictured = true;
+                break;
+            }
+            if (heldFrames < 8)
+                break;
+            auto* places = sortie->SortiePanel()
+                               ? dynamic_cast<IPanel*>(sortie->SortiePanel()->FindChild("PANEL_SYUTSUGEKI"))
+                               : nullptr;
+            int x = 0, y = 0;
+            if (!test::SortieClickPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y))
+                return true;
+            p.Click(frame + 1, x, y);
+            clickedAt = frame + 1;
+            stage = kWaitQuestion;
+            break;
+        }
+        case kWaitQuestion:
+            if (!sortie)
+                return true;
+            if (sortie->GetState() != lastState) {
+                lastState = sortie->GetState();
+                trace += " " + std::to_string(lastState);
+            }
+            if (sortie->GetState() == CSortieState::kAsking) {
+                askedAt = frame;
+                stage = kAnswer;
+            } else if (frame > clickedAt + 90) {
+                return true;
+            }
+            break;
+        case kAnswer:
+            // YES sends the leads out: the sortie ends as it does from its button.
+            if (!sortie) {
+                stage = kDone;
+                break;
+            }
+            if (frame >= busyUntil)
+                busyUntil = std::max(test::ConfirmSortieStep(p, root, frame), frame + 1);
+            if (frame > askedAt + 300)
+                return true;
+            break;
+        default:
+            break;
+        }
+        return stage == kDone;
+    };
+    player.Run(SampleGameFolder());
+    EXPECT_TRUE(pictured);
+    ASSERT_GE(clickedAt, 0) << "the banner never held";
+    ASSERT_GE(askedAt, 0) << "the click on the sortie button under the banner asked nothing; the sortie went" << trace;
+    // The banner glides out (a third of a second at 30 frames) before the question opens.
+    EXPECT_LE(askedAt - clickedAt, 30);
+    EXPECT_EQ(stage, kDone) << "YES did not end the sortie";
+}
+
 } // namespace
 } // namespace VDR

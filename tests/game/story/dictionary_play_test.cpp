@@ -34,6 +34,9 @@
 #include "engine/sound/sound_object.h"
 #include "engine/files/data_file.h"
 #include "game/audio/bgm_player.h"
+#include "game/battle_demo/battle_demo_scene.h"
+#include "game/battle_demo/demo_gauge_panel.h"
+#include "game/gui/number_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/gui_switch.h"
@@ -600,7 +603,7 @@ void ExpectMusicOf(CGameMain& root, const std::string& track, const std::string&
 
 // Centre of a chip of the list (1-based list position), of a weapon icon of the page, of a
 // sound room row's play button (0 to 23).
-int ChipX(int position) { return 4 + 106 * ((position - 1) % 6) + 52; }
+int ChipX(int position) { return 15 + 102 * ((position - 1) % 6) + 50; }
 int ChipY(int position) { return 60 + 48 * ((position - 1) / 6 % 6) + 22; }
 int IconX(int i) { return 40 + 30 * i + 12; }
 constexpr int kIconY = 412;
@@ -798,6 +801,24 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
             // once faded in, with the scene's own cancel (a right click).
             const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
             if (frame == at + (keep ? 45 : 18)) {
+                // Each shown gauge panel writes its HP and EN beside the bars, as an exchange on
+                // the map does: the dictionary shows everything about its characters.
+                auto* demo = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
+                EXPECT_NE(demo, nullptr);
+                int counted = 0;
+                for (int side = 0; side < 2; ++side) {
+                    CDemoGaugePanel* panel = demo ? demo->GaugePanel(side) : nullptr;
+                    if (!panel || !panel->IsVisible() || !panel->Held())
+                        continue;
+                    for (const char* gaugeName : {"HP", "EN"}) {
+                        auto* gauge = dynamic_cast<CGauge*>(panel->Held()->FindChild(gaugeName));
+                        EXPECT_NE(gauge, nullptr) << gaugeName;
+                        EXPECT_TRUE(gauge && gauge->GetCounterPart1() && gauge->GetCounterPart1()->IsVisible())
+                            << order[paged]->id << ": no " << gaugeName << " number on panel " << side;
+                        ++counted;
+                    }
+                }
+                EXPECT_GE(counted, 2) << order[paged]->id << ": no gauge panel shown";
                 if (keep) {
                     p.SaveFrame(frame + 1, demoPicture);
                     demoPixelsChanged = CountDifferentPixels(p.LastFrame(), pageFrame, 24);
