@@ -15,6 +15,7 @@
 #include "game/data/unit_status.h"
 #include "game/map/ai_keywords.h"
 #include "game/tables/keyword_count.h"
+#include "tests/platform/child_process.h"
 #include "tools/keyword_report.h"
 
 namespace VDR {
@@ -26,6 +27,7 @@ const bool kNoCountFile = setenv("VDR_KEYWORD_COUNT_FOLDER", "", 1) == 0;
 constexpr std::array<const char*, 3> kTestWords = {"ONE", "TWO", "THREE"};
 VDR_KEYWORD_FAMILY(g_testWords, KeywordGroup::BattleAnimation, "test words", kTestWords);
 VDR_KEYWORD_FAMILY_LISTED(g_testListed, KeywordGroup::BattleAnimation, "test listed", kTestWords);
+VDR_KEYWORD_FAMILY(g_forkWords, KeywordGroup::BattleAnimation, "test fork words", kTestWords);
 
 const CKeywordFamily* FindFamily(KeywordGroup group, const std::string& name)
 {
@@ -137,6 +139,31 @@ TEST(KeywordCount, CountsReadBackThroughTheReport)
         words += static_cast<int>(family->Words().size());
     EXPECT_EQ(static_cast<int>(report.Rows().size()), words);
     std::filesystem::remove_all(folder);
+}
+
+// A forked child counts only what it runs itself: its count file would otherwise count its
+// parent's hits from before the fork a second time. The parent keeps its own counts.
+TEST(KeywordCount, AForkedChildStartsFromNoCounts)
+{
+    VDR_KEYWORD_HIT(g_forkWords, 2);
+    VDR_KEYWORD_HIT(g_forkWords, 2);
+    const std::uint64_t before = g_forkWords.Count(2);
+    ASSERT_GE(before, 2u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The exit status says what the child saw: 0 as it should, 1 when it kept the parent's
+        // counts, 2 when a hit of its own went uncounted.
+        if (g_forkWords.Count(2) != 0)
+            _exit(1);
+        VDR_KEYWORD_HIT(g_forkWords, 2);
+        _exit(g_forkWords.Count(2) == 1 ? 0 : 2);
+    }
+    const std::optional<int> status = vdr_test::WaitForChild(child, 30);
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(g_forkWords.Count(2), before);
 }
 
 } // namespace
