@@ -151,6 +151,7 @@ bool ExpertHolds(AdvParseState& s, int keyword)
 {
     if (!s.data)
         return false;
+    VDR_KEYWORD_HIT(g_expertWords, keyword);
     const std::int32_t proficiency = s.data->Progress().Summary().ints[CProgressSummary::kProficiency];
     std::int64_t e = proficiency;
     // Without a scenario entry the threshold is the one of an entry without expert values.
@@ -408,6 +409,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                         })] >>
                         ch_p('"')) |
                        (str_p("hero=\"") >> heroSym[([&s](std::int32_t v) {
+                            if (s.data)
+                                VDR_KEYWORD_HIT(g_heroWords, v);
                             s.holds = s.data && s.data->Progress().Summary().ints[CProgressSummary::kLead] == v;
                         })] >>
                         ch_p('"')) |

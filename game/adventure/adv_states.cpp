@@ -7,6 +7,7 @@
 #include "game/adventure/adv_context.h"
 #include "game/adventure/party_commands.h"
 #include "game/adventure/script_builders.h"
+#include "game/adventure/script_keywords.h"
 #include "game/adventure/wait_states.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
@@ -100,6 +101,7 @@ void CScenarioHookState::Update(CSceneContext& ctx)
 {
     int type = ctx.TakeValue();
     if (IGameDataRoot* data = GameDataOf(ctx)) {
+        VDR_KEYWORD_HIT(g_scenarioHookWords, type);
         if (type == kScenarioHookNext)
             RunNextHook(*data);
         else if (type == kScenarioHookMekavorna)
@@ -147,6 +149,8 @@ void CItemGetState::OnInit(CSceneContext& ctx)
     int ctrl = ctx.TakeValue();
     int rows = ctx.TakeValue();
     IGameDataRoot* data = GameDataOf(ctx);
+    if (data && rows > 0)
+        VDR_KEYWORD_HIT(g_itemCtrlWords, ctrl);
     for (int r = 1; r <= rows && !ctx.valueStack.empty(); ++r) {
         int index = ctx.TakeValue();
         std::int64_t count = ctx.TakeValue();
@@ -198,6 +202,7 @@ void CWindowStateCommand::Execute(CSceneContext& ctx)
     int side = ctx.TakeValue();
     CAdvContext* adv = AdvContextOf(ctx);
     if (CMessageWindow* w = adv ? adv->Window(side) : nullptr) {
+        VDR_KEYWORD_HIT(g_stateCtrlWords, GetState());
         switch (GetState()) {
         case kWindowValid:
             w->SetSpeaking(true);

@@ -14,16 +14,20 @@ namespace {
 VDR_KEYWORD_FAMILY(g_fadeDirWords, KeywordGroup::Adventure, "fade direction", FadeDirKeywords);
 VDR_KEYWORD_FAMILY(g_fadeColorWords, KeywordGroup::Adventure, "fade colour", FadeColorKeywords);
 // Words no rule counts yet: the script compilers turn them into commands that do not keep the
-// word (a window index, a state to call, a test already decided).
+// word (a window index, a state to call).
 VDR_KEYWORD_FAMILY_LISTED(g_sideWords, KeywordGroup::Adventure, "window side", SideKeywords);
 VDR_KEYWORD_FAMILY_LISTED(g_waitKindWords, KeywordGroup::Adventure, "wait kind", WaitKindKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_heroWords, KeywordGroup::Adventure, "hero test", HeroKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_expertWords, KeywordGroup::Adventure, "expert test", ExpertKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_stateCtrlWords, KeywordGroup::Adventure, "state control", StateCtrlKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_itemCtrlWords, KeywordGroup::Adventure, "item control", ItemCtrlKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_scenarioHookWords, KeywordGroup::Adventure, "scenario hook", ScenarioHookKeywords);
 
 } // namespace
+
+// A hero or expert test counts as it reads the progress: the compilers of the adventure and
+// map scripts decide the test while they read it, against the progress of that moment.
+VDR_KEYWORD_FAMILY(g_heroWords, KeywordGroup::Adventure, "hero test", HeroKeywords);
+VDR_KEYWORD_FAMILY(g_expertWords, KeywordGroup::Adventure, "expert test", ExpertKeywords);
+// Counted by the adventure states as they act on a window, the items or the scenario.
+VDR_KEYWORD_FAMILY(g_stateCtrlWords, KeywordGroup::Adventure, "state control", StateCtrlKeywords);
+VDR_KEYWORD_FAMILY(g_itemCtrlWords, KeywordGroup::Adventure, "item control", ItemCtrlKeywords);
+VDR_KEYWORD_FAMILY(g_scenarioHookWords, KeywordGroup::Adventure, "scenario hook", ScenarioHookKeywords);
 
 void CFadeCommand::Execute(CSceneContext& ctx)
 {

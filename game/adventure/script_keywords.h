@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/data/keyword_tables.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
@@ -45,6 +46,14 @@ inline constexpr int kExpertHell = 3;
 inline constexpr int kExpertAllBefore = 4;
 inline constexpr int kExpertAllAfter = 5;
 inline constexpr int kExpertOver45 = 6;
+
+// Counted as a test reads the progress (script_builders.cpp).
+VDR_KEYWORD_FAMILY_EXTERN(g_heroWords);
+VDR_KEYWORD_FAMILY_EXTERN(g_expertWords);
+// Counted as the adventure states act (adv_states.cpp).
+VDR_KEYWORD_FAMILY_EXTERN(g_stateCtrlWords);
+VDR_KEYWORD_FAMILY_EXTERN(g_itemCtrlWords);
+VDR_KEYWORD_FAMILY_EXTERN(g_scenarioHookWords);
 
 // ctrl= of <state>, <item_ctrl>, and type= of <scenario> (adventure scripts).
 inline constexpr std::array<const char*, 3> StateCtrlKeywords = {"VALID", "INVALID", "VISIBLE"};

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <pthread.h>
+
 namespace VDR {
 
 namespace {
@@ -19,6 +21,17 @@ std::vector<CKeywordFamily*>& Registry()
     static auto* families = new std::vector<CKeywordFamily*>;
     return *families;
 }
+
+// A forked child writes a count file of its own when it ends normally: it counts only what the
+// child ran, not again what its parent had counted before the fork. The handler only stores to
+// the counters: no lock, no allocation.
+void ClearCountsInChild()
+{
+    for (CKeywordFamily* family : Registry())
+        family->ClearCounts();
+}
+
+[[maybe_unused]] const bool g_clearedInChild = pthread_atfork(nullptr, nullptr, ClearCountsInChild) == 0;
 
 // The program's file name and process id, from the process's own entries.
 std::string ProgramName()
@@ -63,6 +76,12 @@ CKeywordFamily::CKeywordFamily(KeywordGroup group, const char* name, std::vector
       m_counts(new std::atomic<std::uint64_t>[m_words->size()]())
 {
     Registry().push_back(this);
+}
+
+void CKeywordFamily::ClearCounts()
+{
+    for (std::size_t i = 0; i < m_words->size(); ++i)
+        m_counts[i].store(0, std::memory_order_relaxed);
 }
 
 std::uint64_t CKeywordFamily::Count(int index) const

@@ -61,6 +61,9 @@ public:
             m_counts[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_relaxed);
     }
 
+    // Every count back to 0 (a forked child starts counting afresh).
+    void ClearCounts();
+
     KeywordGroup Group() const { return m_group; }
     const char* Name() const { return m_name; }
     const std::vector<std::string>& Words() const { return *m_words; }

@@ -83,6 +83,7 @@ struct ScriptCompile {
     CProgressStore* Store() { return ProgressOf(*world); }
     bool ExpertTest(int level)
     {
+        VDR_KEYWORD_HIT(g_expertWords, level);
         int t = 0;
         if (world->GetVariable(world_var::kExpertNegative) == 0) {
             CProgressStore* store = Store();
@@ -96,6 +97,8 @@ struct ScriptCompile {
     bool HeroTest(int hero)
     {
         CProgressStore* store = Store();
+        if (store)
+            VDR_KEYWORD_HIT(g_heroWords, hero);
         return store && store->Summary().ints[CProgressSummary::kLead] == hero;
     }
     bool OpenSection(bool pass)

@@ -10,11 +10,14 @@
 #include <set>
 #include <string>
 
+#include "game/adventure/script_keywords.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/skill_effects.h"
 #include "game/data/unit_status.h"
 #include "game/map/ai_keywords.h"
 #include "game/tables/keyword_count.h"
+#include "tests/game/adventure/adv_fixture.h"
+#include "tests/platform/child_process.h"
 #include "tools/keyword_report.h"
 
 namespace VDR {
@@ -26,6 +29,7 @@ const bool kNoCountFile = setenv("VDR_KEYWORD_COUNT_FOLDER", "", 1) == 0;
 constexpr std::array<const char*, 3> kTestWords = {"ONE", "TWO", "THREE"};
 VDR_KEYWORD_FAMILY(g_testWords, KeywordGroup::BattleAnimation, "test words", kTestWords);
 VDR_KEYWORD_FAMILY_LISTED(g_testListed, KeywordGroup::BattleAnimation, "test listed", kTestWords);
+VDR_KEYWORD_FAMILY(g_forkWords, KeywordGroup::BattleAnimation, "test fork words", kTestWords);
 
 const CKeywordFamily* FindFamily(KeywordGroup group, const std::string& name)
 {
@@ -137,6 +141,98 @@ TEST(KeywordCount, CountsReadBackThroughTheReport)
         words += static_cast<int>(family->Words().size());
     EXPECT_EQ(static_cast<int>(report.Rows().size()), words);
     std::filesystem::remove_all(folder);
+}
+
+// A hero or expert test counts its word as it is decided against the progress, whether it holds
+// or not; the other words of the table are not counted.
+TEST(KeywordCount, HeroAndExpertTestsCountAsTheyAreDecided)
+{
+    const CKeywordFamily* heroes = FindFamily(KeywordGroup::Adventure, "hero test");
+    const CKeywordFamily* experts = FindFamily(KeywordGroup::Adventure, "expert test");
+    ASSERT_NE(heroes, nullptr);
+    ASSERT_NE(experts, nullptr);
+    EXPECT_TRUE(heroes->Counted());
+    EXPECT_TRUE(experts->Counted());
+    const std::uint64_t dovan = heroes->Count(kHeroDovan);
+    const std::uint64_t mireth = heroes->Count(kHeroMireth);
+    const std::uint64_t hard = experts->Count(kExpertHard);
+    const std::uint64_t hell = experts->Count(kExpertHell);
+    const std::uint64_t normal = experts->Count(kExpertNormal);
+    test::CAdvHarness h;
+    h.root.progress.Summary().ints[CProgressSummary::kLead] = kHeroMireth;
+    ASSERT_TRUE(h.Compile("<main><cond hero=\"DOVAN\"><wait frame=\"1\"/></cond>"
+                          "<cond hero=\"DOVAN\"><wait frame=\"2\"/></cond>"
+                          "<cond expert=\"HARD\"><wait frame=\"3\"/></cond>"
+                          "<cond expert=\"HELL\"><wait frame=\"4\"/></cond></main>"));
+    EXPECT_EQ(heroes->Count(kHeroDovan), dovan + 2);
+    EXPECT_EQ(heroes->Count(kHeroMireth), mireth);
+    EXPECT_EQ(experts->Count(kExpertHard), hard + 1);
+    EXPECT_EQ(experts->Count(kExpertHell), hell + 1);
+    EXPECT_EQ(experts->Count(kExpertNormal), normal);
+}
+
+// The window state, item and scenario commands count their word as their state acts on the
+// window, the items or the scenario; a word no command used is not counted.
+TEST(KeywordCount, AdventureStatesCountTheirWordsAsTheyAct)
+{
+    const CKeywordFamily* states = FindFamily(KeywordGroup::Adventure, "state control");
+    const CKeywordFamily* items = FindFamily(KeywordGroup::Adventure, "item control");
+    const CKeywordFamily* hooks = FindFamily(KeywordGroup::Adventure, "scenario hook");
+    ASSERT_NE(states, nullptr);
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(hooks, nullptr);
+    EXPECT_TRUE(states->Counted() && items->Counted() && hooks->Counted());
+    const std::vector<std::uint64_t> stateBefore = {states->Count(0), states->Count(1), states->Count(2)};
+    const std::vector<std::uint64_t> itemBefore = {items->Count(0), items->Count(1)};
+    const std::vector<std::uint64_t> hookBefore = {hooks->Count(0), hooks->Count(1)};
+    test::CAdvHarness h;
+    ASSERT_TRUE(h.Compile("<main><state side=\"LEFT\" ctrl=\"VISIBLE\" flag=\"true\"/>"
+                          "<state side=\"RIGHT\" ctrl=\"VALID\"/><state side=\"RIGHT\" ctrl=\"VALID\"/>"
+                          "<item_ctrl ctrl=\"DEL\"><item id=\"BP\" value=\"5\"/></item_ctrl>"
+                          "<scenario type=\"MEKAVORNA\"/></main>"));
+    // Compiling counts nothing: the words count as the script runs.
+    EXPECT_EQ(states->Count(2), stateBefore[2]);
+    EXPECT_EQ(items->Count(1), itemBefore[1]);
+    EXPECT_EQ(hooks->Count(1), hookBefore[1]);
+    h.Start();
+    for (int frame = 0; frame < 40 && !h.Ended(); ++frame) {
+        h.input.buttons[kButtonDecide] = kButtonReleased;
+        h.Frame();
+    }
+    ASSERT_TRUE(h.Ended());
+    // VALID, INVALID, VISIBLE; ADD, DEL; NEXT, MEKAVORNA.
+    EXPECT_EQ(states->Count(0), stateBefore[0] + 2);
+    EXPECT_EQ(states->Count(1), stateBefore[1]);
+    EXPECT_EQ(states->Count(2), stateBefore[2] + 1);
+    EXPECT_EQ(items->Count(0), itemBefore[0]);
+    EXPECT_EQ(items->Count(1), itemBefore[1] + 1);
+    EXPECT_EQ(hooks->Count(0), hookBefore[0]);
+    EXPECT_EQ(hooks->Count(1), hookBefore[1] + 1);
+}
+
+// A forked child counts only what it runs itself: its count file would otherwise count its
+// parent's hits from before the fork a second time. The parent keeps its own counts.
+TEST(KeywordCount, AForkedChildStartsFromNoCounts)
+{
+    VDR_KEYWORD_HIT(g_forkWords, 2);
+    VDR_KEYWORD_HIT(g_forkWords, 2);
+    const std::uint64_t before = g_forkWords.Count(2);
+    ASSERT_GE(before, 2u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The exit status says what the child saw: 0 as it should, 1 when it kept the parent's
+        // counts, 2 when a hit of its own went uncounted.
+        if (g_forkWords.Count(2) != 0)
+            _exit(1);
+        VDR_KEYWORD_HIT(g_forkWords, 2);
+        _exit(g_forkWords.Count(2) == 1 ? 0 : 2);
+    }
+    const std::optional<int> status = vdr_test::WaitForChild(child, 30);
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(g_forkWords.Count(2), before);
 }
 
 } // namespace
