@@ -1,0 +1,330 @@
+// The map script's unit changes and its conditions played through the map's own states: each
+// row's script is the map's start event, compiled by the map-script reader from the battle list
+// text, and run by the state stack before the first phase. A mark at its end takes the field as
+// the script left it; the figures are worked out by hand from the change and condition rules.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/gui/script_commands.h"
+#include "game/map/script/condition.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/tables/global_tables.h"
+#include "rule_scenario.h"
+
+namespace VDR::test::map_script_scenario {
+namespace {
+
+using namespace VDR::test;
+using unit_side::kEnemy;
+using unit_side::kNeutral;
+using unit_side::kPlayer;
+
+constexpr int kP = 1;
+constexpr int kP2 = 2;
+constexpr int kE = 11;
+constexpr int kN = 21;
+// The battle list's variable "V".
+constexpr int kVariable = 3;
+
+// The end of the start event: marks that the script before it has run and takes the field
+// as it left it (the map's own steps after the event may take units off it).
+class CMarkCommand : public CScriptCommand {
+public:
+    explicit CMarkCommand(std::function<void(CSlgWorld&)> mark) : m_mark(std::move(mark)) {}
+    void Execute(CSceneContext& ctx) override
+    {
+        if (auto* world = dynamic_cast<CSlgWorld*>(&ctx))
+            m_mark(*world);
+    }
+
+private:
+    std::function<void(CSlgWorld&)> m_mark;
+};
+
+// A unit's figures as the script left them.
+struct UnitFigures {
+    int id;
+    int hp = 1000;
+    int en = 50;
+    int sp = 80;
+    int morale = 100;
+    int actionState = 0;
+    int facing = 0;
+};
+
+// P (player) on 12, P2 (player) on 20, E (enemy) on 15 and N (neutral) on 28 of a 10 x 3
+// field; none acts. Each has 1000 HP, 50 EN, 80 SP and morale 100. The battle list names the
+// units P, P2, E and N, the variable V, and the function HIT, which takes 1 HP from P.
+class CScriptPlay {
+public:
+    CScriptPlay()
+    {
+        auto owned = std::make_unique<CSlgBattleData>();
+        data = owned.get();
+        data->unitNames.Add("P", kP);
+        data->unitNames.Add("P2", kP2);
+        data->unitNames.Add("E", kE);
+        data->unitNames.Add("N", kN);
+        data->variableNames.Add("V", kVariable);
+        play.world.SetBattleData(std::move(owned));
+        for (const ScenarioUnit& u : {ScenarioUnit{kP, kPlayer, 12, ai_type::NO}, ScenarioUnit{kP2, kPlayer, 20, ai_type::NO},
+                                      ScenarioUnit{kE, kEnemy, 15, ai_type::NO}, ScenarioUnit{kN, kNeutral, 28, ai_type::NO}}) {
+            CMapUnit* unit = play.Add(u);
+            unit->status.fund[CFundValues::kSp] = 80;
+            unit->status.morale = 100;
+        }
+        data->DeclareFunction("HIT");
+        data->DeclareFunction("SLG_START_EVENT");
+    }
+    // Compiles the function's script as the battle list would and registers it.
+    void Function(const std::string& name, const std::string& script, bool mark = false)
+    {
+        auto list = ScriptParse(play.world, *data, script);
+        if (mark)
+            list->Append(new CMarkCommand([this](CSlgWorld& world) {
+                ran = true;
+                for (const auto& [id, u] : world.units)
+                    marked[id] = {id,
+                                  static_cast<int>(u->status.GetHp()),
+                                  static_cast<int>(u->status.GetEn()),
+                                  static_cast<int>(u->status.GetSp()),
+                                  u->status.morale,
+                                  u->placement.actionState,
+                                  u->placement.facing};
+            }));
+        list->Append(new CReturnCommand());
+        data->RegisterFunction(name, list);
+    }
+    // Runs script as the map's start event, up to its end.
+    bool RunStart(const std::string& script)
+    {
+        Function("HIT", R"(<chara target="P" kind="HP" type="ABS" value="1"/>)");
+        Function("SLG_START_EVENT", script, true);
+        play.Start();
+        return play.RunUntil([this] { return ran; });
+    }
+    CMapUnit* Unit(int id) { return play.world.FindUnit(id); }
+
+    CRuleScenario play{10, 3};
+    CSlgBattleData* data = nullptr;
+    bool ran = false;
+    std::map<int, UnitFigures> marked;
+};
+
+
+struct ChangeRow {
+    const char* name;
+    const char* script;
+    std::vector<UnitFigures> expect;
+};
+void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.name; }
+
+const ChangeRow kChangeRows[] = {
+    // HP: the amount is HP damage (a negative one heals); ABS the value itself, RATIO_MAX the
+    // value percent of the maximum, RATIO_CURRENT of the current HP, kept within 0..maximum.
+    {"HpAbs", R"(<chara target="P" kind="HP" type="ABS" value="300"/>)", {{kP, 700}}},
+    {"HpRatioOfMaximum", R"(<chara target="P" kind="HP" type="RATIO_MAX" value="50"/>)", {{kP, 500}}},
+    // 200 down leaves 800; half of 800 is 400 more.
+    {"HpRatioOfCurrent",
+     R"(<chara target="P" kind="HP" type="ABS" value="200"/><chara target="P" kind="HP" type="RATIO_CURRENT" value="50"/>)",
+     {{kP, 400}}},
+    {"HpHealAfterDamage",
+     R"(<chara target="P" kind="HP" type="ABS" value="300"/><chara target="P" kind="HP" type="ABS" value="-100"/>)",
+     {{kP, 800}}},
+    {"HpHealNeverPastTheMaximum", R"(<chara target="P" kind="HP" type="ABS" value="-500"/>)", {{kP, 1000}}},
+    {"HpDamagePastZero", R"(<chara target="P" kind="HP" type="ABS" value="1500"/>)", {{kP, 0}}},
+    // EN used grows by the amount: 20 of 50; half of 50 is 25; 10 used leaves 40, and 40 % of
+    // 40 is 16 more, leaving 24.
+    {"EnAbs", R"(<chara target="P" kind="EN" type="ABS" value="20"/>)", {{kP, 1000, 30}}},
+    {"EnRatioOfMaximum", R"(<chara target="P" kind="EN" type="RATIO_MAX" value="50"/>)", {{kP, 1000, 25}}},
+    {"EnRatioOfCurrent",
+     R"(<chara target="P" kind="EN" type="ABS" value="10"/><chara target="P" kind="EN" type="RATIO_CURRENT" value="40"/>)",
+     {{kP, 1000, 24}}},
+    {"EnPastZero", R"(<chara target="P" kind="EN" type="ABS" value="90"/>)", {{kP, 1000, 0}}},
+    // SP used the same way, of the 80 SP: 30 leaves 50; a quarter of 80 is 20; 20 used leaves
+    // 60, half of it 30 more.
+    {"SpAbs", R"(<chara target="P" kind="SP" type="ABS" value="30"/>)", {{kP, 1000, 50, 50}}},
+    {"SpRatioOfMaximum", R"(<chara target="P" kind="SP" type="RATIO_MAX" value="25"/>)", {{kP, 1000, 50, 60}}},
+    {"SpRatioOfCurrent",
+     R"(<chara target="P" kind="SP" type="ABS" value="20"/><chara target="P" kind="SP" type="RATIO_CURRENT" value="50"/>)",
+     {{kP, 1000, 50, 30}}},
+    {"SpBackNeverPastTheMaximum", R"(<chara target="P" kind="SP" type="ABS" value="-40"/>)", {{kP, 1000, 50, 80}}},
+    // Morale: type ABS sets it as given, unclamped; any other type adds, kept within 50..150.
+    {"MentalSet", R"(<chara target="P" kind="MENTAL" type="ABS" value="200"/>)", {{kP, 1000, 50, 80, 200}}},
+    {"MentalAddUpToTheTop", R"(<chara target="P" kind="MENTAL" type="RATIO_MAX" value="200"/>)",
+     {{kP, 1000, 50, 80, 150}}},
+    {"MentalAddDownToTheFloor", R"(<chara target="P" kind="MENTAL" type="RATIO_CURRENT" value="-80"/>)",
+     {{kP, 1000, 50, 80, 50}}},
+    {"MentalAdd", R"(<chara target="P" kind="MENTAL" type="RATIO_MAX" value="15"/>)", {{kP, 1000, 50, 80, 115}}},
+    // STATE changes nothing.
+    {"StateChangesNothing", R"(<chara target="P" kind="STATE" value="true"/>)", {{kP}}},
+    // ACT sets the action state: BEFORE 0, AFTER 4, DEATH 5, DEATH_EVENT 6, REMOVE 7;
+    // REMOVE_EVENT takes a defeated unit (5) to 6 and any other to 7.
+    {"ActAfter", R"(<chara target="P" kind="ACT" value="AFTER"/>)", {{kP, 1000, 50, 80, 100, 4}}},
+    {"ActBackToBefore", R"(<chara target="P" kind="ACT" value="AFTER"/><chara target="P" kind="ACT" value="BEFORE"/>)",
+     {{kP, 1000, 50, 80, 100, 0}}},
+    {"ActDeath", R"(<chara target="P" kind="ACT" value="DEATH"/>)", {{kP, 1000, 50, 80, 100, 5}}},
+    {"ActDeathEvent", R"(<chara target="P" kind="ACT" value="DEATH_EVENT"/>)", {{kP, 1000, 50, 80, 100, 6}}},
+    {"ActRemove", R"(<chara target="P" kind="ACT" value="REMOVE"/>)", {{kP, 1000, 50, 80, 100, 7}}},
+    {"ActRemoveEventOfAReadyUnit", R"(<chara target="P" kind="ACT" value="REMOVE_EVENT"/>)",
+     {{kP, 1000, 50, 80, 100, 7}}},
+    {"ActRemoveEventOfADefeatedUnit",
+     R"(<chara target="P" kind="ACT" value="DEATH"/><chara target="P" kind="ACT" value="REMOVE_EVENT"/>)",
+     {{kP, 1000, 50, 80, 100, 6}}},
+    // WAY sets the facing: TOP 0, LEFT 1, BOTTOM 2, RIGHT 3.
+    {"WayBottom", R"(<chara target="P" kind="WAY" value="BOTTOM"/>)", {{kP, 1000, 50, 80, 100, 0, 2}}},
+    {"WayBackToTop", R"(<chara target="P" kind="WAY" value="RIGHT"/><chara target="P" kind="WAY" value="TOP"/>)",
+     {{kP, 1000, 50, 80, 100, 0, 0}}},
+    // A whole side: HP, EN, MENTAL, ACT and SP reach each of its units that is alive, and no
+    // other side's; WAY does nothing for a side.
+    {"PlayerSideHp", R"(<chara target="PLAYER" kind="HP" type="ABS" value="100"/>)",
+     {{kP, 900}, {kP2, 900}, {kE, 1000}, {kN, 1000}}},
+    {"EnemySideEn", R"(<chara target="ENEMY" kind="EN" type="ABS" value="20"/>)",
+     {{kP, 1000, 50}, {kE, 1000, 30}, {kN, 1000, 50}}},
+    {"NeutralSideSp", R"(<chara target="NETUTORAL" kind="SP" type="RATIO_MAX" value="50"/>)",
+     {{kP, 1000, 50, 80}, {kE, 1000, 50, 80}, {kN, 1000, 50, 40}}},
+    {"PlayerSideMorale", R"(<chara target="PLAYER" kind="MENTAL" type="ABS" value="120"/>)",
+     {{kP, 1000, 50, 80, 120}, {kP2, 1000, 50, 80, 120}, {kE, 1000, 50, 80, 100}}},
+    {"PlayerSideAct", R"(<chara target="PLAYER" kind="ACT" value="AFTER"/>)",
+     {{kP, 1000, 50, 80, 100, 4}, {kP2, 1000, 50, 80, 100, 4}, {kE, 1000, 50, 80, 100, 0}}},
+    // P is removed first: the side change skips it.
+    {"SideSkipsAUnitNotAlive",
+     R"(<chara target="P" kind="ACT" value="REMOVE"/><chara target="PLAYER" kind="HP" type="ABS" value="100"/>)",
+     {{kP, 1000, 50, 80, 100, 7}, {kP2, 900}}},
+    {"SideWayDoesNothing", R"(<chara target="PLAYER" kind="WAY" value="BOTTOM"/>)",
+     {{kP, 1000, 50, 80, 100, 0, 0}, {kP2, 1000, 50, 80, 100, 0, 0}}},
+};
+
+class RuleScenarioMapScriptChange : public ::testing::TestWithParam<ChangeRow> {};
+
+TEST_P(RuleScenarioMapScriptChange, TheUnitsAsTheScriptLeavesThem)
+{
+    const ChangeRow& r = GetParam();
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(r.script));
+    for (const UnitFigures& x : r.expect) {
+        SCOPED_TRACE(x.id);
+        ASSERT_EQ(s.marked.count(x.id), 1u);
+        const UnitFigures& u = s.marked.at(x.id);
+        EXPECT_EQ(u.hp, x.hp);
+        EXPECT_EQ(u.en, x.en);
+        EXPECT_EQ(u.sp, x.sp);
+        EXPECT_EQ(u.morale, x.morale);
+        EXPECT_EQ(u.actionState, x.actionState);
+        EXPECT_EQ(u.facing, x.facing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitChange, RuleScenarioMapScriptChange, ::testing::ValuesIn(kChangeRows),
+                         [](const ::testing::TestParamInfo<ChangeRow>& info) { return std::string(info.param.name); });
+
+// APPER shows or hides one unit; VALID forbids (false) or allows one command by its index
+// MOVE 0, ATTACK 1, SPIRIT 2, ITEM 3, CURE 4, REFILL 5, PERS 6, the others untouched; LOVE
+// links the named partner.
+TEST(RuleScenarioMapScript, RevealCommandsAndPartner)
+{
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(R"(<chara target="P" kind="APPER" value="true"/>)"
+                           R"(<chara target="E" kind="APPER" value="true"/><chara target="E" kind="APPER" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="MOVE" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="SPIRIT" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="CURE" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="PERS" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ATTACK" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ITEM" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="REFILL" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ATTACK" value="true"/>)"
+                           R"(<chara target="P" kind="LOVE" slg="P2"/>)"));
+    EXPECT_EQ(s.Unit(kP)->placement.revealed, 1);
+    EXPECT_EQ(s.Unit(kE)->placement.revealed, 0);
+    const std::vector<int> p(std::begin(s.Unit(kP)->placement.commands), std::end(s.Unit(kP)->placement.commands));
+    const std::vector<int> p2(std::begin(s.Unit(kP2)->placement.commands), std::end(s.Unit(kP2)->placement.commands));
+    EXPECT_EQ(p, (std::vector<int>{0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(p2, (std::vector<int>{1, 1, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(s.Unit(kP)->linkedUnits, (std::vector<std::int32_t>{kP2}));
+}
+
+struct ConditionRow {
+    const char* name;
+    const char* before;     // the script before the conditional call
+    const char* condition;  // the call's condition
+    bool hit;               // whether HIT ran (P lost 1 HP)
+    int variable = 0;       // V afterwards
+};
+void PrintTo(const ConditionRow& row, std::ostream* os) { *os << row.name; }
+
+// The conditional call runs HIT when its condition holds.
+const ConditionRow kConditionRows[] = {
+    // SET and CALC write V and hold; COND compares V. V starts at 0.
+    {"SetThenCompare", "", R"(<and><flag type="SET" name="V" value="4"/><flag name="V" value="4"/></and>)", true, 4},
+    {"CalcAdds", "", R"(<and><flag type="CALC" name="V" value="3"/><flag type="CALC" name="V" value="4"/><flag type="COND" name="V" value="7"/></and>)", true, 7},
+    {"CalcAddsANegative", "", R"(<and><flag type="SET" name="V" value="2"/><flag type="CALC" name="V" value="-5"/><flag name="V" value="-3"/></and>)", true, -3},
+    {"CalcThenAWrongValue", "", R"(<and><flag type="CALC" name="V" value="3"/><flag name="V" value="4"/></and>)", false, 3},
+    // HP: current / maximum <= value percent. E at 1000 of 1000 is not at half; 600 down it is
+    // (400 / 1000 <= 0.5); 500 down it is exactly at half.
+    {"HpWhole", "", R"(<chara id="E" type="HP" value="50"/>)", false},
+    {"HpBelowHalf", R"(<chara target="E" kind="HP" type="ABS" value="600"/>)", R"(<chara id="E" type="HP" value="50"/>)", true},
+    {"HpAtHalf", R"(<chara target="E" kind="HP" type="ABS" value="500"/>)", R"(<chara id="E" type="HP" value="50"/>)", true},
+    {"HpAboveHalf", R"(<chara target="E" kind="HP" type="ABS" value="499"/>)", R"(<chara id="E" type="HP" value="50"/>)", false},
+    // INDEX: the unit's cell.
+    {"IndexOfItsCell", "", R"(<chara id="E" type="INDEX" value="15"/>)", true},
+    {"IndexOfAnotherCell", "", R"(<chara id="E" type="INDEX" value="16"/>)", false},
+    // ID: the unit's own id, by the name of a unit.
+    {"IdOfItself", "", R"(<chara id="E" type="ID" id="E"/>)", true},
+    {"IdOfAnother", "", R"(<chara id="E" type="ID" id="P2"/>)", false},
+    // CHARA: the unit's character, by the character's name (E plays character 111).
+    {"CharaOfItsCharacter", "", R"(<chara id="E" type="CHARA" id="SCRIPT_ORVEN"/>)", true},
+    {"CharaOfAnotherCharacter", "", R"(<chara id="E" type="CHARA" id="SCRIPT_TALIS"/>)", false},
+    // The neutral side: N stands, so one of it is alive, and none is down.
+    {"NeutralOneAlive", "", R"(<death type="ONE_ALIVE" phase="NEUTRAL"/>)", true},
+    {"NeutralOneDown", "", R"(<death type="ONE" phase="NEUTRAL"/>)", false},
+    {"NeutralOneDownOnceRemoved", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<death type="ONE" phase="NEUTRAL"/>)", true},
+    // The condition lists (victory: every enemy down; defeat: the neutral side all down;
+    // expert: P still at its cell 12). VICTORY holds only while the defeat does not.
+    {"ListVictoryNotYet", "", R"(<victory type="VICTORY"/>)", false},
+    {"ListVictory", R"(<chara target="E" kind="ACT" value="DEATH"/>)", R"(<victory type="VICTORY"/>)", true},
+    {"ListVictoryUnderADefeat",
+     R"(<chara target="E" kind="ACT" value="DEATH"/><chara target="N" kind="ACT" value="DEATH"/>)",
+     R"(<victory type="VICTORY"/>)", false},
+    {"ListLoseNotYet", "", R"(<victory type="LOSE"/>)", false},
+    {"ListLose", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<victory type="LOSE"/>)", true},
+    {"ListExpert", "", R"(<victory type="EXPERT"/>)", true},
+};
+
+class RuleScenarioMapScriptCondition : public ::testing::TestWithParam<ConditionRow> {};
+
+TEST_P(RuleScenarioMapScriptCondition, TheCallRunsWhenItsConditionHolds)
+{
+    const ConditionRow& r = GetParam();
+    GlobalTables().charaIds.Add("SCRIPT_ORVEN", 100 + kE);
+    GlobalTables().charaIds.Add("SCRIPT_TALIS", 100 + kP2);
+    CScriptPlay s;
+    auto all = [](int side) {
+        auto c = std::make_unique<CCondDeath>();
+        c->kind = cond_side_test::ALL;
+        c->side = side;
+        return c;
+    };
+    s.data->victoryList.push_back(all(kEnemy));
+    s.data->loseList.push_back(all(kNeutral));
+    auto at = std::make_unique<CCondChara>();
+    at->unitRef = kP;
+    at->kind = cond_unit::INDEX;
+    at->value = 12;
+    s.data->expertList.push_back(std::move(at));
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<cond_call name="HIT">)" + r.condition + "</cond_call>"));
+    EXPECT_EQ(s.marked.at(kP).hp, r.hit ? 999 : 1000);
+    EXPECT_EQ(s.play.world.GetVariable(kVariable), r.variable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, RuleScenarioMapScriptCondition, ::testing::ValuesIn(kConditionRows),
+                         [](const ::testing::TestParamInfo<ConditionRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace VDR::test::map_script_scenario
