@@ -56,6 +56,8 @@ struct UnitFigures {
     int morale = 100;
     int actionState = 0;
     int facing = 0;
+    int cell = -1;
+    int revealed = 0;
 };
 
 // P (player) on 12, P2 (player) on 20, E (enemy) on 15 and N (neutral) on 28 of a 10 x 3
@@ -96,7 +98,9 @@ public:
                                   static_cast<int>(u->status.GetSp()),
                                   u->status.morale,
                                   u->placement.actionState,
-                                  u->placement.facing};
+                                  u->placement.facing,
+                                  u->placement.cell,
+                                  u->placement.revealed};
             }));
         list->Append(new CReturnCommand());
         data->RegisterFunction(name, list);
@@ -325,6 +329,59 @@ TEST_P(RuleScenarioMapScriptCondition, TheCallRunsWhenItsConditionHolds)
 
 INSTANTIATE_TEST_SUITE_P(Conditions, RuleScenarioMapScriptCondition, ::testing::ValuesIn(kConditionRows),
                          [](const ::testing::TestParamInfo<ConditionRow>& info) { return std::string(info.param.name); });
+
+struct PlaceRow {
+    const char* name;
+    const char* script;
+    int id;  // the unit placed or taken off
+    int cell;
+    int facing;
+    int revealed;
+};
+void PrintTo(const PlaceRow& row, std::ostream* os) { *os << row.name; }
+
+// Cells of the 10 x 3 field: cell = 10 y + x; a cell's neighbours TOP, LEFT, BOTTOM, RIGHT are
+// the ones above, left of, below and right of it. P stands on 12.
+const PlaceRow kPlaceRows[] = {
+    // An exit of any kind takes the unit off the map (cell -1): NO without a clip, DEATH and
+    // REMOVE with theirs.
+    {"ExitWithoutAnEffect", R"(<delmap slg="E" effect="NO"/>)", kE, -1, 0, 0},
+    {"ExitByDeath", R"(<delmap slg="E" effect="DEATH"/>)", kE, -1, 0, 0},
+    {"ExitByRemoval", R"(<delmap slg="E" effect="REMOVE"/>)", kE, -1, 0, 0},
+    // Back on the map beside a unit: the start cell is P's neighbour in the direction given (it
+    // is free, so the unit stands there), turned the way given; an enemy stays hidden.
+    {"ArrivalAboveWithoutACutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="TOP" way="BOTTOM" effect="NO"/>)", kE, 2, 2, 0},
+    {"ArrivalBelowWithACutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="BOTTOM" way="TOP" effect="NORMAL"/>)", kE, 22, 0,
+     0},
+    {"ArrivalLeftWithTheBossCutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="LEFT" way="RIGHT" effect="BOSS"/>)", kE, 11, 3, 0},
+    {"ArrivalOnACellWithTheLastCutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" index="25" way="LEFT" effect="DUSKMARA"/>)", kE, 25, 1, 0},
+    // A player's unit arrives revealed.
+    {"PlayerArrivalIsRevealed",
+     R"(<delmap slg="P2" effect="REMOVE"/><addmap slg="P2" target="P" on="RIGHT" way="BOTTOM" effect="NORMAL"/>)", kP2,
+     13, 2, 1},
+};
+
+class RuleScenarioMapScriptPlace : public ::testing::TestWithParam<PlaceRow> {};
+
+TEST_P(RuleScenarioMapScriptPlace, WhereTheUnitStands)
+{
+    const PlaceRow& r = GetParam();
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(r.script));
+    ASSERT_EQ(s.marked.count(r.id), 1u);
+    const UnitFigures& u = s.marked.at(r.id);
+    EXPECT_EQ(u.cell, r.cell);
+    EXPECT_EQ(u.facing, r.facing);
+    EXPECT_EQ(u.revealed, r.revealed);
+    EXPECT_EQ(u.actionState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitAndArrival, RuleScenarioMapScriptPlace, ::testing::ValuesIn(kPlaceRows),
+                         [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
