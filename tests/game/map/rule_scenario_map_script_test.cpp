@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/gui/script_commands.h"
+#include "game/map/battle_record.h"
+#include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
@@ -382,6 +384,67 @@ TEST_P(RuleScenarioMapScriptPlace, WhereTheUnitStands)
 
 INSTANTIATE_TEST_SUITE_P(ExitAndArrival, RuleScenarioMapScriptPlace, ::testing::ValuesIn(kPlaceRows),
                          [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
+
+struct BattleEventRow {
+    const char* name;
+    const char* before;  // the script before the battle
+    const char* attack;  // the blocks of E's attack record
+    const char* counter; // the blocks of P's answer
+    const char* attackBack;   // the unit of the attack's supporter ("NONE": none)
+    const char* counterBack;  // the unit of the defence's supporter
+    int attackDamage;
+    int counterDamage;
+    int defenderReaction;  // the answering side's result code
+};
+void PrintTo(const BattleEventRow& row, std::ostream* os) { *os << row.name; }
+
+// E's scripted attack on P: the battle's figures are filled from the battle list's set, the
+// map's units keep their values. A ratio is of the current HP of the unit that takes the blow
+// (for the attack: the defence's supporter when there is one, else the defender; for the
+// answer: the attacker); the reactions HIT -3, DEF -2, AVOID -1.
+const BattleEventRow kBattleEventRows[] = {
+    {"AbsoluteBlowTakenAsAHit", "", R"(<atk><weapon id="BLADE"/><damage type="ABS" value="300"/></atk>)",
+     R"(<def><action id="HIT"/></def>)", "NONE", "NONE", 300, 0, -3},
+    // Without a type the damage is absolute.
+    {"UntypedBlowDefended", "", R"(<atk><weapon id="BLADE"/><damage value="120"/></atk>)",
+     R"(<def><action id="DEF"/></def>)", "NONE", "NONE", 120, 0, -2},
+    // A quarter of P's 800 left is 200; half of E's 1000 in the answer is 500.
+    {"RatioBlowsBothWays", R"(<chara target="P" kind="HP" type="ABS" value="200"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="25"/></atk>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk><def><action id="AVOID"/></def>)", "NONE",
+     "NONE", 200, 500, -1},
+    // Half of 333 is 166 (the fraction dropped).
+    {"RatioDropsTheFraction", R"(<chara target="P" kind="HP" type="ABS" value="667"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="HIT"/></def>)", "NONE",
+     "NONE", 166, 0, -3},
+    // With P2 defending for P, the attack's ratio is of P2's 600.
+    {"RatioOfTheDefencesSupporter", R"(<chara target="P2" kind="HP" type="ABS" value="400"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="DEF"/></def>)", "NONE",
+     "P2", 300, 0, -2},
+};
+
+class RuleScenarioMapScriptBattleEvent : public ::testing::TestWithParam<BattleEventRow> {};
+
+TEST_P(RuleScenarioMapScriptBattleEvent, TheBattleAsTheSetWritesIt)
+{
+    const BattleEventRow& r = GetParam();
+    CScriptPlay s;
+    const std::string set = std::string(R"(<attack><chara id="E"/>)") + r.attack + "</attack><counter><chara id=\"P\"/>" +
+                            r.counter + R"(</counter><attack_back><chara id=")" + r.attackBack +
+                            R"("/></attack_back><counter_back><chara id=")" + r.counterBack + R"("/></counter_back>)";
+    s.data->AddBattleEvents("DUEL", BattleEventParse(*s.data, set));
+    ASSERT_NE(s.data->GetBattleEvents(s.data->battleNames.Find("DUEL")), nullptr);
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<battle name="DUEL" demo="false" side="LEFT"/>)"));
+    const CBattleRecord& b = *s.play.world.battleRecord;
+    EXPECT_EQ(b.sides[0].action.damage, r.attackDamage);
+    EXPECT_EQ(b.sides[1].action.damage, r.counterDamage);
+    EXPECT_EQ(b.sides[1].result.code, r.defenderReaction);
+    // The units keep their values: only the script's own change before the battle shows.
+    EXPECT_EQ(s.marked.at(kE).hp, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleEvents, RuleScenarioMapScriptBattleEvent, ::testing::ValuesIn(kBattleEventRows),
+                         [](const ::testing::TestParamInfo<BattleEventRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
