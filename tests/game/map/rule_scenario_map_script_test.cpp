@@ -18,6 +18,7 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/tables/global_tables.h"
 #include "rule_scenario.h"
+#include "script/data_root.h"
 
 namespace VDR::test::map_script_scenario {
 namespace {
@@ -33,6 +34,8 @@ constexpr int kE = 11;
 constexpr int kN = 21;
 // The battle list's variable "V".
 constexpr int kVariable = 3;
+// The game's progress flag "SCRIPT_GLORY".
+constexpr int kGlobalFlag = 7301;
 
 // The end of the start event: marks that the script before it has run and takes the field
 // as it left it (the map's own steps after the event may take units off it).
@@ -262,6 +265,7 @@ struct ConditionRow {
     const char* condition;  // the call's condition
     bool hit;               // whether HIT ran (P lost 1 HP)
     int variable = 0;       // V afterwards
+    int global = -1;        // the progress flag afterwards (-1: absent)
 };
 void PrintTo(const ConditionRow& row, std::ostream* os) { *os << row.name; }
 
@@ -272,6 +276,21 @@ const ConditionRow kConditionRows[] = {
     {"CalcAdds", "", R"(<and><flag type="CALC" name="V" value="3"/><flag type="CALC" name="V" value="4"/><flag type="COND" name="V" value="7"/></and>)", true, 7},
     {"CalcAddsANegative", "", R"(<and><flag type="SET" name="V" value="2"/><flag type="CALC" name="V" value="-5"/><flag name="V" value="-3"/></and>)", true, -3},
     {"CalcThenAWrongValue", "", R"(<and><flag type="CALC" name="V" value="3"/><flag name="V" value="4"/></and>)", false, 3},
+    // The game's progress flags: SET_GLOBAL writes, CALC_GLOBAL adds (an absent flag is made
+    // with the amount), COND_GLOBAL compares (an absent flag reads -1).
+    {"GlobalSetThenCompare", "",
+     R"(<and><flag type="SET_GLOBAL" name="SCRIPT_GLORY" value="6"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="6"/></and>)",
+     true, 0, 6},
+    {"GlobalCalcMakesAnAbsentFlag", "",
+     R"(<and><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="4"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="4"/></and>)",
+     true, 0, 4},
+    {"GlobalCalcAdds", "",
+     R"(<and><flag type="SET_GLOBAL" name="SCRIPT_GLORY" value="2"/><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="5"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="7"/></and>)",
+     true, 0, 7},
+    {"GlobalAbsentReadsMinusOne", "", R"(<flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="-1"/>)", true, 0, -1},
+    {"GlobalCalcThenAWrongValue", "",
+     R"(<and><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="3"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="2"/></and>)",
+     false, 0, 3},
     // HP: current / maximum <= value percent. E at 1000 of 1000 is not at half; 600 down it is
     // (400 / 1000 <= 0.5); 500 down it is exactly at half.
     {"HpWhole", "", R"(<chara id="E" type="HP" value="50"/>)", false},
@@ -310,7 +329,10 @@ TEST_P(RuleScenarioMapScriptCondition, TheCallRunsWhenItsConditionHolds)
     const ConditionRow& r = GetParam();
     GlobalTables().charaIds.Add("SCRIPT_ORVEN", 100 + kE);
     GlobalTables().charaIds.Add("SCRIPT_TALIS", 100 + kP2);
+    GlobalTables().flagIds.Add("SCRIPT_GLORY", kGlobalFlag);
+    CDataRoot root;
     CScriptPlay s;
+    root.AttachTo(s.play.world);
     auto all = [](int side) {
         auto c = std::make_unique<CCondDeath>();
         c->kind = cond_side_test::ALL;
@@ -327,6 +349,9 @@ TEST_P(RuleScenarioMapScriptCondition, TheCallRunsWhenItsConditionHolds)
     ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<cond_call name="HIT">)" + r.condition + "</cond_call>"));
     EXPECT_EQ(s.marked.at(kP).hp, r.hit ? 999 : 1000);
     EXPECT_EQ(s.play.world.GetVariable(kVariable), r.variable);
+    std::int32_t flag = 0;
+    root.store.GetFlag(kGlobalFlag, &flag);
+    EXPECT_EQ(flag, r.global);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, RuleScenarioMapScriptCondition, ::testing::ValuesIn(kConditionRows),
