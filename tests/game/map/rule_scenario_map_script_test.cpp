@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/data/chara_database.h"
+#include "game/data/progress_store.h"
 #include "game/gui/script_commands.h"
 #include "game/map/battle_record.h"
 #include "game/map/script/battle_events.h"
@@ -470,6 +472,57 @@ TEST_P(RuleScenarioMapScriptBattleEvent, TheBattleAsTheSetWritesIt)
 
 INSTANTIATE_TEST_SUITE_P(BattleEvents, RuleScenarioMapScriptBattleEvent, ::testing::ValuesIn(kBattleEventRows),
                          [](const ::testing::TestParamInfo<BattleEventRow>& info) { return std::string(info.param.name); });
+
+struct LevelRow {
+    const char* name;
+    const char* before;  // the script before the change
+    const char* mode;    // the level mode and offset attributes
+    int level;           // the new unit's level
+};
+void PrintTo(const LevelRow& row, std::ostream* os) { *os << row.name; }
+
+// E is replaced by the character SCRIPT_VARGO drawing on the battle list's training record 0
+// (level 1). P is at level 4 and P2 at level 9: with AVERAGE the figure is the sum of the
+// levels of the player's units alive over the number listed, with MAX the highest of them;
+// a figure other than 0 raises the record's level to the figure plus the offset, never below
+// the record's own and never past 99. NORMAL leaves the record's level.
+const LevelRow kLevelRows[] = {
+    {"NormalKeepsTheRecordsLevel", "", R"(flag="NORMAL" offset="5")", 1},
+    {"Average", "", R"(flag="AVERAGE")", 6},                    // (4 + 9) / 2
+    {"AveragePlusTheOffset", "", R"(flag="AVERAGE" offset="2")", 8},
+    {"Maximum", "", R"(flag="MAX" offset="1")", 10},
+    {"MaximumNeverBelowTheRecord", "", R"(flag="MAX" offset="-20")", 1},
+    {"MaximumNeverPastNinetyNine", "", R"(flag="MAX" offset="95")", 99},
+    // P2 down: only P's 4 is summed, still over the two listed.
+    {"AverageOfTheUnitsAlive", R"(<chara target="P2" kind="ACT" value="DEATH"/>)", R"(flag="AVERAGE")", 2},
+};
+
+class RuleScenarioMapScriptLevel : public ::testing::TestWithParam<LevelRow> {};
+
+TEST_P(RuleScenarioMapScriptLevel, TheNewUnitsLevel)
+{
+    const LevelRow& r = GetParam();
+    constexpr int kVargo = 150;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    CCharaDatabase characters;
+    characters.Insert(kVargo, std::make_unique<CCharaDefinition>())->id = kVargo;
+    CScriptPlay s;
+    s.play.world.databases.characters = &characters;
+    s.Unit(kP)->status.level = 4;
+    s.Unit(kP2)->status.level = 9;
+    s.data->AddTrainRecord(0, CRosterRecord());
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<change_chara slg="E" chara="SCRIPT_VARGO" train="0" )" + r.mode +
+                           "/>"));
+    CMapUnit* e = s.Unit(kE);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status.id, kVargo);
+    EXPECT_EQ(e->status.level, r.level);
+    EXPECT_EQ(e->side, kEnemy);
+    EXPECT_EQ(e->placement.cell, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterChange, RuleScenarioMapScriptLevel, ::testing::ValuesIn(kLevelRows),
+                         [](const ::testing::TestParamInfo<LevelRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
