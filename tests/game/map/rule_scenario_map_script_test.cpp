@@ -13,6 +13,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/gui/script_commands.h"
+#include "game/map/ai/ai_strategies.h"
 #include "game/map/battle_record.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"
@@ -523,6 +524,54 @@ TEST_P(RuleScenarioMapScriptLevel, TheNewUnitsLevel)
 
 INSTANTIATE_TEST_SUITE_P(CharacterChange, RuleScenarioMapScriptLevel, ::testing::ValuesIn(kLevelRows),
                          [](const ::testing::TestParamInfo<LevelRow>& info) { return std::string(info.param.name); });
+
+struct ArrivalSideRow {
+    const char* name;
+    const char* phase;   // the side word of the added unit
+    const char* action;  // its strategy
+    int side;
+    bool computer;  // its strategy plays it for the computer
+};
+void PrintTo(const ArrivalSideRow& row, std::ostream* os) { *os << row.name; }
+
+// A unit added by the script (number 31, the character SCRIPT_VARGO from training record 0)
+// joins the side its phase word names and its list, and the placement puts it on cell 25.
+const ArrivalSideRow kArrivalSideRows[] = {
+    {"Neutral", "NEUTRAL", "NO", kNeutral, true},
+    {"Enemy", "ENEMY", "NORMAL", kEnemy, true},
+    // The PLAYER strategy leaves the unit to the player.
+    {"PlayersOwn", "PLAYER", "PLAYER", kPlayer, false},
+    {"PlayerUnderTheComputer", "PLAYER", "NORMAL", kPlayer, true},
+};
+
+class RuleScenarioMapScriptArrivalSide : public ::testing::TestWithParam<ArrivalSideRow> {};
+
+TEST_P(RuleScenarioMapScriptArrivalSide, TheAddedUnitsSide)
+{
+    const ArrivalSideRow& r = GetParam();
+    constexpr int kVargo = 150;
+    constexpr int kAdded = 31;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    CCharaDatabase characters;
+    characters.Insert(kVargo, std::make_unique<CCharaDefinition>())->id = kVargo;
+    CAiFactory factory;
+    CScriptPlay s;
+    s.play.world.databases.characters = &characters;
+    s.play.world.aiFactory = &factory;
+    s.data->AddTrainRecord(0, CRosterRecord());
+    ASSERT_TRUE(s.RunStart(std::string(R"(<addchara no="31" train="0" chara="SCRIPT_VARGO" phase=")") + r.phase +
+                           R"(" action=")" + r.action + R"("/><addmap no="31" index="25" way="LEFT" effect="NO"/>)"));
+    CMapUnit* u = s.Unit(kAdded);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->side, r.side);
+    EXPECT_TRUE(s.play.world.IsInSideList(u, r.side));
+    EXPECT_EQ(s.marked.at(kAdded).cell, 25);
+    ASSERT_TRUE(u->ai);
+    EXPECT_EQ(IsComputerControlled(u), r.computer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrival, RuleScenarioMapScriptArrivalSide, ::testing::ValuesIn(kArrivalSideRows),
+                         [](const ::testing::TestParamInfo<ArrivalSideRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
