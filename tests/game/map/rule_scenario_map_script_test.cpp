@@ -14,6 +14,10 @@
 #include "game/data/progress_store.h"
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/map_view.h"
+#include "game/map/view/effect_layer.h"
+#include "../gui/symbol_test_util.h"
 #include "game/map/battle_record.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"
@@ -572,6 +576,158 @@ TEST_P(RuleScenarioMapScriptArrivalSide, TheAddedUnitsSide)
 
 INSTANTIATE_TEST_SUITE_P(Arrival, RuleScenarioMapScriptArrivalSide, ::testing::ValuesIn(kArrivalSideRows),
                          [](const ::testing::TestParamInfo<ArrivalSideRow>& info) { return std::string(info.param.name); });
+
+// The map's effects and cell graphics, changed by the effect scripts inside the map script.
+// The battle list's effect symbols are four still graphics G0..G3; cell 5's graphic container
+// (as the map file gives it) holds a graphic under priority 1 at (7, 9).
+class CEffectPlay : public CScriptPlay {
+public:
+    CEffectPlay()
+    {
+        data->eventCommands = &events;
+        EXPECT_TRUE(data->effectSymbols.ParseText("<symbol>" + Graphics(4) + "</symbol>", ""));
+        play.world.effectLayer = &play.layer;
+        auto* graphics = new CGuiContainer();
+        chip = data->effectSymbols.CreateInstance(data->effectSymbols.FindSymbolId("G0"));
+        chip->SetX(7);
+        chip->SetY(9);
+        graphics->AddChild(chip, 1);
+        play.world.GetCell(5)->AddChild(graphics, CMapCell::kObjectLayer);
+    }
+    CGuiObject* Effect(int no)
+    {
+        CEffectLayer::EffectEntry* e = play.layer.FindEffect(no);
+        return e ? e->object : nullptr;
+    }
+    IGuiContainer* EffectHost(int no)
+    {
+        CEffectLayer::EffectEntry* e = play.layer.FindEffect(no);
+        return e ? e->host : nullptr;
+    }
+    CGuiObject* Graphic(int cell, int priority)
+    {
+        auto* graphics = dynamic_cast<IGuiContainer*>(play.world.GetCell(cell)->FindChild(CMapCell::kObjectLayer));
+        return graphics ? graphics->FindChild(priority) : nullptr;
+    }
+    static CDrawState Place(const CGuiObject* o)
+    {
+        CDrawState d;
+        o->GetDrawState(d, false);
+        return d;
+    }
+
+    CMapEventCommands events;
+    CGuiObject* chip = nullptr;
+};
+
+struct EffectRow {
+    const char* name;
+    const char* effect;  // the effect script
+    std::function<void(CEffectPlay&)> check;
+};
+void PrintTo(const EffectRow& row, std::ostream* os) { *os << row.name; }
+
+const char* const kLoad = R"(<load no="1" symbol="G0" effect="NORMAL"/>)";
+
+const EffectRow kEffectRows[] = {
+    // Loading files the effect under its number, attached nowhere.
+    {"LoadedNotAttached", "",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), nullptr);
+     }},
+    // addevent attaches it to the effect layer itself: EVENT at the given place on the screen,
+    // CHARA and MAP placed as the unit's or the cell's cell, offset by (x, y).
+    {"OnTheLayer", R"(<addevent no="1" target="EVENT" x="320" y="240"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), &e.play.layer);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), &e.play.layer);
+         EXPECT_EQ(e.Place(e.Effect(1)).x, 320);
+         EXPECT_EQ(e.Place(e.Effect(1)).y, 240);
+     }},
+    {"OnTheLayerAtAUnit", R"(<addevent no="1" target="CHARA" chara="P" x="4" y="5"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), &e.play.layer);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(12));
+         EXPECT_EQ(e.Place(e.Effect(1)).x, 4);
+     }},
+    {"OnTheLayerAtACell", R"(<addevent no="1" target="MAP" index="7"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(7));
+     }},
+    // addmap attaches it to a cell, under the first effect key (3) of a cell without effects.
+    {"OnACell", R"(<addmap no="1" target="MAP" index="7" x="3" y="2"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(7));
+         EXPECT_EQ(e.play.world.GetCell(7)->FindChild(CMapCell::kEffectLayer), e.Effect(1));
+         EXPECT_EQ(e.Place(e.Effect(1)).y, 2);
+     }},
+    {"OnAUnitsCell", R"(<addmap no="1" target="CHARA" chara="E"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(15));
+     }},
+    // ctrl: VALID the effect's active flag, VISIBLE its visible flag.
+    {"StoppedByValid", R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VALID" value="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_FALSE(e.Effect(1)->IsActive());
+         EXPECT_TRUE(e.Effect(1)->IsVisible());
+     }},
+    {"HiddenByVisible", R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VISIBLE" value="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_TRUE(e.Effect(1)->IsActive());
+         EXPECT_FALSE(e.Effect(1)->IsVisible());
+     }},
+    // mapchip CHARA shows or hides the unit's sprite on its cell.
+    {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
+     [](CEffectPlay& e) {
+         CGuiObject* sprite = e.play.world.GetCell(12)->FindChild(CMapCell::kUnitLayer);
+         ASSERT_NE(sprite, nullptr);
+         EXPECT_FALSE(sprite->IsVisible());
+     }},
+    // mapchip MAP: VISIBLE the cell's graphic under the priority, ADD a new graphic under it,
+    // SWAP a new one in the old one's place.
+    {"CellGraphicHidden", R"(<mapchip type="MAP" ctrl="VISIBLE" symbol="G0" index="5" priority="1" visible="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_EQ(e.Graphic(5, 1), e.chip);
+         EXPECT_FALSE(e.chip->IsVisible());
+     }},
+    {"CellGraphicAdded", R"(<mapchip type="MAP" ctrl="ADD" symbol="G2" index="5" priority="4"/>)",
+     [](CEffectPlay& e) {
+         EXPECT_EQ(e.Graphic(5, 1), e.chip);
+         ASSERT_NE(e.Graphic(5, 4), nullptr);
+         EXPECT_EQ(e.Place(e.Graphic(5, 4)).x, 0);
+     }},
+    {"CellGraphicSwapped", R"(<mapchip type="MAP" ctrl="SWAP" symbol="G3" index="5" priority="1"/>)",
+     [](CEffectPlay& e) {
+         CGuiObject* swapped = e.Graphic(5, 1);
+         ASSERT_NE(swapped, nullptr);
+         EXPECT_NE(swapped, e.chip);
+         e.chip = nullptr;  // deleted by the swap
+         EXPECT_EQ(e.Place(swapped).x, 7);
+         EXPECT_EQ(e.Place(swapped).y, 9);
+     }},
+};
+
+class RuleScenarioMapScriptEffect : public ::testing::TestWithParam<EffectRow> {};
+
+TEST_P(RuleScenarioMapScriptEffect, TheEffectsAndGraphicsOfTheMap)
+{
+    const EffectRow& r = GetParam();
+    CEffectPlay e;
+    // Effect 1 is loaded from G0 first.
+    ASSERT_TRUE(e.RunStart(std::string("<effect>") + kLoad + r.effect + "</effect>"));
+    r.check(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, RuleScenarioMapScriptEffect, ::testing::ValuesIn(kEffectRows),
+                         [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
