@@ -12,6 +12,7 @@
 
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
+#include "game/data/weapon_info.h"
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/events/map_event_commands.h"
@@ -728,6 +729,56 @@ TEST_P(RuleScenarioMapScriptEffect, TheEffectsAndGraphicsOfTheMap)
 
 INSTANTIATE_TEST_SUITE_P(Effects, RuleScenarioMapScriptEffect, ::testing::ValuesIn(kEffectRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+struct UpgradeRow {
+    const char* name;
+    int rank;      // the weapon's upgrade rank, A 0 .. F 5
+    int training;  // the weapon training level of P2's roster record
+    int power;     // the instance's power, from 1000
+};
+void PrintTo(const UpgradeRow& row, std::ostream* os) { *os << row.name; }
+
+// The instance adds the first `training` steps of its rank's row of the upgrade table
+// (A 100 100 100 200 200 200 300 300 300 400, B 100 100 100 200 200 200 200 200 300 300,
+// C 100 100 100 150 150 150 200 200 200 250, D 100 100 100 100 100 150 150 150 150 200,
+// E 50 50 50 50 100 100 100 100 100 100, F nothing); training past 10 counts as 10.
+const UpgradeRow kUpgradeRows[] = {
+    {"A4", 0, 4, 1500},   {"A10", 0, 10, 3200}, {"B4", 1, 4, 1500},  {"B10", 1, 10, 2900},
+    {"C4", 2, 4, 1450},   {"C10", 2, 10, 2600}, {"D4", 3, 4, 1400},  {"D10", 3, 10, 2300},
+    {"E4", 4, 4, 1200},   {"E10", 4, 10, 1800}, {"F10", 5, 10, 1000}, {"A12CountsAsTen", 0, 12, 3200},
+    {"AUntrained", 0, 0, 1000},
+};
+
+class RuleScenarioMapScriptUpgrade : public ::testing::TestWithParam<UpgradeRow> {};
+
+// P2's weapon list holds the definition 500 (a FIGHT weapon of power 1000) until the script's
+// setweapon makes its instance.
+TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
+{
+    const UpgradeRow& r = GetParam();
+    CWeaponTable weapons;
+    CWeaponInfo* info = weapons.Create(500);
+    info->kind = weapon_kind::FIGHT;
+    info->power = 1000;
+    info->upgradeRank = r.rank;
+    CProgressStore progress;
+    progress.GetRoster(100 + kP2, true)->weaponLevel = r.training;
+    CScriptPlay s;
+    s.play.world.databases.weapons = &weapons;
+    s.play.world.databases.progress = &progress;
+    s.play.world.SetVariable(world_var::kNextWeaponId, 3000);
+    CMapUnit* p2 = s.Unit(kP2);
+    p2->hasWeapons = 0;
+    p2->status.weaponIds = {500};
+    ASSERT_TRUE(s.RunStart(R"(<setweapon slg="P2"/>)"));
+    ASSERT_EQ(p2->status.weaponIds, (std::vector<std::int32_t>{3000}));
+    CWeapon* made = s.play.world.FindWeapon(3000);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->definition.power, r.power);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
+                         [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
