@@ -780,5 +780,77 @@ TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
 INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
                          [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
 
+struct CommandRow {
+    const char* name;
+    const char* forbidden;  // the command the script forbids P ("" none)
+    const char* missing;    // the ring item that is then not offered ("" none)
+};
+void PrintTo(const CommandRow& row, std::ostream* os) { *os << row.name; }
+
+// P, the player's own, with a CURE and a REFILL weapon; P3 (player, a wall) beside it on 13
+// misses 300 HP and has used 30 EN, and the script links it to P as P's partner. Before P
+// acts its ring offers MOVE, ATK, SP, CURE, PIT and LOVE; a command the script forbids is
+// left out of it, the others stay.
+const CommandRow kCommandRows[] = {
+    {"NoneForbidden", "", ""},         {"Move", "MOVE", "MOVE"},  {"Attack", "ATTACK", "ATK"},
+    {"Spirit", "SPIRIT", "SP"},        {"Cure", "CURE", "CURE"},  {"Refill", "REFILL", "PIT"},
+    {"Persuade", "PERS", "LOVE"},
+};
+
+class RuleScenarioMapScriptCommand : public ::testing::TestWithParam<CommandRow> {};
+
+TEST_P(RuleScenarioMapScriptCommand, TheRingOffersWhatIsAllowed)
+{
+    const CommandRow& r = GetParam();
+    constexpr int kP3 = 3;
+    constexpr int kCure = 2001;
+    constexpr int kRefill = 2002;
+    CScriptPlay s;
+    auto& play = s.play;
+    s.data->unitNames.Add("P3", kP3);
+    CMapUnit* p = play.Hand(s.Unit(kP));
+    CMapUnit* p3 = play.Add({kP3, kPlayer, 13, ai_type::WALL_COUNTER});
+    p3->status.used[CBattleValues::kHp] = 300;
+    p3->status.used[CBattleValues::kEn] = 30;
+    for (auto [id, kind] : {std::pair{kCure, weapon_kind::CURE}, std::pair{kRefill, weapon_kind::REFILL}}) {
+        auto w = CreateWeapon(kind);
+        w->definition = play.world.FindWeapon(1000 + kP)->definition;
+        w->definition.kind = kind;
+        play.world.AddWeapon(id, std::move(w));
+    }
+    p->status.cureWeaponId = kCure;
+    p->status.refillWeaponId = kRefill;
+    std::string script = R"(<chara target="P" kind="LOVE" slg="P3"/>)";
+    if (*r.forbidden)
+        script += std::string(R"(<chara target="P" kind="VALID" type=")") + r.forbidden + R"(" value="false"/>)";
+    ASSERT_TRUE(s.RunStart(script));
+    ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("the ring", [&play] {
+                               return play.RingOpen(map_state::kCharaMenu);
+                           })}));
+    for (const char* item : {"MOVE", "ATK", "SP", "CURE", "PIT", "LOVE"}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, item), std::string(item) != r.missing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitCommands, RuleScenarioMapScriptCommand, ::testing::ValuesIn(kCommandRows),
+                         [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });
+
+// The ATK flag also rules the answer: P (NORMAL under the computer) walks to 14 and strikes E
+// (a wall that answers) on 15; E answers only while the script leaves its ATTACK allowed.
+TEST(RuleScenarioMapScript, AnEnemyForbiddenToAttackDoesNotAnswer)
+{
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden ? "forbidden" : "allowed");
+        CScriptPlay s;
+        s.Unit(kP)->SetAi(CreateAiForSide(ai_type::NORMAL, {}, kPlayer));
+        s.Unit(kE)->SetAi(CreateAiForSide(ai_type::WALL_COUNTER, {}, kEnemy));
+        ASSERT_TRUE(s.RunStart(forbidden ? R"(<chara target="E" kind="VALID" type="ATTACK" value="false"/>)" : ""));
+        ASSERT_TRUE(s.play.PlayToPhase(kEnemy, 1));
+        EXPECT_LT(s.Unit(kE)->status.GetHp(), 1000);
+        EXPECT_EQ(s.Unit(kP)->status.GetHp() < 1000, !forbidden);
+    }
+}
+
 } // namespace
 } // namespace VDR::test::map_script_scenario
