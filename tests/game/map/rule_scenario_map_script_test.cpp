@@ -17,6 +17,7 @@
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/events/map_event_commands.h"
 #include "game/map/map_view.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/view/effect_layer.h"
 #include "../gui/symbol_test_util.h"
 #include "game/map/battle_record.h"
@@ -580,13 +581,18 @@ INSTANTIATE_TEST_SUITE_P(Arrival, RuleScenarioMapScriptArrivalSide, ::testing::V
 
 // The map's effects and cell graphics, changed by the effect scripts inside the map script.
 // The battle list's effect symbols are four still graphics G0..G3; cell 5's graphic container
-// (as the map file gives it) holds a graphic under priority 1 at (7, 9).
+// (as the map file gives it) holds a graphic under priority 1 at (7, 9). The map's own
+// symbols hold the clip BEACON.
 class CEffectPlay : public CScriptPlay {
 public:
     CEffectPlay()
     {
         data->eventCommands = &events;
         EXPECT_TRUE(data->effectSymbols.ParseText("<symbol>" + Graphics(4) + "</symbol>", ""));
+        EXPECT_TRUE(common.ParseText("<symbol>" + Graphics(2) + "<movieclip name=\"BEACON\" type=\"DEMO\"><layer>" +
+                                         Keyframe("G1", 4) + "</layer></movieclip></symbol>",
+                                     ""));
+        play.world.symbols = &common;
         play.world.effectLayer = &play.layer;
         auto* graphics = new CGuiContainer();
         chip = data->effectSymbols.CreateInstance(data->effectSymbols.FindSymbolId("G0"));
@@ -618,6 +624,7 @@ public:
     }
 
     CMapEventCommands events;
+    CSlgSymbolManager common;
     CGuiObject* chip = nullptr;
 };
 
@@ -636,6 +643,16 @@ const EffectRow kEffectRows[] = {
      [](CEffectPlay& e) {
          ASSERT_NE(e.Effect(1), nullptr);
          EXPECT_EQ(e.EffectHost(1), nullptr);
+     }},
+    // The source: NORMAL an instance of the battle list's effect symbols (G0, a still graphic),
+    // COMMON a clip of the map's own symbols.
+    {"FromTheMapsOwnSymbols", R"(<load no="2" symbol="BEACON" effect="COMMON"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         ASSERT_NE(e.Effect(2), nullptr);
+         EXPECT_EQ(dynamic_cast<CClipState*>(e.Effect(1)), nullptr);
+         EXPECT_NE(dynamic_cast<CClipState*>(e.Effect(2)), nullptr);
+         EXPECT_EQ(e.EffectHost(2), nullptr);
      }},
     // addevent attaches it to the effect layer itself: EVENT at the given place on the screen,
     // CHARA and MAP placed as the unit's or the cell's cell, offset by (x, y).
