@@ -1,7 +1,8 @@
-// The map script's unit changes and its conditions played through the map's own states: each
+// The map script played through the map's own states: unit changes, conditional calls, exits
+// and arrivals, scripted battles, character changes, weapon instances and effect scripts. Each
 // row's script is the map's start event, compiled by the map-script reader from the battle list
 // text, and run by the state stack before the first phase. A mark at its end takes the field as
-// the script left it; the figures are worked out by hand from the change and condition rules.
+// the script left it; the figures are worked out by hand from the rules of each element.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,14 +19,14 @@
 #include "game/map/events/map_event_commands.h"
 #include "game/map/map_view.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/view/effect_layer.h"
-#include "../gui/symbol_test_util.h"
 #include "game/map/battle_record.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
+#include "game/map/view/effect_layer.h"
 #include "game/tables/global_tables.h"
+#include "../gui/symbol_test_util.h"
 #include "rule_scenario.h"
 #include "script/data_root.h"
 
@@ -98,10 +99,12 @@ public:
         data->DeclareFunction("HIT");
         data->DeclareFunction("SLG_START_EVENT");
     }
-    // Compiles the function's script as the battle list would and registers it.
+    // Compiles the function's script as the battle list would (the whole text) and registers it.
     void Function(const std::string& name, const std::string& script, bool mark = false)
     {
-        auto list = ScriptParse(play.world, *data, script);
+        std::size_t stop = 0;
+        auto list = ScriptParse(play.world, *data, script, &stop);
+        EXPECT_EQ(stop, script.size()) << "the script stopped at " << script.substr(stop);
         if (mark)
             list->Append(new CMarkCommand([this](CSlgWorld& world) {
                 ran = true;
@@ -796,6 +799,25 @@ TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
 
 INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
                          [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
+
+// An enemy handed the PLAYER strategy by the script is the player's to move: the computer's
+// phase takes it in turn and it stands where it is, striking nobody; with a NORMAL strategy
+// it walks beside P (to 13) and strikes.
+TEST(RuleScenarioMapScript, AnEnemyHandedThePlayersStrategyStands)
+{
+    CAiFactory factory;
+    for (const char* action : {"NORMAL", "PLAYER"}) {
+        SCOPED_TRACE(action);
+        const bool player = std::string(action) == "PLAYER";
+        CScriptPlay s;
+        s.play.world.aiFactory = &factory;
+        ASSERT_TRUE(s.RunStart(std::string(R"(<chara target="E" kind="ACTION" action=")") + action + R"("/>)"));
+        EXPECT_EQ(IsComputerControlled(s.Unit(kE)), !player);
+        ASSERT_TRUE(s.play.PlayToPhase(kPlayer, 2));
+        EXPECT_EQ(s.Unit(kE)->placement.cell, player ? 15 : 13);
+        EXPECT_EQ(s.Unit(kP)->status.GetHp() < 1000, !player);
+    }
+}
 
 struct CommandRow {
     const char* name;
