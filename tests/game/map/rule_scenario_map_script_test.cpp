@@ -1,0 +1,895 @@
+// The map script played through the map's own states: unit changes, conditional calls, exits
+// and arrivals, scripted battles, character changes, weapon instances and effect scripts. Each
+// row's script is the map's start event, compiled by the map-script reader from the battle list
+// text, and run by the state stack before the first phase. A mark at its end takes the field as
+// the script left it; the figures are worked out by hand from the rules of each element.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/chara_database.h"
+#include "game/data/progress_store.h"
+#include "game/data/weapon_info.h"
+#include "game/gui/script_commands.h"
+#include "game/map/ai/ai_strategies.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/map_view.h"
+#include "game/map/states/clip_state.h"
+#include "game/map/battle_record.h"
+#include "game/map/script/battle_events.h"
+#include "game/map/script/condition.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/view/effect_layer.h"
+#include "game/tables/global_tables.h"
+#include "../gui/symbol_test_util.h"
+#include "rule_scenario.h"
+#include "script/data_root.h"
+
+namespace VDR::test::map_script_scenario {
+namespace {
+
+using namespace VDR::test;
+using unit_side::kEnemy;
+using unit_side::kNeutral;
+using unit_side::kPlayer;
+
+constexpr int kP = 1;
+constexpr int kP2 = 2;
+constexpr int kE = 11;
+constexpr int kN = 21;
+// The battle list's variable "V".
+constexpr int kVariable = 3;
+// The game's progress flag "SCRIPT_GLORY".
+constexpr int kGlobalFlag = 7301;
+
+// The end of the start event: marks that the script before it has run and takes the field
+// as it left it (the map's own steps after the event may take units off it).
+class CMarkCommand : public CScriptCommand {
+public:
+    explicit CMarkCommand(std::function<void(CSlgWorld&)> mark) : m_mark(std::move(mark)) {}
+    void Execute(CSceneContext& ctx) override
+    {
+        if (auto* world = dynamic_cast<CSlgWorld*>(&ctx))
+            m_mark(*world);
+    }
+
+private:
+    std::function<void(CSlgWorld&)> m_mark;
+};
+
+// A unit's figures as the script left them.
+struct UnitFigures {
+    int id;
+    int hp = 1000;
+    int en = 50;
+    int sp = 80;
+    int morale = 100;
+    int actionState = 0;
+    int facing = 0;
+    int cell = -1;
+    int revealed = 0;
+};
+
+// P (player) on 12, P2 (player) on 20, E (enemy) on 15 and N (neutral) on 28 of a 10 x 3
+// field; none acts. Each has 1000 HP, 50 EN, 80 SP and morale 100. The battle list names the
+// units P, P2, E and N, the variable V, and the function HIT, which takes 1 HP from P.
+class CScriptPlay {
+public:
+    CScriptPlay()
+    {
+        auto owned = std::make_unique<CSlgBattleData>();
+        data = owned.get();
+        data->unitNames.Add("P", kP);
+        data->unitNames.Add("P2", kP2);
+        data->unitNames.Add("E", kE);
+        data->unitNames.Add("N", kN);
+        data->variableNames.Add("V", kVariable);
+        play.world.SetBattleData(std::move(owned));
+        for (const ScenarioUnit& u : {ScenarioUnit{kP, kPlayer, 12, ai_type::NO}, ScenarioUnit{kP2, kPlayer, 20, ai_type::NO},
+                                      ScenarioUnit{kE, kEnemy, 15, ai_type::NO}, ScenarioUnit{kN, kNeutral, 28, ai_type::NO}}) {
+            CMapUnit* unit = play.Add(u);
+            unit->status.fund[CFundValues::kSp] = 80;
+            unit->status.morale = 100;
+        }
+        data->DeclareFunction("HIT");
+        data->DeclareFunction("SLG_START_EVENT");
+    }
+    // Compiles the function's script as the battle list would (the whole text) and registers it.
+    void Function(const std::string& name, const std::string& script, bool mark = false)
+    {
+        std::size_t stop = 0;
+        auto list = ScriptParse(play.world, *data, script, &stop);
+        EXPECT_EQ(stop, script.size()) << "the script stopped at " << script.substr(stop);
+        if (mark)
+            list->Append(new CMarkCommand([this](CSlgWorld& world) {
+                ran = true;
+                for (const auto& [id, u] : world.units)
+                    marked[id] = {id,
+                                  static_cast<int>(u->status.GetHp()),
+                                  static_cast<int>(u->status.GetEn()),
+                                  static_cast<int>(u->status.GetSp()),
+                                  u->status.morale,
+                                  u->placement.actionState,
+                                  u->placement.facing,
+                                  u->placement.cell,
+                                  u->placement.revealed};
+            }));
+        list->Append(new CReturnCommand());
+        data->RegisterFunction(name, list);
+    }
+    // Runs script as the map's start event, up to its end.
+    bool RunStart(const std::string& script)
+    {
+        Function("HIT", R"(<chara target="P" kind="HP" type="ABS" value="1"/>)");
+        Function("SLG_START_EVENT", script, true);
+        play.Start();
+        return play.RunUntil([this] { return ran; });
+    }
+    CMapUnit* Unit(int id) { return play.world.FindUnit(id); }
+
+    CRuleScenario play{10, 3};
+    CSlgBattleData* data = nullptr;
+    bool ran = false;
+    std::map<int, UnitFigures> marked;
+};
+
+
+struct ChangeRow {
+    const char* name;
+    const char* script;
+    std::vector<UnitFigures> expect;
+};
+void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.name; }
+
+const ChangeRow kChangeRows[] = {
+    // HP: the amount is HP damage (a negative one heals); ABS the value itself, RATIO_MAX the
+    // value percent of the maximum, RATIO_CURRENT of the current HP, kept within 0..maximum.
+    {"HpAbs", R"(<chara target="P" kind="HP" type="ABS" value="300"/>)", {{kP, 700}}},
+    {"HpRatioOfMaximum", R"(<chara target="P" kind="HP" type="RATIO_MAX" value="50"/>)", {{kP, 500}}},
+    // 200 down leaves 800; half of 800 is 400 more.
+    {"HpRatioOfCurrent",
+     R"(<chara target="P" kind="HP" type="ABS" value="200"/><chara target="P" kind="HP" type="RATIO_CURRENT" value="50"/>)",
+     {{kP, 400}}},
+    {"HpHealAfterDamage",
+     R"(<chara target="P" kind="HP" type="ABS" value="300"/><chara target="P" kind="HP" type="ABS" value="-100"/>)",
+     {{kP, 800}}},
+    {"HpHealNeverPastTheMaximum", R"(<chara target="P" kind="HP" type="ABS" value="-500"/>)", {{kP, 1000}}},
+    {"HpDamagePastZero", R"(<chara target="P" kind="HP" type="ABS" value="1500"/>)", {{kP, 0}}},
+    // EN used grows by the amount: 20 of 50; half of 50 is 25; 10 used leaves 40, and 40 % of
+    // 40 is 16 more, leaving 24.
+    {"EnAbs", R"(<chara target="P" kind="EN" type="ABS" value="20"/>)", {{kP, 1000, 30}}},
+    {"EnRatioOfMaximum", R"(<chara target="P" kind="EN" type="RATIO_MAX" value="50"/>)", {{kP, 1000, 25}}},
+    {"EnRatioOfCurrent",
+     R"(<chara target="P" kind="EN" type="ABS" value="10"/><chara target="P" kind="EN" type="RATIO_CURRENT" value="40"/>)",
+     {{kP, 1000, 24}}},
+    {"EnPastZero", R"(<chara target="P" kind="EN" type="ABS" value="90"/>)", {{kP, 1000, 0}}},
+    // SP used the same way, of the 80 SP: 30 leaves 50; a quarter of 80 is 20; 20 used leaves
+    // 60, half of it 30 more.
+    {"SpAbs", R"(<chara target="P" kind="SP" type="ABS" value="30"/>)", {{kP, 1000, 50, 50}}},
+    {"SpRatioOfMaximum", R"(<chara target="P" kind="SP" type="RATIO_MAX" value="25"/>)", {{kP, 1000, 50, 60}}},
+    {"SpRatioOfCurrent",
+     R"(<chara target="P" kind="SP" type="ABS" value="20"/><chara target="P" kind="SP" type="RATIO_CURRENT" value="50"/>)",
+     {{kP, 1000, 50, 30}}},
+    {"SpBackNeverPastTheMaximum", R"(<chara target="P" kind="SP" type="ABS" value="-40"/>)", {{kP, 1000, 50, 80}}},
+    // Morale: type ABS sets it as given, unclamped; any other type adds, kept within 50..150.
+    {"MentalSet", R"(<chara target="P" kind="MENTAL" type="ABS" value="200"/>)", {{kP, 1000, 50, 80, 200}}},
+    {"MentalAddUpToTheTop", R"(<chara target="P" kind="MENTAL" type="RATIO_MAX" value="200"/>)",
+     {{kP, 1000, 50, 80, 150}}},
+    {"MentalAddDownToTheFloor", R"(<chara target="P" kind="MENTAL" type="RATIO_CURRENT" value="-80"/>)",
+     {{kP, 1000, 50, 80, 50}}},
+    {"MentalAdd", R"(<chara target="P" kind="MENTAL" type="RATIO_MAX" value="15"/>)", {{kP, 1000, 50, 80, 115}}},
+    // STATE changes nothing.
+    {"StateChangesNothing", R"(<chara target="P" kind="STATE" value="true"/>)", {{kP}}},
+    // ACT sets the action state: BEFORE 0, AFTER 4, DEATH 5, DEATH_EVENT 6, REMOVE 7;
+    // REMOVE_EVENT takes a defeated unit (5) to 6 and any other to 7.
+    {"ActAfter", R"(<chara target="P" kind="ACT" value="AFTER"/>)", {{kP, 1000, 50, 80, 100, 4}}},
+    {"ActBackToBefore", R"(<chara target="P" kind="ACT" value="AFTER"/><chara target="P" kind="ACT" value="BEFORE"/>)",
+     {{kP, 1000, 50, 80, 100, 0}}},
+    {"ActDeath", R"(<chara target="P" kind="ACT" value="DEATH"/>)", {{kP, 1000, 50, 80, 100, 5}}},
+    {"ActDeathEvent", R"(<chara target="P" kind="ACT" value="DEATH_EVENT"/>)", {{kP, 1000, 50, 80, 100, 6}}},
+    {"ActRemove", R"(<chara target="P" kind="ACT" value="REMOVE"/>)", {{kP, 1000, 50, 80, 100, 7}}},
+    {"ActRemoveEventOfAReadyUnit", R"(<chara target="P" kind="ACT" value="REMOVE_EVENT"/>)",
+     {{kP, 1000, 50, 80, 100, 7}}},
+    {"ActRemoveEventOfADefeatedUnit",
+     R"(<chara target="P" kind="ACT" value="DEATH"/><chara target="P" kind="ACT" value="REMOVE_EVENT"/>)",
+     {{kP, 1000, 50, 80, 100, 6}}},
+    // WAY sets the facing: TOP 0, LEFT 1, BOTTOM 2, RIGHT 3.
+    {"WayBottom", R"(<chara target="P" kind="WAY" value="BOTTOM"/>)", {{kP, 1000, 50, 80, 100, 0, 2}}},
+    {"WayBackToTop", R"(<chara target="P" kind="WAY" value="RIGHT"/><chara target="P" kind="WAY" value="TOP"/>)",
+     {{kP, 1000, 50, 80, 100, 0, 0}}},
+    // A whole side: HP, EN, MENTAL, ACT and SP reach each of its units that is alive, and no
+    // other side's; WAY does nothing for a side.
+    {"PlayerSideHp", R"(<chara target="PLAYER" kind="HP" type="ABS" value="100"/>)",
+     {{kP, 900}, {kP2, 900}, {kE, 1000}, {kN, 1000}}},
+    {"EnemySideEn", R"(<chara target="ENEMY" kind="EN" type="ABS" value="20"/>)",
+     {{kP, 1000, 50}, {kE, 1000, 30}, {kN, 1000, 50}}},
+    {"NeutralSideSp", R"(<chara target="NETUTORAL" kind="SP" type="RATIO_MAX" value="50"/>)",
+     {{kP, 1000, 50, 80}, {kE, 1000, 50, 80}, {kN, 1000, 50, 40}}},
+    {"PlayerSideMorale", R"(<chara target="PLAYER" kind="MENTAL" type="ABS" value="120"/>)",
+     {{kP, 1000, 50, 80, 120}, {kP2, 1000, 50, 80, 120}, {kE, 1000, 50, 80, 100}}},
+    {"PlayerSideAct", R"(<chara target="PLAYER" kind="ACT" value="AFTER"/>)",
+     {{kP, 1000, 50, 80, 100, 4}, {kP2, 1000, 50, 80, 100, 4}, {kE, 1000, 50, 80, 100, 0}}},
+    // P is removed first: the side change skips it.
+    {"SideSkipsAUnitNotAlive",
+     R"(<chara target="P" kind="ACT" value="REMOVE"/><chara target="PLAYER" kind="HP" type="ABS" value="100"/>)",
+     {{kP, 1000, 50, 80, 100, 7}, {kP2, 900}}},
+    {"SideWayDoesNothing", R"(<chara target="PLAYER" kind="WAY" value="BOTTOM"/>)",
+     {{kP, 1000, 50, 80, 100, 0, 0}, {kP2, 1000, 50, 80, 100, 0, 0}}},
+};
+
+class RuleScenarioMapScriptChange : public ::testing::TestWithParam<ChangeRow> {};
+
+TEST_P(RuleScenarioMapScriptChange, TheUnitsAsTheScriptLeavesThem)
+{
+    const ChangeRow& r = GetParam();
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(r.script));
+    for (const UnitFigures& x : r.expect) {
+        SCOPED_TRACE(x.id);
+        ASSERT_EQ(s.marked.count(x.id), 1u);
+        const UnitFigures& u = s.marked.at(x.id);
+        EXPECT_EQ(u.hp, x.hp);
+        EXPECT_EQ(u.en, x.en);
+        EXPECT_EQ(u.sp, x.sp);
+        EXPECT_EQ(u.morale, x.morale);
+        EXPECT_EQ(u.actionState, x.actionState);
+        EXPECT_EQ(u.facing, x.facing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitChange, RuleScenarioMapScriptChange, ::testing::ValuesIn(kChangeRows),
+                         [](const ::testing::TestParamInfo<ChangeRow>& info) { return std::string(info.param.name); });
+
+// APPER shows or hides one unit; VALID forbids (false) or allows one command by its index
+// MOVE 0, ATTACK 1, SPIRIT 2, ITEM 3, CURE 4, REFILL 5, PERS 6, the others untouched; LOVE
+// links the named partner.
+TEST(RuleScenarioMapScript, RevealCommandsAndPartner)
+{
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(R"(<chara target="P" kind="APPER" value="true"/>)"
+                           R"(<chara target="E" kind="APPER" value="true"/><chara target="E" kind="APPER" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="MOVE" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="SPIRIT" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="CURE" value="false"/>)"
+                           R"(<chara target="P" kind="VALID" type="PERS" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ATTACK" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ITEM" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="REFILL" value="false"/>)"
+                           R"(<chara target="P2" kind="VALID" type="ATTACK" value="true"/>)"
+                           R"(<chara target="P" kind="LOVE" slg="P2"/>)"));
+    EXPECT_EQ(s.Unit(kP)->placement.revealed, 1);
+    EXPECT_EQ(s.Unit(kE)->placement.revealed, 0);
+    const std::vector<int> p(std::begin(s.Unit(kP)->placement.commands), std::end(s.Unit(kP)->placement.commands));
+    const std::vector<int> p2(std::begin(s.Unit(kP2)->placement.commands), std::end(s.Unit(kP2)->placement.commands));
+    EXPECT_EQ(p, (std::vector<int>{0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(p2, (std::vector<int>{1, 1, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(s.Unit(kP)->linkedUnits, (std::vector<std::int32_t>{kP2}));
+}
+
+struct ConditionRow {
+    const char* name;
+    const char* before;     // the script before the conditional call
+    const char* condition;  // the call's condition
+    bool hit;               // whether HIT ran (P lost 1 HP)
+    int variable = 0;       // V afterwards
+    int global = -1;        // the progress flag afterwards (-1: absent)
+};
+void PrintTo(const ConditionRow& row, std::ostream* os) { *os << row.name; }
+
+// The conditional call runs HIT when its condition holds.
+const ConditionRow kConditionRows[] = {
+    // SET and CALC write V and hold; COND compares V. V starts at 0.
+    {"SetThenCompare", "", R"(<and><flag type="SET" name="V" value="4"/><flag name="V" value="4"/></and>)", true, 4},
+    {"CalcAdds", "", R"(<and><flag type="CALC" name="V" value="3"/><flag type="CALC" name="V" value="4"/><flag type="COND" name="V" value="7"/></and>)", true, 7},
+    {"CalcAddsANegative", "", R"(<and><flag type="SET" name="V" value="2"/><flag type="CALC" name="V" value="-5"/><flag name="V" value="-3"/></and>)", true, -3},
+    {"CalcThenAWrongValue", "", R"(<and><flag type="CALC" name="V" value="3"/><flag name="V" value="4"/></and>)", false, 3},
+    // The game's progress flags: SET_GLOBAL writes, CALC_GLOBAL adds (an absent flag is made
+    // with the amount), COND_GLOBAL compares (an absent flag reads -1).
+    {"GlobalSetThenCompare", "",
+     R"(<and><flag type="SET_GLOBAL" name="SCRIPT_GLORY" value="6"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="6"/></and>)",
+     true, 0, 6},
+    {"GlobalCalcMakesAnAbsentFlag", "",
+     R"(<and><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="4"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="4"/></and>)",
+     true, 0, 4},
+    {"GlobalCalcAdds", "",
+     R"(<and><flag type="SET_GLOBAL" name="SCRIPT_GLORY" value="2"/><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="5"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="7"/></and>)",
+     true, 0, 7},
+    {"GlobalAbsentReadsMinusOne", "", R"(<flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="-1"/>)", true, 0, -1},
+    {"GlobalCalcThenAWrongValue", "",
+     R"(<and><flag type="CALC_GLOBAL" name="SCRIPT_GLORY" value="3"/><flag type="COND_GLOBAL" name="SCRIPT_GLORY" value="2"/></and>)",
+     false, 0, 3},
+    // HP: current / maximum <= value percent. E at 1000 of 1000 is not at half; 600 down it is
+    // (400 / 1000 <= 0.5); 500 down it is exactly at half.
+    {"HpWhole", "", R"(<chara id="E" type="HP" value="50"/>)", false},
+    {"HpBelowHalf", R"(<chara target="E" kind="HP" type="ABS" value="600"/>)", R"(<chara id="E" type="HP" value="50"/>)", true},
+    {"HpAtHalf", R"(<chara target="E" kind="HP" type="ABS" value="500"/>)", R"(<chara id="E" type="HP" value="50"/>)", true},
+    {"HpAboveHalf", R"(<chara target="E" kind="HP" type="ABS" value="499"/>)", R"(<chara id="E" type="HP" value="50"/>)", false},
+    // INDEX: the unit's cell.
+    {"IndexOfItsCell", "", R"(<chara id="E" type="INDEX" value="15"/>)", true},
+    {"IndexOfAnotherCell", "", R"(<chara id="E" type="INDEX" value="16"/>)", false},
+    // ID: the unit's own id, by the name of a unit.
+    {"IdOfItself", "", R"(<chara id="E" type="ID" id="E"/>)", true},
+    {"IdOfAnother", "", R"(<chara id="E" type="ID" id="P2"/>)", false},
+    // CHARA: the unit's character, by the character's name (E plays character 111).
+    {"CharaOfItsCharacter", "", R"(<chara id="E" type="CHARA" id="SCRIPT_ORVEN"/>)", true},
+    {"CharaOfAnotherCharacter", "", R"(<chara id="E" type="CHARA" id="SCRIPT_TALIS"/>)", false},
+    // The neutral side: N stands, so one of it is alive, and none is down.
+    {"NeutralOneAlive", "", R"(<death type="ONE_ALIVE" phase="NEUTRAL"/>)", true},
+    {"NeutralOneDown", "", R"(<death type="ONE" phase="NEUTRAL"/>)", false},
+    {"NeutralOneDownOnceRemoved", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<death type="ONE" phase="NEUTRAL"/>)", true},
+    // The condition lists (victory: every enemy down; defeat: the neutral side all down;
+    // expert: P still at its cell 12). VICTORY holds only while the defeat does not.
+    {"ListVictoryNotYet", "", R"(<victory type="VICTORY"/>)", false},
+    {"ListVictory", R"(<chara target="E" kind="ACT" value="DEATH"/>)", R"(<victory type="VICTORY"/>)", true},
+    {"ListVictoryUnderADefeat",
+     R"(<chara target="E" kind="ACT" value="DEATH"/><chara target="N" kind="ACT" value="DEATH"/>)",
+     R"(<victory type="VICTORY"/>)", false},
+    {"ListLoseNotYet", "", R"(<victory type="LOSE"/>)", false},
+    {"ListLose", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<victory type="LOSE"/>)", true},
+    {"ListExpert", "", R"(<victory type="EXPERT"/>)", true},
+};
+
+class RuleScenarioMapScriptCondition : public ::testing::TestWithParam<ConditionRow> {};
+
+TEST_P(RuleScenarioMapScriptCondition, TheCallRunsWhenItsConditionHolds)
+{
+    const ConditionRow& r = GetParam();
+    GlobalTables().charaIds.Add("SCRIPT_ORVEN", 100 + kE);
+    GlobalTables().charaIds.Add("SCRIPT_TALIS", 100 + kP2);
+    GlobalTables().flagIds.Add("SCRIPT_GLORY", kGlobalFlag);
+    CDataRoot root;
+    CScriptPlay s;
+    root.AttachTo(s.play.world);
+    auto all = [](int side) {
+        auto c = std::make_unique<CCondDeath>();
+        c->kind = cond_side_test::ALL;
+        c->side = side;
+        return c;
+    };
+    s.data->victoryList.push_back(all(kEnemy));
+    s.data->loseList.push_back(all(kNeutral));
+    auto at = std::make_unique<CCondChara>();
+    at->unitRef = kP;
+    at->kind = cond_unit::INDEX;
+    at->value = 12;
+    s.data->expertList.push_back(std::move(at));
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<cond_call name="HIT">)" + r.condition + "</cond_call>"));
+    EXPECT_EQ(s.marked.at(kP).hp, r.hit ? 999 : 1000);
+    EXPECT_EQ(s.play.world.GetVariable(kVariable), r.variable);
+    std::int32_t flag = 0;
+    root.store.GetFlag(kGlobalFlag, &flag);
+    EXPECT_EQ(flag, r.global);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, RuleScenarioMapScriptCondition, ::testing::ValuesIn(kConditionRows),
+                         [](const ::testing::TestParamInfo<ConditionRow>& info) { return std::string(info.param.name); });
+
+struct PlaceRow {
+    const char* name;
+    const char* script;
+    int id;  // the unit placed or taken off
+    int cell;
+    int facing;
+    int revealed;
+};
+void PrintTo(const PlaceRow& row, std::ostream* os) { *os << row.name; }
+
+// Cells of the 10 x 3 field: cell = 10 y + x; a cell's neighbours TOP, LEFT, BOTTOM, RIGHT are
+// the ones above, left of, below and right of it. P stands on 12.
+const PlaceRow kPlaceRows[] = {
+    // An exit of any kind takes the unit off the map (cell -1): NO without a clip, DEATH and
+    // REMOVE with theirs.
+    {"ExitWithoutAnEffect", R"(<delmap slg="E" effect="NO"/>)", kE, -1, 0, 0},
+    {"ExitByDeath", R"(<delmap slg="E" effect="DEATH"/>)", kE, -1, 0, 0},
+    {"ExitByRemoval", R"(<delmap slg="E" effect="REMOVE"/>)", kE, -1, 0, 0},
+    // Back on the map beside a unit: the start cell is P's neighbour in the direction given (it
+    // is free, so the unit stands there), turned the way given; an enemy stays hidden.
+    {"ArrivalAboveWithoutACutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="TOP" way="BOTTOM" effect="NO"/>)", kE, 2, 2, 0},
+    {"ArrivalBelowWithACutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="BOTTOM" way="TOP" effect="NORMAL"/>)", kE, 22, 0,
+     0},
+    {"ArrivalLeftWithTheBossCutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" target="P" on="LEFT" way="RIGHT" effect="BOSS"/>)", kE, 11, 3, 0},
+    {"ArrivalOnACellWithTheLastCutIn",
+     R"(<delmap slg="E" effect="NO"/><addmap slg="E" index="25" way="LEFT" effect="DUSKMARA"/>)", kE, 25, 1, 0},
+    // A player's unit arrives revealed.
+    {"PlayerArrivalIsRevealed",
+     R"(<delmap slg="P2" effect="REMOVE"/><addmap slg="P2" target="P" on="RIGHT" way="BOTTOM" effect="NORMAL"/>)", kP2,
+     13, 2, 1},
+};
+
+class RuleScenarioMapScriptPlace : public ::testing::TestWithParam<PlaceRow> {};
+
+TEST_P(RuleScenarioMapScriptPlace, WhereTheUnitStands)
+{
+    const PlaceRow& r = GetParam();
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(r.script));
+    ASSERT_EQ(s.marked.count(r.id), 1u);
+    const UnitFigures& u = s.marked.at(r.id);
+    EXPECT_EQ(u.cell, r.cell);
+    EXPECT_EQ(u.facing, r.facing);
+    EXPECT_EQ(u.revealed, r.revealed);
+    EXPECT_EQ(u.actionState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitAndArrival, RuleScenarioMapScriptPlace, ::testing::ValuesIn(kPlaceRows),
+                         [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
+
+struct BattleEventRow {
+    const char* name;
+    const char* before;  // the script before the battle
+    const char* attack;  // the blocks of E's attack record
+    const char* counter; // the blocks of P's answer
+    const char* attackBack;   // the unit of the attack's supporter ("NONE": none)
+    const char* counterBack;  // the unit of the defence's supporter
+    int attackDamage;
+    int counterDamage;
+    int defenderReaction;  // the answering side's result code
+};
+void PrintTo(const BattleEventRow& row, std::ostream* os) { *os << row.name; }
+
+// E's scripted attack on P: the battle's figures are filled from the battle list's set, the
+// map's units keep their values. A ratio is of the current HP of the unit that takes the blow
+// (for the attack: the defence's supporter when there is one, else the defender; for the
+// answer: the attacker); the reactions HIT -3, DEF -2, AVOID -1.
+const BattleEventRow kBattleEventRows[] = {
+    {"AbsoluteBlowTakenAsAHit", "", R"(<atk><weapon id="BLADE"/><damage type="ABS" value="300"/></atk>)",
+     R"(<def><action id="HIT"/></def>)", "NONE", "NONE", 300, 0, -3},
+    // Without a type the damage is absolute.
+    {"UntypedBlowDefended", "", R"(<atk><weapon id="BLADE"/><damage value="120"/></atk>)",
+     R"(<def><action id="DEF"/></def>)", "NONE", "NONE", 120, 0, -2},
+    // A quarter of P's 800 left is 200; half of E's 1000 in the answer is 500.
+    {"RatioBlowsBothWays", R"(<chara target="P" kind="HP" type="ABS" value="200"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="25"/></atk>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk><def><action id="AVOID"/></def>)", "NONE",
+     "NONE", 200, 500, -1},
+    // Half of 333 is 166 (the fraction dropped).
+    {"RatioDropsTheFraction", R"(<chara target="P" kind="HP" type="ABS" value="667"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="HIT"/></def>)", "NONE",
+     "NONE", 166, 0, -3},
+    // With P2 defending for P, the attack's ratio is of P2's 600.
+    {"RatioOfTheDefencesSupporter", R"(<chara target="P2" kind="HP" type="ABS" value="400"/>)",
+     R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="DEF"/></def>)", "NONE",
+     "P2", 300, 0, -2},
+};
+
+class RuleScenarioMapScriptBattleEvent : public ::testing::TestWithParam<BattleEventRow> {};
+
+TEST_P(RuleScenarioMapScriptBattleEvent, TheBattleAsTheSetWritesIt)
+{
+    const BattleEventRow& r = GetParam();
+    CScriptPlay s;
+    const std::string set = std::string(R"(<attack><chara id="E"/>)") + r.attack + "</attack><counter><chara id=\"P\"/>" +
+                            r.counter + R"(</counter><attack_back><chara id=")" + r.attackBack +
+                            R"("/></attack_back><counter_back><chara id=")" + r.counterBack + R"("/></counter_back>)";
+    s.data->AddBattleEvents("DUEL", BattleEventParse(*s.data, set));
+    ASSERT_NE(s.data->GetBattleEvents(s.data->battleNames.Find("DUEL")), nullptr);
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<battle name="DUEL" demo="false" side="LEFT"/>)"));
+    const CBattleRecord& b = *s.play.world.battleRecord;
+    EXPECT_EQ(b.sides[0].action.damage, r.attackDamage);
+    EXPECT_EQ(b.sides[1].action.damage, r.counterDamage);
+    EXPECT_EQ(b.sides[1].result.code, r.defenderReaction);
+    // The units keep their values: only the script's own change before the battle shows.
+    EXPECT_EQ(s.marked.at(kE).hp, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleEvents, RuleScenarioMapScriptBattleEvent, ::testing::ValuesIn(kBattleEventRows),
+                         [](const ::testing::TestParamInfo<BattleEventRow>& info) { return std::string(info.param.name); });
+
+struct LevelRow {
+    const char* name;
+    const char* before;  // the script before the change
+    const char* mode;    // the level mode and offset attributes
+    int level;           // the new unit's level
+};
+void PrintTo(const LevelRow& row, std::ostream* os) { *os << row.name; }
+
+// E is replaced by the character SCRIPT_VARGO drawing on the battle list's training record 0
+// (level 1). P is at level 4 and P2 at level 9: with AVERAGE the figure is the sum of the
+// levels of the player's units alive over the number listed, with MAX the highest of them;
+// a figure other than 0 raises the record's level to the figure plus the offset, never below
+// the record's own and never past 99. NORMAL leaves the record's level.
+const LevelRow kLevelRows[] = {
+    {"NormalKeepsTheRecordsLevel", "", R"(flag="NORMAL" offset="5")", 1},
+    {"Average", "", R"(flag="AVERAGE")", 6},                    // (4 + 9) / 2
+    {"AveragePlusTheOffset", "", R"(flag="AVERAGE" offset="2")", 8},
+    {"Maximum", "", R"(flag="MAX" offset="1")", 10},
+    {"MaximumNeverBelowTheRecord", "", R"(flag="MAX" offset="-20")", 1},
+    {"MaximumNeverPastNinetyNine", "", R"(flag="MAX" offset="95")", 99},
+    // P2 down: only P's 4 is summed, still over the two listed.
+    {"AverageOfTheUnitsAlive", R"(<chara target="P2" kind="ACT" value="DEATH"/>)", R"(flag="AVERAGE")", 2},
+};
+
+class RuleScenarioMapScriptLevel : public ::testing::TestWithParam<LevelRow> {};
+
+TEST_P(RuleScenarioMapScriptLevel, TheNewUnitsLevel)
+{
+    const LevelRow& r = GetParam();
+    constexpr int kVargo = 150;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    CCharaDatabase characters;
+    characters.Insert(kVargo, std::make_unique<CCharaDefinition>())->id = kVargo;
+    CScriptPlay s;
+    s.play.world.databases.characters = &characters;
+    s.Unit(kP)->status.level = 4;
+    s.Unit(kP2)->status.level = 9;
+    s.data->AddTrainRecord(0, CRosterRecord());
+    ASSERT_TRUE(s.RunStart(std::string(r.before) + R"(<change_chara slg="E" chara="SCRIPT_VARGO" train="0" )" + r.mode +
+                           "/>"));
+    CMapUnit* e = s.Unit(kE);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status.id, kVargo);
+    EXPECT_EQ(e->status.level, r.level);
+    EXPECT_EQ(e->side, kEnemy);
+    EXPECT_EQ(e->placement.cell, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterChange, RuleScenarioMapScriptLevel, ::testing::ValuesIn(kLevelRows),
+                         [](const ::testing::TestParamInfo<LevelRow>& info) { return std::string(info.param.name); });
+
+struct ArrivalSideRow {
+    const char* name;
+    const char* phase;   // the side word of the added unit
+    const char* action;  // its strategy
+    int side;
+    bool computer;  // its strategy plays it for the computer
+};
+void PrintTo(const ArrivalSideRow& row, std::ostream* os) { *os << row.name; }
+
+// A unit added by the script (number 31, the character SCRIPT_VARGO from training record 0)
+// joins the side its phase word names and its list, and the placement puts it on cell 25.
+const ArrivalSideRow kArrivalSideRows[] = {
+    {"Neutral", "NEUTRAL", "NO", kNeutral, true},
+    {"Enemy", "ENEMY", "NORMAL", kEnemy, true},
+    // The PLAYER strategy leaves the unit to the player.
+    {"PlayersOwn", "PLAYER", "PLAYER", kPlayer, false},
+    {"PlayerUnderTheComputer", "PLAYER", "NORMAL", kPlayer, true},
+};
+
+class RuleScenarioMapScriptArrivalSide : public ::testing::TestWithParam<ArrivalSideRow> {};
+
+TEST_P(RuleScenarioMapScriptArrivalSide, TheAddedUnitsSide)
+{
+    const ArrivalSideRow& r = GetParam();
+    constexpr int kVargo = 150;
+    constexpr int kAdded = 31;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    CCharaDatabase characters;
+    characters.Insert(kVargo, std::make_unique<CCharaDefinition>())->id = kVargo;
+    CAiFactory factory;
+    CScriptPlay s;
+    s.play.world.databases.characters = &characters;
+    s.play.world.aiFactory = &factory;
+    s.data->AddTrainRecord(0, CRosterRecord());
+    ASSERT_TRUE(s.RunStart(std::string(R"(<addchara no="31" train="0" chara="SCRIPT_VARGO" phase=")") + r.phase +
+                           R"(" action=")" + r.action + R"("/><addmap no="31" index="25" way="LEFT" effect="NO"/>)"));
+    CMapUnit* u = s.Unit(kAdded);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->side, r.side);
+    EXPECT_TRUE(s.play.world.IsInSideList(u, r.side));
+    EXPECT_EQ(s.marked.at(kAdded).cell, 25);
+    ASSERT_TRUE(u->ai);
+    EXPECT_EQ(IsComputerControlled(u), r.computer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrival, RuleScenarioMapScriptArrivalSide, ::testing::ValuesIn(kArrivalSideRows),
+                         [](const ::testing::TestParamInfo<ArrivalSideRow>& info) { return std::string(info.param.name); });
+
+// The map's effects and cell graphics, changed by the effect scripts inside the map script.
+// The battle list's effect symbols are four still graphics G0..G3; cell 5's graphic container
+// (as the map file gives it) holds a graphic under priority 1 at (7, 9). The map's own
+// symbols hold the clip BEACON.
+class CEffectPlay : public CScriptPlay {
+public:
+    CEffectPlay()
+    {
+        data->eventCommands = &events;
+        EXPECT_TRUE(data->effectSymbols.ParseText("<symbol>" + Graphics(4) + "</symbol>", ""));
+        EXPECT_TRUE(common.ParseText("<symbol>" + Graphics(2) + "<movieclip name=\"BEACON\" type=\"DEMO\"><layer>" +
+                                         Keyframe("G1", 4) + "</layer></movieclip></symbol>",
+                                     ""));
+        play.world.symbols = &common;
+        play.world.effectLayer = &play.layer;
+        auto* graphics = new CGuiContainer();
+        chip = data->effectSymbols.CreateInstance(data->effectSymbols.FindSymbolId("G0"));
+        chip->SetX(7);
+        chip->SetY(9);
+        graphics->AddChild(chip, 1);
+        play.world.GetCell(5)->AddChild(graphics, CMapCell::kObjectLayer);
+    }
+    CGuiObject* Effect(int no)
+    {
+        CEffectLayer::EffectEntry* e = play.layer.FindEffect(no);
+        return e ? e->object : nullptr;
+    }
+    IGuiContainer* EffectHost(int no)
+    {
+        CEffectLayer::EffectEntry* e = play.layer.FindEffect(no);
+        return e ? e->host : nullptr;
+    }
+    CGuiObject* Graphic(int cell, int priority)
+    {
+        auto* graphics = dynamic_cast<IGuiContainer*>(play.world.GetCell(cell)->FindChild(CMapCell::kObjectLayer));
+        return graphics ? graphics->FindChild(priority) : nullptr;
+    }
+    static CDrawState Place(const CGuiObject* o)
+    {
+        CDrawState d;
+        o->GetDrawState(d, false);
+        return d;
+    }
+
+    CMapEventCommands events;
+    CSlgSymbolManager common;
+    CGuiObject* chip = nullptr;
+};
+
+struct EffectRow {
+    const char* name;
+    const char* effect;  // the effect script
+    std::function<void(CEffectPlay&)> check;
+};
+void PrintTo(const EffectRow& row, std::ostream* os) { *os << row.name; }
+
+const char* const kLoad = R"(<load no="1" symbol="G0" effect="NORMAL"/>)";
+
+const EffectRow kEffectRows[] = {
+    // Loading files the effect under its number, attached nowhere.
+    {"LoadedNotAttached", "",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), nullptr);
+     }},
+    // The source: NORMAL an instance of the battle list's effect symbols (G0, a still graphic),
+    // COMMON a clip of the map's own symbols.
+    {"FromTheMapsOwnSymbols", R"(<load no="2" symbol="BEACON" effect="COMMON"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         ASSERT_NE(e.Effect(2), nullptr);
+         EXPECT_EQ(dynamic_cast<CClipState*>(e.Effect(1)), nullptr);
+         EXPECT_NE(dynamic_cast<CClipState*>(e.Effect(2)), nullptr);
+         EXPECT_EQ(e.EffectHost(2), nullptr);
+     }},
+    // addevent attaches it to the effect layer itself: EVENT at the given place on the screen,
+    // CHARA and MAP placed as the unit's or the cell's cell, offset by (x, y).
+    {"OnTheLayer", R"(<addevent no="1" target="EVENT" x="320" y="240"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), &e.play.layer);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), &e.play.layer);
+         EXPECT_EQ(e.Place(e.Effect(1)).x, 320);
+         EXPECT_EQ(e.Place(e.Effect(1)).y, 240);
+     }},
+    {"OnTheLayerAtAUnit", R"(<addevent no="1" target="CHARA" chara="P" x="4" y="5"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), &e.play.layer);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(12));
+         EXPECT_EQ(e.Place(e.Effect(1)).x, 4);
+     }},
+    {"OnTheLayerAtACell", R"(<addevent no="1" target="MAP" index="7"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(7));
+     }},
+    // addmap attaches it to a cell, under the first effect key (3) of a cell without effects.
+    {"OnACell", R"(<addmap no="1" target="MAP" index="7" x="3" y="2"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(7));
+         EXPECT_EQ(e.play.world.GetCell(7)->FindChild(CMapCell::kEffectLayer), e.Effect(1));
+         EXPECT_EQ(e.Place(e.Effect(1)).y, 2);
+     }},
+    {"OnAUnitsCell", R"(<addmap no="1" target="CHARA" chara="E"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(15));
+     }},
+    // ctrl: VALID the effect's active flag, VISIBLE its visible flag.
+    {"StoppedByValid", R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VALID" value="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_FALSE(e.Effect(1)->IsActive());
+         EXPECT_TRUE(e.Effect(1)->IsVisible());
+     }},
+    {"HiddenByVisible", R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VISIBLE" value="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_TRUE(e.Effect(1)->IsActive());
+         EXPECT_FALSE(e.Effect(1)->IsVisible());
+     }},
+    // mapchip CHARA shows or hides the unit's sprite on its cell.
+    {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
+     [](CEffectPlay& e) {
+         CGuiObject* sprite = e.play.world.GetCell(12)->FindChild(CMapCell::kUnitLayer);
+         ASSERT_NE(sprite, nullptr);
+         EXPECT_FALSE(sprite->IsVisible());
+     }},
+    // mapchip MAP: VISIBLE the cell's graphic under the priority, ADD a new graphic under it,
+    // SWAP a new one in the old one's place.
+    {"CellGraphicHidden", R"(<mapchip type="MAP" ctrl="VISIBLE" symbol="G0" index="5" priority="1" visible="false"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_EQ(e.Graphic(5, 1), e.chip);
+         EXPECT_FALSE(e.chip->IsVisible());
+     }},
+    {"CellGraphicAdded", R"(<mapchip type="MAP" ctrl="ADD" symbol="G2" index="5" priority="4"/>)",
+     [](CEffectPlay& e) {
+         EXPECT_EQ(e.Graphic(5, 1), e.chip);
+         ASSERT_NE(e.Graphic(5, 4), nullptr);
+         EXPECT_EQ(e.Place(e.Graphic(5, 4)).x, 0);
+     }},
+    {"CellGraphicSwapped", R"(<mapchip type="MAP" ctrl="SWAP" symbol="G3" index="5" priority="1"/>)",
+     [](CEffectPlay& e) {
+         CGuiObject* swapped = e.Graphic(5, 1);
+         ASSERT_NE(swapped, nullptr);
+         EXPECT_NE(swapped, e.chip);
+         e.chip = nullptr;  // deleted by the swap
+         EXPECT_EQ(e.Place(swapped).x, 7);
+         EXPECT_EQ(e.Place(swapped).y, 9);
+     }},
+};
+
+class RuleScenarioMapScriptEffect : public ::testing::TestWithParam<EffectRow> {};
+
+TEST_P(RuleScenarioMapScriptEffect, TheEffectsAndGraphicsOfTheMap)
+{
+    const EffectRow& r = GetParam();
+    CEffectPlay e;
+    // Effect 1 is loaded from G0 first.
+    ASSERT_TRUE(e.RunStart(std::string("<effect>") + kLoad + r.effect + "</effect>"));
+    r.check(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, RuleScenarioMapScriptEffect, ::testing::ValuesIn(kEffectRows),
+                         [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+struct UpgradeRow {
+    const char* name;
+    int rank;      // the weapon's upgrade rank, A 0 .. F 5
+    int training;  // the weapon training level of P2's roster record
+    int power;     // the instance's power, from 1000
+};
+void PrintTo(const UpgradeRow& row, std::ostream* os) { *os << row.name; }
+
+// The instance adds the first `training` steps of its rank's row of the upgrade table
+// (A 100 100 100 200 200 200 300 300 300 400, B 100 100 100 200 200 200 200 200 300 300,
+// C 100 100 100 150 150 150 200 200 200 250, D 100 100 100 100 100 150 150 150 150 200,
+// E 50 50 50 50 100 100 100 100 100 100, F nothing); training past 10 counts as 10.
+const UpgradeRow kUpgradeRows[] = {
+    {"A4", 0, 4, 1500},   {"A10", 0, 10, 3200}, {"B4", 1, 4, 1500},  {"B10", 1, 10, 2900},
+    {"C4", 2, 4, 1450},   {"C10", 2, 10, 2600}, {"D4", 3, 4, 1400},  {"D10", 3, 10, 2300},
+    {"E4", 4, 4, 1200},   {"E10", 4, 10, 1800}, {"F10", 5, 10, 1000}, {"A12CountsAsTen", 0, 12, 3200},
+    {"AUntrained", 0, 0, 1000},
+};
+
+class RuleScenarioMapScriptUpgrade : public ::testing::TestWithParam<UpgradeRow> {};
+
+// P2's weapon list holds the definition 500 (a FIGHT weapon of power 1000) until the script's
+// setweapon makes its instance.
+TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
+{
+    const UpgradeRow& r = GetParam();
+    CWeaponTable weapons;
+    CWeaponInfo* info = weapons.Create(500);
+    info->kind = weapon_kind::FIGHT;
+    info->power = 1000;
+    info->upgradeRank = r.rank;
+    CProgressStore progress;
+    progress.GetRoster(100 + kP2, true)->weaponLevel = r.training;
+    CScriptPlay s;
+    s.play.world.databases.weapons = &weapons;
+    s.play.world.databases.progress = &progress;
+    s.play.world.SetVariable(world_var::kNextWeaponId, 3000);
+    CMapUnit* p2 = s.Unit(kP2);
+    p2->hasWeapons = 0;
+    p2->status.weaponIds = {500};
+    ASSERT_TRUE(s.RunStart(R"(<setweapon slg="P2"/>)"));
+    ASSERT_EQ(p2->status.weaponIds, (std::vector<std::int32_t>{3000}));
+    CWeapon* made = s.play.world.FindWeapon(3000);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->definition.power, r.power);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
+                         [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
+
+// An enemy handed the PLAYER strategy by the script is the player's to move: the computer's
+// phase takes it in turn and it stands where it is, striking nobody; with a NORMAL strategy
+// it walks beside P (to 13) and strikes.
+TEST(RuleScenarioMapScript, AnEnemyHandedThePlayersStrategyStands)
+{
+    CAiFactory factory;
+    for (const char* action : {"NORMAL", "PLAYER"}) {
+        SCOPED_TRACE(action);
+        const bool player = std::string(action) == "PLAYER";
+        CScriptPlay s;
+        s.play.world.aiFactory = &factory;
+        ASSERT_TRUE(s.RunStart(std::string(R"(<chara target="E" kind="ACTION" action=")") + action + R"("/>)"));
+        EXPECT_EQ(IsComputerControlled(s.Unit(kE)), !player);
+        ASSERT_TRUE(s.play.PlayToPhase(kPlayer, 2));
+        EXPECT_EQ(s.Unit(kE)->placement.cell, player ? 15 : 13);
+        EXPECT_EQ(s.Unit(kP)->status.GetHp() < 1000, !player);
+    }
+}
+
+struct CommandRow {
+    const char* name;
+    const char* forbidden;  // the command the script forbids P ("" none)
+    const char* missing;    // the ring item that is then not offered ("" none)
+};
+void PrintTo(const CommandRow& row, std::ostream* os) { *os << row.name; }
+
+// P, the player's own, with a CURE and a REFILL weapon; P3 (player, a wall) beside it on 13
+// misses 300 HP and has used 30 EN, and the script links it to P as P's partner. Before P
+// acts its ring offers MOVE, ATK, SP, CURE, PIT and LOVE; a command the script forbids is
+// left out of it, the others stay.
+const CommandRow kCommandRows[] = {
+    {"NoneForbidden", "", ""},         {"Move", "MOVE", "MOVE"},  {"Attack", "ATTACK", "ATK"},
+    {"Spirit", "SPIRIT", "SP"},        {"Cure", "CURE", "CURE"},  {"Refill", "REFILL", "PIT"},
+    {"Persuade", "PERS", "LOVE"},
+};
+
+class RuleScenarioMapScriptCommand : public ::testing::TestWithParam<CommandRow> {};
+
+TEST_P(RuleScenarioMapScriptCommand, TheRingOffersWhatIsAllowed)
+{
+    const CommandRow& r = GetParam();
+    constexpr int kP3 = 3;
+    constexpr int kCure = 2001;
+    constexpr int kRefill = 2002;
+    CScriptPlay s;
+    auto& play = s.play;
+    s.data->unitNames.Add("P3", kP3);
+    CMapUnit* p = play.Hand(s.Unit(kP));
+    CMapUnit* p3 = play.Add({kP3, kPlayer, 13, ai_type::WALL_COUNTER});
+    p3->status.used[CBattleValues::kHp] = 300;
+    p3->status.used[CBattleValues::kEn] = 30;
+    for (auto [id, kind] : {std::pair{kCure, weapon_kind::CURE}, std::pair{kRefill, weapon_kind::REFILL}}) {
+        auto w = CreateWeapon(kind);
+        w->definition = play.world.FindWeapon(1000 + kP)->definition;
+        w->definition.kind = kind;
+        play.world.AddWeapon(id, std::move(w));
+    }
+    p->status.cureWeaponId = kCure;
+    p->status.refillWeaponId = kRefill;
+    std::string script = R"(<chara target="P" kind="LOVE" slg="P3"/>)";
+    if (*r.forbidden)
+        script += std::string(R"(<chara target="P" kind="VALID" type=")") + r.forbidden + R"(" value="false"/>)";
+    ASSERT_TRUE(s.RunStart(script));
+    ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("the ring", [&play] {
+                               return play.RingOpen(map_state::kCharaMenu);
+                           })}));
+    for (const char* item : {"MOVE", "ATK", "SP", "CURE", "PIT", "LOVE"}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, item), std::string(item) != r.missing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitCommands, RuleScenarioMapScriptCommand, ::testing::ValuesIn(kCommandRows),
+                         [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });
+
+// The ATK flag also rules the answer: P (NORMAL under the computer) walks to 14 and strikes E
+// (a wall that answers) on 15; E answers only while the script leaves its ATTACK allowed.
+TEST(RuleScenarioMapScript, AnEnemyForbiddenToAttackDoesNotAnswer)
+{
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden ? "forbidden" : "allowed");
+        CScriptPlay s;
+        s.Unit(kP)->SetAi(CreateAiForSide(ai_type::NORMAL, {}, kPlayer));
+        s.Unit(kE)->SetAi(CreateAiForSide(ai_type::WALL_COUNTER, {}, kEnemy));
+        ASSERT_TRUE(s.RunStart(forbidden ? R"(<chara target="E" kind="VALID" type="ATTACK" value="false"/>)" : ""));
+        ASSERT_TRUE(s.play.PlayToPhase(kEnemy, 1));
+        EXPECT_LT(s.Unit(kE)->status.GetHp(), 1000);
+        EXPECT_EQ(s.Unit(kP)->status.GetHp() < 1000, !forbidden);
+    }
+}
+
+} // namespace
+} // namespace VDR::test::map_script_scenario
