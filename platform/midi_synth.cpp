@@ -1,9 +1,6 @@
 #include "platform/midi_synth.h"
 
 #include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -39,14 +36,6 @@ void LoadOnThisThreadOnly()
     using SetThreads = void (*)(int);
     if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
         set(1);
-}
-
-// The load is background work: on a core it shares with the game's thread it takes only the
-// time that thread leaves, so the game's frames do not wait for the font's samples.
-void LowerThisThreadsPriority()
-{
-    // Linux keeps a nice value per thread; a thread may always lower its own priority.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kSoundFontLoadNice);
 }
 
 } // namespace
@@ -118,7 +107,6 @@ void MidiSynth::OpenInWorker(const std::string& soundFont, std::function<void()>
         m_state = State::Loading;
     }
     const int started = StartWorker([this, soundFont, beforeLoad] {
-        LowerThisThreadsPriority();
         if (beforeLoad)
             beforeLoad();
         void* synth = Load(soundFont);

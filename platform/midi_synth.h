@@ -25,8 +25,6 @@ constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2"
 bool IsSoundFontFile(const std::string& path);
 // How many SoundFonts this process has loaded so far.
 int SoundFontLoadCount();
-// The nice value a load in a worker runs at: the lowest priority.
-constexpr int kSoundFontLoadNice = 19;
 
 class MidiPlayer;
 
@@ -39,8 +37,8 @@ public:
 
     // Loads the SoundFont; 0, or 1 when the synthesiser or the font cannot be made.
     int Open(const std::string& soundFont);
-    // Loads the SoundFont on a worker at the lowest priority (kSoundFontLoadNice) and returns
-    // at once; beforeLoad, when given, runs first on the worker. Players made and started before the load wait for it and start then.
+    // Loads the SoundFont on a worker and returns at once; beforeLoad, when given, runs first
+    // on the worker. Players made and started before the load wait for it and start then.
     void OpenInWorker(const std::string& soundFont, std::function<void()> beforeLoad = {});
     // Waits for a load in a worker to end; whether the synthesiser is open.
     bool WaitOpen();

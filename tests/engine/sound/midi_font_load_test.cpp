@@ -1,6 +1,5 @@
 // The SoundFont is loaded once per process, on a worker: a MIDI sound started before the load
 // ends waits for it instead of holding up the frame that started it, and is not lost.
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -162,23 +161,6 @@ TEST(MidiFontLoadTest, AWorkerThatCannotStartFailsTheLoadAndWakesItsWaiters)
     }
     waiting.join();
     EXPECT_EQ(answer, 0) << "the wait answered that the synthesiser is open";
-}
-
-// The font's load is background work: its worker runs at the lowest priority, so on a core it
-// shares with the game's thread it takes only the time the frames leave; the thread that asked
-// keeps its own priority.
-TEST(MidiFontLoadTest, TheLoadRunsAtTheLowestPriority)
-{
-    const id_t caller = static_cast<id_t>(syscall(SYS_gettid));
-    const int callerNice = getpriority(PRIO_PROCESS, caller);
-    std::atomic<int> workerNice{-100};
-    platform::MidiSynth synth;
-    synth.OpenInWorker("/nonexistent/font.sf2", [&workerNice] {
-        workerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-    });
-    EXPECT_FALSE(synth.WaitOpen());
-    EXPECT_EQ(workerNice.load(), 19);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, caller), callerNice);
 }
 
 class MidiJingleTest : public vdr_test::ManualAudio {
