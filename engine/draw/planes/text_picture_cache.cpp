@@ -10,8 +10,9 @@ namespace orvascoEngine {
 
 CTextPictureCache& CTextPictureCache::Instance()
 {
-    static CTextPictureCache cache;
-    return cache;
+    // It lives until the process ends, so a worker still drawing a text at exit has it.
+    static CTextPictureCache* cache = new CTextPictureCache();
+    return *cache;
 }
 
 CTextPictureKey CTextPictureCache::KeyOf(const CTextRenderer& renderer, int mode, int offsetX, int offsetY,
