@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -199,33 +202,63 @@ TEST_F(TextPictures, KeptPicturesStayWithinTheirBytes)
     EXPECT_GT(FontsMade(), before);
 }
 
-// Labels drawn on several threads at once share the kept pictures; each gets the picture of its
-// own text.
+// The rows of a 32-bit DIB, with its size in front.
+std::vector<std::uint32_t> DibPixels(CDibSurface& dib)
+{
+    CSurfaceInfo& info = *dib.GetSurfaceInfo();
+    std::vector<std::uint32_t> out = {static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height),
+                                      static_cast<std::uint32_t>(info.type)};
+    for (int y = 0; y < info.height; ++y)
+        for (int x = 0; x < info.width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, info.CellAt(x, y), 4);
+            out.push_back(pixel);
+        }
+    return out;
+}
+
+// Texts are drawn on workers too (an adventure's read-ahead): threads that take and keep
+// pictures at once each get the picture of their own key, while pictures come and go.
 TEST_F(TextPictures, ThreadsShareTheKeptPictures)
 {
-    std::vector<std::vector<std::uint32_t>> alone;
+    CTextPictureCache& cache = CTextPictureCache::Instance();
+    // Four pictures drawn here; the threads copy them and keep pictures of their own beside.
+    std::vector<CTextPictureKey> keys;
+    std::vector<std::vector<std::uint32_t>> drawn;
     for (int t = 0; t < 4; ++t) {
-        CTextLabelPlane label(&screen.display);
-        SetLabel(label, "t" + std::string(static_cast<std::size_t>(t + 1), '|'));
-        ASSERT_EQ(label.RenderAntialias4x(), 0);
-        alone.push_back(Pixels(label));
+        CTextDibSurface text;
+        text.GetRenderer().SetText("t" + std::string(static_cast<std::size_t>(t + 1), '|'));
+        text.GetRenderer().SetHeight(16);
+        ASSERT_EQ(text.RenderAntialias4x(), 0);
+        keys.push_back(CTextPictureCache::KeyOf(text.GetRenderer(), 3, 0, 0, false, 0));
+        cache.Keep(keys.back(), text);
+        drawn.push_back(DibPixels(text));
     }
-    CTextPictureCache::Instance().Clear();
     std::vector<int> mismatches(4, 0);
     std::vector<std::thread> threads;
+    std::atomic<int> started{0};
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([this, t, &alone, &mismatches] {
-            for (int round = 0; round < 50; ++round) {
-                const int which = (t + round) % 4;
-                CTextLabelPlane label(&screen.display);
-                SetLabel(label, "t" + std::string(static_cast<std::size_t>(which + 1), '|'));
-                if (label.RenderAntialias4x() != 0 || Pixels(label) != alone[static_cast<std::size_t>(which)])
+        threads.emplace_back([t, &cache, &keys, &drawn, &mismatches, &started] {
+            // All four start together (or after a second, whichever comes first).
+            ++started;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (started.load() < 4 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            for (int round = 0; round < 1000; ++round) {
+                const std::size_t which = static_cast<std::size_t>((t + round) % 4);
+                CDibSurface copy;
+                if (!cache.Restore(keys[which], &copy) || DibPixels(copy) != drawn[which])
                     ++mismatches[static_cast<std::size_t>(t)];
+                // A picture of this thread's own, kept and let go again as others come.
+                CTextPictureKey own = keys[which];
+                own.offsetX = 1 + t * 1000 + round;
+                cache.Keep(own, copy);
             }
         });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+    EXPECT_LE(cache.Bytes(), CTextPictureCache::kMaxBytes);
 }
 
 } // namespace
