@@ -107,8 +107,10 @@ std::string WeaponFile(int n)
     return text + "</weapon>\r\n";
 }
 
-// The file layer reads only inside the game's folder: the set is a game folder of its own,
-// made the game's folder while it loads, and removed at exit.
+// The file layer reads only inside the game's folder and refuses the temporary folder: the set
+// is a game folder of its own beside this program, named in its key table and face map by
+// names inside it as a game's data names its files, made the game's folder while it loads, and
+// removed at exit.
 struct BootSet {
     std::filesystem::path folder;
     std::map<std::string, std::string> keys;
@@ -125,16 +127,22 @@ void Write(const std::filesystem::path& p, const std::string& text)
     out << text;
 }
 
+std::filesystem::path ProgramFolder()
+{
+    std::error_code failed;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::filesystem::current_path() : self.parent_path();
+}
+
 const BootSet& FullSet()
 {
     static BootSet set = [] {
         BootSet b;
-        b.folder = std::filesystem::temp_directory_path() / ("vdr_boot_bench_" + std::to_string(::getpid()));
+        b.folder = ProgramFolder() / ("boot_bench_set_" + std::to_string(::getpid()));
         std::filesystem::create_directories(b.folder);
         auto file = [&b](const std::string& key, const std::string& name, const std::string& text) {
-            auto p = b.folder / name;
-            Write(p, text);
-            b.keys[key] = p.string();
+            Write(b.folder / name, text);
+            b.keys[key] = name;
         };
         std::string ids, faceMap = "<?xml?>\r\n<facemap>\r\n", sprites = "<spritedef>\r\n";
         for (int i = 0; i < 300; ++i)
@@ -144,13 +152,13 @@ const BootSet& FullSet()
                        "right=\"200\" bottom=\"150\"/><offset x=\"4\" y=\"4\"/></sprite>\r\n";
         Write(b.folder / "face_sprites.xml", sprites + "</spritedef>\r\n");
         for (int f = 0; f < 100; ++f) {
-            std::string face = "<face><spritedef src=\"" + (b.folder / "face_sprites.xml").string() + "\"/>";
+            std::string face = "<face><spritedef src=\"face_sprites.xml\"/>";
             for (int v = 0; v < 4; ++v)
                 face += "<faceinfo name=\"V" + std::to_string(v) + "\"><sprite name=\"S0\"/><sprite name=\"S1\"/>"
                         "</faceinfo>";
-            auto p = b.folder / ("face_" + std::to_string(f) + ".xml");
-            Write(p, face + "</face>\r\n");
-            faceMap += "<face name=\"FACE_" + std::to_string(f) + "\" src=\"" + p.string() + "\"/>\r\n";
+            const std::string name = "face_" + std::to_string(f) + ".xml";
+            Write(b.folder / name, face + "</face>\r\n");
+            faceMap += "<face name=\"FACE_" + std::to_string(f) + "\" src=\"" + name + "\"/>\r\n";
         }
         file("FACE_MAP", "facemap.xml", faceMap + "</facemap>\r\n");
         file("CHARA_ID", "chara_id.txt", ids);
@@ -211,9 +219,20 @@ void BM_LoadGameData(benchmark::State& state)
         CFaceTable faces;
         CCharaDatabase characters;
         CScenarioTable scenarios;
-        LoadGameData(keys, {&faces, &characters, &scenarios}, readers);
-        if (characters.Definitions().size() != 300 || faces.Faces().size() != 100 || weapons.Size() != 600)
+        // The set names no skill, spirit or item registry; every other load must read whole.
+        std::string failed;
+        for (const CBootFailure& failure : LoadGameData(keys, {&faces, &characters, &scenarios}, readers))
+            if (failure.key != "ABILITY" && failure.key != "SPIRIT" && failure.key != "ITEM")
+                failed += (failed.empty() ? "" : ", ") + failure.key;
+        if (!failed.empty()) {
+            state.SkipWithError(("the load failed: " + failed).c_str());
+            break;
+        }
+        if (characters.Definitions().size() != 300 || faces.Faces().size() != 100 || weapons.Size() != 600 ||
+            !scenarios.FindByName("SC_59")) {
             state.SkipWithError("incomplete load");
+            break;
+        }
     }
 }
 BENCHMARK(BM_LoadGameData)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "platform/font_rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -490,6 +491,7 @@ private:
 };
 
 std::mutex g_installedLock;
+std::atomic<unsigned> g_generation{0};
 std::shared_ptr<IFontRasterizer> g_installed;
 
 } // namespace
@@ -529,6 +531,12 @@ void SetFontRasterizer(std::shared_ptr<IFontRasterizer> rasterizer)
 {
     std::lock_guard<std::mutex> guard(g_installedLock);
     g_installed = std::move(rasterizer);
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+unsigned FontRasterizerGeneration()
+{
+    return g_generation.load(std::memory_order_acquire);
 }
 
 } // namespace platform

@@ -72,6 +72,8 @@ int GlyphsRasterizedOnThisThread();
 IFontRasterizer& GetFontRasterizer();
 // Installs a rasterizer (tests install a fake); null goes back to the FreeType one.
 void SetFontRasterizer(std::shared_ptr<IFontRasterizer> rasterizer);
+// Counts the installs: pictures kept from an earlier rasterizer's glyphs are stale once it moves.
+unsigned FontRasterizerGeneration();
 
 // The fontconfig family for a face name (UTF-8, without '@'): the four classic Japanese faces
 // map to the IPA fonts; an empty name gives the default Japanese gothic; others pass unchanged.

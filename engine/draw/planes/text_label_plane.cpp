@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/draw/planes/dib_surface.h"
+#include "engine/draw/planes/text_picture_cache.h"
 
 namespace orvascoEngine {
 
@@ -23,17 +24,23 @@ int CTextLabelPlane::Render(int mode)
         return 0;
     m_rendered.reset();
     CTextDibSurface text;
-    text.GetRenderer() = m_renderer;
-    text.SetOffset(m_offsetX, m_offsetY);
-    text.SetRotate(m_rotate);
     int rendered = 0;
-    if (mode == 1) {
-        text.GetSurfaceInfo()->fillColor = GetFillColor();
-        rendered = text.RenderOpaque();
-    } else if (mode == 2) {
-        rendered = text.RenderAntialias2x();
-    } else {
-        rendered = text.RenderAntialias4x();
+    // A picture of the same text and settings drawn before is copied rather than drawn again.
+    const CTextPictureKey key = CTextPictureCache::KeyOf(m_renderer, mode, m_offsetX, m_offsetY, m_rotate, GetFillColor());
+    if (!CTextPictureCache::Instance().Restore(key, &text)) {
+        text.GetRenderer() = m_renderer;
+        text.SetOffset(m_offsetX, m_offsetY);
+        text.SetRotate(m_rotate);
+        if (mode == 1) {
+            text.GetSurfaceInfo()->fillColor = GetFillColor();
+            rendered = text.RenderOpaque();
+        } else if (mode == 2) {
+            rendered = text.RenderAntialias2x();
+        } else {
+            rendered = text.RenderAntialias4x();
+        }
+        if (rendered == 0)
+            CTextPictureCache::Instance().Keep(key, text);
     }
     // The plane takes the picture's size: an antialiased line can be wider than its measure.
     int w = 0, h = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/text_label_plane.h"
+#include "engine/draw/planes/text_picture_cache.h"
 #include "platform/fake_font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
@@ -467,7 +468,8 @@ TEST_F(FakeFonts, LabelPlanesRenderAndRememberTheirMode)
 // Labels are refilled with the same text frame after frame: a render that would draw the
 // picture the plane still holds keeps it (no font made, the memory untouched), while any change
 // of text, setting, mode, offset, turn or opaque fill, and any write to or release of the memory
-// since, renders again.
+// since, renders again (a picture of the same text and settings kept from before is copied
+// rather than drawn: no font is made for it).
 TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
 {
     testfixture::ScopedDisplay screen(RGB565);
@@ -476,21 +478,22 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
         int mode;  // 1 opaque, 3 4 x 4 antialiased
         std::function<void(CTextLabelPlane&)> apply;
         bool rendersAgain;
+        bool drawsGlyphs;  // a new picture, not the one kept from the first render
     };
     const std::vector<Case> cases = {
-        {"nothing, antialiased", 3, [](CTextLabelPlane&) {}, false},
-        {"nothing, opaque", 1, [](CTextLabelPlane&) {}, false},
-        {"the same text set again", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ab"); }, false},
-        {"the text", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ac"); }, true},
-        {"the colour", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetTextColor(0x00FF00); }, true},
-        {"the shadow", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetShadowColor(0x808080); }, true},
-        {"the height", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetHeight(18); }, true},
-        {"the weight", 1, [](CTextLabelPlane& l) { l.GetRenderer().SetWeight(700); }, true},
-        {"the offset", 3, [](CTextLabelPlane& l) { l.SetOffset(1, 0); }, true},
-        {"the turn", 3, [](CTextLabelPlane& l) { l.SetRotate(true); }, true},
-        {"the opaque fill", 1, [](CTextLabelPlane& l) { l.SetFillColor(0x0000FF); }, true},
-        {"the memory written", 3, [](CTextLabelPlane& l) { l.GetSurfaceInfo()->MarkChanged(); }, true},
-        {"the memory released", 3, [](CTextLabelPlane& l) { l.Release(); }, true},
+        {"nothing, antialiased", 3, [](CTextLabelPlane&) {}, false, false},
+        {"nothing, opaque", 1, [](CTextLabelPlane&) {}, false, false},
+        {"the same text set again", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ab"); }, false, false},
+        {"the text", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetText("ac"); }, true, true},
+        {"the colour", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetTextColor(0x00FF00); }, true, true},
+        {"the shadow", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetShadowColor(0x808080); }, true, true},
+        {"the height", 3, [](CTextLabelPlane& l) { l.GetRenderer().SetHeight(18); }, true, true},
+        {"the weight", 1, [](CTextLabelPlane& l) { l.GetRenderer().SetWeight(700); }, true, true},
+        {"the offset", 3, [](CTextLabelPlane& l) { l.SetOffset(1, 0); }, true, true},
+        {"the turn", 3, [](CTextLabelPlane& l) { l.SetRotate(true); }, true, true},
+        {"the opaque fill", 1, [](CTextLabelPlane& l) { l.SetFillColor(0x0000FF); }, true, true},
+        {"the memory written", 3, [](CTextLabelPlane& l) { l.GetSurfaceInfo()->MarkChanged(); }, true, false},
+        {"the memory released", 3, [](CTextLabelPlane& l) { l.Release(); }, true, false},
     };
     auto render = [](CTextLabelPlane& label, int mode) {
         return mode == 1 ? label.RenderOpaque() : label.RenderAntialias4x();
@@ -507,7 +510,7 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
         c.apply(label);
         const std::uint64_t before = label.GetSurfaceInfo()->ChangeCount();
         ASSERT_EQ(render(label, c.mode), 0);
-        EXPECT_EQ(fake->record->created.size() > fonts, c.rendersAgain);
+        EXPECT_EQ(fake->record->created.size() > fonts, c.drawsGlyphs);
         EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount() != before, c.rendersAgain);
         if (!c.rendersAgain)
             EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount(), drawn);
@@ -517,7 +520,9 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
         EXPECT_GT(h, 0);
     }
 
-    // A render in another mode draws anew, and a display change still redraws the held text.
+    // With no picture kept, a render in another mode draws anew, and a display change still
+    // redraws the held text (from its kept picture).
+    CTextPictureCache::Instance().Clear();
     CTextLabelPlane label;
     label.GetRenderer().SetText("ab");
     label.GetRenderer().SetShadowColor(kNoColor);
@@ -529,7 +534,7 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
     const std::size_t beforeChange = fake->record->created.size();
     EXPECT_EQ(screen.display.ChangeDisplay(XRGB8888, 640, 480), 0);
     EXPECT_EQ(label.GetSurfaceType(), ARGB8888);
-    EXPECT_GT(fake->record->created.size(), beforeChange);
+    EXPECT_EQ(fake->record->created.size(), beforeChange);
     std::uint32_t pixel = 0;
     label.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
     EXPECT_EQ(pixel, 0xFFFFFFFFu);
