@@ -24,6 +24,7 @@
 #include "game/audio/se_helpers.h"
 #include "game/audio/sound_globals.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/world.h"
 #include "game/map/rules/skill_hooks.h"
@@ -359,6 +360,8 @@ void CGameMain::SetVolume(std::int32_t attenuation)
 }
 
 void CGameMain::SetSoundEffectVolume(std::int32_t attenuation) { SoundGlobals().soundEffectVolume = attenuation; }
+
+void CGameMain::SetMapGrid(std::uint8_t on) { MapGridFlag = on; }
 
 void CGameMain::ReloadSeList()
 {

@@ -92,7 +92,8 @@ public:
     // IMusicVolume and IOptionsHost: where the options' volumes go.
     void SetVolume(std::int32_t attenuation) override;
     void SetSoundEffectVolume(std::int32_t attenuation) override;
-    void SetMapGrid(std::uint8_t on) override { m_options.mapGrid = on; }
+    // The switch becomes the map battle's grid flag, which every cell's overlay reads.
+    void SetMapGrid(std::uint8_t on) override;
 
     // The options' frame-skip setting becomes the root's.
     void ApplyFrameSkip() override { m_frameSkip = m_options.frameSkip != 0; }

@@ -8,6 +8,8 @@
 
 namespace VDR {
 
+std::uint8_t MapGridFlag = 0;
+
 bool IsInWeaponRange(const COverlaySettings& s, const CRangeOverlayCell& cell)
 {
     return s.wholeMin <= cell.cost && cell.cost <= s.wholeMax && cell.steps <= cell.cost;
@@ -125,7 +127,7 @@ void CRangeOverlayCell::Draw(CSceneContext& ctx)
         DrawGraphic(kGridBlue, world, ctx);
     if (s.highlight && GetState() != kButtonNormal)
         DrawGraphic(kGridActive, world, ctx);
-    if (s.grid)
+    if (MapGridFlag != 0)
         DrawGraphic(kGridLines, world, ctx);
 }
 

@@ -4,6 +4,8 @@
 // selection. All overlays of a map read one settings record that the map states switch.
 #pragma once
 
+#include <cstdint>
+
 #include "game/gui/button.h"
 
 namespace VDR {
@@ -22,11 +24,14 @@ enum RangeFilterKind : int {
     kFilterEveryDirection = 4, // a centred or thrown map weapon
 };
 
+// The map battle's grid flag: the options' grid switch, set when they are applied (0 off).
+// Every cell's overlay draws the grid lines while it is set.
+extern std::uint8_t MapGridFlag;
+
 // One record per map view, handed to each of its overlays by the map reader.
 struct COverlaySettings {
     bool weaponRange = false;
     bool moveRange = false;
-    bool grid = false;
     bool highlight = false;
     bool bright = false;
     int filterKind = kFilterOrdinary;

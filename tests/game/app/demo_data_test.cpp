@@ -200,6 +200,25 @@ TEST_F(DemoDataTest, TheHelpFileHasBothStripsAndATitleAndTextForEveryTopic)
     }
 }
 
+// Each upgrade page's help says what the page is paid in: fund training and skills take FP,
+// battle values and weapon training take BP.
+TEST_F(DemoDataTest, EachUpgradePagesHelpNamesThePointsThePageSpends)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef help;
+    help.LoadFile(ConfigStore().Get("HELP"));
+    for (auto [topic, paid, notPaid] : {std::tuple{"INTER_FUND", "FP", "BP"}, std::tuple{"INTER_SKILL", "FP", "BP"},
+                                        std::tuple{"INTER_BATTLE", "BP", "FP"}, std::tuple{"INTER_WEAPON", "BP", "FP"}}) {
+        const std::string name = std::string(topic) + "_TEXT";
+        std::unique_ptr<CGuiObject> obj(help.CreateObject(name));
+        auto* text = dynamic_cast<CTextObject*>(obj.get());
+        ASSERT_NE(text, nullptr) << name;
+        const std::string words = text->GetLabelText();
+        EXPECT_NE(words.find(orvascoEngine::Utf8ToSjis((std::string(paid) + "を払って").c_str())), std::string::npos) << name;
+        EXPECT_EQ(words.find(notPaid), std::string::npos) << name;
+    }
+}
+
 // Each topic's words lie on their strip's plate, inside its rim, so that they read over any map;
 // the text's plate also says that a click closes the help (it holds the game, and the click that
 // closes it does nothing else), clear of every topic's words.

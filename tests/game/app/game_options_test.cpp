@@ -11,11 +11,16 @@
 
 #include "engine/files/data_file.h"
 #include "engine/files/write_queue.h"
+#include "game/app/game_main.h"
 #include "game/audio/volume_curve.h"
+#include "game/gui/graphic_object.h"
+#include "game/map/range_overlay_cell.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace {
 
@@ -250,6 +255,38 @@ TEST(GameOptions, ApplyPushesVolumesAndGrid)
     RecordingTargets musicOnly;
     EXPECT_THROW(options.Apply(&musicOnly, nullptr), orvascoEngine::OTL::CNullPointerException);
     EXPECT_EQ(musicOnly.calls, (std::vector<std::string>{"music -6750"}));
+}
+
+// A square graphic of the map that counts its draws.
+class CountingGraphic : public VDR::CGraphicObject {
+public:
+    void Draw(VDR::CSceneContext&) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(GameOptions, TheGridSwitchAppliedThroughTheRootDrawsTheGridOnTheMapsCells)
+{
+    // The options' grid byte, applied by the game root, decides whether a cell of a map shows
+    // its grid lines; nothing else on the cell is switched on. The display goes after the root,
+    // taking the root's plane factory with it.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    VDR::CGameMain root;
+    RecordingTargets music;
+    CountingGraphic grid;
+    VDR::COverlaySettings settings;
+    settings.graphics[VDR::kGridLines] = &grid;
+    VDR::CRangeOverlayCell cell{0, 0, 64, 16};
+    cell.settings = &settings;
+    VDR::test::TestContext t;
+    CGameOptions options;
+    for (std::uint8_t on : {1, 0, 1, 0}) {
+        SCOPED_TRACE(testing::Message() << "grid " << int{on});
+        options.mapGrid = on;
+        options.Apply(&music, &root);
+        grid.draws = 0;
+        cell.Process(t.Draw());
+        EXPECT_EQ(grid.draws, int{on});
+    }
 }
 
 TEST(GameOptions, TheMapsSettingsWriteAndApplyOnceAndReadBack)

@@ -146,12 +146,14 @@ TEST_F(OverlayDrawTest, EachLayerDrawsOverTheOneBefore)
     cell.routeCost = 0;
     settings.moveRange = true;
     settings.highlight = true;
-    settings.grid = true;
+    MapGridFlag = 1;
     cell.SetState(kButtonOver);
     EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridBlue, 255}, {kGridActive, 255}, {kGridLines, 255}}));
     settings.highlight = false;
     cell.routeCost = -1;
     EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridLines, 255}}));
+    MapGridFlag = 0;
+    EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}}));
     cell.settings = nullptr;
     EXPECT_TRUE(DrawCell().empty());
 }
