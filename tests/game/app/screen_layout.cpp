@@ -49,8 +49,9 @@ constexpr int kCaptionSlack = 6;
 constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
-// How far from the screen's left and right edges the game keeps its words and buttons (its
-// lists and menus stand at least this far in).
+// How far from the screen's edges, all four, the game keeps its words and buttons (its lists and
+// menus stand at least this far in from the sides, its captions and button rows from the top and
+// the foot).
 constexpr int kScreenMargin = 10;
 CScreenLayoutWatch* g_active = nullptr;
 
@@ -607,13 +608,20 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
-    // Words and buttons keep the game's margin from the screen's sides (a ring opens where its
+    // Words and buttons keep the game's margin from the screen's four edges (a ring opens where its
     // unit stands and keeps only to the screen).
     auto marginFault = [&](const CGuiObject* who, const LayoutBox& box, const char* what) {
-        if (RingItemOf(who) || (box.left >= kScreenMargin && box.right <= kScreenWidth - kScreenMargin))
+        if (RingItemOf(who))
+            return;
+        const char* edge = box.left < kScreenMargin                  ? "left"
+                           : box.right > kScreenWidth - kScreenMargin  ? "right"
+                           : box.top < kScreenMargin                   ? "top"
+                           : box.bottom > kScreenHeight - kScreenMargin ? "bottom"
+                                                                        : nullptr;
+        if (!edge)
             return;
         faults.push_back(where + what + DescribeObject(who) + " " + BoxText(box) + " stands within " +
-                         std::to_string(kScreenMargin) + " pixels of the screen's side");
+                         std::to_string(kScreenMargin) + " pixels of the screen's " + edge + " edge");
     };
     for (const Reading& r : readings)
         if (Inside(r.box, screen))

@@ -22,7 +22,7 @@
 //   overlapping, neither inside the other);
 // - a ring item drawn partly or wholly off the screen;
 // - a text, a number or a button's picture (a list's chip) within the game's margin of the
-//   screen's left or right edge (rings aside);
+//   screen's edge, any of the four (rings aside);
 // - on the map, a picture of the running map state's own screen (not its ring) over a cell marked
 //   for the player's pick (a banner over the sortie's places and the units on them);
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no

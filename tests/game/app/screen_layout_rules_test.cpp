@@ -191,5 +191,40 @@ TEST_F(LayoutRules, AnIconStaysOnItsPlate)
     }
 }
 
+// Words keep 10 pixels from each of the screen's four edges: ink 8 pixels in is a fault naming
+// the edge, ink 10 pixels in is not. (The words' ink starts 2 pixels into their picture and ends
+// 2 before its right and foot, so the picture stands 2 pixels further out.)
+TEST_F(LayoutRules, WordsKeepTheMarginFromEveryEdge)
+{
+    struct Row {
+        int x, y;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {6, 200, "left"},      // ink from x 8
+        {8, 200, nullptr},     // ink from x 10
+        {574, 200, "right"},   // ink to x 632
+        {572, 200, nullptr},   // ink to x 630
+        {300, 6, "top"},       // ink from y 8
+        {300, 8, nullptr},     // ink from y 10
+        {300, 460, "bottom"},  // ink to y 472
+        {300, 458, nullptr},   // ink to y 470
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(text, &screen, &words, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "pixels of the screen's");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("within 10 pixels of the screen's ") + r.edge + " edge"),
+                  std::string::npos)
+            << faults[0];
+        EXPECT_NE(faults[0].find("CTextObject WORDS"), std::string::npos) << faults[0];
+    }
+}
+
 } // namespace
 } // namespace VDR
