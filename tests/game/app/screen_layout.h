@@ -4,7 +4,8 @@
 // - a text's or a number's drawn box (its ink, not its nominal rectangle) off the 640 x 480
 //   screen, or off the plate of the panel or button that holds it;
 // - the boxes of two different texts or numbers overlapping;
-// - two digits of one number overlapping;
+// - two digits of one number overlapping, or a digit's glyph cut by the part of its picture it
+//   is drawn from (ink on the part's edge going on beyond it);
 // - on the map, a picture of a panel apart from a text's own drawn over that text;
 // - a drawn button whose hit area misses most of its picture or reaches outside it, and two
 //   active buttons whose hit areas overlap;
