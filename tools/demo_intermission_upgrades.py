@@ -169,8 +169,9 @@ ITEM_NAMES = ["薬草", "香辛粥", "花粉袋", "予備弾倉", "辛味煮", "
               "弓の刻印", "駿馬の蹄鉄", "刻文の手袋", "夜刃", "憤怒の牙", "真・夜刃", "オスクラの鏡", "ヴェンドリクの杯", "戦功",
               "ペルタンの毛皮"]
 
-# Where the pages sit: the status menu puts them at (16, 236), left of its buttons (x 424 on), so
-# a page keeps within 400 x 240.
+# Where the pages sit: the status menu puts them at (16, 226), left of its buttons (x 424 on) and
+# below the unit's plates, so a page keeps within 400 x 240 (the skill page's foot, 242, still
+# stays 10 pixels above the screen's foot).
 PAGE_WIDTH, PAGE_HEIGHT = 400, 240
 
 
@@ -284,8 +285,8 @@ def write():
     body.append('<panel name="UP_SKILL_GET">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_ROW"/><pos x="0" y="%d"/></widget>' % (i, 20 * (i - 1))
                         for i in range(1, 8)) + "</panel>")
-    # The OK button stands below the held rows, beside the points left (the page starts 236 down
-    # the screen: its foot stays above 244).
+    # The OK button stands below the held rows, beside the points left (the page starts 226 down
+    # the screen: its foot stays above 244, 10 pixels clear of the screen's foot).
     body.append('<panel name="PANEL_YOUSEI_SKILL">' + label("CAPTION", "技能", 0, 0, 18) +
                 "".join('<widget name="GET%d"><panel name="UP_SKILL_GET"/><pos x="%d" y="20"/></widget>' % (g, 132 * (g - 1))
                         for g in (1, 2, 3)) +

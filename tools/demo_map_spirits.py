@@ -202,8 +202,10 @@ def sortie_screen():
     question the button asks (the map's own question, when no other file defines one)."""
     body = []
     body.append('<panel name="SPI_PLACES">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>') +
-                # The count beside its caption (a number stands on its position's bottom edge).
-                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 130, 24) +
+                # The count beside its caption, centred on the caption's row: a number stands on
+                # its position's bottom edge, and its digits are 14 rows whose glyph fills the cell,
+                # so they end 22 down, one row below the caption's ink (9 to 21).
+                words("LABEL", "残り出撃枠", 12, 8) + widget("SYUTSUGEKI_SUM", '<num name="SPI_NUM"/>', 130, 22) +
                 widget("SYUTSUGEKI_B", '<button name="SPI_BTN"/>', 110, 32) +
                 words("SYUTSUGEKI_T", "出撃", 140, 36) + "</panel>")
     # Left of the turn ball (its disc spans 568 to 624), not over it.

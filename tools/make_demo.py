@@ -764,8 +764,8 @@ def save_load_screens():
             '<widget name="PANEL1"><panel name="PANEL1"/><pos x="16" y="82"/></widget>'
             '<widget name="PANEL2"><panel name="PANEL2"/><pos x="458" y="82"/></widget>' +
             # The game's line when a chosen slot cannot be loaded (hidden otherwise), under the
-            # buttons.
-            label("MESSAGE", "", 40, 458, 18, "#FFC8A0") +
+            # buttons (their foot at 454) and 10 pixels clear of the screen's foot.
+            label("MESSAGE", "", 40, 454, 18, "#FFC8A0") +
             '<widget name="BLACK"><symbol name="BLACK_G"/></widget></panel>')
     choice = ('<panel name="SAVELOAD"><widget name="SAVE"><button symbol="MENU_B"/><pos x="220" y="200"/></widget>' +
               label("SAVE_T", "上書きして記録", 250, 207) +
@@ -1527,7 +1527,7 @@ def intermission_screens():
                 "".join('<widget name="ROW%d"><obj type="GRAPHIC"/><pos x="%d" y="%d"/></widget>'
                         % (i, 36 * (i % 2), 36 * (i // 2)) for i in range(4)) + "</panel>")
     body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
-                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 8, 28) +
+                '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 12, 28) +
                 # The chips' event marks stand 40 above them, clear of the caption.
                 '<widget name="CHIPS_SORT"><obj/><pos x="40" y="84"/></widget>'
                 '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
@@ -1550,7 +1550,7 @@ def intermission_screens():
                 '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
                 '<widget name="BATTLE_STATUS"><panel name="INTER_BATTLE_VALUES"/><pos x="170" y="52"/></widget>'
                 '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
-                '<widget name="CHARAPANEL"><obj/><pos x="16" y="236"/></widget></panel>')
+                '<widget name="CHARAPANEL"><obj/><pos x="16" y="226"/></widget></panel>')
     body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
                 '<widget name="BASIC"><panel name="INTER_BASIC_VALUES"/><pos x="0" y="30"/></widget>' +
                 label("SKILL_T", "技能", 0, 82, 14) + label("TALENT_T", "特性", 130, 82, 14) + label("ITEM_T", "道具", 260, 82, 14) +

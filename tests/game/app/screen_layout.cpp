@@ -49,8 +49,9 @@ constexpr int kCaptionSlack = 6;
 constexpr int kPlateSide = 48;
 // How far right of its words a number still reads as their value.
 constexpr int kLabelReach = 160;
-// How far from the screen's left and right edges the game keeps its words and buttons (its
-// lists and menus stand at least this far in).
+// How far from the screen's edges, all four, the game keeps its words and buttons (its lists and
+// menus stand at least this far in from the sides, its captions and button rows from the top and
+// the foot).
 constexpr int kScreenMargin = 10;
 CScreenLayoutWatch* g_active = nullptr;
 
@@ -409,6 +410,46 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                std::max(box.right, drawn[i].box.right), std::max(box.bottom, drawn[i].box.bottom)};
     }
 
+    // A digit drawn from a part of its picture shows its whole glyph: ink on an edge of the part
+    // that goes on just outside it is a glyph cut by the digit's rectangle (a cell too short for
+    // its digit, or set off its glyph).
+    for (const Blit& blit : m_blits) {
+        if (blit.destination != back || !blit.part || blit.sized || !dynamic_cast<const CNumberObject*>(blit.who))
+            continue;
+        int sw = 0, sh = 0;
+        blit.source->GetSize(&sw, &sh);
+        Blit grown = blit;
+        grown.rect = {std::max(blit.rect.left - 1, 0), std::max(blit.rect.top - 1, 0),
+                      std::min(blit.rect.right + 1, sw), std::min(blit.rect.bottom + 1, sh)};
+        grown.x = blit.x - (blit.rect.left - grown.rect.left);
+        grown.y = blit.y - (blit.rect.top - grown.rect.top);
+        const InkMask ink = Ink(grown);
+        auto inked = [&](int x, int y) {
+            const LayoutBox& b = ink.box;
+            return x >= b.left && y >= b.top && x < b.right && y < b.bottom &&
+                   ink.pixels[static_cast<std::size_t>(y - b.top) * (b.right - b.left) + (x - b.left)] != 0;
+        };
+        // The part on the screen, and each edge: its inside row or column and the one beyond.
+        const LayoutBox part{blit.x, blit.y, blit.x + blit.rect.right - blit.rect.left,
+                             blit.y + blit.rect.bottom - blit.rect.top};
+        const char* cut = nullptr;
+        for (int x = part.left; x < part.right && !cut; ++x) {
+            if (inked(x, part.top) && inked(x, part.top - 1))
+                cut = "top";
+            else if (inked(x, part.bottom - 1) && inked(x, part.bottom))
+                cut = "bottom";
+        }
+        for (int y = part.top; y < part.bottom && !cut; ++y) {
+            if (inked(part.left, y) && inked(part.left - 1, y))
+                cut = "left";
+            else if (inked(part.right - 1, y) && inked(part.right, y))
+                cut = "right";
+        }
+        if (cut)
+            faults.push_back(where + "a digit of " + DescribeObject(blit.who) + " " + BoxText(part) +
+                             " is cut at its " + cut + " edge by the part of its picture it is drawn from");
+    }
+
     const LayoutBox screen{0, 0, kScreenWidth, kScreenHeight};
     // The plates readings stand on.
     std::vector<const Drawn*> holding;
@@ -607,13 +648,20 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
-    // Words and buttons keep the game's margin from the screen's sides (a ring opens where its
+    // Words and buttons keep the game's margin from the screen's four edges (a ring opens where its
     // unit stands and keeps only to the screen).
     auto marginFault = [&](const CGuiObject* who, const LayoutBox& box, const char* what) {
-        if (RingItemOf(who) || (box.left >= kScreenMargin && box.right <= kScreenWidth - kScreenMargin))
+        if (RingItemOf(who))
+            return;
+        const char* edge = box.left < kScreenMargin                  ? "left"
+                           : box.right > kScreenWidth - kScreenMargin  ? "right"
+                           : box.top < kScreenMargin                   ? "top"
+                           : box.bottom > kScreenHeight - kScreenMargin ? "bottom"
+                                                                        : nullptr;
+        if (!edge)
             return;
         faults.push_back(where + what + DescribeObject(who) + " " + BoxText(box) + " stands within " +
-                         std::to_string(kScreenMargin) + " pixels of the screen's side");
+                         std::to_string(kScreenMargin) + " pixels of the screen's " + edge + " edge");
     };
     for (const Reading& r : readings)
         if (Inside(r.box, screen))

@@ -4,7 +4,8 @@
 // - a text's or a number's drawn box (its ink, not its nominal rectangle) off the 640 x 480
 //   screen, or off the plate of the panel or button that holds it;
 // - the boxes of two different texts or numbers overlapping;
-// - two digits of one number overlapping;
+// - two digits of one number overlapping, or a digit's glyph cut by the part of its picture it
+//   is drawn from (ink on the part's edge going on beyond it);
 // - on the map, a picture of a panel apart from a text's own drawn over that text;
 // - a drawn button whose hit area misses most of its picture or reaches outside it, and two
 //   active buttons whose hit areas overlap;
@@ -22,7 +23,7 @@
 //   overlapping, neither inside the other);
 // - a ring item drawn partly or wholly off the screen;
 // - a text, a number or a button's picture (a list's chip) within the game's margin of the
-//   screen's left or right edge (rings aside);
+//   screen's edge, any of the four (rings aside);
 // - on the map, a picture of the running map state's own screen (not its ring) over a cell marked
 //   for the player's pick (a banner over the sortie's places and the units on them);
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no

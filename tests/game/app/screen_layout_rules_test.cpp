@@ -10,6 +10,7 @@
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/surface_info.h"
 #include "game/gui/graphic_object.h"
+#include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -188,6 +189,85 @@ TEST_F(LayoutRules, AnIconStaysOnItsPlate)
                   std::string::npos)
             << faults[0];
         EXPECT_NE(faults[0].find("the picture CGraphicObject ICON"), std::string::npos) << faults[0];
+    }
+}
+
+// Words keep 10 pixels from each of the screen's four edges: ink 8 pixels in is a fault naming
+// the edge, ink 10 pixels in is not. (The words' ink starts 2 pixels into their picture and ends
+// 2 before its right and foot, so the picture stands 2 pixels further out.)
+TEST_F(LayoutRules, WordsKeepTheMarginFromEveryEdge)
+{
+    struct Row {
+        int x, y;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {6, 200, "left"},      // ink from x 8
+        {8, 200, nullptr},     // ink from x 10
+        {574, 200, "right"},   // ink to x 632
+        {572, 200, nullptr},   // ink to x 630
+        {300, 6, "top"},       // ink from y 8
+        {300, 8, nullptr},     // ink from y 10
+        {300, 460, "bottom"},  // ink to y 472
+        {300, 458, nullptr},   // ink to y 470
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(text, &screen, &words, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "pixels of the screen's");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("within 10 pixels of the screen's ") + r.edge + " edge"),
+                  std::string::npos)
+            << faults[0];
+        EXPECT_NE(faults[0].find("CTextObject WORDS"), std::string::npos) << faults[0];
+    }
+}
+
+// A digit is drawn from a part of its picture (a cell of a strip): when the part cuts through the
+// glyph, the ink on the part's edge going on beyond it, the digit shows clipped; a part holding
+// its whole glyph, beside another cell's glyph, is fine.
+TEST_F(LayoutRules, ADigitsPartHoldsItsWholeGlyph)
+{
+    // Two cells of 10 x 20, each glyph inked over columns 3 to 7 and rows 2 to 17 of its cell.
+    CFastPlane strip;
+    Fill(strip, 20, 20, ARGB8888, 0x00000000);
+    CSurfaceInfo* ink = strip.GetSurfaceInfo();
+    ASSERT_EQ(ink->Lock(), 0);
+    for (int y = 2; y < 18; ++y)
+        for (int x : {3, 4, 5, 6, 7, 13, 14, 15, 16, 17}) {
+            const std::uint32_t white = 0xFFFFFFFF;
+            std::memcpy(ink->CellAt(x, y), &white, 4);
+        }
+    ink->Unlock();
+    CNumberObject count;
+    struct Row {
+        Rect part;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {{0, 0, 10, 20}, nullptr},   // the first cell whole
+        {{10, 0, 20, 20}, nullptr},  // the second cell whole
+        {{0, 4, 10, 20}, "top"},     // two rows of the glyph left above
+        {{0, 0, 10, 14}, "bottom"},  // four rows left below
+        {{0, 0, 6, 20}, "right"},    // two columns left beside
+        {{5, 0, 15, 20}, "left"},    // half a glyph on each side
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.part.left) + "," + std::to_string(r.part.top) + " - " +
+                     std::to_string(r.part.right) + "," + std::to_string(r.part.bottom));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(&count, &screen, &strip, 200, 100, 255, nullptr, &r.part);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "is cut at its");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("is cut at its ") + r.edge + " edge"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("a digit of CNumberObject"), std::string::npos) << faults[0];
     }
 }
 
