@@ -5,6 +5,7 @@
 
 #include "game/data/skill_effects.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"

@@ -11,6 +11,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_state_ids.h"

@@ -13,6 +13,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
+#include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
