@@ -17,6 +17,7 @@
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/states/state_table.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
@@ -259,7 +260,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
     }
     const bool none = world->valueStack.empty();
     const int top = world->TopValue();
-    if (!none && top == 2) {
+    if (!none && top == kActionEnded) {
         SetState(kRingMenuClosing);
         ReturnState();
         if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())
