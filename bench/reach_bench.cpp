@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/map/map_view.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 #include "tests/game/map/map_fixture.h"

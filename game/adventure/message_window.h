@@ -34,9 +34,13 @@ inline constexpr std::uint32_t kHistoryTextColor = 0x7E720D;
 // Line pitch of the message text, in pixels.
 inline constexpr int kMessageLinePitch = 22;
 
+// The two message windows, by side.
+enum MessageSide : int { kMessageLeft = 0, kMessageRight = 1 };
+
 class CMessageWindow : public CGuiObject {
 public:
-    // side 0 left ("MSG_LEFT"), 1 right ("MSG_RIGHT"). Active and hidden until a script shows it.
+    // side kMessageLeft ("MSG_LEFT") or kMessageRight ("MSG_RIGHT"). Active and hidden until a
+    // script shows it.
     explicit CMessageWindow(int side = 0);
     ~CMessageWindow() override;
 

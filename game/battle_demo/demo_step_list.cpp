@@ -26,7 +26,7 @@ void CDemoStepList::Reset(CSceneContext& ctx)
 {
     for (auto& step : m_steps)
         step->Reset(ctx);
-    SetState(0);
+    SetState(kFirstStep);
     m_finished = m_steps.empty();
 }
 

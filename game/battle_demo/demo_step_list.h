@@ -12,6 +12,8 @@ namespace VDR {
 class CDemoStepList : public CGuiObject {
 public:
     static constexpr int kStepEnded = 2;
+    // The list's state is the index of its current step.
+    static constexpr int kFirstStep = 0;
 
     // stayOnLast: at the end the last step stays current (a map weapon's ATTACK holds until the
     // scene has faded out); otherwise an empty object that draws nothing becomes current.

@@ -135,7 +135,7 @@ void CPanelAction::Reset(CSceneContext& ctx)
     for (CDrawHolder* holder : m_holders)
         if (holder)
             holder->Reset(ctx);
-    SetState(0);
+    SetState(kFirstState);
 }
 
 } // namespace VDR

@@ -11,8 +11,12 @@ namespace VDR {
 
 class CDrawHolder : public CGuiObject {
 public:
-    // As a clip's keyframe the state is its length in frames (-1 holds it until a rewind).
-    CDrawHolder() { SetState(1); }
+    // As a clip's keyframe the state is its length in frames: one frame unless told, or
+    // kHoldUntilRewind.
+    static constexpr int kOneFrame = 1;
+    static constexpr int kHoldUntilRewind = -1;
+
+    CDrawHolder() { SetState(kOneFrame); }
     // Deletes the held object unless it belongs to someone else.
     ~CDrawHolder() override;
 
@@ -77,6 +81,9 @@ private:
 // The "<action" element: one owned panel, shown through the holder of the current state.
 class CPanelAction : public CGuiObject {
 public:
+    // The action's state is the index of the state holder that shows the panel.
+    static constexpr int kFirstState = 0;
+
     CPanelAction() = default;
     // Deletes the holders (which do not own the panel), then the panel.
     ~CPanelAction() override;

@@ -1,6 +1,7 @@
 #include "game/gui/script_commands.h"
 
 #include "game/audio/bgm_player.h"
+#include "game/gui/draw_holder.h"
 #include "game/gui/game_input.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/scene_context.h"
@@ -108,7 +109,7 @@ void CHoldKeyframeCommand::Execute(CSceneContext& ctx)
 {
     CScriptPlayer* player = RunningPlayer(ctx);
     if (CGuiObject* holder = HolderOf(player))
-        holder->SetState(-1);
+        holder->SetState(CDrawHolder::kHoldUntilRewind);
     YieldPlayer(player);
 }
 
@@ -121,7 +122,7 @@ void CSeWaitCommand::Execute(CSceneContext& ctx)
         if (player)
             player->RunAgain();
     } else if (CGuiObject* holder = HolderOf(player)) {
-        holder->SetState(1);
+        holder->SetState(CDrawHolder::kOneFrame);
     }
     YieldPlayer(player);
 }

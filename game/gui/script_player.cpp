@@ -79,8 +79,8 @@ void CScriptPlayer::Draw(CSceneContext& ctx)
 
 void CScriptPlayer::Reset(CSceneContext& ctx)
 {
-    m_last = 0;
-    SetState(0);
+    m_last = kFirstCommand;
+    SetState(kFirstCommand);
 }
 
 void CScriptPlayer::SetCommandList(const orvascoEngine::ref_ptr<CCommandList>& list)

@@ -46,6 +46,9 @@ private:
 // runs it as a state is reached through GetSceneRequests (calls and returns).
 class CScriptPlayer : public IGuiContainer {
 public:
+    // The player's state is the index of the next command to run.
+    static constexpr int kFirstCommand = 0;
+
     ~CScriptPlayer() override;
 
     // Update pass: Update when active; draw pass: Draw when visible.

@@ -24,24 +24,3 @@ public:
 };
 
 } // namespace VDR
-
-namespace VDR {
-
-class CSlgWorld;
-
-// The view over a world's own records: the game's battle record (its four sides) and the
-// world's map-weapon record (the hit under its current-target position).
-class CRecordExchangeView : public IExchangeView {
-public:
-    explicit CRecordExchangeView(const CSlgWorld* world) : m_world(world) {}
-
-    bool TakesPart(int side) const override;
-    std::int32_t UnitId(int side) const override;
-    std::int64_t DamageDealt(int side) const override;
-    bool CurrentMapWeaponHit(std::int32_t* unitId, std::int64_t* damage) const override;
-
-private:
-    const CSlgWorld* m_world;
-};
-
-} // namespace VDR

@@ -27,4 +27,16 @@ enum : int {
 };
 }
 
+// What the victory check (state 42) leaves on the value stack. Its caller takes an expert answer
+// and announces it; victory and lose stay there for the caller's own caller, which ends the map.
+enum class VictoryCheckResult : int { kNone = -1, kVictory = 0, kLose = 1, kExpert = 2 };
+
+// What the end of action (state 37) leaves on the value stack: the unit's action is over. The
+// unit's action ring hands it on to the phase, which then runs the unit's end event.
+inline constexpr int kActionEnded = 2;
+
+// The announcement's (state 43) kind on top of its arguments for an expert condition achieved;
+// any other kind announces a change of the conditions.
+inline constexpr int kAnnounceExpertAchieved = 3;
+
 } // namespace VDR

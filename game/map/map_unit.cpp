@@ -4,8 +4,7 @@
 #include "game/gui/symbol_manager.h"
 
 #include "game/data/status_rules.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/data/weapon.h"
 
 namespace VDR {
 
@@ -142,12 +141,12 @@ void CMapUnit::AddHpDamage(std::int64_t amount)
     UpdatePinch();
 }
 
-void CMapUnit::RefreshEn(CSlgWorld* world, bool lowerMorale)
+void CMapUnit::RefreshEn(const IWeaponInstances* weapons, bool lowerMorale)
 {
     status.used[CBattleValues::kEn] = 0;
-    if (world) {
+    if (weapons) {
         for (std::int32_t wid : status.weaponIds) {
-            if (CWeapon* w = world->FindWeapon(wid))
+            if (CWeapon* w = weapons->FindWeapon(wid))
                 w->RefillAmmo();
         }
     }
@@ -155,12 +154,12 @@ void CMapUnit::RefreshEn(CSlgWorld* world, bool lowerMorale)
         AddMorale(&status, -10);
 }
 
-int CMapUnit::FindWeaponByDef(int weaponId, CSlgWorld* world) const
+int CMapUnit::FindWeaponByDef(int weaponId, const IWeaponInstances* weapons) const
 {
-    if (!hasWeapons || !world)
+    if (!hasWeapons || !weapons)
         return -1;
     for (std::int32_t wid : status.weaponIds) {
-        const CWeapon* w = world->FindWeapon(wid);
+        const CWeapon* w = weapons->FindWeapon(wid);
         if (w && w->definitionId == weaponId)
             return wid;
     }
@@ -196,17 +195,6 @@ void CMapUnit::LoadMapSymbols(const std::string& path)
 {
     mapSymbols = orvascoEngine::make_ref<CSymbolManager>();
     mapSymbols->LoadFile(path);
-}
-
-int CMapUnit::MapSpriteHalfHeight() const
-{
-    if (!mapSymbols)
-        return 0;
-    const char* name = CUnitStandSprite::GraphicName(CUnitStandSprite::GraphicFor(placement));
-    const CSymbolDef* def = mapSymbols->FindDef(mapSymbols->FindSymbolId(name));
-    if (!def || def->kind != SymbolGraphic || def->slots.empty())
-        return 0;
-    return mapSymbols->Sprites().GetSprite(def->slots[0]).Height() / 2;
 }
 
 bool CMapUnit::HasTriggeredItem(const CAbilityRegistry& items, CSlgWorld* world)

@@ -17,6 +17,16 @@ namespace VDR {
 class CSlgWorld;
 class CSymbolManager;
 class CAbilityRegistry;
+class CWeapon;
+
+// Where the units' weapon instances are looked up by id: the world that holds them.
+class IWeaponInstances {
+public:
+    virtual CWeapon* FindWeapon(int id) const = 0;
+
+protected:
+    ~IWeaponInstances() = default;
+};
 
 namespace unit_state {
 enum : int { kBefore = 0, kMoved1 = 1, kMoved2 = 2, kAfter = 4, kDead = 5, kDeadEvent = 6, kRemoved = 7 };
@@ -60,16 +70,13 @@ public:
     void AddHpDamage(std::int64_t amount);
     void UpdatePinch();
     // Full EN, every weapon refilled; with lowerMorale, morale -10 within 50..150.
-    void RefreshEn(CSlgWorld* world, bool lowerMorale);
-    int FindWeaponByDef(int weaponId, CSlgWorld* world) const;
+    void RefreshEn(const IWeaponInstances* weapons, bool lowerMorale);
+    int FindWeaponByDef(int weaponId, const IWeaponInstances* weapons) const;
     void AddLinkedUnit(int id) { linkedUnits.push_back(id); }
     void SetAi(std::unique_ptr<IAiStrategy> strategy) { ai = std::move(strategy); }
     // A new symbol manager for the unit's map sprite, loaded from path (replacing the one the
     // unit shared before).
     void LoadMapSymbols(const std::string& path);
-    // Half the height of the map sprite the unit shows now ("BEFORE_" by facing while it has
-    // not acted, "AFTER_" otherwise); 0 without symbols or without that graphic.
-    int MapSpriteHalfHeight() const;
 
     void TickStatusCounters(CSlgWorld* world);
     void PhaseStartUpkeep(CSlgWorld* world, bool entering, bool reset);

@@ -45,11 +45,11 @@ class CSceneContext;
 // A cell of the map: a container drawn at its own position (relative to the map view) whose
 // children by key are the object layer (0), the range overlay (1), the graphic of the unit
 // standing there (2) and map effects (3 and above).
-class CMapCell : public CDrawContainer {
+class CMapCell : public CDrawContainer, public IOverlayCellHost {
 public:
     enum Layer : int { kObjectLayer = 0, kOverlayLayer = 1, kUnitLayer = 2, kEffectLayer = 3 };
     // The cell's state: kPointerEntered is set by its overlay and taken by the next update.
-    enum : int { kIdle = 0, kPointerEntered = 1 };
+    enum : int { kIdle = 0, kPointerEntered = IOverlayCellHost::kPointerEntered };
 
     // Children first, then the cell's own update (update pass, when active); the children in
     // the draw pass, when visible.
@@ -70,6 +70,7 @@ public:
 
     int X() const { return OwnDrawState().x; }
     int Y() const { return OwnDrawState().y; }
+    int OverlayCellIndex() const override { return index; }
 
     // Every cell's picture is a diamond of this size, its box's top-left at the cell's position.
     static constexpr int kWidth = 64;

@@ -4,7 +4,6 @@
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
-#include "game/map/map_view.h"
 
 namespace VDR {
 
@@ -78,10 +77,10 @@ void CRangeOverlayCell::Update(CSceneContext& ctx)
     // A cell's overlay holds the pointer exactly while its cell is the one the map view found
     // under it (by the drawn diamond, the front one); an overlay outside a cell uses its own
     // rectangle.
-    const auto* cell = dynamic_cast<const CMapCell*>(GetParent().get());
+    const auto* cell = dynamic_cast<const IOverlayCellHost*>(GetParent().get());
     bool hover = false;
     if (cell) {
-        hover = cell->index == settings->pointerCell;
+        hover = cell->OverlayCellIndex() == settings->pointerCell;
     } else {
         int x = 0, y = 0;
         ctx.input->GetPointerPos(&x, &y);
@@ -94,7 +93,7 @@ void CRangeOverlayCell::OnFocus(CSceneContext& ctx)
 {
     CButton::OnFocus(ctx);
     if (CGuiObject* cell = GetParent().get())
-        cell->SetState(CMapCell::kPointerEntered);
+        cell->SetState(IOverlayCellHost::kPointerEntered);
 }
 
 void CRangeOverlayCell::DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const

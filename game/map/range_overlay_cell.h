@@ -46,6 +46,17 @@ struct COverlaySettings {
     CGraphicObject* graphics[kGridGraphicCount] = {};
 };
 
+// What an overlay knows of the map cell it stands in (its parent): the cell's index, which the
+// pointer is followed by, and the state that tells the cell the pointer has entered it. The
+// cell implements it, so that the overlay needs nothing else of the map view.
+class IOverlayCellHost {
+public:
+    static constexpr int kPointerEntered = 1;
+
+    virtual ~IOverlayCellHost() = default;
+    virtual int OverlayCellIndex() const = 0;
+};
+
 class CRangeOverlayCell : public CButton {
 public:
     // The hit rectangle given at creation by the map reader.
@@ -59,7 +70,8 @@ public:
     void Update(CSceneContext& ctx) override;
     // Weapon range, movement range, highlight, grid, each over the one before.
     void Draw(CSceneContext& ctx) override;
-    // The button's focus, then the cell (the parent) is told to select itself (state 1).
+    // The button's focus, then the cell (the parent) is told to select itself
+    // (IOverlayCellHost::kPointerEntered).
     void OnFocus(CSceneContext& ctx) override;
 
     // The marks of the reach flood, the move-area walk and the shape marking.

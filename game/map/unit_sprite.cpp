@@ -185,4 +185,15 @@ int UnitIdOfLayerObject(const CGuiObject* obj)
     return -1;
 }
 
+int MapSpriteHalfHeight(const CMapUnit& unit)
+{
+    if (!unit.mapSymbols)
+        return 0;
+    const char* name = CUnitStandSprite::GraphicName(CUnitStandSprite::GraphicFor(unit.placement));
+    const CSymbolDef* def = unit.mapSymbols->FindDef(unit.mapSymbols->FindSymbolId(name));
+    if (!def || def->kind != SymbolGraphic || def->slots.empty())
+        return 0;
+    return unit.mapSymbols->Sprites().GetSprite(def->slots[0]).Height() / 2;
+}
+
 } // namespace VDR

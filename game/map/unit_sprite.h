@@ -62,7 +62,7 @@ public:
 // A unit's standing picture: eight graphics, "BEFORE_" and "AFTER_" by facing, drawn at the
 // centre of the cell. The arrival builds the unit's whole animation set (CUnitSprite, whose
 // before and after slots show these pictures), so the game makes none of these; its choice of
-// graphic and their names serve CMapUnit::MapSpriteHalfHeight.
+// graphic and their names serve MapSpriteHalfHeight.
 class CUnitStandSprite : public CDrawObject {
 public:
     static constexpr int kGraphics = 8;
@@ -108,5 +108,9 @@ int UnitIdOfLayerObject(const CGuiObject* obj);
 // A sprite for the unit with every slot filled from the symbols by name; a name the symbols
 // lack leaves that slot empty (it draws nothing).
 std::unique_ptr<CUnitSprite> BuildUnitSprite(CMapUnit& unit, CSymbolManager* symbols);
+
+// Half the height of the map sprite the unit shows now ("BEFORE_" by facing while it has not
+// acted, "AFTER_" otherwise); 0 without symbols or without that graphic.
+int MapSpriteHalfHeight(const CMapUnit& unit);
 
 } // namespace VDR

@@ -7,6 +7,7 @@
 #include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
+#include "game/data/weapon_info.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -175,6 +176,43 @@ void ConsumeCollabWeapon(CCollabWeapon& weapon, CMapUnit* user, CSlgWorld* world
             break;
         }
     }
+}
+
+// --- the world's weapon instances ---
+
+void CSlgWorld::ReleaseUnitWeapons(CMapUnit* unit)
+{
+    if (!unit)
+        return;
+    // The partners forget the unit first, so that a later unit under its id is no partner. A
+    // unit out of the world (a stored form) leaves the id to the unit that holds it now.
+    if (FindUnit(unit->id) == unit) {
+        for (std::int32_t wid : unit->status.weaponIds) {
+            if (auto* collab = dynamic_cast<CCollabWeapon*>(FindWeapon(wid)))
+                UnlinkCollabWeapon(*collab, unit, this, databases.characters);
+        }
+    }
+    for (std::int32_t wid : unit->status.weaponIds)
+        weapons.erase(wid);
+}
+
+void CSlgWorld::RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon)
+{
+    if (!unit || !weapon)
+        return;
+    if (databases.weapons) {
+        if (const CWeaponInfo* info = databases.weapons->Find(weapon->definitionId))
+            weapon->definition = *info;
+    }
+    const WeaponRuleSources sources{databases.progress, databases.items, databases.characters};
+    const int kind = weapon->definition.kind;
+    if (kind == weapon_kind::FIGHT_COLLAB || kind == weapon_kind::MAGIC_COLLAB) {
+        if (auto* collab = dynamic_cast<CCollabWeapon*>(weapon)) {
+            ApplyCollabWeaponBattleModifiers(*collab, unit, this, true, sources);
+            return;
+        }
+    }
+    ApplyWeaponBattleModifiers(*weapon, unit, this, true, sources);
 }
 
 } // namespace VDR

@@ -20,13 +20,16 @@
 #include "game/map/cell_set.h"
 #include "game/map/exchange_view.h"
 #include "game/map/map_unit.h"
-#include "game/map/map_view.h"
+#include "game/map/range_overlay_cell.h"
 
 namespace VDR {
 
 class CProgressStore;
 class CCharaDatabase;
 class CEffectLayer;
+class CMapCell;
+class CSlgMap;
+class CSlgWorld;
 class CSlgStateStack;
 class CSymbolManager;
 class IMapServices;
@@ -81,7 +84,22 @@ struct MessageLogEntry {
     int side = 0;
 };
 
-class CSlgWorld : public CSceneContext {
+// The view over a world's own records: the game's battle record (its four sides) and the
+// world's map-weapon record (the hit under its current-target position).
+class CRecordExchangeView : public IExchangeView {
+public:
+    explicit CRecordExchangeView(const CSlgWorld* world) : m_world(world) {}
+
+    bool TakesPart(int side) const override;
+    std::int32_t UnitId(int side) const override;
+    std::int64_t DamageDealt(int side) const override;
+    bool CurrentMapWeaponHit(std::int32_t* unitId, std::int64_t* damage) const override;
+
+private:
+    const CSlgWorld* m_world;
+};
+
+class CSlgWorld : public CSceneContext, public IWeaponInstances {
 public:
     CSlgWorld();
     ~CSlgWorld() override;
@@ -90,7 +108,7 @@ public:
     CMapCell* GetCell(int index) const;
     CMapCell* GetCursorCell();
     CMapUnit* FindUnit(int id) const;
-    CWeapon* FindWeapon(int id) const;
+    CWeapon* FindWeapon(int id) const override;
     CMapUnit* FindUnitByName(const std::string& name) const;
     int FindUnitIdByChara(int chara) const;
     // The first unit of the side whose character is chara or descends from it; -1 none.
@@ -148,6 +166,10 @@ public:
     // settings (the view must be loaded first).
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
+    // Takes the grid graphics out of the map view's overlay settings before they go.
+    void ReleaseGridGraphics();
+    // Empties the cell's unit layer when it shows the unit id.
+    void ClearUnitPicture(int id, int cellIndex);
 
     // --- range buckets ---
     // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
@@ -235,6 +257,8 @@ public:
     std::vector<std::vector<RangeEntry>> rangeBuckets;
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
+    // The map view: its cells carry the terrain the rules read and the marks the range work
+    // writes on their overlays.
     orvascoEngine::ref_ptr<CSlgMap> map;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;

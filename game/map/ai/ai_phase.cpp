@@ -5,6 +5,7 @@
 
 #include "game/data/skill_effects.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
@@ -239,13 +240,14 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         break;
     }
     case map_state::kVictoryCheck: {
-        const int result = ctx.TopValue();
-        if (!ctx.valueStack.empty() && (result == 0 || result == 1)) {
+        const auto result = static_cast<VictoryCheckResult>(ctx.TopValue());
+        if (!ctx.valueStack.empty() &&
+            (result == VictoryCheckResult::kVictory || result == VictoryCheckResult::kLose)) {
             SetState(kReturn);
-        } else if (!ctx.valueStack.empty() && result == 2) {
+        } else if (!ctx.valueStack.empty() && result == VictoryCheckResult::kExpert) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(3);
+            ctx.PushValue(kAnnounceExpertAchieved);
             SetState(kCallAnnounce);
             if (world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);

@@ -11,6 +11,7 @@
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_phase.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/rules/map_weapon.h"

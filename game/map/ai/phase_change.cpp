@@ -11,6 +11,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_state_ids.h"
@@ -250,10 +251,11 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
     case map_state::kVictoryCheck:
-        if (ctx.TopValue() == 2 && !ctx.valueStack.empty()) {
+        if (static_cast<VictoryCheckResult>(ctx.TopValue()) == VictoryCheckResult::kExpert &&
+            !ctx.valueStack.empty()) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(3);
+            ctx.PushValue(kAnnounceExpertAchieved);
             CSlgWorld* world = AsWorld(ctx);
             if (world && world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);

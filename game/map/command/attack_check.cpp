@@ -16,6 +16,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"

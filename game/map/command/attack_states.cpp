@@ -6,6 +6,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"

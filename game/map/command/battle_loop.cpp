@@ -12,6 +12,7 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/map_view.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/slg_scene.h"

@@ -13,9 +13,11 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
+#include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/states/state_table.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
@@ -260,7 +262,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
     }
     const bool none = world->valueStack.empty();
     const int top = world->TopValue();
-    if (!none && top == 2) {
+    if (!none && top == kActionEnded) {
         SetState(kRingMenuClosing);
         ReturnState();
         if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())

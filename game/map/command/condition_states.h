@@ -3,6 +3,7 @@
 // (state 41).
 #pragma once
 
+#include "game/map/map_state_ids.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
@@ -13,12 +14,12 @@ class IPanel;
 // The vertical places of the shown rows of an announcement, by how many are shown (1..3).
 int AnnounceRowY(int shownCount, int index);
 
-// State 43. Arguments from the top: the kind (3 expert achieved, else a change); for a change
+// State 43. Arguments from the top: the kind (kExpertAchieved, else a change); for a change
 // then the victory, lose and expert indices and the show flag.
 class CAnnounceState : public CStateBase {
 public:
     enum : int { kWaiting = 0, kLeaving = 1, kInView = 2 };
-    static constexpr int kExpertAchieved = 3;
+    static constexpr int kExpertAchieved = kAnnounceExpertAchieved;
 
     void Reset(CSceneContext& ctx) override;
     void OnInit(CSceneContext& ctx) override;

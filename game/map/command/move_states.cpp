@@ -11,6 +11,7 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
+#include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/reach.h"
 #include "game/map/command/world_vars.h"

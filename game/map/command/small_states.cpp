@@ -6,6 +6,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
@@ -178,7 +179,7 @@ void CEndCommandState::Update(CSceneContext& ctx)
             }
         }
     }
-    ctx.PushValue(2);
+    ctx.PushValue(kActionEnded);
     ReturnState();
 }
 

@@ -18,6 +18,7 @@
 #include "game/gui/scene_base.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/states/state_table.h"

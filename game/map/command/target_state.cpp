@@ -8,6 +8,7 @@
 #include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"

@@ -12,6 +12,7 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/scene_factory.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"

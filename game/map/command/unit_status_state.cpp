@@ -13,6 +13,7 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/target_state.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/view/unit_fillers.h"

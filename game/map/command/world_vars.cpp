@@ -1,5 +1,6 @@
 #include "game/map/command/world_vars.h"
 
+#include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"

@@ -14,16 +14,16 @@ constexpr int kLeftWindowY = 365;
 void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions, const MapScreenParts& parts)
 {
     CGuiSwitch& windows = layer.MessageSwitch();
-    for (int side : {0, 1}) {
+    for (int side : {kMessageLeft, kMessageRight}) {
         auto* window = new CMessageWindow(side);
         if (definitions)
             window->Attach(*definitions);
-        if (side == 0 && window->Panel())
+        if (side == kMessageLeft && window->Panel())
             window->Panel()->SetY(kLeftWindowY);
         window->SetVisible(true);
         delete windows.AddChild(window, side);
     }
-    windows.SetState(0);
+    windows.SetState(kMessageLeft);
 
     // The forecast panels and the dialog show only once the player acts: built when first
     // asked for, or ahead under the opening fade (CEffectLayer::BuildWaitingPart).

@@ -8,6 +8,7 @@
 #include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"
 #include "game/map/rules/battle_skills.h"

@@ -9,6 +9,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"

@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "game/map/map_unit.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/weapon_ranges.h"
 #include "game/map/world.h"
 

@@ -5,6 +5,7 @@
 
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 

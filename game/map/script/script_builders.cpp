@@ -29,7 +29,7 @@ void Call(int state, CCommandList* list)
 void PushToTarget(int unitId, CCommandList* list)
 {
     Push(unitId, list);
-    list->Append(new CPopToVariableCommand(0));
+    list->Append(new CPopToVariableCommand(CPopToVariableCommand::kToTargetUnit));
 }
 
 int UnitOf(int number, const std::string& name, const CSlgBattleData& data)
@@ -70,7 +70,7 @@ void AppendPlaceCommands(int unitId, int cell, int facing, int cutIn, int refere
 {
     PushToTarget(unitId, list);
     Push(cell, list);
-    list->Append(new CPopToVariableCommand(1));
+    list->Append(new CPopToVariableCommand(CPopToVariableCommand::kToCursorCell));
     if (referenceFlag == 1) {
         Push(referenceId, list);
         Push(direction, list);

@@ -7,6 +7,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 
@@ -28,7 +29,7 @@ void CMapEndCommand::Execute(CSceneContext& ctx)
         return;
     CSlgWorld* world = AsWorld(ctx);
     // The map ends as won: the commit sees the result it ends with.
-    if (GetState() == 1 && world && world->services)
+    if (GetState() == kCommitFirst && world && world->services)
         world->services->CommitMapResult(*world, 0);
     ctx.PushValue(0);
     if (ctx.ownScene)
@@ -74,7 +75,7 @@ void CCenterOnCommand::Execute(CSceneContext& ctx)
 void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
     int value = ctx.TakeValue();
-    ctx.variables[GetState() != 0 ? world_var::kCursorCell : world_var::kTargetUnit] = value;
+    ctx.variables[GetState() != kToTargetUnit ? world_var::kCursorCell : world_var::kTargetUnit] = value;
 }
 
 void CSetParentStateCommand::Execute(CSceneContext& ctx)

@@ -27,12 +27,12 @@ private:
     std::unique_ptr<CSlgCondition> m_condition;
 };
 
-// Ends the map with 0 (victory) as its result; operand 1 commits the map's results first. It
-// runs once (its state is 2 afterwards); the script goes on.
+// Ends the map with 0 (victory) as its result; operand kCommitFirst commits the map's results
+// first. It runs once (its state is kDone afterwards); the script goes on.
 class CMapEndCommand : public CScriptCommand {
 public:
-    static constexpr int kDone = 2;
-    explicit CMapEndCommand(bool commit) { SetState(commit ? 1 : 0); }
+    enum : int { kEndOnly = 0, kCommitFirst = 1, kDone = 2 };
+    explicit CMapEndCommand(bool commit) { SetState(commit ? kCommitFirst : kEndOnly); }
     void Execute(CSceneContext& ctx) override;
 };
 
@@ -50,9 +50,11 @@ public:
     void Execute(CSceneContext& ctx) override;
 };
 
-// Pops the top value into the cursor cell (operand not 0) or the target unit (operand 0).
+// Pops the top value into the target unit (operand kToTargetUnit) or the cursor cell (any
+// other operand).
 class CPopToVariableCommand : public CScriptCommand {
 public:
+    enum : int { kToTargetUnit = 0, kToCursorCell = 1 };
     explicit CPopToVariableCommand(int operand) { SetState(operand); }
     void Execute(CSceneContext& ctx) override;
 };

@@ -2,6 +2,7 @@
 
 #include "game/gui/game_input.h"
 #include "game/map/battle_data.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
@@ -58,16 +59,16 @@ void CVictoryCheckState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     IBattleData* data = world ? world->BattleData() : nullptr;
-    int result = -1;
+    VictoryCheckResult result = VictoryCheckResult::kNone;
     if (data) {
         if (data->CheckLose(world))
-            result = 1;
+            result = VictoryCheckResult::kLose;
         else if (data->CheckExpert(world))
-            result = 2;
+            result = VictoryCheckResult::kExpert;
         else if (data->CheckVictory(world))
-            result = 0;
+            result = VictoryCheckResult::kVictory;
     }
-    ctx.PushValue(result);
+    ctx.PushValue(static_cast<int>(result));
     ReturnState();
 }
 

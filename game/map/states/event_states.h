@@ -33,8 +33,8 @@ private:
     int m_target;
 };
 
-// Pushes 1 when the lose condition holds, else 2 for the expert condition, else 0 for the
-// victory condition, else -1; then returns.
+// Pushes VictoryCheckResult: kLose when the lose condition holds, else kExpert for the expert
+// condition, else kVictory for the victory condition, else kNone; then returns.
 class CVictoryCheckState : public CSimpleState {
 public:
     void Update(CSceneContext& ctx) override;

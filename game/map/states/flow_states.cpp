@@ -5,6 +5,7 @@
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_services.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/turn_display.h"
@@ -124,7 +125,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
     SetState(kFreeCursor);
     switch (id) {
     case map_state::kCharaMenu:
-        if (!ctx.valueStack.empty() && ctx.TopValue() == 2) {
+        if (!ctx.valueStack.empty() && ctx.TopValue() == kActionEnded) {
             if (ctx.input)
                 ctx.input->SetCursorVisible(false);
             SetState(kCallUnitEndEvent);
@@ -143,13 +144,13 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kVictoryCheck: {
-        int result = ctx.TopValue();
-        if (result == 0 || result == 1) {
+        const auto result = static_cast<VictoryCheckResult>(ctx.TopValue());
+        if (result == VictoryCheckResult::kVictory || result == VictoryCheckResult::kLose) {
             SetState(kReturn);
-        } else if (result == 2) {
+        } else if (result == VictoryCheckResult::kExpert) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(3);
+            ctx.PushValue(kAnnounceExpertAchieved);
             SetState(kCallAnnounce);
             if (CSlgWorld* world = AsWorld(ctx))
                 RefreshTurnText(*world);

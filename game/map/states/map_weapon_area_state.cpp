@@ -5,6 +5,7 @@
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"

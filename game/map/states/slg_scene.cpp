@@ -14,6 +14,7 @@
 #include "game/data/scenario_table.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
+#include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/map_pictures_ahead.h"
 #include "game/map/map_services.h"

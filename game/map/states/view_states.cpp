@@ -2,6 +2,7 @@
 
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
+#include "game/map/map_view.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/map/rules/reach.h"
+#include "game/map/map_view.h"
 #include "game/map/world.h"
 #include "tests/game/gui/gui_test_support.h"
 

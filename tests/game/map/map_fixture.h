@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "game/map/map_view.h"
 #include "game/map/world.h"
 #include "reach_oracle.h"
 

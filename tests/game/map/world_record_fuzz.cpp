@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/files/save_archive.h"
+#include "game/map/map_view.h"
 #include "game/map/world.h"
 
 namespace {
