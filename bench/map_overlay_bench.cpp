@@ -180,11 +180,13 @@ struct DiamondView {
         sheet.Release();
         CFastDrawRegistry::SetCurrent(nullptr);
         CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+        MapGridFlag = 0;
     }
     void Switch(bool on)
     {
         COverlaySettings& s = world.map->overlaySettings;
-        s.grid = s.moveRange = s.weaponRange = s.highlight = on;
+        MapGridFlag = on ? 1 : 0;
+        s.moveRange = s.weaponRange = s.highlight = on;
     }
     void Frame()
     {
