@@ -133,7 +133,7 @@ release_status=0
 wait "$release" || release_status=$?
 if [ "$release_status" = 0 ]; then
   stage "Release build of the game and the benchmarks done, each benchmark run once"
-  grep -E '^Total Test time|tests passed' build/release-check/benchmarks.log
+  grep -E '^Total Test time|tests passed' build/release-check/benchmarks.log || true
 elif [ "$release_status" = 2 ]; then
   cat build/release-check/benchmarks.log
   echo "A benchmark failed its run (build/release-check/benchmarks.log)." >&2
