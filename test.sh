@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. The threading tests run first in a ThreadSanitizer
-# build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# benchmarks once each among them; after CTest's summary of that run come the totals of the
-# keyword report (which rules of the data language the tests reached, in a tree that counts
-# them) and the list of the skipped tests. The game itself is built as a player builds it (Release, the
-# default compiler), where a compiler warning fails the command.
+# build; then everything runs under AddressSanitizer and UndefinedBehaviorSanitizer; after
+# CTest's summary of that run come the totals of the keyword report (which rules of the data
+# language the tests reached, in a tree that counts them) and the list of the skipped tests.
+# The game itself is built as a player builds it (Release, the default compiler), where a
+# compiler warning fails the command, and the benchmarks are built beside it and run once each.
 # Every test program runs under a time limit (tests/time_limit.sh): one that hangs has the
 # stacks of its threads printed, is killed and fails the run.
 set -euo pipefail
@@ -63,10 +63,21 @@ stage "ThreadSanitizer build done"
 
 # The game as a player builds it (./run.sh): Release with the default compiler, the program
 # and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
-# its progress. It runs at a lower priority beside everything below and takes the time they
-# leave: links and the waits of the thread tests.
-cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON >/dev/null
-nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin > build/release-check.log 2>&1 &
+# its progress. The benchmarks are built in the same tree, on the optimised engine and game it
+# compiles anyway, and then run once each as CTest tests (label "bench": a benchmark that
+# crashes or whose checks against its peer fail, fails the run; timing is not judged there).
+# Under the sanitizers they cost a compile of their own and many times the run. All of it runs
+# at a lower priority beside everything below and takes the time they leave: links and the
+# waits of the thread tests.
+cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
+  -DVDR_BENCH=ON >/dev/null
+(
+  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
+    > build/release-check.log 2>&1 || exit 1
+  # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
+  nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
+    > build/release-check/benchmarks.log 2>&1 || exit 2
+) &
 release=$!
 background+=("$release")
 
@@ -95,8 +106,9 @@ core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 threads=$!
 background+=("$threads")
 
-# AddressSanitizer and UndefinedBehaviorSanitizer: everything, the benchmarks included.
-cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=ON "${flags[@]}" >/dev/null
+# AddressSanitizer and UndefinedBehaviorSanitizer: every test (the benchmarks run in the
+# Release tree above).
+cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=OFF "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "AddressSanitizer build done"
 
@@ -117,15 +129,18 @@ if [ -d build/asan/keyword_counts ]; then
   build/asan/tools/keyword_report build/asan/keyword_counts build/asan/keyword_play_programs.txt \
     build/asan/keyword_report.txt || status=$?
 fi
-if wait "$release"; then
-  stage "Release build of the game done"
-  if grep -q 'warning:' build/release-check.log; then
-    echo "Compiler warnings in the Release build of the game (build/release-check.log):"
-    grep 'warning:' build/release-check.log | sort | uniq -c
-  fi
+release_status=0
+wait "$release" || release_status=$?
+if [ "$release_status" = 0 ]; then
+  stage "Release build of the game and the benchmarks done, each benchmark run once"
+  grep -E '^Total Test time|tests passed' build/release-check/benchmarks.log || true
+elif [ "$release_status" = 2 ]; then
+  cat build/release-check/benchmarks.log
+  echo "A benchmark failed its run (build/release-check/benchmarks.log)." >&2
+  status=1
 else
   cat build/release-check.log
-  echo "The Release build of the game failed (a compiler warning counts)." >&2
+  echo "The Release build of the game or the benchmarks failed (a compiler warning counts)." >&2
   status=1
 fi
 # The thread tests ran beside the build and the tests; their log is printed only when they

@@ -112,7 +112,7 @@ function(vdr_add_time_limited_test)
 endfunction()
 
 # vdr_add_test(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [SHARDS n] [EXCLUDE filter]
-#              [THREAD_CASES filter])
+#              [THREAD_CASES filter] [OPTIMISED])
 # The label sample_play marks a program that plays the sample game, rule_scenario one that plays
 # rule scenarios through the real scenes: the keyword report counts what they reach as played.
 # One test program per area. SHARDS splits a long program into n CTest tests when it runs
@@ -121,14 +121,20 @@ endfunction()
 # run as CTest tests of their own, declared beside the program (e.g. with fixtures).
 # THREAD_CASES (a GoogleTest filter) names the cases of a "threads" program that the test
 # command's repeated rounds on one core run, where the rest of the program starts no thread.
+# OPTIMISED keeps the build's optimisation for the program's own code, for a program whose
+# cases spend their time in its own loops (reference models run over every pixel pair): there
+# the run under the sanitizers costs far more than the compile. Such a program does without the
+# shared precompiled header, which is built without optimisation.
 function(vdr_add_test name)
-  cmake_parse_arguments(T "" "SHARDS;EXCLUDE;THREAD_CASES" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPTIMISED" "SHARDS;EXCLUDE;THREAD_CASES" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${VDR_TEST_CODE_OPTIONS})
-  if(VDR_PCH)
-    target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
+  if(NOT T_OPTIMISED)
+    target_compile_options(${name} PRIVATE ${VDR_TEST_CODE_OPTIONS})
+    if(VDR_PCH)
+      target_precompile_headers(${name} REUSE_FROM vdr_test_pch)
+    endif()
   endif()
   # One CTest test per case runs each case through a launcher that sets the test environment
   # and the time limit: a list-valued ENVIRONMENT does not survive the hand-over to the
