@@ -86,7 +86,11 @@ void CItemEffect::ChangeWeapon(CWeapon* weapon, int sign) const
     d.height = height;
 }
 
-void CItemEffect::ApplyToWeapon(CWeapon* weapon, int) const { ChangeWeapon(weapon, 1); }
+void CItemEffect::ApplyToWeapon(CWeapon* weapon, int) const
+{
+    VDR_KEYWORD_HIT(g_itemWords, m_index);
+    ChangeWeapon(weapon, 1);
+}
 
 void CItemEffect::RemoveFromWeapon(CWeapon* weapon, int) const { ChangeWeapon(weapon, -1); }
 

@@ -32,6 +32,14 @@ std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
+bool CUnitStatus::HoldsSkill(std::int32_t skillId) const
+{
+    if (GetSkillLevel(skillId) < 0)
+        return false;
+    VDR_KEYWORD_HIT(g_skillWords, skillId);
+    return true;
+}
+
 bool CUnitStatus::HasSkill(std::int32_t skillId) const
 {
     for (const CIdValue& e : skills)

@@ -42,6 +42,8 @@ public:
     virtual std::int32_t GetJump() const { return battle[CBattleValues::kJump]; }
     // Sum of the levels of every skill-level entry with that id; -1 when there is none.
     virtual std::int32_t GetSkillLevel(std::int32_t skillId) const;
+    // Whether the unit holds a skill whose level does not matter (an entry of any level).
+    bool HoldsSkill(std::int32_t skillId) const;
 
     // The carried items: a walk (Begin, IsEnd, Next) and the list operations.
     virtual const CIdValue* BeginItems() = 0;

@@ -36,7 +36,7 @@ bool CanFollowUp(CMapUnit& unit, CSlgWorld& world)
 {
     (void)world;
     CMapUnitStatus& s = unit.status;
-    if (s.GetSkillLevel(skill::HITAWAY) >= 0)
+    if (s.HoldsSkill(skill::HITAWAY))
         return true;
     if (s.HasSkill(skill::TWICE_ATTACK)) {
         const SkillUnitView view = MakeSkillUnitView(s, unit.placement.pinch != 0, unit.side == unit_side::kPlayer);

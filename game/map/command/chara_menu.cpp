@@ -222,7 +222,7 @@ void CCharaMenu::Build(CSlgWorld& world)
             show("CURE");
         love();
     } else if (state == unit_state::kMoved2) {
-        if (s.GetSkillLevel(skill::HITAWAY) >= 0 && flags[unit_command::kMove])
+        if (s.HoldsSkill(skill::HITAWAY) && flags[unit_command::kMove])
             show("MOVE");
         const SkillUnitView view = MakeSkillUnitView(s, unit->placement.pinch != 0, unit->side == unit_side::kPlayer);
         const bool again = (s.HasSkill(skill::TWICE_ATTACK) && SkillCanActivate(skill::TWICE_ATTACK, view, 0)) ||

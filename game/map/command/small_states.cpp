@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/error_log.h"
+#include "game/data/weapon_info.h"
 #include "game/gui/game_input.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/world_vars.h"
@@ -102,6 +103,8 @@ void CCureCommandState::PrepareRecord(CSlgWorld& world, bool refill)
     attacker.unit = GetActingUnit(world);
     CWeapon* weapon = GetCurrentWeapon(world);
     attacker.action.weapon = weapon;
+    if (weapon)
+        VDR_KEYWORD_HIT(g_weaponKindWords, weapon->definition.kind);
     defender.unit = GetTargetUnit(world);
     record.attackerIsPlayer = attacker.unit && attacker.unit->side == unit_side::kPlayer ? 1 : 0;
     if (refill)

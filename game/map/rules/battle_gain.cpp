@@ -161,7 +161,7 @@ void ApplySpiritBonuses(BattleGain* gain, CMapUnitStatus* status)
         factor = 200;
         status->effectFlags[Flag::kFlagFortune] = 0;
     } else {
-        factor = status->GetSkillLevel(skill::LUCKY) >= 0 ? 120 : 100;
+        factor = status->HoldsSkill(skill::LUCKY) ? 120 : 100;
         if (status->killCount >= 50)
             factor = factor * 6 / 5;
     }

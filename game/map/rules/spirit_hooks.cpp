@@ -91,8 +91,10 @@ void RemoveSpiritFromUnit(CMapUnit* unit, int value, int spiritId)
 
 void SpiritSupplyOnUse(CMapUnit* target, int, CSlgWorld* world)
 {
-    if (target)
-        target->RefreshEn(world, false);
+    if (!target)
+        return;
+    VDR_KEYWORD_HIT(g_spiritWords, spirit::SUPPLY);
+    target->RefreshEn(world, false);
 }
 
 const IUnitEffectHooks& SpiritUnitHooks()

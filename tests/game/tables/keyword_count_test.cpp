@@ -104,6 +104,12 @@ TEST(KeywordCount, SkillsCountWhenARuleReadsAHeldSkill)
     EXPECT_EQ(skills->Count(skill::COUNTER), counter + 1);
     EXPECT_EQ(skills->Count(skill::GUARD), guard);
     EXPECT_EQ(skills->Count(skill::ORIGIN), origin);
+    // A skill held at level 0 whose level no rule reads (LUCKY, HITAWAY) counts when a rule asks
+    // whether the unit holds it.
+    EXPECT_TRUE(status.HoldsSkill(skill::GUARD));
+    EXPECT_FALSE(status.HoldsSkill(skill::ORIGIN));
+    EXPECT_EQ(skills->Count(skill::GUARD), guard + 1);
+    EXPECT_EQ(skills->Count(skill::ORIGIN), origin);
 }
 
 TEST(KeywordCount, CountsReadBackThroughTheReport)
