@@ -1070,14 +1070,16 @@ def battle_animation():
                                                           for v, r in (("1", 50), ("2", 100))), tag)
                        for tag, sym in pairs)
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
+    # An HP condition holds at that HP per cent or more, so the attack lines test for 30 per cent
+    # or more first (calm or bold by half) and the hurt line is what is left below that.
     def lead_actor(token, spear, face, quotes):
         text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                ("avoid", "MISSED")]),
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
-                                     '<msg_cond name="ATTACK"><cond type="HP" cond="30" msg="ATTACK_HURT"/>'
-                                     '<cond type="RANDOM" cond="100" rand="50" msg="ATTACK_BOLD"/>'
-                                     '<cond type="RANDOM" cond="100" msg="ATTACK_CALM"/></msg_cond>',
+                                     '<msg_cond name="ATTACK"><cond type="HP" cond="30" rand="50" msg="ATTACK_BOLD"/>'
+                                     '<cond type="HP" cond="30" msg="ATTACK_CALM"/>'
+                                     '<cond type="RANDOM" cond="100" msg="ATTACK_HURT"/></msg_cond>',
                                      "</demodef>"])
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
              ['<msglist name="%s" size="1"><msg side="RIGHT" chara="%s" face="NORMAL" mask="false">%s</msg>'

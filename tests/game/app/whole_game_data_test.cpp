@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
+#include "engine/core/mt_random.h"
 #include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "engine/sound/midi_output.h"
@@ -643,6 +644,40 @@ TEST_F(WholeGameDataTest, EveryCharacterHasItsFaceTokenAndBattleAnimationAndEver
         CDemoBackSymbolManager symbols;
         std::unique_ptr<CDemoBack> loaded(LoadDemoBackFile(symbols, back, nullptr));
         EXPECT_NE(loaded, nullptr) << back;
+    }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, TheLeadsSayTheirHurtLineOnAttackOnlyWhenTheirHpIsLow)
+{
+    // A lead's attack line: the calm or the bold one at full HP, the hurt one at a fifth of its
+    // HP, whatever the two rolls of the choice come out as.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CSceneContext ctx;
+    orvascoEngine::CMtRandom::Shared().Seed(7);
+    for (const char* file : {"demo/spear.xml", "demo/mireth_spear.xml"}) {
+        SCOPED_TRACE(file);
+        CDemoDefinition def;
+        LoadDemoDefinition(def, file, ctx);
+        const CDemoQuoteCondList* attack = def.FindGroup("ATTACK");
+        ASSERT_NE(attack, nullptr);
+        const std::int32_t calm = def.Quotes().FindNumber("ATTACK_CALM");
+        const std::int32_t bold = def.Quotes().FindNumber("ATTACK_BOLD");
+        const std::int32_t hurt = def.Quotes().FindNumber("ATTACK_HURT");
+        ASSERT_GE(calm, 0);
+        ASSERT_GE(bold, 0);
+        ASSERT_GE(hurt, 0);
+        // The lists chosen over many choices at each HP.
+        std::set<std::int32_t> atFull, atLow;
+        for (int choice = 0; choice < 200; ++choice) {
+            atFull.insert(attack->Choose(100, -1, ctx));
+            atLow.insert(attack->Choose(20, -1, ctx));
+        }
+        EXPECT_EQ(atFull, (std::set<std::int32_t>{calm, bold})) << "calm " << calm << ", bold " << bold;
+        EXPECT_EQ(atLow, std::set<std::int32_t>{hurt}) << "hurt " << hurt;
     }
     EXPECT_EQ(Joined(log.Texts()), "");
 }
