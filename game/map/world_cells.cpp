@@ -202,23 +202,31 @@ bool CSlgWorld::TestRangeBucket(std::int64_t n, int side, bool sameSide, int rea
     return false;
 }
 
-bool CSlgWorld::HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const
+namespace {
+// Calls visit(unit, overlay) for each active unit on a cell of a map weapon's shape in the
+// buckets from..to (counted from 1, clamped to the buckets there are); true as soon as visit is.
+template <typename Visit>
+bool VisitShapeEntries(const CSlgWorld& world, std::int64_t from, std::int64_t to, Visit visit)
 {
     const std::int64_t first = std::max<std::int64_t>(from - 1, 0);
-    const std::int64_t last = std::min<std::int64_t>(to - 1, RangeBucketCount() - 1);
+    const std::int64_t last = std::min<std::int64_t>(to - 1, world.RangeBucketCount() - 1);
     for (std::int64_t k = first; k <= last; ++k) {
-        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
-            const CMapUnit* u = FindUnit(e.unitId);
-            const CMapCell* c = GetCell(e.cell);
-            if (!e.shape || !u || !c || !c->overlay || !u->IsActive())
-                continue;
-            if (c->overlay->shapeDirA != dir && c->overlay->shapeDirB != dir)
-                continue;
-            if (side < 0 || u->side != side)
+        for (const RangeEntry& e : world.rangeBuckets[static_cast<size_t>(k)]) {
+            const CMapUnit* u = world.FindUnit(e.unitId);
+            const CMapCell* c = world.GetCell(e.cell);
+            if (e.shape && u && c && c->overlay && u->IsActive() && visit(*u, *c->overlay))
                 return true;
         }
     }
     return false;
+}
+} // namespace
+
+bool CSlgWorld::HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const
+{
+    return VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CRangeOverlayCell& overlay) {
+        return (overlay.shapeDirA == dir || overlay.shapeDirB == dir) && (side < 0 || u.side != side);
+    });
 }
 
 void CSlgWorld::CountUnitsByDirection(std::int64_t from, std::int64_t to, int side, int fixedId, int counts[4],
@@ -228,27 +236,20 @@ void CSlgWorld::CountUnitsByDirection(std::int64_t from, std::int64_t to, int si
         counts[d] = 0;
         holdsFixed[d] = false;
     }
-    const std::int64_t first = std::max<std::int64_t>(from - 1, 0);
-    const std::int64_t last = std::min<std::int64_t>(to - 1, RangeBucketCount() - 1);
-    for (std::int64_t k = first; k <= last; ++k) {
-        for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
-            const CMapUnit* u = FindUnit(e.unitId);
-            const CMapCell* c = GetCell(e.cell);
-            if (!e.shape || !u || !c || !c->overlay || !u->IsActive())
+    VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CRangeOverlayCell& overlay) {
+        if (side >= 0 && u.side == side)
+            return false;
+        const int a = overlay.shapeDirA == 4 ? 0 : overlay.shapeDirA;
+        const int b = overlay.shapeDirB == 4 ? 0 : overlay.shapeDirB;
+        for (int d = 0; d < 4; ++d) {
+            if (a != d && b != d)
                 continue;
-            if (side >= 0 && u->side == side)
-                continue;
-            const int a = c->overlay->shapeDirA == 4 ? 0 : c->overlay->shapeDirA;
-            const int b = c->overlay->shapeDirB == 4 ? 0 : c->overlay->shapeDirB;
-            for (int d = 0; d < 4; ++d) {
-                if (a != d && b != d)
-                    continue;
-                ++counts[d];
-                if (u->id == fixedId)
-                    holdsFixed[d] = true;
-            }
+            ++counts[d];
+            if (u.id == fixedId)
+                holdsFixed[d] = true;
         }
-    }
+        return false;
+    });
 }
 
 void CSlgWorld::CollectUnitsInReach(int side, bool same, std::vector<std::int32_t>* out) const
