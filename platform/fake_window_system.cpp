@@ -189,6 +189,8 @@ int FakeWindowSystem::ReadKeyboard(std::uint8_t out[256])
 int FakeWindowSystem::ShowMessageBox(const std::string& textCp932, const std::string& captionCp932, int buttons)
 {
     Note("ShowMessageBox " + std::to_string(buttons));
+    if (whileMessageBoxUp)
+        whileMessageBoxUp();
     return messageBoxAnswer;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -74,6 +75,8 @@ public:
     int desktopWidth = 1920;
     int desktopHeight = 1080;
     int messageBoxAnswer = kAnswerOk;
+    // Called while the box is up, before it answers (e.g. a signal that comes meanwhile).
+    std::function<void()> whileMessageBoxUp;
     DisplayFormat displayFormat;
     // Set, a present overwrites the last recorded frame in place (a long run keeps one buffer).
     bool keepLastFrameOnly = false;

@@ -130,6 +130,11 @@ int CGameMain::Main()
             Close();
         }
     }
+    // A signal that came while the frame loop was ending some other way (a quit confirmed by a
+    // question that was up when it came) ends the game the same way: it is taken here, or the
+    // watch on untaken signals would end the game by force while it saves and lets go.
+    if (int signal = platform::TakeStopSignal())
+        CErrorLog::Instance().Out("signal %d: quitting", signal);
     // The scenes go first: they hold the overlay's fade handler, the input and the music.
     m_scenes = nullptr;
     stack.reset();

@@ -343,6 +343,42 @@ TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
     EXPECT_EQ(std::filesystem::file_size(options), 39u);
 }
 
+// A stop signal that comes while the system's box asks, and the box then cannot answer: the close
+// request quits, and the signal is taken with it, so the watch on untaken signals does not end the
+// game by force while it is ending (its ending may take longer than the watch's grace).
+TEST_F(FrontEndPlayTest, ASignalWhileTheSystemBoxAsksIsTakenWithTheQuit)
+{
+    bool clicked = false;
+    int signalled = 0;
+    player.messageBoxAnswer = platform::kAnswerNone;
+    player.At(0, [&](platform::FakeWindowSystem& w) {
+        std::filesystem::remove("data1/overlay/quit.xml");
+        w.whileMessageBoxUp = [&] {
+            raise(SIGTERM);
+            signalled = platform::PendingStopSignal();
+        };
+    });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
+            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
+            clicked = true;
+        }
+        return false;
+    };
+    player.maxFrames = 600;
+    // A grace far longer than the play: the signal must be taken, not run out.
+    platform::InstallStopSignalHandlers(600000);
+    const int frames = player.Run(SampleGameFolder());
+    const int untaken = platform::PendingStopSignal();
+    platform::RemoveStopSignalHandlers();
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(frames, player.maxFrames) << "the close request did not end the game";
+    EXPECT_EQ(signalled, SIGTERM) << "the signal did not come while the box was up";
+    EXPECT_EQ(untaken, 0) << "the signal was left for the watch to end the game by force";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini"));
+}
+
 // Every file of the folder but the options record, with its bytes.
 std::map<std::string, std::string> SaveFiles(const std::filesystem::path& folder)
 {
