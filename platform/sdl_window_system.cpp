@@ -414,34 +414,9 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
 {
     if (IsGone())
         return kAnswerNone;
-    std::string text = Cp932ToUtf8(textCp932);
-    std::string caption = Cp932ToUtf8(captionCp932);
-    SDL_MessageBoxButtonData data[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerOk, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerCancel, "Cancel"},
-    };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = m_window;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = buttons == kMessageBoxOkCancel ? 2 : 1;
-    box.buttons = data;
-    int answer = 0;
-    // On X11 the box is shown by a helper process that SDL forks and waits for; the watch
-    // ends the helper when a stop signal comes, so that the game can end.
-    int shown = 0;
-    {
-        MessageBoxHelperWatch watch;
-        shown = SDL_ShowMessageBox(&box, &answer);
-    }
-    // A box that cannot be shown (no message system: no X core fonts, no dialog helper, its
-    // helper ended) is no answer; a box closed without a button is Cancel.
-    if (shown != 0)
-        return kAnswerNone;
-    if (answer < 0)
-        return buttons == kMessageBoxOkCancel ? kAnswerCancel : kAnswerOk;
-    return answer;
+    // On X11 the box is shown by a helper program that the game waits for; a stop signal ends
+    // the helper, so that the game can end.
+    return ShowMessageBoxInHelper(Cp932ToUtf8(textCp932), Cp932ToUtf8(captionCp932), buttons);
 }
 
 int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)

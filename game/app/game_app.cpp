@@ -12,6 +12,7 @@
 #include "engine/runtime/startup.h"
 #include "engine/window/window.h"
 #include "game/app/game_main.h"
+#include "platform/message_box_helper.h"
 #include "platform/stop_signals.h"
 #include "platform/text_encoding.h"
 #include "platform/window_system.h"
@@ -86,6 +87,8 @@ int CGameApp::OnClose()
 
 int RunGame(int argc, char** argv)
 {
+    // Started again to show the system's message box for the game: shows it and ends here.
+    platform::RunMessageBoxHelperIfAsked(argc, argv);
     // Before any thread and before the window system starts.
     platform::PreferUtf8Locale();
     platform::InstallStopSignalHandlers();
