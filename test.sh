@@ -36,10 +36,9 @@ fi
 # writes its own code only, not another copy of the sanitized engine and game (most of the link
 # time, and gigabytes of programs).
 flags+=(-DBUILD_SHARED_LIBS=ON)
-# A tree configured with -DVDR_KEYWORD_COUNT=ON counts how often each keyword of the data
-# language has its rule run, and the keyword report after its tests lists which rules they
-# reached (docs/tests.md). The test command's trees leave it off for now: with the counters in,
-# the system quit box's forked helper hangs in game_program_end_tests.
+# The AddressSanitizer tree counts how often each keyword of the data language has its rule
+# run (-DVDR_KEYWORD_COUNT=ON below), and the keyword report after its tests lists which rules
+# they reached (docs/tests.md).
 
 # Each stage says how long it took, so a slow run shows where its time went.
 started=$SECONDS
@@ -108,7 +107,8 @@ background+=("$threads")
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: every test (the benchmarks run in the
 # Release tree above).
-cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=OFF "${flags[@]}" >/dev/null
+cmake -S . -B build/asan $(generator build/asan) -DVDR_SANITIZE=address -DVDR_BENCH=OFF -DVDR_KEYWORD_COUNT=ON \
+  "${flags[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "AddressSanitizer build done"
 
