@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/runtime/frame_work_queue.h"
 #include "game/adventure/back_table.h"
 #include "game/adventure/face_read_ahead.h"
 #include "game/adventure/message_text_ahead.h"
@@ -21,14 +22,20 @@ public:
     CPlaceCaption* caption = nullptr;
     CMessageWindow* windows[2] = {nullptr, nullptr};
     CBackTable backTable;
+    // What the scene spreads over its frames, a step a frame (kFrameWorkPerFrame).
+    orvascoEngine::CFrameWorkQueue frameWork;
+    static constexpr int kFrameWorkPerFrame = 1;
     // The faces of the script's messages, asked for ahead of their first show.
     CFaceReadAhead faces;
-    // The texts of the script's messages, made ready ahead of their first show.
+    // The texts of the script's messages, made ready ahead of their first show; their glyphs
+    // are frame work.
     CMessageTextAhead textAhead;
     // Newest first; every message that state 0 showed.
     std::deque<CMessageHistoryEntry> history;
     // The scene's GUI definitions, which the windows and panels are built from.
     CGuiDef* guiDef = nullptr;
+
+    CAdvContext() { textAhead.PostInto(&frameWork); }
 
     void AddHistory(int side, int character, int face, int textIndex, int mask)
     {

@@ -12,16 +12,30 @@ void CMessageTextAhead::Ask(const CAdvContext& ctx, const Entry& entry)
 {
     for (const orvascoEngine::CTextRenderer& row : entry.rows)
         m_ahead.Ask(row, 4);
-    if (entry.textIndex < 0)
+    CMessageWindow* window = entry.textIndex < 0 ? nullptr : ctx.Window(entry.side);
+    if (CTextObject* text = window ? window->Text() : nullptr) {
+        // As the window will render it (CMessageWindow::SetMessage).
+        orvascoEngine::CTextRenderer renderer = text->Renderer();
+        renderer.SetText(ctx.GetMessageText(entry.textIndex));
+        m_ahead.Ask(renderer, 4);
+    }
+    PostWork();
+}
+
+void CMessageTextAhead::PostWork()
+{
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    if (!m_work || m_ahead.Idle())
         return;
-    CMessageWindow* window = ctx.Window(entry.side);
-    CTextObject* text = window ? window->Text() : nullptr;
-    if (!text)
-        return;
-    // As the window will render it (CMessageWindow::SetMessage).
-    orvascoEngine::CTextRenderer renderer = text->Renderer();
-    renderer.SetText(ctx.GetMessageText(entry.textIndex));
-    m_ahead.Ask(renderer, 4);
+    // A step already in line takes the new texts too: the queue refuses its name twice.
+    m_work->Post(
+        [this] {
+            if (m_ahead.Idle())
+                return Ran::kNothing;
+            Work();
+            return m_ahead.Idle() ? Ran::kDone : Ran::kMore;
+        },
+        kGlyphStep);
 }
 
 void CMessageTextAhead::NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side)

@@ -4,14 +4,16 @@
 // glyphs a frame, so the frame that shows a message or an item panel only draws it.
 //
 // Use: the compiler notes each message and item panel (which asks for the script's first
-// kAskedAhead at once); the message state calls AskAfter with the message it showed; the
-// scene's state stack calls Work once a frame.
+// kAskedAhead at once); the message state calls AskAfter with the message it showed. The glyph
+// work is posted as one step into the scene's frame work (PostInto), which runs it once a frame
+// while texts wait; without a queue the caller calls Work once a frame.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
 #include "engine/draw/planes/text_ahead.h"
+#include "engine/runtime/frame_work_queue.h"
 
 namespace VDR {
 
@@ -23,6 +25,12 @@ public:
     // Glyphs made a frame at most: a glyph at a message's sample size costs 30-80 microseconds
     // the first time.
     static constexpr int kGlyphsPerFrame = 8;
+
+    // The frame-work step's name in the queue.
+    static constexpr int kGlyphStep = 1;
+
+    // The queue the glyph work goes into from now on (not owned; null for none).
+    void PostInto(orvascoEngine::CFrameWorkQueue* work) { m_work = work; }
 
     void NoteScriptMessage(const CAdvContext& ctx, int textIndex, int side);
     // An item panel: each row's text as its row will render it.
@@ -40,11 +48,14 @@ private:
         std::vector<orvascoEngine::CTextRenderer> rows;
     };
     void Ask(const CAdvContext& ctx, const Entry& entry);
+    // Puts the glyph work in line while texts wait (once: it runs until they are all made).
+    void PostWork();
 
     std::vector<Entry> m_order;
     // Where in the script order the next message is looked for.
     std::size_t m_cursor = 0;
     orvascoEngine::CTextAhead m_ahead;
+    orvascoEngine::CFrameWorkQueue* m_work = nullptr;
 };
 
 } // namespace VDR

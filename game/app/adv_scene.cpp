@@ -24,7 +24,7 @@ void CAdvStateStack::Update(CSceneContext& ctx)
     // Before the states, so a frame that shows a message asks for the next ones and leaves
     // making them to the frames after it.
     if (CAdvContext* adv = AdvContextOf(ctx))
-        adv->textAhead.Work();
+        adv->frameWork.Run(CAdvContext::kFrameWorkPerFrame);
     CSceneStack::Update(ctx);
 }
 

@@ -24,6 +24,7 @@ void CScreenBuild::Begin(CGuiDef& def, const std::string& name, std::uint32_t fr
     m_frames = 0;
     m_whole = false;
     m_firstFrameStart = frameStartMs;
+    m_children.Clear();
 }
 
 bool CScreenBuild::Step()
@@ -46,16 +47,22 @@ bool CScreenBuild::Step()
             m_whole = true;
             return true;
         }
+        m_children.Post([this] { return AddChild(); });
     }
-    do {
-        if (!m_def->BuildPanelStep(m_name, &m_panel, &m_next)) {
-            m_done = dynamic_cast<CGuiObject*>(m_panel);
-            m_panel = nullptr;
-            m_whole = true;
-            break;
-        }
-    } while (platform::WorkClock().NowMs() - frameStart < kFrameBudgetMs);
+    // A child every frame, however slow the one before it.
+    m_children.RunOne();
+    m_children.RunWithin(frameStart, kFrameBudgetMs);
     return m_whole;
+}
+
+orvascoEngine::CFrameWorkQueue::Ran CScreenBuild::AddChild()
+{
+    if (m_def->BuildPanelStep(m_name, &m_panel, &m_next))
+        return orvascoEngine::CFrameWorkQueue::Ran::kMore;
+    m_done = dynamic_cast<CGuiObject*>(m_panel);
+    m_panel = nullptr;
+    m_whole = true;
+    return orvascoEngine::CFrameWorkQueue::Ran::kDone;
 }
 
 CGuiObject* CScreenBuild::Take()

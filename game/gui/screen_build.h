@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/frame_work_queue.h"
+
 namespace VDR {
 
 class CGuiDef;
@@ -40,6 +42,9 @@ public:
     int Frames() const { return m_frames; }
 
 private:
+    // Adds the panel's next child; done once the panel is whole.
+    orvascoEngine::CFrameWorkQueue::Ran AddChild();
+
     CGuiDef* m_def = nullptr;
     std::string m_name;
     IPanel* m_panel = nullptr;
@@ -48,6 +53,7 @@ private:
     std::uint32_t m_firstFrameStart = 0;
     bool m_whole = false;
     int m_frames = 0;
+    orvascoEngine::CFrameWorkQueue m_children;  // the panel's children still to add
 };
 
 } // namespace VDR

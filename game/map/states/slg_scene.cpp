@@ -157,8 +157,7 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     m_input = ctx.input;
     m_setUpFrame = true;
     m_opening = true;
-    m_pictureStepsCollected = false;
-    m_pictureSteps.clear();
+    PostFrameWork();
     SetState(slg_scene_state::kRunning);
     CSlgWorld& world = m_context;
     world.InitVariables();
@@ -429,45 +428,47 @@ void CSlgScene::Process(CSceneContext& ctx)
     }
 }
 
+void CSlgScene::PostFrameWork()
+{
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    m_work.Clear();
+    // Looked up as each runs: the set-up makes the layer and the table after this.
+    m_work.Post([this] {
+        if (!m_effectLayer || !m_effectLayer->BuildWaitingPart())
+            return Ran::kNothing;
+        return m_effectLayer->WaitingParts() > 0 ? Ran::kMore : Ran::kDone;
+    });
+    m_work.Post([this] {
+        if (!m_table || m_table->PendingPanelCount() == 0)
+            return Ran::kNothing;
+        return m_table->BuildPendingPanels(1) > 0 ? Ran::kMore : Ran::kDone;
+    });
+    // Listing the pictures is no frame's work of its own: the first of them runs in its place.
+    m_work.Post([this] {
+        CollectPictureSteps();
+        return Ran::kNothing;
+    });
+}
+
 void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
 {
     // The opening ends with the first frame that shows the map: from then on a panel built
     // is a frame the player sees, so only a few a frame.
     if (m_opening)
         m_opening = m_services && (m_services->IsScreenFadedOut() || m_services->IsScreenFading());
-    if (m_opening) {
-        platform::IClock& clock = platform::WorkClock();
-        // The screen parts the set-up left to their makers come first: states use them.
-        while (m_effectLayer && m_effectLayer->WaitingParts() > 0 && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
-            m_effectLayer->BuildWaitingPart();
-        if (m_effectLayer && m_effectLayer->WaitingParts() > 0)
-            return;
-        if (m_table->BuildPendingPanelsWithin(frameStartMs, kOpeningPanelBudgetMs) > 0)
-            return;
-        CollectPictureSteps();
-        // Unsigned: the clock may wrap between the start and now.
-        while (!m_pictureSteps.empty() && clock.NowMs() - frameStartMs < kOpeningPanelBudgetMs)
-            TakePictureStep();
-    } else if (m_effectLayer && m_effectLayer->BuildWaitingPart()) {
-        // One a frame, as the panels.
-    } else if (m_table->PendingPanelCount() > 0) {
-        m_table->BuildPendingPanels(kPanelsPerFrame);
-    } else {
-        CollectPictureSteps();
-        if (!m_pictureSteps.empty())
-            TakePictureStep();
-    }
+    if (m_opening)
+        m_work.RunWithin(frameStartMs, kOpeningPanelBudgetMs);
+    else
+        m_work.Run(kPanelsPerFrame);
 }
 
 void CSlgScene::CollectPictureSteps()
 {
-    if (m_pictureStepsCollected)
-        return;
-    m_pictureStepsCollected = true;
     CSlgWorld& world = m_context;
+    std::vector<std::function<void()>> steps;
     // The marks of the spirits in effect, which the status panels show (FillStatusIcons).
     if (const CAbilityRegistry* spirits = world.databases.spirits) {
-        m_pictureSteps.push_back([spirits] {
+        steps.push_back([spirits] {
             for (int id : kEffectFlagSpirits)
                 LoadAbilityGraphicPictures(*spirits, id);
         });
@@ -483,26 +484,22 @@ void CSlgScene::CollectPictureSteps()
     if (world.BattleData())
         world.BattleData()->CollectScriptFaces(&faces);
     for (std::int32_t face : faces) {
-        m_pictureSteps.push_back([this, face] {
+        steps.push_back([this, face] {
             IGameDataRoot* root = GameDataOf(m_context);
             if (CFaceEntry* entry = root ? root->Faces().Find(face) : nullptr)
                 entry->LoadPictures();
         });
     }
     // What the states show of their own: a map weapon's cut-in, an arrival's clip.
-    std::vector<std::function<void()>> stateSteps;
     for (int id = 0; m_table && id <= map_state::kLastBuiltIn; ++id)
         if (auto* ahead = dynamic_cast<IPicturesAhead*>(m_table->Find(id)))
-            ahead->CollectPictureSteps(world, &stateSteps);
-    for (std::function<void()>& step : stateSteps)
-        m_pictureSteps.push_back(std::move(step));
-}
-
-void CSlgScene::TakePictureStep()
-{
-    std::function<void()> step = std::move(m_pictureSteps.front());
-    m_pictureSteps.pop_front();
-    step();
+            ahead->CollectPictureSteps(world, &steps);
+    for (std::function<void()>& step : steps) {
+        m_work.Post([step = std::move(step)] {
+            step();
+            return orvascoEngine::CFrameWorkQueue::Ran::kDone;
+        });
+    }
 }
 
 void CSlgScene::Update(CSceneContext& ctx)

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/frame_work_queue.h"
 #include "game/data/story_files.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/symbol_manager.h"
@@ -121,8 +121,9 @@ public:
     // a step at a time as the panels are: the spirit marks of the status panels, then the faces
     // of the units on the map then (its opening event has placed them) and those its scripts
     // may show (IBattleData::CollectScriptFaces), then what its states list (IPicturesAhead).
-    // How many steps still wait.
-    int PictureStepsWaiting() const { return static_cast<int>(m_pictureSteps.size()); }
+    // How many steps of the map's frame work (the waiting screen parts and panels, then the
+    // pictures) still wait.
+    int PictureStepsWaiting() const { return m_work.Waiting(); }
 
     void OnFadeComplete();
 
@@ -143,12 +144,13 @@ private:
     // the continue file), or with result -1 for the title.
     void Abort(const char* why, int result = 1);
     void FadeStep();
-    // The waiting panels of this frame: within the budget under the opening fade, else a few;
-    // then, once no panel waits, the picture steps likewise.
+    // Puts the map's frame work in line, once per set-up: the screen parts left to their makers
+    // (states use them), the states' panels, then the picture steps.
+    void PostFrameWork();
+    // The frame work of this frame: within the budget under the opening fade, else a few steps.
     void BuildPanels(std::uint32_t frameStartMs);
-    // Lists the picture steps, once per set-up.
+    // Puts the picture steps in line, once the panels are built.
     void CollectPictureSteps();
-    void TakePictureStep();
     // At the map's end: removes the continue file when it is this map's and the map has ended
     // for good (won, or decided and not sent back to the file).
     void RetireEndedMap(int result);
@@ -162,8 +164,7 @@ private:
     CSlgStateTable* m_table = nullptr;      // the stack's factory
     bool m_setUpFrame = false;              // OnInit ran in this frame
     bool m_opening = false;                 // no frame since the set-up has shown the map
-    bool m_pictureStepsCollected = false;
-    std::deque<std::function<void()>> m_pictureSteps;
+    orvascoEngine::CFrameWorkQueue m_work;  // what the frames after the set-up build
     std::string m_continuePath;
     bool m_decided = false;
 };

@@ -1,14 +1,11 @@
 #include "game/map/states/state_table.h"
 
-#include <algorithm>
-
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/battle_data.h"
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
-#include "platform/clock.h"
 
 namespace VDR {
 
@@ -81,7 +78,7 @@ bool CSlgStateTable::BuildsPanels(int id)
 ref_ptr<IGuiContainer> CSlgStateTable::GetState(int id)
 {
     if (id >= 0 && id <= map_state::kLastBuiltIn) {
-        BuildPanelsOf(id);
+        m_pendingPanels.Hurry(id);
         return m_states[id];
     }
     return CreateScriptState(id);
@@ -113,62 +110,54 @@ void CSlgStateTable::RegisterStates(CSlgWorld& world)
         Insert(id, state);
         if (state && BuildsPanels(id)) {
             if (m_deferPanels)
-                m_pendingPanels.push_back(id);
+                PostPanels(id);
             else
                 state->Reset(world);
         }
     }
 }
 
-int CSlgStateTable::BuildPendingPanels(int count)
+void CSlgStateTable::PostPanels(int id)
 {
-    for (; count > 0 && !m_pendingPanels.empty(); --count)
-        BuildPendingStep();
-    return PendingPanelCount();
+    auto begun = std::make_shared<bool>(false);
+    m_pendingPanels.Post([this, id, begun] { return BuildPanelsStep(id, *begun); }, id,
+                         [this, id, begun] { FinishPanels(id, *begun); });
 }
 
-void CSlgStateTable::BuildPendingStep()
+int CSlgStateTable::BuildPendingPanels(int count) { return m_pendingPanels.Run(count); }
+
+int CSlgStateTable::BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs)
 {
-    const int id = m_pendingPanels.front();
+    return m_pendingPanels.RunWithin(startMs, budgetMs);
+}
+
+CSlgStateTable::Ran CSlgStateTable::BuildPanelsStep(int id, bool& begun)
+{
     // Held: a panel's handler may replace the table's entry while the state builds.
     ref_ptr<IGuiContainer> state = m_states[id];
     auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
     if (!stepwise || !m_panelWorld) {
-        BuildPanelsOf(id);
-        return;
+        // Out of line before the reset, as a hurry takes it: asked for while it resets, the
+        // state is not reset again.
+        m_pendingPanels.Cancel(id);
+        FinishPanels(id, false);
+        return Ran::kDone;
     }
-    if (m_steppingId != id) {
-        m_steppingId = id;
+    if (!begun) {
+        begun = true;
         stepwise->BeginPanels(*m_panelWorld);
     }
-    if (stepwise->BuildPanelsStep(*m_panelWorld))
-        return;
-    m_steppingId = -1;
-    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
+    return stepwise->BuildPanelsStep(*m_panelWorld) ? Ran::kMore : Ran::kDone;
 }
 
-int CSlgStateTable::BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs)
+void CSlgStateTable::FinishPanels(int id, bool begun)
 {
-    platform::IClock& clock = platform::WorkClock();
-    // Unsigned: the clock may wrap between the start and now.
-    while (!m_pendingPanels.empty() && clock.NowMs() - startMs < budgetMs)
-        BuildPendingStep();
-    return PendingPanelCount();
-}
-
-void CSlgStateTable::BuildPanelsOf(int id)
-{
-    auto it = std::find(m_pendingPanels.begin(), m_pendingPanels.end(), id);
-    if (it == m_pendingPanels.end())
-        return;
-    m_pendingPanels.erase(it);
     // Held: a panel's handler may replace the table's entry while the state builds.
     ref_ptr<IGuiContainer> state = m_states[id];
     if (!state || !m_panelWorld)
         return;
     auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
-    if (stepwise && m_steppingId == id) {
-        m_steppingId = -1;
+    if (stepwise && begun) {
         while (stepwise->BuildPanelsStep(*m_panelWorld)) {
         }
         return;
@@ -192,9 +181,7 @@ bool CSlgStateTable::CanCreate(int type) const
 void CSlgStateTable::Insert(int id, const ref_ptr<IGuiContainer>& state)
 {
     // A state filed over a waiting one is its filer's to reset.
-    m_pendingPanels.erase(std::remove(m_pendingPanels.begin(), m_pendingPanels.end(), id), m_pendingPanels.end());
-    if (m_steppingId == id)
-        m_steppingId = -1;
+    m_pendingPanels.Cancel(id);
     m_states[id] = state;
 }
 

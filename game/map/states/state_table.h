@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
+#include "engine/runtime/frame_work_queue.h"
 #include "game/map/map_state_ids.h"
 #include "game/scene/scene_director.h"
 
@@ -67,7 +68,7 @@ public:
     // (platform::WorkClock) reads less than budgetMs past startMs: none is started once the
     // frame is over its budget. How many still wait after.
     int BuildPendingPanelsWithin(std::uint32_t startMs, std::uint32_t budgetMs);
-    int PendingPanelCount() const { return static_cast<int>(m_pendingPanels.size()); }
+    int PendingPanelCount() const { return m_pendingPanels.Waiting(); }
 
     // Not owned; the world's battle data.
     void SetBattleData(IBattleData* data) { m_battleData = data; }
@@ -77,15 +78,19 @@ protected:
     std::map<int, orvascoEngine::ref_ptr<IGuiContainer>> m_states;
 
 private:
-    // Resets id's state when it still waits for its panels (finishing one built in steps).
-    void BuildPanelsOf(int id);
-    // The first waiting state's next step, or its whole reset.
-    void BuildPendingStep();
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    // Puts id's state in line to be reset later, under its id.
+    void PostPanels(int id);
+    // One run of a waiting state: its next step (begun is set once its steps have begun), or
+    // its whole reset.
+    Ran BuildPanelsStep(int id, bool& begun);
+    // The rest of a waiting state at once: the steps still to come once begun, else the reset.
+    void FinishPanels(int id, bool begun);
 
     IBattleData* m_battleData = nullptr;
     bool m_deferPanels = false;
-    std::vector<int> m_pendingPanels;   // in registration order
-    int m_steppingId = -1;              // the waiting state whose steps have begun
+    // The states waiting for their panels, named by id, in registration order.
+    orvascoEngine::CFrameWorkQueue m_pendingPanels;
     CSlgWorld* m_panelWorld = nullptr;  // the world the waiting states are reset on
 };
 
