@@ -42,10 +42,12 @@ BUTTON_LABELS = [
     ("EXIT", "中断"),
     ("COUNTER", "反撃"), ("AVOID", "回避"), ("DEF", "防御"), ("DONT_ATK", "なし"),
     ("START", "戦闘開始"), ("ANIM_ON", "演出あり"), ("ANIM_OFF", "演出なし"), ("WEAPON", "武器"), ("CHIP", "仲間"),
-    ("YES", "はい"), ("NO", "いいえ"), ("FUND", "基本"), ("PAGE", "次頁"), ("CURSOL", "詳細"),
+    ("YES", "はい"), ("NO", "いいえ"), ("FUND", "基本"), ("PAGE", "次頁"),
 ]
 
 ICON = 40
+# A line of the status pages' weapon list: as wide as the page's plate, one line's pitch high.
+WEAPON_LINE_W, WEAPON_LINE_H = 300, 44
 # Weapon icon pages of the weapon ring: page name, letter (the kind pages hold three ranks).
 WEAPON_ICON_PAGES = [("KAKUTOU1", "F1"), ("KAKUTOU2", "F2"), ("KAKUTOU3", "F3"), ("MAJUTSU1", "M1"),
                      ("MAJUTSU2", "M2"), ("MAJUTSU3", "M3"), ("JOUTAI", "ST"), ("UP", "UP"), ("CURE", "CU"),
@@ -176,10 +178,13 @@ def pictures():
     oxa("data1/gui/slg_cmd_bars.oxa", BAR_W, BAR_H * len(BARS), bar_sheet)
     for name, w, h, fill, edge, inside in PLATES:
         oxa("data1/gui/slg_cmd_%s.oxa" % name.lower(), w, h, plate(w, h, fill, edge, inside))
+    # The weapon lines' pointer area: clear, the line's own size.
+    oxa("data1/gui/slg_cmd_line_area.oxa", WEAPON_LINE_W, WEAPON_LINE_H, lambda x, y: (0, 0, 0, 0))
     planes = [("CMD_BUTTONS", "slg_cmd_buttons.oxa"), ("CMD_WEAPONS", "slg_cmd_weapons.oxa"),
               ("CMD_MARKS", "slg_cmd_marks.oxa"), ("CMD_SQUARES", "slg_cmd_squares.oxa"),
               ("CMD_DIGITS", "slg_cmd_digits.oxa"), ("CMD_BARS", "slg_cmd_bars.oxa")]
     planes += [("CMD_" + name, "slg_cmd_%s.oxa" % name.lower()) for name, _, _, _, _, _ in PLATES]
+    planes += [("CMD_LINE_AREA", "slg_cmd_line_area.oxa")]
     text("data1/gui/slg_cmd_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -208,6 +213,7 @@ def pictures():
         sprite("CMD_" + name, "CMD_BARS", 0, i * BAR_H, BAR_W, BAR_H)
     for name, w, h, _, _, _ in PLATES:
         sprite("CMD_" + name, "CMD_" + name, 0, 0, w, h)
+    sprite("CMD_LINE_AREA", "CMD_LINE_AREA", 0, 0, WEAPON_LINE_W, WEAPON_LINE_H)
     text("data1/gui/slg_cmd_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/slg_cmd_plane.xml"/>'] +
          sprites + ["</spritedef>"])
 
@@ -227,6 +233,11 @@ def pictures():
         button("CMD_%s_B" % name, "CMD_" + name, BUTTON_W, BUTTON_H)
     for name, _ in WEAPON_ICON_PAGES:
         button("CMD_W_%s_B" % name, "CMD_W_" + name, ICON, ICON)
+    # A weapon line's pointer area: the whole line, clear in every look (the details below the
+    # lines show the weapon under the pointer).
+    graphic("CMD_LINE_AREA_G", "CMD_LINE_AREA")
+    symbols.append('<button name="CMD_WEAPON_LINE_AREA_B"><range left="0" top="0" right="%d" bottom="%d"/>%s</button>'
+                   % (WEAPON_LINE_W, WEAPON_LINE_H, '<symbol name="CMD_LINE_AREA_G"/>' * 3))
     for name, _, _ in MARKS:
         graphic("CMD_MARK_%s_G" % name, "CMD_MARK_" + name)
     graphic("CMD_DASH_G", "CMD_DIGIT10")
@@ -538,10 +549,11 @@ def definitions():
     # The weapon list of the status pages: three lines, each with its icon and its detail.
     d.append(panel("CMD_WEAPON_LINE_ICON", [w("ICON", sub("CMD_WEAPON_ICONS")), w("PMT", sub("CMD_WEAPON_ATTRS"), 16, 14),
                                             w("PEKE", mark("CROSS"))]))
-    # A line: icon, name and the "詳細" button (it shows the line's details below) on the first
-    # row; each figure after its caption on the second, clear of the icon's mark and inside the
-    # page's plate (300 wide).
-    d.append(panel("CMD_WEAPON_LINE", [w("CURSOL", btn("CURSOL"), 262, 14), w("ICON", sub("CMD_WEAPON_LINE_ICON"), 20, 20),
+    # A line: icon and name on the first row; each figure after its caption on the second, clear
+    # of the icon's mark and inside the page's plate (300 wide). The pointer anywhere on the line
+    # shows its details below the lines.
+    d.append(panel("CMD_WEAPON_LINE", [w("CURSOL", '<button symbol="CMD_WEAPON_LINE_AREA_B"/>'),
+                                       w("ICON", sub("CMD_WEAPON_LINE_ICON"), 20, 20),
                                        w("WEAPONNAME", txt("", 14), 44, 4),
                                        w("ATK_T", txt("攻撃", 12), 50, 28), w("ATK", num(), 110, 40),
                                        w("CORE_RANGE_T", txt("射程", 12), 116, 28),

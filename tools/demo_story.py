@@ -474,7 +474,8 @@ def shot_sections():
 
 
 def battle_animation():
-    actors = [("hesk", "FACE_HESK", "RIGHT", "lead", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
+    # Hesk stands as the miller's own figure (its symbols come with the leads').
+    actors = [("hesk", "FACE_HESK", "RIGHT", "hesk", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
                                                      ("DODGE", "おっと。")]),
               ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
                [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"), ("DODGE", "回避行動。")]),

@@ -868,7 +868,8 @@ BODY_W, BODY_H = 64, 96
 def battle_figure(kind):
     """A standing figure of the battle animation, 64 x 96, facing the viewer (the exchange draws
     an actor the same way on either side): "PARTY" a traveller in a blue tunic and cloak with a
-    bare head; "FOE" a raider in a rust-red jerkin, broad shoulder plates and a horned iron
+    bare head; "HEROINE" the same traveller's build with long copper hair and a green tunic and
+    cloak; "MILLER" the same build with grey hair, a brown tunic and a flour-white apron; "FOE" a raider in a rust-red jerkin, broad shoulder plates and a horned iron
     helmet; "MACHINE" a brass and iron automaton with a boxed chest, a red eye and pipes.
     Transparent around the figure."""
     def disc(x, y, cx, cy, r):
@@ -894,12 +895,16 @@ def battle_figure(kind):
             if 6 <= abs(x - cx) <= 14 and 68 <= y < 96:
                 return (90, 84, 80, 255) if y < 92 else (200, 160, 70, 255)  # the legs
             return (0, 0, 0, 0)
-        party = kind == "PARTY"
+        party = kind in ("PARTY", "HEROINE", "MILLER")
+        heroine, miller = kind == "HEROINE", kind == "MILLER"
+        # The heroine's hair falls past her ears to the shoulders.
+        if heroine and 8 <= abs(x - cx) <= 12 and 12 <= y < 32:
+            return (150, 70, 36, 255)
         # The head: bare with brown hair for the party, a horned iron helmet for the raiders.
         if disc(x, y, cx, 15, 10):
             if party:
                 if y < 11 or (y < 16 and abs(x - cx) >= 8):
-                    return (96, 62, 38, 255)
+                    return (150, 70, 36, 255) if heroine else (172, 170, 164, 255) if miller else (96, 62, 38, 255)
                 return (228, 190, 150, 255) if not (y == 16 and abs(x - cx) in (3, 4)) else (50, 40, 40, 255)
             if y < 15:
                 return mix((110, 106, 104), (60, 58, 58), (y - 5) / 10) + (255,)
@@ -914,7 +919,14 @@ def battle_figure(kind):
                 return (110, 70, 36, 255)  # the belt
             if party:
                 if abs(x - cx) >= half - 3:
-                    return (40, 58, 120, 255)  # the cloak's edge
+                    # The cloak's edge (the miller's sleeves).
+                    return (24, 110, 70, 255) if heroine else (84, 60, 36, 255) if miller else (40, 58, 120, 255)
+                if heroine:
+                    return mix((56, 196, 120), (28, 146, 88), (y - top) / (hem - top)) + (255,)
+                if miller:
+                    if abs(x - cx) <= 8 and y >= 36:
+                        return (232, 226, 210, 255)  # the apron
+                    return mix((150, 108, 66), (104, 74, 44), (y - top) / (hem - top)) + (255,)
                 return mix((70, 110, 200), (40, 70, 150), (y - top) / (hem - top)) + (255,)
             if y < 34 and abs(x - cx) >= 12:
                 return (120, 116, 110, 255)  # the shoulder plates
@@ -925,8 +937,10 @@ def battle_figure(kind):
     return pixel
 
 
-# The battle animation's figure of each actor's side: the party's, the raiders' and the machines'.
-BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_FOE", "body_foe.oxa", "FOE"),
+# The battle animation's figures: the hero's (the party's own), the heroine's, the miller's, the
+# raiders' and the machines'.
+BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_HEROINE", "body_heroine.oxa", "HEROINE"),
+                  ("BODY_MILLER", "body_miller.oxa", "MILLER"), ("BODY_FOE", "body_foe.oxa", "FOE"),
                   ("BODY_MACHINE", "body_machine.oxa", "MACHINE")]
 
 
@@ -1072,7 +1086,7 @@ def battle_animation():
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
     # An HP condition holds at that HP per cent or more, so the attack lines test for 30 per cent
     # or more first (calm or bold by half) and the hurt line is what is left below that.
-    def lead_actor(token, spear, face, quotes):
+    def lead_actor(token, spear, face, quotes, symbols="demo/lead_symbols.xml"):
         text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                ("avoid", "MISSED")]),
@@ -1084,7 +1098,7 @@ def battle_animation():
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
              ['<msglist name="%s" size="1"><msg side="RIGHT" chara="%s" face="NORMAL" mask="false">%s</msg>'
               "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
-        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/lead_symbols.xml"/>',
+        text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
                                      '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
                                      '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
@@ -1096,7 +1110,10 @@ def battle_animation():
                                      '<msg_cond name="BACK_ATK"><cond type="RANDOM" cond="100" msg="JOIN"/></msg_cond>',
                                      "</demodef>"])
 
+    # Each lead is drawn with a figure of its own.
     actor_symbols("demo/lead_symbols.xml", "BODY_PARTY", [], "RIGHT")
+    actor_symbols("demo/mireth_symbols.xml", "BODY_HEROINE", [], "RIGHT")
+    actor_symbols("demo/hesk_symbols.xml", "BODY_MILLER", [], "RIGHT")
     lead_actor("lead", "spear", "FACE_DOVAN",
                [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
                 ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
@@ -1104,7 +1121,7 @@ def battle_animation():
     lead_actor("mireth", "mireth_spear", "FACE_MIRETH",
                [("ATTACK_CALM", "通してもらうわ。"), ("ATTACK_BOLD", "そこをどいて！"), ("ATTACK_HURT", "まだ歩ける……"),
                 ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
-                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")])
+                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")], symbols="demo/mireth_symbols.xml")
 
     # Chapter 1's enemies act with the leads' clips in their own words, as raiders or as machines.
     def actor_definition(token, face, quotes, body="BODY_FOE"):

@@ -142,9 +142,10 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     const int reach = 2 * m_ring->GetRadius() + kItemReach;
     m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
     int y = std::clamp(world->focusY, reach, kScreenHeight - reach);
-    // Moved in from the help window's strips as well: the ring's first-time help would cover
-    // the items under them, and the ring stands in the same place every time it opens.
-    if (ctx.gameRoot)
+    // The first time, when the ring's help will slide its strips in over the items, moved in
+    // from those strips as well; once that help was offered the ring opens where it was asked
+    // for, so the pointer stays on the cell the player clicked.
+    if (ctx.gameRoot && HelpOnceDue(kHelpTopic, *world))
         y = ClearOfBands(y, 2 * m_ring->GetRadius() + kItemHalfHeight, kScreenHeight, ctx.gameRoot->HelpStripRows());
     m_ring->SetY(y);
     m_ring->HideAll();

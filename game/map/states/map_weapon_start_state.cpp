@@ -9,6 +9,7 @@
 #include "game/gui/scene_base.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/data/weapon.h"
+#include "game/map/map_view.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -29,6 +30,16 @@ void SetLocked(CSceneContext& ctx, bool locked)
 {
     if (ctx.input)
         ctx.input->SetLocked(locked);
+}
+
+// A thrown weapon's blast stays marked while the player confirms, so that what will be hit is
+// in sight; the marks go when the attack resolves them or the choice is left.
+void ShowBlast(CSlgWorld* world, const CWeapon* weapon, bool shown)
+{
+    if (!world || !world->map)
+        return;
+    world->map->overlaySettings.moveRange =
+        shown && weapon && weapon->definition.fieldShape == map_weapon_shape::THROW;
 }
 
 } // namespace
@@ -107,6 +118,7 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     }
     if (m_cutIn)
         m_cutIn->Reset(ctx);
+    ShowBlast(world, weapon, true);
     SetState(kIntro);
 }
 
@@ -160,6 +172,7 @@ void CMapWeaponStartState::Update(CSceneContext& ctx)
         return;
     }
     case kCancelled:
+        ShowBlast(world, nullptr, false);
         ctx.PushValue(-1);
         SetLocked(ctx, true);
         SetCursor(ctx, world && world->GetVariable(world_var::kPhaseSide) == 0);
@@ -198,6 +211,7 @@ void CMapWeaponStartState::OnChoice(const orvascoEngine::ref_ptr<CGuiEvent>& eve
         m_cancel->SetActive(false);
         if (world)
             ExecuteMapWeapon(world);
+        ShowBlast(world, nullptr, false);
         SetState(kStarting);
         return;
     default:

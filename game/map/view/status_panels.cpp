@@ -70,6 +70,13 @@ void PrepareHelpOnce(int topic, CSlgWorld& world)
         PrepareHelpOnce(topic, key, HelpFlagStore(world), world);
 }
 
+bool HelpOnceDue(int topic, CSlgWorld& world)
+{
+    const char* key = HelpTopicKey(topic);
+    CProgressStore* store = HelpFlagStore(world);
+    return key && store && store->TestFlag(key, 0);
+}
+
 void FillStatusBoostPanel(CPanel& panel, const std::int32_t counters[5], bool revealed)
 {
     HideAllButBack(panel);

@@ -21,6 +21,8 @@ void ShowHelpOnce(int topic, CSlgWorld& world);
 // When ShowHelpOnce would open topic now: its title and text are built ahead (a state calls it
 // while it sets up, so that offering the help later draws no text in that frame).
 void PrepareHelpOnce(int topic, CSlgWorld& world);
+// True while topic's help has not been offered yet: ShowHelpOnce would open it.
+bool HelpOnceDue(int topic, CSlgWorld& world);
 
 // Only "BACK"; when revealed also "ACTION", "MOVE", "TOUGH", "HIT", "AVOID" for each counter
 // (unable to act, move, toughness, hit, avoid halved) above 0.

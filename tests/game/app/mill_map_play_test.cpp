@@ -339,6 +339,10 @@ struct MillShots {
     bool areaAfterRead = false;
     // The thrown weapon's help over its aim, and the map weapon's start panel.
     bool throwHelpTaken = false, startTaken = false;
+    // While the start panel waits for the player's word: the blast's cells on the screen and
+    // clear of the panel, and those of them tinted.
+    int startAreaCells = 0, startAreaTinted = 0;
+    std::string startAreaDetail;
     // The leader's words: his token on his cell.
     bool arrivalTaken = false;
     int arrivalTokenMatch = -1;
@@ -397,6 +401,22 @@ struct MillShots {
             start->GetState() == CMapWeaponStartState::kChoosing) {
             startTaken = true;
             WriteFramePng(p.LastFrame(), FramePath("mill_mortar_start.png"));
+            CDrawState at;
+            int w = 0, h = 0;
+            if (start->Panel()) {
+                start->Panel()->GetDrawState(at, true);
+                start->Panel()->GetSize(w, h);
+            }
+            for (int cell : world.markedCells) {
+                int x = 0, y = 0;
+                if (!MillCornerPoint(world, cell, &x, &y) || x < 0 || y < 0 || x >= 640 || y >= 480 ||
+                    (x >= at.x && x < at.x + w && y >= at.y && y < at.y + h))
+                    continue;
+                ++startAreaCells;
+                const bool tinted = !MillPlainTerrain(p.LastFrame(), world, cell);
+                startAreaTinted += tinted;
+                startAreaDetail += " " + std::to_string(cell) + (tinted ? ":tinted" : ":plain");
+            }
         }
         if (driver.Report().arrivalTurn >= 0 && !arrivalTaken && top == map_state::kWaitInput) {
             if (waitSince < 0)
@@ -653,6 +673,9 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
     // The mortar's first-time help and its start panel were pictured (the layout check reads them).
     EXPECT_TRUE(shots.throwHelpTaken);
     EXPECT_TRUE(shots.startTaken);
+    // While the player is asked to fire, the blast stays marked: what will be hit is in sight.
+    EXPECT_GT(shots.startAreaCells, 0);
+    EXPECT_EQ(shots.startAreaTinted, shots.startAreaCells) << shots.startAreaDetail;
     // The leader's token on his cell as he speaks.
     EXPECT_TRUE(shots.arrivalTaken);
     EXPECT_EQ(shots.arrivalTokenMatch, 3);

@@ -27,6 +27,8 @@
 #include "game/map/states/demo_off_state.h"
 #include "game/map/map_unit.h"
 #include "game/map/command/sortie.h"
+#include "game/gui/gui_switch.h"
+#include "game/gui/panel_proxy.h"
 #include "game/map/command/unit_status_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/flow_states.h"
@@ -86,6 +88,10 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     bool concent = false, sortieLeftBoth = false;
     // The looks at the lead after CONCENT: the status panel's mark, the status pages.
     bool markInPanel = false, sawPages = false, sawWeaponPage = false;
+    // The weapon page's details while the pointer is on the weapon's line, off it, and back.
+    CCtrlPanel* weaponDetail = nullptr;
+    int nameX = 0, nameY = 0;
+    std::vector<std::string> detailsUnderPointer;
     std::string firstSpiritName;
     std::string firstTalentName;
     int lookStep = 0, lookFrames = 0;
@@ -301,9 +307,37 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
                 } else if (lookStep == 3) {
                     sawWeaponPage = true;
                     p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_weapons.png"));
-                    p.Click(frame + 3, 320, 240, true);
-                    busyUntil = frame + 12;
-                    lookStep = 4;
+                    // The pointer on the weapon's name, off the lines, and back: the details
+                    // below the lines show the weapon under the pointer, and none once it is off.
+                    auto* proxy = dynamic_cast<CPanelProxy*>(pages->StatusPanel()->FindByPath("CHARAPANEL/WEAPON/PANEL"));
+                    weaponDetail = proxy ? proxy->Detail() : nullptr;
+                    CGuiObject* name = proxy && proxy->Held() ? proxy->Held()->FindByPath("LINE1/WEAPONNAME") : nullptr;
+                    if (!weaponDetail || !name)
+                        return true;
+                    CDrawState at;
+                    name->GetDrawState(at, true);
+                    nameX = at.x + 10;
+                    nameY = at.y + 8;
+                    p.MoveTo(frame + 1, nameX, nameY);
+                    lookStep = 30;
+                    lookFrames = 0;
+                } else if (lookStep >= 30 && lookStep <= 32) {
+                    const int shown = weaponDetail->GetSelected();
+                    detailsUnderPointer.push_back(shown < 0                                          ? "none"
+                                                  : shown == weaponDetail->FindChildKey("DETAIL1") ? "DETAIL1"
+                                                                                                   : "other");
+                    if (lookStep == 32) {
+                        p.Click(frame + 3, 320, 240, true);
+                        busyUntil = frame + 12;
+                        lookStep = 4;
+                    } else {
+                        if (lookStep == 30)
+                            p.MoveTo(frame + 1, 600, 100);
+                        else
+                            p.MoveTo(frame + 1, nameX, nameY);
+                        ++lookStep;
+                        lookFrames = 0;
+                    }
                 }
             }
             break;
@@ -443,6 +477,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     // The lead's talent (COUNTER) under its caption, by the skill registry's name for it.
     EXPECT_EQ(firstTalentName, orvascoEngine::Utf8ToSjis("反撃")) << "the basic page names the lead's talent";
     EXPECT_TRUE(sawWeaponPage);
+    EXPECT_EQ(detailsUnderPointer, (std::vector<std::string>{"DETAIL1", "none", "DETAIL1"}));
     // TRUST marks the wounded lead alone (the caster is whole), heals three tenths of its HP,
     // shows that much and costs its 25 SP.
     EXPECT_TRUE(trustMarked);

@@ -695,8 +695,8 @@ std::string FirstMatch(const std::string& path, const std::string& pattern)
 TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFigures)
 {
     // Every character's battle animation stands as a figure (a head, a body and more than a
-    // colour or two), and the party's figure is told from its foes' at a glance: another
-    // picture, in other colours.
+    // colour or two), each member of the party is a figure of its own, and the party's figures
+    // are told from their foes' at a glance: other pictures, in other colours.
     test::CAdvHarness h;
     Boot(h);
     const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
@@ -748,6 +748,11 @@ TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFi
     }
     ASSERT_EQ(ours.size(), party.size());
     ASSERT_FALSE(theirs.empty());
+    // Each member of the party stands as its own figure: none is drawn with another's body.
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        for (std::size_t j = i + 1; j < ours.size(); ++j)
+            EXPECT_TRUE(ours[i].pixels != ours[j].pixels)
+                << ours[i].character << " and " << ours[j].character << " are drawn as the same picture";
     for (const Figure& a : ours)
         for (const Figure& e : theirs) {
             SCOPED_TRACE(a.character + " against " + e.character);

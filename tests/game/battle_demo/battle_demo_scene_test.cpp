@@ -654,6 +654,7 @@ TEST_P(SampleExchangeTest, PlaysWithoutAMissingPart)
 
 INSTANTIATE_TEST_SUITE_P(ChapterOne, SampleExchangeTest,
                          ::testing::Values(SampleActor{"demo/spear.xml", "demo/lead.dat"},
+                                           SampleActor{"demo/mireth_spear.xml", "demo/mireth.dat"},
                                            SampleActor{"demo/w_raider_axe.xml", "demo/raider.dat"},
                                            SampleActor{"demo/w_automaton_arm.xml", "demo/automaton.dat"}));
 INSTANTIATE_TEST_SUITE_P(ChapterTwo, SampleExchangeTest,

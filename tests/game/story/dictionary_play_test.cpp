@@ -35,6 +35,8 @@
 #include "engine/files/data_file.h"
 #include "game/audio/bgm_player.h"
 #include "game/battle_demo/battle_demo_scene.h"
+#include "game/battle_demo/demo_message_window.h"
+#include "game/gui/text_object.h"
 #include "game/battle_demo/demo_gauge_panel.h"
 #include "game/gui/number_object.h"
 #include "game/gui/graphic_object.h"
@@ -797,10 +799,18 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
             }
             break;
         case kDemoPlaying: {
-            // The chapter-2 demo plays a second before it is skipped; the others are skipped
-            // once faded in, with the scene's own cancel (a right click).
+            // Each demo plays until its attacker speaks (the quote window stays empty while the
+            // actors come in) and is then skipped with the scene's own cancel (a right click);
+            // the chapter-2 demo's picture shows the quote.
             const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
-            if (frame == at + (keep ? 45 : 18)) {
+            auto* playing = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
+            CDemoMessageWindow* window = playing ? playing->MessageWindow() : nullptr;
+            const bool spoken = window && window->Text() && !window->Text()->GetLabelText().empty();
+            if (!spoken && frame > at + 150) {
+                ADD_FAILURE() << order[paged]->id << ": icon " << icon << "'s demo shows no quote";
+                return true;
+            }
+            if (spoken) {
                 // Each shown gauge panel writes its HP and EN beside the bars, as an exchange on
                 // the map does: the dictionary shows everything about its characters.
                 auto* demo = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());

@@ -158,7 +158,7 @@ public:
 };
 
 // The first-time help of the ring shows its strips over whatever lies under them: wherever the
-// ring opens, every item's button (72 x 24 about its place) ends clear of both strips' rows and
+// ring opens while that help is still to come, every item's button (72 x 24 about its place) ends clear of both strips' rows and
 // on the screen, whether or not the help shows.
 TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
 {
@@ -170,6 +170,7 @@ TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
         for (int x : {0, 200, 639}) {
             SCOPED_TRACE(testing::Message() << "opened at " << x << ", " << y);
             host.reset();
+            services.store.SetFlag("SLG_TURN_MENU", 0);
             world.focusX = x;
             world.focusY = y;
             Open();
@@ -196,6 +197,37 @@ TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
     world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
+// Once its help was offered no strip comes over the ring: it opens at the clicked point, where
+// the pointer is, so the pointer stays where the player left it, wherever the strips would lie.
+TEST_F(TurnMenuTest, AfterItsHelpTheRingOpensWhereThePlayerClickedAndThePointerStays)
+{
+    Units(1, 0);
+    StripsRoot root;
+    root.rows = {{86, 130}, {384, 458}};
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    for (auto [x, y] : {std::pair{200, 150}, std::pair{320, 340}, std::pair{450, 300}}) {
+        SCOPED_TRACE(testing::Message() << "clicked at " << x << ", " << y);
+        host.reset();
+        services.store.SetFlag("SLG_TURN_MENU", 1);
+        world.focusX = x;
+        world.focusY = y;
+        Start(39);
+        menu = dynamic_cast<CTurnMenu*>(host->table->Find(39));
+        menu->AttachRing(MakeTurnRing());
+        host->input.x = x;
+        host->input.y = y;
+        Frames(20);
+        CDrawState at;
+        menu->Ring()->GetDrawState(at, false);
+        EXPECT_EQ(at.x, x);
+        EXPECT_EQ(at.y, y);
+        EXPECT_EQ(host->input.x, x);
+        EXPECT_EQ(host->input.y, y);
+    }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
 // Strips that leave no stretch tall enough for the ring: it is not pushed off the screen to
 // flee them, but stays where the screen's edges allow.
 TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
@@ -208,6 +240,7 @@ TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
     for (auto [focus, expected] : {std::pair{200, 200}, std::pair{470, 360}}) {
         SCOPED_TRACE(testing::Message() << "opened at row " << focus);
         host.reset();
+        services.store.SetFlag("SLG_TURN_MENU", 0);
         world.focusX = 300;
         world.focusY = focus;
         Open();

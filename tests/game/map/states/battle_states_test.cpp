@@ -596,6 +596,36 @@ TEST_F(MapWeaponStartTest, TheSwitchFlipsTheAnimationAndTheStartResolvesTheAttac
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
+// The aim has marked the blast (cell 1, one step from its centre): the confirmation keeps it
+// drawn, and the marks go from the map with the attack that resolves them or with a cancel
+// (the aim, opened again, marks anew).
+TEST_F(MapWeaponStartTest, TheThrowsBlastStaysMarkedWhileThePlayerConfirms)
+{
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start ? "start" : "cancel");
+        world.markedCells = {1};
+        world.GetCell(1)->overlay->routeCost = 1;
+        world.map->overlaySettings.moveRange = false;
+        driver->returned.clear();
+        driver->next = 0;
+        world.valueStack.clear();
+        RunSequence({24}, [this] { return state && state->GetState() == CMapWeaponStartState::kChoosing; });
+        ASSERT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
+        EXPECT_TRUE(world.map->overlaySettings.moveRange);
+        EXPECT_EQ(world.GetCell(1)->overlay->routeCost, 1);
+        if (start) {
+            Roll(1);
+            Roll(100);
+            Choose(CMapWeaponStartState::kBattleStart);
+        } else {
+            state->SetState(CMapWeaponStartState::kCancelled);
+        }
+        host->Frame();
+        EXPECT_EQ(driver->returned, (std::vector<int>{24}));
+        EXPECT_FALSE(world.map->overlaySettings.moveRange);
+    }
+}
+
 TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)
 {
     struct Row {
