@@ -579,11 +579,12 @@ def panels():
     body.append('<panel name="MAPWEAPON_ONOFF" type="CTRL">' +
                 "".join('<widget name="%s_BUTTON"><button symbol="SLG_%s_B"/></widget>' % (w, w) for w in SWITCH_WORDS) +
                 "</panel>")
-    # Its strip (300 x 90 from -20, -34) on the screen, the two buttons on the strip.
+    # Its strip (300 x 90 from -20, -34) on the screen, the two buttons on the strip, one under
+    # the other 12 pixels clear of its top and foot; the switch's words left of it on its row.
     body.append('<panel name="PANEL_MAPWEAPON"><pos x="330" y="380"/>' + back(-20, -34, "SLG_STRIP_G") +
-                label("DEMO_T", "戦闘演出", 0, -30, 16) +
-                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/><pos x="0" y="-6"/></widget>' +
-                button("BATTLESTART", "発動", 0, 24) + "</panel>")
+                label("DEMO_T", "戦闘演出", 0, -16, 16) +
+                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/><pos x="80" y="-22"/></widget>' +
+                button("BATTLESTART", "発動", 80, 16) + "</panel>")
     # The speech windows of the map's events, one shown at a time at the foot of the screen
     # over the map (the map sets the left one's height): the speaker's face standing on the
     # plate's edge, the name and the words beside it, and a mark that a click reads on.
