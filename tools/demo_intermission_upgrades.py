@@ -309,16 +309,22 @@ def write():
                 "".join('<widget name="SET%d"><panel name="UP_ITEM_SET%d"/></widget>' % (n, n) for n in range(1, 5)) +
                 "</panel>")
     values = [(n, FIGURE_NAMES[n]) for n in ("HP", "EN", "QUICK", "TOUGH", "MOVE", "JUMP")]
+    # The values now with their words; beside them, 20 pixels on, the values with the change
+    # alone (the words on the row read for both), each column under its heading.
     body.append('<panel name="UP_ITEM_VALUES">' +
                 "".join(label(name + "_T", words, 0, 18 * i, 12) + num(name, 28, 18 * i) for i, (name, words) in enumerate(values)) +
                 "</panel>")
+    body.append('<panel name="UP_ITEM_CHANGED">' + "".join(num(name, 0, 18 * i) for i, (name, _) in enumerate(values)) +
+                "</panel>")
+    value_columns = (headings((("CURRENT_STATUS", "現在", 310), ("CHANGE_STATUS", "変更後", 370)), 12) +
+                     '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="262" y="30"/></widget>'
+                     '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_CHANGED"/><pos x="350" y="30"/></widget>')
     body.append('<panel name="PANEL_ITEM1">' + label("CAPTION", "道具", 0, 0, 18) +
                 '<widget name="ITEM_VIEW"><panel name="UP_ITEM_VIEW"/><pos x="0" y="24"/></widget>' +
                 num("ITEM_NUMBER", 180, 2, 2) +
                 label("SLOTS_T", "装備", 0, 176, 14) +
-                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="40" y="170"/></widget>'
-                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="262" y="30"/></widget>'
-                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="334" y="30"/></widget></panel>')
+                '<widget name="SET_ITEMS"><panel name="UP_ITEM_SETS"/><pos x="40" y="170"/></widget>' +
+                value_columns + '</panel>')
     body.append('<panel name="UP_ITEM_VIEW">' +
                 "".join('<widget name="ROW%d"><panel name="UP_ITEM_ROW"/><pos x="0" y="%d"/></widget>' % (r, 36 * (r - 1))
                         for r in range(1, 5)) + "</panel>")
@@ -331,8 +337,6 @@ def write():
                 '<widget name="SETITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="120" y="0"/></widget>' +
                 label("ARROW_T", "←", 160, 6) +
                 '<widget name="CHANGEITEM"><graphic name="UP_ITEM_SHOWN"/><pos x="190" y="0"/></widget>'
-                '<widget name="SET_CHARAS"><obj/><pos x="0" y="44"/></widget>'
-                '<widget name="CURRENT_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="262" y="30"/></widget>'
-                '<widget name="CHANGE_STATUS"><panel name="UP_ITEM_VALUES"/><pos x="334" y="30"/></widget></panel>')
+                '<widget name="SET_CHARAS"><obj/><pos x="0" y="44"/></widget>' + value_columns + '</panel>')
     text("data1/gui/inter_upgrades.xml", [XML, "<interface>", '<symboldef src="data1/gui/inter_up_symbol.xml"/>',
                                           '<symboldef src="data1/gui/inter_up_item_symbol.xml"/>'] + body + ["</interface>"])

@@ -76,6 +76,8 @@ MARKS = [("CROSS", "x", (220, 60, 50)), ("UNKNOWN", "?", (200, 200, 210)), ("P",
 PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 255),
           ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 255),
           ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
+          # The question box: its words and buttons each keep clear of the frame.
+          ("PLATE_ASK", 200, 76, (36, 44, 62), (176, 158, 112), 255),
           ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200),
           # The status pages' backdrop: the whole screen, opaque, so no map shows behind them.
           ("PLATE_SCREEN", 640, 480, (22, 26, 38), (120, 108, 80), 255)]
@@ -361,10 +363,11 @@ def definitions():
                    w("ETC1", sub("CMD_WEAPON_ETC"), 176, 44), w("ETC2", sub("CMD_WEAPON_ETC"), 206, 44)]
         for i, (child, caption) in enumerate(rows):
             col, row = i % 3, i // 3
-            widgets.append(w(child + "_T", txt(caption, 12), 12 + 90 * col, 62 + 26 * row))
-            widgets.append(w(child, txt("", 12), 56 + 90 * col, 62 + 26 * row))
-        widgets += [w("EN_MAX", txt("", 12), 56 + 90 * 2 + 20, 62), w("TAMA_NOW", txt("", 12), 56 + 20, 88),
-                    w("KIRYOKU_NOW", txt("", 12), 56 + 90 + 20, 88)]
+            widgets.append(w(child + "_T", txt(caption, 12), 12 + 88 * col, 62 + 26 * row))
+            widgets.append(w(child, txt("", 12), 56 + 88 * col, 62 + 26 * row))
+        # The third column's last figure ends 10 pixels inside the plate (280 wide).
+        widgets += [w("EN_MAX", txt("", 12), 56 + 88 * 2 + 20, 62), w("TAMA_NOW", txt("", 12), 56 + 20, 88),
+                    w("KIRYOKU_NOW", txt("", 12), 56 + 88 + 20, 88)]
         return panel(name, widgets, x, y)
 
     # 2: beside the attacker's ring (fixed); without 2: above the counter's chosen item.
@@ -386,9 +389,11 @@ def definitions():
     # A gauge draws its counter above its bar (the numbers' bottom 2 pixels over it), so each
     # row's bar lies under its numbers. The right panel ends short of the turn ball.
     def forecast(name, x):
+        # The mark of a side whose figures are unknown stands inside the plate, right of the
+        # bars (a mark is drawn round its place).
         return panel(name, [w("BACK", sym("CMD_PLATE_S_G")), w("CRAN", sub("CMD_SIDE_COLOURS"), 6, 6),
-                            w("UNKNOWN", mark("UNKNOWN"), 176, 6),
-                            w("HP_T", txt("HP", 12), 36, 4), w("HP", gauge("CMD_GAGE_HP"), 64, 18),
+                            w("UNKNOWN", mark("UNKNOWN"), 180, 32),
+                            w("HP_T", txt("HP", 12), 36, 7), w("HP", gauge("CMD_GAGE_HP"), 64, 21),
                             w("EN_T", txt("EN", 12), 36, 25), w("EN", gauge("CMD_GAGE_EN"), 64, 39),
                             w("INFORMATION", sub("CMD_INFORMATION"), 36, 46)], x, 16)
     d.append(forecast("EASY_STATUS2_L", 16))
@@ -452,9 +457,10 @@ def definitions():
     # character's place), 4 the sortie with places left (the count at -29, the third place).
     questions = ["よろしいですか？", "出撃しますか？", "　部隊待機。終了？", "よろしいですか？", "残り　枠で出撃？"]
     d.append(panel("YESNO_ASK", [w("K%d" % k, txt(words, 16)) for k, words in enumerate(questions)], ctrl=True))
-    d.append(panel("YESNO", [w("PLATE", sym("CMD_PLATE_S_G"), -100, -32), w("CAUTION", mark("UNKNOWN"), -84, -16),
-                             w("ASK", sub("YESNO_ASK"), -60, -26), w("CHARA_NUMBER", txt("", 16), -61, -26),
-                             w("YES", btn("YES"), -48, 14), w("NO", btn("NO"), 48, 14)]))
+    # The words stand 10 pixels under the plate's top, the buttons 12 under them and 14 over its foot.
+    d.append(panel("YESNO", [w("PLATE", sym("CMD_PLATE_ASK_G"), -100, -32), w("CAUTION", mark("UNKNOWN"), -84, -13),
+                             w("ASK", sub("YESNO_ASK"), -60, -22), w("CHARA_NUMBER", txt("", 16), -61, -22),
+                             w("YES", btn("YES"), -48, 18), w("NO", btn("NO"), 48, 18)]))
 
     # The unit's header: face, side, name, gauges, level, next and morale.
     d.append(panel("CMD_UNIT_STATUS", [w("CRAN", sub("CMD_SIDE_COLOURS"), 0, 0), w("NAME", '<name toward="LEFT"/>', 30, 0),
@@ -472,19 +478,19 @@ def definitions():
     d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 424, 376),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
-    # Five figures in two columns of 96, three rows of 20, beside and under the caption: one
+    # Five figures in two columns of 96, three rows of 18, beside and under the caption: one
     # column of five rows ran past the plate's foot.
     terrain_cells = {"SYOUGAI": (1, 0), "HIT": (0, 1), "DEF": (1, 1), "HP": (0, 2), "EN": (1, 2)}
-    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 96 * c, 20 * r)
+    d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 96 * c, 18 * r)
                                           for n, (c, r) in terrain_cells.items()] +
-                   [w(n, num(), 96 * c + 84, 20 * r + 12) for n, (c, r) in terrain_cells.items()]))
-    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 8, 4),
-                                   w("VALUES", sub("CMD_TERRAIN_VALUES"), 8, 4)]))
+                   [w(n, num(), 96 * c + 84, 18 * r + 12) for n, (c, r) in terrain_cells.items()]))
+    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 10, 8),
+                                   w("VALUES", sub("CMD_TERRAIN_VALUES"), 10, 8)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
                                          w("ENGO", sub("CMD_ENGO"), 310, 336),
                                          # The spirits in effect on their own plate, under their caption.
                                          w("SPIRITS_BACK", sym("CMD_PLATE_S_G"), 430, 408),
-                                         w("SPIRITS_T", txt("精神の効果", 12, "#FFE8A0"), 438, 412),
+                                         w("SPIRITS_T", txt("精神の効果", 12, "#FFE8A0"), 442, 416),
                                          w("SPIRITS", sub("CMD_SPIRITS"), 430, 428),
                                          w("CHIKEI", sub("CMD_TERRAIN"), 352, 16)]))
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
@@ -527,7 +533,7 @@ def definitions():
              w("SKILL_T", txt("技能", 12, "#FFE8A0"), 12, 52), w("SKILL", sub("CMD_TEXT_ROWS"), 12, 70),
              w("TALENT_T", txt("才能", 12, "#FFE8A0"), 96, 52), w("TALENT", sub("CMD_TEXT_ROWS"), 96, 70),
              w("SPIRITS_T", txt("精神", 12, "#FFE8A0"), 180, 52), w("SPIRITS", sub("CMD_SPIRIT_ROWS"), 170, 70),
-             w("ITEM_T", txt("道具", 12, "#FFE8A0"), 12, 180), w("ITEM", sub("CMD_ITEM_ROWS"), 40, 162)]
+             w("ITEM_T", txt("道具", 12, "#FFE8A0"), 12, 178), w("ITEM", sub("CMD_ITEM_ROWS"), 40, 158)]
     d.append(panel("CMD_BASIC_PAGE", [w("BACK", sym("CMD_PLATE_L_G"))] + lists))
     # The battle result of state 21: the unit's gains, its level rise and its lists (the state
     # places the lists itself).
@@ -541,26 +547,28 @@ def definitions():
     # The plate at the top right covers the status panel under the pages; the map's totals stand
     # on it, above the battle values. The header stands left of it, at the pages' left edge
     # (280 wide, it ends short of the plate at 320).
-    d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 328, 14),
+    # The totals and the battle values' plate (280 wide) keep 10 pixels and more inside it.
+    d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 332, 18),
                                     w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 16, 80),
-                                    w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 340, 80),
+                                    w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 330, 84),
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))
     # The weapon list of the status pages: three lines, each with its icon and its detail.
     d.append(panel("CMD_WEAPON_LINE_ICON", [w("ICON", sub("CMD_WEAPON_ICONS")), w("PMT", sub("CMD_WEAPON_ATTRS"), 16, 14),
                                             w("PEKE", mark("CROSS"))]))
     # A line: icon and name on the first row; each figure after its caption on the second, clear
-    # of the icon's mark and inside the page's plate (300 wide). The pointer anywhere on the line
-    # shows its details below the lines.
+    # of the icon's mark. The pointer anywhere on the line shows its details below the lines. The
+    # icon (40 across, drawn round its place) keeps 10 pixels inside the page's plate (300 wide),
+    # and each figure keeps 10 pixels from the next caption.
     d.append(panel("CMD_WEAPON_LINE", [w("CURSOL", '<button symbol="CMD_WEAPON_LINE_AREA_B"/>'),
-                                       w("ICON", sub("CMD_WEAPON_LINE_ICON"), 20, 20),
-                                       w("WEAPONNAME", txt("", 14), 44, 4),
-                                       w("ATK_T", txt("攻撃", 12), 50, 28), w("ATK", num(), 110, 40),
-                                       w("CORE_RANGE_T", txt("射程", 12), 116, 28),
-                                       w("CORE_RANGE", sub("CMD_RANGE"), 142, 28),
-                                       w("ALL_RANGE_T", txt("範囲", 12), 190, 28),
-                                       w("ALL_RANGE", sub("CMD_RANGE"), 216, 28),
-                                       w("HEIGHT_T", txt("高低", 12), 264, 28), w("HEIGHT", num(), 297, 40)]))
+                                       w("ICON", sub("CMD_WEAPON_LINE_ICON"), 30, 22),
+                                       w("WEAPONNAME", txt("", 14), 56, 4),
+                                       w("ATK_T", txt("攻撃", 12), 56, 28), w("ATK", num(), 116, 40),
+                                       w("CORE_RANGE_T", txt("射程", 12), 126, 28),
+                                       w("CORE_RANGE", sub("CMD_RANGE"), 152, 28),
+                                       w("ALL_RANGE_T", txt("範囲", 12), 188, 28),
+                                       w("ALL_RANGE", sub("CMD_RANGE"), 214, 28),
+                                       w("HEIGHT_T", txt("高低", 12), 250, 28), w("HEIGHT", num(), 286, 40)]))
     # The weapon's details in three columns of 96, each caption a word of its own and its number
     # ending 86 further (inside the page's plate).
     detail = [("HIT", "命中"), ("CT", "会心"), ("TAMA_MAX", "最大弾"), ("TAMA_NOW", "残弾"), ("EN_NOW", "残EN"),

@@ -156,6 +156,7 @@ def panel_symbols():
     oxa("data1/gui/slg_options.oxa", OPTIONS_W, OPTIONS_H, plate(OPTIONS_W, OPTIONS_H, (28, 30, 52), (200, 170, 110), 255))
     oxa("data1/gui/slg_solid.oxa", 360, 240, plate(360, 240, (28, 30, 52), (200, 170, 110), 255))
     oxa("data1/gui/slg_strip.oxa", 300, 90, plate(300, 90, (20, 24, 40), (160, 140, 100), 255))
+    oxa("data1/gui/slg_page.oxa", 300, 210, plate(300, 210, (20, 24, 40), (160, 140, 100), 255))
     oxa("data1/gui/slg_button.oxa", 160, 84, button_sheet)
     oxa("data1/gui/slg_step.oxa", 24, 72, small_button_sheet)
     oxa("data1/gui/slg_chip_frame.oxa", 40, 40, plate(40, 40, (40, 46, 40), (180, 160, 110)))
@@ -168,7 +169,7 @@ def panel_symbols():
     for name, colour in DIGIT_SETS:
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
     planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_OPTIONS", "slg_options.oxa"), ("SLG_SOLID", "slg_solid.oxa"),
-              ("SLG_STRIP", "slg_strip.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
+              ("SLG_STRIP", "slg_strip.oxa"), ("SLG_PAGE", "slg_page.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
               ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa"),
               ("SLG_TURNBALL", "slg_turnball.oxa"), ("SLG_MESSAGE", "slg_message.oxa")]
     planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
@@ -180,6 +181,7 @@ def panel_symbols():
         return ('<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
                 % (name, plane, l, t, r, b))
     sprites = [sprite("SLG_PLATE", "SLG_PLATE", 0, 0, 360, 240), sprite("SLG_STRIP", "SLG_STRIP", 0, 0, 300, 90),
+               sprite("SLG_PAGE", "SLG_PAGE", 0, 0, 300, 210),
                sprite("SLG_OPTIONS", "SLG_OPTIONS", 0, 0, OPTIONS_W, OPTIONS_H),
                sprite("SLG_SOLID", "SLG_SOLID", 0, 0, 360, 240),
                sprite("SLG_CHIP_FRAME", "SLG_CHIP_FRAME", 0, 0, 40, 40),
@@ -191,14 +193,16 @@ def panel_symbols():
             sprites.append(sprite("SLG_%s_%s" % (w, state), "SLG_BUTTON_" + w, 0, 28 * i, 160, 28 * i + 28))
     for i, side in enumerate(("PLAYER", "ENEMY", "NEUTRAL")):
         sprites.append(sprite("SLG_BALL_" + side, "SLG_TURNBALL", 0, 56 * i, 56, 56 * i + 56))
+    # A loss (damage, a cost) reads as one: its sign cell, which a number shows before a positive
+    # value when it shows signs, is the minus.
     for name, _ in DIGIT_SETS:
-        sprites += [sprite("SLG_%s_%d" % (name, d), "SLG_DIGITS_" + name, 12 * d, 0, 12 * d + 12, 18)
-                    for d in range(12)]
+        sprites += [sprite("SLG_%s_%d" % (name, d), "SLG_DIGITS_" + name, 12 * c, 0, 12 * c + 12, 18)
+                    for d, c in enumerate(list(range(11)) + [10 if name == "LOSS" else 11])]
     text("data1/gui/slg_panel_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/slg_panel_plane.xml"/>'] +
          sprites + ["</spritedef>"])
     symbols = [XML, "<symbol>", '<spritedef src="data1/gui/slg_panel_sprite.xml"/>']
     symbols += ['<graphic name="%s_G"><sprite name="%s"/></graphic>' % (n, n)
-                for n in ("SLG_PLATE", "SLG_OPTIONS", "SLG_SOLID", "SLG_STRIP", "SLG_CHIP_FRAME", "SLG_MESSAGE")]
+                for n in ("SLG_PLATE", "SLG_OPTIONS", "SLG_SOLID", "SLG_STRIP", "SLG_PAGE", "SLG_CHIP_FRAME", "SLG_MESSAGE")]
     symbols.append('<button name="SLG_B"><range left="0" top="0" right="160" bottom="28"/>'
                    '<sprite name="SLG_BUTTON_N"/><sprite name="SLG_BUTTON_O"/><sprite name="SLG_BUTTON_P"/></button>')
     symbols.append('<button name="SLG_STEP_B"><range left="0" top="0" right="24" bottom="24"/>'
@@ -498,8 +502,9 @@ def panels():
                 button("SAVE", "中断して記録", 0, 0) + button("LOAD", "記録を読む", 0, 36) +
                 label("SAVED", "中断データを記録しました", 0, 22, 16, "#FFE8A0") + "</panel>")
     # The options: four switches, two volume rows of eleven steps, OK.
-    body.append('<panel name="SWITCH">' + step("ON", 0, 0) + label("ON_T", "あり", 28, 2, 16) + step("OFF", 70, 0) +
-                label("OFF_T", "なし", 98, 2, 16) + "</panel>")
+    # Each word level with its box (a 16-pixel word's ink stands 1 to 15 below its top).
+    body.append('<panel name="SWITCH">' + step("ON", 0, 0) + label("ON_T", "あり", 28, 4, 16) + step("OFF", 70, 0) +
+                label("OFF_T", "なし", 98, 4, 16) + "</panel>")
     body.append('<panel name="VOLUME">' + "".join(step("VOLUME_BUTTON_%d" % v, 26 * v, 0) for v in range(11)) +
                 "</panel>")
     switches = [("ON_GRID", "マス目"), ("ON_FRAME", "コマ落とし"), ("ON_MUSICCHANGE", "曲の切り替え"),
@@ -533,12 +538,13 @@ def panels():
                 '<widget name="GET_ITEM"><panel name="RESULT_ITEMS"/><pos x="200" y="80"/></widget></panel>')
     # PANEL_BASICSTATUS, the unit's lists beside the result, is the command screens'
     # (demo_map_commands.py).
-    # Beside the unit's lists (PANEL_BASICSTATUS at 20, 190): the bust standing on the strip's left end
-    # (a face is placed by its foot), the old and the new level with the arrow between them.
-    body.append('<panel name="LEVELUP_FACE"><pos x="330" y="120"/>' + back(0, 0, "SLG_STRIP_G") +
-                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="4" y="86"/></widget>' +
-                label("CAPTION", "レベルアップ！", 130, 10, 20, "#FFE8A0") + num("PRELEVEL", 140, 50) +
-                label("ARROW_T", "→", 158, 34, 18) + num("UPLEVEL", 210, 50, "GAIN") + "</panel>")
+    # Beside the unit's lists (PANEL_BASICSTATUS at 20, 190), on a plate of their size: the bust
+    # whole on the plate's left (a face is placed by its foot), the old and the new level with the
+    # arrow between them right of it.
+    body.append('<panel name="LEVELUP_FACE"><pos x="330" y="190"/>' + back(0, 0, "SLG_PAGE_G") +
+                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="14" y="196"/></widget>' +
+                label("CAPTION", "レベルアップ！", 130, 70, 20, "#FFE8A0") + num("PRELEVEL", 150, 128) +
+                label("ARROW_T", "→", 168, 112, 18) + num("UPLEVEL", 220, 128, "GAIN") + "</panel>")
     # The compact battle display: a half per side with the number (its digit sets: damage on
     # either side reads as a loss, in warm red; a cure or a refill as a gain, in green),
     # the header (the four exchange rows, then cure, spirit, item, refill), the unit's chip and
@@ -573,11 +579,12 @@ def panels():
     body.append('<panel name="MAPWEAPON_ONOFF" type="CTRL">' +
                 "".join('<widget name="%s_BUTTON"><button symbol="SLG_%s_B"/></widget>' % (w, w) for w in SWITCH_WORDS) +
                 "</panel>")
-    # Its strip (300 x 90 from -20, -34) on the screen, the two buttons on the strip.
+    # Its strip (300 x 90 from -20, -34) on the screen, the two buttons on the strip, one under
+    # the other 12 pixels clear of its top and foot; the switch's words left of it on its row.
     body.append('<panel name="PANEL_MAPWEAPON"><pos x="330" y="380"/>' + back(-20, -34, "SLG_STRIP_G") +
-                label("DEMO_T", "戦闘演出", 0, -30, 16) +
-                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/><pos x="0" y="-6"/></widget>' +
-                button("BATTLESTART", "発動", 0, 24) + "</panel>")
+                label("DEMO_T", "戦闘演出", 0, -16, 16) +
+                '<widget name="DEMO_ONOFF"><panel name="MAPWEAPON_ONOFF"/><pos x="80" y="-22"/></widget>' +
+                button("BATTLESTART", "発動", 80, 16) + "</panel>")
     # The speech windows of the map's events, one shown at a time at the foot of the screen
     # over the map (the map sets the left one's height): the speaker's face standing on the
     # plate's edge, the name and the words beside it, and a mark that a click reads on.

@@ -625,7 +625,7 @@ def help_file():
     body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
             '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
-            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -90) +
+            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -88) +
             label("CLOSE", HELP_CLOSE_WORDS, 12 + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
                   -96 + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
@@ -1002,11 +1002,11 @@ def battle_animation():
           clip("CURTAIN_L", "CURTAIN_BODY_G", 12, -640, 640), "</symbol>"])
 
     # A gauge's bar at its position, its counter left of the bar (a number's position is its
-    # right and bottom edge), a row's caption at the plate's left edge.
+    # right and bottom edge), a row's caption 10 pixels in from the plate's left edge.
     panel = ('<panel name="%s"><pos x="%d" y="16"/><widget name="BACK"><symbol name="PANEL_G"/></widget>'
-             '<widget name="HP_T"><text size="14" color="#FFF4D8">HP</text><pos x="6" y="13"/></widget>'
+             '<widget name="HP_T"><text size="14" color="#FFF4D8">HP</text><pos x="10" y="13"/></widget>'
              '<widget name="HP"><gage name="BAR_GAGE"/><pos x="76" y="16"/></widget>'
-             '<widget name="EN_T"><text size="14" color="#FFF4D8">EN</text><pos x="6" y="37"/></widget>'
+             '<widget name="EN_T"><text size="14" color="#FFF4D8">EN</text><pos x="10" y="37"/></widget>'
              '<widget name="EN"><gage name="BAR_GAGE"/><pos x="76" y="40"/></widget></panel>')
     text("data1/demo/gui.xml", [XML, "<interface>", '<symboldef src="data1/demo/symbol.xml"/>',
                                 '<remain name="BAR_NUM"><current_num_n name="GAUGE_N"/><current_num_e name="GAUGE_N"/>'

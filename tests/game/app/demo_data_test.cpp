@@ -449,7 +449,9 @@ bool ReadsMirrored(const std::vector<std::string>& a, const std::vector<std::str
 TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
 {
     // Every number symbol draws all its sprites; no digit reads as another turned over (a
-    // seven-segment 2 is a 5 mirrored); the minus is a flat bar, the plus has an upright.
+    // seven-segment 2 is a 5 mirrored); the minus is a flat bar, the plus has an upright, but
+    // in the map's loss digits, whose sign cell is the minus: what they show (damage, a cost) is
+    // always taken away, and the compact display shows its amounts with a sign.
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     int fonts = 0;
     // The map's commands, panels and spirits, the battle animation, the intermission's pages and
@@ -481,7 +483,10 @@ TEST_F(DemoDataTest, NumberFontsDrawEachDigitAndSignAsItself)
                         << path << " symbol " << id << ": the " << a << " is the " << b << " mirrored";
             const std::vector<std::string>& minus = ink[kNumberMinus];
             EXPECT_LT(2 * minus.size(), minus[0].size()) << path << " symbol " << id << ": the minus is no flat bar";
-            EXPECT_GT(ink[kNumberPlus].size(), minus.size()) << path << " symbol " << id << ": the plus has no upright";
+            if (std::string(path) == "data1/gui/slg_panel_symbol.xml" && id == symbols.FindSymbolId("SLG_LOSS_N"))
+                EXPECT_EQ(ink[kNumberPlus], minus) << path << " symbol " << id << ": a loss's sign is no minus";
+            else
+                EXPECT_GT(ink[kNumberPlus].size(), minus.size()) << path << " symbol " << id << ": the plus has no upright";
         }
     }
     EXPECT_GE(fonts, 7);
@@ -568,7 +573,7 @@ TEST_F(DemoDataTest, EachFigureOfAUnitHasOneNameOnEveryScreen)
 // The training pages show their rows' numbers in columns: each number a row holds has its
 // heading ("<number>_T") on the page, so a player can tell the value now from the value after
 // training and from its price.
-TEST_F(DemoDataTest, EveryNumberColumnOfTheTrainingPagesHasAHeading)
+TEST_F(DemoDataTest, EveryNumberColumnOfTheTrainingAndItemPagesHasAHeading)
 {
     std::string all;
     for (const auto& entry : std::filesystem::directory_iterator(demo / "data1" / "gui")) {
@@ -604,6 +609,14 @@ TEST_F(DemoDataTest, EveryNumberColumnOfTheTrainingPagesHasAHeading)
             EXPECT_NE(page.find(heading), std::string::npos) << "no heading over " << (*it)[1];
         }
         EXPECT_GE(numbers, 2);
+    }
+    // The item pages' two columns of values: now, and with the change under the pointer.
+    for (const char* name : {"PANEL_ITEM1", "PANEL_ITEM2"}) {
+        const std::string page = body(name);
+        ASSERT_FALSE(page.empty()) << name;
+        for (const char* column : {"CURRENT_STATUS", "CHANGE_STATUS"})
+            EXPECT_NE(page.find(std::string("<widget name=\"") + column + "_T\"><text "), std::string::npos)
+                << "no heading over " << column << " of " << name;
     }
 }
 

@@ -32,6 +32,7 @@
 #include "game/gui/text_object.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace VDR {
 namespace {
@@ -298,6 +299,46 @@ TEST_F(MapPanelsDataTest, TheAnnounceRowsAndTheCompactHeaderPagesSitUnderTheKeys
         auto* pages = dynamic_cast<CCtrlPanel*>(dynamic_cast<IPanel*>(view.get())->FindChild(list));
         ASSERT_NE(pages, nullptr) << list;
         EXPECT_NE(pages->FindChildByKey(0), nullptr) << list;
+    }
+}
+
+// The compact display shows each amount with its sign (positive amounts with a plus): damage, in
+// the loss digits of either half, reads as a loss, "-947", and a cure, in the gain digits, as a
+// gain, "+947". The sign is the last sprite a number draws (it draws right to left).
+TEST_F(MapPanelsDataTest, TheCompactDisplaysDamageReadsAsALossAndACureAsAGain)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    std::unique_ptr<CGuiObject> compact(slg.CreateObject("PANEL_DEMOOFF"));
+    ASSERT_NE(compact, nullptr);
+    struct Row {
+        const char* half;
+        int digits;
+        bool loss;
+    } rows[] = {{"ENEMY", 0, true}, {"PLAYER", 1, true}, {"PLAYER", 2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.half) + " digits " + std::to_string(r.digits));
+        auto* damage = dynamic_cast<CNumberSwitch*>(
+            dynamic_cast<IPanel*>(compact.get())->FindByPath(std::string(r.half) + "/DAMAGE"));
+        ASSERT_NE(damage, nullptr);
+        damage->SelectDigits(r.digits);
+        damage->SetShowPlus(true);
+        auto sign = [&](int value) {
+            test::TestContext t;
+            damage->SetValue(value);
+            damage->Process(t.Draw());
+            // The three digits and the sign.
+            EXPECT_EQ(t.destination.calls.size(), 4u);
+            return t.destination.calls.empty() || !t.destination.calls.back().rect
+                       ? orvascoEngine::Rect{}
+                       : *t.destination.calls.back().rect;
+        };
+        const orvascoEngine::Rect positive = sign(947), negative = sign(-947);
+        const bool same = positive.left == negative.left && positive.top == negative.top &&
+                          positive.right == negative.right && positive.bottom == negative.bottom;
+        EXPECT_EQ(same, r.loss) << "the sign of 947 is drawn from " << positive.left << "," << positive.top
+                                << ", the minus of -947 from " << negative.left << "," << negative.top;
     }
 }
 

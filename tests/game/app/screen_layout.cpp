@@ -53,6 +53,17 @@ constexpr int kLabelReach = 160;
 // menus stand at least this far in from the sides, its captions and button rows from the top and
 // the foot).
 constexpr int kScreenMargin = 10;
+// How far inside a plate's edges (its 2-pixel rim included) its words, its buttons and the plates
+// laid on it keep: nearer, they read as pressed against the frame. A first row keeps a little more
+// under the top edge than a last row above the foot, and columns keep the most from the sides.
+constexpr int kPlatePadding = 6, kPlatePaddingTop = 8, kPlatePaddingSide = 10;
+// The least gap between a number and the next column's words on its row (closer, "3200HP" reads
+// as one word).
+constexpr int kColumnGap = 8;
+// How far right of a small button (a switch's box) its words still read as its label, and how
+// far their middle may stand off the box's middle, up or down.
+constexpr int kBoxLabelReach = 10;
+constexpr int kBoxLabelSlack = 2;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -451,6 +462,20 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     }
 
     const LayoutBox screen{0, 0, kScreenWidth, kScreenHeight};
+    // The edge of a plate (a panel's picture of plate size, not a button, a portrait or the whole
+    // screen) that a box inside it stands within kPlatePadding of; null when it keeps clear.
+    auto paddingEdge = [&](const LayoutBox& box, const Drawn& plate) -> const char* {
+        const LayoutBox& p = plate.box;
+        if (plate.map || IsReading(plate.who) || ButtonOf(plate.who) || RingItemOf(plate.who) ||
+            dynamic_cast<const CFaceObject*>(plate.who) || !Holder(plate.who) || p.right - p.left < kPlateSide ||
+            p.bottom - p.top < kPlateSide || Inside(screen, p))
+            return nullptr;
+        return box.left < p.left + kPlatePaddingSide    ? "left"
+               : box.right > p.right - kPlatePaddingSide  ? "right"
+               : box.top < p.top + kPlatePaddingTop       ? "top"
+               : box.bottom > p.bottom - kPlatePadding    ? "bottom"
+                                                          : nullptr;
+    };
     // The plates readings stand on.
     std::vector<const Drawn*> holding;
     for (const Reading& r : readings) {
@@ -495,6 +520,10 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                                   plate->box.bottom - kRim};
             if (!Inside(r.box, inner))
                 faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " leaves its plate " +
+                                 DescribeObject(plate->who) + " " + BoxText(plate->box));
+            else if (const char* edge = paddingEdge(r.box, *plate))
+                faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " stands too near the " + edge +
+                                 " edge of its plate " +
                                  DescribeObject(plate->who) + " " + BoxText(plate->box));
         }
     }
@@ -898,8 +927,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
     }
 
     // An icon stays on the plate it stands on: a small picture of a panel (narrower and lower
-    // than a plate) that starts on the topmost plate of its panels drawn before it does not run
-    // past that plate's right or bottom edge.
+    // than a plate) that starts or is centred on the topmost plate of its panels drawn before it
+    // does not run past any edge of that plate (onto its frame and off it).
     {
         auto plateLike = [&](const Drawn& d) {
             return !d.map && !IsReading(d.who) && !ButtonOf(d.who) && !RingItemOf(d.who) &&
@@ -918,19 +947,158 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 if (!plateLike(p) || p.behind != icon.behind || p.box.right - p.box.left < kPlateSide ||
                     p.box.bottom - p.box.top < kPlateSide || !ownPanels(icon.who, p.who))
                     continue;
-                if (icon.box.left >= p.box.left && icon.box.top >= p.box.top && icon.box.left < p.box.right &&
-                    icon.box.top < p.box.bottom)
+                const int middleX = (icon.box.left + icon.box.right) / 2, middleY = (icon.box.top + icon.box.bottom) / 2;
+                if ((icon.box.left >= p.box.left && icon.box.top >= p.box.top && icon.box.left < p.box.right &&
+                     icon.box.top < p.box.bottom) ||
+                    (middleX >= p.box.left && middleY >= p.box.top && middleX < p.box.right && middleY < p.box.bottom))
                     plate = &p;
             }
-            if (!plate || (icon.box.right <= plate->box.right && icon.box.bottom <= plate->box.bottom))
+            if (!plate || Inside(icon.box, plate->box))
                 continue;
             reported.push_back(icon.who);
+            const char* edge = icon.box.bottom > plate->box.bottom ? "bottom"
+                               : icon.box.right > plate->box.right ? "right"
+                               : icon.box.left < plate->box.left   ? "left"
+                                                                   : "top";
             faults.push_back(where + "the picture " + DescribeObject(icon.who) + " " + BoxText(icon.box) +
-                             " runs past the " +
-                             (icon.box.bottom > plate->box.bottom ? std::string("bottom") : std::string("right")) +
-                             " edge of its plate " + DescribeObject(plate->who) + " " + BoxText(plate->box));
+                             " runs past the " + edge + " edge of its plate " + DescribeObject(plate->who) + " " +
+                             BoxText(plate->box));
         }
     }
+    // Plates keep their contents clear of their frames: a button lying on a plate of its panels
+    // and a plate laid on another stand kPlatePadding inside its edges (a button at the edge
+    // touches the frame; an inner plate along the outer one draws two frames as one thick line).
+    {
+        auto isPlate = [&](const Drawn& d) {
+            return !d.map && !IsReading(d.who) && !ButtonOf(d.who) && !RingItemOf(d.who) &&
+                   !dynamic_cast<const CFaceObject*>(d.who) && Holder(d.who) && d.box.right - d.box.left >= kPlateSide &&
+                   d.box.bottom - d.box.top >= kPlateSide && !Inside(screen, d.box);
+        };
+        std::vector<std::pair<const CButton*, std::pair<std::size_t, LayoutBox>>> pictures;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const CButton* button = ButtonOf(drawn[i].who);
+            if (!button || RingItemOf(drawn[i].who))
+                continue;
+            auto at = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == button; });
+            if (at == pictures.end()) {
+                pictures.push_back({button, {i, drawn[i].box}});
+                continue;
+            }
+            LayoutBox& box = at->second.second;
+            box = {std::min(box.left, drawn[i].box.left), std::min(box.top, drawn[i].box.top),
+                   std::max(box.right, drawn[i].box.right), std::max(box.bottom, drawn[i].box.bottom)};
+        }
+        for (const auto& [button, first] : pictures) {
+            const LayoutBox& box = first.second;
+            const Drawn* plate = nullptr;
+            for (std::size_t i = 0; i < first.first; ++i)
+                if (isPlate(drawn[i]) && drawn[i].behind == drawn[first.first].behind && Inside(box, drawn[i].box) &&
+                    ownPanels(button, drawn[i].who))
+                    plate = &drawn[i];
+            if (!plate)
+                continue;
+            if (const char* edge = paddingEdge(box, *plate))
+                faults.push_back(where + "the button " + DescribeObject(button) + " " + BoxText(box) +
+                                 " stands too near the " + edge + " edge of its plate " + DescribeObject(plate->who) + " " + BoxText(plate->box));
+        }
+        for (std::size_t j = 0; j < drawn.size(); ++j) {
+            if (!isPlate(drawn[j]))
+                continue;
+            const Drawn* outer = nullptr;
+            for (std::size_t i = 0; i < j; ++i) {
+                const LayoutBox& o = drawn[i].box;
+                const LayoutBox& b = drawn[j].box;
+                const bool same = o.left == b.left && o.top == b.top && o.right == b.right && o.bottom == b.bottom;
+                if (isPlate(drawn[i]) && drawn[i].behind == drawn[j].behind && !same && Inside(b, o))
+                    outer = &drawn[i];
+            }
+            if (!outer)
+                continue;
+            if (const char* edge = paddingEdge(drawn[j].box, *outer))
+                faults.push_back(where + "the plate " + DescribeObject(drawn[j].who) + " " + BoxText(drawn[j].box) +
+                                 " runs along the " + edge + " edge of the plate " + DescribeObject(outer->who) +
+                                 " " + BoxText(outer->box) + " it lies on");
+        }
+    }
+
+    // A portrait over a plate of its own panels stands inside the plate's frame at the left, the
+    // right and the foot; a bust may rise above the plate's top edge by its head.
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Drawn& face = drawn[k];
+        if (!dynamic_cast<const CFaceObject*>(face.who) || !Holder(face.who))
+            continue;
+        for (std::size_t i = 0; i < k; ++i) {
+            const Drawn& p = drawn[i];
+            if (p.map || IsReading(p.who) || ButtonOf(p.who) || dynamic_cast<const CFaceObject*>(p.who) ||
+                p.behind != face.behind || p.box.right - p.box.left < kPlateSide ||
+                p.box.bottom - p.box.top < kPlateSide || Inside(screen, p.box) || !ownPanels(face.who, p.who) ||
+                Meet(p.box, face.box).Empty())
+                continue;
+            // A bust standing on the plate may rise over its top edge by its head, at most 0.4 of
+            // its height: a plate much lower than the bust leaves it towering over the frame.
+            const bool towers = p.box.top > face.box.top && 10 * (p.box.top - face.box.top) >
+                                                                 4 * (face.box.bottom - face.box.top);
+            const char* edge = face.box.left < p.box.left + kRim     ? "left"
+                               : face.box.right > p.box.right - kRim   ? "right"
+                               : face.box.bottom > p.box.bottom - kRim ? "bottom"
+                               : towers                                ? "top"
+                                                                       : nullptr;
+            if (!edge)
+                continue;
+            faults.push_back(where + "the portrait " + DescribeObject(face.who) + " " + BoxText(face.box) +
+                             " lies over the " + edge + " edge of its plate " + DescribeObject(p.who) + " " +
+                             BoxText(p.box));
+            break;
+        }
+    }
+
+    // Columns on a row keep apart: a number followed within kColumnGap by the words of the next
+    // column (words with a number after them on the row) reads as one word with them.
+    auto sameRow = [](const LayoutBox& a, const LayoutBox& b) {
+        const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return 2 * shared >= std::min(a.bottom - a.top, b.bottom - b.top);
+    };
+    for (const Reading& n : readings) {
+        if (!dynamic_cast<const CNumberObject*>(n.who))
+            continue;
+        for (const Reading& t : readings) {
+            if (!dynamic_cast<const CTextObject*>(t.who) || t.behind != n.behind || t.box.left < n.box.right ||
+                t.box.left - n.box.right >= kColumnGap || !sameRow(n.box, t.box))
+                continue;
+            const bool labels = std::any_of(readings.begin(), readings.end(), [&](const Reading& m) {
+                return dynamic_cast<const CNumberObject*>(m.who) && m.behind == t.behind && m.box.left >= t.box.right &&
+                       m.box.left - t.box.right <= kLabelReach && sameRow(m.box, t.box);
+            });
+            if (labels)
+                faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " runs into the next column's " +
+                                 DescribeObject(t.who) + " " + BoxText(t.box) + " (" +
+                                 std::to_string(t.box.left - n.box.right) + " pixels apart, " +
+                                 std::to_string(kColumnGap) + " or more keep them apart)");
+        }
+    }
+
+    // Words just right of a small button (a switch's box) are its label and stand level with it:
+    // their middle within kBoxLabelSlack of the box's middle.
+    for (const Drawn& box : drawn) {
+        const CButton* button = ButtonOf(box.who);
+        if (!button || RingItemOf(box.who) || box.box.right - box.box.left >= kPlateSide ||
+            box.box.bottom - box.box.top >= kPlateSide)
+            continue;
+        // A box at most twice as high as a row of words beside it (an icon beside a name is no box).
+        for (const Reading& t : readings) {
+            if (!dynamic_cast<const CTextObject*>(t.who) || ButtonOf(t.who) || t.behind != box.behind ||
+                box.box.bottom - box.box.top > 2 * (t.box.bottom - t.box.top) ||
+                t.box.left < box.box.right || t.box.left - box.box.right > kBoxLabelReach ||
+                Meet({box.box.left, t.box.top, t.box.right, t.box.bottom}, box.box).Empty())
+                continue;
+            const int off = (t.box.top + t.box.bottom) - (box.box.top + box.box.bottom);
+            if (std::abs(off) > 2 * kBoxLabelSlack)
+                faults.push_back(where + DescribeObject(t.who) + " " + BoxText(t.box) + " stands " +
+                                 (off < 0 ? "above" : "below") + " the middle of the button beside it " +
+                                 DescribeObject(button) + " " + BoxText(box.box));
+        }
+    }
+
     // Where a modal panel's words and buttons stand, its plates hide the screen behind: no word
     // of the screen behind shows through a picture of the panel drawn over it.
     if (backdrop > 0) {

@@ -34,8 +34,17 @@
 // - a panel's words standing loose over the screen behind them: two or more readings of one
 //   panel over a picture of another panel or of the scene, none with a picture of its own
 //   panels under it;
-// - a small picture (an icon) that starts on the plate of its panel and runs past the plate's
-//   right or bottom edge.
+// - a small picture (an icon) that starts or is centred on the plate of its panel and runs past
+//   any edge of the plate;
+// - a text or number within 10 pixels of its plate's sides, 8 of its top or 6 of its foot (a
+//   plate of a panel, not a button, a portrait or the whole screen); a button on a plate of its
+//   panels, or a plate laid on another, as near the plate's edges;
+// - a portrait over a plate of its own panels on or past the plate's left, right or bottom rim,
+//   or rising over the plate's top edge by more than 0.4 of its height (more than its head);
+// - a number followed within 8 pixels on its row by the words of the next column (words with a
+//   number after them);
+// - words just right of a small button (a switch's box, at most twice their height) standing
+//   more than 2 pixels above or below the box's middle.
 // - under a modal panel, where its words and buttons stand, words of the screen behind showing
 //   through a plate of the panel drawn over them (a plate that lets the screen behind through).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes

@@ -9,6 +9,8 @@
 
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/surface_info.h"
+#include "game/gui/button.h"
+#include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -158,8 +160,8 @@ TEST_F(LayoutRules, APanelsRowsStandOnAPlateOfTheirPanel)
     }
 }
 
-// An icon that starts on its panel's plate stays on it: past the bottom or the right edge is a
-// fault, inside (to the edge) or wholly beside the plate is not.
+// An icon that starts or is centred on its panel's plate stays on it: past any edge is a fault
+// (the one it crosses named), inside (to the edge) or wholly beside the plate is not.
 TEST_F(LayoutRules, AnIconStaysOnItsPlate)
 {
     CFastPlane plateCells;
@@ -170,6 +172,8 @@ TEST_F(LayoutRules, AnIconStaysOnItsPlate)
     } rows[] = {
         {150, 150, "bottom"},  // 6 below the plate's foot (160)
         {190, 120, "right"},   // 6 past its right edge (200)
+        {94, 120, "left"},     // centred on the plate, 6 over its left edge (100)
+        {120, 94, "top"},      // 6 over its top edge (100), as a mark on a plate's frame
         {184, 144, nullptr},   // its corner on the plate's corner
         {120, 110, nullptr},
         {300, 300, nullptr},   // apart from the plate
@@ -268,6 +272,165 @@ TEST_F(LayoutRules, ADigitsPartHoldsItsWholeGlyph)
         ASSERT_EQ(faults.size(), 1u);
         EXPECT_NE(faults[0].find(std::string("is cut at its ") + r.edge + " edge"), std::string::npos) << faults[0];
         EXPECT_NE(faults[0].find("a digit of CNumberObject"), std::string::npos) << faults[0];
+    }
+}
+
+// A plate's contents keep clear of its frame: words 10 pixels from its sides, 8 under its top
+// and 6 over its foot; a button on it and a plate laid on it the same.
+TEST_F(LayoutRules, APlatesContentsKeepClearOfItsFrame)
+{
+    // The plate: 100,100 - 300,200. The words' ink lies 2 pixels inside their picture.
+    CFastPlane plateCells, innerCells;
+    Fill(plateCells, 200, 100, ARGB8888, 0xFF202030);
+    Fill(innerCells, 120, 60, ARGB8888, 0xFF303040);
+    auto* box = new CSpriteButton();
+    auto* inner = new CGraphicObject();
+    panel.AddChild(box, "SWITCH");
+    panel.AddChild(inner, "INNER");
+    enum Kind { kWords, kButton, kPlate };
+    struct Row {
+        Kind kind;
+        int x, y;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {kWords, 106, 150, "left"},     // ink from 108, 8 in
+        {kWords, 108, 150, nullptr},    // ink from 110
+        {kWords, 234, 150, "right"},    // ink to 292
+        {kWords, 232, 150, nullptr},    // ink to 290
+        {kWords, 150, 104, "top"},      // ink from 106
+        {kWords, 150, 106, nullptr},    // ink from 108
+        {kWords, 150, 184, "bottom"},   // ink to 196
+        {kWords, 150, 182, nullptr},    // ink to 194
+        {kButton, 276, 150, "right"},   // its picture to 292
+        {kButton, 270, 150, nullptr},   // to 286
+        {kPlate, 176, 120, "right"},    // an inner plate to 296, along the outer's right edge
+        {kPlate, 160, 120, nullptr},    // to 280
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.kind) + " at " + std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(plate, &screen, &plateCells, 100, 100, 255, nullptr, nullptr);
+        const char* phrase = "stands too near the ";
+        if (r.kind == kWords) {
+            watch.OnDraw(text, &screen, &words, r.x, r.y, 255, nullptr, nullptr);
+        } else if (r.kind == kButton) {
+            watch.OnDraw(box, &screen, &icon, r.x, r.y, 255, nullptr, nullptr);
+        } else {
+            watch.OnDraw(inner, &screen, &innerCells, r.x, r.y, 255, nullptr, nullptr);
+            phrase = "runs along the ";
+        }
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), phrase);
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string(phrase) + r.edge + " edge of"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("CGraphicObject BACK [100,100 - 300,200]"), std::string::npos) << faults[0];
+    }
+}
+
+// A number and the words of the next column on its row keep 8 pixels apart ("3200HP" reads as
+// one word); words with no number after them (a unit's sign) are no column.
+TEST_F(LayoutRules, ColumnsOnARowKeepApart)
+{
+    auto* value = new CNumberObject();
+    auto* next = new CNumberObject();
+    panel.AddChild(value, "VALUE");
+    panel.AddChild(next, "NEXT");
+    struct Row {
+        int gap;
+        bool nextValue;
+        bool fault;
+    } rows[] = {{6, true, true}, {8, true, false}, {6, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.gap) + (r.nextValue ? " before a value" : " alone"));
+        test::CScreenLayoutWatch watch;
+        // Ink of the value 102 - 158; of the words from 158 + gap.
+        watch.OnDraw(value, &screen, &words, 100, 200, 255, nullptr, nullptr);
+        watch.OnDraw(text, &screen, &words, 156 + r.gap, 200, 255, nullptr, nullptr);
+        if (r.nextValue)
+            watch.OnDraw(next, &screen, &words, 156 + r.gap + 70, 200, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "runs into the next column's");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("CNumberObject VALUE"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("CTextObject WORDS"), std::string::npos) << faults[0];
+    }
+}
+
+// Words just right of a switch's box stand level with it: their middle at most 2 pixels off the
+// box's middle, up or down.
+TEST_F(LayoutRules, ASwitchsWordsStandLevelWithItsBox)
+{
+    auto* box = new CSpriteButton();
+    panel.AddChild(box, "SWITCH");
+    struct Row {
+        int y;  // the words' picture; their ink 10 high from y + 2
+        const char* fault;
+    } rows[] = {{101, nullptr}, {99, nullptr}, {98, "above"}, {104, "below"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.y);
+        test::CScreenLayoutWatch watch;
+        // The box: 100,100 - 116,116, its middle at 108.
+        watch.OnDraw(box, &screen, &icon, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(text, &screen, &words, 118, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults =
+            Matching(watch.Check("test", "frame"), "the middle of the button beside it");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("stands ") + r.fault + " the middle"), std::string::npos) << faults[0];
+    }
+}
+
+// A portrait over its panel's plate stays inside the plate's frame at the sides and the foot,
+// and may rise over the top edge by its head (0.4 of its height), not by its shoulders.
+TEST_F(LayoutRules, APortraitStandsInsideItsPlatesFrame)
+{
+    // A bust of 60 x 80: a head 20 wide over 40 rows, shoulders the whole width below.
+    CFastPlane bust;
+    Fill(bust, 60, 80, ARGB8888, 0x00000000);
+    CSurfaceInfo* ink = bust.GetSurfaceInfo();
+    ASSERT_EQ(ink->Lock(), 0);
+    for (int y = 0; y < 80; ++y)
+        for (int x = y < 40 ? 20 : 0; x < (y < 40 ? 40 : 60); ++x) {
+            const std::uint32_t skin = 0xFFC09070;
+            std::memcpy(ink->CellAt(x, y), &skin, 4);
+        }
+    ink->Unlock();
+    CFastPlane plateCells;
+    Fill(plateCells, 200, 100, ARGB8888, 0xFF202030);
+    auto* face = new CFaceObject();
+    panel.AddChild(face, "FACE");
+    struct Row {
+        int x, y;
+        const char* edge;  // null: no fault
+    } rows[] = {
+        {120, 70, nullptr},  // the plate's top (100) behind its head, 30 of 80 above it
+        {120, 110, nullptr}, // wholly on the plate
+        {120, 40, "top"},    // the top edge through its shoulders, 60 of 80 above it
+        {100, 110, "left"},  // on the left rim
+        {120, 130, "bottom"},// past the foot (200)
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(plate, &screen, &plateCells, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(face, &screen, &bust, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "the portrait");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("lies over the ") + r.edge + " edge of its plate"), std::string::npos)
+            << faults[0];
     }
 }
 
