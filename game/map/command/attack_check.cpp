@@ -22,7 +22,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/world.h"
@@ -88,6 +88,15 @@ constexpr int kBackupAttack = 5;
 constexpr int kBackupDefence = 6;
 
 } // namespace
+
+void AttackCheckResult::Push(CSceneContext& ctx) const { ctx.PushValue(presentation); }
+
+std::optional<AttackCheckResult> AttackCheckResult::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return AttackCheckResult{ctx.TakeValue()};
+}
 
 CAttackCheckState::CAttackCheckState() : m_handler(*this) { ClearParticipants(); }
 
@@ -257,9 +266,10 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
     CMapCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
     CMapCell* attackerCell = world ? CellOf(*world, attacker) : nullptr;
-    if (!attacker || !defender || !weapon || !defenderCell || !defenderCell->overlay) {
+    // Without a world there is no attacker, so the marks are read only with one.
+    if (!attacker || !defender || !weapon || !defenderCell || !CRangeMarks(*world).HasMarks(defender->placement.cell)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: attacker, defender or weapon missing");
-        ctx.PushValue(-1);
+        AttackCheckResult{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -268,21 +278,23 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
         ctx.input->SetCursorVisible(true);
     }
     // The geometry of the attacker's weapon range, marked before this state.
-    const CRangeOverlayCell& marks = *defenderCell->overlay;
-    m_distance = marks.cost;
-    m_secondCount = marks.steps;
-    m_attackerHeight = marks.heightDiff;
+    const CRangeMarks marks(*world);
+    m_distance = marks.Distance(defender->placement.cell);
+    m_secondCount = marks.SecondCount(defender->placement.cell);
+    m_attackerHeight = marks.HeightDifference(defender->placement.cell);
     if (attackerCell && attackerCell->terrain.height < defenderCell->terrain.height)
         m_attackerHeight = -m_attackerHeight;
     m_defenderHeight = -m_attackerHeight;
     // How far the defender's counter has to go: a route search from the defender.
+    // The route marks of earlier walks go, as on every entry.
+    world->ClearRouteMarks();
     {
         CRouteCalc route(world);
         route.Start(defender);
-        world->ClearRouteMarks();
-        route.Walk();
-        m_counterDistance = attackerCell && attackerCell->overlay ? attackerCell->overlay->routeCost : -1;
-        world->ClearRouteMarks();
+        const WalkMarks costs = route.Flood();
+        m_counterDistance = attackerCell && marks.HasMarks(attacker->placement.cell)
+                                ? costs.cost[static_cast<size_t>(attacker->placement.cell)]
+                                : -1;
     }
     const bool statusAttack = weapon->definition.kind == weapon_kind::STATUS;
     m_exchange.entries[kAttacker].unit = attacker;
@@ -367,7 +379,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
         if (computerPhase || m_computer) {
             StartBattle(*world, ctx);
         } else {
-            ctx.PushValue(-1);
+            AttackCheckResult{}.Push(ctx);
             Finish(ctx);
         }
         return;
@@ -663,7 +675,7 @@ void CAttackCheckState::Update(CSceneContext& ctx)
             SetState(kIdle);
             break;
         }
-        ctx.PushValue(-1);
+        AttackCheckResult{}.Push(ctx);
         Finish(ctx);
         break;
     case kRingCancelRequested:
@@ -719,7 +731,7 @@ void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
     m_exchange.attackHeightDifference = m_attackerHeight;
     m_exchange.counterHeightDifference = m_defenderHeight;
     m_exchange.Run(&world);
-    ctx.PushValue(world.GetVariable(world_var::kPresentation));
+    AttackCheckResult{world.GetVariable(world_var::kPresentation)}.Push(ctx);
     Finish(ctx);
 }
 

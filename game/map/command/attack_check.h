@@ -3,11 +3,13 @@
 // change the supporter on their side and, when a computer unit attacks a unit the player
 // controls, the defender's reaction (counter with a chosen weapon, evade, defend). "BATTLESTART"
 // runs the exchange on these participants and leaves variable -12 (the animation switch) on the
-// value stack; a cancel (the player's own attack only) leaves -1.
+// value stack; a cancel (the player's own attack only) leaves -1. The callers read it as an
+// AttackCheckResult.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/gui/menu_handler.h"
@@ -24,6 +26,19 @@ class CPanel;
 class CWeapon;
 class CWeaponSelectState;
 class IPanel;
+
+// What the check leaves on the value stack: the animation switch (0 off, 1 on) of an exchange
+// that ran, or -1 when the attack was taken back or could not be set up.
+struct AttackCheckResult {
+    static constexpr int kNoExchange = -1;
+
+    int presentation = kNoExchange;
+
+    bool ExchangeRan() const { return presentation >= 0; }
+    void Push(CSceneContext& ctx) const;
+    // Takes the top value; nothing on an empty stack, which each caller reads its own way.
+    static std::optional<AttackCheckResult> Pop(CSceneContext& ctx);
+};
 
 class CAttackCheckState : public CStateBase {
 public:

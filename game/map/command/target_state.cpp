@@ -9,6 +9,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/map_view.h"
+#include "game/map/range_marks.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"
@@ -83,12 +84,15 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     CMapCell* cell = world.GetCursorCell();
     CWeapon* weapon = GetCurrentWeapon(world);
     CMapUnit* attacker = GetActingUnit(world);
-    if (!cell || !cell->overlay || !weapon || !attacker)
+    const CRangeMarks marks(world);
+    const int at = world.GetVariable(world_var::kCursorCell);
+    if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
-    const CRangeOverlayCell& marks = *cell->overlay;
-    if (marks.cost < 0 || marks.cost < weapon->definition.allRangeMin || marks.cost > weapon->GetMaxRange())
+    const int distance = marks.Distance(at);
+    if (distance < 0 || distance < weapon->definition.allRangeMin || distance > weapon->GetMaxRange())
         return false;
-    if (marks.heightDiff < 0 || marks.heightDiff > weapon->GetHeightReach(true))
+    const int height = marks.HeightDifference(at);
+    if (height < 0 || height > weapon->GetHeightReach(true))
         return false;
     const int targetId = world.GetVariable(world_var::kTargetUnit);
     CMapUnit* target = world.FindUnit(targetId);
@@ -99,8 +103,11 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
 {
     CMapCell* cell = world.GetCursorCell();
     CMapCell* from = attacker ? world.GetCell(attacker->placement.cell) : nullptr;
-    const int distance = cell && cell->overlay ? cell->overlay->cost : 0;
-    int height = cell && cell->overlay ? cell->overlay->heightDiff : 0;
+    const CRangeMarks marks(world);
+    const int at = world.GetVariable(world_var::kCursorCell);
+    const bool marked = cell && marks.HasMarks(at);
+    const int distance = marked ? marks.Distance(at) : 0;
+    int height = marked ? marks.HeightDifference(at) : 0;
     if (from && cell && from->terrain.height < cell->terrain.height)
         height = -height;
     return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));

@@ -171,6 +171,28 @@ protected:
     CEffectLayer layer;
 };
 
+TEST_F(AttackCheckTest, TheResultPassesAsOneValueAndLeavesTheCallersOwn)
+{
+    const struct {
+        int presentation;
+        bool ran;
+    } rows[] = {{0, true}, {1, true}, {AttackCheckResult::kNoExchange, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.presentation);
+        world.valueStack = {7};
+        AttackCheckResult{r.presentation}.Push(world);
+        EXPECT_EQ(world.valueStack, (std::deque<int>{7, r.presentation}));
+        const std::optional<AttackCheckResult> back = AttackCheckResult::Pop(world);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->presentation, r.presentation);
+        EXPECT_EQ(back->ExchangeRan(), r.ran);
+        EXPECT_EQ(world.valueStack, std::deque<int>{7});
+    }
+    // Nothing left is no answer at all, not an answer of 0.
+    world.valueStack.clear();
+    EXPECT_FALSE(AttackCheckResult::Pop(world).has_value());
+}
+
 TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
 {
     world.GetCell(13)->terrain.height = 3;
