@@ -10,6 +10,7 @@
 #include "game/gui/panel.h"
 #include "game/map/map_view.h"
 #include "game/map/range_marks.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"
@@ -101,16 +102,11 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
 
 int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)
 {
-    CMapCell* cell = world.GetCursorCell();
-    CMapCell* from = attacker ? world.GetCell(attacker->placement.cell) : nullptr;
-    const CRangeMarks marks(world);
-    const int at = world.GetVariable(world_var::kCursorCell);
-    const bool marked = cell && marks.HasMarks(at);
-    const int distance = marked ? marks.Distance(at) : 0;
-    int height = marked ? marks.HeightDifference(at) : 0;
-    if (from && cell && from->terrain.height < cell->terrain.height)
-        height = -height;
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
+    // The attack's own geometry; off the marks the rate is figured at distance 0 on level ground.
+    AttackGeometry g;
+    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, world.GetVariable(world_var::kCursorCell), world))
+        g.distance = 0;
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, &world, false));
 }
 
 void CTargetSelectState::HideForecast(CSlgWorld& world)

@@ -13,22 +13,19 @@ namespace VDR {
 namespace {
 
 // The geometry from the attacker's reach marks and the counter's route from the defender.
-void MeasureAttack(AttackRecord* r, CMapUnit& attacker, CMapUnit& defender, CSlgWorld& world)
+void MeasureWithCounter(AttackRecord* r, CMapUnit& attacker, CMapUnit& defender, CSlgWorld& world)
 {
-    const CRangeMarks marks(world);
-    const int at = defender.placement.cell;
-    r->distance = marks.Distance(at);
-    r->secondCount = marks.SecondCount(at);
-    r->attackerHeight = marks.HeightDifference(at);
-    const CMapCell* attackerCell = world.GetCell(attacker.placement.cell);
-    const CMapCell* defenderCell = world.GetCell(at);
-    if (attackerCell && defenderCell && attackerCell->terrain.height < defenderCell->terrain.height)
-        r->attackerHeight = -r->attackerHeight;
-    r->defenderHeight = -r->attackerHeight;
+    AttackGeometry g;
+    MeasureAttack(&g, attacker.placement.cell, defender.placement.cell, world);
+    r->distance = g.distance;
+    r->secondCount = g.secondCount;
+    r->attackerHeight = g.attackerHeight;
+    r->defenderHeight = g.defenderHeight;
     CRouteCalc route(&world);
     route.Start(&defender);
     const WalkMarks costs = route.Flood();
-    r->counterDistance = attackerCell && marks.HasMarks(attacker.placement.cell)
+    const CRangeMarks marks(world);
+    r->counterDistance = world.GetCell(attacker.placement.cell) && marks.HasMarks(attacker.placement.cell)
                              ? costs.cost[static_cast<size_t>(attacker.placement.cell)]
                              : -1;
 }
@@ -60,6 +57,22 @@ void ChooseSupporters(AttackRecord* r, SupportPicker picker, CSlgWorld& world)
 
 } // namespace
 
+bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world)
+{
+    const CRangeMarks marks(world);
+    if (!marks.HasMarks(targetCell))
+        return false;
+    geometry->distance = marks.Distance(targetCell);
+    geometry->secondCount = marks.SecondCount(targetCell);
+    geometry->attackerHeight = marks.HeightDifference(targetCell);
+    const CMapCell* from = world.GetCell(attackerCell);
+    const CMapCell* to = world.GetCell(targetCell);
+    if (from && to && from->terrain.height < to->terrain.height)
+        geometry->attackerHeight = -geometry->attackerHeight;
+    geometry->defenderHeight = -geometry->attackerHeight;
+    return true;
+}
+
 int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CMapUnit* defender,
                       SupportPicker picker, CSlgWorld& world)
 {
@@ -70,7 +83,7 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
     if (!attacker || !defender || !weapon || !world.GetCell(defender->placement.cell) ||
         !CRangeMarks(world).HasMarks(defender->placement.cell))
         return 1;
-    MeasureAttack(record, *attacker, *defender, world);
+    MeasureWithCounter(record, *attacker, *defender, world);
     record->statusAttack = weapon->definition.kind == weapon_kind::STATUS;
     BattleParticipant& a = record->participants[AttackRecord::kAttacker];
     BattleParticipant& d = record->participants[AttackRecord::kDefender];

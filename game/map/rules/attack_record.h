@@ -36,6 +36,18 @@ struct AttackRecord {
     SupporterChoice defenceSupport;
 };
 
+// The geometry of an attack on a cell of the attacker's reach, as the reach flood marked it:
+// the distance, the second count and the height difference, negative for the attacker when it
+// stands lower (the defender sees the opposite). False, with everything left as it was, when
+// the target cell carries no marks.
+struct AttackGeometry {
+    int distance = -1;
+    int secondCount = -1;
+    int attackerHeight = 0;
+    int defenderHeight = 0;
+};
+bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world);
+
 // Which side's supporters the player picks: the attacker's in the player's phase, the
 // defender's in the computer's. The other side's choice is made for it while building; the
 // player's side starts with its best candidate, which the player may change.

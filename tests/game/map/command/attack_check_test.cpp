@@ -252,6 +252,37 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     EXPECT_TRUE(world.markedCells.empty());
 }
 
+TEST_F(AttackCheckTest, TheGeometrySignsTheHeightForTheSideStandingLower)
+{
+    const struct {
+        const char* name;
+        int attackerHeight, targetHeight, marked;
+        int expectAttacker;
+    } rows[] = {
+        {"attacker lower", 0, 3, 3, -3},
+        {"attacker higher", 3, 0, 3, 3},
+        {"level", 2, 2, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.GetCell(12)->terrain.height = r.attackerHeight;
+        world.GetCell(13)->terrain.height = r.targetHeight;
+        Mark(13, 2, 1, r.marked);
+        AttackGeometry g;
+        ASSERT_TRUE(MeasureAttack(&g, 12, 13, world));
+        EXPECT_EQ(g.distance, 2);
+        EXPECT_EQ(g.secondCount, 1);
+        EXPECT_EQ(g.attackerHeight, r.expectAttacker);
+        EXPECT_EQ(g.defenderHeight, -r.expectAttacker);
+    }
+    // Off the map, or on a cell without marks, nothing is measured.
+    AttackGeometry g;
+    world.GetCell(14)->overlay = nullptr;
+    EXPECT_FALSE(MeasureAttack(&g, 12, 14, world));
+    EXPECT_FALSE(MeasureAttack(&g, 12, 99, world));
+    EXPECT_EQ(g.distance, -1);
+}
+
 TEST_F(AttackCheckTest, NoRecordWithoutTheDefendersMarksOrAWeapon)
 {
     AttackRecord r;
