@@ -12,11 +12,11 @@
 #include "game/map/ai/ai_phase.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
+#include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/ai/phase_change.h"
-#include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 #include "game/map/ai_keywords.h"
 #include "game/data/keyword_tables.h"
@@ -93,7 +93,8 @@ bool IsOpponent(const CMapUnit* unit, const CMapUnit* other)
 bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
 {
     const CMapCell* cell = world.GetCell(index);
-    if (!cell || !cell->overlay || cell->overlay->routeCost < 0 || index == unit->placement.cell)
+    const CRangeMarks marks(world);
+    if (!cell || !marks.HasMarks(index) || marks.RouteCost(index) < 0 || index == unit->placement.cell)
         return false;
     const CMapUnit* other = world.FindUnit(cell->unitId);
     return !other || other == unit;
@@ -423,7 +424,7 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
             int w = BestWeapon(unit, world, other, c, true);
             if (w < 0)
                 continue;
-            const int remaining = world.GetCell(c)->overlay->routeCost;
+            const int remaining = CRangeMarks(world).RouteCost(c);
             const int distance = ReachDistance(unit, world, c, other->placement.cell);
             std::int64_t score = Score(other, remaining, distance, world.FindWeapon(w));
             bool take = !found || score > bestScore || (score == bestScore && (orvascoEngine::CMtRandom::Shared().Get() & 1));
@@ -444,7 +445,7 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
     const std::vector<int> area = FreeAreaCells(world, unit);
     int smallest = INT_MAX;
     for (int c : area)
-        smallest = std::min(smallest, world.GetCell(c)->overlay->routeCost);
+        smallest = std::min(smallest, CRangeMarks(world).RouteCost(c));
     if (smallest == INT_MAX)
         return false;
     std::vector<CMapUnit*> goals;
@@ -468,7 +469,7 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
     int bestCost = -1;
     int bestCell = -1;
     for (int c : area) {
-        if (world.GetCell(c)->overlay->routeCost != smallest)
+        if (CRangeMarks(world).RouteCost(c) != smallest)
             continue;
         const int cost = costs[static_cast<size_t>(c)];
         if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
@@ -646,10 +647,10 @@ AreaCount AimThrow(CMapUnit* unit, CSlgWorld& world, const CWeapon& w, int fixed
     const int from = unit->placement.cell;
     AreaCount best;
     int bestCentre = -1;
+    const CRangeMarks marks(world);
     for (int c = 0; c < n; ++c) {
-        const CMapCell* cell = world.GetCell(c);
-        const CRangeOverlayCell* marks = cell ? cell->overlay : nullptr;
-        if (!marks || marks->shapeDistance < 0 || marks->shapeDistance < d.allRangeMin || marks->shapeDistance > maxRange)
+        const int shapeDistance = marks.ShapeDistance(c);
+        if (!marks.HasMarks(c) || shapeDistance < 0 || shapeDistance < d.allRangeMin || shapeDistance > maxRange)
             continue;
         MarkThrowBlast(&world, c, d.fieldSize, from, heightReach);
         std::set<std::int32_t> hit;

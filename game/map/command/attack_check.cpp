@@ -22,7 +22,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/world.h"
@@ -88,6 +88,15 @@ constexpr int kBackupAttack = 5;
 constexpr int kBackupDefence = 6;
 
 } // namespace
+
+void AttackCheckResult::Push(CSceneContext& ctx) const { ctx.PushValue(presentation); }
+
+std::optional<AttackCheckResult> AttackCheckResult::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return AttackCheckResult{ctx.TakeValue()};
+}
 
 CAttackCheckState::CAttackCheckState() : m_handler(*this) { ClearParticipants(); }
 
@@ -230,10 +239,9 @@ void CAttackCheckState::AttachWeaponSelect(CWeaponSelectState* select)
 
 void CAttackCheckState::ClearParticipants()
 {
-    for (BattleParticipant& p : m_exchange.entries)
+    m_record = AttackRecord{};
+    for (BattleParticipant& p : m_record.participants)
         p = BattleParticipant{nullptr, -1, 0, 0};
-    m_counterDistance = -1;
-    m_cannotCounter = 0;
     m_computer = 0;
     m_selectedChip = -1;
 }
@@ -256,10 +264,10 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     CMapUnit* defender = world ? GetTargetUnit(*world) : nullptr;
     CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
     CMapCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
-    CMapCell* attackerCell = world ? CellOf(*world, attacker) : nullptr;
-    if (!attacker || !defender || !weapon || !defenderCell || !defenderCell->overlay) {
+    // Without a world there is no attacker, so the marks are read only with one.
+    if (!attacker || !defender || !weapon || !defenderCell || !CRangeMarks(*world).HasMarks(defender->placement.cell)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: attacker, defender or weapon missing");
-        ctx.PushValue(-1);
+        AttackCheckResult{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -267,77 +275,26 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
         ctx.input->SetLocked(false);
         ctx.input->SetCursorVisible(true);
     }
-    // The geometry of the attacker's weapon range, marked before this state.
-    const CRangeOverlayCell& marks = *defenderCell->overlay;
-    m_distance = marks.cost;
-    m_secondCount = marks.steps;
-    m_attackerHeight = marks.heightDiff;
-    if (attackerCell && attackerCell->terrain.height < defenderCell->terrain.height)
-        m_attackerHeight = -m_attackerHeight;
-    m_defenderHeight = -m_attackerHeight;
-    // How far the defender's counter has to go: a route search from the defender.
-    {
-        CRouteCalc route(world);
-        route.Start(defender);
-        world->ClearRouteMarks();
-        route.Walk();
-        m_counterDistance = attackerCell && attackerCell->overlay ? attackerCell->overlay->routeCost : -1;
-        world->ClearRouteMarks();
-    }
-    const bool statusAttack = weapon->definition.kind == weapon_kind::STATUS;
-    m_exchange.entries[kAttacker].unit = attacker;
-    m_exchange.entries[kAttacker].weapon = GetWeaponId(*world);
-    // The attacker's rate is figured against the defender, who must be in place first.
-    m_exchange.entries[kDefender].unit = defender;
-    CalcParticipantHit(kAttacker, kDefender, *world, statusAttack);
-    m_exchange.entries[kDefender].weapon =
-        statusAttack ? reaction::kNone
-                     : defender->ChooseCounterWeapon(m_counterDistance, std::abs(m_defenderHeight), world,
-                                                     attacker->status.GetHp(), 0);
-    CalcParticipantHit(kDefender, kAttacker, *world, false);
-    m_cannotCounter = m_exchange.entries[kDefender].weapon == reaction::kNone ? 1 : 0;
-
     const bool computerPhase = ComputerPhase(*world);
-    const CWeapon* attackerWeapon = world->FindWeapon(m_exchange.entries[kAttacker].weapon);
+    // The route marks of earlier walks go, as on every entry.
+    world->ClearRouteMarks();
+    BuildAttackRecord(&m_record, attacker, GetWeaponId(*world), defender,
+                      computerPhase ? SupportPicker::kComputerAttacks : SupportPicker::kPlayerAttacks, *world);
     CGuiObject* wanted = computerPhase ? m_supportEnemy : m_supportPlayer;
+    // The player picks among the candidates of their own side: the defence's in the computer's
+    // phase, the attack's in their own.
+    const SupporterChoice& picked = computerPhase ? m_record.defenceSupport : m_record.attackSupport;
+    m_candidates = picked.candidates;
+    m_selectedChip = picked.chosen;
     if (computerPhase) {
         m_computer = defender->ai && defender->ai->IsComputer() ? 1 : 0;
         if (m_watcher)
             m_watcher->SetActive(false);
-        if (!statusAttack) {
-            const SupporterChoice attackSide = ChooseAttackSupporter(
-                *attacker, attackerWeapon, m_distance, m_attackerHeight, defender->status.GetHp(), *world);
-            if (attackSide.chosen >= 0) {
-                const Candidate& c = attackSide.candidates[attackSide.chosen];
-                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(c.unitId);
-                m_exchange.entries[kAttackSupporter].weapon = c.weaponId;
-                // Its rate is a rule of the exchange, not of the support panel that shows it.
-                CalcParticipantHit(kAttackSupporter, kDefender, *world, false);
-            }
-            // The player's side is the defence: its candidates become the chips.
-            const SupporterChoice defenceSide = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, *world);
-            m_candidates = defenceSide.candidates;
-            m_selectedChip = defenceSide.chosen;
-            if (m_selectedChip >= 0)
-                m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
-        }
     } else {
         m_computer = attacker->ai && attacker->ai->IsComputer() ? 1 : 0;
         if (m_watcher) {
             m_watcher->SetValue(kCancelRequested);
             m_watcher->SetActive(!m_computer);
-        }
-        if (!statusAttack) {
-            const SupporterChoice defenceSide = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, *world);
-            if (defenceSide.chosen >= 0)
-                m_exchange.entries[kDefenceSupporter].unit =
-                    world->FindUnit(defenceSide.candidates[defenceSide.chosen].unitId);
-            const SupporterChoice attackSide = ChooseAttackSupporter(
-                *attacker, attackerWeapon, m_distance, m_attackerHeight, defender->status.GetHp(), *world);
-            m_candidates = attackSide.candidates;
-            m_selectedChip = attackSide.chosen;
-            if (m_selectedChip >= 0)
-                m_exchange.entries[kAttackSupporter].unit = world->FindUnit(m_candidates[m_selectedChip].unitId);
         }
     }
     if (wanted != m_supportInUse) {
@@ -349,15 +306,10 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     }
     SetPanelsActive(true);
     SetUpPanels(*world);
-    // The player's chosen supporter takes its weapon as if its chip had been decided.
-    if (m_selectedChip >= 0 && !computerPhase && m_exchange.entries[kAttackSupporter].unit) {
-        Candidate& c = m_candidates[m_selectedChip];
-        if (CMapUnit* unit = world->FindUnit(c.unitId))
-            c.weaponId = unit->ChooseCounterWeapon(m_distance, std::abs(m_attackerHeight), world,
-                                                   defender->status.GetHp(), 1);
-        ApplyAttackSupporter(*world);
+    // The player's chosen supporter has its weapon from the record, as if its chip had been
+    // decided.
+    if (m_selectedChip >= 0 && !computerPhase && m_record.participants[kAttackSupporter].unit)
         FillSupportAttackRow(*world);
-    }
     if (m_selectedChip >= 0 && computerPhase)
         FillDefenceSupporterHp(*world);
     if (!m_main) {
@@ -367,7 +319,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
         if (computerPhase || m_computer) {
             StartBattle(*world, ctx);
         } else {
-            ctx.PushValue(-1);
+            AttackCheckResult{}.Push(ctx);
             Finish(ctx);
         }
         return;
@@ -375,48 +327,18 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     ShowHelpOnce(kHelpTopic, *world);
 }
 
-void CAttackCheckState::CalcParticipantHit(int i, int j, CSlgWorld& world, bool statusAttack)
-{
-    BattleParticipant& p = m_exchange.entries[i];
-    p.hitRate = 0;
-    p.hitModifier = 0;
-    if (statusAttack) {
-        p.hitRate = 100;
-        return;
-    }
-    CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
-    CMapUnit* opponent = m_exchange.entries[j].unit;
-    if (!weapon || !p.unit || !opponent)
-        return;
-    const bool attackSide = i == kAttacker || i == kAttackSupporter;
-    const int distance = attackSide ? m_distance : m_counterDistance;
-    const int height = attackSide ? m_attackerHeight : m_defenderHeight;
-    const HitChance chance = CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == kAttackSupporter);
-    p.hitRate = chance.rate;
-    p.hitModifier = chance.modifier;
-}
-
-int CAttackCheckState::ShownHit(int i) const
-{
-    const BattleParticipant& p = m_exchange.entries[i];
-    if (p.weapon < 0)
-        return 0;
-    const int opponent = i == kAttacker || i == kAttackSupporter ? kDefender : kAttacker;
-    return FinalHitRate({p.hitRate, p.hitModifier}, m_exchange.entries[opponent].weapon == reaction::kEvade);
-}
-
 // --- supporters ---
 
 void CAttackCheckState::ApplyAttackSupporter(CSlgWorld& world)
 {
-    BattleParticipant& s = m_exchange.entries[kAttackSupporter];
+    BattleParticipant& s = m_record.participants[kAttackSupporter];
     if (m_selectedChip < 0) {
         s = BattleParticipant{nullptr, -1, 0, 0};
         return;
     }
     s.unit = world.FindUnit(m_candidates[m_selectedChip].unitId);
     s.weapon = m_candidates[m_selectedChip].weaponId;
-    CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+    FigureAttackHit(&m_record, kAttackSupporter, world);
 }
 
 void CAttackCheckState::SelectChip(int index)
@@ -477,7 +399,7 @@ void CAttackCheckState::SetUpPanels(CSlgWorld& world)
     FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
     FillSupportAttackPanel(world);
     FillSupportDefencePanel(world);
-    CMapUnit* defender = m_exchange.entries[kDefender].unit;
+    CMapUnit* defender = m_record.participants[kDefender].unit;
     const bool playerDefends = computerPhase && !m_computer;
     Show(Part<CGuiObject>(m_main, "PANEL_BATTLESTART/HEADER_ACTION"),
          playerDefends && defender && !IsActionStopped(defender->status));
@@ -492,7 +414,7 @@ void CAttackCheckState::SetUpPanels(CSlgWorld& world)
 
 void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
 {
-    CMapUnit* unit = m_exchange.entries[i].unit;
+    CMapUnit* unit = m_record.participants[i].unit;
     if (!unit)
         return;
     ShowForecast(world, true, side);
@@ -510,14 +432,14 @@ void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
 
 void CAttackCheckState::FillActionPanel(IPanel& panel, int i, CSlgWorld& world)
 {
-    const BattleParticipant& p = m_exchange.entries[i];
+    const BattleParticipant& p = m_record.participants[i];
     if (auto* name = dynamic_cast<CTextObject*>(panel.FindChild("WEAPON_NAME"))) {
         const std::string text = ReactionText(p.weapon, world);
         if (name->GetLabelText() != text)
             SetText(name, text);
     }
     const bool attackSide = i == kAttacker || i == kAttackSupporter;
-    ShowRangeMark(p.weapon, panel.FindChild("MARK_RANGE"), attackSide ? m_distance : m_counterDistance, world);
+    ShowRangeMark(p.weapon, panel.FindChild("MARK_RANGE"), attackSide ? m_record.distance : m_record.counterDistance, world);
     SetNumber(panel.FindChild("HIT"), ShownHit(i));
 }
 
@@ -556,13 +478,13 @@ void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world)
     // Only the player's own supporter can change its weapon.
     ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
     HideSupporterChips(*side);
-    if (!m_exchange.entries[kAttackSupporter].unit)
+    if (!m_record.participants[kAttackSupporter].unit)
         return;
     if (!computerPhase)
         ShowAndActivate(side->FindChild("WEAPON_SELECT"), true);
     FillSupportChips(*side, computerPhase, true, world);
     if (computerPhase) {
-        CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+        FigureAttackHit(&m_record, kAttackSupporter, world);
         FillSupportAttackRow(world);
     }
 }
@@ -579,7 +501,7 @@ void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world)
         Show(side->FindChild(name), false);
     ShowAndActivate(side->FindChild("WEAPON_SELECT"), false);
     HideSupporterChips(*side);
-    if (!m_exchange.entries[kDefenceSupporter].unit)
+    if (!m_record.participants[kDefenceSupporter].unit)
         return;
     FillSupportChips(*side, !computerPhase, false, world);
     if (!computerPhase)
@@ -602,7 +524,7 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
     if (fixed) {
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
         Show(chip, true);
-        fillRemain(chip, m_exchange.entries[attackSide ? kAttackSupporter : kDefenceSupporter].unit);
+        fillRemain(chip, m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit);
         return;
     }
     for (int i = 0; i < kCandidates; ++i) {
@@ -621,7 +543,7 @@ void CAttackCheckState::FillSupportAttackRow(CSlgWorld& world)
     IPanel* side = SupportSide(ComputerPhase(world) ? "PANEL_SUPPORT_L" : "PANEL_SUPPORT_R");
     if (!side)
         return;
-    const BattleParticipant& s = m_exchange.entries[kAttackSupporter];
+    const BattleParticipant& s = m_record.participants[kAttackSupporter];
     const bool shown = s.unit != nullptr;
     for (const char* name : {"HIT", "WEAPON_NAME", "MARK_RANGE"})
         Show(side->FindChild(name), shown);
@@ -629,7 +551,7 @@ void CAttackCheckState::FillSupportAttackRow(CSlgWorld& world)
         return;
     SetNumber(side->FindChild("HIT"), ShownHit(kAttackSupporter));
     SetText(side->FindChild("WEAPON_NAME"), ReactionText(s.weapon, world));
-    ShowRangeMark(s.weapon, side->FindChild("MARK_RANGE"), m_distance, world);
+    ShowRangeMark(s.weapon, side->FindChild("MARK_RANGE"), m_record.distance, world);
 }
 
 void CAttackCheckState::FillDefenceSupporterHp(CSlgWorld& world)
@@ -637,7 +559,7 @@ void CAttackCheckState::FillDefenceSupporterHp(CSlgWorld& world)
     IPanel* side = SupportSide(ComputerPhase(world) ? "PANEL_SUPPORT_R" : "PANEL_SUPPORT_L");
     if (!side)
         return;
-    CMapUnit* unit = m_exchange.entries[kDefenceSupporter].unit;
+    CMapUnit* unit = m_record.participants[kDefenceSupporter].unit;
     CGuiObject* hp = side->FindChild("HP");
     Show(hp, unit != nullptr);
     if (!unit) {
@@ -663,7 +585,7 @@ void CAttackCheckState::Update(CSceneContext& ctx)
             SetState(kIdle);
             break;
         }
-        ctx.PushValue(-1);
+        AttackCheckResult{}.Push(ctx);
         Finish(ctx);
         break;
     case kRingCancelRequested:
@@ -714,12 +636,8 @@ void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
-    m_exchange.attackDistance = m_distance;
-    m_exchange.counterDistance = m_counterDistance;
-    m_exchange.attackHeightDifference = m_attackerHeight;
-    m_exchange.counterHeightDifference = m_defenderHeight;
-    m_exchange.Run(&world);
-    ctx.PushValue(world.GetVariable(world_var::kPresentation));
+    m_exchange.Run(m_record, &world);
+    AttackCheckResult{world.GetVariable(world_var::kPresentation)}.Push(ctx);
     Finish(ctx);
 }
 
@@ -742,15 +660,13 @@ void CAttackCheckState::OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& ev
         if (event->value < 0 || event->value >= kCandidates || m_candidates[event->value].unitId < 0)
             return;
         SelectChip(event->value);
-        CMapUnit* defender = m_exchange.entries[kDefender].unit;
         if (CMapUnit* unit = world->FindUnit(m_candidates[m_selectedChip].unitId))
-            m_candidates[m_selectedChip].weaponId = unit->ChooseCounterWeapon(
-                m_distance, std::abs(m_attackerHeight), world, defender ? defender->status.GetHp() : 0, 1);
+            m_candidates[m_selectedChip].weaponId = AttackSupporterWeapon(*unit, m_record, *world);
         ApplyAttackSupporter(*world);
         FillSupportAttackRow(*world);
     } else if (IsReleaseEvent(event)) {
         m_selectedChip = -1;
-        m_exchange.entries[kAttackSupporter] = BattleParticipant{nullptr, -1, 0, 0};
+        m_record.participants[kAttackSupporter] = BattleParticipant{nullptr, -1, 0, 0};
         FillSupportAttackRow(*world);
     }
 }
@@ -764,10 +680,10 @@ void CAttackCheckState::OnDefenceChip(const orvascoEngine::ref_ptr<CGuiEvent>& e
         if (event->value < 0 || event->value >= kCandidates || m_candidates[event->value].unitId < 0)
             return;
         SelectChip(event->value);
-        m_exchange.entries[kDefenceSupporter].unit = world->FindUnit(m_candidates[event->value].unitId);
+        m_record.participants[kDefenceSupporter].unit = world->FindUnit(m_candidates[event->value].unitId);
     } else if (IsReleaseEvent(event)) {
         m_selectedChip = -1;
-        m_exchange.entries[kDefenceSupporter] = BattleParticipant{nullptr, -1, 0, 0};
+        m_record.participants[kDefenceSupporter] = BattleParticipant{nullptr, -1, 0, 0};
     } else {
         return;
     }
@@ -792,7 +708,7 @@ void CAttackCheckState::OpenReactionRing(CSceneContext& ctx)
     m_ring->SetY(world->focusY);
     m_ring->HideAll();
     const int r = Reaction();
-    const bool canCounter = !m_cannotCounter;
+    const bool canCounter = !m_record.cannotCounter;
     if (r == reaction::kNone) {
         m_ring->ShowItem(true, "AVOID", ctx);
         m_ring->ShowItem(true, "DEF", ctx);
@@ -820,7 +736,7 @@ void CAttackCheckState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEven
         break;
     case 2:
     case 3:
-        m_owner.m_exchange.entries[kDefender].weapon = event->value == 2 ? reaction::kEvade : reaction::kDefend;
+        m_owner.m_record.participants[kDefender].weapon = event->value == 2 ? reaction::kEvade : reaction::kDefend;
         m_owner.SetState(kRingOpen);
         PlayRing(kCircleExit, ctx);
         break;
@@ -843,7 +759,7 @@ void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
     if (!world)
         return;
     if (m_owner.GetState() == kCounterChosen) {
-        CMapUnit* defender = m_owner.m_exchange.entries[kDefender].unit;
+        CMapUnit* defender = m_owner.m_record.participants[kDefender].unit;
         m_owner.OpenWeaponSelect(defender ? defender->id : -1, true, true, ctx);
         return;
     }
@@ -861,13 +777,13 @@ void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
 
 void CAttackCheckState::RefillAfterReaction(CSlgWorld& world)
 {
-    CalcParticipantHit(kAttacker, kDefender, world, false);
-    CalcParticipantHit(kDefender, kAttacker, world, false);
+    FigureAttackHit(&m_record, kAttacker, world);
+    FigureAttackHit(&m_record, kDefender, world);
     const bool computerPhase = ComputerPhase(world);
     FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);
     FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
-    if (m_exchange.entries[kAttackSupporter].unit) {
-        CalcParticipantHit(kAttackSupporter, kDefender, world, false);
+    if (m_record.participants[kAttackSupporter].unit) {
+        FigureAttackHit(&m_record, kAttackSupporter, world);
         FillSupportAttackRow(world);
     }
 }
@@ -890,9 +806,9 @@ void CAttackCheckState::OpenWeaponSelect(int unitId, bool forCounter, bool defen
     m_select->SetDoneCallback(done);
     WeaponSelectArguments args;
     args.counterMode = true;
-    args.distance = defenderView ? m_counterDistance : m_distance;
-    args.secondCount = m_secondCount;
-    args.height = std::abs(defenderView ? m_defenderHeight : m_attackerHeight);
+    args.distance = defenderView ? m_record.counterDistance : m_record.distance;
+    args.secondCount = m_record.secondCount;
+    args.height = std::abs(defenderView ? m_record.defenderHeight : m_record.attackerHeight);
     args.Push(ctx);
     world->FocusOn(kFocusPointer);
     m_select->OnInit(ctx);
@@ -921,9 +837,9 @@ void CAttackCheckState::OnCounterWeaponChosen(int cancelled, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (cancelled || !world)
         return;
-    m_exchange.entries[kDefender].weapon = chosen;
-    CalcParticipantHit(kDefender, kAttacker, *world, false);
-    CalcParticipantHit(kAttacker, kDefender, *world, false);
+    m_record.participants[kDefender].weapon = chosen;
+    FigureAttackHit(&m_record, kDefender, *world);
+    FigureAttackHit(&m_record, kAttacker, *world);
     const bool computerPhase = ComputerPhase(*world);
     FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, *world);
     FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, *world);

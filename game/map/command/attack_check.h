@@ -1,16 +1,20 @@
-// Map state 17: the screen between choosing a target and seeing the exchange. It sets up both
-// sides with their weapons, hit rates and range marks, picks the supporters, lets the player
-// change the supporter on their side and, when a computer unit attacks a unit the player
-// controls, the defender's reaction (counter with a chosen weapon, evade, defend). "BATTLESTART"
-// runs the exchange on these participants and leaves variable -12 (the animation switch) on the
-// value stack; a cancel (the player's own attack only) leaves -1.
+// Map state 17: the screen between choosing a target and seeing the exchange. It shows the
+// attack's record (BuildAttackRecord: both sides with their weapons, hit rates and range marks,
+// and the supporters), lets the player change the supporter on their side and, when a computer
+// unit attacks a unit the player controls, the defender's reaction (counter with a chosen
+// weapon, evade, defend), each change refigured in the record. "BATTLESTART" runs the exchange
+// on the record and leaves variable -12 (the animation switch) on the
+// value stack; a cancel (the player's own attack only) leaves -1. The callers read it as an
+// AttackCheckResult.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/gui/menu_handler.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/state_stack.h"
@@ -24,6 +28,19 @@ class CPanel;
 class CWeapon;
 class CWeaponSelectState;
 class IPanel;
+
+// What the check leaves on the value stack: the animation switch (0 off, 1 on) of an exchange
+// that ran, or -1 when the attack was taken back or could not be set up.
+struct AttackCheckResult {
+    static constexpr int kNoExchange = -1;
+
+    int presentation = kNoExchange;
+
+    bool ExchangeRan() const { return presentation >= 0; }
+    void Push(CSceneContext& ctx) const;
+    // Takes the top value; nothing on an empty stack, which each caller reads its own way.
+    static std::optional<AttackCheckResult> Pop(CSceneContext& ctx);
+};
 
 class CAttackCheckState : public CStateBase {
 public:
@@ -70,19 +87,21 @@ public:
     static std::string ReactionText(int reaction, CSlgWorld& world);
     // Rate as shown: 0 without a weapon; halved when the opponent evades, plus the modifier,
     // within 0..200.
-    int ShownHit(int participant) const;
+    int ShownHit(int participant) const { return ShownAttackHit(m_record, participant); }
 
-    const BattleParticipant& Participant(int i) const { return m_exchange.entries[i]; }
-    int Reaction() const { return m_exchange.entries[kDefender].weapon; }
-    int Distance() const { return m_distance; }
-    int SecondCount() const { return m_secondCount; }
-    int CounterDistance() const { return m_counterDistance; }
-    int AttackerHeight() const { return m_attackerHeight; }
-    int DefenderHeight() const { return m_defenderHeight; }
+    // The attack's record as it stands: what the exchange will run.
+    const AttackRecord& Record() const { return m_record; }
+    const BattleParticipant& Participant(int i) const { return m_record.participants[i]; }
+    int Reaction() const { return m_record.participants[kDefender].weapon; }
+    int Distance() const { return m_record.distance; }
+    int SecondCount() const { return m_record.secondCount; }
+    int CounterDistance() const { return m_record.counterDistance; }
+    int AttackerHeight() const { return m_record.attackerHeight; }
+    int DefenderHeight() const { return m_record.defenderHeight; }
     int SelectedChip() const { return m_selectedChip; }
     const Candidate& CandidateAt(int i) const { return m_candidates[i]; }
     bool IsComputerControlled() const { return m_computer != 0; }
-    bool CannotCounter() const { return m_cannotCounter != 0; }
+    bool CannotCounter() const { return m_record.cannotCounter; }
     CGuiObject* MainPanel() const { return m_main; }
     CCircleMenu* ReactionRing() const { return m_ring; }
 
@@ -99,7 +118,6 @@ private:
 
     void ClearParticipants();
     void ClearCandidates();
-    void CalcParticipantHit(int i, int j, CSlgWorld& world, bool statusAttack);
     void SetUpPanels(CSlgWorld& world);
     void FillParticipantPanel(int i, int side, CSlgWorld& world);
     void FillActionPanel(IPanel& panel, int i, CSlgWorld& world);
@@ -125,14 +143,9 @@ private:
 
     CHandler m_handler;
     CCircleMenu* m_ring = nullptr;
+    AttackRecord m_record;
     CBattleExchange m_exchange;
-    int m_distance = -1;
-    int m_secondCount = -1;
-    int m_counterDistance = -1;
-    int m_attackerHeight = 0;
-    int m_defenderHeight = 0;
     int m_savedActing = -1;
-    std::uint8_t m_cannotCounter = 0;
     std::uint8_t m_computer = 0;
     int m_selectedChip = -1;
     // The candidates of the player's side, one chip each.

@@ -1,9 +1,12 @@
 #include "game/map/command/attack_states.h"
 
+#include <optional>
+
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
+#include "game/map/command/attack_check.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_view.h"
@@ -144,8 +147,9 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kAttackCheck:
-        world->PopValue();
-        if (!none && top >= 0) {
+        // An empty stack is taken as a cancel.
+        if (const std::optional<AttackCheckResult> result = AttackCheckResult::Pop(*world);
+            result && result->ExchangeRan()) {
             SetState(kCallBattleStartEvent);
             HideCursor(ctx);
         } else {
@@ -245,8 +249,8 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kAttackCheck: {
         // Below 0 only when the confirmation could not be set up: no exchange ran, and the
         // record still holds the last one, whose units may be gone.
-        const bool none = !ctx.valueStack.empty() && ctx.TopValue() < 0;
-        ctx.PopValue();
+        const std::optional<AttackCheckResult> result = AttackCheckResult::Pop(ctx);
+        const bool none = result && !result->ExchangeRan();
         HideCursor(ctx);
         SetState(none ? kReturn : kCallBattleStartEvent);
         break;

@@ -9,6 +9,8 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/map_view.h"
+#include "game/map/range_marks.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/states/flow_states.h"
@@ -83,12 +85,15 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     CMapCell* cell = world.GetCursorCell();
     CWeapon* weapon = GetCurrentWeapon(world);
     CMapUnit* attacker = GetActingUnit(world);
-    if (!cell || !cell->overlay || !weapon || !attacker)
+    const CRangeMarks marks(world);
+    const int at = world.GetVariable(world_var::kCursorCell);
+    if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
-    const CRangeOverlayCell& marks = *cell->overlay;
-    if (marks.cost < 0 || marks.cost < weapon->definition.allRangeMin || marks.cost > weapon->GetMaxRange())
+    const int distance = marks.Distance(at);
+    if (distance < 0 || distance < weapon->definition.allRangeMin || distance > weapon->GetMaxRange())
         return false;
-    if (marks.heightDiff < 0 || marks.heightDiff > weapon->GetHeightReach(true))
+    const int height = marks.HeightDifference(at);
+    if (height < 0 || height > weapon->GetHeightReach(true))
         return false;
     const int targetId = world.GetVariable(world_var::kTargetUnit);
     CMapUnit* target = world.FindUnit(targetId);
@@ -97,13 +102,11 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
 
 int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)
 {
-    CMapCell* cell = world.GetCursorCell();
-    CMapCell* from = attacker ? world.GetCell(attacker->placement.cell) : nullptr;
-    const int distance = cell && cell->overlay ? cell->overlay->cost : 0;
-    int height = cell && cell->overlay ? cell->overlay->heightDiff : 0;
-    if (from && cell && from->terrain.height < cell->terrain.height)
-        height = -height;
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, distance, height, &world, false));
+    // The attack's own geometry; off the marks the rate is figured at distance 0 on level ground.
+    AttackGeometry g;
+    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, world.GetVariable(world_var::kCursorCell), world))
+        g.distance = 0;
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, &world, false));
 }
 
 void CTargetSelectState::HideForecast(CSlgWorld& world)

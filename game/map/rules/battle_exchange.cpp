@@ -9,6 +9,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"
 #include "game/map/rules/battle_skills.h"
@@ -137,6 +138,17 @@ void CBattleExchange::ConsumeOneShotSpirits(CMapUnit* unit, bool hit, const CWea
     ClearFlag(unit, Flag::kFlagSnipe);
     if (!weapon || weapon->definition.kind != weapon_kind::STATUS)
         ClearFlag(unit, Flag::kFlagDirect);
+}
+
+void CBattleExchange::Run(const AttackRecord& attack, CSlgWorld* world)
+{
+    for (int i = 0; i < kEntries; ++i)
+        entries[i] = attack.participants[i];
+    attackDistance = attack.distance;
+    counterDistance = attack.counterDistance;
+    attackHeightDifference = attack.attackerHeight;
+    counterHeightDifference = attack.defenderHeight;
+    Run(world);
 }
 
 void CBattleExchange::Run(CSlgWorld* world)

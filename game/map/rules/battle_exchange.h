@@ -13,6 +13,7 @@ class CWeapon;
 class CSlgWorld;
 class CBattleRecord;
 class CBattleRecordBase;
+struct AttackRecord;
 
 // Defender reactions in place of a weapon-instance id.
 namespace reaction {
@@ -45,6 +46,8 @@ public:
     // Resolves one exchange into the world's battle record (logged and nothing done without
     // one).
     void Run(CSlgWorld* world);
+    // Takes the participants and the geometry of the attack's record, then Run.
+    void Run(const AttackRecord& attack, CSlgWorld* world);
 
     // Participant a attacks b; true when the round hit.
     bool DoRound(int a, int b, int enUsedA, int enUsedB, CSlgWorld* world, int damageSoFarB);

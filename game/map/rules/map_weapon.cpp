@@ -10,6 +10,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
+#include "game/map/range_marks.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"
@@ -97,12 +98,13 @@ void ExecuteMapWeapon(CSlgWorld* world)
 
 int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
 {
-    const CMapCell* cell = world->GetCell(target->placement.cell);
-    const CRangeOverlayCell* overlay = cell ? cell->overlay : nullptr;
-    i64 distance = overlay ? overlay->shapeDistance : 0;
-    const int heightDiff = overlay ? std::max(0, overlay->heightDiff) : 0;
-    if (weapon.definition.fieldShape == map_weapon_shape::THROW && overlay && overlay->routeCost > 0)
-        distance += overlay->routeCost;
+    const CRangeMarks marks(*world);
+    const int cell = target->placement.cell;
+    const bool marked = marks.HasMarks(cell);
+    i64 distance = marked ? marks.ShapeDistance(cell) : 0;
+    const int heightDiff = marked ? std::max(0, marks.HeightDifference(cell)) : 0;
+    if (weapon.definition.fieldShape == map_weapon_shape::THROW && marked && marks.RouteCost(cell) > 0)
+        distance += marks.RouteCost(cell);
     // A rate above 200 is shown and rolled as 200, a sure hit that skips the avoid skills.
     return FinalHitRate(CalcHitChance(attacker, weapon, target, ClampInt(distance), heightDiff, world, false));
 }
@@ -129,9 +131,9 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
         hit.skillEn = ClampInt(static_cast<i64>(hit.skillEn) + SkillCost(skill::SELDANE));
         hit.hit = 0;
     } else {
-        const CMapCell* cell = world->GetCell(target->placement.cell);
-        const CRangeOverlayCell* overlay = cell ? cell->overlay : nullptr;
-        const int shapeDistance = overlay ? overlay->shapeDistance : 0;
+        const CRangeMarks marks(*world);
+        const int shapeDistance =
+            marks.HasMarks(target->placement.cell) ? marks.ShapeDistance(target->placement.cell) : 0;
         const int rate = MapWeaponHitRate(attacker, *weapon, target, world);
         bool hits = RollPercent(rate);
         if (hits && rate < 200 && TryAvoidSkills(target, &hit, 0, world, attacker, attack))

@@ -233,13 +233,19 @@ int CRouteCalc::TestCell(const CMapCell* cell) const
     return kReachHeld;
 }
 
-void CRouteCalc::Walk()
+WalkMarks CRouteCalc::Flood() const
 {
     const int n = world->map ? world->map->CellCount() : 0;
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    const WalkMarks marks = BoundedWalk(*world, originCell, costLimit, tests, true);
+    return BoundedWalk(*world, originCell, costLimit, tests, true);
+}
+
+void CRouteCalc::Walk()
+{
+    const int n = world->map ? world->map->CellCount() : 0;
+    const WalkMarks marks = Flood();
     for (int i = 0; i < n; ++i) {
         const int cost = marks.cost[static_cast<size_t>(i)];
         CMapCell* cell = world->GetCell(i);

@@ -91,6 +91,10 @@ public:
 
     void Start(CMapUnit* unit);
     int TestCell(const CMapCell* cell) const;
+    // The walk from the origin cell as values: per cell its route cost, -1 where it does not
+    // come; no overlay is touched.
+    WalkMarks Flood() const;
+    // The walk into the cells' route marks and the marked-cell set.
     void Walk();
 };
 

@@ -12,6 +12,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/command/weapon_select.h"
@@ -171,6 +172,28 @@ protected:
     CEffectLayer layer;
 };
 
+TEST_F(AttackCheckTest, TheResultPassesAsOneValueAndLeavesTheCallersOwn)
+{
+    const struct {
+        int presentation;
+        bool ran;
+    } rows[] = {{0, true}, {1, true}, {AttackCheckResult::kNoExchange, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.presentation);
+        world.valueStack = {7};
+        AttackCheckResult{r.presentation}.Push(world);
+        EXPECT_EQ(world.valueStack, (std::deque<int>{7, r.presentation}));
+        const std::optional<AttackCheckResult> back = AttackCheckResult::Pop(world);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->presentation, r.presentation);
+        EXPECT_EQ(back->ExchangeRan(), r.ran);
+        EXPECT_EQ(world.valueStack, std::deque<int>{7});
+    }
+    // Nothing left is no answer at all, not an answer of 0.
+    world.valueStack.clear();
+    EXPECT_FALSE(AttackCheckResult::Pop(world).has_value());
+}
+
 TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
 {
     world.GetCell(13)->terrain.height = 3;
@@ -204,6 +227,71 @@ TEST_F(AttackCheckTest, BothRatesAreFiguredAgainstTheOpponent)
     EXPECT_EQ(a.hitRate, CalcHitRate(attacker, *spear, defender, 1, 0, &world, false));
     EXPECT_GT(a.hitRate, 0) << "the attacker's rate was figured without a defender";
     EXPECT_EQ(d.hitRate, CalcHitRate(defender, *answer, attacker, 1, 0, &world, false));
+}
+
+TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
+{
+    world.GetCell(13)->terrain.height = 3;
+    Mark(13, 1, 1, 3);
+    // A route mark left on the attacker's cell by an earlier walk.
+    world.GetCell(12)->overlay->routeCost = 5;
+    AttackRecord r;
+    ASSERT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 0);
+    EXPECT_EQ(r.distance, 1);
+    EXPECT_EQ(r.secondCount, 1);
+    EXPECT_EQ(r.attackerHeight, -3);
+    EXPECT_EQ(r.defenderHeight, 3);
+    // One step from the defender's cell 13 back to the attacker's 12.
+    EXPECT_EQ(r.counterDistance, 1);
+    EXPECT_EQ(r.participants[AttackRecord::kAttacker].unit, attacker);
+    EXPECT_EQ(r.participants[AttackRecord::kAttacker].weapon, 10);
+    EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, defender);
+    EXPECT_EQ(r.participants[AttackRecord::kDefender].weapon, 20);
+    EXPECT_FALSE(r.cannotCounter);
+    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, 5) << "the counter's route was walked into the marks";
+    EXPECT_TRUE(world.markedCells.empty());
+}
+
+TEST_F(AttackCheckTest, TheGeometrySignsTheHeightForTheSideStandingLower)
+{
+    const struct {
+        const char* name;
+        int attackerHeight, targetHeight, marked;
+        int expectAttacker;
+    } rows[] = {
+        {"attacker lower", 0, 3, 3, -3},
+        {"attacker higher", 3, 0, 3, 3},
+        {"level", 2, 2, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.GetCell(12)->terrain.height = r.attackerHeight;
+        world.GetCell(13)->terrain.height = r.targetHeight;
+        Mark(13, 2, 1, r.marked);
+        AttackGeometry g;
+        ASSERT_TRUE(MeasureAttack(&g, 12, 13, world));
+        EXPECT_EQ(g.distance, 2);
+        EXPECT_EQ(g.secondCount, 1);
+        EXPECT_EQ(g.attackerHeight, r.expectAttacker);
+        EXPECT_EQ(g.defenderHeight, -r.expectAttacker);
+    }
+    // Off the map, or on a cell without marks, nothing is measured.
+    AttackGeometry g;
+    world.GetCell(14)->overlay = nullptr;
+    EXPECT_FALSE(MeasureAttack(&g, 12, 14, world));
+    EXPECT_FALSE(MeasureAttack(&g, 12, 99, world));
+    EXPECT_EQ(g.distance, -1);
+}
+
+TEST_F(AttackCheckTest, NoRecordWithoutTheDefendersMarksOrAWeapon)
+{
+    AttackRecord r;
+    EXPECT_EQ(BuildAttackRecord(&r, attacker, 99, defender, SupportPicker::kPlayerAttacks, world), 1);
+    EXPECT_EQ(r.participants[AttackRecord::kAttacker].unit, nullptr);
+    world.GetCell(13)->overlay = nullptr;
+    EXPECT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 1);
+    EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, nullptr);
+    EXPECT_EQ(r.distance, -1);
 }
 
 TEST_F(AttackCheckTest, AStatusAttackSkipsSupportersAndCannotBeAnswered)

@@ -1,0 +1,145 @@
+#include "game/map/rules/attack_record.h"
+
+#include <cstdlib>
+
+#include "game/data/weapon.h"
+#include "game/map/map_view.h"
+#include "game/map/range_marks.h"
+#include "game/map/rules/reach.h"
+#include "game/map/world.h"
+
+namespace VDR {
+
+namespace {
+
+// The geometry from the attacker's reach marks and the counter's route from the defender.
+void MeasureWithCounter(AttackRecord* r, CMapUnit& attacker, CMapUnit& defender, CSlgWorld& world)
+{
+    AttackGeometry g;
+    MeasureAttack(&g, attacker.placement.cell, defender.placement.cell, world);
+    r->distance = g.distance;
+    r->secondCount = g.secondCount;
+    r->attackerHeight = g.attackerHeight;
+    r->defenderHeight = g.defenderHeight;
+    CRouteCalc route(&world);
+    route.Start(&defender);
+    const WalkMarks costs = route.Flood();
+    const CRangeMarks marks(world);
+    r->counterDistance = world.GetCell(attacker.placement.cell) && marks.HasMarks(attacker.placement.cell)
+                             ? costs.cost[static_cast<size_t>(attacker.placement.cell)]
+                             : -1;
+}
+
+void ChooseSupporters(AttackRecord* r, SupportPicker picker, CSlgWorld& world)
+{
+    CMapUnit* attacker = r->participants[AttackRecord::kAttacker].unit;
+    CMapUnit* defender = r->participants[AttackRecord::kDefender].unit;
+    const CWeapon* attackerWeapon = world.FindWeapon(r->participants[AttackRecord::kAttacker].weapon);
+    r->attackSupport = ChooseAttackSupporter(*attacker, attackerWeapon, r->distance, r->attackerHeight,
+                                             defender->status.GetHp(), world);
+    r->defenceSupport = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, world);
+    if (r->defenceSupport.chosen >= 0)
+        r->participants[AttackRecord::kDefenceSupporter].unit =
+            world.FindUnit(r->defenceSupport.candidates[r->defenceSupport.chosen].unitId);
+    if (r->attackSupport.chosen < 0)
+        return;
+    SupportCandidate& c = r->attackSupport.candidates[r->attackSupport.chosen];
+    BattleParticipant& s = r->participants[AttackRecord::kAttackSupporter];
+    s.unit = world.FindUnit(c.unitId);
+    if (picker == SupportPicker::kPlayerAttacks) {
+        // The player's supporter takes its weapon as if its chip had been decided.
+        if (s.unit)
+            c.weaponId = AttackSupporterWeapon(*s.unit, *r, world);
+    }
+    s.weapon = c.weaponId;
+    FigureAttackHit(r, AttackRecord::kAttackSupporter, world);
+}
+
+} // namespace
+
+bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world)
+{
+    const CRangeMarks marks(world);
+    if (!marks.HasMarks(targetCell))
+        return false;
+    geometry->distance = marks.Distance(targetCell);
+    geometry->secondCount = marks.SecondCount(targetCell);
+    geometry->attackerHeight = marks.HeightDifference(targetCell);
+    const CMapCell* from = world.GetCell(attackerCell);
+    const CMapCell* to = world.GetCell(targetCell);
+    if (from && to && from->terrain.height < to->terrain.height)
+        geometry->attackerHeight = -geometry->attackerHeight;
+    geometry->defenderHeight = -geometry->attackerHeight;
+    return true;
+}
+
+int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CMapUnit* defender,
+                      SupportPicker picker, CSlgWorld& world)
+{
+    *record = AttackRecord{};
+    for (BattleParticipant& p : record->participants)
+        p = BattleParticipant{nullptr, -1, 0, 0};
+    const CWeapon* weapon = world.FindWeapon(weaponId);
+    if (!attacker || !defender || !weapon || !world.GetCell(defender->placement.cell) ||
+        !CRangeMarks(world).HasMarks(defender->placement.cell))
+        return 1;
+    MeasureWithCounter(record, *attacker, *defender, world);
+    record->statusAttack = weapon->definition.kind == weapon_kind::STATUS;
+    BattleParticipant& a = record->participants[AttackRecord::kAttacker];
+    BattleParticipant& d = record->participants[AttackRecord::kDefender];
+    a.unit = attacker;
+    a.weapon = weaponId;
+    // The attacker's rate is figured against the defender, who must be in place first.
+    d.unit = defender;
+    FigureAttackHit(record, AttackRecord::kAttacker, world, record->statusAttack);
+    d.weapon = record->statusAttack ? reaction::kNone
+                                    : defender->ChooseCounterWeapon(record->counterDistance,
+                                                                    std::abs(record->defenderHeight), &world,
+                                                                    attacker->status.GetHp(), 0);
+    FigureAttackHit(record, AttackRecord::kDefender, world);
+    record->cannotCounter = d.weapon == reaction::kNone;
+    if (!record->statusAttack)
+        ChooseSupporters(record, picker, world);
+    return 0;
+}
+
+void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack)
+{
+    BattleParticipant& p = record->participants[i];
+    p.hitRate = 0;
+    p.hitModifier = 0;
+    if (asStatusAttack) {
+        p.hitRate = 100;
+        return;
+    }
+    const bool attackSide = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter;
+    CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
+    CMapUnit* opponent = record->participants[attackSide ? AttackRecord::kDefender : AttackRecord::kAttacker].unit;
+    if (!weapon || !p.unit || !opponent)
+        return;
+    const int distance = attackSide ? record->distance : record->counterDistance;
+    const int height = attackSide ? record->attackerHeight : record->defenderHeight;
+    const HitChance chance =
+        CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == AttackRecord::kAttackSupporter);
+    p.hitRate = chance.rate;
+    p.hitModifier = chance.modifier;
+}
+
+int ShownAttackHit(const AttackRecord& record, int i)
+{
+    const BattleParticipant& p = record.participants[i];
+    if (p.weapon < 0)
+        return 0;
+    const int opponent = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter ? AttackRecord::kDefender
+                                                                                               : AttackRecord::kAttacker;
+    return FinalHitRate({p.hitRate, p.hitModifier}, record.participants[opponent].weapon == reaction::kEvade);
+}
+
+int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)
+{
+    const CMapUnit* defender = record.participants[AttackRecord::kDefender].unit;
+    return supporter.ChooseCounterWeapon(record.distance, std::abs(record.attackerHeight), &world,
+                                         defender ? defender->status.GetHp() : 0, 1);
+}
+
+} // namespace VDR

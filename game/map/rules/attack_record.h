@@ -1,0 +1,76 @@
+// The attack's record: the four participants with their weapons (or the defender's reaction)
+// and hit figures, the geometry between attacker and defender (distance, second count, the
+// counter's route, the heights each side sees) and the supporters each side may bring.
+// BuildAttackRecord makes it from the world before anything is shown or rolled: the computer's
+// choices (its counter weapon, its supporters) are made there too. The attack check shows the
+// record and lets the player change a reaction or a supporter, each change refigured here; the
+// exchange runs the record as it stands.
+#pragma once
+
+#include "game/map/rules/battle_exchange.h"
+#include "game/map/rules/battle_figures.h"
+
+namespace VDR {
+
+class CMapUnit;
+class CSlgWorld;
+
+struct AttackRecord {
+    enum : int { kAttacker = 0, kDefender = 1, kAttackSupporter = 2, kDefenceSupporter = 3 };
+    static constexpr int kParticipants = CBattleExchange::kEntries;
+
+    BattleParticipant participants[kParticipants];
+    // From the attacker's reach marks on the defender's cell.
+    int distance = -1;
+    int secondCount = -1;
+    // The route cost from the defender to the attacker (-1 out of its reach).
+    int counterDistance = -1;
+    // Height differences as each side sees them: negative for the side standing lower.
+    int attackerHeight = 0;
+    int defenderHeight = 0;
+    // A STATUS weapon: a sure 100, no counter, no supporters.
+    bool statusAttack = false;
+    bool cannotCounter = false;
+    // The supporters each side could bring, each with its chosen one (none for a STATUS attack).
+    SupporterChoice attackSupport;
+    SupporterChoice defenceSupport;
+};
+
+// The geometry of an attack on a cell of the attacker's reach, as the reach flood marked it:
+// the distance, the second count and the height difference, negative for the attacker when it
+// stands lower (the defender sees the opposite). False, with everything left as it was, when
+// the target cell carries no marks.
+struct AttackGeometry {
+    int distance = -1;
+    int secondCount = -1;
+    int attackerHeight = 0;
+    int defenderHeight = 0;
+};
+bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world);
+
+// Which side's supporters the player picks: the attacker's in the player's phase, the
+// defender's in the computer's. The other side's choice is made for it while building; the
+// player's side starts with its best candidate, which the player may change.
+enum class SupportPicker : int { kPlayerAttacks, kComputerAttacks };
+
+// Builds the record of attacker with its weapon instance against defender. The geometry is
+// read from the range marks the attacker's reach flood left; the counter's route is walked from
+// the defender as values, no mark is touched. Returns 0, or 1 when a unit, the weapon or the
+// defender's marks are missing (the record is then left empty).
+int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CMapUnit* defender,
+                      SupportPicker picker, CSlgWorld& world);
+
+// Refigures participant i's hit against its opponent (the defender for the attacking side, the
+// attacker for the defender) after its weapon or the opponent's reaction changed. A participant
+// without a weapon, or without a unit or an opponent, gets 0; asStatusAttack gives the sure 100.
+void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack = false);
+
+// The rate shown and rolled against: 0 without a weapon; halved when the opponent evades, plus
+// the modifier, within 0..200.
+int ShownAttackHit(const AttackRecord& record, int i);
+
+// The weapon the player's attack supporter takes on its own: what its strategy would counter
+// with at the attack's distance and height.
+int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world);
+
+} // namespace VDR
