@@ -173,37 +173,48 @@ thread_local int t_sampleMemoryTaken = 0;
 
 // Sample memory kept by a thread from one antialiased render to the next: a text's samples
 // are 4 or 16 times its picture, and memory fresh from the system faults a page at a time on
-// its first touch (a message's first render spent more on that than on drawing it).
+// its first touch (a message's first render spent more on that than on drawing it). The
+// memory is set aside large, but a page is touched only when a text's samples reach it: a
+// render fills the samples it draws on, and a reserve ahead touches what its text will need.
 class KeptSamples {
 public:
     static constexpr std::size_t kFirstSampleBytes = 2u << 20;
 
-    // Room for bytes, every page touched; false past the limit or without memory.
-    bool Reserve(std::size_t bytes)
+    // Room for bytes; false past the limit or without memory. With touch, every page of the
+    // first bytes is touched now (those a render will fill).
+    bool Reserve(std::size_t bytes, bool touch)
     {
-        if (bytes <= m_bytes)
-            return true;
-        if (bytes > CTextDibSurface::kMaxKeptSampleBytes)
-            return false;
-        ++t_sampleMemoryTaken;
-        // Made at once large enough for the texts of most screens (a message window's are a
-        // quarter of it), so that the thread's first antialiased text pays for it, usually under
-        // a screen's opening fade, and later ones in steady frames do not; a quarter more than
-        // a larger text needs, so the next a little larger fits too.
-        bytes = std::min(std::max(bytes + bytes / 4, kFirstSampleBytes), CTextDibSurface::kMaxKeptSampleBytes);
-        if (!m_memory.Allocate(bytes, false)) {
-            m_bytes = 0;
-            return false;
+        if (bytes > m_bytes) {
+            if (bytes > CTextDibSurface::kMaxKeptSampleBytes)
+                return false;
+            ++t_sampleMemoryTaken;
+            // Set aside at once large enough for the texts of most screens (a message window's
+            // are a quarter of it), so that a later text in a steady frame does not take memory
+            // again; a quarter more than a larger text needs, so the next a little larger fits
+            // too. Only the pages texts reach are ever touched.
+            const std::size_t size =
+                std::min(std::max(bytes + bytes / 4, kFirstSampleBytes), CTextDibSurface::kMaxKeptSampleBytes);
+            m_touched = 0;
+            if (!m_memory.Allocate(size, false)) {
+                m_bytes = 0;
+                return false;
+            }
+            m_bytes = size;
         }
-        std::memset(m_memory.get(), 0, bytes);
-        m_bytes = bytes;
+        if (touch && bytes > m_touched) {
+            std::memset(m_memory.get() + m_touched, 0, bytes - m_touched);
+            m_touched = bytes;
+        }
         return true;
     }
     // A w x h ARGB surface over the memory kept; null when it cannot hold one.
     CSurfaceInfo* View(int w, int h)
     {
-        if (!Reserve(static_cast<std::size_t>(w) * h * 4))
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        if (!Reserve(bytes, false))
             return nullptr;
+        // The render fills what it draws on.
+        m_touched = std::max(m_touched, bytes);
         Size size{w, h};
         m_surface->Init(m_memory.get(), w * 4, &size, ARGB8888);
         return m_surface.get();
@@ -212,6 +223,7 @@ public:
 private:
     CPixelMemory m_memory;
     std::size_t m_bytes = 0;
+    std::size_t m_touched = 0;  // the first bytes, whose pages are touched
     ref_ptr<CSurfaceInfo> m_surface{new CSurfaceInfo(), true};
 };
 
@@ -423,7 +435,7 @@ void CTextDibSurface::ReserveSamples(const CTextRenderer& renderer, int f)
     const bool shadow = renderer.GetShadowColor() != kNoColor;
     const std::size_t samplesW = static_cast<std::size_t>(w + (shadow ? 2 * std::abs(renderer.GetShadowDx()) : 0)) * f;
     const std::size_t samplesH = static_cast<std::size_t>(h + (shadow ? 2 * std::abs(renderer.GetShadowDy()) : 0)) * f;
-    t_keptSamples[0].Reserve(samplesW * samplesH * 4);
+    t_keptSamples[0].Reserve(samplesW * samplesH * 4, true);
 }
 
 int CTextDibSurface::SampleMemoryTakenOnThisThread() { return t_sampleMemoryTaken; }

@@ -95,10 +95,11 @@ public:
     // no smoothing, f times the size. Its fonts make the glyphs that render uses.
     static CTextRenderer SampleRenderer(const CTextRenderer& renderer, int f);
     // Makes this thread's sample memory large enough for an antialiased render of the
-    // renderer's text at factor f, its pages touched now rather than in the render. Each
-    // thread keeps the memory of its renders' samples from one render to the next (2 MB at
-    // first, grown to a quarter more than a larger text needs), up to kMaxKeptSampleBytes a
-    // buffer; a larger text draws on memory of its own.
+    // renderer's text at factor f, the pages its samples need touched now rather than in the
+    // render. Each thread keeps the memory of its renders' samples from one render to the next
+    // (2 MB at first, grown to a quarter more than a larger text needs), up to
+    // kMaxKeptSampleBytes a buffer; a larger text draws on memory of its own. A page of it is
+    // touched only when a text's samples reach it.
     static void ReserveSamples(const CTextRenderer& renderer, int f);
     static constexpr std::size_t kMaxKeptSampleBytes = 8u << 20;
     // How many times this thread's renders took memory for samples: the kept memory made or

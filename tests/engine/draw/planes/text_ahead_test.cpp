@@ -1,12 +1,14 @@
 #include "engine/draw/planes/text_ahead.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <thread>
 #include <vector>
 
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/dib_surface.h"
+#include "engine/draw/planes/pixel_memory.h"
 #include "platform/fake_font_rasterizer.h"
 #include "platform/font_rasterizer.h"
 
@@ -158,4 +160,50 @@ TEST(TextAhead, RendersOnAThreadKeepTheirSampleMemory)
 }
 
 } // namespace
+// Pages of memory this thread touched for the first time so far.
+long PagesFaultedOnThisThread()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The sample memory a thread keeps is large (2 MB at first), but only the pages its texts'
+// samples reach are touched: a small text's first render faults a few pages in, not the whole
+// memory (512 pages of 4 KB); a text made ready ahead has its pages touched then, so its render
+// faults none of them in (only its picture and glyphs, well under half its samples' pages).
+TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
+{
+    auto fake = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fake);
+    auto renderer = [](const std::string& text, int size) {
+        CTextRenderer r;
+        r.SetSize(size);
+        r.SetText(text);
+        return r;
+    };
+    // Samples of about 64 x 64 cells (16 KB, 4 pages).
+    const CTextRenderer small = renderer("ab", 16);
+    // Samples of about 3200 x 320 cells (4 MB, 1000 pages).
+    const CTextRenderer wide = renderer(std::string(40, 'w') + "\nw", 40);
+    auto faultsOfRender = [](const CTextRenderer& r) {
+        CTextDibSurface dib;
+        dib.GetRenderer() = r;
+        const long before = PagesFaultedOnThisThread();
+        EXPECT_EQ(dib.RenderAntialias4x(), 0);
+        return PagesFaultedOnThisThread() - before;
+    };
+    // Memory fresh from the system, not blocks the pool kept from earlier tests.
+    CPixelMemoryPool::Instance().Drop();
+    std::thread([&] {
+        EXPECT_LT(faultsOfRender(small), 128) << "the first render touched sample memory its text does not reach";
+    }).join();
+    CPixelMemoryPool::Instance().Drop();
+    std::thread([&] {
+        CTextDibSurface::ReserveSamples(wide, 4);
+        EXPECT_LT(faultsOfRender(wide), 500) << "the render faulted in samples made ready ahead";
+    }).join();
+    platform::SetFontRasterizer(nullptr);
+}
+
 } // namespace orvascoEngine
