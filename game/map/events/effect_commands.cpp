@@ -21,8 +21,6 @@ VDR_KEYWORD_FAMILY(g_effectMapTargetWords, KeywordGroup::BattleEvents, "effect m
 VDR_KEYWORD_FAMILY(g_effectCtrlWords, KeywordGroup::BattleEvents, "effect control", EffectCtrlKeywords);
 VDR_KEYWORD_FAMILY(g_mapChipTypeWords, KeywordGroup::BattleEvents, "map chip target", MapChipTypeKeywords);
 VDR_KEYWORD_FAMILY(g_mapChipCtrlWords, KeywordGroup::BattleEvents, "map chip control", MapChipCtrlKeywords);
-// The scroll's type picks its command as the script is read: no rule knows the word later.
-VDR_KEYWORD_FAMILY_LISTED(g_scrollTypeWords, KeywordGroup::BattleEvents, "effect scroll", ScrollTypeKeywords);
 
 void Drop(CSceneContext& ctx, int n)
 {

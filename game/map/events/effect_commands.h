@@ -14,7 +14,6 @@ inline constexpr std::array<const char*, 2> EffectSourceKeywords = {"NORMAL", "C
 inline constexpr std::array<const char*, 3> EffectTargetKeywords = {"EVENT", "CHARA", "MAP"};
 inline constexpr std::array<const char*, 2> MapTargetKeywords = {"MAP", "CHARA"};
 inline constexpr std::array<const char*, 2> EffectCtrlKeywords = {"VALID", "VISIBLE"};
-inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
 inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP"};
 inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
 
