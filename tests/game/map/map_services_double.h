@@ -90,10 +90,11 @@ public:
     {
         calls.push_back("fill " + std::to_string(index) + " " + std::to_string(unit ? unit->id : -1));
     }
+    // The map kinds' tables from stateTables when it is set (none otherwise).
     std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override
     {
         calls.push_back("table " + std::to_string(factoryId));
-        return nullptr;
+        return stateTables ? stateTables(factoryId) : nullptr;
     }
     orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override
     {
@@ -118,6 +119,7 @@ public:
     std::function<void(CSlgWorld&, int, int)> moveArea;
     std::map<int, Maker> makers;
     std::vector<int> created;
+    std::function<std::unique_ptr<CSlgStateTable>(int)> stateTables;
     std::vector<std::string> calls;
     CProgressStore store;
     IMapSettings* settings = nullptr;
