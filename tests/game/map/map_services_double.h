@@ -120,17 +120,17 @@ public:
     std::map<int, Maker> makers;
     std::vector<int> created;
     std::function<std::unique_ptr<CSlgStateTable>(int)> stateTables;
+    // Every frame-skip request, in order.
+    void SetFrameSkip(int flag) override { skips.push_back(flag); }
+    std::vector<int> skips;
     std::vector<std::string> calls;
     CProgressStore store;
     IMapSettings* settings = nullptr;
 };
 
-// The recording services that also keep every frame-skip request in order.
-class CSkipRecordingServices : public CRecordingMapServices {
-public:
-    void SetFrameSkip(int flag) override { skips.push_back(flag); }
-    std::vector<int> skips;
-};
+// The recording services under the name the frame-skip tests use (every services double keeps
+// the frame-skip requests).
+class CSkipRecordingServices : public CRecordingMapServices {};
 
 // Runs a state stack as the map scene's child 2, on the world as context.
 class CStackHost {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/chara_database.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon_info.h"
@@ -112,6 +113,7 @@ public:
                 ran = true;
                 if (world.map)
                     world.map->GetPosition(&viewX, &viewY);
+                skipsAtMark = play.services.skips;
                 for (const auto& [id, u] : world.units)
                     marked[id] = {id,
                                   static_cast<int>(u->status.GetHp()),
@@ -143,6 +145,8 @@ public:
     // Where the map view stood at the mark.
     int viewX = 0;
     int viewY = 0;
+    // The frame-skip settings asked of the services up to the mark.
+    std::vector<int> skipsAtMark;
 };
 
 
@@ -519,6 +523,47 @@ TEST_P(RuleScenarioMapScriptBattleEvent, TheBattleAsTheSetWritesIt)
 INSTANTIATE_TEST_SUITE_P(BattleEvents, RuleScenarioMapScriptBattleEvent, ::testing::ValuesIn(kBattleEventRows),
                          [](const ::testing::TestParamInfo<BattleEventRow>& info) { return std::string(info.param.name); });
 
+// A scripted battle's blow carries the flags the set gives it (ct the critical, death the fatal
+// blow; false when left out) and shows every skill its abilities name as activated, the EN they
+// name added up; the answer's result part likewise.
+TEST(RuleScenarioMapScript, TheBattleSetsFlagsAndSkills)
+{
+    struct Row {
+        const char* name;
+        const char* flags;  // the weapon's attributes after its id
+        bool critical;
+        bool fatal;
+    } rows[] = {
+        {"CriticalAndFatal", R"(ct="true" death="true")", true, true},
+        {"NeitherSaid", R"(ct="false" death="false")", false, false},
+        {"LeftOut", "", false, false},
+    };
+    std::string abilities;
+    std::set<int> every;
+    for (size_t id = 0; id < SkillKeys.size(); ++id) {
+        abilities += std::string(R"(<ability id=")") + SkillKeys[id] + R"(" en="1"/>)";
+        every.insert(static_cast<int>(id));
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CScriptPlay s;
+        const std::string set = std::string(R"(<attack><chara id="E"/><atk><weapon id="BLADE" )") + r.flags +
+                                R"(/><damage value="100"/>)" + abilities +
+                                R"(</atk></attack><counter><chara id="P"/><def><action id="HIT"/><ability id="GUARD"/></def>)"
+                                R"(</counter><attack_back><chara id="NONE"/></attack_back>)"
+                                R"(<counter_back><chara id="NONE"/></counter_back>)";
+        s.data->AddBattleEvents("DUEL", BattleEventParse(*s.data, set));
+        ASSERT_TRUE(s.RunStart(R"(<battle name="DUEL" demo="false" side="LEFT"/>)"));
+        const CBattleRecord& b = *s.play.world.battleRecord;
+        EXPECT_EQ(b.sides[0].action.critical != 0, r.critical);
+        EXPECT_EQ(b.sides[0].action.destroyed != 0, r.fatal);
+        EXPECT_EQ(b.sides[0].action.damage, 100);
+        EXPECT_EQ(b.sides[0].action.activatedSkills, every);
+        EXPECT_EQ(b.sides[0].action.skillEn, static_cast<int>(SkillKeys.size()));
+        EXPECT_EQ(b.sides[1].result.activatedSkills, (std::set<int>{skill::GUARD}));
+    }
+}
+
 struct LevelRow {
     const char* name;
     const char* before;  // the script before the change
@@ -785,6 +830,42 @@ TEST_P(RuleScenarioMapScriptEffect, TheEffectsAndGraphicsOfTheMap)
 
 INSTANTIATE_TEST_SUITE_P(Effects, RuleScenarioMapScriptEffect, ::testing::ValuesIn(kEffectRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+// skip sets the game's frame skipping: reset back to the options' setting (-1), false off
+// (0), true on (1); help opens its topic: SLG_START 0, SLG_START2 1, SLG_CHARA_METOR 4.
+class CHelpRoot : public CDataRoot {
+public:
+    void OpenHelp(int topic, CSceneContext&) override { opened.push_back(topic); }
+    std::vector<int> opened;
+};
+
+TEST(RuleScenarioMapScript, TheSkipAndHelpOfAnEffectScript)
+{
+    struct Row {
+        const char* name;
+        const char* effect;
+        std::vector<int> skips;
+        std::vector<int> topics;
+    } rows[] = {
+        {"SkipReset", R"(<skip flag="reset"/>)", {-1}, {}},
+        {"SkipOff", R"(<skip flag="false"/>)", {0}, {}},
+        {"SkipOn", R"(<skip flag="true"/>)", {1}, {}},
+        {"HelpStart", R"(<help type="SLG_START"/>)", {}, {0}},
+        {"HelpStartTwo", R"(<help type="SLG_START2"/>)", {}, {1}},
+        {"HelpMeteor", R"(<help type="SLG_CHARA_METOR"/>)", {}, {4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CEffectPlay e;
+        CHelpRoot root;
+        root.AttachTo(e.play.world);
+        e.play.services.skips.clear();
+        ASSERT_TRUE(e.RunStart(std::string("<effect>") + r.effect + "</effect>"));
+        EXPECT_EQ(e.skipsAtMark, r.skips);
+        EXPECT_EQ(root.opened, r.topics);
+        e.play.world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    }
+}
 
 // The effect script's scroll moves the map view: MAP centres it on the cell, CHARA on the
 // unit's cell (the view stands at the screen's centre, 288, 224, less the cell's place); TWEEN
