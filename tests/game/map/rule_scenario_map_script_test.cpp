@@ -343,6 +343,28 @@ const ConditionRow kConditionRows[] = {
     {"ListLoseNotYet", "", R"(<victory type="LOSE"/>)", false},
     {"ListLose", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<victory type="LOSE"/>)", true},
     {"ListExpert", "", R"(<victory type="EXPERT"/>)", true},
+    // or holds when one of its conditions does (V is 0).
+    {"OrOneHolds", "", R"(<or><flag name="V" value="1"/><flag name="V" value="0"/></or>)", true},
+    {"OrNoneHolds", "", R"(<or><flag name="V" value="1"/><flag name="V" value="2"/></or>)", false},
+    // not negates the last condition before its end; one before that stays a plain member.
+    {"NotOfAFalseOne", "", R"(<not><flag name="V" value="1"/></not>)", true},
+    {"NotOfATrueOne", "", R"(<not><flag name="V" value="0"/></not>)", false},
+    {"NotOfTheLastOnly", "", R"(<not><flag name="V" value="0"/><flag name="V" value="1"/></not>)", true},
+    {"NotOfTheLastOnlyFails", "", R"(<not><flag name="V" value="1"/><flag name="V" value="2"/></not>)", false},
+    // phase compares the turn t (the start event runs in turn 1): EQ t = turn, GT t >= turn, LT
+    // t <= turn; turn 0 tests no turn.
+    {"PhaseTurnEqual", "", R"(<phase cond="EQ" turn="1"/>)", true},
+    {"PhaseTurnOther", "", R"(<phase cond="EQ" turn="2"/>)", false},
+    {"PhaseFromTheTurnOn", "", R"(<phase cond="GT" turn="1"/>)", true},
+    {"PhaseNotYetTheTurn", "", R"(<phase cond="GT" turn="2"/>)", false},
+    {"PhaseUpToTheTurn", "", R"(<phase cond="LT" turn="1"/>)", true},
+    {"PhaseNoTurnTest", "", R"(<phase cond="LT" turn="0"/>)", true},
+    // death_live holds when every unit of the side but the listed ones is down: N (neutral)
+    // stands unless the script took it off; E is listed, whatever its state.
+    {"DeathLiveOthersStand", "", R"(<death_live phase="NEUTRAL"><chara id="E"/></death_live>)", false},
+    {"DeathLiveOthersDown", R"(<chara target="N" kind="ACT" value="DEATH"/>)",
+     R"(<death_live phase="NEUTRAL"><chara id="E"/></death_live>)", true},
+    {"DeathLiveListedStands", "", R"(<death_live phase="ENEMY"><chara id="E"/></death_live>)", true},
 };
 
 class RuleScenarioMapScriptCondition : public ::testing::TestWithParam<ConditionRow> {};
