@@ -54,10 +54,13 @@ std::int32_t BattleTrainingCost(int kind, int step)
     return kBattleTraining[static_cast<size_t>(kind)].costs[static_cast<size_t>(step)];
 }
 
+VDR_KEYWORD_FAMILY(g_weaponCostRankWords, KeywordGroup::GameData, "character weapon cost rank", RankKeys);
+
 std::int32_t WeaponTrainingCost(int rank, int level)
 {
     if (rank < 0 || rank >= static_cast<int>(kWeaponTrainingCosts.size()) || level < 1 || level > 10)
         return 0;
+    VDR_KEYWORD_HIT(g_weaponCostRankWords, rank);
     return kWeaponTrainingCosts[static_cast<size_t>(rank)][static_cast<size_t>(level)];
 }
 

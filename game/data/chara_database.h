@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include "game/tables/keyword_count.h"
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ inline constexpr std::array<std::array<std::int32_t, 11>, 5> kWeaponTrainingCost
 }};
 // The price of a weapon training level; 0 for a rank outside A..E or a level outside 1..10.
 std::int32_t WeaponTrainingCost(int rank, int level);
+// A character's weapon-cost rank (the words of RankKeys) counts where a price is read by it.
+VDR_KEYWORD_FAMILY_EXTERN(g_weaponCostRankWords);
 // value + value x steps x percent / 100, formed without overflow and kept in int range.
 std::int32_t AddTrainingPercent(std::int32_t value, std::int32_t steps, std::int32_t percent);
 

@@ -116,8 +116,10 @@ bool ItemActivationRoll(std::int32_t itemIndex)
 {
     if (itemIndex == kItemKorvel)
         return true;
-    if (itemIndex == kItemVendric)
+    if (itemIndex == kItemVendric) {
+        VDR_KEYWORD_HIT(g_itemWords, itemIndex);
         return (orvascoEngine::CMtRandom::Shared().Get() & 1) == 0;
+    }
     return false;
 }
 

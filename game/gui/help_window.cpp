@@ -7,6 +7,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
@@ -328,10 +329,20 @@ void CHelpCommand::Update(CSceneContext& ctx)
         ctx.currentContainer->RequestErase();
 }
 
+namespace {
+
+// The effect script's topics count as the script step opens them.
+VDR_KEYWORD_FAMILY(g_effectHelpWords, KeywordGroup::BattleEvents, "effect help", EffectHelpKeywords);
+
+} // namespace
+
 void CHelpScriptCommand::Execute(CSceneContext& ctx)
 {
     int topic = ctx.TopValue();
     ctx.PopValue();
+    for (size_t i = 0; i < EffectHelpTopics.size(); ++i)
+        if (EffectHelpTopics[i] == topic)
+            VDR_KEYWORD_HIT(g_effectHelpWords, i);
     if (ctx.gameRoot)
         ctx.gameRoot->OpenHelp(topic, ctx);
     if (CScriptPlayer* player = RunningPlayer(ctx))

@@ -4,6 +4,7 @@
 // then it asks the container that runs it (the overlay's help layer) to erase it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@ constexpr int kHelpTextStripY = 480;
 // definitions (a strip's words lie on its plate); a strip that cannot be made or has no
 // picture gives none.
 std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs);
+
+// The topics a map effect script's help element names, and their numbers.
+inline constexpr std::array<const char*, 3> EffectHelpKeywords = {"SLG_START", "SLG_START2", "SLG_CHARA_METOR"};
+inline constexpr std::array<int, 3> EffectHelpTopics = {0, 1, 4};
 
 // The help layer's window: Open pops its topic from the context's value stack and builds it.
 class IHelpWindow : public CGuiContainer {

@@ -58,6 +58,7 @@ std::int32_t WeaponTrainCost(int costRank, std::int64_t level, std::int64_t pend
 {
     if (!HasWeaponPriceRow(costRank))
         return -1;
+    VDR_KEYWORD_HIT(g_weaponCostRankWords, costRank);
     const int from = ClampTrainingLevel(level);
     const int to = ClampTrainingLevel(std::int64_t{from} + std::max<std::int64_t>(pending, 0));
     std::int64_t sum = 0;

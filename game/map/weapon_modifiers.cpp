@@ -23,8 +23,9 @@ bool CharaMatches(int unitChara, int listedChara, const CCharaDatabase* characte
 
 void ApplyUnitSkills(CWeapon& weapon, CMapUnit* unit, bool keepAmmo)
 {
-    const bool balletSave = unit->status.GetSkillLevel(skill::BALLETSAVE) >= 0;
-    const bool magicSave = unit->status.GetSkillLevel(skill::MAGICSAVE) >= 0;
+    // At any level, 0 included.
+    const bool balletSave = unit->status.HoldsSkill(skill::BALLETSAVE);
+    const bool magicSave = unit->status.HoldsSkill(skill::MAGICSAVE);
     ApplyWeaponSkills(&weapon, balletSave, magicSave, keepAmmo);
 }
 

@@ -21,8 +21,7 @@ VDR_KEYWORD_FAMILY(g_effectMapTargetWords, KeywordGroup::BattleEvents, "effect m
 VDR_KEYWORD_FAMILY(g_effectCtrlWords, KeywordGroup::BattleEvents, "effect control", EffectCtrlKeywords);
 VDR_KEYWORD_FAMILY(g_mapChipTypeWords, KeywordGroup::BattleEvents, "map chip target", MapChipTypeKeywords);
 VDR_KEYWORD_FAMILY(g_mapChipCtrlWords, KeywordGroup::BattleEvents, "map chip control", MapChipCtrlKeywords);
-// The scroll's type picks its command as the script is read: no rule knows the word later.
-VDR_KEYWORD_FAMILY_LISTED(g_scrollTypeWords, KeywordGroup::BattleEvents, "effect scroll", ScrollTypeKeywords);
+VDR_KEYWORD_FAMILY(g_skipFlagWords, KeywordGroup::BattleEvents, "effect skip", SkipFlagKeywords);
 
 void Drop(CSceneContext& ctx, int n)
 {
@@ -227,6 +226,7 @@ void CEffectSkipCommand::Execute(CSceneContext& ctx)
 {
     const int flag = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
+    VDR_KEYWORD_HIT(g_skipFlagWords, flag < 0 ? 0 : flag != 0 ? 2 : 1);
     if (world && world->services)
         world->services->SetFrameSkip(flag < 0 ? -1 : flag != 0 ? 1 : 0);
 }

@@ -14,9 +14,10 @@ inline constexpr std::array<const char*, 2> EffectSourceKeywords = {"NORMAL", "C
 inline constexpr std::array<const char*, 3> EffectTargetKeywords = {"EVENT", "CHARA", "MAP"};
 inline constexpr std::array<const char*, 2> MapTargetKeywords = {"MAP", "CHARA"};
 inline constexpr std::array<const char*, 2> EffectCtrlKeywords = {"VALID", "VISIBLE"};
-inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
 inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP"};
 inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
+// The skip flags: a word's value is its position less 1 (reset -1, false 0, true 1).
+inline constexpr std::array<const char*, 3> SkipFlagKeywords = {"reset", "false", "true"};
 
 
 // Pops no, symbol id, kind (0 an instance of the effect symbols, 1 a clip of the common

@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
 #include "game/defs/definition_keywords.h"
+#include "game/gui/help_window.h"
 #include "game/gui/script_commands.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/states/core_commands.h"
@@ -77,8 +78,10 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
             FillKeywordSymbols(scrolls, ScrollTypeKeywords);
             FillKeywordSymbols(chipTypes, MapChipTypeKeywords);
             FillKeywordSymbols(chipCtrls, MapChipCtrlKeywords);
-            skipFlags.add("reset", -1)("false", 0)("true", 1);
-            helps.add("SLG_START", 0)("SLG_START2", 1)("SLG_CHARA_METOR", 4);
+            for (size_t i = 0; i < SkipFlagKeywords.size(); ++i)
+                skipFlags.add(SkipFlagKeywords[i], static_cast<std::int32_t>(i) - 1);
+            for (size_t i = 0; i < EffectHelpKeywords.size(); ++i)
+                helps.add(EffectHelpKeywords[i], EffectHelpTopics[i]);
 
             auto quote = ch_p('"');
             value = lexeme_d[*(anychar_p - ch_p('"'))];

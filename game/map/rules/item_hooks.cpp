@@ -116,6 +116,7 @@ void UseItem(CMapUnit* unit, CSlgWorld* world, int itemIndex)
 {
     if (!unit)
         return;
+    VDR_KEYWORD_HIT(g_itemWords, itemIndex);
     CMapUnitStatus& s = unit->status;
     switch (itemIndex) {
     case kItemMedi:

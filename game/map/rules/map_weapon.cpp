@@ -68,6 +68,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
 
     const int filter = MapWeaponSideFilter(*weapon, *attacker);
     std::set<std::int32_t> ids;
+    VDR_KEYWORD_HIT(g_mapWeaponShapeWords, def.fieldShape);
     world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), MapWeaponDirection, &ids);
     // Ascending ids; the attacker never hits itself.
     for (std::int32_t id : ids) {

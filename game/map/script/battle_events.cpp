@@ -1,5 +1,6 @@
 #include "game/map/script/battle_events.h"
 
+#include "game/data/keyword_tables.h"
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
 #include "game/map/world.h"
@@ -12,6 +13,10 @@ namespace {
 // A scripted battle's record counts its damage type and reaction as the exchange takes them.
 VDR_KEYWORD_FAMILY(g_eventDamageWords, KeywordGroup::BattleEvents, "battle event damage", kDamageWords);
 VDR_KEYWORD_FAMILY(g_eventReactionWords, KeywordGroup::BattleEvents, "battle event reaction", kReactionWords);
+// Its flags and the skills it shows as activated count as the record takes them.
+VDR_KEYWORD_FAMILY(g_eventCriticalWords, KeywordGroup::BattleEvents, "battle event critical", kBlowFlagWords);
+VDR_KEYWORD_FAMILY(g_eventDeathWords, KeywordGroup::BattleEvents, "battle event fatal blow", kBlowFlagWords);
+VDR_KEYWORD_FAMILY(g_eventSkillWords, KeywordGroup::BattleEvents, "battle event skill", SkillKeys);
 
 } // namespace
 
@@ -23,6 +28,8 @@ std::int64_t HpOf(CMapUnit* unit) { return unit ? unit->status.GetHp() : 0; }
 void CopyPart(const BattleEventPart& from, CBattleRecordBase& to)
 {
     to.activatedSkills = from.skills;
+    for (int id : from.skills)
+        VDR_KEYWORD_HIT(g_eventSkillWords, id);
     to.skillEn = from.skillEn;
     to.text1 = from.message;
     to.text2 = from.backupMessage;
@@ -58,6 +65,8 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
             a.weaponEn = e.action.weaponEn;
             a.critical = e.action.critical;
             a.destroyed = e.action.death;
+            VDR_KEYWORD_HIT(g_eventCriticalWords, e.action.critical != 0 ? 1 : 0);
+            VDR_KEYWORD_HIT(g_eventDeathWords, e.action.death != 0 ? 1 : 0);
             VDR_KEYWORD_HIT(g_eventDamageWords, e.action.damageType);
             // 64 bits: a ratio of a large HP must not wrap.
             a.damage = e.action.damageType == BattleEventAction::kRatio

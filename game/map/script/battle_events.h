@@ -14,6 +14,8 @@ namespace VDR {
 // The reaction (stored as its position - 3) and the damage type of a scripted battle's record.
 inline constexpr std::array<const char*, 3> kReactionWords = {"HIT", "DEF", "AVOID"};
 inline constexpr std::array<const char*, 2> kDamageWords = {"ABS", "RATIO"};
+// The critical (ct) and fatal (death) flags of a record's blow, by their value.
+inline constexpr std::array<const char*, 2> kBlowFlagWords = {"false", "true"};
 
 
 class CBattleRecord;

@@ -19,6 +19,8 @@ VDR_KEYWORD_FAMILY(g_condFlagWords, KeywordGroup::Scripts, "condition flag opera
 VDR_KEYWORD_FAMILY(g_condSideTestWords, KeywordGroup::Scripts, "condition side test", CondSideTestKeywords);
 VDR_KEYWORD_FAMILY(g_condCompareWords, KeywordGroup::Scripts, "condition comparison", CondCompareKeywords);
 VDR_KEYWORD_FAMILY(g_condListWords, KeywordGroup::Scripts, "condition list", CondListKeywords);
+// Each element counts as its node is tested.
+VDR_KEYWORD_FAMILY(g_condElementWords, KeywordGroup::Scripts, "condition element", CondElementKeywords);
 
 } // namespace
 
@@ -30,6 +32,7 @@ CProgressStore* ProgressOf(const CSceneContext& ctx)
 
 bool CCondAnd::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 0);
     for (auto& child : children)
         if (!child->Evaluate(world))
             return false;
@@ -38,6 +41,7 @@ bool CCondAnd::Evaluate(CSlgWorld& world)
 
 bool CCondOr::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 1);
     for (auto& child : children)
         if (child->Evaluate(world))
             return true;
@@ -46,11 +50,13 @@ bool CCondOr::Evaluate(CSlgWorld& world)
 
 bool CCondNot::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 2);
     return !(child && child->Evaluate(world));
 }
 
 bool CCondPhase::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 3);
     if (turn > 0) {
         VDR_KEYWORD_HIT(g_condCompareWords, compare);
         const int t = world.GetVariable(world_var::kTurn);
@@ -65,6 +71,7 @@ bool CCondPhase::Evaluate(CSlgWorld& world)
 
 bool CCondFlag::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 5);
     CProgressStore* store = ProgressOf(world);
     VDR_KEYWORD_HIT(g_condFlagWords, operation);
     switch (operation) {
@@ -99,6 +106,7 @@ bool CCondFlag::Evaluate(CSlgWorld& world)
 
 bool CCondVictory::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 6);
     IBattleData* data = world.BattleData();
     if (!data)
         return false;
@@ -137,6 +145,7 @@ bool IsMapWeaponInUse(CSlgWorld& world)
 
 bool CCondChara::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 7);
     CMapUnit* unit = world.FindUnit(ResolveUnitRef(unitRef, world));
     VDR_KEYWORD_HIT(g_condUnitWords, kind);
     switch (kind) {
@@ -167,6 +176,7 @@ bool CCondChara::Evaluate(CSlgWorld& world)
 
 bool CCondBattle::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 4);
     const int acting = world.GetVariable(world_var::kActingUnit);
     const int target = world.GetVariable(world_var::kTargetUnit);
     const bool mapWeapon = IsMapWeaponInUse(world);
@@ -207,6 +217,7 @@ bool CCondBattle::Evaluate(CSlgWorld& world)
 
 bool CCondDeath::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 8);
     VDR_KEYWORD_HIT(g_condSideWords, side);
     VDR_KEYWORD_HIT(g_condSideTestWords, kind);
     switch (kind) {
@@ -225,6 +236,7 @@ bool CCondDeath::Evaluate(CSlgWorld& world)
 
 bool CCondDeathLive::Evaluate(CSlgWorld& world)
 {
+    VDR_KEYWORD_HIT(g_condElementWords, 9);
     VDR_KEYWORD_HIT(g_condSideWords, side);
     return IsUnitGroupAnnihilated(side, world, ids);
 }

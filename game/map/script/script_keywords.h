@@ -22,6 +22,9 @@ inline constexpr std::array<const char*, 6> CondFlagOpKeywords = {"COND", "COND_
 inline constexpr std::array<const char*, 4> CondSideTestKeywords = {"ALL", "ONE", "ALL_ALIVE",
                                                                     "ONE_ALIVE"};
 inline constexpr std::array<const char*, 3> CondCompareKeywords = {"EQ", "GT", "LT"};
+// The condition grammar's elements, by node kind (the words are the element names).
+inline constexpr std::array<const char*, 10> CondElementKeywords = {"and", "or", "not", "phase", "battle",
+                                                                   "flag", "victory", "chara", "death", "death_live"};
 inline constexpr std::array<const char*, 3> CondListKeywords = {"VICTORY", "LOSE", "EXPERT"};
 
 } // namespace VDR

@@ -13,6 +13,9 @@
 
 namespace VDR {
 
+// A scroll type counts as the view moves for it.
+VDR_KEYWORD_FAMILY(g_scrollTypeWords, KeywordGroup::BattleEvents, "effect scroll", ScrollTypeKeywords);
+
 void CCondCallCommand::Execute(CSceneContext& ctx)
 {
     CScriptPlayer* player = RunningPlayer(ctx);
@@ -59,6 +62,7 @@ void CCenterOnCommand::Execute(CSceneContext& ctx)
     int flag = ctx.TakeValue();
     int value = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
+    VDR_KEYWORD_HIT(g_scrollTypeWords, flag != 0 ? 1 : 0);
     int cell = value;
     bool known = true;
     if (flag != 0) {

@@ -2,12 +2,20 @@
 // readers append them to command lists.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "game/gui/script_player.h"
 #include "game/map/slg_condition.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
+
+// The effect script's scroll types (a word's value is its position from 0): MAP and CHARA
+// centre the view through CCenterOnCommand (the flag is the type), TWEEN glides it in map
+// state 72.
+inline constexpr std::array<const char*, 3> ScrollTypeKeywords = {"MAP", "CHARA", "TWEEN"};
+VDR_KEYWORD_FAMILY_EXTERN(g_scrollTypeWords);
 
 // Calls the state of its operand (keeping the running script) when its condition holds; yields
 // either way. Owns its condition.

@@ -3,6 +3,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/map/map_view.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -49,6 +50,7 @@ void CViewScrollState::OnInit(CSceneContext& ctx)
     const int frames = ctx.TakeValue();
     const int easing = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
+    VDR_KEYWORD_HIT(g_scrollTypeWords, 2);
     int vx = 0, vy = 0;
     if (world && world->map)
         world->map->GetPosition(&vx, &vy);

@@ -90,10 +90,11 @@ public:
     {
         calls.push_back("fill " + std::to_string(index) + " " + std::to_string(unit ? unit->id : -1));
     }
+    // The map kinds' tables from stateTables when it is set (none otherwise).
     std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override
     {
         calls.push_back("table " + std::to_string(factoryId));
-        return nullptr;
+        return stateTables ? stateTables(factoryId) : nullptr;
     }
     orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override
     {
@@ -118,17 +119,18 @@ public:
     std::function<void(CSlgWorld&, int, int)> moveArea;
     std::map<int, Maker> makers;
     std::vector<int> created;
+    std::function<std::unique_ptr<CSlgStateTable>(int)> stateTables;
+    // Every frame-skip request, in order.
+    void SetFrameSkip(int flag) override { skips.push_back(flag); }
+    std::vector<int> skips;
     std::vector<std::string> calls;
     CProgressStore store;
     IMapSettings* settings = nullptr;
 };
 
-// The recording services that also keep every frame-skip request in order.
-class CSkipRecordingServices : public CRecordingMapServices {
-public:
-    void SetFrameSkip(int flag) override { skips.push_back(flag); }
-    std::vector<int> skips;
-};
+// The recording services under the name the frame-skip tests use (every services double keeps
+// the frame-skip requests).
+class CSkipRecordingServices : public CRecordingMapServices {};
 
 // Runs a state stack as the map scene's child 2, on the world as context.
 class CStackHost {

@@ -25,6 +25,7 @@
 #include "game/map/command/selection_states.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/weapon_select.h"
+#include "game/map/events/event_map_tables.h"
 #include "game/map/states/map_weapon_start_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/data/item_effects.h"
@@ -203,7 +204,9 @@ public:
         } else {
             host = std::make_unique<CStackHost>(world);
         }
-        auto table = CreateSlgStateTable(-1, world);
+        if (mapKind >= 0)
+            services.stateTables = CreateSpecialStateTable;
+        auto table = CreateSlgStateTable(mapKind, world);
         table->RegisterStates(world);
         table->RegisterEventStates(world);
         host->UseTable(std::move(table));
@@ -509,6 +512,8 @@ public:
     CSpiritRegistry spiritRegistry;
     CItemRegistry itemRegistry;
     std::uint32_t seed = 7;
+    // The battle list's map kind (-1: none); the services hand out its table (set before Start).
+    int mapKind = -1;
     bool hands = false;
     CGuiDef definitions;
     CSlgWorld world;

@@ -13,6 +13,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
 #include "game/gui/script_commands.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/script/script_parser.h"
@@ -403,6 +404,46 @@ TEST_P(RuleScenarioDeployWeaponItems, TheSwordOnTheMapAndAfterTheResume)
 
 INSTANTIATE_TEST_SUITE_P(Items, RuleScenarioDeployWeaponItems, ::testing::ValuesIn(kWeaponItemRows),
                          [](const ::testing::TestParamInfo<WeaponItemRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace VDR::test::deploy_scenario
+
+namespace VDR::test::deploy_scenario {
+namespace {
+
+// The levelled skills the character learns at level 1 shape every unit built from it: each
+// level of SPUP adds 6 SP (50 + 6 x 2 = 62), each level of MOVE_UP 1 move and 2 jump (move 3 + 1,
+// jump 2 + 2); the values come back the same when the map is resumed.
+TEST(RuleScenarioDeployLearning, TheLevelledSkillsOnTheMapAndAfterTheResume)
+{
+    DeployPlay play;
+    ASSERT_TRUE(play.services.start);
+    CCharaDefinition* d = play.characters.Find(kChara);
+    d->learning.InsertSkill({1, CIdValue(skill::SPUP, 2)});
+    d->learning.InsertSkill({1, CIdValue(skill::MOVE_UP, 1)});
+    CSlgScene* first = play.Open({0, kBattle});
+    AddFighter(first->World(), 1, unit_side::kPlayer, 0, 1000, 300, ai_type::WALL_COUNTER);
+    first->World().computerPlayerIds = {1};
+    ASSERT_TRUE(play.PlayTheStart());
+    for (int id : {kFromRoster, kFromRecord, kNeutral}) {
+        SCOPED_TRACE(id);
+        const CMapUnit* u = first->World().FindUnit(id);
+        EXPECT_EQ(u->status.GetSp(), 62);
+        EXPECT_EQ(u->status.GetMove(), 4);
+        EXPECT_EQ(u->status.GetJump(), 4);
+    }
+    ASSERT_EQ(first->SaveInterruptedBattle(), 0);
+    CSlgScene* again = play.Open({-1});
+    ASSERT_EQ(again->GetState(), slg_scene_state::kResumed);
+    for (int id : {kFromRoster, kFromRecord, kNeutral}) {
+        SCOPED_TRACE(id);
+        const CMapUnit* u = again->World().FindUnit(id);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->status.GetSp(), 62);
+        EXPECT_EQ(u->status.GetMove(), 4);
+        EXPECT_EQ(u->status.GetJump(), 4);
+    }
+}
 
 } // namespace
 } // namespace VDR::test::deploy_scenario

@@ -7,12 +7,15 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/data/chara_database.h"
+#include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
@@ -80,7 +83,7 @@ struct UnitFigures {
 // units P, P2, E and N, the variable V, and the function HIT, which takes 1 HP from P.
 class CScriptPlay {
 public:
-    CScriptPlay()
+    explicit CScriptPlay(int height = 3) : play(10, height)
     {
         auto owned = std::make_unique<CSlgBattleData>();
         data = owned.get();
@@ -108,6 +111,9 @@ public:
         if (mark)
             list->Append(new CMarkCommand([this](CSlgWorld& world) {
                 ran = true;
+                if (world.map)
+                    world.map->GetPosition(&viewX, &viewY);
+                skipsAtMark = play.services.skips;
                 for (const auto& [id, u] : world.units)
                     marked[id] = {id,
                                   static_cast<int>(u->status.GetHp()),
@@ -132,10 +138,15 @@ public:
     }
     CMapUnit* Unit(int id) { return play.world.FindUnit(id); }
 
-    CRuleScenario play{10, 3};
+    CRuleScenario play;
     CSlgBattleData* data = nullptr;
     bool ran = false;
     std::map<int, UnitFigures> marked;
+    // Where the map view stood at the mark.
+    int viewX = 0;
+    int viewY = 0;
+    // The frame-skip settings asked of the services up to the mark.
+    std::vector<int> skipsAtMark;
 };
 
 
@@ -332,6 +343,28 @@ const ConditionRow kConditionRows[] = {
     {"ListLoseNotYet", "", R"(<victory type="LOSE"/>)", false},
     {"ListLose", R"(<chara target="N" kind="ACT" value="DEATH"/>)", R"(<victory type="LOSE"/>)", true},
     {"ListExpert", "", R"(<victory type="EXPERT"/>)", true},
+    // or holds when one of its conditions does (V is 0).
+    {"OrOneHolds", "", R"(<or><flag name="V" value="1"/><flag name="V" value="0"/></or>)", true},
+    {"OrNoneHolds", "", R"(<or><flag name="V" value="1"/><flag name="V" value="2"/></or>)", false},
+    // not negates the last condition before its end; one before that stays a plain member.
+    {"NotOfAFalseOne", "", R"(<not><flag name="V" value="1"/></not>)", true},
+    {"NotOfATrueOne", "", R"(<not><flag name="V" value="0"/></not>)", false},
+    {"NotOfTheLastOnly", "", R"(<not><flag name="V" value="0"/><flag name="V" value="1"/></not>)", true},
+    {"NotOfTheLastOnlyFails", "", R"(<not><flag name="V" value="1"/><flag name="V" value="2"/></not>)", false},
+    // phase compares the turn t (the start event runs in turn 1): EQ t = turn, GT t >= turn, LT
+    // t <= turn; turn 0 tests no turn.
+    {"PhaseTurnEqual", "", R"(<phase cond="EQ" turn="1"/>)", true},
+    {"PhaseTurnOther", "", R"(<phase cond="EQ" turn="2"/>)", false},
+    {"PhaseFromTheTurnOn", "", R"(<phase cond="GT" turn="1"/>)", true},
+    {"PhaseNotYetTheTurn", "", R"(<phase cond="GT" turn="2"/>)", false},
+    {"PhaseUpToTheTurn", "", R"(<phase cond="LT" turn="1"/>)", true},
+    {"PhaseNoTurnTest", "", R"(<phase cond="LT" turn="0"/>)", true},
+    // death_live holds when every unit of the side but the listed ones is down: N (neutral)
+    // stands unless the script took it off; E is listed, whatever its state.
+    {"DeathLiveOthersStand", "", R"(<death_live phase="NEUTRAL"><chara id="E"/></death_live>)", false},
+    {"DeathLiveOthersDown", R"(<chara target="N" kind="ACT" value="DEATH"/>)",
+     R"(<death_live phase="NEUTRAL"><chara id="E"/></death_live>)", true},
+    {"DeathLiveListedStands", "", R"(<death_live phase="ENEMY"><chara id="E"/></death_live>)", true},
 };
 
 class RuleScenarioMapScriptCondition : public ::testing::TestWithParam<ConditionRow> {};
@@ -422,6 +455,35 @@ TEST_P(RuleScenarioMapScriptPlace, WhereTheUnitStands)
 INSTANTIATE_TEST_SUITE_P(ExitAndArrival, RuleScenarioMapScriptPlace, ::testing::ValuesIn(kPlaceRows),
                          [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
 
+// A unit arriving on the map has the phase-start upkeep of an arrival: a level of BATTLESPIRIT
+// (above 0) raises its morale by 5, within 50..150; without a level nothing changes.
+TEST(RuleScenarioMapScript, BattleSpiritOnArriving)
+{
+    struct Row {
+        const char* name;
+        int level;  // -1: E lacks the skill
+        int morale;
+        int moraleAfter;
+    } rows[] = {
+        {"WithALevel", 1, 100, 105},
+        {"AtTheTop", 1, 148, 150},
+        {"AtLevelZero", 0, 100, 100},
+        {"Without", -1, 100, 100},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CScriptPlay s;
+        CMapUnit* e = s.Unit(kE);
+        if (r.level >= 0)
+            GiveSkill(e, skill::BATTLESPIRIT, r.level);
+        e->status.morale = r.morale;
+        ASSERT_TRUE(s.RunStart(R"(<delmap slg="E" effect="NO"/><addmap slg="E" index="25" way="LEFT" effect="NO"/>)"));
+        ASSERT_EQ(s.marked.count(kE), 1u);
+        EXPECT_EQ(s.marked.at(kE).cell, 25);
+        EXPECT_EQ(s.marked.at(kE).morale, r.moraleAfter);
+    }
+}
+
 struct BattleEventRow {
     const char* name;
     const char* before;  // the script before the battle
@@ -482,6 +544,47 @@ TEST_P(RuleScenarioMapScriptBattleEvent, TheBattleAsTheSetWritesIt)
 
 INSTANTIATE_TEST_SUITE_P(BattleEvents, RuleScenarioMapScriptBattleEvent, ::testing::ValuesIn(kBattleEventRows),
                          [](const ::testing::TestParamInfo<BattleEventRow>& info) { return std::string(info.param.name); });
+
+// A scripted battle's blow carries the flags the set gives it (ct the critical, death the fatal
+// blow; false when left out) and shows every skill its abilities name as activated, the EN they
+// name added up; the answer's result part likewise.
+TEST(RuleScenarioMapScript, TheBattleSetsFlagsAndSkills)
+{
+    struct Row {
+        const char* name;
+        const char* flags;  // the weapon's attributes after its id
+        bool critical;
+        bool fatal;
+    } rows[] = {
+        {"CriticalAndFatal", R"(ct="true" death="true")", true, true},
+        {"NeitherSaid", R"(ct="false" death="false")", false, false},
+        {"LeftOut", "", false, false},
+    };
+    std::string abilities;
+    std::set<int> every;
+    for (size_t id = 0; id < SkillKeys.size(); ++id) {
+        abilities += std::string(R"(<ability id=")") + SkillKeys[id] + R"(" en="1"/>)";
+        every.insert(static_cast<int>(id));
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CScriptPlay s;
+        const std::string set = std::string(R"(<attack><chara id="E"/><atk><weapon id="BLADE" )") + r.flags +
+                                R"(/><damage value="100"/>)" + abilities +
+                                R"(</atk></attack><counter><chara id="P"/><def><action id="HIT"/><ability id="GUARD"/></def>)"
+                                R"(</counter><attack_back><chara id="NONE"/></attack_back>)"
+                                R"(<counter_back><chara id="NONE"/></counter_back>)";
+        s.data->AddBattleEvents("DUEL", BattleEventParse(*s.data, set));
+        ASSERT_TRUE(s.RunStart(R"(<battle name="DUEL" demo="false" side="LEFT"/>)"));
+        const CBattleRecord& b = *s.play.world.battleRecord;
+        EXPECT_EQ(b.sides[0].action.critical != 0, r.critical);
+        EXPECT_EQ(b.sides[0].action.destroyed != 0, r.fatal);
+        EXPECT_EQ(b.sides[0].action.damage, 100);
+        EXPECT_EQ(b.sides[0].action.activatedSkills, every);
+        EXPECT_EQ(b.sides[0].action.skillEn, static_cast<int>(SkillKeys.size()));
+        EXPECT_EQ(b.sides[1].result.activatedSkills, (std::set<int>{skill::GUARD}));
+    }
+}
 
 struct LevelRow {
     const char* name;
@@ -750,6 +853,77 @@ TEST_P(RuleScenarioMapScriptEffect, TheEffectsAndGraphicsOfTheMap)
 INSTANTIATE_TEST_SUITE_P(Effects, RuleScenarioMapScriptEffect, ::testing::ValuesIn(kEffectRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
 
+// skip sets the game's frame skipping: reset back to the options' setting (-1), false off
+// (0), true on (1); help opens its topic: SLG_START 0, SLG_START2 1, SLG_CHARA_METOR 4.
+class CHelpRoot : public CDataRoot {
+public:
+    void OpenHelp(int topic, CSceneContext&) override { opened.push_back(topic); }
+    std::vector<int> opened;
+};
+
+TEST(RuleScenarioMapScript, TheSkipAndHelpOfAnEffectScript)
+{
+    struct Row {
+        const char* name;
+        const char* effect;
+        std::vector<int> skips;
+        std::vector<int> topics;
+    } rows[] = {
+        {"SkipReset", R"(<skip flag="reset"/>)", {-1}, {}},
+        {"SkipOff", R"(<skip flag="false"/>)", {0}, {}},
+        {"SkipOn", R"(<skip flag="true"/>)", {1}, {}},
+        {"HelpStart", R"(<help type="SLG_START"/>)", {}, {0}},
+        {"HelpStartTwo", R"(<help type="SLG_START2"/>)", {}, {1}},
+        {"HelpMeteor", R"(<help type="SLG_CHARA_METOR"/>)", {}, {4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CEffectPlay e;
+        CHelpRoot root;
+        root.AttachTo(e.play.world);
+        e.play.services.skips.clear();
+        ASSERT_TRUE(e.RunStart(std::string("<effect>") + r.effect + "</effect>"));
+        EXPECT_EQ(e.skipsAtMark, r.skips);
+        EXPECT_EQ(root.opened, r.topics);
+        e.play.world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    }
+}
+
+// The effect script's scroll moves the map view: MAP centres it on the cell, CHARA on the
+// unit's cell (the view stands at the screen's centre, 288, 224, less the cell's place); TWEEN
+// glides it to x, y and holds the script until it is there; a coordinate left out stays as it
+// was. Cell i of the field stands at (32 x (i % 10), 16 x (i / 10)); E is on 15. The view is
+// read as the script ends.
+TEST(RuleScenarioMapScript, TheScrolledView)
+{
+    struct Row {
+        const char* name;
+        const char* effect;
+        int x;
+        int y;
+    } rows[] = {
+        {"ToACell", R"(<scroll type="MAP" index="7"/>)", 288 - 7 * 32, 224},
+        {"ToAUnit", R"(<scroll type="CHARA" chara="E"/>)", 288 - 5 * 32, 224 - 16},
+        {"GlidedToAPlace", R"(<scroll type="TWEEN" x="-40" y="-16" frame="3" edging="0"/>)", -40, -16},
+        {"GlidedDownOnly", R"(<scroll type="MAP" index="7"/><scroll type="TWEEN" y="-16" frame="3" edging="0"/>)",
+         288 - 7 * 32, -16},
+        {"GlideWithoutAPlaceStays", R"(<scroll type="MAP" index="7"/><scroll type="TWEEN" frame="3" edging="0"/>)",
+         288 - 7 * 32, 224},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CEffectPlay e;
+        CSlgMap* map = e.play.world.map.get();
+        for (int i = 0; i < map->CellCount(); ++i) {
+            map->GetCell(i)->SetX(32 * (i % 10));
+            map->GetCell(i)->SetY(16 * (i / 10));
+        }
+        ASSERT_TRUE(e.RunStart(std::string("<effect>") + r.effect + "</effect>"));
+        EXPECT_EQ(e.viewX, r.x);
+        EXPECT_EQ(e.viewY, r.y);
+    }
+}
+
 struct UpgradeRow {
     const char* name;
     int rank;      // the weapon's upgrade rank, A 0 .. F 5
@@ -799,6 +973,54 @@ TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
 
 INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
                          [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
+
+// The saving skills shape the instance setweapon makes for P2 from the definition 500: with
+// BALLETSAVE at any level (0 included) its ammunition is half as much again, rounded up, and it
+// starts full; with MAGICSAVE its EN cost is 40 / 50 of the definition's, the fraction dropped.
+TEST(RuleScenarioMapScript, TheSavingSkillsShapeANewInstance)
+{
+    struct Row {
+        const char* name;
+        int skill;  // -1 for none
+        int level;
+        int ammunition;
+        int enCost;
+        int madeAmmunition;
+        int madeEnCost;
+    } rows[] = {
+        {"Neither", -1, 0, 5, 25, 5, 25},
+        {"BalletSave", skill::BALLETSAVE, 1, 5, 25, 8, 25},
+        {"BalletSaveAtLevelZero", skill::BALLETSAVE, 0, 6, 25, 9, 25},
+        {"BalletSaveWithoutAmmunition", skill::BALLETSAVE, 1, 0, 25, 0, 25},
+        {"MagicSave", skill::MAGICSAVE, 1, 5, 25, 5, 20},
+        {"MagicSaveDropsTheFraction", skill::MAGICSAVE, 1, 5, 7, 5, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWeaponTable weapons;
+        CWeaponInfo* info = weapons.Create(500);
+        info->kind = weapon_kind::FIGHT;
+        info->power = 1000;
+        info->ammunition = r.ammunition;
+        info->enCost = r.enCost;
+        CProgressStore progress;
+        CScriptPlay s;
+        s.play.world.databases.weapons = &weapons;
+        s.play.world.databases.progress = &progress;
+        s.play.world.SetVariable(world_var::kNextWeaponId, 3000);
+        CMapUnit* p2 = s.Unit(kP2);
+        p2->hasWeapons = 0;
+        p2->status.weaponIds = {500};
+        if (r.skill >= 0)
+            GiveSkill(p2, r.skill, r.level);
+        ASSERT_TRUE(s.RunStart(R"(<setweapon slg="P2"/>)"));
+        CWeapon* made = s.play.world.FindWeapon(3000);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->definition.ammunition, r.madeAmmunition);
+        EXPECT_EQ(made->currentAmmo, r.madeAmmunition);
+        EXPECT_EQ(made->definition.enCost, r.madeEnCost);
+    }
+}
 
 // An enemy handed the PLAYER strategy by the script is the player's to move: the computer's
 // phase takes it in turn and it stands where it is, striking nobody; with a NORMAL strategy
@@ -888,6 +1110,140 @@ TEST(RuleScenarioMapScript, AnEnemyForbiddenToAttackDoesNotAnswer)
         ASSERT_TRUE(s.play.PlayToPhase(kEnemy, 1));
         EXPECT_LT(s.Unit(kE)->status.GetHp(), 1000);
         EXPECT_EQ(s.Unit(kP)->status.GetHp() < 1000, !forbidden);
+    }
+}
+
+// The map kinds a battle list names with its factory: each kind's table runs its own event when
+// the script calls the function of its name. The battle list's effect symbols hold the clips
+// TRAP and BOWMARK_SNIPE (four frames each).
+class CKindPlay : public CScriptPlay {
+public:
+    CKindPlay(int kind, const char* function, int height = 3) : CScriptPlay(height)
+    {
+        play.mapKind = kind;
+        EXPECT_TRUE(data->effectSymbols.ParseText(
+            "<symbol>" + Graphics(2) + "<movieclip name=\"TRAP\" type=\"DEMO\"><layer>" + Keyframe("G1", 4) +
+                "</layer></movieclip><movieclip name=\"BOWMARK_SNIPE\" type=\"DEMO\"><layer>" + Keyframe("G1", 4) +
+                "</layer></movieclip></symbol>",
+            ""));
+        data->DeclareFunction(function);
+    }
+};
+
+// C_06, the trap: calling RUNEHAND_TRAP sets a TRAP clip on the cell of every living player's
+// unit (P on 12; P2 on 20 is down) until the clips have played; nobody's values change.
+TEST(RuleScenarioMapKind, TheTrapMarksTheLivingPlayersUnits)
+{
+    CKindPlay k(0, "RUNEHAND_TRAP");
+    std::set<int> marked;
+    bool trapRan = false;
+    const int trap = k.data->FindFunction("RUNEHAND_TRAP");
+    k.Function("HIT", "");
+    k.Function("SLG_START_EVENT", R"(<chara target="P2" kind="ACT" value="DEATH"/><call name="RUNEHAND_TRAP"/>)", true);
+    k.play.Start();
+    ASSERT_TRUE(k.play.RunUntil([&] {
+        if (k.play.host->stack->TopSceneId() == trap) {
+            trapRan = true;
+            // The map view plays what its cells hold, as the map scene has it do each frame.
+            CSlgWorld& w = k.play.world;
+            w.isUpdatePass = true;
+            w.map->Process(w);
+            w.isUpdatePass = false;
+            w.map->Process(w);
+            for (int i = 0; i < k.play.world.map->CellCount(); ++i)
+                if (dynamic_cast<CClipState*>(k.play.world.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
+                    marked.insert(i);
+        }
+        return k.ran;
+    }));
+    EXPECT_TRUE(trapRan);
+    EXPECT_EQ(marked, (std::set<int>{12}));
+    EXPECT_EQ(k.play.world.GetCell(12)->FindChild(CMapCell::kEffectLayer), nullptr);
+    for (int id : {kP, kE, kN})
+        EXPECT_EQ(k.marked.at(id).hp, 1000) << id;
+}
+
+// T_20, the sniper: calling BOWMARK_SNIPE draws a living player's unit (the draw modulo the
+// player list's size: P first, P2 second; a unit that is down is drawn again) and takes a
+// twentieth of its HP: 1000 - 50 = 950.
+TEST(RuleScenarioMapKind, TheSniperHitsADrawnPlayersUnit)
+{
+    struct Row {
+        const char* name;
+        const char* before;
+        std::vector<std::uint32_t> draws;
+        int pHp;
+        int p2Hp;
+    } rows[] = {
+        {"SecondDrawn", "", {3}, 1000, 950},
+        {"FirstDrawn", "", {4}, 950, 1000},
+        {"DownDrawnAgain", R"(<chara target="P2" kind="ACT" value="DEATH"/>)", {1, 2}, 950, 1000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CKindPlay k(2, "BOWMARK_SNIPE");
+        k.Function("HIT", "");
+        k.Function("SLG_START_EVENT", std::string(r.before) + R"(<call name="BOWMARK_SNIPE"/>)", true);
+        k.play.Start();
+        k.play.ScriptRolls(r.draws);
+        ASSERT_TRUE(k.play.RunUntil([&k] { return k.ran; }));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        EXPECT_EQ(k.marked.at(kP).hp, r.pHp);
+        EXPECT_EQ(k.marked.at(kP2).hp, r.p2Hp);
+        EXPECT_EQ(k.marked.at(kE).hp, 1000);
+    }
+}
+
+// C_11, the boss: calling GRIMALD_CREATE draws r = a value & 3. At 3 nobody comes. Otherwise
+// unit 1000 + n (n the battle list's variable GRIMALD_BATTLE, raised by 1) of the character
+// ENEMY_GRIMALD_SHIKA_2 + r joins the enemy from training record 2, and a second draw % 3
+// picks its start cell: 37, 45 or 53 (free here, so it stands there). A 10 x 6 field.
+TEST(RuleScenarioMapKind, TheBossComesThreeTimesInFour)
+{
+    constexpr int kShika = 160;
+    constexpr int kBossVariable = 4;
+    GlobalTables().charaIds.Add("ENEMY_GRIMALD_SHIKA_2", kShika);
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> draws;
+        int n;  // GRIMALD_BATTLE before
+        bool comes;
+        int chara;
+        int cell;
+    } rows[] = {
+        {"NobodyAtThree", {7}, 0, false, -1, -1},
+        {"FirstKindOnTheFirstCell", {4, 3}, 0, true, kShika, 37},
+        {"ThirdKindOnTheSecondCell", {6, 4}, 2, true, kShika + 2, 45},
+        {"SecondKindOnTheLastCell", {1, 5}, 1, true, kShika + 1, 53},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CCharaDatabase characters;
+        for (int c = kShika; c < kShika + 3; ++c)
+            characters.Insert(c, std::make_unique<CCharaDefinition>())->id = c;
+        CAiFactory factory;
+        CKindPlay k(1, "GRIMALD_CREATE", 6);
+        k.play.world.databases.characters = &characters;
+        k.play.world.aiFactory = &factory;
+        k.data->AddTrainRecord(2, CRosterRecord());
+        k.data->variableNames.Add("GRIMALD_BATTLE", kBossVariable);
+        k.play.world.SetVariable(kBossVariable, r.n);
+        k.Function("HIT", "");
+        k.Function("SLG_START_EVENT", R"(<call name="GRIMALD_CREATE"/>)", true);
+        k.play.Start();
+        k.play.ScriptRolls(r.draws);
+        ASSERT_TRUE(k.play.RunUntil([&k] { return k.ran; }));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        const CMapUnit* boss = k.Unit(1000 + r.n);
+        EXPECT_EQ(k.play.world.GetVariable(kBossVariable), r.comes ? r.n + 1 : r.n);
+        if (!r.comes) {
+            EXPECT_EQ(boss, nullptr);
+            continue;
+        }
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->status.id, r.chara);
+        EXPECT_EQ(boss->side, kEnemy);
+        EXPECT_EQ(boss->placement.cell, r.cell);
     }
 }
 

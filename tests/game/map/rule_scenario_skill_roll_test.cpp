@@ -6,6 +6,8 @@
 // each skill's rule and the battle figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -728,6 +730,108 @@ TEST_P(RuleScenarioSkillMapWeapon, WhatTheBlastDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Skills, RuleScenarioSkillMapWeapon, ::testing::ValuesIn(kMapWeaponRows), RowName());
+
+} // namespace
+} // namespace VDR::test::skill_roll_scenario
+
+namespace VDR::test::skill_roll_scenario {
+namespace {
+
+// The map weapon's shapes, fired by a computer strategy and by the player's hand. The shooter
+// stands on 14 (column 4 of the middle row) with a MAGIC map weapon reaching 1 to 2 cells;
+// its opponents stand on 13 and 12 (to its left, 1 and 2 off), 4 (above it), 25 (one down and
+// one right: 2 off, on no straight line) and 17 (to its right, 3 off: out of reach). Every hit
+// roll passes and no critical comes.
+// CENTER hits every opponent within 1 to 2 cells around the shooter: 13, 12, 4 and 25.
+// LINE hits the opponents on one straight line from the shooter, 1 to 2 cells out: the
+// computer (FIELD_PARAM, never moving, firing at a single opponent) takes the direction with the
+// most opponents, the left (13 and 12); the player's hand takes the direction of the cell it
+// aims at.
+struct ShapeRow {
+    const char* name;
+    int shape;
+    bool hand;
+    int aim;                   // the hand's aim; -1 for the computer
+    std::vector<int> hitCells;  // the cells whose opponents are hit
+};
+void PrintTo(const ShapeRow& row, std::ostream* os) { *os << row.name; }
+
+const ShapeRow kShapeRows[] = {
+    {"CenterByTheComputer", map_weapon_shape::CENTER, false, -1, {4, 12, 13, 25}},
+    {"LineByTheComputer", map_weapon_shape::LINE, false, -1, {12, 13}},
+    {"CenterByTheHand", map_weapon_shape::CENTER, true, 13, {4, 12, 13, 25}},
+    {"LineUpByTheHand", map_weapon_shape::LINE, true, 4, {4}},
+    {"LineLeftByTheHand", map_weapon_shape::LINE, true, 12, {12, 13}},
+};
+
+class RuleScenarioMapWeaponShape : public ::testing::TestWithParam<ShapeRow> {};
+
+TEST_P(RuleScenarioMapWeaponShape, WhoTheBlastHits)
+{
+    const ShapeRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    const int shooterSide = r.hand ? kPlayer : kEnemy;
+    const int opponentSide = r.hand ? kEnemy : kPlayer;
+    const int shooterId = r.hand ? kP : kE;
+    CMapUnit* shooter = r.hand ? play.Hand(play.Add({kP, kPlayer, 14, ai_type::NO}))
+                               : play.Add({kE, kEnemy, 14, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 1}});
+    std::map<int, CMapUnit*> byCell;
+    int id = r.hand ? 21 : 2;
+    for (int cell : {4, 12, 13, 17, 25})
+        byCell[cell] = play.Add({id++, opponentSide, cell, ai_type::NO});
+    // The shooter's own side keeps one unit far off, so the phases go on.
+    play.Add({r.hand ? 31 : 9, shooterSide, 29, ai_type::NO});
+    constexpr int kMapWeapon = 5000;
+    auto w = CreateWeapon(weapon_kind::MAGIC);
+    w->definition.kind = weapon_kind::MAGIC;
+    w->definition.power = 300;
+    w->definition.f = 1;
+    w->definition.p = 1;
+    w->definition.fieldShape = r.shape;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 2;
+    w->definition.coreRangeMin = 1;
+    w->definition.coreRangeMax = 2;
+    w->definition.height = 3;
+    play.world.AddWeapon(kMapWeapon, std::move(w));
+    shooter->status.weaponIds.push_back(kMapWeapon);
+    play.Start();
+    std::vector<std::uint32_t> rolls;
+    for (size_t i = 0; i < r.hitCells.size(); ++i)
+        rolls.insert(rolls.end(), {kHit, kNoCrit});
+    if (r.hand) {
+        play.ScriptRolls(rolls);
+        ASSERT_TRUE(play.Play({play.OpenRing(14), play.ChooseCommand("ATK"), play.PickWeapon(2),
+                               {"point at " + std::to_string(r.aim),
+                                [&play] { return play.Waits(map_state::kMapWeaponArea); },
+                                [&play, &r] { play.world.SetVariable(world_var::kCursorCell, r.aim); }},
+                               {"click " + std::to_string(r.aim),
+                                [&play] { return play.Waits(map_state::kMapWeaponArea); },
+                                [&play, &r] { play.ClickCell(r.aim); }},
+                               CRuleScenario::WaitFor("the start panel", [&play] { return play.MapWeaponStartWaits(); })}));
+        play.StartMapWeapon();
+        ASSERT_TRUE(play.RunUntil([shooter] { return shooter->placement.actionState == unit_state::kAfter; }));
+    } else {
+        ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+        play.ScriptRolls(rolls);
+        ASSERT_TRUE(play.RunUntil([&play] { return play.MapWeaponStartWaits(); }));
+        play.StartMapWeapon();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    }
+    EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+    EXPECT_EQ(play.world.mapWeaponRecord.attacker, play.world.FindUnit(shooterId));
+    std::vector<int> hit;
+    for (const CMapWeaponHit& h : play.world.mapWeaponRecord.targets)
+        hit.push_back(h.unit->placement.cell);
+    std::sort(hit.begin(), hit.end());
+    EXPECT_EQ(hit, r.hitCells);
+    for (const auto& [cell, unit] : byCell) {
+        const bool shouldLose = std::find(r.hitCells.begin(), r.hitCells.end(), cell) != r.hitCells.end();
+        EXPECT_EQ(unit->status.GetHp() < 1000, shouldLose) << "the unit on " << cell;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RuleScenarioMapWeaponShape, ::testing::ValuesIn(kShapeRows), RowName());
 
 } // namespace
 } // namespace VDR::test::skill_roll_scenario
