@@ -22,7 +22,7 @@
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/app/overlay_manager.h"
 #include "game/app/quit_panel.h"
 #include "game/scene/scene_stack.h"

@@ -15,7 +15,7 @@
 #include "engine/core/sjis_text.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/gui/circle_menu.h"
