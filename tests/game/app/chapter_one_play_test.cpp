@@ -40,6 +40,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -492,19 +493,16 @@ TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToT
     // The line of the bad element, counted in the file as written.
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 
-    enum Stage { kOpening, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
+    test::CStepScript steps;
+    steps.Then("the map, past the adventure",
+               [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
     player.maxFrames = 1500;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (opening.Step(p, root, frame))
-            stage = kDone;
-        return stage == kDone;
-    };
+    player.watch = std::ref(steps);
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(game.string());
     std::filesystem::remove_all(game);
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
+    ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
     EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
     EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
                                           ", column 3"),
