@@ -79,6 +79,8 @@ public:
             m_waitingSince = -1;
             return Done() && m_endWhenDone;
         }
+        if (m_stopped)
+            return true;
         if (frame - m_waitingSince >= step.frameLimit) {
             ADD_FAILURE() << "step \"" << step.name << "\" did not come within " << step.frameLimit
                           << " frames (frame " << frame << ")";

@@ -102,6 +102,16 @@ TEST_F(StepScriptTest, StopEndsTheRunInThatFrameWithTheStepNotDone)
         });
     EXPECT_EQ(Run(script, 0, 3), (std::vector<int>{2, 3}));
     EXPECT_FALSE(script.Done());
+
+    // From the step's own check, as a play gives up on a screen that is not there.
+    test::CStepScript lost;
+    lost.Then("gone", [&](CHeadlessPlayer&, CGameMain&, int frame) {
+        if (frame == 1)
+            lost.Stop();
+        return false;
+    });
+    EXPECT_EQ(Run(lost, 0, 2), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(lost.TimedOut());
 }
 
 } // namespace
