@@ -5,7 +5,7 @@
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_main.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/intermission/intermission_scene.h"

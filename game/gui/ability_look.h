@@ -10,7 +10,6 @@
 #include "game/data/ability_effect.h"
 #include "game/gui/button.h"
 #include "game/gui/gui_def.h"
-#include "game/gui/ability_look.h"
 
 namespace VDR {
 

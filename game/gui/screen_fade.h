@@ -29,11 +29,7 @@ public:
 
 // Lets go of the fade's end handler only while it is still the one bound to target: a scene
 // called over a kept caller binds its own, and whichever ends first must not wipe the other's.
-inline void ReleaseFadeCallback(IScreenFade* fade, const void* target)
-{
-    if (fade && target && fade->GetFadeCallback().Target() == target)
-        fade->SetFadeCallback(IScreenFade::Handler());
-}
+void ReleaseFadeCallback(IScreenFade* fade, const void* target);
 
 // The fade of the context's game root; null without a root or without a fade.
 inline IScreenFade* ScreenFadeOf(const CSceneContext& ctx)

@@ -150,7 +150,7 @@ void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
     world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
 }
 
-void CMoveRangeState::SetLimits(CMapUnit* unit, bool afterMove)
+void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
 {
     originCell = unit->placement.cell;
     const CMapCell* origin = world->GetCell(originCell);
@@ -199,25 +199,8 @@ void CMoveRangeState::Run()
 
 void CRouteCalc::Start(CMapUnit* unit)
 {
-    originCell = unit->placement.cell;
-    const CMapCell* origin = world->GetCell(originCell);
-    originHeight = origin ? origin->terrain.height : 0;
-    side = unit->side;
-    costLimit = 0;
-    minRange = 2147483647;
-    heightLimit = 0;
-    const bool charge = unit->status.effectFlags[CMapUnitStatus::kFlagCharge] != 0;
-    for (std::int32_t wid : unit->status.weaponIds) {
-        CWeapon* w = world->FindWeapon(wid);
-        if (!w || w->definition.f)
-            continue;
-        if (unit->placement.actionState != unit_state::kBefore && !w->definition.p && !charge)
-            continue;
-        RefreshRangeBonus(unit, *w, world, &w->rangeBonus);
-        costLimit = std::max(costLimit, w->GetMaxRange());
-        minRange = std::min(minRange, static_cast<int>(w->definition.allRangeMin));
-        heightLimit = std::max(heightLimit, w->GetHeightReach(true));
-    }
+    // The counter comes from where the unit stands: the limits as after a move.
+    SetLimits(unit, true);
 }
 
 int CRouteCalc::TestCell(const CMapCell* cell) const

@@ -42,6 +42,12 @@ class CReachCalcBase {
 public:
     explicit CReachCalcBase(CSlgWorld* world) : world(world) {}
 
+    // Fills the members from the unit and its weapons (their range bonuses refreshed). After a
+    // move only the weapons that still fire count: all of them before the unit has acted, a
+    // weapon that fires after moving, or every weapon under a charge. A map weapon sets
+    // mapWeapon and its reach instead of the limits.
+    void SetLimits(CMapUnit* unit, bool afterMove);
+
     CSlgWorld* world;
     int side = 0;
     int originCell = -1;
@@ -58,8 +64,6 @@ class CMoveRangeState : public CReachCalcBase {
 public:
     using CReachCalcBase::CReachCalcBase;
 
-    // Fills the members from the unit and its weapons (their range bonuses refreshed).
-    void SetLimits(CMapUnit* unit, bool afterMove);
     // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);
     // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
@@ -89,6 +93,7 @@ class CRouteCalc : public CReachCalcBase {
 public:
     using CReachCalcBase::CReachCalcBase;
 
+    // SetLimits of the unit as after a move (its map weapon is never walked here).
     void Start(CMapUnit* unit);
     int TestCell(const CMapCell* cell) const;
     // The walk from the origin cell as values: per cell its route cost, -1 where it does not

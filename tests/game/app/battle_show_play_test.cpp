@@ -16,7 +16,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_damage_display.h"

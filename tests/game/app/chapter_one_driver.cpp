@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <queue>
 #include <set>
@@ -115,18 +116,15 @@ int MediRingItem(CSlgWorld& world, CMapUnit& unit)
     return 0;
 }
 
-std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump)
+std::vector<int> WalkCosts(const CSlgWorld& world, int from, int jump, int limit, const std::function<bool(int)>& held)
 {
-    std::map<int, int> reach;
-    if (!world.map || !world.map->GetCell(unit.placement.cell))
-        return reach;
-    const int move = const_cast<CMapUnit&>(unit).status.GetMove();
-    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
-    std::vector<int> cost(static_cast<size_t>(world.map->CellCount()), INT_MAX);
+    std::vector<int> cost(static_cast<size_t>(world.map ? world.map->CellCount() : 0), INT_MAX);
+    if (!world.map || !world.map->GetCell(from))
+        return cost;
     using Entry = std::pair<int, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    cost[static_cast<size_t>(unit.placement.cell)] = 0;
-    open.emplace(0, unit.placement.cell);
+    cost[static_cast<size_t>(from)] = 0;
+    open.emplace(0, from);
     while (!open.empty()) {
         auto [spent, cell] = open.top();
         open.pop();
@@ -138,16 +136,29 @@ std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump)
             if (!next || next->terrain.moveCost <= 0 ||
                 std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
                 continue;
-            auto held = byCell.find(link);
-            if (held != byCell.end() && held->second->side != unit.side)
+            if (held && held(link))
                 continue;
             const int total = spent + next->terrain.moveCost;
-            if (total <= move && total < cost[static_cast<size_t>(link)]) {
+            if (total <= limit && total < cost[static_cast<size_t>(link)]) {
                 cost[static_cast<size_t>(link)] = total;
                 open.emplace(total, link);
             }
         }
     }
+    return cost;
+}
+
+std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump)
+{
+    std::map<int, int> reach;
+    if (!world.map || !world.map->GetCell(unit.placement.cell))
+        return reach;
+    const int move = const_cast<CMapUnit&>(unit).status.GetMove();
+    const std::map<int, const CMapUnit*> byCell = UnitsByCell(world);
+    const std::vector<int> cost = WalkCosts(world, unit.placement.cell, jump, move, [&](int cell) {
+        auto held = byCell.find(cell);
+        return held != byCell.end() && held->second->side != unit.side;
+    });
     for (int cell = 0; cell < world.map->CellCount(); ++cell) {
         auto held = byCell.find(cell);
         const bool free = held == byCell.end() || held->second == &unit;
@@ -229,29 +240,21 @@ LeadOrder CChapterOneDriver::Plan(CSlgWorld& world) const
     return LeadOrder{};
 }
 
+CChapterOneOpening::CChapterOneOpening(int readFrom) : m_readFrom(readFrom)
+{
+    m_script.ClickInScene("the title: new game", kSceneTitle, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    m_script.ClickInScene("the hero selection: OK", kSceneHeroSelect, 400, 416);
+}
+
 bool CChapterOneOpening::Step(CHeadlessPlayer& player, CGameMain& root, int frame)
 {
-    switch (m_stage) {
-    case 0:
-        if (ReadyForPlayer(root, kSceneTitle)) {
-            player.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-            m_stage = 1;
-        }
-        break;
-    case 1:
-        if (ReadyForPlayer(root, kSceneHeroSelect)) {
-            player.Click(frame + 1, 400, 416);
-            m_stage = 2;
-        }
-        break;
-    default:
-        if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > m_readFrom && frame % 8 == 0)
-            player.Click(frame + 1, 320, 400);
-        if (TopSceneId(root) == kSceneMapBattle)
-            return true;
-        break;
+    if (!m_script.Done()) {
+        m_script(player, root, frame);
+        return false;
     }
-    return false;
+    if (TopSceneId(root) == kSceneAdventure && ++m_adventureFrames > m_readFrom && frame % 8 == 0)
+        player.Click(frame + 1, 320, 400);
+    return TopSceneId(root) == kSceneMapBattle;
 }
 
 void CChapterOneDriver::Step(CHeadlessPlayer& player, CGameMain& root, int frame)

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 
@@ -49,6 +52,10 @@ struct LeadOrder {
 // the cell links by the entered cells' move costs within the unit's move, each step rising or
 // falling no more than jump, never through a foe's cell.
 std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump = INT_MAX);
+// The move cost from a cell to every cell (INT_MAX where it does not come) by the same walk,
+// up to limit, through no cell that held names.
+std::vector<int> WalkCosts(const CSlgWorld& world, int from, int jump, int limit = INT_MAX,
+                           const std::function<bool(int cell)>& held = {});
 
 // Of the cells the map marks for a move (free, or held by the unit mover), the one nearest goal
 // by steps (the first marked one when goal is -1); -1 when none is marked.
@@ -68,16 +75,18 @@ class CChapterOneOpening {
 public:
     // readFrom: the adventure frames shown before the clicks begin (the first message is read
     // as it waits, for its picture); 0 reads on at once.
-    explicit CChapterOneOpening(int readFrom = 92) : m_readFrom(readFrom) {}
+    explicit CChapterOneOpening(int readFrom = 92);
 
+    // After the title and the hero selection: reads the adventure through, true while the map
+    // is on top (again after a retry of the map).
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
     // Frames the adventure was on top.
     int AdventureFrames() const { return m_adventureFrames; }
 
 private:
     int m_readFrom;
-    int m_stage = 0;
     int m_adventureFrames = 0;
+    CStepScript m_script;
 };
 
 class CChapterOneDriver {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/app/game_main.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/items.h"
 #include "game/data/keyword_tables.h"

@@ -22,7 +22,7 @@
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/app/overlay_manager.h"
 #include "game/app/quit_panel.h"
 #include "game/scene/scene_stack.h"
@@ -40,6 +40,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -268,8 +269,6 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
 
 TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnitsOnTheirCells)
 {
-    enum Stage { kOpening, kMap, kResumed, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
     MapCalls maps;
     int mapFrames = 0, resumedFrames = 0;
@@ -293,59 +292,59 @@ TEST_F(ChapterOnePlayTest, TheLKeyWithAWholeContinueFileResumesTheMapWithItsUnit
         return true;
     };
     player.maxFrames = 2500;
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    // The retried map is the resumed one (a new scene may take the old one's address).
+    script.Then("the map saved and left by L, then resumed", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (freshWaitingWhenShown < 0 && test::TopSceneId(root) == kSceneMapBattle &&
+            !countUntilShown(root, freshHiddenFrames, freshWaitingWhenShown)) {
+            script.Stop();
+            return false;
+        }
+        if (pressed) {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            return scene && scene->World().GetVariable(world_var::kFreshStart) == 0;
+        }
+        if (++mapFrames == 60) {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            if (!scene || scene->SaveInterruptedBattle() != 0) {
+                script.Stop();
+                return false;
+            }
+            for (const auto& [id, unit] : scene->World().units)
+                cellsBefore[id] = unit->placement.cell;
+            p.PressKey(frame + 3, kLKey);
+            pressed = true;
+        }
+        return false;
+    });
+    script.Then("the resumed map, 30 frames on", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        if (test::TopSceneId(root) != kSceneMapBattle ||
+            (waitingWhenShown < 0 && !countUntilShown(root, hiddenFrames, waitingWhenShown))) {
+            script.Stop();
+            return false;
+        }
+        if (++resumedFrames < 30)
+            return false;
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene) {
+            script.Stop();
+            return false;
+        }
+        for (const auto& [id, unit] : scene->World().units)
+            cellsAfter[id] = unit->placement.cell;
+        return true;
+    });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
-        switch (stage) {
-        case kOpening:
-            if (opening.Step(p, root, frame))
-                stage = kMap;
-            break;
-        case kMap:
-            if (freshWaitingWhenShown < 0 && test::TopSceneId(root) == kSceneMapBattle &&
-                !countUntilShown(root, freshHiddenFrames, freshWaitingWhenShown))
-                return true;
-            // The retried map is the resumed one (a new scene may take the old one's address).
-            if (pressed) {
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                if (scene && scene->World().GetVariable(world_var::kFreshStart) == 0)
-                    stage = kResumed;
-                break;
-            }
-            if (++mapFrames == 60) {
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                if (!scene || scene->SaveInterruptedBattle() != 0)
-                    return true;
-                for (const auto& [id, unit] : scene->World().units)
-                    cellsBefore[id] = unit->placement.cell;
-                p.PressKey(frame + 3, kLKey);
-                pressed = true;
-            }
-            break;
-        case kResumed:
-            if (test::TopSceneId(root) != kSceneMapBattle)
-                return true;
-            if (waitingWhenShown < 0 && !countUntilShown(root, hiddenFrames, waitingWhenShown))
-                return true;
-            if (++resumedFrames == 30) {
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                if (!scene)
-                    return true;
-                for (const auto& [id, unit] : scene->World().units)
-                    cellsAfter[id] = unit->placement.cell;
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        return script(p, root, frame);
     };
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(SampleGameFolder());
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n" << all;
     EXPECT_EQ(cellsBefore.size(), 5u);
     EXPECT_EQ(cellsAfter, cellsBefore);
     EXPECT_GE(hiddenFrames, 10);
@@ -492,19 +491,16 @@ TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToT
     // The line of the bad element, counted in the file as written.
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 
-    enum Stage { kOpening, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
+    test::CStepScript steps;
+    steps.Then("the map, past the adventure",
+               [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
     player.maxFrames = 1500;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (opening.Step(p, root, frame))
-            stage = kDone;
-        return stage == kDone;
-    };
+    player.watch = std::ref(steps);
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(game.string());
     std::filesystem::remove_all(game);
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
+    ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
     EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
     EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
                                           ", column 3"),

@@ -34,6 +34,7 @@
 #include "platform/stop_signals.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -51,12 +52,50 @@ protected:
 
 TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
 {
-    enum Stage { kWaitTitle, kWaitHero, kWaitRunner, kWaitTitleAgain, kDone };
-    Stage stage = kWaitTitle;
     int runnerChapter = -2, progressChapter = -2, nextChapter = -2, firstChapter = -3, lead = -1, ace = -2;
     int mireth = -3;
     bool bothLeadsInParty = false, bothLeadsHaveRosters = false, leftMap = false;
     bool bootShot = false, logoShot = false, heroShot = false;
+    test::CStepScript script;
+    script.ClickInScene("the title: new game", kSceneTitle, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    script.WaitScene("the hero selection: OK", kSceneHeroSelect, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        heroShot = WriteFramePng(p.LastFrame(), FramePath("scene03_hero_select.png"));
+        // OK at once: a heroine game.
+        p.Click(frame + 1, 400, 416);
+    });
+    // The runner starts the chapter's first step, its adventure, within the frame it arrives;
+    // the adventure holds the runner's entry.
+    script.Then(
+        "the runner or its adventure",
+        [](CHeadlessPlayer&, CGameMain& root, int) {
+            return test::TopSceneAs<CScenarioRunner>(root) || test::TopSceneAs<CAdvScene>(root);
+        },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            auto* runner = test::TopSceneAs<CScenarioRunner>(root);
+            auto* adventure = test::TopSceneAs<CAdvScene>(root);
+            const CScenarioEntry* entry = runner ? runner->GetEntry() : adventure->GetContext().sharedEntry.get();
+            runnerChapter = entry ? entry->id : -1;
+            firstChapter = root.Scenarios().FindId("01_C");
+            const CProgressStore& store = root.Progress();
+            progressChapter = store.Summary().ints[CProgressSummary::kScenario];
+            nextChapter = store.GetNextScenario();
+            lead = store.Summary().ints[CProgressSummary::kLead];
+            ace = store.Summary().ints[9];
+            int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+            mireth = GlobalTables().charaIds.Find("PLAYER_MIRETH");
+            bothLeadsInParty = dovan >= 0 && mireth >= 0 && store.HasId(dovan) && store.HasId(mireth);
+            bothLeadsHaveRosters = store.Rosters().count(dovan) == 1 && store.Rosters().count(mireth) == 1;
+        });
+    // The adventure is read through by clicks; the map is left at once by the L key (no continue
+    // file to retry: the runner leaves for the title).
+    script.Then("the title again", [](CHeadlessPlayer&, CGameMain& root, int) { return test::TopSceneId(root) == kSceneTitle; })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            test::ClickThroughAdventure(p, root, frame);
+            if (test::TopSceneId(root) == kSceneMapBattle && !leftMap) {
+                p.PressKey(frame + 1, 0x26);
+                leftMap = true;
+            }
+        });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         // The pictures of the README: the boot's loading picture, the logo once it has faded
         // in, the hero selection as it waits for the player.
@@ -65,63 +104,10 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
         auto* logo = test::TopSceneAs<CLogoScene>(root);
         if (!logoShot && logo && logo->GetState() == CLogoScene::kShowing && logo->GetFrameCounter() == 20)
             logoShot = WriteFramePng(p.LastFrame(), FramePath("scene01_logo.png"));
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                heroShot = WriteFramePng(p.LastFrame(), FramePath("scene03_hero_select.png"));
-                // OK at once: a heroine game.
-                p.Click(frame + 1, 400, 416);
-                stage = kWaitRunner;
-            }
-            break;
-        case kWaitRunner: {
-            // The runner starts the chapter's first step, its adventure, within the frame it
-            // arrives; the adventure holds the runner's entry.
-            auto* runner = test::TopSceneAs<CScenarioRunner>(root);
-            auto* adventure = test::TopSceneAs<CAdvScene>(root);
-            if (runner || adventure) {
-                const CScenarioEntry* entry =
-                    runner ? runner->GetEntry() : adventure->GetContext().sharedEntry.get();
-                runnerChapter = entry ? entry->id : -1;
-                firstChapter = root.Scenarios().FindId("01_C");
-                const CProgressStore& store = root.Progress();
-                progressChapter = store.Summary().ints[CProgressSummary::kScenario];
-                nextChapter = store.GetNextScenario();
-                lead = store.Summary().ints[CProgressSummary::kLead];
-                ace = store.Summary().ints[9];
-                int dovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-                mireth = GlobalTables().charaIds.Find("PLAYER_MIRETH");
-                bothLeadsInParty = dovan >= 0 && mireth >= 0 && store.HasId(dovan) && store.HasId(mireth);
-                bothLeadsHaveRosters = store.Rosters().count(dovan) == 1 && store.Rosters().count(mireth) == 1;
-                stage = kWaitTitleAgain;
-            }
-            break;
-        }
-        case kWaitTitleAgain:
-            // The adventure is read through by clicks; the map is left at once by the L key (no
-            // continue file to retry: the runner leaves for the title).
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
-            if (test::TopSceneId(root) == kSceneMapBattle && !leftMap) {
-                p.PressKey(frame + 1, 0x26);
-                leftMap = true;
-            }
-            if (test::TopSceneId(root) == kSceneTitle)
-                stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        return script(p, root, frame);
     };
     int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(runnerChapter, firstChapter);
     EXPECT_EQ(progressChapter, firstChapter);
     EXPECT_EQ(nextChapter, firstChapter);
@@ -137,27 +123,21 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
 
 TEST_F(FrontEndPlayTest, WithoutAQuitPanelExitAsksInTheSystemBoxAndOkEndsTheGame)
 {
-    enum Stage { kWaitTitle, kCancelled, kWaitOk, kDone };
-    Stage stage = kWaitTitle;
     int askedAt = -1;
     bool optionsBeforeOk = true;
     player.messageBoxAnswer = platform::kAnswerCancel;
     // A game folder without the quit panel's definitions.
     player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Window().TakeCalls();
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
-                stage = kCancelled;
-            }
-            break;
-        case kCancelled:
-            if (askedAt < 0 && p.Window().CountCalls("ShowMessageBox") == 1)
-                askedAt = frame;
-            // Cancelled: the title goes on answering.
-            if (askedAt >= 0 && frame == askedAt + 20) {
+    test::CStepScript script;
+    script.WaitScene("the title: exit", kSceneTitle, [](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.Window().TakeCalls();
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
+    });
+    // Cancelled: the title goes on answering.
+    script
+        .Then(
+            "cancelled: exit again", [&](CHeadlessPlayer&, CGameMain&, int frame) { return askedAt >= 0 && frame == askedAt + 20; },
+            [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
                 EXPECT_TRUE(test::ReadyForPlayer(root, kSceneTitle));
                 // The options file the start made goes: the one found after the run was
                 // written when the game ended.
@@ -165,19 +145,18 @@ TEST_F(FrontEndPlayTest, WithoutAQuitPanelExitAsksInTheSystemBoxAndOkEndsTheGame
                 optionsBeforeOk = std::filesystem::exists(p.RunFolder() + "/savedata/config.ini");
                 p.messageBoxAnswer = platform::kAnswerOk;
                 p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
-                stage = kWaitOk;
-            }
-            break;
-        default:
-            break;
-        }
-        // The confirmed quit ends the game by itself; the player never stops it.
-        return false;
-    };
+            })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            if (askedAt < 0 && p.Window().CountCalls("ShowMessageBox") == 1)
+                askedAt = frame;
+        });
+    // The confirmed quit ends the game by itself; the player never stops it.
+    script.EndWhenDone(false);
+    player.watch = std::ref(script);
     player.maxFrames = 800;
     int frames = player.Run(SampleGameFolder());
     EXPECT_GE(askedAt, 0);
-    EXPECT_EQ(stage, kWaitOk);
+    EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_LT(frames, player.maxFrames) << "the confirmed quit did not end the game";
     EXPECT_FALSE(optionsBeforeOk);
     std::filesystem::path options = std::filesystem::path(player.RunFolder()) / "savedata" / "config.ini";
@@ -200,57 +179,49 @@ bool QuitPanelWaits(CGameMain& root)
 
 TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEndsIt)
 {
-    enum Stage { kWaitTitle, kWaitPanel, kWaitTitleAgain, kWaitPanelAgain, kWaitEnd };
-    Stage stage = kWaitTitle;
-    bool sawPanelOverTitle = false, titleStoodStill = true, cursorBackHidden = false;
+    bool sawPanelOverTitle = false, titleStoodStill = true;
     std::string picture = FramePath("quit_panel.png");
     std::filesystem::remove(picture);
     platform::FakeWindowSystem::Frame title;
     player.messageBoxAnswer = platform::kAnswerNone;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                title = p.LastFrame();
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
-                stage = kWaitPanel;
-            }
-            break;
-        case kWaitPanel:
-            if (QuitPanelWaits(root)) {
-                // Drawn over the title, which stands still behind it.
-                sawPanelOverTitle = test::TopSceneId(root) == kSceneTitle &&
-                                    CountDifferentPixels(p.LastFrame(), title, 8) > 20000;
-                WriteFramePng(p.LastFrame(), picture);
-                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
-                stage = kWaitTitleAgain;
-            }
-            break;
-        case kWaitTitleAgain:
+    test::CStepScript script;
+    script.WaitScene("the title: exit", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        title = p.LastFrame();
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleExitRow));
+    });
+    script.Then(
+        "the quit question: NO", [](CHeadlessPlayer&, CGameMain& root, int) { return QuitPanelWaits(root); },
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            // Drawn over the title, which stands still behind it.
+            sawPanelOverTitle =
+                test::TopSceneId(root) == kSceneTitle && CountDifferentPixels(p.LastFrame(), title, 8) > 20000;
+            WriteFramePng(p.LastFrame(), picture);
+            p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+        });
+    // NO: the question goes, the title answers again; Escape asks again.
+    script
+        .Then(
+            "the title again: Escape",
+            [](CHeadlessPlayer&, CGameMain& root, int) {
+                return !QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle);
+            },
+            [](CHeadlessPlayer& p, CGameMain&, int frame) { p.PressKey(frame + 1, 0x01); })
+        .Meanwhile([&](CHeadlessPlayer&, CGameMain& root, int) {
             if (QuitPanelOf(root) && test::TopSceneId(root) != kSceneTitle)
                 titleStoodStill = false;
-            // NO: the question goes, the title answers again; Escape asks again.
-            if (!QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle)) {
-                p.PressKey(frame + 1, 0x01);
-                stage = kWaitPanelAgain;
-            }
-            break;
-        case kWaitPanelAgain:
-            if (QuitPanelWaits(root)) {
-                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
-                p.Click(frame + 1, kQuitYesX, kQuitButtonY);
-                stage = kWaitEnd;
-            }
-            break;
-        default:
-            break;
-        }
-        // YES ends the game by itself.
-        return false;
-    };
+        });
+    script.Then(
+        "the quit question again: YES", [](CHeadlessPlayer&, CGameMain& root, int) { return QuitPanelWaits(root); },
+        [](CHeadlessPlayer& p, CGameMain&, int frame) {
+            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+            p.Click(frame + 1, kQuitYesX, kQuitButtonY);
+        });
+    // YES ends the game by itself.
+    script.EndWhenDone(false);
+    player.watch = std::ref(script);
     player.maxFrames = 900;
     int frames = player.Run(SampleGameFolder());
-    EXPECT_EQ(stage, kWaitEnd);
+    EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_TRUE(sawPanelOverTitle);
     EXPECT_TRUE(titleStoodStill);
     EXPECT_LT(frames, player.maxFrames) << "YES did not end the game";
@@ -266,8 +237,6 @@ TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEnd
 // NO leaves the title and its line as they were.
 TEST_F(FrontEndPlayTest, ClosingTheWindowAsksOverTheTitlesDamagedContinueLine)
 {
-    enum Stage { kWaitTitle, kWaitPanel, kWaitTitleAgain, kDone };
-    Stage stage = kWaitTitle;
     bool noteBefore = false, noteAfter = false;
     const std::string picture = FramePath("quit_panel_over_note.png");
     std::filesystem::remove(picture);
@@ -283,36 +252,27 @@ TEST_F(FrontEndPlayTest, ClosingTheWindowAsksOverTheTitlesDamagedContinueLine)
         auto* note = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
         return note && note->IsVisible() && note->GetLabelText() == CTitleScene::DamagedContinueText();
     };
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                noteBefore = noteShown(root);
-                p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
-                stage = kWaitPanel;
-            }
-            break;
-        case kWaitPanel:
-            if (QuitPanelWaits(root)) {
-                WriteFramePng(p.LastFrame(), picture);
-                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
-                stage = kWaitTitleAgain;
-            }
-            break;
-        case kWaitTitleAgain:
-            if (!QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle)) {
-                noteAfter = noteShown(root);
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+    test::CStepScript script;
+    script.WaitScene("the title: close the window", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        noteBefore = noteShown(root);
+        p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
+    });
+    script.Then(
+        "the quit question: NO", [](CHeadlessPlayer&, CGameMain& root, int) { return QuitPanelWaits(root); },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            WriteFramePng(p.LastFrame(), picture);
+            p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+        });
+    script.Then(
+        "the title again",
+        [](CHeadlessPlayer&, CGameMain& root, int) {
+            return !QuitPanelOf(root) && test::ReadyForPlayer(root, kSceneTitle);
+        },
+        [&](CHeadlessPlayer&, CGameMain& root, int) { noteAfter = noteShown(root); });
+    player.watch = std::ref(script);
     player.maxFrames = 900;
     player.Run(SampleGameFolder());
-    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_TRUE(noteBefore) << "the title does not say the continue file is damaged";
     EXPECT_TRUE(noteAfter) << "NO took the title's line away";
     EXPECT_TRUE(std::filesystem::exists(picture));
@@ -405,53 +365,38 @@ TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSave
     }
     player.saveFolder = saves.string();
 
-    enum Stage { kWaitTitle, kWaitHero, kWaitMap, kWaitEnd };
-    Stage stage = kWaitTitle;
     int mapAt = -1, raisedAt = -1;
     std::map<std::string, std::string> before;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                stage = kWaitHero;
-            }
-            break;
-        case kWaitHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect)) {
-                p.Click(frame + 1, 400, 416);
-                stage = kWaitMap;
-            }
-            break;
-        case kWaitMap:
-            if (test::TopSceneId(root) == kSceneAdventure && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
+    test::CStepScript script;
+    script.ClickInScene("the title: new game", kSceneTitle, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    script.ClickInScene("the hero selection: OK", kSceneHeroSelect, 400, 416);
+    script
+        .Then(
+            "the map: a stop signal", [&](CHeadlessPlayer&, CGameMain&, int frame) { return mapAt >= 0 && frame == mapAt + 60; },
+            [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+                before = SaveFiles(std::filesystem::path(p.RunFolder()) / "savedata");
+                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+                raise(SIGTERM);
+                raisedAt = frame;
+            })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            test::ClickThroughAdventure(p, root, frame);
             if (test::TopSceneId(root) == kSceneMapBattle && mapAt < 0) {
                 mapAt = frame;
                 // A changed option: the record saved at the end is the one the game holds.
                 p.PressKey(frame + 1, 0x3E);
             }
-            if (mapAt >= 0 && frame == mapAt + 60) {
-                before = SaveFiles(std::filesystem::path(p.RunFolder()) / "savedata");
-                std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
-                raise(SIGTERM);
-                raisedAt = frame;
-                stage = kWaitEnd;
-            }
-            break;
-        default:
-            break;
-        }
-        // The signal ends the game by itself.
-        return false;
-    };
+        });
+    // The signal ends the game by itself.
+    script.EndWhenDone(false);
+    player.watch = std::ref(script);
     player.maxFrames = 5000;
     platform::InstallStopSignalHandlers();
     int frames = player.Run(SampleGameFolder());
     platform::RemoveStopSignalHandlers();
     std::filesystem::remove_all(saves);
 
-    ASSERT_EQ(stage, kWaitEnd) << "no map after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "no map after " << frames << " frames: " << script.Waiting();
     // Ended after the frame in which the signal came, without a question.
     EXPECT_EQ(frames, raisedAt + 1);
     EXPECT_EQ(player.Window().CountCalls("ShowMessageBox"), 0);
@@ -659,66 +604,49 @@ TEST_F(FrontEndPlayTest, AStillLogoKeepsItsPictureAndStopsPresenting)
 // asks for its picture again; a fade presents every frame it runs.
 TEST_F(FrontEndPlayTest, AStillTitlePresentsOnlyWhenSomethingChangesAndAFadePresentsEveryFrame)
 {
-    enum Stage { kWaitTitle, kStill, kMoved, kExposed, kHovered, kFading, kDone };
-    Stage stage = kWaitTitle;
-    int stageAt = 0, lastCount = 0;
-    std::map<Stage, std::vector<int>> presents; // frames (from the stage's start) that presented
+    // Each step's name keys the frames presented while it waits.
+    const std::string kStill = "still: move away", kMoved = "moved: expose", kExposed = "exposed: hover",
+                      kHovered = "hovered: new game", kFading = "the fade into the hero selection";
+    int lastCount = 0;
+    bool presented = false;
+    std::map<std::string, std::vector<int>> presents; // frames (from the step's start) that presented
     int fadeFrames = 0, fadePresents = 0;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        const int count = root.GetDisplay()->PresentedFrames();
-        const bool presented = count != lastCount;
-        lastCount = count;
-        if (presented)
-            presents[stage].push_back(frame - stageAt);
-        const auto next = [&](Stage s) {
-            stage = s;
-            stageAt = frame + 1;
-        };
-        switch (stage) {
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                next(kStill);
-            break;
-        case kStill:
-            if (frame - stageAt == 299) {
-                // Away from every plate.
-                p.MoveTo(frame + 1, 40, 40);
-                next(kMoved);
-            }
-            break;
-        case kMoved:
-            if (frame - stageAt == 29) {
-                p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessagePaint); });
-                next(kExposed);
-            }
-            break;
-        case kExposed:
-            if (frame - stageAt == 29) {
-                p.MoveTo(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                next(kHovered);
-            }
-            break;
-        case kHovered:
-            if (frame - stageAt == 59) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
-                next(kFading);
-            }
-            break;
-        case kFading:
+    test::CStepScript script;
+    const auto after = [&](int frames) {
+        return [&script, frames](CHeadlessPlayer&, CGameMain&, int frame) { return script.FramesInStep(frame) == frames; };
+    };
+    script.WaitScene("the title waits", kSceneTitle);
+    script.Then(kStill, after(299), [](CHeadlessPlayer& p, CGameMain&, int frame) {
+        // Away from every plate.
+        p.MoveTo(frame + 1, 40, 40);
+    });
+    script.Then(kMoved, after(29), [](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessagePaint); });
+    });
+    script.Then(kExposed, after(29), [](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.MoveTo(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    });
+    script.Then(kHovered, after(59), [](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    });
+    script
+        .Then(kFading, [](CHeadlessPlayer&, CGameMain& root, int) { return test::TopSceneId(root) == kSceneHeroSelect; })
+        .Meanwhile([&](CHeadlessPlayer&, CGameMain& root, int) {
             if (!root.IsFadeIdle()) {
                 ++fadeFrames;
                 fadePresents += presented;
             }
-            if (test::TopSceneId(root) == kSceneHeroSelect)
-                next(kDone);
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int count = root.GetDisplay()->PresentedFrames();
+        presented = count != lastCount;
+        lastCount = count;
+        if (presented)
+            presents[script.Waiting()].push_back(script.FramesInStep(frame));
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     // The frame that ended the fade-in is the last one drawn; 300 still frames present nothing.
     EXPECT_EQ(presents[kStill], std::vector<int>{}) << "a still title presented";
     EXPECT_EQ(presents[kMoved], std::vector<int>{0}) << "the pointer moved once";

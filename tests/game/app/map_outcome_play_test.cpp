@@ -13,7 +13,7 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/button.h"

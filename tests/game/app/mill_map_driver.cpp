@@ -132,35 +132,7 @@ std::map<int, int> Reach(CSlgWorld& world, CMapUnit& unit) { return MoveCells(wo
 
 // Walking distance (move points, heights by the jump) from a cell to every cell, ignoring units:
 // how far a lead really is from a goal across the stream and the bank.
-std::vector<int> WalkCost(CSlgWorld& world, int from, int jump)
-{
-    std::vector<int> cost(static_cast<size_t>(world.map ? world.map->CellCount() : 0), INT_MAX);
-    if (!world.map || !world.map->GetCell(from))
-        return cost;
-    using Entry = std::pair<int, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    cost[static_cast<size_t>(from)] = 0;
-    open.emplace(0, from);
-    while (!open.empty()) {
-        auto [spent, cell] = open.top();
-        open.pop();
-        if (spent != cost[static_cast<size_t>(cell)])
-            continue;
-        const CMapCell* here = world.map->GetCell(cell);
-        for (int link : here->terrain.links) {
-            const CMapCell* next = world.map->GetCell(link);
-            if (!next || next->terrain.moveCost <= 0 ||
-                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
-                continue;
-            const int total = spent + next->terrain.moveCost;
-            if (total < cost[static_cast<size_t>(link)]) {
-                cost[static_cast<size_t>(link)] = total;
-                open.emplace(total, link);
-            }
-        }
-    }
-    return cost;
-}
+std::vector<int> WalkCost(CSlgWorld& world, int from, int jump) { return WalkCosts(world, from, jump); }
 
 // Where a player clicks the cell (the unit on it, else the cell as drawn), inside the screen;
 // false when the screen does not show it there.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/app/game_main.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"

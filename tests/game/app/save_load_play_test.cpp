@@ -24,6 +24,7 @@
 #include "platform/text_encoding.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -47,43 +48,25 @@ protected:
 // The list over an empty folder, left by the right button or by the list's own button.
 void LoadOverAnEmptyFolderAndBack(CHeadlessPlayer& player, bool byButton)
 {
-    enum Stage { kTitle, kList, kBack, kDone };
-    Stage stage = kTitle;
     bool barHidden = false;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
-                stage = kList;
-            }
-            break;
-        case kList:
-            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
-                IPanel* row = scene ? scene->Row(0) : nullptr;
-                barHidden = row && row->FindChild("DATA_BAR") && !row->FindChild("DATA_BAR")->IsVisible();
-                // A click on the empty slot does nothing.
-                p.Click(frame + 1, kFirstBarX, kFirstBarY);
-                if (byButton)
-                    p.Click(frame + 10, kReturnX, kReturnY);
-                else
-                    p.Click(frame + 10, 320, 240, true);
-                stage = kBack;
-            }
-            break;
-        case kBack:
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+    test::CStepScript script;
+    script.ClickInScene("the title: load", kSceneTitle, kTitleMenuX, TitleMenuY(kLoadRow));
+    script.WaitScene("the list: the empty slot, then back", kSceneSaveLoad, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+        IPanel* row = scene ? scene->Row(0) : nullptr;
+        barHidden = row && row->FindChild("DATA_BAR") && !row->FindChild("DATA_BAR")->IsVisible();
+        // A click on the empty slot does nothing.
+        p.Click(frame + 1, kFirstBarX, kFirstBarY);
+        if (byButton)
+            p.Click(frame + 10, kReturnX, kReturnY);
+        else
+            p.Click(frame + 10, 320, 240, true);
+    });
+    script.WaitScene("the title again", kSceneTitle);
+    player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << (byButton ? "by the button" : "by the right button") << ": stopped after " << frames
-                            << " frames";
+    ASSERT_TRUE(script.Done()) << (byButton ? "by the button" : "by the right button") << ": stopped after " << frames
+                               << " frames at " << script.Waiting();
     EXPECT_TRUE(barHidden);
 }
 
@@ -99,88 +82,79 @@ TEST_F(SaveLoadPlayTest, TheListsOwnButtonLeadsBackToTheTitle)
 
 TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
 {
-    enum Stage { kTitle, kList, kPointed, kRunner, kDone };
-    Stage stage = kTitle;
     int runnerMode = -1, chapter = -2, expectedChapter = -3, level = 0, pointedAt = 0;
     // What the slot's details show while the pointer rests on its row.
     std::string detailChapter, detailTitle, expectedTitle;
     bool aceShown = false, cyclesShown = false;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                // A save made at the intermission after the first chapter.
-                CProgressStore saved;
-                expectedChapter = root.Scenarios().FindId("01_C");
-                saved.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
-                saved.Summary().ints[CProgressSummary::kLeadLevel] = 23;
-                // Once round the game already, with Dovan as the ace.
-                saved.Summary().ints[0] = 1;
-                saved.Summary().ints[9] = GlobalTables().charaIds.Find("PLAYER_DOVAN");
-                expectedTitle = root.Scenarios().GetTitle(expectedChapter);
-                std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
-                EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
-                // Beside it the other lead (whose full name is the longest of the two) with the
-                // widest figures a row shows, so the list's columns are seen at their fullest.
-                CProgressStore other;
-                other.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
-                other.Summary().ints[CProgressSummary::kLead] = 0;  // the list names the hero for 0 only
-                other.Summary().ints[CProgressSummary::kLeadLevel] = 99;
-                other.Summary().ints[CProgressSummary::kBp] = 99999;
-                other.Summary().ints[CProgressSummary::kFp] = 99999;
-                other.Summary().ints[CProgressSummary::kTurns] = 999;
-                other.Summary().ints[CProgressSummary::kProficiency] = 99;
-                EXPECT_EQ(SaveToSlot(other, 1, "savedata"), 0);
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
-                stage = kList;
-            }
-            break;
-        case kList:
-            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                p.MoveTo(frame + 1, kFirstBarX, kFirstBarY);
-                pointedAt = frame + 1;
-                stage = kPointed;
-            }
-            break;
-        case kPointed:
-            if (frame >= pointedAt + 8) {
-                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
-                auto* detail = scene ? dynamic_cast<IPanel*>(dynamic_cast<IPanel*>(scene->Root())->FindChild("PANEL2"))
-                                     : nullptr;
-                auto shownText = [&](const char* name) {
-                    auto* text = detail ? dynamic_cast<CTextObject*>(detail->FindChild(name)) : nullptr;
-                    return text && text->IsVisible() ? platform::Cp932ToUtf8(text->GetLabelText()) : std::string();
-                };
-                detailChapter = shownText("CLEARCHAPTER");
-                detailTitle = shownText("CLEARTITLE");
-                CGuiObject* ace = detail ? detail->FindChild("ACEPILOT") : nullptr;
-                aceShown = ace && ace->IsVisible();
-                cyclesShown = !shownText("SYUUME").empty();
-                // The list with the save in its first row and its details (the README's picture).
-                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene04_save_load.png")));
-                p.Click(frame + 1, kFirstBarX, kFirstBarY);
-                stage = kRunner;
-            }
-            break;
-        case kRunner:
+    test::CStepScript script;
+    script.WaitScene("the title: two saves, load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // A save made at the intermission after the first chapter.
+        CProgressStore saved;
+        expectedChapter = root.Scenarios().FindId("01_C");
+        saved.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
+        saved.Summary().ints[CProgressSummary::kLeadLevel] = 23;
+        // Once round the game already, with Dovan as the ace.
+        saved.Summary().ints[0] = 1;
+        saved.Summary().ints[9] = GlobalTables().charaIds.Find("PLAYER_DOVAN");
+        expectedTitle = root.Scenarios().GetTitle(expectedChapter);
+        std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
+        EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+        // Beside it the other lead (whose full name is the longest of the two) with the
+        // widest figures a row shows, so the list's columns are seen at their fullest.
+        CProgressStore other;
+        other.Summary().ints[CProgressSummary::kScenario] = expectedChapter;
+        other.Summary().ints[CProgressSummary::kLead] = 0;  // the list names the hero for 0 only
+        other.Summary().ints[CProgressSummary::kLeadLevel] = 99;
+        other.Summary().ints[CProgressSummary::kBp] = 99999;
+        other.Summary().ints[CProgressSummary::kFp] = 99999;
+        other.Summary().ints[CProgressSummary::kTurns] = 999;
+        other.Summary().ints[CProgressSummary::kProficiency] = 99;
+        EXPECT_EQ(SaveToSlot(other, 1, "savedata"), 0);
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    script.WaitScene("the list: point at the first save", kSceneSaveLoad, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.MoveTo(frame + 1, kFirstBarX, kFirstBarY);
+        pointedAt = frame + 1;
+    });
+    script.Then(
+        "its details: load it", [&](CHeadlessPlayer&, CGameMain&, int frame) { return frame >= pointedAt + 8; },
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+            auto* detail =
+                scene ? dynamic_cast<IPanel*>(dynamic_cast<IPanel*>(scene->Root())->FindChild("PANEL2")) : nullptr;
+            auto shownText = [&](const char* name) {
+                auto* text = detail ? dynamic_cast<CTextObject*>(detail->FindChild(name)) : nullptr;
+                return text && text->IsVisible() ? platform::Cp932ToUtf8(text->GetLabelText()) : std::string();
+            };
+            detailChapter = shownText("CLEARCHAPTER");
+            detailTitle = shownText("CLEARTITLE");
+            CGuiObject* ace = detail ? detail->FindChild("ACEPILOT") : nullptr;
+            aceShown = ace && ace->IsVisible();
+            cyclesShown = !shownText("SYUUME").empty();
+            // The list with the save in its first row and its details (the README's picture).
+            EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene04_save_load.png")));
+            p.Click(frame + 1, kFirstBarX, kFirstBarY);
+        });
+    script
+        .Then(
+            "the intermission",
+            [](CHeadlessPlayer&, CGameMain& root, int) {
+                return test::TopSceneId(root) == kSceneIntermission && root.IsFadeIdle();
+            },
+            [&](CHeadlessPlayer&, CGameMain& root, int) {
+                level = root.Progress().Summary().ints[CProgressSummary::kLeadLevel];
+                chapter = root.Progress().Summary().ints[CProgressSummary::kScenario];
+            })
+        .Meanwhile([&](CHeadlessPlayer&, CGameMain& root, int) {
             // The runner resumes at the intermission in the frame it starts.
             if (auto* runner = dynamic_cast<CScenarioRunner*>(root.GetSceneControl()->TopScene().get())) {
                 runnerMode = runner->GetMode();
                 chapter = runner->GetEntry() ? runner->GetEntry()->id : -1;
             }
-            if (test::TopSceneId(root) == kSceneIntermission && root.IsFadeIdle()) {
-                level = root.Progress().Summary().ints[CProgressSummary::kLeadLevel];
-                chapter = root.Progress().Summary().ints[CProgressSummary::kScenario];
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+        });
+    player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     if (runnerMode >= 0)
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
     EXPECT_EQ(chapter, expectedChapter);
@@ -194,8 +168,6 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
 
 TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCannotBeLoaded)
 {
-    enum Stage { kTitle, kList, kChosen, kDone };
-    Stage stage = kTitle;
     std::vector<std::string> names;
     std::vector<bool> levelsShown;
     std::string message;
@@ -213,46 +185,40 @@ TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCanno
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     };
     const std::string picture = FramePath("save_list_damaged.png");
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                // Slot 1: a whole save; slot 2: 500 random bytes; slot 3: a save cut short.
-                CProgressStore saved;
-                saved.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
-                const std::filesystem::path folder = std::filesystem::path(p.RunFolder()) / "savedata";
-                std::filesystem::create_directories(folder);
-                EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
-                EXPECT_EQ(SaveToSlot(saved, 2, "savedata"), 0);
-                cut = bytesOf(2);
-                cut.resize(cut.size() - 3);
-                std::ofstream(folder / "001.sav", std::ios::binary).write(reinterpret_cast<const char*>(noise.data()), 500);
-                std::ofstream(folder / "002.sav", std::ios::binary)
-                    .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
-                stage = kList;
-            }
-            break;
-        case kList:
-            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
-                if (!scene)
-                    return true;
-                for (int slot : {0, 1, 2}) {
-                    auto* name = dynamic_cast<CTextObject*>(scene->Row(slot)->FindChild("HERONAME"));
-                    names.push_back(name ? name->GetLabelText() : std::string());
-                    levelsShown.push_back(scene->Row(slot)->FindChild("LV")->IsVisible());
-                }
-                messageBefore = scene->MessageLine() && scene->MessageLine()->IsVisible();
-                // The second row's bar, as a player clicks it.
-                p.Click(frame + 1, kFirstBarX, kFirstBarY + 34);
-                stage = kChosen;
-            }
-            break;
-        case kChosen: {
+    test::CStepScript script;
+    script.WaitScene("the title: three saves, load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // Slot 1: a whole save; slot 2: 500 random bytes; slot 3: a save cut short.
+        CProgressStore saved;
+        saved.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
+        const std::filesystem::path folder = std::filesystem::path(p.RunFolder()) / "savedata";
+        std::filesystem::create_directories(folder);
+        EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+        EXPECT_EQ(SaveToSlot(saved, 2, "savedata"), 0);
+        cut = bytesOf(2);
+        cut.resize(cut.size() - 3);
+        std::ofstream(folder / "001.sav", std::ios::binary).write(reinterpret_cast<const char*>(noise.data()), 500);
+        std::ofstream(folder / "002.sav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    script.WaitScene("the list: the damaged second row", kSceneSaveLoad, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
+        if (!scene)
+            return script.Stop();
+        for (int slot : {0, 1, 2}) {
+            auto* name = dynamic_cast<CTextObject*>(scene->Row(slot)->FindChild("HERONAME"));
+            names.push_back(name ? name->GetLabelText() : std::string());
+            levelsShown.push_back(scene->Row(slot)->FindChild("LV")->IsVisible());
+        }
+        messageBefore = scene->MessageLine() && scene->MessageLine()->IsVisible();
+        // The second row's bar, as a player clicks it.
+        p.Click(frame + 1, kFirstBarX, kFirstBarY + 34);
+    });
+    script.Then("its message, the list kept", [&](CHeadlessPlayer&, CGameMain&, int) { return waited == 24; })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain& root, int frame) {
             auto* scene = dynamic_cast<CSaveLoadScene*>(root.GetSceneControl()->TopScene().get());
             if (!scene)
-                return true;
+                return script.Stop();
             if (++waited == 20) {
                 stayed = test::ReadyForPlayer(root, kSceneSaveLoad);
                 messageAfter = scene->MessageLine() && scene->MessageLine()->IsVisible();
@@ -260,17 +226,10 @@ TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCanno
                 message = line ? line->GetLabelText() : std::string();
                 p.SaveFrame(frame + 1, picture);
             }
-            if (waited == 24)
-                stage = kDone;
-            break;
-        }
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+        });
+    player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(names, (std::vector<std::string>{LeadFullName(-1), DamagedSlotText(), DamagedSlotText()}));
     EXPECT_EQ(levelsShown, (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(messageBefore);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/app/game_main.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/gui/button.h"
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"

@@ -15,7 +15,7 @@
 #include "engine/core/sjis_text.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/gui/circle_menu.h"
@@ -41,6 +41,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 #include "tests/game/app/sortie_input.h"
 
 namespace VDR {
@@ -499,8 +500,6 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
 // opens, without a second click. The banner is pictured as it holds, over the leads' cells.
 TEST_F(SortiePlayTest, TheSortieButtonAnswersWhileTheBannerHolds)
 {
-    enum Stage { kOpening, kMapOpening, kBanner, kWaitQuestion, kAnswer, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
     int clickedAt = -1, askedAt = -1, heldFrames = 0, busyUntil = 0;
     bool pictured = false;
@@ -508,78 +507,75 @@ TEST_F(SortiePlayTest, TheSortieButtonAnswersWhileTheBannerHolds)
     std::string trace;
     int lastState = -1;
     player.maxFrames = 6000;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (auto* help = root.GetOverlay() ? dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(1)) : nullptr)
-            if (help->GetState() == kHelpShown && stage != kWaitQuestion) {
+    CSortieState* sortie = nullptr;
+    const std::string kQuestion = "the question";
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    script.Then("the sortie", [&](CHeadlessPlayer&, CGameMain&, int) { return sortie != nullptr; })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (!sortie && test::TopSceneAs<CGameSlgScene>(root) && frame % 10 == 0)
                 p.Click(frame + 1, 320, 20);
-                return false;
-            }
-        CSortieState* sortie = test::RunningSortie(root);
-        switch (stage) {
-        case kOpening:
-            if (opening.Step(p, root, frame))
-                stage = kMapOpening;
-            break;
-        case kMapOpening:
-            if (sortie) {
-                stage = kBanner;
-                break;
-            }
-            if (test::TopSceneAs<CGameSlgScene>(root) && frame % 10 == 0)
-                p.Click(frame + 1, 320, 20);
-            break;
-        case kBanner: {
-            if (!sortie || sortie->GetState() != CSortieState::kIntroHeld || !root.GetInput() ||
-                root.GetInput()->IsLocked())
-                break;
-            // The banner holds: pictured once it has stood a moment, then the sortie button.
-            if (++heldFrames == 4) {
-                p.SaveFrame(frame + 1, FramePath("chapter1_sortie_banner.png"));
-                pictured = true;
-                break;
-            }
-            if (heldFrames < 8)
-                break;
-            auto* places = sortie->SortiePanel()
-                               ? dynamic_cast<IPanel*>(sortie->SortiePanel()->FindChild("PANEL_SYUTSUGEKI"))
-                               : nullptr;
-            int x = 0, y = 0;
-            if (!test::SortieClickPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y))
-                return true;
-            p.Click(frame + 1, x, y);
-            clickedAt = frame + 1;
-            stage = kWaitQuestion;
-            break;
+        });
+    script.Then("the banner holds: the sortie button", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!sortie || sortie->GetState() != CSortieState::kIntroHeld || !root.GetInput() || root.GetInput()->IsLocked())
+            return false;
+        // The banner holds: pictured once it has stood a moment, then the sortie button.
+        if (++heldFrames == 4) {
+            p.SaveFrame(frame + 1, FramePath("chapter1_sortie_banner.png"));
+            pictured = true;
+            return false;
         }
-        case kWaitQuestion:
+        if (heldFrames < 8)
+            return false;
+        auto* places = sortie->SortiePanel()
+                           ? dynamic_cast<IPanel*>(sortie->SortiePanel()->FindChild("PANEL_SYUTSUGEKI"))
+                           : nullptr;
+        int x = 0, y = 0;
+        if (!test::SortieClickPoint(places ? places->FindChild("SYUTSUGEKI_B") : nullptr, 48, 12, &x, &y)) {
+            script.Stop();
+            return false;
+        }
+        p.Click(frame + 1, x, y);
+        clickedAt = frame + 1;
+        return true;
+    });
+    script
+        .Then(
+            kQuestion,
+            [&](CHeadlessPlayer&, CGameMain&, int frame) {
+                if (sortie->GetState() == CSortieState::kAsking)
+                    return true;
+                if (frame > clickedAt + 90)
+                    script.Stop();
+                return false;
+            },
+            [&](CHeadlessPlayer&, CGameMain&, int frame) { askedAt = frame; })
+        .Meanwhile([&](CHeadlessPlayer&, CGameMain&, int) {
             if (!sortie)
-                return true;
+                return script.Stop();
             if (sortie->GetState() != lastState) {
                 lastState = sortie->GetState();
                 trace += " " + std::to_string(lastState);
             }
-            if (sortie->GetState() == CSortieState::kAsking) {
-                askedAt = frame;
-                stage = kAnswer;
-            } else if (frame > clickedAt + 90) {
-                return true;
+        });
+    // YES sends the leads out: the sortie ends as it does from its button.
+    script.Then("YES: the sortie ends", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!sortie)
+            return true;
+        if (frame >= busyUntil)
+            busyUntil = std::max(test::ConfirmSortieStep(p, root, frame), frame + 1);
+        if (frame > askedAt + 300)
+            script.Stop();
+        return false;
+    });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (auto* help = root.GetOverlay() ? dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(1)) : nullptr)
+            if (help->GetState() == kHelpShown && script.Waiting() != kQuestion) {
+                p.Click(frame + 1, 320, 20);
+                return false;
             }
-            break;
-        case kAnswer:
-            // YES sends the leads out: the sortie ends as it does from its button.
-            if (!sortie) {
-                stage = kDone;
-                break;
-            }
-            if (frame >= busyUntil)
-                busyUntil = std::max(test::ConfirmSortieStep(p, root, frame), frame + 1);
-            if (frame > askedAt + 300)
-                return true;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        sortie = test::RunningSortie(root);
+        return script(p, root, frame);
     };
     player.Run(SampleGameFolder());
     EXPECT_TRUE(pictured);
@@ -587,7 +583,7 @@ TEST_F(SortiePlayTest, TheSortieButtonAnswersWhileTheBannerHolds)
     ASSERT_GE(askedAt, 0) << "the click on the sortie button under the banner asked nothing; the sortie went" << trace;
     // The banner glides out (a third of a second at 30 frames) before the question opens.
     EXPECT_LE(askedAt - clickedAt, 30);
-    EXPECT_EQ(stage, kDone) << "YES did not end the sortie";
+    EXPECT_TRUE(script.Done()) << "YES did not end the sortie: " << script.Waiting();
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -84,8 +85,6 @@ protected:
 // again, a click ends it early. The title is made again and waits for the player each time.
 TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
 {
-    enum Stage { kTitle, kPanel, kSecondTitle, kSecondPanel, kBack, kDone };
-    Stage stage = kTitle;
     int key = -2, playingFrom = -1, leftAfter = -1, clickedLeftAfter = -1;
     bool shown = false, stackEmptyAfter = false;
     platform::FakeWindowSystem::Frame shot;
@@ -96,18 +95,11 @@ TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
         root.GetSceneControl()->CallScene(kSceneMainPanel, false);
         playingFrom = -1;
     };
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        auto* panel = test::TopSceneAs<CMainPanelScene>(root);
-        if (panel && panel->GetState() == CMainPanelScene::kPlaying && playingFrom < 0)
-            playingFrom = frame;
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                call(root);
-                stage = kPanel;
-            }
-            break;
-        case kPanel:
+    CMainPanelScene* panel = nullptr;
+    test::CStepScript script;
+    script.WaitScene("the title: the main panel", kSceneTitle, [&](CHeadlessPlayer&, CGameMain& root, int) { call(root); });
+    script.Then("the panel ends by itself", [&](CHeadlessPlayer&, CGameMain&, int) { return leftAfter >= 0 && !panel; })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain&, int frame) {
             // Halfway through the clip's hold the emblem is drawn whole.
             if (panel && playingFrom >= 0 && frame == playingFrom + 30) {
                 shot = p.LastFrame();
@@ -115,36 +107,28 @@ TEST_F(StoryScenesPlayTest, TheMainPanelPlaysItsClipAndReturnsToTheTitle)
             }
             if (panel && panel->GetState() == CMainPanelScene::kFadingOut && leftAfter < 0)
                 leftAfter = frame - playingFrom;
-            if (leftAfter >= 0 && !panel)
-                stage = kSecondTitle;
-            break;
-        case kSecondTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                stackEmptyAfter = root.FrameContext()->valueStack.empty();
-                call(root);
-                stage = kSecondPanel;
-            }
-            break;
-        case kSecondPanel:
+        });
+    script.WaitScene("the title: the main panel again", kSceneTitle, [&](CHeadlessPlayer&, CGameMain& root, int) {
+        stackEmptyAfter = root.FrameContext()->valueStack.empty();
+        call(root);
+    });
+    script.Then("a click ends it", [&](CHeadlessPlayer&, CGameMain&, int) { return clickedLeftAfter >= 0 && !panel; })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain&, int frame) {
             if (panel && playingFrom >= 0 && frame == playingFrom + 4)
                 p.Click(frame + 1, 320, 240);
             if (panel && panel->GetState() == CMainPanelScene::kFadingOut && clickedLeftAfter < 0)
                 clickedLeftAfter = frame - playingFrom;
-            if (clickedLeftAfter >= 0 && !panel)
-                stage = kBack;
-            break;
-        case kBack:
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        });
+    script.WaitScene("the title at last", kSceneTitle);
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        panel = test::TopSceneAs<CMainPanelScene>(root);
+        if (panel && panel->GetState() == CMainPanelScene::kPlaying && playingFrom < 0)
+            playingFrom = frame;
+        return script(p, root, frame);
     };
     player.maxFrames = 1200;
     const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_GE(key, 0);
     EXPECT_TRUE(stackEmptyAfter) << "the panel leaves nothing on the value stack";
     // The clip ends by itself after its 80 frames (20 of fade-in, 40 of stay, 20 of fade-out).

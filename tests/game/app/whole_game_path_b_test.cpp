@@ -15,7 +15,7 @@
 #include "game/app/game_main.h"
 #include "game/app/game_options.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/data/chara_database.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"

@@ -22,6 +22,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 #include "tests/game/app/story_walk.h"
 #include "tests/game/app/whole_game.h"
 
@@ -64,8 +65,6 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
     test::CMillMapDriver driver(options);
     test::CStoryWalk walk;
     orvascoEngine::test::CScopedLogCapture log;
-    enum Stage { kTitle, kList, kStory, kDone };
-    Stage stage = kTitle;
     int listedRow = -1, loadedProficiency = -1, proficiencyAfterMap = -1;
     std::string loadedChapter;
     std::vector<int> marks;
@@ -84,39 +83,37 @@ TEST_F(WholeGamePathC, TheGoodEndingAtFiftyGoesOnIntoTheContinuationChapters)
         const std::string& last = walk.intermissions.back();
         return std::count(walk.intermissions.begin(), walk.intermissions.end(), last) == 1;
     };
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle) && test::ClickSceneButton(p, root, frame + 1, "LOAD"))
-                stage = kList;
-            break;
-        case kList:
-            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                auto* scene = test::TopSceneAs<CSaveLoadScene>(root);
-                IPanel* row = scene ? scene->Row(slot) : nullptr;
-                if (row && test::ClickPanelButton(p, frame + 1, row, "DATA_BAR")) {
-                    listedRow = slot;
-                    stage = kStory;
-                }
-            }
-            break;
-        case kStory:
+    test::CStepScript script;
+    script.Then("the title: load", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return test::ReadyForPlayer(root, kSceneTitle) && test::ClickSceneButton(p, root, frame + 1, "LOAD");
+    });
+    script.Then("the list: chapter 1's save", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!test::ReadyForPlayer(root, kSceneSaveLoad))
+            return false;
+        auto* scene = test::TopSceneAs<CSaveLoadScene>(root);
+        IPanel* row = scene ? scene->Row(slot) : nullptr;
+        if (!row || !test::ClickPanelButton(p, frame + 1, row, "DATA_BAR"))
+            return false;
+        listedRow = slot;
+        return true;
+    });
+    // The story ends at the title after the second ending (the clear chapter's); it may take the
+    // whole run.
+    script.Then(
+        "the story to the title after the second ending",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
             if ((mapSeen || test::TopSceneId(root) == kSceneMapBattle) && !driverDone)
                 driverDone = driver.Step(p, root, frame);
-            // The story ends at the title after the second ending (the clear chapter's).
-            if (!walk.Step(p, root, frame) && walk.endings == 2 && test::ReadyForPlayer(root, kSceneTitle)) {
-                marks = {root.Options().clearMark1, root.Options().clearMark2, root.Options().trueEndingMark};
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+            return !walk.Step(p, root, frame) && walk.endings == 2 && test::ReadyForPlayer(root, kSceneTitle);
+        },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            marks = {root.Options().clearMark1, root.Options().clearMark2, root.Options().trueEndingMark};
+        },
+        player.maxFrames);
+    player.watch = std::ref(script);
     const int frames = player.Run(SampleGameFolder().string());
     const std::string story = walk.Describe() + "\n" + driver.Describe();
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames: " << story;
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << ": " << story;
     EXPECT_EQ(listedRow, slot);
     EXPECT_EQ(loadedProficiency, 49) << "the slot gives back the value written into it";
     EXPECT_EQ(loadedChapter, "02_H") << story;

@@ -53,6 +53,7 @@
 #include "platform/file_system.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/screen_layout.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -114,69 +115,55 @@ std::uint64_t RegionDigest(const platform::FakeWindowSystem::Frame& frame, int x
 
 TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
 {
-    enum Stage { kStart, kWaitTitle, kWaitRoom, kPlayed, kVolume, kBack, kDone };
-    Stage stage = kStart;
     int at = -1;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kStart:
-            // A cleared game: the marks are read when the title opens.
-            MarkGameCleared(root);
-            stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (ClickTitleRow(p, root, frame, kSoundDictRow))
-                stage = kWaitRoom;
-            break;
-        case kWaitRoom:
-            if (Ready(root, kSceneSoundDict)) {
-                p.Click(frame + 1, 54, 70);  // the play button of the first row
-                stage = kPlayed;
-                at = frame;
+    test::CStepScript script;
+    // A cleared game: the marks are read when the title opens.
+    script.Then(
+        "a cleared game", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then("the title: the sound room",
+                [](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, kSoundDictRow); });
+    script.Then(
+        "the room: play the first track", [](CHeadlessPlayer&, CGameMain& root, int) { return Ready(root, kSceneSoundDict); },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            p.Click(frame + 1, 54, 70);  // the play button of the first row
+            at = frame;
+        });
+    script.Then(
+        "playing: volume 3", [&](CHeadlessPlayer&, CGameMain&, int frame) { return frame == at + 10; },
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            // The room with its first track playing (the README's picture).
+            EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene15_sound_room.png")));
+            auto* room = TopAs<CSoundRoomScene>(root);
+            EXPECT_NE(room, nullptr);
+            if (room) {
+                EXPECT_NE(room->GetContext().selected, nullptr);
+                if (room->GetContext().selected)
+                    EXPECT_EQ(room->GetContext().selected->number, 0);
             }
-            break;
-        case kPlayed:
-            if (frame == at + 10) {
-                // The room with its first track playing (the README's picture).
-                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene15_sound_room.png")));
-                auto* room = TopAs<CSoundRoomScene>(root);
-                EXPECT_NE(room, nullptr);
-                if (room) {
-                    EXPECT_NE(room->GetContext().selected, nullptr);
-                    if (room->GetContext().selected)
-                        EXPECT_EQ(room->GetContext().selected->number, 0);
-                }
-                p.Click(frame + 1, 320 + 28 * 3 + 12, 440 + 12);  // volume button 3
-                p.MoveTo(frame + 10, 200, 300);
-                stage = kVolume;
-                at = frame;
-            }
-            break;
-        case kVolume:
-            if (frame == at + 16) {
-                EXPECT_EQ(root.Options().musicVolume, 30);
-                // The square of the level set is drawn unlike the others (the pointer has
-                // moved away: what shows is the level, not the pointed look).
-                const std::uint64_t set = RegionDigest(p.LastFrame(), 320 + 28 * 3, 440, 24, 24);
-                for (int square : {0, 7})
-                    EXPECT_NE(RegionDigest(p.LastFrame(), 320 + 28 * square, 440, 24, 24), set) << "square " << square;
-                p.Click(frame + 1, 320, 240, true);
-                stage = kBack;
-            }
-            break;
-        case kBack:
-            // Quitting stores the options with the level the room set.
-            if (ClickTitleRow(p, root, frame, kExitRow))
-                stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return false;
-    };
+            p.Click(frame + 1, 320 + 28 * 3 + 12, 440 + 12);  // volume button 3
+            p.MoveTo(frame + 10, 200, 300);
+            at = frame;
+        });
+    script.Then(
+        "the level set: back", [&](CHeadlessPlayer&, CGameMain&, int frame) { return frame == at + 16; },
+        [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            EXPECT_EQ(root.Options().musicVolume, 30);
+            // The square of the level set is drawn unlike the others (the pointer has
+            // moved away: what shows is the level, not the pointed look).
+            const std::uint64_t set = RegionDigest(p.LastFrame(), 320 + 28 * 3, 440, 24, 24);
+            for (int square : {0, 7})
+                EXPECT_NE(RegionDigest(p.LastFrame(), 320 + 28 * square, 440, 24, 24), set) << "square " << square;
+            p.Click(frame + 1, 320, 240, true);
+        });
+    // Quitting stores the options with the level the room set.
+    script.Then("the title: exit",
+                [](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, kExitRow); });
+    script.EndWhenDone(false);
+    player.watch = std::ref(script);
     player.maxFrames = 1200;
     int frames = player.Run(DemoFolder());
-    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_LT(frames, player.maxFrames) << "the game did not end";
     CGameOptions saved;
     vdr_test::ScopedBaseFolder base(player.RunFolder());

@@ -7,7 +7,7 @@
 
 #include "game/adventure/wait_states.h"
 #include "game/app/game_scene_factory.h"
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 #include "game/map/states/demo_off_state.h"
 #include "game/map/command/command_states.h"
 #include "game/map/command/outcome_states.h"

@@ -1,4 +1,4 @@
-#include "game/app/map_services.h"
+#include "game/app/game_map_services.h"
 
 #include <algorithm>
 
