@@ -278,21 +278,27 @@ TEST_F(FrontEndPlayTest, ClosingTheWindowAsksOverTheTitlesDamagedContinueLine)
     EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+// Once the title waits for the player, the options file of the start is removed (so that the
+// end's own save shows) and the window's close button is pressed; *clicked says it was.
+void CloseAtTheTitle(CHeadlessPlayer& player, bool* clicked)
+{
+    player.watch = [clicked](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!*clicked && test::ReadyForPlayer(root, kSceneTitle)) {
+            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
+            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
+            *clicked = true;
+        }
+        return false;
+    };
+}
+
 TEST_F(FrontEndPlayTest, WithNeitherABoxNorAQuitPanelTheCloseRequestQuits)
 {
     bool clicked = false;
     player.messageBoxAnswer = platform::kAnswerNone;
     // A game folder whose key table names no quit question.
     player.At(0, [](platform::FakeWindowSystem&) { std::filesystem::remove("data1/overlay/quit.xml"); });
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
-            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
-            // The window's close button.
-            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
-            clicked = true;
-        }
-        return false;
-    };
+    CloseAtTheTitle(player, &clicked);
     player.maxFrames = 600;
     int frames = player.Run(SampleGameFolder());
     EXPECT_TRUE(clicked);
@@ -318,14 +324,7 @@ TEST_F(FrontEndPlayTest, ASignalWhileTheSystemBoxAsksIsTakenWithTheQuit)
             signalled = platform::PendingStopSignal();
         };
     });
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (!clicked && test::ReadyForPlayer(root, kSceneTitle)) {
-            std::filesystem::remove(p.RunFolder() + "/savedata/config.ini");
-            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageClose); });
-            clicked = true;
-        }
-        return false;
-    };
+    CloseAtTheTitle(player, &clicked);
     player.maxFrames = 600;
     // A grace far longer than the play: the signal must be taken, not run out.
     platform::InstallStopSignalHandlers(600000);
