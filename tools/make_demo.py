@@ -963,7 +963,8 @@ def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
+              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa")] + \
+        [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
     oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
