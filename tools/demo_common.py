@@ -321,6 +321,8 @@ def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_
 # leaves to, the spear's thrust (its sprite and its x from and to) and where the opponent stands;
 # and the symbol file of each side's thrust.
 SPEAR_SYMBOLS = {"RIGHT": "demo/spear_symbols.xml", "LEFT": "demo/foe_spear_symbols.xml"}
+# The foes' great blade cuts with a picture and clips of its own.
+BLADE_SYMBOLS = "demo/foe_blade_symbols.xml"
 BATTLE_SIDES = {
     "LEFT": dict(rest=40, off=-200, spear=("SPEAR", 260, 420), opponent=536),
     "RIGHT": dict(rest=536, off=840, spear=("SPEAR_L", 380, 100), opponent=40),

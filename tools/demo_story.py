@@ -431,40 +431,70 @@ def shot_cell(name, x, y):
     return mix((250, 250, 255), (170, 180, 195), puff / 9) + (int(230 - 10 * puff),)
 
 
+BLAST = 64
+
+
+def blast_cell(x, y):
+    """A 64 x 64 burst where a shot comes down: a white-hot core in a ragged orange flash."""
+    dx, dy = x - 31.5, y - 31.5
+    d = math.hypot(dx, dy)
+    reach = 22 + 8 * math.cos(7 * math.atan2(dy, dx))
+    if d > reach:
+        return (0, 0, 0, 0)
+    return mix((255, 250, 210), (230, 90, 30), d / reach) + (255,)
+
+
 def shot_pictures():
     names = [v[0] for v in SHOTS.values()]
     oxa("data1/demo/shots.oxa", SHOT * len(names), SHOT, lambda x, y: shot_cell(names[x // SHOT], x % SHOT, y))
+    oxa("data1/demo/blast.oxa", BLAST, BLAST, blast_cell)
     text("data1/demo/shot_plane.xml", [XML, "<planedef>", '<plane name="SHOTS" src="data1/demo/shots.oxa"/>',
-                                       "</planedef>"])
+                                       '<plane name="BLASTS" src="data1/demo/blast.oxa"/>', "</planedef>"])
     text("data1/demo/shot_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/shot_plane.xml"/>'] +
          ['<sprite name="SHOT_%s"><plane name="SHOTS"/><rect left="%d" top="0" right="%d" bottom="%d"/></sprite>'
-          % (n, SHOT * i, SHOT * i + SHOT, SHOT) for i, n in enumerate(names)] + ["</spritedef>"])
+          % (n, SHOT * i, SHOT * i + SHOT, SHOT) for i, n in enumerate(names)] +
+         ['<sprite name="BLAST"><plane name="BLASTS"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+          % (BLAST, BLAST), "</spritedef>"])
 
 
-def shot_symbols(path, shot, side):
-    """A map weapon's clips: its quote and the background's run as the spear's, and the shot
-    flying from the actor's side towards the far side in two halves (up to the top, down to the
-    end): rightwards from the left side, leftwards from the right. A map weapon's animation has
-    no opponent, so its clips name no reserved symbol. Variant 2 flies a little slower."""
+def shot_symbols(path, shot, side, body):
+    """A map weapon's clips: its quote and the background's run as the spear's, the one who
+    fires standing at its place on its side (body: the owner's figure), and the shot flying
+    from the actor's side towards the far side in two halves (up to the top, down to the end):
+    rightwards from the left side, leftwards from the right; where it comes down it bursts. The
+    clip is the animation's only step, so it holds the quote for two seconds at 30 frames a
+    second before the scene fades out. A map weapon's animation has no opponent, so its clips
+    name no reserved symbol. Variant 2 flies a little slower."""
     name, (start, top, end) = shot
 
-    def draw(x, y):
+    def draw(x, y, size=SHOT, alpha=100):
         if side == "RIGHT":
-            x = 640 - SHOT - x
-        return '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>' % (x, y)
+            x = 640 - size - x
+        return '<draw x="%d" y="%d" alpha="%d" width="100" height="100" angle="0"/>' % (x, y, alpha)
 
     def clip(clip_name, half):
+        flight, whole = 2 * half, 2 * half + 60
+        landing = draw(460 + (SHOT - BLAST) // 2, end + (SHOT - BLAST) // 2, BLAST)
         return ('<movieclip name="%s" type="DEMO"><layer>'
                 '<keyframe><msg no="0"/><change value="1"/></keyframe>'
                 '<keyframe><back vel="LEFT_5"/><change value="%d"/></keyframe>'
                 '<keyframe><back type="ALL" visible="true"/><change value="8"/></keyframe></layer>'
+                '<layer><keyframe><symbol name="OWNER_G"/><change value="%d"/>%s</keyframe></layer>'
                 '<layer><tween><symbol name="SHOT_G"/><change value="%d"/>%s%s</tween>'
-                '<tween><symbol name="SHOT_G"/><change value="%d"/>%s%s</tween></layer></movieclip>'
-                % (clip_name, 2 * half - 1, half, draw(200, start), draw(330, top), half, draw(330, top),
-                   draw(460, end)))
+                '<tween><symbol name="SHOT_G"/><change value="%d"/>%s%s</tween></layer>'
+                '<layer><tween><symbol name="BLAST_G"/><change value="%d"/>%s%s</tween>'
+                '<tween><symbol name="BLAST_G"/><change value="24"/>%s%s</tween></layer></movieclip>'
+                % (clip_name, flight - 1, whole, draw(BATTLE_SIDES[side]["rest"] if side == "LEFT"
+                                                       else 640 - BATTLE_SIDES[side]["rest"] - 64, 200, 64),
+                   half, draw(200, start), draw(330, top), half, draw(330, top), draw(460, end),
+                   flight, landing.replace('alpha="100"', 'alpha="0"'), landing.replace('alpha="100"', 'alpha="0"'),
+                   landing, landing.replace('alpha="100"', 'alpha="0"')))
     clips = ['<graphic name="SHOT_G"><sprite name="SHOT_%s"/></graphic>' % name,
+             '<graphic name="BLAST_G"><sprite name="BLAST"/></graphic>',
+             '<graphic name="OWNER_G"><sprite name="%s"/></graphic>' % body,
              clip("SHOT_1", 8), clip("SHOT_2", 10)]
-    text(path, [XML, "<symbol>", '<spritedef src="data1/demo/shot_sprite.xml"/>'] + clips + ["</symbol>"])
+    text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
+                '<spritedef src="data1/demo/shot_sprite.xml"/>'] + clips + ["</symbol>"])
 
 
 def shot_sections():
@@ -475,10 +505,11 @@ def shot_sections():
 
 def battle_animation():
     # Hesk stands as the miller's own figure (its symbols come with the leads').
-    actors = [("hesk", "FACE_HESK", "RIGHT", "hesk", [("ATTACK", "石臼の重さを知れ！"), ("GUARD", "効かないな。"),
-                                                     ("DODGE", "おっと。")]),
+    actors = [("hesk", "FACE_HESK", "RIGHT", "hesk", [("ATTACK", "石臼の重さを知れ！"), ("HAMMER", "槌の一撃だ！"),
+                                                     ("GUARD", "効かないな。"), ("DODGE", "おっと。")]),
               ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
-               [("ATTACK", "蒸気、放出。"), ("GUARD", "装甲健在。"), ("DODGE", "回避行動。")]),
+               [("ATTACK", "蒸気、放出。"), ("BURST", "高圧蒸気、全方位噴射。"), ("GUARD", "装甲健在。"),
+                ("DODGE", "回避行動。")]),
               ("varga", "FACE_VARGA", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
                                                         ("DODGE", "遅いわ。")])]
     for token, face, side, body, quotes in actors:
@@ -494,18 +525,23 @@ def battle_animation():
               "W_VARGA_BLADE": "varga"}
     # The side each owner stands on in the battle animation: the party's ally on the right.
     sides = {"hesk": "RIGHT", "mill_automaton": "LEFT", "varga": "LEFT"}
+    # The figure each owner stands as, and the line each weapon's attack speaks (its owner's
+    # "ATTACK" unless the weapon has one of its own).
+    bodies = {"hesk": "BODY_MILLER", "mill_automaton": "BODY_MACHINE", "varga": "BODY_FOE"}
+    lines = {"W_MILL_HAMMER": "HAMMER", "W_STEAM_BURST": "BURST"}
     shot_pictures()
     for key, _, _, _, _, _, field, _ in WEAPONS:
         # The map weapons fire their own shots; the others thrust with the spear's clips.
         side = sides[owners[key]]
-        symbols = "demo/%s_symbols.xml" % key.lower() if field else SPEAR_SYMBOLS[side]
+        symbols = ("demo/%s_symbols.xml" % key.lower() if field else BLADE_SYMBOLS if key == "W_VARGA_BLADE"
+                   else SPEAR_SYMBOLS[side])
         if field:
-            shot_symbols(symbols, SHOTS[key], side)
+            shot_symbols(symbols, SHOTS[key], side, bodies[owners[key]])
         text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                            shot_sections() if field else sections(),
                                            '<msgdef src="demo/%s_quotes.xml"/>' % owners[key],
-                                           '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/>'
-                                           "</msg_cond>", "</demodef>"])
+                                           '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="%s"/>'
+                                           "</msg_cond>" % lines.get(key, "ATTACK"), "</demodef>"])
         if field:
             # The map weapon's cut-in: a bar sweeps across the screen with the weapon's sound.
             text("demo/%s_field.xml" % key.lower(), [

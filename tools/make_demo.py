@@ -7,6 +7,7 @@ running the script again recreates the same bytes. Text files are CP932 with CR 
 Usage: tools/make_demo.py [demo folder]
 """
 import math
+import re
 import os
 import struct
 import sys
@@ -857,6 +858,20 @@ CUT_IN_WORDS_RIGHT = ["STONEHIDE", "WARDWALL", "FLASHSTEP", "LASTBREATH", "WINDV
                       "IRONSKIN", "DEEPGUARD", "HEARTFIRE", "MENDLIGHT", "SPIRITSHELL", "TRUEAIM", "FEINT"]
 NAMED_CUT_INS = ["ENGO_DEF", "ENGO_ATK", "COUNTER"]
 
+def great_blade(x, y):
+    """A 120 x 24 great blade pointing right: a dark grip with a gold guard, then a broad
+    steel blade with a bright edge along its bottom and a slanted point."""
+    if x < 22:
+        return (70, 44, 30, 255) if 9 <= y < 15 else (0, 0, 0, 0)
+    if x < 27:
+        return (214, 170, 70, 255)
+    if y < 4 or y >= 21 or (x >= 100 and y < 4 + (x - 100)):
+        return (0, 0, 0, 0)
+    if y >= 17:
+        return (246, 248, 252, 255)
+    return mix((206, 210, 220), (150, 156, 170), (y - 4) / 13.0) + (255,)
+
+
 def cut_in_bar(x, y):
     edge = y < 2 or y > 29
     return (250, 240, 200) if edge else mix((120, 30, 20), (220, 120, 40), x / 200.0)
@@ -948,7 +963,8 @@ def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp")] + [(name, file) for name, file, _ in BATTLE_FIGURES]
+              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa")] + \
+        [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
     oxa("data1/demo/gauge_digits.oxa", 10 * 12, 16, demo_digits.digit_strip(10, 16, 6, 12, (255, 240, 200)))
@@ -963,6 +979,7 @@ def battle_animation():
     # The spear points right for the left side's thrust, left for the right side's.
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
     bmp24("data1/demo/spear_left.bmp", 120, 8, lambda x, y: (200, 200, 210) if x < 20 else (120, 80, 40))
+    oxa("data1/demo/blade.oxa", 120, 24, great_blade)
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -973,7 +990,7 @@ def battle_animation():
     sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
                 for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8)}
+             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8), "BLADE": (120, 24)}
     sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
@@ -982,8 +999,9 @@ def battle_animation():
 
     def clip(name, body, frames, x0, x1, y=0, script=""):
         """A DEMO clip: the body slides from x0 to x1 over frames; script (frame-script commands)
-        runs on the first frame in a layer of its own."""
-        own = '<layer><keyframe>%s<change value="1"/></keyframe></layer>' % script if script else ""
+        runs on the first frame, each command in a layer of its own."""
+        own = "".join('<layer><keyframe>%s<change value="1"/></keyframe></layer>' % command
+                      for command in re.findall(r"<[^>]*/>", script))
         return ('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="%s"/><change value="%d"/>'
                 '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
                 '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer>%s</movieclip>'
@@ -1048,26 +1066,33 @@ def battle_animation():
 
         def gauge(n):
             return '<gage type="%s"/>' % gauges[n] if n in gauges else ""
+
+        # The step after a blow is where the one struck answers (its reaction's quote is chosen
+        # just before it) and often the exchange's last: it holds for two seconds at 30 frames a
+        # second so that the words can be read before the scene fades out.
+        def script(n):
+            return gauge(n) + ('<msg no="0"/>' if n.endswith("_HP") else "")
         clips = [clip(n, "DEFAULT", 12, a, b, 200, gauge(n)) for n, (a, b) in steps.items()]
-        clips += [clip(n, "DEFAULT", 32 if n.endswith("_HP") else 20, rest, rest, 200, gauge(n)) for n in waits]
+        clips += [clip(n, "DEFAULT", 60 if n.endswith("_HP") else 20, rest, rest, 200, script(n)) for n in waits]
         text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + body_symbols + clips + extra +
              ["</symbol>"])
 
     def keyframe(script, frames=1):
         return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
 
-    def weapon_clip(name, opponent, side):
+    def weapon_clip(name, opponent, side, weapon="SPEAR_G", rise=(240, 240)):
         """The spear's thrust from the actor's side against the opponent's body on the other
-        side (reserved names), with its quote."""
+        side (reserved names), with its quote; a blade cuts down on the way (rise: its height
+        at the start and at the end)."""
         _, start, end = BATTLE_SIDES[side]["spear"]
         return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s</layer>'
-                '<layer><tween><symbol name="SPEAR_G"/><change value="16"/>'
-                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/>'
-                '<draw x="%d" y="240" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
+                '<layer><tween><symbol name="%s"/><change value="16"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
                 '<layer><keyframe><symbol name="%s"/><change value="24"/>'
                 '<draw x="%d" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
                 % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>', 15),
-                   keyframe('<back type="ALL" visible="true"/>'), start, end,
+                   keyframe('<back type="ALL" visible="true"/>'), weapon, start, rise[0], end, rise[1],
                    opponent, BATTLE_SIDES[side]["opponent"]))
     # The party's spears thrust from the right, the foes' weapons from the left.
     for path, side in ((SPEAR_SYMBOLS["RIGHT"], "RIGHT"), (SPEAR_SYMBOLS["LEFT"], "LEFT")):
@@ -1078,6 +1103,13 @@ def battle_animation():
             spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", side))
             spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", side))
         text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear + ["</symbol>"])
+    # The foes' great blade: a broad blade brought down from above onto the opponent.
+    blade = ['<graphic name="BLADE_G"><sprite name="BLADE"/></graphic>']
+    for variant, rise in (("1", (170, 250)), ("2", (150, 240))):
+        for clip_name, opponent in (("THRUST", "DEF_DEFAULT"), ("STRUCK", "DEF_HIT"), ("BLOCKED", "DEF_DEFENCE_SIZE"),
+                                    ("MISSED", "DEF_AVOID")):
+            blade.append(weapon_clip("%s_%s" % (clip_name, variant), opponent, "LEFT", "BLADE_G", rise))
+    text(BLADE_SYMBOLS, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + blade + ["</symbol>"])
 
     def sections(pairs):
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)

@@ -27,6 +27,8 @@
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/battle_demo/demo_back.h"
+#include "game/battle_demo/demo_message_window.h"
+#include "game/gui/text_object.h"
 #include "game/map/battle_record.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
@@ -355,12 +357,39 @@ struct MillShots {
     MillPixel skyTop;
     platform::FakeWindowSystem::Frame mapFrame;
     int waitSince = -1, animationSince = -1;
+    // Each battle animation: how many frames the quote on screen when the fade-out began had
+    // been there (its text and speaker unchanged), the shortest of them, and how many faded.
+    const CBattleDemoScene* watchedDemo = nullptr;
+    int quoteSince = -1, lastQuote = -1;
+    std::string lastQuoteText;
+    int shortestLastQuote = 1 << 30, animationsFaded = 0;
+    bool fadeSeen = false;
 
     void Look(CHeadlessPlayer& p, CGameMain& root, int frame, const test::CMillMapDriver& driver)
     {
         if (auto* demo = test::TopSceneAs<CBattleDemoScene>(root)) {
             if (animationSince < 0)
                 animationSince = frame;
+            if (watchedDemo != demo) {
+                watchedDemo = demo;
+                quoteSince = lastQuote = -1;
+                lastQuoteText.clear();
+                fadeSeen = false;
+            }
+            if (CDemoMessageWindow* window = demo->MessageWindow(); window && !fadeSeen) {
+                const std::string text = window->Text() ? window->Text()->GetLabelText() : "";
+                if (window->ShownQuote() != lastQuote || text != lastQuoteText) {
+                    lastQuote = window->ShownQuote();
+                    lastQuoteText = text;
+                    quoteSince = frame;
+                }
+                if (demo->GetState() == CBattleDemoScene::kFadingOut) {
+                    fadeSeen = true;
+                    ++animationsFaded;
+                    if (lastQuote >= 0)
+                        shortestLastQuote = std::min(shortestLastQuote, frame - quoteSince);
+                }
+            }
             if (!animationTaken && frame - animationSince == 40) {
                 animationTaken = true;
                 WriteFramePng(p.LastFrame(), FramePath("mill_animated_exchange.png"));
@@ -670,6 +699,11 @@ TEST_F(MillMapWinTest, FramesShowTheHeightsTheMortarsAreaTheArrivalAndAnAnimated
         hurt += shots.areaHpAfter.at(id) < hp;
     }
     EXPECT_GE(hurt, 1);
+    // Each battle animation ends on its last quote: the mortar's shot on its owner's line, an
+    // exchange on the struck one's answer. It stays two seconds (60 frames at the game's 30 a
+    // second) before the scene fades out, long enough to be read.
+    EXPECT_GE(shots.animationsFaded, 2);
+    EXPECT_GE(shots.shortestLastQuote, 60);
     // The mortar's first-time help and its start panel were pictured (the layout check reads them).
     EXPECT_TRUE(shots.throwHelpTaken);
     EXPECT_TRUE(shots.startTaken);

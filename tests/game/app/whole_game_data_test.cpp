@@ -819,6 +819,153 @@ TEST_F(WholeGameDataTest, TheBattleAnimationShowsThePartyOnTheRightAndItsFoesOnT
     EXPECT_GT(weaponsSeen, 0);
 }
 
+// The body of a movie clip of a symbol file ("" when it has no such clip).
+std::string ClipBody(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return "";
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return "";
+    return text.substr(from, text.find("</movieclip>", from) - from);
+}
+
+// How many frames a clip plays: its longest layer's keyframes and tweens added up.
+int ClipFrames(const std::string& body)
+{
+    int longest = 0;
+    for (std::size_t at = body.find("<layer>"); at != std::string::npos; at = body.find("<layer>", at + 1)) {
+        const std::string layer = body.substr(at, body.find("</layer>", at) - at);
+        int frames = 0;
+        const std::regex change("<change value=\"(\\d+)\"");
+        for (std::sregex_iterator m(layer.begin(), layer.end(), change), end; m != end; ++m)
+            frames += std::stoi((*m)[1].str());
+        longest = std::max(longest, frames);
+    }
+    return longest;
+}
+
+// The names of the movie clips of a symbol file.
+std::vector<std::string> ClipNames(const std::string& symbols)
+{
+    std::string text;
+    std::vector<std::string> names;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return names;
+    const std::regex clip("<movieclip name=\"([^\"]+)\"");
+    for (std::sregex_iterator m(text.begin(), text.end(), clip), end; m != end; ++m)
+        names.push_back((*m)[1].str());
+    return names;
+}
+
+TEST_F(WholeGameDataTest, TheExchangesLastQuoteStaysOnScreenLongEnoughToRead)
+{
+    // The scene fades out as soon as its last step ends, so the step that ends an exchange
+    // holds its quote for two seconds at the game's 30 frames a second: the step after a blow
+    // shows what the one struck says, and a map weapon's shot (its only step) holds its own.
+    test::CAdvHarness h;
+    Boot(h);
+    constexpr int kReadable = 60;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        for (const char* step : {"WAIT_ATTACK_HP", "WAIT_COUNTER_HP", "WAIT_ATTACK_BACK_HP"}) {
+            SCOPED_TRACE(key + " " + symbols + " " + step);
+            const std::string body = ClipBody(symbols, step);
+            ASSERT_FALSE(body.empty());
+            EXPECT_NE(body.find("<msg no=\"0\"/>"), std::string::npos) << "the reaction's quote is not shown";
+            EXPECT_GE(ClipFrames(body), kReadable);
+        }
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            if (!w->f)
+                continue;
+            const std::string clips = FirstMatch(w->demoSource, "<symboldef src=\"([^\"]+)\"");
+            const std::vector<std::string> names = ClipNames(clips);
+            ASSERT_FALSE(names.empty()) << clips;
+            for (const std::string& clip : names) {
+                SCOPED_TRACE(key + " " + clips + " " + clip);
+                EXPECT_GE(ClipFrames(ClipBody(clips, clip)), kReadable);
+            }
+        }
+    }
+}
+
+TEST_F(WholeGameDataTest, AMapWeaponsShotIsFiredByItsOwnerAndBurstsWhereItLands)
+{
+    // A map weapon's animation has no opponent: its own clips draw the one who fires it (the
+    // owner's standing figure), the shot, and the blast where the shot comes down.
+    test::CAdvHarness h;
+    Boot(h);
+    int mapWeapons = 0;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        const std::string own = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
+        const std::string body = FirstMatch(own, "<graphic name=\"DEFAULT\"><sprite name=\"([^\"]+)\"");
+        ASSERT_FALSE(body.empty()) << own;
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            if (!w->f)
+                continue;
+            ++mapWeapons;
+            const std::string clips = FirstMatch(w->demoSource, "<symboldef src=\"([^\"]+)\"");
+            SCOPED_TRACE(key + " " + clips);
+            const std::string figure = FirstMatch(clips, "<graphic name=\"([^\"]+)\"><sprite name=\"" + body + "\"/>");
+            EXPECT_FALSE(figure.empty()) << "no graphic of the owner's figure " << body;
+            const std::string blast = FirstMatch(clips, "<graphic name=\"([^\"]+)\"><sprite name=\"BLAST\"/>");
+            EXPECT_FALSE(blast.empty()) << "no blast";
+            for (const std::string& clip : ClipNames(clips)) {
+                SCOPED_TRACE(clip);
+                const std::string played = ClipBody(clips, clip);
+                EXPECT_FALSE(figure.empty() || played.find("<symbol name=\"" + figure + "\"/>") == std::string::npos);
+                EXPECT_FALSE(blast.empty() || played.find("<symbol name=\"" + blast + "\"/>") == std::string::npos);
+            }
+        }
+    }
+    EXPECT_GT(mapWeapons, 0);
+}
+
+TEST_F(WholeGameDataTest, EachWeaponSpeaksItsOwnLineAndABladeIsNotAnimatedAsASpear)
+{
+    // A character's weapons each have their attack line (the miller's hammer is not his
+    // mortar), and a blade swings its own picture rather than thrusting the spear.
+    test::CAdvHarness h;
+    Boot(h);
+    const std::regex line("msg=\"([^\"]+)\"");
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        const std::string key = NameOf(GlobalTables().charaIds, id);
+        std::map<std::string, std::string> spokenBy;  // quote file and list -> the weapon's file
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            SCOPED_TRACE(key + " " + w->demoSource);
+            std::string text;
+            ASSERT_EQ(ReadDefinitionText(w->demoSource, &text), 0);
+            const std::string quotes = FirstMatch(w->demoSource, "<msgdef src=\"([^\"]+)\"");
+            const std::size_t from = text.find("<msg_cond name=\"ATTACK\">");
+            ASSERT_NE(from, std::string::npos);
+            const std::string attack = text.substr(from, text.find("</msg_cond>", from) - from);
+            for (std::sregex_iterator m(attack.begin(), attack.end(), line), end; m != end; ++m) {
+                const auto [at, fresh] = spokenBy.emplace(quotes + " " + (*m)[1].str(), w->demoSource);
+                EXPECT_TRUE(fresh || at->second == w->demoSource)
+                    << "speaks the line " << (*m)[1].str() << " of " << at->second;
+            }
+        }
+    }
+    // The weapons that are blades, by their animation files.
+    for (const char* blade : {"demo/w_varga_blade.xml"}) {
+        SCOPED_TRACE(blade);
+        const std::string clips = FirstMatch(blade, "<symboldef src=\"([^\"]+)\"");
+        std::string text;
+        ASSERT_EQ(ReadDefinitionText(clips, &text), 0) << clips;
+        EXPECT_EQ(text.find("<sprite name=\"SPEAR"), std::string::npos) << clips << " draws the spear";
+        EXPECT_NE(text.find("<sprite name=\"BLADE"), std::string::npos) << clips << " draws no blade";
+    }
+}
+
 TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)
 {
     // A graphic whose sprite no file holds draws nothing: every symbol file of the game, read
