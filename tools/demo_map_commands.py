@@ -78,6 +78,8 @@ PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 255),
           ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
           # The question box: its words and buttons each keep clear of the frame.
           ("PLATE_ASK", 200, 76, (36, 44, 62), (176, 158, 112), 255),
+          # The defender's prompt beside its reaction button, level with the buttons' row.
+          ("PLATE_PROMPT", 176, 36, (36, 44, 62), (176, 158, 112), 255),
           ("PLATE_BALL", 72, 72, (40, 36, 30), (230, 200, 120), 200),
           # The status pages' backdrop: the whole screen, opaque, so no map shows behind them.
           ("PLATE_SCREEN", 640, 480, (22, 26, 38), (120, 108, 80), 255)]
@@ -425,9 +427,13 @@ def definitions():
     d.append(panel("CMD_ACTION_BUTTONS", [w("ATK", btn("COUNTER")), w("AVOID", btn("AVOID")), w("DEF", btn("DEF")),
                                           w("DONT_ATK", btn("DONT_ATK"))], ctrl=True))
     d.append(panel("CMD_DEMO_ONOFF", [w("OFF_BUTTON", btn("ANIM_OFF")), w("ON_BUTTON", btn("ANIM_ON"))], ctrl=True))
+    # The defender's prompt stands on a plate of its own right of the reaction button (the map
+    # lies all round the buttons' row).
+    d.append(panel("CMD_HEADER_ACTION", [w("BACK", sym("CMD_PLATE_PROMPT_G")),
+                                         w("WORDS", txt("敵の攻撃にどう応じるか", 14), 10, 10)]))
     d.append(panel("CMD_BATTLESTART", [w("BATTLESTART", btn("START"), 320, 0), w("DEMO_ONOFF", sub("CMD_DEMO_ONOFF"), 230, 0),
                                        w("ACTION_BUTTON", sub("CMD_ACTION_BUTTONS"), 410, 0),
-                                       w("HEADER_ACTION", txt("敵の攻撃にどう応じるか", 14), 370, -30)]))
+                                       w("HEADER_ACTION", sub("CMD_HEADER_ACTION"), 456, -18)]))
     # Children take their places from the widgets: the player's side on the right.
     d.append(panel("PANEL_BATTLEMAIN", [w("PANEL_ACTION_L", sub("PANEL_ACTION_L"), 24, 250),
                                         w("PANEL_ACTION_R", sub("PANEL_ACTION_R"), 336, 250),
@@ -464,10 +470,11 @@ def definitions():
 
     # The unit's header: face, side, name, gauges, level, next and morale.
     d.append(panel("CMD_UNIT_STATUS", [w("CRAN", sub("CMD_SIDE_COLOURS"), 0, 0), w("NAME", '<name toward="LEFT"/>', 30, 0),
-                                       # Each gauge's numbers stand over its bar, clear of the bar above.
-                                       w("HP_T", txt("HP", 12), 0, 30), w("HP", gauge("CMD_GAGE_HP"), 30, 36),
-                                       w("EN_T", txt("EN", 12), 0, 50), w("EN", gauge("CMD_GAGE_EN"), 30, 56),
-                                       w("SP_T", txt("SP", 12), 0, 70), w("SP", gauge("CMD_GAGE_SP"), 30, 76),
+                                       # Each gauge's numbers stand over its bar, clear of the bar above;
+                                       # its caption stands level with the numbers, not with the bar.
+                                       w("HP_T", txt("HP", 12), 0, 22), w("HP", gauge("CMD_GAGE_HP"), 30, 36),
+                                       w("EN_T", txt("EN", 12), 0, 42), w("EN", gauge("CMD_GAGE_EN"), 30, 56),
+                                       w("SP_T", txt("SP", 12), 0, 62), w("SP", gauge("CMD_GAGE_SP"), 30, 76),
                                        w("LV_T", txt("レベル", 12), 150, 30), w("LV", num(), 240, 44),
                                        w("NEXT_T", txt("次まで", 12), 150, 48), w("NEXT", num(), 240, 62),
                                        w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))

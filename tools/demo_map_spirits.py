@@ -193,7 +193,11 @@ def shared_definitions():
             '<graphic name="SPI_CROSS"><symbol name="SPI_CROSS_G"/></graphic>',
             '<remain name="SPI_REMAIN"><current_num_n name="SPI_NUM"/><current_num_e name="SPI_NUM"/>'
             '<max_num name="SPI_NUM" x="44" y="0"/></remain>',
-            '<gage name="SPI_GAGE"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN"/></gage>']
+            '<gage name="SPI_GAGE"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN"/></gage>',
+            # The same bar with its counter moved in over it: the current figure ends 40 along the
+            # bar (a number is placed by its right edge), the maximum 44 further, both on the bar's
+            # length rather than on its start.
+            '<gage name="SPI_GAGE_IN"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN" x="40" y="0"/></gage>']
 
 
 def sortie_screen():
@@ -238,9 +242,10 @@ def spirit_rings():
     return [slot,
             '<circle name="SPIRIT_CIRCLE"><r value="64"/><frame intro="8" exit="5"/>' + spirits + "</circle>",
             # The SP plate under the ring (the ring's items stand some 128 from its middle, the
-            # lowest one 32 tall), its caption left of the bar and clear of the numbers over the bar.
+            # lowest one 32 tall), its caption left of the bar, level with the figures over the
+            # bar (they stand on the bar's top, 14 rows high).
             '<panel name="SP_MAP">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', -110, 166) +
-            words("SP_T", "SP", -100, 200, 12) + widget("GAGE", '<gage name="SPI_GAGE"/>', -64, 204) + "</panel>",
+            words("SP_T", "SP", -100, 192, 12) + widget("GAGE", '<gage name="SPI_GAGE_IN"/>', -64, 204) + "</panel>",
             '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
 
 

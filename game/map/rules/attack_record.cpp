@@ -132,7 +132,8 @@ int ShownAttackHit(const AttackRecord& record, int i)
         return 0;
     const int opponent = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter ? AttackRecord::kDefender
                                                                                                : AttackRecord::kAttacker;
-    return FinalHitRate({p.hitRate, p.hitModifier}, record.participants[opponent].weapon == reaction::kEvade);
+    return ShownHitPercent(
+        FinalHitRate({p.hitRate, p.hitModifier}, record.participants[opponent].weapon == reaction::kEvade));
 }
 
 int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)

@@ -136,6 +136,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     int recordAttacker = -1, recordDefender = -1, resultCode = battle_result::kNothing;
     bool leadActed = false, resultShown = false;
     bool ringShown = false, moveRangeShown = false, weaponRingShown = false, forecastFilled = false;
+    bool defencePictured = false;
     bool gridLinked = false, askedAtPhaseEnd = false, attacked = false, enemyPhaseSeen = false;
     bool turnHelpPictured = false, turnRingRead = false;
     // The options panel (opened once from the turn menu and cancelled) and the exchange's gains,
@@ -312,6 +313,13 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 forecastFilled = true;
                 p.SaveFrame(frame + 1, picture);
             }
+            // A raider's attack: the player's side asks how to answer, beside the reaction button.
+            if (side != 0 && !defencePictured) {
+                defencePictured = true;
+                p.SaveFrame(frame + 1, FramePath("chapter1_defence_check.png"));
+                nextInput = frame + 5;
+                break;
+            }
             if (test::ClickPanelButton(p, frame + 1, check, "BATTLESTART")) {
                 if (side == 0)
                     attacked = true;
@@ -387,6 +395,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_TRUE(weaponRingShown);
     EXPECT_TRUE(attacked);
     EXPECT_TRUE(forecastFilled);
+    EXPECT_TRUE(defencePictured) << "a raider's attack on the player's side was not pictured";
     EXPECT_TRUE(std::filesystem::exists(picture));
     ASSERT_GE(target, 0);
     EXPECT_GT(targetHpBefore, 0);

@@ -596,7 +596,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
 
     // A number beside the words that name it stands on their row: a number that shares less
     // than half a row with a text of its panel just left of it (but some) stands off its row.
-    // A gauge's counter stands over its bar by design and is left out.
+    // A gauge's counter too: it stands over its bar by design, and the gauge's caption stands
+    // level with the counter, not with the bar under it.
     auto inGauge = [](const CGuiObject* object) {
         for (const CGuiObject* up = object; up; up = Parent(up))
             if (dynamic_cast<const CGauge*>(up))
@@ -604,7 +605,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         return false;
     };
     for (const Reading& n : readings) {
-        if (!dynamic_cast<const CNumberObject*>(n.who) || inGauge(n.who))
+        if (!dynamic_cast<const CNumberObject*>(n.who))
             continue;
         for (const Reading& t : readings) {
             if (!dynamic_cast<const CTextObject*>(t.who) || Holder(t.who) != Holder(n.who) || t.box.right > n.box.left ||
@@ -923,6 +924,35 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 faults.push_back(where + "the words of " + DescribeObject(panel) + " " + BoxText(words) +
                                  " stand loose over " + DescribeObject(over->who) + " " + BoxText(over->box) +
                                  ": no plate of their panel lies under them");
+        }
+        // On the map even one line of a panel's words stands on a plate of its panels: a panel
+        // that draws pictures of its own (plates, buttons) and leaves a text on the bare tiles
+        // beside them reads as words dropped on the field. Words of the map itself (a token's
+        // name, a figure over a cell) belong to no such panel, and a ring's items float over the
+        // map with their figures by design.
+        for (const Reading& r : readings) {
+            if (!Holder(r.who) || RingItemOf(r.who) || !Inside(r.box, screen))
+                continue;
+            const Drawn* tile = nullptr;
+            bool plated = false;
+            for (std::size_t i = 0; i < r.first && !plated; ++i) {
+                const Drawn& d = drawn[i];
+                if (IsReading(d.who) || Meet(d.box, r.box).Empty())
+                    continue;
+                if (d.map)
+                    tile = &d;
+                else if (ofOwnPanels(r.who, d.who))
+                    plated = true;
+            }
+            if (!tile || plated)
+                continue;
+            const bool panelDraws = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+                return !d.map && !IsReading(d.who) && ofOwnPanels(r.who, d.who);
+            });
+            if (panelDraws)
+                faults.push_back(where + DescribeObject(r.who) + " " + BoxText(r.box) + " stands on the map at " +
+                                 DescribeObject(tile->who) + " " + BoxText(tile->box) +
+                                 " beside its panel's pictures: no plate of its panels lies under it");
         }
     }
 

@@ -33,7 +33,8 @@
 //   pictures under the ink let the map show through (they cover it less than kOpaqueEnough);
 // - a panel's words standing loose over the screen behind them: two or more readings of one
 //   panel over a picture of another panel or of the scene, none with a picture of its own
-//   panels under it;
+//   panels under it; on the map, even one text of a panel that draws pictures of its own, with
+//   no picture of its panels under it (words dropped on the tiles beside the panel's buttons);
 // - a small picture (an icon) that starts or is centred on the plate of its panel and runs past
 //   any edge of the plate;
 // - a text or number within 10 pixels of its plate's sides, 8 of its top or 6 of its foot (a

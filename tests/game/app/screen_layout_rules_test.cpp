@@ -160,6 +160,40 @@ TEST_F(LayoutRules, APanelsRowsStandOnAPlateOfTheirPanel)
     }
 }
 
+// On the map a single line of a panel's words needs a plate of its panels too, when that panel
+// draws pictures of its own elsewhere (a prompt left on the tiles beside its buttons); a line on
+// its plate, or the words of a panel that draws nothing (a figure over a cell), are fine.
+TEST_F(LayoutRules, ALoneLineOnTheMapStandsOnAPlateOfItsPanel)
+{
+    struct Row {
+        const char* what;
+        int plateX, plateY;
+        bool panelDraws;
+        bool fault;
+    } rows[] = {
+        {"the line on the tile, its panel's plate elsewhere", 300, 300, true, true},
+        {"the line on its panel's plate over the tile", 90, 90, true, false},
+        {"the line of a panel that draws nothing", 300, 300, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane plateCells;
+        Fill(plateCells, 240, 120, ARGB8888, 0xFF202030);
+        test::CScreenLayoutWatch watch;
+        DrawMap(watch);
+        if (r.panelDraws)
+            watch.OnDraw(plate, &screen, &plateCells, r.plateX, r.plateY, 255, nullptr, nullptr);
+        watch.OnDraw(text, &screen, &words, 104, 104, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "stands on the map");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("CTextObject WORDS"), std::string::npos) << faults[0];
+    }
+}
+
 // An icon that starts or is centred on its panel's plate stays on it: past any edge is a fault
 // (the one it crosses named), inside (to the edge) or wholly beside the plate is not.
 TEST_F(LayoutRules, AnIconStaysOnItsPlate)

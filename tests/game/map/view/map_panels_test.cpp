@@ -129,6 +129,12 @@ TEST_F(ForecastTest, ModesChooseTheInformationLine)
     EXPECT_FALSE(panel.Held()->FindChild("UNKNOWN")->IsVisible());
     EXPECT_EQ(Info()->GetSelected(), kForecastHitRate);
     EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 75);
+    // The rate reaches the panel as figured (up to a sure 200); it reads as the chance a 1..100 roll meets.
+    for (int rate : {102, 200}) {
+        panel.Fill(unit, kForecastHitRate, rate, 0, 0);
+        EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 100) << rate;
+    }
+    panel.Fill(unit, kForecastHitRate, 75, 0, 0);
 
     panel.Fill(unit, kForecastMorale, 75, 0, 0);
     EXPECT_EQ(Info()->GetSelected(), kForecastMorale);
