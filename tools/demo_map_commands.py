@@ -491,7 +491,7 @@ def definitions():
     d.append(panel("CMD_TERRAIN_VALUES", [w(n + "_T", txt(CAPTIONS.get(n, n), 12), 96 * c, 18 * r)
                                           for n, (c, r) in terrain_cells.items()] +
                    [w(n, num(), 96 * c + 84, 18 * r + 12) for n, (c, r) in terrain_cells.items()]))
-    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形", 12), 10, 8),
+    d.append(panel("CMD_TERRAIN", [w("BACK", sym("CMD_PLATE_S_G")), w("CAPTION", txt("地形効果", 12), 10, 8),
                                    w("VALUES", sub("CMD_TERRAIN_VALUES"), 10, 8)]))
     d.append(panel("EASYSTATUS_DETAIL", [w("STATUS", sub("CMD_UNIT_HEADER"), 16, 300), w("JOUTAI", sub("CMD_JOUTAI"), 310, 300),
                                          w("ENGO", sub("CMD_ENGO"), 310, 336),

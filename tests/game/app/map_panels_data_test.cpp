@@ -302,6 +302,21 @@ TEST_F(MapPanelsDataTest, TheAnnounceRowsAndTheCompactHeaderPagesSitUnderTheKeys
     }
 }
 
+// The terrain panel shows the figures the cell under the pointer gives (its corrections, what it
+// heals or harms, its height); the map file names no terrain, so its caption heads those figures
+// rather than standing as a label whose value is missing.
+TEST_F(MapPanelsDataTest, TheTerrainPanelsCaptionHeadsItsFigures)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    std::unique_ptr<CGuiObject> terrain(slg.CreateObject("CMD_TERRAIN"));
+    ASSERT_NE(terrain, nullptr);
+    auto* caption = dynamic_cast<CTextObject*>(dynamic_cast<IPanel*>(terrain.get())->FindChild("CAPTION"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetLabelText(), SJIS("地形効果"));
+}
+
 // The compact display shows each amount with its sign (positive amounts with a plus): damage, in
 // the loss digits of either half, reads as a loss, "-947", and a cure, in the gain digits, as a
 // gain, "+947". The sign is the last sprite a number draws (it draws right to left).
