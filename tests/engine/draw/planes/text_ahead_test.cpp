@@ -171,7 +171,8 @@ long PagesFaultedOnThisThread()
 // The sample memory a thread keeps is large (2 MB at first), but only the pages its texts'
 // samples reach are touched: a small text's first render faults a few pages in, not the whole
 // memory (512 pages of 4 KB); a text made ready ahead has its pages touched then, so its render
-// faults none of them in (only its picture and glyphs, well under half its samples' pages).
+// faults none of them in (only its picture and glyphs): under half of what the same render faults
+// in cold.
 TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
 {
     auto fake = std::make_shared<platform::FakeFontRasterizer>();
@@ -198,11 +199,19 @@ TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
     std::thread([&] {
         EXPECT_LT(faultsOfRender(small), 128) << "the first render touched sample memory its text does not reach";
     }).join();
+    // The same text on fresh threads, cold and made ready ahead: the ready one's render leaves the
+    // samples' pages out (a sanitizer's own shadow pages come on top of both counts, so the two are
+    // compared rather than held to a number).
+    long cold = 0, ready = 0;
+    CPixelMemoryPool::Instance().Drop();
+    std::thread([&] { cold = faultsOfRender(wide); }).join();
     CPixelMemoryPool::Instance().Drop();
     std::thread([&] {
         CTextDibSurface::ReserveSamples(wide, 4);
-        EXPECT_LT(faultsOfRender(wide), 500) << "the render faulted in samples made ready ahead";
+        ready = faultsOfRender(wide);
     }).join();
+    EXPECT_LT(ready * 2, cold) << "the render faulted in samples made ready ahead (" << ready << " pages, " << cold
+                               << " cold)";
     platform::SetFontRasterizer(nullptr);
 }
 
