@@ -26,6 +26,21 @@ void CCommandList::Append(CScriptCommand* cmd)
     m_commands.emplace_back(cmd);
 }
 
+#if VDR_KEYWORD_COUNT
+void CCommandList::MarkKeyword(CKeywordFamily& family, int index, int command)
+{
+    if (command >= 0 && command < Size())
+        m_keywordMarks.emplace(command, std::make_pair(&family, index));
+}
+
+void CCommandList::HitKeywords(int command) const
+{
+    auto [first, last] = m_keywordMarks.equal_range(command);
+    for (auto it = first; it != last; ++it)
+        it->second.first->Hit(it->second.second);
+}
+#endif
+
 void CCommandList::Clear()
 {
     // Unlink first, so a command's destructor never sees itself in the list.
@@ -60,6 +75,9 @@ void CScriptPlayer::Update(CSceneContext& ctx)
         }
         m_last = i;
         SetState(i + 1);
+#if VDR_KEYWORD_COUNT
+        list->HitKeywords(i);
+#endif
         list->At(i)->Process(ctx);
         if (HonoursRunAgain() && m_runAgain) {
             SetState(m_last);

@@ -9,6 +9,12 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
+#include "game/tables/keyword_count.h"
+
+#if VDR_KEYWORD_COUNT
+#include <map>
+#include <utility>
+#endif
 
 namespace VDR {
 
@@ -38,9 +44,27 @@ public:
     int Size() const { return static_cast<int>(m_commands.size()); }
     CScriptCommand* At(int i) const { return m_commands[static_cast<size_t>(i)].get(); }
 
+#if VDR_KEYWORD_COUNT
+    // Counting builds: a script element whose commands start at command counts its word each
+    // time that command runs (an element that appended no command never acts).
+    void MarkKeyword(CKeywordFamily& family, int index, int command);
+    void HitKeywords(int command) const;
+
+private:
+    std::multimap<int, std::pair<CKeywordFamily*, int>> m_keywordMarks;
+#endif
+
 private:
     std::vector<std::unique_ptr<CScriptCommand>> m_commands;
 };
+
+// Marks the word of the element whose commands start at command (see MarkKeyword); nothing
+// outside the counting builds.
+#if VDR_KEYWORD_COUNT
+#define VDR_KEYWORD_MARK(list, family, index, command) (list).MarkKeyword(family, static_cast<int>(index), command)
+#else
+#define VDR_KEYWORD_MARK(list, family, index, command) static_cast<void>(sizeof(index))
+#endif
 
 // Runs a command list; its state is the index of the next command. A scene controller that
 // runs it as a state is reached through GetSceneRequests (calls and returns).

@@ -32,6 +32,9 @@
 #include "../gui/symbol_test_util.h"
 #include "rule_scenario.h"
 #include "script/data_root.h"
+#if VDR_KEYWORD_COUNT
+#include "game/tables/keyword_count.h"
+#endif
 
 namespace VDR::test::map_script_scenario {
 namespace {
@@ -1246,6 +1249,51 @@ TEST(RuleScenarioMapKind, TheBossComesThreeTimesInFour)
         EXPECT_EQ(boss->placement.cell, r.cell);
     }
 }
+
+#if VDR_KEYWORD_COUNT
+std::uint64_t KeywordCount(const char* family, const char* word)
+{
+    for (const CKeywordFamily* f : KeywordFamilies()) {
+        if (std::string(f->Name()) != family)
+            continue;
+        for (size_t i = 0; i < f->Words().size(); ++i)
+            if (f->Words()[i] == word)
+                return f->Count(static_cast<int>(i));
+    }
+    ADD_FAILURE() << "no keyword " << family << " " << word;
+    return 0;
+}
+
+// A command counts each time it runs, not as it is compiled: HIT (one "<chara" element) runs
+// twice from the start event, UNUSED is compiled and never called; the battle list's
+// functions count as they run (the start event once, HIT twice).
+TEST(RuleScenarioMapScript, ACommandCountsAsItRuns)
+{
+    struct Word {
+        const char* family;
+        const char* word;
+        std::uint64_t runs;
+    };
+    const Word words[] = {
+        {"map script command", "call", 2},
+        {"map script command", "chara", 2 + 1},
+        {"map script command", "cursol", 0},
+        {"map script true/false", "true", 1},
+        {"map script true/false", "false", 0},
+        {"battle list element", "fun", 3},
+    };
+    std::vector<std::uint64_t> before;
+    for (const Word& w : words)
+        before.push_back(KeywordCount(w.family, w.word));
+    CScriptPlay s;
+    s.data->DeclareFunction("UNUSED");
+    s.Function("UNUSED", R"(<cursol enable="false"/><chara target="P" kind="APPER" value="false"/>)");
+    ASSERT_TRUE(s.RunStart(R"(<call name="HIT"/><chara target="E" kind="APPER" value="true"/><call name="HIT"/>)"));
+    for (size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(KeywordCount(words[i].family, words[i].word) - before[i], words[i].runs)
+            << words[i].family << " " << words[i].word;
+}
+#endif
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
