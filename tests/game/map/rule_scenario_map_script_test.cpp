@@ -173,6 +173,13 @@ const ChangeRow kChangeRows[] = {
      R"(<chara target="P" kind="HP" type="ABS" value="300"/><chara target="P" kind="HP" type="ABS" value="-100"/>)",
      {{kP, 800}}},
     {"HpHealNeverPastTheMaximum", R"(<chara target="P" kind="HP" type="ABS" value="-500"/>)", {{kP, 1000}}},
+    // An expert section is compiled only when its level is the expert test's value: with no
+    // scenario entry the test is 0, so the NORMAL section's 300 damage is taken and the HARD
+    // section is skipped unread.
+    {"OnlyTheExpertSectionThatPasses",
+     R"(<cond expert="NORMAL"><chara target="P" kind="HP" type="ABS" value="300"/></cond>)"
+     R"(<cond expert="HARD"><chara target="P" kind="HP" type="ABS" value="200"/></cond>)",
+     {{kP, 700}}},
     {"HpDamagePastZero", R"(<chara target="P" kind="HP" type="ABS" value="1500"/>)", {{kP, 0}}},
     // EN used grows by the amount: 20 of 50; half of 50 is 25; 10 used leaves 40, and 40 % of
     // 40 is 16 more, leaving 24.
@@ -523,6 +530,10 @@ const BattleEventRow kBattleEventRows[] = {
     {"RatioOfTheDefencesSupporter", R"(<chara target="P2" kind="HP" type="ABS" value="400"/>)",
      R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="DEF"/></def>)", "NONE",
      "P2", 300, 0, -2},
+    // The attack's supporter has a record of its own: the attack's absolute blow and the answer
+    // are the same as without it.
+    {"WithTheAttacksSupporter", "", R"(<atk><weapon id="BLADE"/><damage type="ABS" value="300"/></atk>)",
+     R"(<def><action id="HIT"/></def>)", "N", "NONE", 300, 0, -3},
 };
 
 class RuleScenarioMapScriptBattleEvent : public ::testing::TestWithParam<BattleEventRow> {};
@@ -811,6 +822,17 @@ const EffectRow kEffectRows[] = {
          EXPECT_TRUE(e.Effect(1)->IsActive());
          EXPECT_FALSE(e.Effect(1)->IsVisible());
      }},
+    {"ShownAgainByVisible",
+     R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VISIBLE" value="false"/>)"
+     R"(<ctrl no="1" type="VISIBLE" value="true"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_TRUE(e.Effect(1)->IsVisible());
+     }},
+    // nop gives up the rest of the frame; the script goes on in the next one (here deleting
+    // the effect).
+    {"GoesOnAfterAYield", R"(<addevent no="1" target="EVENT"/><nop/><del no="1"/>)",
+     [](CEffectPlay& e) { EXPECT_EQ(e.Effect(1), nullptr); }},
     // mapchip CHARA shows or hides the unit's sprite on its cell.
     {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
      [](CEffectPlay& e) {
