@@ -1272,6 +1272,17 @@ TEST(RuleScenarioMapKind, TheBossComesThreeTimesInFour)
     }
 }
 
+// delchara deletes the unit, by name or by number: it is gone from the world, the others stay.
+TEST(RuleScenarioMapScript, DeletedUnitsAreGone)
+{
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(R"(<delchara slg="E"/><delchara no="21"/>)"));
+    EXPECT_EQ(s.marked.count(kE), 0u);
+    EXPECT_EQ(s.marked.count(kN), 0u);
+    EXPECT_EQ(s.marked.count(kP), 1u);
+    EXPECT_EQ(s.marked.count(kP2), 1u);
+}
+
 #if VDR_KEYWORD_COUNT
 std::uint64_t KeywordCount(const char* family, const char* word)
 {
