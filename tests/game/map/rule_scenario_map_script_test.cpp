@@ -833,6 +833,15 @@ const EffectRow kEffectRows[] = {
     // the effect).
     {"GoesOnAfterAYield", R"(<addevent no="1" target="EVENT"/><nop/><del no="1"/>)",
      [](CEffectPlay& e) { EXPECT_EQ(e.Effect(1), nullptr); }},
+    // back puts a new instance of the effect symbol in place of the map's background.
+    {"TheMapsBackgroundReplaced", R"(<back symbol="G2"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_TRUE(e.play.world.map);
+         CGuiObject* back = e.play.world.map->background.FindChild(0);
+         ASSERT_NE(back, nullptr);
+         EXPECT_NE(back, e.chip);
+         EXPECT_EQ(back->GetParent().get(), &e.play.world.map->background);
+     }},
     // mapchip CHARA shows or hides the unit's sprite on its cell.
     {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
      [](CEffectPlay& e) {
