@@ -11,13 +11,9 @@
 #include "game/gui/gui_container.h"
 #include "game/tables/keyword_count.h"
 
-#if VDR_KEYWORD_COUNT
-#include <map>
-#include <utility>
-#endif
-
 namespace VDR {
 
+class CKeywordFamily;
 class CScriptPlayer;
 
 // One command: its state is its integer operand, its visible flag a second operand for the
@@ -35,6 +31,7 @@ protected:
 // The commands of one script in execution order; its state is the number of commands.
 class CCommandList : public CGuiObject {
 public:
+    CCommandList();
     ~CCommandList() override;
 
     // Takes cmd: its key is the current count, its parent the list (not owning).
@@ -44,18 +41,16 @@ public:
     int Size() const { return static_cast<int>(m_commands.size()); }
     CScriptCommand* At(int i) const { return m_commands[static_cast<size_t>(i)].get(); }
 
-#if VDR_KEYWORD_COUNT
     // Counting builds: a script element whose commands start at command counts its word each
-    // time that command runs (an element that appended no command never acts).
+    // time that command runs (an element that appended no command never acts). The list's
+    // layout is the same in every build; elsewhere both do nothing.
     void MarkKeyword(CKeywordFamily& family, int index, int command);
     void HitKeywords(int command) const;
 
 private:
-    std::multimap<int, std::pair<CKeywordFamily*, int>> m_keywordMarks;
-#endif
-
-private:
+    struct KeywordMarks;
     std::vector<std::unique_ptr<CScriptCommand>> m_commands;
+    std::unique_ptr<KeywordMarks> m_keywordMarks;
 };
 
 // Marks the word of the element whose commands start at command (see MarkKeyword); nothing
