@@ -1,8 +1,15 @@
 #include "game/gui/script_player.h"
 
+#include <map>
+#include <utility>
+
 #include "game/gui/scene_context.h"
 
 namespace VDR {
+
+struct CCommandList::KeywordMarks {
+    std::multimap<int, std::pair<CKeywordFamily*, int>> marks;
+};
 
 void CScriptCommand::Process(CSceneContext& ctx)
 {
@@ -15,6 +22,8 @@ CScriptPlayer* CScriptCommand::RunningPlayer(CSceneContext& ctx)
     return dynamic_cast<CScriptPlayer*>(ctx.currentContainer);
 }
 
+CCommandList::CCommandList() = default;
+
 CCommandList::~CCommandList() { Clear(); }
 
 void CCommandList::Append(CScriptCommand* cmd)
@@ -24,6 +33,34 @@ void CCommandList::Append(CScriptCommand* cmd)
     SetState(count + 1);
     cmd->SetParentPointer(this);
     m_commands.emplace_back(cmd);
+}
+
+void CCommandList::MarkKeyword(CKeywordFamily& family, int index, int command)
+{
+#if VDR_KEYWORD_COUNT
+    if (command < 0 || command >= Size())
+        return;
+    if (!m_keywordMarks)
+        m_keywordMarks = std::make_unique<KeywordMarks>();
+    m_keywordMarks->marks.emplace(command, std::make_pair(&family, index));
+#else
+    static_cast<void>(family);
+    static_cast<void>(index);
+    static_cast<void>(command);
+#endif
+}
+
+void CCommandList::HitKeywords(int command) const
+{
+#if VDR_KEYWORD_COUNT
+    if (!m_keywordMarks)
+        return;
+    auto [first, last] = m_keywordMarks->marks.equal_range(command);
+    for (auto it = first; it != last; ++it)
+        it->second.first->Hit(it->second.second);
+#else
+    static_cast<void>(command);
+#endif
 }
 
 void CCommandList::Clear()
@@ -60,6 +97,9 @@ void CScriptPlayer::Update(CSceneContext& ctx)
         }
         m_last = i;
         SetState(i + 1);
+#if VDR_KEYWORD_COUNT
+        list->HitKeywords(i);
+#endif
         list->At(i)->Process(ctx);
         if (HonoursRunAgain() && m_runAgain) {
             SetState(m_last);

@@ -9,9 +9,11 @@
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
+class CKeywordFamily;
 class CScriptPlayer;
 
 // One command: its state is its integer operand, its visible flag a second operand for the
@@ -29,6 +31,7 @@ protected:
 // The commands of one script in execution order; its state is the number of commands.
 class CCommandList : public CGuiObject {
 public:
+    CCommandList();
     ~CCommandList() override;
 
     // Takes cmd: its key is the current count, its parent the list (not owning).
@@ -38,9 +41,25 @@ public:
     int Size() const { return static_cast<int>(m_commands.size()); }
     CScriptCommand* At(int i) const { return m_commands[static_cast<size_t>(i)].get(); }
 
+    // Counting builds: a script element whose commands start at command counts its word each
+    // time that command runs (an element that appended no command never acts). The list's
+    // layout is the same in every build; elsewhere both do nothing.
+    void MarkKeyword(CKeywordFamily& family, int index, int command);
+    void HitKeywords(int command) const;
+
 private:
+    struct KeywordMarks;
     std::vector<std::unique_ptr<CScriptCommand>> m_commands;
+    std::unique_ptr<KeywordMarks> m_keywordMarks;
 };
+
+// Marks the word of the element whose commands start at command (see MarkKeyword); nothing
+// outside the counting builds.
+#if VDR_KEYWORD_COUNT
+#define VDR_KEYWORD_MARK(list, family, index, command) (list).MarkKeyword(family, static_cast<int>(index), command)
+#else
+#define VDR_KEYWORD_MARK(list, family, index, command) static_cast<void>(sizeof(index))
+#endif
 
 // Runs a command list; its state is the index of the next command. A scene controller that
 // runs it as a state is reached through GetSceneRequests (calls and returns).

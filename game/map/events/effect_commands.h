@@ -18,6 +18,11 @@ inline constexpr std::array<const char*, 2> MapChipTypeKeywords = {"CHARA", "MAP
 inline constexpr std::array<const char*, 3> MapChipCtrlKeywords = {"VISIBLE", "ADD", "SWAP"};
 // The skip flags: a word's value is its position less 1 (reset -1, false 0, true 1).
 inline constexpr std::array<const char*, 3> SkipFlagKeywords = {"reset", "false", "true"};
+// The effect script's commands, by their element names.
+inline constexpr std::array<const char*, 12> EffectTagKeywords = {
+    "load", "addevent", "addmap", "del", "wait", "ctrl", "nop", "scroll", "back", "mapchip", "skip", "help"};
+// The true/false words of the effect script's attributes.
+inline constexpr std::array<const char*, 2> EffectBoolKeywords = {"false", "true"};
 
 
 // Pops no, symbol id, kind (0 an instance of the effect symbols, 1 a clip of the common

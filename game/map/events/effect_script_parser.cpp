@@ -21,6 +21,10 @@ namespace {
 
 namespace sp = boost::spirit::classic;
 
+// A command counts its element name, and the true/false word it was given, each time its first
+// command runs.
+VDR_KEYWORD_FAMILY(g_effectTagWords, KeywordGroup::BattleEvents, "effect script command", EffectTagKeywords);
+VDR_KEYWORD_FAMILY(g_effectBoolWords, KeywordGroup::BattleEvents, "effect script true/false", EffectBoolKeywords);
 
 struct EffectCompile {
     EffectCompile(CSlgWorld& world, CCommandList* list, const HelpCommandMaker& help, CSlgBattleData* data)
@@ -36,7 +40,21 @@ struct EffectCompile {
     // The attributes of the element being read.
     int no = 0, kind = 0, target = 0, value = 0, x = 0, y = 0, frame = 0, edging = 0, priority = 0, flag = 0;
     std::string name;
+    // The command the element being read starts at, and its true/false word (-1: none).
+    int from = 0;
+    int boolWord = -1;
 
+    void BeginElement()
+    {
+        from = list->Size();
+        boolWord = -1;
+    }
+    void EndElement(int tag)
+    {
+        VDR_KEYWORD_MARK(*list, g_effectTagWords, tag, from);
+        if (boolWord >= 0)
+            VDR_KEYWORD_MARK(*list, g_effectBoolWords, boolWord, from);
+    }
     void Reset(int xy)
     {
         no = kind = target = value = frame = edging = priority = flag = 0;
@@ -86,6 +104,12 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
             auto quote = ch_p('"');
             value = lexeme_d[*(anychar_p - ch_p('"'))];
             auto setInt = [](int& field) { return [&field](int v) { field = v; }; };
+            auto setBool = [&c](int& field) {
+                return [&c, &field](int v) {
+                    field = v;
+                    c.boolWord = v;
+                };
+            };
             auto setName = [&c](const char* f, const char* l) { c.name = ValueOf(f, l); };
             auto start = [&c](int xy) { return [&c, xy](const char*, const char*) { c.Reset(xy); }; };
             auto no = str_p("no=\"") >> int_p[setInt(c.no)] >> quote;
@@ -134,7 +158,7 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                    })];
 
             ctrl = str_p("<ctrl")[start(0)] >> no >> str_p("type=\"") >> ctrls[setInt(c.kind)] >> quote >>
-                   str_p("value=\"") >> bools[setInt(c.flag)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
+                   str_p("value=\"") >> bools[setBool(c.flag)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
                        for (int v : {c.flag, c.kind, c.no})
                            c.Push(v);
                        c.list->Append(new CEffectCtrlCommand());
@@ -170,12 +194,12 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
             mapchip = str_p("<mapchip")[start(0)] >> str_p("type=\"") >> chipTypes[setInt(c.kind)] >> quote >>
                       ((eps_p(([&c]() { return c.kind == 0; })) >> str_p("chara=\"") >>
                         value[([&c](const char* f, const char* l) { c.value = c.Unit(ValueOf(f, l)); })] >> quote >>
-                        str_p("visible=\"") >> bools[setInt(c.flag)] >> quote) |
+                        str_p("visible=\"") >> bools[setBool(c.flag)] >> quote) |
                        (str_p("ctrl=\"") >> chipCtrls[setInt(c.target)] >> quote >> str_p("symbol=\"") >>
                         value[setName] >> quote >> str_p("index=\"") >> int_p[setInt(c.value)] >> quote >>
                         str_p("priority=\"") >> int_p[setInt(c.priority)] >> quote >>
                         !(eps_p(([&c]() { return c.target == 0; })) >> str_p("visible=\"") >>
-                          bools[setInt(c.flag)] >> quote))) >>
+                          bools[setBool(c.flag)] >> quote))) >>
                       str_p("/>")[([&c](const char*, const char*) {
                           if (c.kind == 0) {
                               for (int v : {c.flag, c.value, c.kind})
@@ -208,7 +232,13 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                    })];
 
             // Longer tags first where one begins another ("<addevent"/"<addmap").
-            element = load | addevent | addmap | del | wait | ctrl | nop | scroll | back | mapchip | skip | help;
+            auto begin = eps_p[([&c](const char*, const char*) { c.BeginElement(); })];
+            auto tagged = [&c, begin](int tag, const sp::rule<ScannerT>& r) {
+                return begin >> r >> eps_p[([&c, tag](const char*, const char*) { c.EndElement(tag); })];
+            };
+            element = tagged(0, load) | tagged(1, addevent) | tagged(2, addmap) | tagged(3, del) | tagged(4, wait) |
+                      tagged(5, ctrl) | tagged(6, nop) | tagged(7, scroll) | tagged(8, back) | tagged(9, mapchip) |
+                      tagged(10, skip) | tagged(11, help);
             text = !(str_p("<?xml") >> *(anychar_p - str_p("?>")) >> str_p("?>")) >> !str_p("<effect>") >> *element >>
                    !str_p("</effect>") >> end_p;
         }

@@ -17,6 +17,8 @@ VDR_KEYWORD_FAMILY(g_eventReactionWords, KeywordGroup::BattleEvents, "battle eve
 VDR_KEYWORD_FAMILY(g_eventCriticalWords, KeywordGroup::BattleEvents, "battle event critical", kBlowFlagWords);
 VDR_KEYWORD_FAMILY(g_eventDeathWords, KeywordGroup::BattleEvents, "battle event fatal blow", kBlowFlagWords);
 VDR_KEYWORD_FAMILY(g_eventSkillWords, KeywordGroup::BattleEvents, "battle event skill", SkillKeys);
+// Each record that names a unit counts as the exchange takes it.
+VDR_KEYWORD_FAMILY(g_eventKindWords, KeywordGroup::BattleEvents, "battle event kind", kEventKindWords);
 
 } // namespace
 
@@ -55,6 +57,7 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
         const BattleEventRecord& e = r[static_cast<size_t>(i)];
         if (e.unitId < 0)
             continue;
+        VDR_KEYWORD_HIT(g_eventKindWords, i);
         CBattleSide& side = record.sides[i];
         side.action.weapon = nullptr;
         if (side.unit)

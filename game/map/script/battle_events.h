@@ -16,6 +16,8 @@ inline constexpr std::array<const char*, 3> kReactionWords = {"HIT", "DEF", "AVO
 inline constexpr std::array<const char*, 2> kDamageWords = {"ABS", "RATIO"};
 // The critical (ct) and fatal (death) flags of a record's blow, by their value.
 inline constexpr std::array<const char*, 2> kBlowFlagWords = {"false", "true"};
+// The four records of a scripted battle, by their element names.
+inline constexpr std::array<const char*, 4> kEventKindWords = {"attack", "counter", "attack_back", "counter_back"};
 
 
 class CBattleRecord;

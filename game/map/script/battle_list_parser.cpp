@@ -52,6 +52,7 @@ struct BattleListRead {
     // the flag is not 0 (an absent flag reads -1) and the expert condition is not switched off.
     void TestExpert()
     {
+        VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kCond);
         const CProgressStore* store = ProgressOf(world);
         const bool victoryZero = store && store->TestFlag("VICTORY", 0);
         const int t = !victoryZero && world.GetVariable(world_var::kExpertNegative) == 0 ? 1 : 0;
@@ -128,17 +129,27 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                    *(trainBlock | expertSection) >> !flagBlock >> idBlock >> !defBlock >> !conditionLists >>
                    *battle >> *fun >> str_p("</slg>");
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
-            factory = str_p("<factory") >> str_p("id=\"") >> factoryKeys[([&data](std::int32_t v) { data.mapKind = v; })] >>
+            factory = str_p("<factory") >> str_p("id=\"") >> factoryKeys[([&data](std::int32_t v) {
+                          VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kFactory);
+                          data.mapKind = v;
+                      })] >>
                       quote >> str_p("/>");
             map = str_p("<map") >> str_p("src=\"") >>
-                  value[([&data](const char* f, const char* l) { data.mapFile = ValueOf(f, l); })] >> quote >>
+                  value[([&data](const char* f, const char* l) {
+                      VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kMap);
+                      data.mapFile = ValueOf(f, l);
+                  })] >> quote >>
                   str_p("/>");
             victory = str_p("<victory") >> str_p("src=\"") >> value[name] >> quote >>
                       str_p("/>")[([&r, &data](const char*, const char*) {
+                          VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kVictory);
                           data.LoadResultPanels(r.name);
                       })];
             effect = str_p("<effect") >> str_p("src=\"") >> value[name] >> quote >>
-                     str_p("/>")[([&r, &data](const char*, const char*) { data.SetEffectFile(r.name); })];
+                     str_p("/>")[([&r, &data](const char*, const char*) {
+                         VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kEffect);
+                         data.SetEffectFile(r.name);
+                     })];
 
             // A block is stored only once it has been read whole.
             trainBlock = (eps_p[([&r](const char*, const char*) { r.train = CRosterRecord(); })] >>
@@ -160,6 +171,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                           })] >>
                           quote) >>
                         str_p("/>")[([&r, &data](const char*, const char*) {
+                            VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kFlag);
                             data.variableNames.Add(r.name, r.counter);
                             if (r.hasInit && r.FreshStart())
                                 r.world.SetVariable(r.counter, r.init);
@@ -168,11 +180,17 @@ struct CSlgParser : sp::grammar<CSlgParser> {
 
             idBlock = str_p("<id>")[([&r](const char*, const char*) { r.counter = 0; })] >> *idEntry >> str_p("</id>");
             idEntry = str_p("<map") >> str_p("slg=\"") >> value[name] >> quote >>
-                      str_p("/>")[([&r, &data](const char*, const char*) { data.unitNames.Add(r.name, r.counter++); })];
+                      str_p("/>")[([&r, &data](const char*, const char*) {
+                          VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kId);
+                          data.unitNames.Add(r.name, r.counter++);
+                      })];
 
             defBlock = str_p("<def>") >> *defEntry >> str_p("</def>");
             defEntry = str_p("<fun") >> str_p("name=\"") >> value[name] >> quote >>
-                       str_p("/>")[([&r, &data](const char*, const char*) { data.DeclareFunction(r.name); })];
+                       str_p("/>")[([&r, &data](const char*, const char*) {
+                           VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kDef);
+                           data.DeclareFunction(r.name);
+                       })];
 
             conditionLists = vic >> lose >> expert;
             listAttributes = !(str_p("init=\"") >> int_p[([&r](int v) { r.SetIndex(v, false); })] >> quote) >>
@@ -253,6 +271,9 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
     // The line starts go with the text; the file's name stays for the lists' messages.
     data.place.lineStarts = nullptr;
     data.place.offset = 0;
+    // The list as a whole acts once it has been read whole.
+    if (info.full)
+        VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kSlg);
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return info.full;

@@ -6,6 +6,7 @@
 
 #include "game/map/ai_keywords.h"
 #include "game/map/unit_param_keywords.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
@@ -27,6 +28,10 @@ inline constexpr std::array<const char*, 10> CondElementKeywords = {"and", "or",
                                                                    "flag", "victory", "chara", "death", "death_live"};
 inline constexpr std::array<const char*, 3> CondListKeywords = {"VICTORY", "LOSE", "EXPERT"};
 
+// Counted where the battle list's element acts: as it is read for what it declares, as a list
+// is checked, as a scripted battle is taken, as a function runs.
+VDR_KEYWORD_FAMILY_EXTERN(g_battleListTagWords);
+
 } // namespace VDR
 
 // Map-script language (with the tables of ai_keywords.h and unit_param_keywords.h).
@@ -37,5 +42,24 @@ inline constexpr std::array<KeywordPair, 4> ArrivalCutInKeywords = {
     {{"NO", -1}, {"NORMAL", 0}, {"BOSS", 1}, {"DUSKMARA", 2}}};
 inline constexpr std::array<KeywordPair, 3> ExitKindKeywords = {{{"NO", -1}, {"DEATH", 0}, {"REMOVE", 1}}};
 inline constexpr std::array<const char*, 3> LevelModeKeywords = {"NORMAL", "AVERAGE", "MAX"};
+// The map script's commands, by their element names.
+inline constexpr std::array<const char*, 24> ScriptTagKeywords = {
+    "msg",    "state",     "bgm",    "se",     "fade",  "wait",  "cursol", "call",         "cond_call",
+    "addchara", "addmap",  "delchara", "delmap", "setweapon", "chara", "cond", "battle", "effect",
+    "vic",    "phase",     "sally",  "change_chara", "slg_end", "slg2valid"};
+// The battle list's elements, by their names ("map" is the map file; the unit names are "id"
+// entries, the declared functions "def" entries).
+inline constexpr std::array<const char*, 15> BattleListTagKeywords = {
+    "slg", "factory", "map", "victory", "effect", "cond", "flag", "id",
+    "def", "fun",     "vic", "lose",    "expert", "check", "battle"};
+namespace battle_list_tag {
+enum : int { kSlg, kFactory, kMap, kVictory, kEffect, kCond, kFlag, kId, kDef, kFun, kVic, kLose, kExpert, kCheck, kBattle };
+} // namespace battle_list_tag
+// The true/false words of the map script's attributes.
+inline constexpr std::array<const char*, 2> ScriptBoolKeywords = {"false", "true"};
+
+// Counted where the battle list's element acts: as it is read for what it declares, as a list
+// is checked, as a scripted battle is taken, as a function runs.
+VDR_KEYWORD_FAMILY_EXTERN(g_battleListTagWords);
 
 } // namespace VDR

@@ -31,6 +31,12 @@ namespace {
 namespace sp = boost::spirit::classic;
 using orvascoEngine::ref_ptr;
 
+// A command counts its element name, and the true/false word it was given, each time its
+// first command runs; a "<cond" section counts as it is tested.
+VDR_KEYWORD_FAMILY(g_scriptTagWords, KeywordGroup::Scripts, "map script command", ScriptTagKeywords);
+VDR_KEYWORD_FAMILY(g_scriptBoolWords, KeywordGroup::Scripts, "map script true/false", ScriptBoolKeywords);
+constexpr int kCondTag = 15;
+
 constexpr int kSoundWait = 9;
 constexpr int kSeWaitState = 63;
 
@@ -67,6 +73,9 @@ struct ScriptCompile {
     // Results of the "<cond" sections being read, innermost last.
     std::vector<bool> sections;
     bool tooDeep = false;
+    // The command the element being read starts at, and its true/false word (-1: none).
+    int from = 0;
+    int boolWord = -1;
 
     // Binds a record at its start to a new text's world, data and list.
     void Begin(CSlgWorld& w, CSlgBattleData& d, CCommandList* l)
@@ -101,8 +110,20 @@ struct ScriptCompile {
             VDR_KEYWORD_HIT(g_heroWords, hero);
         return store && store->Summary().ints[CProgressSummary::kLead] == hero;
     }
+    void BeginElement()
+    {
+        from = list->Size();
+        boolWord = -1;
+    }
+    void EndElement(int tag)
+    {
+        VDR_KEYWORD_MARK(*list, g_scriptTagWords, tag, from);
+        if (boolWord >= 0)
+            VDR_KEYWORD_MARK(*list, g_scriptBoolWords, boolWord, from);
+    }
     bool OpenSection(bool pass)
     {
+        VDR_KEYWORD_HIT(g_scriptTagWords, kCondTag);
         if (static_cast<int>(sections.size()) >= kMaxCondSectionDepth) {
             tooDeep = true;
             return false;
@@ -214,10 +235,29 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
             };
             value = lexeme_d[*(anychar_p - ch_p('"'))];
 
+            auto setBool = [&c](int& target) {
+                return [&c, &target](int v) {
+                    target = v;
+                    c.boolWord = v;
+                };
+            };
+            auto addBool = [&c](int v) {
+                c.ai->params.push_back(v);
+                c.boolWord = v;
+            };
+            // Each command's element, between the start of its commands and its end; a "<cond"
+            // section holds commands of its own and counts as it is tested.
+            auto begin = eps_p[([&c](const char*, const char*) { c.BeginElement(); })];
+            auto tagged = [&c, begin](int tag, const sp::rule<ScannerT>& r) {
+                return begin >> r >> eps_p[([&c, tag](const char*, const char*) { c.EndElement(tag); })];
+            };
             statements = *statement;
-            statement = msg | state | bgm | se | fade | wait | cursol | call | condCall | addChara | addMap | delChara |
-                        delMap | setWeapon | chara | cond | battle | effect | vic | phase | sally | changeChara |
-                        slgEnd | slg2Valid;
+            statement = tagged(0, msg) | tagged(1, state) | tagged(2, bgm) | tagged(3, se) | tagged(4, fade) |
+                        tagged(5, wait) | tagged(6, cursol) | tagged(7, call) | tagged(8, condCall) |
+                        tagged(9, addChara) | tagged(10, addMap) | tagged(11, delChara) | tagged(12, delMap) |
+                        tagged(13, setWeapon) | tagged(14, chara) | cond | tagged(16, battle) | tagged(17, effect) |
+                        tagged(18, vic) | tagged(19, phase) | tagged(20, sally) | tagged(21, changeChara) |
+                        tagged(22, slgEnd) | tagged(23, slg2Valid);
 
             unitRef = (str_p("no=\"") >> int_p[([&c](int v) {
                            c.unitNumber = v;
@@ -249,13 +289,16 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                     })] >>
                     quote)) >>
                   str_p("face=\"") >> value[setText(m.face)] >> quote >>
-                  !(str_p("mask=\"") >> bools[([&m](int v) { m.hideName = v != 0; })] >> quote) >> ch_p('>') >>
+                  !(str_p("mask=\"") >> bools[([&c, &m](int v) {
+                      m.hideName = v != 0;
+                      c.boolWord = v;
+                  })] >> quote) >> ch_p('>') >>
                   lexeme_d[*(anychar_p - str_p("</msg>"))][setText(m.text)] >>
                   str_p("</msg>")[([&c](const char*, const char*) {
                       BuildMessage(c.message, *c.world, c.data, c.data->eventCommands, c.list);
                   })];
 
-            state = str_p("<state") >> str_p("visible=\"") >> bools[setInt(c.flag)] >> quote >>
+            state = str_p("<state") >> str_p("visible=\"") >> bools[setBool(c.flag)] >> quote >>
                     str_p("/>")[([&c](const char*, const char*) {
                         if (c.data->eventCommands)
                             c.list->Append(c.data->eventCommands->NewShowWindowsCommand(c.flag != 0));
@@ -304,7 +347,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                      quote[([&c](char) { AppendWaitFramesCommands(c.value, c.list); })])) >>
                    str_p("/>");
 
-            cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setInt(c.flag)] >> quote >>
+            cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setBool(c.flag)] >> quote >>
                      str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CCursorVisibleCommand(c.flag != 0)); })];
 
             call = str_p("<call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
@@ -438,13 +481,13 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                 (eps_p(kindIs({unit_param::ACTION})) >> aiAttributes) |
                 (eps_p(kindIs({unit_param::WAY})) >> str_p("value=\"") >> directions[addParam] >> quote) |
                 (eps_p(kindIs({unit_param::VALID})) >> str_p("type=\"") >> commandFlags[setInt(up.subKind)] >> quote >>
-                 str_p("value=\"") >> bools[addParam] >> quote) |
+                 str_p("value=\"") >> bools[addBool] >> quote) |
                 (eps_p(kindIs({unit_param::LOVE})) >> str_p("slg=\"") >> value[([&up](const char* f, const char* l) {
                      up.ai.targetName = ValueOf(f, l);
                      up.ai.params.push_back(-1);
                  })] >>
                  quote) |
-                (eps_p(kindIs({unit_param::STATE, unit_param::APPER})) >> str_p("value=\"") >> bools[addParam] >> quote);
+                (eps_p(kindIs({unit_param::STATE, unit_param::APPER})) >> str_p("value=\"") >> bools[addBool] >> quote);
 
             // A failing section skips to its matching "</cond>"; one that passes compiles its body in place.
             cond = str_p("<cond") >>
@@ -460,7 +503,10 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                      str_p("name=\"") >> value[([&c](const char* f, const char* l) {
                          c.battle.battleId = c.data->battleNames.Find(ValueOf(f, l));
                      })] >>
-                     quote >> str_p("demo=\"") >> bools[([&sb](int v) { sb.animation = v != 0; })] >> quote >>
+                     quote >> str_p("demo=\"") >> bools[([&c, &sb](int v) {
+                         sb.animation = v != 0;
+                         c.boolWord = v;
+                     })] >> quote >>
                      str_p("side=\"") >> sides[setInt(sb.side)] >> quote >>
                      str_p("/>")[([&c](const char*, const char*) { BuildBattle(c.battle, c.list); })];
 
@@ -484,7 +530,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                   str_p("apper=\"") >> int_p[setInt(cr.show)] >> quote >>
                   str_p("/>")[([&c](const char*, const char*) { AppendConditionsCommands(c.conditions, c.list); })];
 
-            phase = str_p("<phase") >> str_p("intro=\"") >> bools[setInt(c.flag)] >> quote >>
+            phase = str_p("<phase") >> str_p("intro=\"") >> bools[setBool(c.flag)] >> quote >>
                     str_p("/>")[([&c](const char*, const char*) {
                         if (!c.data->eventCommands) {
                             orvascoEngine::CErrorLog::Instance().Out("map script: no turn-display command; <phase> skipped");
@@ -519,7 +565,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                           str_p("/>")[([&c](const char*, const char*) { BuildChangeChara(c.change, *c.data, c.list); })];
 
             slgEnd = str_p("<slg_end")[([&c](const char*, const char*) { c.flag = 0; })] >>
-                     !(str_p("save=\"") >> bools[setInt(c.flag)] >> quote) >>
+                     !(str_p("save=\"") >> bools[setBool(c.flag)] >> quote) >>
                      str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CMapEndCommand(c.flag != 0)); })];
             slg2Valid = str_p("<slg2valid") >>
                         str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CRecordSortieIdsCommand); })];

@@ -6,12 +6,15 @@
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/script/battle_events.h"
+#include "game/map/script/script_keywords.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 using orvascoEngine::ref_ptr;
+
+VDR_KEYWORD_FAMILY(g_battleListTagWords, KeywordGroup::Scripts, "battle list element", BattleListTagKeywords);
 
 CSlgBattleData::CSlgBattleData()
 {
@@ -116,6 +119,8 @@ bool CSlgBattleData::CheckList(ListKind kind, CSlgWorld* world)
     const int i = world->GetVariable(kIndexVariables[kind]);
     if (i < 0 || static_cast<size_t>(i) >= list.size() || !list[static_cast<size_t>(i)])
         return false;
+    VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kVic + static_cast<int>(kind));
+    VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kCheck);
     m_checking[kind] = true;
     const bool result = list[static_cast<size_t>(i)]->Evaluate(*world);
     m_checking[kind] = false;
@@ -148,7 +153,10 @@ const ref_ptr<CCommandList>& CSlgBattleData::GetFunctionRef(int id) const
 BattleEventSet* CSlgBattleData::GetBattleEvents(int battleId) const
 {
     auto it = battleEvents.find(battleId);
-    return it == battleEvents.end() ? nullptr : it->second.get();
+    if (it == battleEvents.end())
+        return nullptr;
+    VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kBattle);
+    return it->second.get();
 }
 
 int CSlgBattleData::DeclareFunction(const std::string& name)
@@ -172,6 +180,8 @@ void CSlgBattleData::RegisterFunction(const std::string& name, const ref_ptr<CCo
         return;
     }
     functions[id] = list;
+    // The function's element acts each time its first command runs.
+    VDR_KEYWORD_MARK(*list, g_battleListTagWords, battle_list_tag::kFun, 0);
 }
 
 void CSlgBattleData::AddBattleEvents(const std::string& name, std::shared_ptr<BattleEventSet> set)

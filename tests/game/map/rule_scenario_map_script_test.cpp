@@ -32,6 +32,9 @@
 #include "../gui/symbol_test_util.h"
 #include "rule_scenario.h"
 #include "script/data_root.h"
+#if VDR_KEYWORD_COUNT
+#include "game/tables/keyword_count.h"
+#endif
 
 namespace VDR::test::map_script_scenario {
 namespace {
@@ -170,6 +173,13 @@ const ChangeRow kChangeRows[] = {
      R"(<chara target="P" kind="HP" type="ABS" value="300"/><chara target="P" kind="HP" type="ABS" value="-100"/>)",
      {{kP, 800}}},
     {"HpHealNeverPastTheMaximum", R"(<chara target="P" kind="HP" type="ABS" value="-500"/>)", {{kP, 1000}}},
+    // An expert section is compiled only when its level is the expert test's value: with no
+    // scenario entry the test is 0, so the NORMAL section's 300 damage is taken and the HARD
+    // section is skipped unread.
+    {"OnlyTheExpertSectionThatPasses",
+     R"(<cond expert="NORMAL"><chara target="P" kind="HP" type="ABS" value="300"/></cond>)"
+     R"(<cond expert="HARD"><chara target="P" kind="HP" type="ABS" value="200"/></cond>)",
+     {{kP, 700}}},
     {"HpDamagePastZero", R"(<chara target="P" kind="HP" type="ABS" value="1500"/>)", {{kP, 0}}},
     // EN used grows by the amount: 20 of 50; half of 50 is 25; 10 used leaves 40, and 40 % of
     // 40 is 16 more, leaving 24.
@@ -520,6 +530,10 @@ const BattleEventRow kBattleEventRows[] = {
     {"RatioOfTheDefencesSupporter", R"(<chara target="P2" kind="HP" type="ABS" value="400"/>)",
      R"(<atk><weapon id="BLADE"/><damage type="RATIO" value="50"/></atk>)", R"(<def><action id="DEF"/></def>)", "NONE",
      "P2", 300, 0, -2},
+    // The attack's supporter has a record of its own: the attack's absolute blow and the answer
+    // are the same as without it.
+    {"WithTheAttacksSupporter", "", R"(<atk><weapon id="BLADE"/><damage type="ABS" value="300"/></atk>)",
+     R"(<def><action id="HIT"/></def>)", "N", "NONE", 300, 0, -3},
 };
 
 class RuleScenarioMapScriptBattleEvent : public ::testing::TestWithParam<BattleEventRow> {};
@@ -807,6 +821,26 @@ const EffectRow kEffectRows[] = {
          ASSERT_NE(e.Effect(1), nullptr);
          EXPECT_TRUE(e.Effect(1)->IsActive());
          EXPECT_FALSE(e.Effect(1)->IsVisible());
+     }},
+    {"ShownAgainByVisible",
+     R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VISIBLE" value="false"/>)"
+     R"(<ctrl no="1" type="VISIBLE" value="true"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_NE(e.Effect(1), nullptr);
+         EXPECT_TRUE(e.Effect(1)->IsVisible());
+     }},
+    // nop gives up the rest of the frame; the script goes on in the next one (here deleting
+    // the effect).
+    {"GoesOnAfterAYield", R"(<addevent no="1" target="EVENT"/><nop/><del no="1"/>)",
+     [](CEffectPlay& e) { EXPECT_EQ(e.Effect(1), nullptr); }},
+    // back puts a new instance of the effect symbol in place of the map's background.
+    {"TheMapsBackgroundReplaced", R"(<back symbol="G2"/>)",
+     [](CEffectPlay& e) {
+         ASSERT_TRUE(e.play.world.map);
+         CGuiObject* back = e.play.world.map->background.FindChild(0);
+         ASSERT_NE(back, nullptr);
+         EXPECT_NE(back, e.chip);
+         EXPECT_EQ(back->GetParent().get(), &e.play.world.map->background);
      }},
     // mapchip CHARA shows or hides the unit's sprite on its cell.
     {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
@@ -1246,6 +1280,62 @@ TEST(RuleScenarioMapKind, TheBossComesThreeTimesInFour)
         EXPECT_EQ(boss->placement.cell, r.cell);
     }
 }
+
+// delchara deletes the unit, by name or by number: it is gone from the world, the others stay.
+TEST(RuleScenarioMapScript, DeletedUnitsAreGone)
+{
+    CScriptPlay s;
+    ASSERT_TRUE(s.RunStart(R"(<delchara slg="E"/><delchara no="21"/>)"));
+    EXPECT_EQ(s.marked.count(kE), 0u);
+    EXPECT_EQ(s.marked.count(kN), 0u);
+    EXPECT_EQ(s.marked.count(kP), 1u);
+    EXPECT_EQ(s.marked.count(kP2), 1u);
+}
+
+#if VDR_KEYWORD_COUNT
+std::uint64_t KeywordCount(const char* family, const char* word)
+{
+    for (const CKeywordFamily* f : KeywordFamilies()) {
+        if (std::string(f->Name()) != family)
+            continue;
+        for (size_t i = 0; i < f->Words().size(); ++i)
+            if (f->Words()[i] == word)
+                return f->Count(static_cast<int>(i));
+    }
+    ADD_FAILURE() << "no keyword " << family << " " << word;
+    return 0;
+}
+
+// A command counts each time it runs, not as it is compiled: HIT (one "<chara" element) runs
+// twice from the start event, UNUSED is compiled and never called; the battle list's
+// functions count as they run (the start event once, HIT twice).
+TEST(RuleScenarioMapScript, ACommandCountsAsItRuns)
+{
+    struct Word {
+        const char* family;
+        const char* word;
+        std::uint64_t runs;
+    };
+    const Word words[] = {
+        {"map script command", "call", 2},
+        {"map script command", "chara", 2 + 1},
+        {"map script command", "cursol", 0},
+        {"map script true/false", "true", 1},
+        {"map script true/false", "false", 0},
+        {"battle list element", "fun", 3},
+    };
+    std::vector<std::uint64_t> before;
+    for (const Word& w : words)
+        before.push_back(KeywordCount(w.family, w.word));
+    CScriptPlay s;
+    s.data->DeclareFunction("UNUSED");
+    s.Function("UNUSED", R"(<cursol enable="false"/><chara target="P" kind="APPER" value="false"/>)");
+    ASSERT_TRUE(s.RunStart(R"(<call name="HIT"/><chara target="E" kind="APPER" value="true"/><call name="HIT"/>)"));
+    for (size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(KeywordCount(words[i].family, words[i].word) - before[i], words[i].runs)
+            << words[i].family << " " << words[i].word;
+}
+#endif
 
 } // namespace
 } // namespace VDR::test::map_script_scenario
