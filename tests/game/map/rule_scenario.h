@@ -4,6 +4,7 @@
 // played by steps of clicks (Play): wait for a state, click a cell or a named button, and on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,12 +33,28 @@
 #include "game/data/spirit_effects.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR::test {
 
 // The units most scenarios name: the player's P and P2 and the enemy's E, and the sides. A file
 // takes the names it uses by using-declarations, which keep them apart from the names of the
 // files a unity build puts beside it.
+// How often the rules of a keyword ran so far in this process (a counting build counts; a test
+// reads the change over a play).
+inline std::uint64_t KeywordCountOf(const char* family, const char* word)
+{
+    for (const CKeywordFamily* f : KeywordFamilies()) {
+        if (std::string(f->Name()) != family)
+            continue;
+        for (size_t i = 0; i < f->Words().size(); ++i)
+            if (f->Words()[i] == word)
+                return f->Count(static_cast<int>(i));
+    }
+    ADD_FAILURE() << "no keyword " << family << " " << word;
+    return 0;
+}
+
 namespace scenario_units {
 using unit_side::kEnemy;
 using unit_side::kPlayer;

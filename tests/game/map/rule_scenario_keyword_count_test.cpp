@@ -9,24 +9,11 @@
 namespace VDR::test {
 namespace {
 
-std::uint64_t CountOf(const char* family, const char* word)
-{
-    for (const CKeywordFamily* f : KeywordFamilies()) {
-        if (std::string(f->Name()) != family)
-            continue;
-        for (size_t i = 0; i < f->Words().size(); ++i)
-            if (f->Words()[i] == word)
-                return f->Count(static_cast<int>(i));
-    }
-    ADD_FAILURE() << "no keyword " << family << " " << word;
-    return 0;
-}
-
 TEST(RuleScenarioKeywordCount, EachEnemyPhaseCountsTheStrategyAndItsMoveMode)
 {
-    const std::uint64_t battery = CountOf("AI type", "BATTERY");
-    const std::uint64_t moveNo = CountOf("AI move mode", "MOVE_NO");
-    const std::uint64_t wall = CountOf("AI type", "WALL");
+    const std::uint64_t battery = KeywordCountOf("AI type", "BATTERY");
+    const std::uint64_t moveNo = KeywordCountOf("AI move mode", "MOVE_NO");
+    const std::uint64_t wall = KeywordCountOf("AI type", "WALL");
     // P1 four cells from E (10 x 3 field): nobody in reach, and BATTERY stays where it is.
     CRuleScenario play(10, 3);
     play.Add({1, unit_side::kPlayer, 13, ai_type::NO});
@@ -34,9 +21,9 @@ TEST(RuleScenarioKeywordCount, EachEnemyPhaseCountsTheStrategyAndItsMoveMode)
     play.Start();
     // The enemy's phases of turns 1 and 2, each one turn of E.
     ASSERT_TRUE(play.PlayToPhase(unit_side::kPlayer, 3));
-    EXPECT_EQ(CountOf("AI type", "BATTERY") - battery, 2u);
-    EXPECT_EQ(CountOf("AI move mode", "MOVE_NO") - moveNo, 2u);
-    EXPECT_EQ(CountOf("AI type", "WALL"), wall);
+    EXPECT_EQ(KeywordCountOf("AI type", "BATTERY") - battery, 2u);
+    EXPECT_EQ(KeywordCountOf("AI move mode", "MOVE_NO") - moveNo, 2u);
+    EXPECT_EQ(KeywordCountOf("AI type", "WALL"), wall);
 }
 
 } // namespace

@@ -1293,19 +1293,6 @@ TEST(RuleScenarioMapScript, DeletedUnitsAreGone)
 }
 
 #if VDR_KEYWORD_COUNT
-std::uint64_t KeywordCount(const char* family, const char* word)
-{
-    for (const CKeywordFamily* f : KeywordFamilies()) {
-        if (std::string(f->Name()) != family)
-            continue;
-        for (size_t i = 0; i < f->Words().size(); ++i)
-            if (f->Words()[i] == word)
-                return f->Count(static_cast<int>(i));
-    }
-    ADD_FAILURE() << "no keyword " << family << " " << word;
-    return 0;
-}
-
 // A command counts each time it runs, not as it is compiled: HIT (one "<chara" element) runs
 // twice from the start event, UNUSED is compiled and never called; the battle list's
 // functions count as they run (the start event once, HIT twice).
@@ -1326,13 +1313,13 @@ TEST(RuleScenarioMapScript, ACommandCountsAsItRuns)
     };
     std::vector<std::uint64_t> before;
     for (const Word& w : words)
-        before.push_back(KeywordCount(w.family, w.word));
+        before.push_back(KeywordCountOf(w.family, w.word));
     CScriptPlay s;
     s.data->DeclareFunction("UNUSED");
     s.Function("UNUSED", R"(<cursol enable="false"/><chara target="P" kind="APPER" value="false"/>)");
     ASSERT_TRUE(s.RunStart(R"(<call name="HIT"/><chara target="E" kind="APPER" value="true"/><call name="HIT"/>)"));
     for (size_t i = 0; i < std::size(words); ++i)
-        EXPECT_EQ(KeywordCount(words[i].family, words[i].word) - before[i], words[i].runs)
+        EXPECT_EQ(KeywordCountOf(words[i].family, words[i].word) - before[i], words[i].runs)
             << words[i].family << " " << words[i].word;
 }
 #endif
