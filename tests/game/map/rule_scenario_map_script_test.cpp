@@ -5,6 +5,7 @@
 // the script left it; the figures are worked out by hand from the rules of each element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon_info.h"
+#include "game/audio/sound_globals.h"
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/events/map_event_commands.h"
@@ -28,7 +30,9 @@
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/effect_layer.h"
+#include "game/map/view/turn_display.h"
 #include "game/tables/global_tables.h"
+#include "../gui/sound_recorder.h"
 #include "../gui/symbol_test_util.h"
 #include "rule_scenario.h"
 #include "script/data_root.h"
@@ -117,6 +121,9 @@ public:
                 if (world.map)
                     world.map->GetPosition(&viewX, &viewY);
                 skipsAtMark = play.services.skips;
+                cursorAtMark = world.input && world.input->IsCursorVisible();
+                slideAtMark = world.effectLayer && world.effectLayer->turnDisplay ? world.effectLayer->turnDisplay->Step()
+                                                                                    : CTurnDisplay::kIdle;
                 for (const auto& [id, u] : world.units)
                     marked[id] = {id,
                                   static_cast<int>(u->status.GetHp()),
@@ -150,6 +157,10 @@ public:
     int viewY = 0;
     // The frame-skip settings asked of the services up to the mark.
     std::vector<int> skipsAtMark;
+    // Whether the pointer's cursor showed at the mark.
+    bool cursorAtMark = false;
+    // The turn display's step at the mark (when the effect layer has one).
+    CTurnDisplay::SubState slideAtMark = CTurnDisplay::kIdle;
 };
 
 
@@ -1290,6 +1301,118 @@ TEST(RuleScenarioMapScript, DeletedUnitsAreGone)
     EXPECT_EQ(s.marked.count(kN), 0u);
     EXPECT_EQ(s.marked.count(kP), 1u);
     EXPECT_EQ(s.marked.count(kP2), 1u);
+}
+
+// cursol shows or hides the pointer's cursor; the event that runs the script has hidden it
+// first, so only enable="true" shows it while the script runs.
+TEST(RuleScenarioMapScript, TheCursorAsTheScriptSetsIt)
+{
+    for (const bool enable : {true, false}) {
+        SCOPED_TRACE(enable);
+        CScriptPlay s;
+        ASSERT_TRUE(s.RunStart(std::string(R"(<cursol enable=")") + (enable ? "true" : "false") + R"("/>)"));
+        EXPECT_EQ(s.cursorAtMark, enable);
+    }
+}
+
+// phase slides the turn display in (intro="true") or out (intro="false"); a script without it
+// leaves the display still.
+TEST(RuleScenarioMapScript, PhaseSlidesTheTurnDisplay)
+{
+    struct Row {
+        const char* script;
+        CTurnDisplay::SubState step;
+    };
+    const Row rows[] = {
+        {R"(<phase intro="true"/>)", CTurnDisplay::kSliding},
+        {R"(<phase intro="false"/>)", CTurnDisplay::kSliding},
+        {R"(<call name="HIT"/>)", CTurnDisplay::kIdle},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.script);
+        CTurnDisplay display;
+        CMapEventCommands events;
+        CScriptPlay s;
+        s.data->eventCommands = &events;
+        s.play.world.effectLayer = &s.play.layer;
+        s.play.layer.turnDisplay = &display;
+        ASSERT_TRUE(s.RunStart(r.script));
+        EXPECT_EQ(s.slideAtMark, r.step);
+        s.play.layer.turnDisplay = nullptr;
+    }
+}
+
+// slg2valid makes the progress store's character set the characters of the player's units on
+// the map (P is character 101, P2 102): what the set held before is dropped, enemies and
+// neutrals stay out.
+TEST(RuleScenarioMapScript, TheSortieIsThePlayersUnits)
+{
+    CScriptPlay s;
+    s.play.services.store.AddId(111);
+    s.play.services.store.AddId(555);
+    ASSERT_TRUE(s.RunStart(R"(<slg2valid/>)"));
+    EXPECT_EQ(s.play.services.store.Ids(), (std::set<std::int32_t>{101, 102}));
+}
+
+// slg_end ends the map as won: save="true" writes the map's results first (with outcome 0),
+// without save nothing is written; the scene goes to its ending with 0 on the value stack and
+// the input locked. Run a second time, the same command does nothing (one commit only).
+TEST(RuleScenarioMapScript, TheScriptEndsTheMap)
+{
+    struct Row {
+        const char* end;
+        int commits;
+    };
+    const Row rows[] = {
+        {R"(<slg_end save="true"/>)", 1},
+        {R"(<slg_end save="false"/>)", 0},
+        {R"(<slg_end/>)", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.end);
+        CScriptPlay s;
+        s.data->DeclareFunction("END");
+        s.Function("END", r.end);
+        ASSERT_TRUE(s.RunStart(R"(<call name="END"/><call name="END"/>)"));
+        EXPECT_EQ(std::count(s.play.services.calls.begin(), s.play.services.calls.end(), "commit 0"), r.commits);
+        EXPECT_EQ(s.play.host->SceneState(), CSlgStateStack::kMapEndState);
+        EXPECT_TRUE(s.play.host->input.locked);
+        ASSERT_FALSE(s.play.world.valueStack.empty());
+        EXPECT_EQ(s.play.world.TopValue(), 0);
+    }
+}
+
+// se asks the sound effect named in the SE list (BELL is number 6) of the game's sound cache:
+// PLAY plays it unless it already plays, PLAY_N plays it in any case, PLAY_L and PLAY_LN
+// likewise looping, STOP stops it.
+class CSoundRoot : public CDataRoot {
+public:
+    orvascoEngine::ISoundCache* GetSoundCache() override { return &cache; }
+    CRecordingSoundCache cache;
+};
+
+TEST(RuleScenarioMapScript, TheSoundEffectAsked)
+{
+    struct Row {
+        const char* ctrl;
+        const char* asked;
+    };
+    const Row rows[] = {
+        {"PLAY", "PlayIfStopped 6"}, {"PLAY_N", "Play 6"},  {"PLAY_L", "PlayLoopIfStopped 6"},
+        {"PLAY_LN", "PlayLoop 6"},   {"STOP", "Stop 6"},
+    };
+    SoundGlobals().soundEffectNames.Add("BELL", 6);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ctrl);
+        CSoundRoot root;
+        root.cache.Add(6);
+        CScriptPlay s;
+        root.AttachTo(s.play.world);
+        ASSERT_TRUE(s.RunStart(std::string(R"(<se ctrl=")") + r.ctrl + R"(" id="BELL"/>)"));
+        EXPECT_EQ(root.cache.log, std::vector<std::string>{r.asked});
+        s.play.world.gameRoot = {};
+    }
+    SoundGlobals().soundEffectNames.Clear();
 }
 
 #if VDR_KEYWORD_COUNT
