@@ -221,9 +221,11 @@ public:
         } else {
             host = std::make_unique<CStackHost>(world);
         }
-        if (mapKind >= 0)
+        // The kind the scenario names, else the battle list's, as the map scene takes it.
+        const int kind = mapKind >= 0 ? mapKind : world.BattleData() ? world.BattleData()->FactoryId() : -1;
+        if (kind >= 0)
             services.stateTables = CreateSpecialStateTable;
-        auto table = CreateSlgStateTable(mapKind, world);
+        auto table = CreateSlgStateTable(kind, world);
         table->RegisterStates(world);
         table->RegisterEventStates(world);
         host->UseTable(std::move(table));
@@ -529,7 +531,7 @@ public:
     CSpiritRegistry spiritRegistry;
     CItemRegistry itemRegistry;
     std::uint32_t seed = 7;
-    // The battle list's map kind (-1: none); the services hand out its table (set before Start).
+    // The map kind (-1: the battle list's); the services hand out its table (set before Start).
     int mapKind = -1;
     bool hands = false;
     CGuiDef definitions;

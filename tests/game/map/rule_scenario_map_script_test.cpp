@@ -1415,6 +1415,80 @@ TEST(RuleScenarioMapScript, TheSoundEffectAsked)
     SoundGlobals().soundEffectNames.Clear();
 }
 
+// The battle list read from text by the battle-list reader into the map's battle data, before
+// the map starts.
+bool ReadBattleList(CScriptPlay& s, const std::string& body)
+{
+    const std::string text = R"(<?xml version="1.0"?><slg>)" + body + "</slg>";
+    std::size_t stop = 0;
+    const bool read = ParseSlgBattleText(*s.data, text, s.play.world, &stop);
+    EXPECT_TRUE(read) << "the battle list stopped at " << text.substr(stop);
+    return read;
+}
+
+// factory names the map's kind: C_06 is the trap map, whose RUNEHAND_TRAP (a map state of
+// that kind alone) sets a TRAP clip on the cell of every living player's unit: P on 12, P2 on
+// 20 is down.
+TEST(RuleScenarioMapKind, TheBattleListNamesTheKind)
+{
+    CKindPlay k(-1, "RUNEHAND_TRAP");
+    ASSERT_TRUE(ReadBattleList(k, R"(<factory id="C_06"/><map src="m"/><victory src="v"/><id></id>)"));
+    std::set<int> marked;
+    bool trapRan = false;
+    const int trap = k.data->FindFunction("RUNEHAND_TRAP");
+    k.Function("HIT", "");
+    k.Function("SLG_START_EVENT", R"(<chara target="P2" kind="ACT" value="DEATH"/><call name="RUNEHAND_TRAP"/>)", true);
+    k.play.Start();
+    ASSERT_TRUE(k.play.RunUntil([&] {
+        if (k.play.host->stack->TopSceneId() == trap) {
+            trapRan = true;
+            CSlgWorld& w = k.play.world;
+            w.isUpdatePass = true;
+            w.map->Process(w);
+            w.isUpdatePass = false;
+            w.map->Process(w);
+            for (int i = 0; i < w.map->CellCount(); ++i)
+                if (dynamic_cast<CClipState*>(w.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
+                    marked.insert(i);
+        }
+        return k.ran;
+    }));
+    EXPECT_TRUE(trapRan);
+    EXPECT_EQ(marked, (std::set<int>{12}));
+}
+
+// An expert section of the battle list ("<cond expert=...>") is read only when its level is the
+// game's: 1 (HARD) while the progress flag VICTORY is not 0 (here there is no store, so it
+// reads as absent) and the expert conditions are not switched off (variable -3 is 0), else 0
+// (NORMAL). The training blocks read are numbered from 0, so record 0 is the first block of the
+// section read: E, changed to SCRIPT_VARGO on record 0, takes its level (NORMAL 3, HARD 7).
+TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
+{
+    struct Row {
+        int expertOff;
+        int level;
+    };
+    constexpr int kVargo = 150;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    for (const Row r : {Row{0, 7}, Row{1, 3}}) {
+        SCOPED_TRACE(r.expertOff);
+        CCharaDatabase characters;
+        characters.Insert(kVargo, std::make_unique<CCharaDefinition>())->id = kVargo;
+        CScriptPlay s;
+        s.play.world.databases.characters = &characters;
+        s.play.world.SetVariable(world_var::kExpertNegative, r.expertOff);
+        ASSERT_TRUE(ReadBattleList(s, R"(<map src="m"/><victory src="v"/>)"
+                                      R"(<cond expert="NORMAL"><train name="SCRIPT_VARGO"><lv value="3"/><exp value="0"/></train></cond>)"
+                                      R"(<cond expert="HARD"><train name="SCRIPT_VARGO"><lv value="7"/><exp value="0"/></train></cond>)"
+                                      R"(<id></id>)"));
+        ASSERT_TRUE(s.RunStart(R"(<change_chara slg="E" chara="SCRIPT_VARGO" train="0" flag="NORMAL"/>)"));
+        CMapUnit* e = s.Unit(kE);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->status.id, kVargo);
+        EXPECT_EQ(e->status.level, r.level);
+    }
+}
+
 #if VDR_KEYWORD_COUNT
 // A command counts each time it runs, not as it is compiled: HIT (one "<chara" element) runs
 // twice from the start event, UNUSED is compiled and never called; the battle list's
