@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/data_file.h"
 #include "game/data/chara_database.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
@@ -1487,6 +1488,34 @@ TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
         EXPECT_EQ(e->status.id, kVargo);
         EXPECT_EQ(e->status.level, r.level);
     }
+}
+
+// The battle list's effect element reads the map's effect symbols from its file: the effect
+// script's load then finds G0 among them (NORMAL), and addevent puts the effect on the layer.
+// Without the element there is no G0 and nothing to load.
+TEST(RuleScenarioMapScript, TheBattleListsEffectSymbols)
+{
+    const std::string symbols = "<symbol>" + Graphics(1) + "</symbol>";
+    const std::string file = orvascoEngine::RegisterMemoryFile(symbols.data(), static_cast<std::uint32_t>(symbols.size()));
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed);
+        CMapEventCommands events;
+        CScriptPlay s;
+        s.data->eventCommands = &events;
+        s.play.world.effectLayer = &s.play.layer;
+        ASSERT_TRUE(ReadBattleList(s, R"(<map src="m"/><victory src="v"/>)" +
+                                          (listed ? R"(<effect src=")" + file + R"("/>)" : std::string()) + "<id></id>"));
+        ASSERT_TRUE(s.RunStart(std::string("<effect>") + kLoad + R"(<addevent no="1" target="EVENT"/></effect>)"));
+        CEffectLayer::EffectEntry* e = s.play.layer.FindEffect(1);
+        if (listed) {
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(e->object, nullptr);
+            EXPECT_EQ(e->host, &s.play.layer);
+        } else {
+            EXPECT_TRUE(e == nullptr || e->object == nullptr);
+        }
+    }
+    orvascoEngine::UnregisterMemoryFile(file);
 }
 
 #if VDR_KEYWORD_COUNT
