@@ -170,5 +170,66 @@ TEST_F(InterSampleOrderTest, TheKeyRingStandsOnTheScreenAndEveryChipRowShowsItsU
     }
 }
 
+// The open key ring stands clear of every chip's name plate on a full page of chips: a key
+// laid over a name hides whose chip it is while the player chooses the order.
+TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    test::CInterHarness h;
+    h.factory->definitionFile = "data1/gui/intermission.xml";
+    for (int id : {test::kDovan, test::kMireth, test::kVesk, test::kNoctis, test::kIsoldra, test::kLossia,
+                   test::kKestrel, test::kPlainA, test::kPlainB})
+        h.party.Member(id);
+    h.Enter();
+    ASSERT_NE(h.Top(), nullptr);
+    CUnitOrderScreen* order = h.Top()->OrderScreen();
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(order->Ring(), nullptr);
+    auto* idButton = dynamic_cast<CButton*>(order->SortPanel()->FindByPath("SORT/ID"));
+    ASSERT_NE(idButton, nullptr);
+    idButton->OnDecide(h.ctx);
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
+
+    struct Box {
+        int left, top, right, bottom;
+    };
+    auto meet = [](const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    // The name plates of the chips on the page (the first page holds nine). The harness has no
+    // faces to draw, so each plate is taken where the chip's "NAME" stands with the sample's
+    // plate size (100 x 22, as the sample's faces are made).
+    std::vector<std::pair<std::int32_t, Box>> names;
+    for (std::int32_t id : h.Own().unitList) {
+        const CInterUnit* unit = h.Own().GetUnit(id);
+        ASSERT_NE(unit, nullptr);
+        if (!unit->Chip() || !unit->Chip()->IsVisible())
+            continue;
+        CGuiObject* name = unit->Chip()->FindChild("NAME");
+        ASSERT_NE(name, nullptr);
+        CDrawState at;
+        name->GetDrawState(at, true);
+        names.push_back({id, {at.x, at.y, at.x + 100, at.y + 22}});
+    }
+    EXPECT_EQ(names.size(), 9u);
+    for (int k = 1; k < CUnitOrderScreen::kKeys; ++k) {
+        const std::string key = CUnitOrderScreen::SortKeyName(k);
+        CCircleItem* item = order->Ring()->FindItem(key);
+        ASSERT_NE(item, nullptr);
+        CDrawState at;
+        item->GetDrawState(at, true);
+        int w = 0, hgt = 0;
+        item->GetDrawnSize(w, hgt);
+        const Box box{at.x, at.y, at.x + w, at.y + hgt};
+        for (const auto& [id, plate] : names)
+            EXPECT_FALSE(meet(box, plate))
+                << "the key " << key << " [" << box.left << "," << box.top << " - " << box.right << "," << box.bottom
+                << "] covers the name of character " << id << " [" << plate.left << "," << plate.top << " - "
+                << plate.right << "," << plate.bottom << "]";
+    }
+}
+
 } // namespace
 } // namespace VDR
