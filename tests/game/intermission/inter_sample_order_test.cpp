@@ -45,6 +45,27 @@ private:
     std::filesystem::path m_saved;
 };
 
+// Enters the intermission, presses the sort panel's ID key and lets the key ring open (30
+// frames); the order screen with its ring, or null (with the failure reported).
+CUnitOrderScreen* EnterAndOpenTheKeyRing(test::CInterHarness& h)
+{
+    h.Enter();
+    CUnitOrderScreen* order = h.Top() ? h.Top()->OrderScreen() : nullptr;
+    if (!order || !order->Ring()) {
+        ADD_FAILURE() << "no order screen with a key ring";
+        return nullptr;
+    }
+    auto* idButton = dynamic_cast<CButton*>(order->SortPanel()->FindByPath("SORT/ID"));
+    if (!idButton) {
+        ADD_FAILURE() << "no ID key button";
+        return nullptr;
+    }
+    idButton->OnDecide(h.ctx);
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
+    return order;
+}
+
 TEST_F(InterSampleOrderTest, TheSampleIntermissionDefinesEveryNameAndItsOrderScreenHasItsButtons)
 {
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
@@ -100,17 +121,8 @@ TEST_F(InterSampleOrderTest, TheKeyRingStandsOnTheScreenAndEveryChipRowShowsItsU
     h.party.db.Find(test::kMireth)->fund[CFundValues::kSp] = 60;
     h.party.Member(test::kDovan);
     h.party.Member(test::kMireth);
-    h.Enter();
-    ASSERT_NE(h.Top(), nullptr);
-    CUnitOrderScreen* order = h.Top()->OrderScreen();
+    CUnitOrderScreen* order = EnterAndOpenTheKeyRing(h);
     ASSERT_NE(order, nullptr);
-    ASSERT_NE(order->Ring(), nullptr);
-
-    auto* idButton = dynamic_cast<CButton*>(order->SortPanel()->FindByPath("SORT/ID"));
-    ASSERT_NE(idButton, nullptr);
-    idButton->OnDecide(h.ctx);
-    for (int i = 0; i < 30; ++i)
-        h.Frame();
     CDrawState middle;
     order->Ring()->GetDrawState(middle, true);
     EXPECT_TRUE(middle.x >= 0 && middle.x < 640 && middle.y >= 0 && middle.y < 480)
@@ -181,16 +193,8 @@ TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
     for (int id : {test::kDovan, test::kMireth, test::kVesk, test::kNoctis, test::kIsoldra, test::kLossia,
                    test::kKestrel, test::kPlainA, test::kPlainB})
         h.party.Member(id);
-    h.Enter();
-    ASSERT_NE(h.Top(), nullptr);
-    CUnitOrderScreen* order = h.Top()->OrderScreen();
+    CUnitOrderScreen* order = EnterAndOpenTheKeyRing(h);
     ASSERT_NE(order, nullptr);
-    ASSERT_NE(order->Ring(), nullptr);
-    auto* idButton = dynamic_cast<CButton*>(order->SortPanel()->FindByPath("SORT/ID"));
-    ASSERT_NE(idButton, nullptr);
-    idButton->OnDecide(h.ctx);
-    for (int i = 0; i < 30; ++i)
-        h.Frame();
 
     struct Box {
         int left, top, right, bottom;

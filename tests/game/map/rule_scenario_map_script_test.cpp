@@ -1176,32 +1176,40 @@ public:
     }
 };
 
-// C_06, the trap: calling RUNEHAND_TRAP sets a TRAP clip on the cell of every living player's
-// unit (P on 12; P2 on 20 is down) until the clips have played; nobody's values change.
-TEST(RuleScenarioMapKind, TheTrapMarksTheLivingPlayersUnits)
+// Plays the trap map's start (P2 goes down, then RUNEHAND_TRAP is called) and returns the cells
+// whose effect layer held a clip while the trap ran; *trapRan says that it ran.
+std::set<int> CellsTheTrapMarks(CKindPlay& k, bool* trapRan)
 {
-    CKindPlay k(0, "RUNEHAND_TRAP");
     std::set<int> marked;
-    bool trapRan = false;
     const int trap = k.data->FindFunction("RUNEHAND_TRAP");
     k.Function("HIT", "");
     k.Function("SLG_START_EVENT", R"(<chara target="P2" kind="ACT" value="DEATH"/><call name="RUNEHAND_TRAP"/>)", true);
     k.play.Start();
-    ASSERT_TRUE(k.play.RunUntil([&] {
+    EXPECT_TRUE(k.play.RunUntil([&] {
         if (k.play.host->stack->TopSceneId() == trap) {
-            trapRan = true;
+            *trapRan = true;
             // The map view plays what its cells hold, as the map scene has it do each frame.
             CSlgWorld& w = k.play.world;
             w.isUpdatePass = true;
             w.map->Process(w);
             w.isUpdatePass = false;
             w.map->Process(w);
-            for (int i = 0; i < k.play.world.map->CellCount(); ++i)
-                if (dynamic_cast<CClipState*>(k.play.world.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
+            for (int i = 0; i < w.map->CellCount(); ++i)
+                if (dynamic_cast<CClipState*>(w.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
                     marked.insert(i);
         }
         return k.ran;
     }));
+    return marked;
+}
+
+// C_06, the trap: calling RUNEHAND_TRAP sets a TRAP clip on the cell of every living player's
+// unit (P on 12; P2 on 20 is down) until the clips have played; nobody's values change.
+TEST(RuleScenarioMapKind, TheTrapMarksTheLivingPlayersUnits)
+{
+    CKindPlay k(0, "RUNEHAND_TRAP");
+    bool trapRan = false;
+    const std::set<int> marked = CellsTheTrapMarks(k, &trapRan);
     EXPECT_TRUE(trapRan);
     EXPECT_EQ(marked, (std::set<int>{12}));
     EXPECT_EQ(k.play.world.GetCell(12)->FindChild(CMapCell::kEffectLayer), nullptr);
@@ -1434,26 +1442,8 @@ TEST(RuleScenarioMapKind, TheBattleListNamesTheKind)
 {
     CKindPlay k(-1, "RUNEHAND_TRAP");
     ASSERT_TRUE(ReadBattleList(k, R"(<factory id="C_06"/><map src="m"/><victory src="v"/><id></id>)"));
-    std::set<int> marked;
     bool trapRan = false;
-    const int trap = k.data->FindFunction("RUNEHAND_TRAP");
-    k.Function("HIT", "");
-    k.Function("SLG_START_EVENT", R"(<chara target="P2" kind="ACT" value="DEATH"/><call name="RUNEHAND_TRAP"/>)", true);
-    k.play.Start();
-    ASSERT_TRUE(k.play.RunUntil([&] {
-        if (k.play.host->stack->TopSceneId() == trap) {
-            trapRan = true;
-            CSlgWorld& w = k.play.world;
-            w.isUpdatePass = true;
-            w.map->Process(w);
-            w.isUpdatePass = false;
-            w.map->Process(w);
-            for (int i = 0; i < w.map->CellCount(); ++i)
-                if (dynamic_cast<CClipState*>(w.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
-                    marked.insert(i);
-        }
-        return k.ran;
-    }));
+    const std::set<int> marked = CellsTheTrapMarks(k, &trapRan);
     EXPECT_TRUE(trapRan);
     EXPECT_EQ(marked, (std::set<int>{12}));
 }
