@@ -1,6 +1,7 @@
 // The plays' step script on its own, frame by frame, without running the game: one step's wait
 // per frame, each act once, the next step only from the following frame, and a step that waits
-// past its limit failing with its name.
+// past its limit failing with its name; a repeated run of steps going back while it should, a step
+// going on with an earlier or a later one, and either failing with the steps' names past its bound.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,87 @@ TEST_F(StepScriptTest, StopEndsTheRunInThatFrameWithTheStepNotDone)
     });
     EXPECT_EQ(Run(lost, 0, 2), (std::vector<int>{1, 2}));
     EXPECT_FALSE(lost.TimedOut());
+}
+
+TEST_F(StepScriptTest, ARepeatedRoundGoesBackWhileItShouldAndThenOnToTheNextStep)
+{
+    std::vector<std::string> log;
+    int rounds = 0;
+    test::CStepScript script;
+    auto note = [&](std::string what) {
+        return [&log, what](CHeadlessPlayer&, CGameMain&, int frame) { log.push_back(what + "@" + std::to_string(frame)); };
+    };
+    auto always = [](CHeadlessPlayer&, CGameMain&, int) { return true; };
+    script.Then("before", always, note("before"));
+    script.Then("phase", always, [&](CHeadlessPlayer& p, CGameMain& r, int frame) {
+        ++rounds;
+        note("phase")(p, r, frame);
+    });
+    script.Then("answer", [](CHeadlessPlayer&, CGameMain&, int frame) { return frame % 2 == 0; }, note("answer"))
+        .RepeatFrom("phase", [&](CHeadlessPlayer&, CGameMain&, int) { return rounds < 3; }, 3);
+    script.Then("after", always, note("after"));
+
+    const std::vector<int> stops = Run(script, 0, 12);
+    // Three rounds, each back on the frame after its answer; the third goes on.
+    EXPECT_EQ(log, (std::vector<std::string>{"before@0", "phase@1", "answer@2", "phase@3", "answer@4", "phase@5",
+                                             "answer@6", "after@7"}));
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(stops.front(), 7);
+}
+
+TEST_F(StepScriptTest, AStepMayGoOnWithAnEarlierOrALaterOne)
+{
+    std::vector<std::string> log;
+    test::CStepScript script;
+    auto note = [&](std::string what) {
+        return [&log, what](CHeadlessPlayer&, CGameMain&, int frame) { log.push_back(what + "@" + std::to_string(frame)); };
+    };
+    auto always = [](CHeadlessPlayer&, CGameMain&, int) { return true; };
+    const std::vector<std::string> choices{"demo", "page", "list"};
+    size_t chosen = 0;
+    script.Then("page", always, note("page"));
+    script.Then("demo", always, note("demo"));
+    // Another demo of the page, the next page, then the list past the step between.
+    script.Then("back", always, note("back")).GoTo([&](CHeadlessPlayer&, CGameMain&, int) { return choices[chosen++]; }, 3);
+    script.Then("skipped", always, note("skipped"));
+    script.Then("list", always, note("list"));
+
+    Run(script, 0, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"page@0", "demo@1", "back@2", "demo@3", "back@4", "page@5", "demo@6",
+                                             "back@7", "list@8"}));
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.Passed("skipped"));
+
+    // A name that is no step fails and ends the run.
+    test::CStepScript lost;
+    lost.Then("only", always).GoTo([](CHeadlessPlayer&, CGameMain&, int) { return std::string("gone"); }, 1);
+    std::vector<int> stops;
+    EXPECT_NONFATAL_FAILURE(stops = Run(lost, 0, 1), "step \"only\" goes on with \"gone\", which is no step");
+    EXPECT_EQ(stops, (std::vector<int>{0, 1}));
+}
+
+TEST_F(StepScriptTest, ARoundThatWouldGoPastItsLimitFailsWithItsStepsAndEndsTheRun)
+{
+    test::CStepScript script;
+    int phases = 0;
+    script.Then("end the phase", [&](CHeadlessPlayer&, CGameMain&, int) { return ++phases > 0; });
+    script.Then("the enemy phase", [](CHeadlessPlayer&, CGameMain&, int) { return true; })
+        .RepeatFrom("end the phase", [](CHeadlessPlayer&, CGameMain&, int) { return true; }, 2);
+    script.Then("never", [](CHeadlessPlayer&, CGameMain&, int) { return true; });
+    std::vector<int> stops;
+    // Rounds at frames 0-1 and 2-3: the second's end would start a third.
+    EXPECT_NONFATAL_FAILURE(stops = Run(script, 0, 6),
+                            "steps \"end the phase\" to \"the enemy phase\" did not end within 2 rounds (frame 3)");
+    EXPECT_EQ(stops, (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(phases, 2);
+    EXPECT_TRUE(script.TimedOut());
+    EXPECT_FALSE(script.Passed("never"));
+
+    // A round from a step that is not there is a mistake in the play.
+    test::CStepScript lost;
+    lost.Then("only", [](CHeadlessPlayer&, CGameMain&, int) { return true; });
+    EXPECT_NONFATAL_FAILURE(lost.RepeatFrom("gone", {}, 2), "no step \"gone\" to repeat from");
 }
 
 } // namespace
