@@ -32,6 +32,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/map_input.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -150,8 +151,6 @@ protected:
 // panel waits; MAP starts the map again, and from the second defeat TITLE leaves for the title.
 TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseTitleLeaves)
 {
-    enum Stage { kToMap, kDefeat, kPanel, kRetried, kDefeatAgain, kPanelAgain, kWaitTitle, kDone };
-    Stage stage = kToMap;
     ToPlayerPhase opening;
     MapSceneCalls maps;
     bool sawClip = false, saveShown = true;
@@ -161,12 +160,17 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_continue_panel.png";
     std::filesystem::remove(picture);
     player.maxFrames = 9000;
-    auto defeat = [](CSlgWorld& world) {
-        CMapUnit* lead = world.FindUnitByName("DOVAN");
-        if (!lead)
+    test::CStepScript script;
+    // The lead falls and the player phase's victory check runs; without a map the play is lost.
+    auto defeat = [&script](CHeadlessPlayer&, CGameMain& root, int) {
+        CSlgWorld* world = MapWorldOf(root);
+        CMapUnit* lead = world ? world->FindUnitByName("DOVAN") : nullptr;
+        if (!lead) {
+            script.Stop();
             return false;
+        }
         lead->placement.actionState = unit_state::kDead;
-        TopState(world)->SetState(5);  // the player phase's victory check
+        TopState(*world)->SetState(5);  // the player phase's victory check
         return true;
     };
     // Waits for the continue panel; then clicks choice.
@@ -192,57 +196,49 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
         p.Click(frame + 3, x, y);
         return true;
     };
-    orvascoEngine::test::CScopedLogCapture log;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        maps.Watch(root);
-        switch (stage) {
-        case kToMap:
-            if (opening.Step(p, root, frame))
-                stage = kDefeat;
-            break;
-        case kDefeat:
-        case kDefeatAgain:
-            if (CSlgWorld* world = MapWorldOf(root); !world || !defeat(*world))
-                return true;
-            stage = stage == kDefeat ? kPanel : kPanelAgain;
-            break;
-        case kPanel:
-            if (atPanel(p, root, frame, "MAP")) {
-                stage = kRetried;
-                retryAt = frame;
-                opening.Restart();
-            }
-            break;
-        case kRetried:
-            // The old map leaves through the battle loop, never in its player phase; the new
-            // one (which may take the old scene's address) reads its opening again.
-            // No click of the opening's before MAP's has been released.
-            if (frame > retryAt + 12 && opening.Step(p, root, frame)) {
-                stage = kDefeatAgain;
+    script.Then("the player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return opening.Step(p, root, frame);
+    });
+    script.Then("the lead falls", defeat);
+    script.Then(
+        "the continue panel: MAP",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return atPanel(p, root, frame, "MAP"); },
+        [&](CHeadlessPlayer&, CGameMain&, int frame) {
+            retryAt = frame;
+            opening.Restart();
+        });
+    // The old map leaves through the battle loop, never in its player phase; the new one (which
+    // may take the old scene's address) reads its opening again. No click of the opening's before
+    // MAP's has been released.
+    script
+        .Then(
+            "the map again to its player phase",
+            [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                return frame > retryAt + 12 && opening.Step(p, root, frame);
+            },
+            [&](CHeadlessPlayer&, CGameMain& root, int) {
                 CSlgWorld* world = MapWorldOf(root);
                 CMapUnit* lead = world ? world->FindUnitByName("DOVAN") : nullptr;
                 retriedLeadUp = lead && lead->IsAlive();
-            }
+            })
+        .Meanwhile([&](CHeadlessPlayer&, CGameMain& root, int) {
             if (CSlgWorld* world = MapWorldOf(root))
                 lastTop = TopStateId(*world);
-            break;
-        case kPanelAgain:
-            if (atPanel(p, root, frame, "TITLE"))
-                stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        });
+    script.Then("the lead falls again", defeat);
+    script.Then("the continue panel: TITLE", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return atPanel(p, root, frame, "TITLE");
+    });
+    script.WaitScene("the title", kSceneTitle);
+    orvascoEngine::test::CScopedLogCapture log;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames, " << maps.count << " maps, state " << lastTop
-                            << "; log:\n" << Joined(texts);
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << ", "
+                               << maps.count << " maps, state " << lastTop << "; log:\n" << Joined(texts);
     EXPECT_TRUE(sawClip) << "the game-over clip played";
     EXPECT_EQ(panels, 2);
     EXPECT_FALSE(saveShown) << "no continue file: SAVE is hidden";
@@ -256,8 +252,6 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
 // viewed; the victory check decides, the clear clip plays and the results reach the store.
 TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommitsTheResults)
 {
-    enum Stage { kToMap, kAnnounce, kAnnounced, kViewed, kBackInPhase, kVictory, kClearing, kLeaving, kDone };
-    Stage stage = kToMap;
     ToPlayerPhase opening;
     bool sawAnnounce = false, sawView = false, sawClip = false, sawExpertMet = false;
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
@@ -266,61 +260,71 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_conditions.png";
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
-    orvascoEngine::test::CScopedLogCapture log;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+    test::CStepScript script;
+    // The map's world; without one the play is lost.
+    auto worldOrStop = [&script](CGameMain& root) {
         CSlgWorld* world = MapWorldOf(root);
-        switch (stage) {
-        case kToMap:
-            if (opening.Step(p, root, frame))
-                stage = kAnnounce;
-            break;
-        case kAnnounce:
-            // The conditions changed (victory, defeat and expert index 0), shown: what the
-            // chapter's "vic" command hands the announcement.
-            if (!world)
-                return true;
+        if (!world)
+            script.Stop();
+        return world;
+    };
+    // The top state is id, free for the player, for the tenth frame in a row.
+    auto tenthFrameIn = [&waited](CGameMain& root, int id) {
+        CSlgWorld* world = MapWorldOf(root);
+        return world && TopStateId(*world) == id && !root.GetInput()->IsLocked() && ++waited == 10;
+    };
+    script.Then("the player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return opening.Step(p, root, frame);
+    });
+    // The conditions changed (victory, defeat and expert index 0), shown: what the chapter's "vic"
+    // command hands the announcement.
+    script.Then(
+        "the conditions change",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return worldOrStop(root) != nullptr; },
+        [](CHeadlessPlayer&, CGameMain& root, int) {
+            CSlgWorld* world = MapWorldOf(root);
             for (int value : {1, 0, 0, 0, 0})
                 world->PushValue(value);
             TopState(*world)->SetState(6);
-            stage = kAnnounced;
-            break;
-        case kAnnounced:
-            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
-                ++waited == 10) {
-                sawAnnounce = true;
-                p.Click(frame + 1, 320, 240);
-                stage = kViewed;
-                waited = 0;
-            }
-            break;
-        case kViewed:
-            if (world && TopStateId(*world) == map_state::kMapResult && !root.GetInput()->IsLocked() &&
-                ++waited == 10) {
-                auto* view = dynamic_cast<CConditionViewState*>(TopState(*world));
-                sawView = view && view->Panel() && view->Panel()->IsVisible();
-                if (auto* number = view && view->Panel() ? dynamic_cast<CNumberBase*>(
-                                                               view->Panel()->FindByPath("TITLE/CAPTER"))
-                                                         : nullptr)
-                    chapterShown = number->GetValue();
-                if (auto* title = view && view->Panel() ? dynamic_cast<CTextObject*>(
-                                                              view->Panel()->FindByPath("TITLE/STORYTITLE"))
-                                                        : nullptr)
-                    titleShown = title->GetLabelText();
-                if (world && world->sharedEntry)
-                    titleOfMap = world->sharedEntry->title;
-                p.SaveFrame(frame + 1, picture);
-                p.Click(frame + 3, 320, 240);
-                stage = kBackInPhase;
-                waited = 0;
-            }
-            break;
-        case kBackInPhase:
-            if (world && TopStateId(*world) == map_state::kPlayerPhase && ++waited == 20)
-                stage = kVictory;
-            break;
-        case kVictory: {
-            if (!world)
-                return true;
+        });
+    script.Then(
+        "the announcement",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return tenthFrameIn(root, map_state::kAnnounce); },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            sawAnnounce = true;
+            p.Click(frame + 1, 320, 240);
+            waited = 0;
+        });
+    script.Then(
+        "the conditions' view",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return tenthFrameIn(root, map_state::kMapResult); },
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            CSlgWorld* world = MapWorldOf(root);
+            auto* view = dynamic_cast<CConditionViewState*>(TopState(*world));
+            sawView = view && view->Panel() && view->Panel()->IsVisible();
+            if (auto* number = view && view->Panel() ? dynamic_cast<CNumberBase*>(
+                                                           view->Panel()->FindByPath("TITLE/CAPTER"))
+                                                     : nullptr)
+                chapterShown = number->GetValue();
+            if (auto* title = view && view->Panel() ? dynamic_cast<CTextObject*>(
+                                                          view->Panel()->FindByPath("TITLE/STORYTITLE"))
+                                                    : nullptr)
+                titleShown = title->GetLabelText();
+            if (world->sharedEntry)
+                titleOfMap = world->sharedEntry->title;
+            p.SaveFrame(frame + 1, picture);
+            p.Click(frame + 3, 320, 240);
+            waited = 0;
+        });
+    script.Then("back in the player phase", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        CSlgWorld* world = MapWorldOf(root);
+        return world && TopStateId(*world) == map_state::kPlayerPhase && ++waited == 20;
+    });
+    script.Then(
+        "every enemy down",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return worldOrStop(root) != nullptr; },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CSlgWorld* world = MapWorldOf(root);
             SetWorldVarByName(1, "CHIEF_ARRIVED", *world);
             for (const auto& [id, unit] : world->units) {
                 if (unit->side != unit_side::kPlayer)
@@ -329,39 +333,34 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
             turnsBefore = root.Progress().Summary().ints[CProgressSummary::kTurns];
             turn = world->GetVariable(world_var::kTurn);
             TopState(*world)->SetState(5);
-            stage = kClearing;
             waited = 0;
-            break;
+        });
+    script.Then("the map cleared", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // A win in the first turn with nobody down meets the chapter's expert condition: its
+        // notice waits for a click.
+        if (tenthFrameIn(root, map_state::kAnnounce)) {
+            sawExpertMet = true;
+            p.Click(frame + 1, 320, 240);
+            waited = 0;
         }
-        case kClearing:
-            // A win in the first turn with nobody down meets the chapter's expert condition: its
-            // notice waits for a click.
-            if (world && TopStateId(*world) == map_state::kAnnounce && !root.GetInput()->IsLocked() &&
-                ++waited == 10) {
-                sawExpertMet = true;
-                p.Click(frame + 1, 320, 240);
-                waited = 0;
-            }
-            if (world) {
-                auto* loop = dynamic_cast<CBattleLoopState*>(TopState(*world));
-                if (loop && loop->GetState() == CBattleLoopState::kClip && loop->ResultClip(0))
-                    sawClip = true;
-            }
-            if (test::TopSceneId(root) != kSceneMapBattle)
-                stage = kLeaving;
-            break;
-        case kLeaving:
+        if (CSlgWorld* world = MapWorldOf(root)) {
+            auto* loop = dynamic_cast<CBattleLoopState*>(TopState(*world));
+            if (loop && loop->GetState() == CBattleLoopState::kClip && loop->ResultClip(0))
+                sawClip = true;
+        }
+        return test::TopSceneId(root) != kSceneMapBattle;
+    });
+    script.Then(
+        "the results", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
             turnsAfter = root.Progress().Summary().ints[CProgressSummary::kTurns];
-            stage = kDone;
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
-    };
+        });
+    orvascoEngine::test::CScopedLogCapture log;
+    player.watch = std::ref(script);
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n"
+                               << Joined(texts);
     EXPECT_TRUE(sawAnnounce);
     EXPECT_TRUE(sawView);
     // The view names the chapter being played, not the one the story goes on to.
@@ -382,8 +381,6 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
 // nothing missing from the sample game's data.
 TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
 {
-    enum Stage { kToMap, kEndPhase, kEnemyPhase, kDone };
-    Stage stage = kToMap;
     ToPlayerPhase opening;
     int phasesEnded = 0, displays = 0, inDisplay = 0, longestDisplay = 0, sinceClick = 0;
     bool wasInDisplay = false, savedFrame = false;
@@ -391,11 +388,60 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
     std::filesystem::remove(picture);
     player.maxFrames = 12000;
     player.mixSound = true;
+    auto topOf = [](CGameMain& root) {
+        CSlgWorld* world = MapWorldOf(root);
+        return world ? TopStateId(*world) : -1;
+    };
+    test::CStepScript script;
+    script.Then("the player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return opening.Step(p, root, frame);
+    });
+    script.Then(
+        "end the phase",
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            if (topOf(root) == map_state::kPlayerPhase)
+                return true;
+            script.Stop();
+            return false;
+        },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CSlgWorld* world = MapWorldOf(root);
+            ++phasesEnded;
+            // The battle animation off (the player's choice on the attack panel).
+            world->SetVariable(world_var::kPresentation, 0);
+            world->PushValue(-1);
+            TopState(*world)->SetState(7);
+        });
+    script
+        .Then("the enemy phase back to the player",
+              [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                  CSlgWorld* world = MapWorldOf(root);
+                  if (!world) {
+                      script.Stop();
+                      return false;
+                  }
+                  const int top = TopStateId(*world);
+                  if (top == map_state::kPlayerPhase && ++sinceClick > 20) {
+                      sinceClick = 0;
+                      return true;
+                  }
+                  // The attack panel of a foe's strike waits for the start; messages of the enemy
+                  // phase (the chief's arrival) are read by a click.
+                  if (top == 17 && frame % 40 == 0 && !root.GetInput()->IsLocked()) {
+                      test::ClickPanelButton(p, frame + 1, TopState(*world), "BATTLESTART");
+                      return false;
+                  }
+                  if (top != map_state::kPlayerPhase && top != map_state::kDemoOff && frame % 40 == 0)
+                      p.Click(frame + 1, 600, 60);
+                  return false;
+              })
+        // Until a display has been seen over two phases at least.
+        .RepeatFrom(
+            "end the phase",
+            [&](CHeadlessPlayer&, CGameMain&, int) { return !(displays > 0 && phasesEnded >= 2); }, 3);
     orvascoEngine::test::CScopedLogCapture log;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        CSlgWorld* world = MapWorldOf(root);
-        const int top = world ? TopStateId(*world) : -1;
-        const bool display = top == map_state::kDemoOff;
+        const bool display = topOf(root) == map_state::kDemoOff;
         if (display) {
             ++inDisplay;
             longestDisplay = std::max(longestDisplay, inDisplay);
@@ -409,48 +455,12 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
         if (display && !wasInDisplay)
             ++displays;
         wasInDisplay = display;
-        switch (stage) {
-        case kToMap:
-            if (opening.Step(p, root, frame))
-                stage = kEndPhase;
-            break;
-        case kEndPhase:
-            if (!world || top != map_state::kPlayerPhase)
-                return true;
-            if (phasesEnded == 3)
-                return true;
-            ++phasesEnded;
-            // The battle animation off (the player's choice on the attack panel).
-            world->SetVariable(world_var::kPresentation, 0);
-            world->PushValue(-1);
-            TopState(*world)->SetState(7);
-            stage = kEnemyPhase;
-            break;
-        case kEnemyPhase:
-            if (!world)
-                return true;
-            if (top == map_state::kPlayerPhase && ++sinceClick > 20) {
-                sinceClick = 0;
-                stage = displays > 0 && phasesEnded >= 2 ? kDone : kEndPhase;
-                break;
-            }
-            // The attack panel of a foe's strike waits for the start; messages of the enemy
-            // phase (the chief's arrival) are read by a click.
-            if (top == 17 && frame % 40 == 0 && !root.GetInput()->IsLocked()) {
-                test::ClickPanelButton(p, frame + 1, TopState(*world), "BATTLESTART");
-                break;
-            }
-            if (top != map_state::kPlayerPhase && !display && frame % 40 == 0)
-                p.Click(frame + 1, 600, 60);
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << Joined(texts);
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n"
+                               << Joined(texts);
     EXPECT_GT(displays, 0);
     EXPECT_LT(longestDisplay, 300) << "every display ends";
     EXPECT_TRUE(std::filesystem::exists(picture));
