@@ -34,6 +34,7 @@
 #include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/map_input.h"
+#include "tests/game/app/step_script.h"
 #include "tests/game/app/whole_game.h"
 
 namespace VDR {
@@ -196,96 +197,108 @@ TEST_F(ChapterOneDriverTest, TheChapterLoadsAndOpensTheMapWithoutAnError)
 TEST_F(ChapterOneDriverTest, AClickOnTheMapWhileASpeechWaitsReadsItOnAndNothingElse)
 {
     test::CChapterOneOpening opening;
-    enum Stage { kFirstWords, kSecondWords, kSortie, kDone } stage = kFirstWords;
     int settledAt = -1, clickedAt = -1;
     std::string firstWords, secondWords, lastWords;
     std::vector<std::string> faults;
     int sortieStepBefore = -1, sortieStepAfter = -1;
     player.maxFrames = 4000;
+    // What the frame shows, read before its step.
+    CGameSlgScene* scene = nullptr;
+    int top = -1;
+    test::SpeechSeen speech;
+    test::CStepScript script;
+    // Each step waits for its screen to settle and clicks once; the next reads the answer 20
+    // frames on.
+    auto clicked = [&](CHeadlessPlayer& p, int frame, int x, int y) {
+        p.Click(frame + 1, x, y);
+        clickedAt = frame + 1;
+    };
+    script.Then(
+        "the first speech: a lead's token",
+        [&](CHeadlessPlayer&, CGameMain&, int frame) {
+            return top == map_state::kWaitInput && speech.shown && frame >= settledAt + 12;
+        },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            CSlgWorld& world = scene->World();
+            firstWords = speech.words;
+            // A lead's token above the window.
+            int x = 0, y = 0;
+            for (std::int32_t id : world.playerIds)
+                if (const CMapUnit* lead = world.FindUnit(id); lead && test::UnitScreenPoint(world, *lead, &x, &y) && y < 340)
+                    break;
+            clicked(p, frame, x, y);
+        });
+    script.Then("the second speech waits", [&](CHeadlessPlayer&, CGameMain&, int) {
+        if (top != map_state::kWaitInput || !speech.shown)
+            faults.push_back("the click on the token did not leave the second speech waiting (top " +
+                             std::to_string(top) + ")");
+        secondWords = speech.words;
+        clickedAt = -1;
+        return true;
+    });
+    script.Then(
+        "the second speech: an empty cell", [&](CHeadlessPlayer&, CGameMain&, int frame) { return frame >= settledAt + 12; },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            CSlgWorld& world = scene->World();
+            // An empty cell above the window, away from the turn ball.
+            int x = 0, y = 0;
+            for (int cell = 0; cell < world.map->CellCount(); ++cell)
+                if (world.map->GetCell(cell)->unitId < 0 && test::OnScreenCellPoint(world, cell, &x, &y) && y > 100 &&
+                    y < 340 && x > 100 && x < 540)
+                    break;
+            clicked(p, frame, x, y);
+        });
+    script.Then("the words end in the sortie", [&](CHeadlessPlayer&, CGameMain&, int) {
+        auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
+        if (!sortie || speech.shown)
+            faults.push_back("the click on the cell did not end the words and open the sortie (top " +
+                             std::to_string(top) + ")");
+        clickedAt = -1;
+        if (!sortie)
+            script.Stop();
+        return sortie != nullptr;
+    });
+    // The sortie's intro, held: a click plays it on.
+    auto sortieOrStop = [&]() {
+        auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
+        if (!sortie)
+            script.Stop();
+        return sortie;
+    };
+    script.Then(
+        "the sortie's intro holds",
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CSortieState* sortie = sortieOrStop();
+            return sortie && sortie->GetState() == CSortieState::kIntroHeld && !root.GetInput()->IsLocked();
+        },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            sortieStepBefore = CSortieState::kIntroHeld;
+            clicked(p, frame, 320, 20);
+        });
+    script.Then("the sortie after the click", [&](CHeadlessPlayer&, CGameMain&, int) {
+        CSortieState* sortie = sortieOrStop();
+        if (sortie)
+            sortieStepAfter = sortie->GetState();
+        return sortie != nullptr;
+    });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (!opening.Step(p, root, frame))
             return false;
-        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        scene = test::TopSceneAs<CGameSlgScene>(root);
         if (!scene)
             return true;
-        CSlgWorld& world = scene->World();
-        const int top = test::TopMapStateId(*scene);
-        const test::SpeechSeen speech = test::SeeSpeech(world);
+        top = test::TopMapStateId(*scene);
+        speech = test::SeeSpeech(scene->World());
         if (speech.words != lastWords) {
             lastWords = speech.words;
             settledAt = frame;
         }
-        // Each step waits for its screen to settle, clicks once, and reads the answer 20 frames on.
         if (clickedAt >= 0 && frame < clickedAt + 20)
             return false;
-        switch (stage) {
-        case kFirstWords: {
-            if (clickedAt < 0) {
-                if (top != map_state::kWaitInput || !speech.shown || frame < settledAt + 12)
-                    return false;
-                firstWords = speech.words;
-                // A lead's token above the window.
-                int x = 0, y = 0;
-                for (std::int32_t id : world.playerIds)
-                    if (const CMapUnit* lead = world.FindUnit(id);
-                        lead && test::UnitScreenPoint(world, *lead, &x, &y) && y < 340)
-                        break;
-                p.Click(frame + 1, x, y);
-                clickedAt = frame + 1;
-                return false;
-            }
-            if (top != map_state::kWaitInput || !speech.shown)
-                faults.push_back("the click on the token did not leave the second speech waiting (top " +
-                                 std::to_string(top) + ")");
-            secondWords = speech.words;
-            clickedAt = -1;
-            stage = kSecondWords;
-            return false;
-        }
-        case kSecondWords: {
-            if (clickedAt < 0) {
-                if (frame < settledAt + 12)
-                    return false;
-                // An empty cell above the window, away from the turn ball.
-                int x = 0, y = 0;
-                for (int cell = 0; cell < world.map->CellCount(); ++cell)
-                    if (world.map->GetCell(cell)->unitId < 0 && test::OnScreenCellPoint(world, cell, &x, &y) &&
-                        y > 100 && y < 340 && x > 100 && x < 540)
-                        break;
-                p.Click(frame + 1, x, y);
-                clickedAt = frame + 1;
-                return false;
-            }
-            auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
-            if (!sortie || speech.shown)
-                faults.push_back("the click on the cell did not end the words and open the sortie (top " +
-                                 std::to_string(top) + ")");
-            clickedAt = -1;
-            stage = kSortie;
-            return !sortie;
-        }
-        case kSortie: {
-            auto* sortie = dynamic_cast<CSortieState*>(test::TopMapState(*scene));
-            if (!sortie)
-                return true;
-            if (clickedAt < 0) {
-                if (sortie->GetState() != CSortieState::kIntroHeld || root.GetInput()->IsLocked())
-                    return false;
-                sortieStepBefore = sortie->GetState();
-                p.Click(frame + 1, 320, 20);
-                clickedAt = frame + 1;
-                return false;
-            }
-            sortieStepAfter = sortie->GetState();
-            stage = kDone;
-            return true;
-        }
-        default:
-            return true;
-        }
+        return script(p, root, frame);
     };
     player.Run(SampleGameFolder());
-    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(script.Done()) << "stopped at " << script.Waiting();
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_FALSE(firstWords.empty());
     EXPECT_FALSE(secondWords.empty());

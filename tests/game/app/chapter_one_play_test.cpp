@@ -127,8 +127,6 @@ protected:
 
 TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFileBackToTheTitle)
 {
-    enum Stage { kOpening, kMap, kWaitTitleAgain, kSettle, kDone };
-    Stage stage = kOpening;
     MapCalls maps;
     int mapFrames = 0, settled = 0, cells = -1;
     std::string mapFile;
@@ -149,97 +147,96 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
     bool sortied = false;
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        maps.Watch(root);
-        switch (stage) {
-        case kOpening: {
-            const int shownBefore = opening.AdventureFrames();
-            if (opening.Step(p, root, frame))
-                stage = kMap;
-            // The adventure's first message as it waits for its click (the README's picture).
-            if (opening.AdventureFrames() == 90 && shownBefore == 89)
-                p.SaveFrame(frame + 1, adventurePicture);
-            // Both speakers on screen and what the messenger brought (the layout check's frame).
-            if (opening.AdventureFrames() == 144 && shownBefore == 143)
-                p.SaveFrame(frame + 1, FramePath("chapter1_adventure_items.png"));
-            break;
+    test::CStepScript script;
+    script.Then("the opening", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        const int shownBefore = opening.AdventureFrames();
+        const bool done = opening.Step(p, root, frame);
+        // The adventure's first message as it waits for its click (the README's picture).
+        if (opening.AdventureFrames() == 90 && shownBefore == 89)
+            p.SaveFrame(frame + 1, adventurePicture);
+        // Both speakers on screen and what the messenger brought (the layout check's frame).
+        if (opening.AdventureFrames() == 144 && shownBefore == 143)
+            p.SaveFrame(frame + 1, FramePath("chapter1_adventure_items.png"));
+        return done;
+    });
+    script.Then("the map: the sortie, its picture and the L key", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // The L key leaves the map.
+        if (test::TopSceneId(root) != kSceneMapBattle)
+            return true;
+        // The sortie first: the picture shows the leads where it put them.
+        if (!sortied) {
+            driver.Step(p, root, frame);
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            sortied = driver.PassedSortie() && scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase &&
+                      test::MapWaitsForPlayer(root);
+            return false;
         }
-        case kMap:
-            if (test::TopSceneId(root) != kSceneMapBattle) {
-                stage = kWaitTitleAgain;
-                break;
-            }
-            // The sortie first: the picture shows the leads where it put them.
-            if (!sortied) {
-                driver.Step(p, root, frame);
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                sortied = driver.PassedSortie() && scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase &&
-                          test::MapWaitsForPlayer(root);
-                break;
-            }
-            if (frame == checkAt) {
-                // Each unit's token stands on the screen point of its cell (the map view's offset
-                // plus the cell's place), in its side's colour; an empty road cell shows road.
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
-                if (scene && scene->World().map) {
-                    CSlgWorld& world = scene->World();
-                    const CSlgMap& map = *world.map;
-                    auto point = [&](int cell, int dx, int dy) {
-                        const CMapCell* c = map.GetCell(cell);
-                        return std::pair{map.X() + c->X() + dx, map.Y() + c->Y() + dy};
-                    };
-                    auto [rx, ry] = point(4 * 12 + 5, 32, 16);
-                    road = PixelAt(shown, rx, ry);
-                    corner = PixelAt(shown, 4, 4);
-                    for (const auto& [id, unit] : world.units) {
-                        auto [tx, ty] = point(unit->placement.cell, 32, 8);
-                        tokens.push_back({id, unit->side, unit->status.id, tx, ty, PixelAt(shown, tx, ty)});
-                    }
+        if (frame == checkAt) {
+            // Each unit's token stands on the screen point of its cell (the map view's offset
+            // plus the cell's place), in its side's colour; an empty road cell shows road.
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            const platform::FakeWindowSystem::Frame& shown = p.LastFrame();
+            if (scene && scene->World().map) {
+                CSlgWorld& world = scene->World();
+                const CSlgMap& map = *world.map;
+                auto point = [&](int cell, int dx, int dy) {
+                    const CMapCell* c = map.GetCell(cell);
+                    return std::pair{map.X() + c->X() + dx, map.Y() + c->Y() + dy};
+                };
+                auto [rx, ry] = point(4 * 12 + 5, 32, 16);
+                road = PixelAt(shown, rx, ry);
+                corner = PixelAt(shown, 4, 4);
+                for (const auto& [id, unit] : world.units) {
+                    auto [tx, ty] = point(unit->placement.cell, 32, 8);
+                    tokens.push_back({id, unit->side, unit->status.id, tx, ty, PixelAt(shown, tx, ty)});
                 }
             }
-            if (++mapFrames == 60) {
-                auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                if (!scene)
-                    return true;
-                CSlgWorld& world = scene->World();
-                cells = world.map ? world.map->CellCount() : -1;
-                mapFile = world.BattleData() ? world.BattleData()->MapFile() : std::string();
-                p.SaveFrame(frame + 1, picture);
-                // Read from the frame after this one (the one saved): the view no longer moves.
-                checkAt = frame + 2;
-                const CProgressSummary& summary = root.Progress().Summary();
-                bpBefore = summary.ints[CProgressSummary::kBp];
-                leadBefore = summary.ints[CProgressSummary::kLead];
-                scenarioBefore = summary.ints[CProgressSummary::kScenario];
-                WriteCutContinueFile(root.Progress(), world);
-                p.PressKey(frame + 3, kLKey);
-            }
-            break;
-        case kWaitTitleAgain:
-            endFlag = endFlag || root.EndFlag() != 0;
-            if (test::ReadyForPlayer(root, kSceneTitle))
-                stage = kSettle;
-            break;
-        case kSettle:
-            // The title stays: the cut file is never retried.
-            if (test::TopSceneId(root) != kSceneTitle)
-                return true;
-            if (++settled == 60) {
-                const CProgressSummary& summary = root.Progress().Summary();
-                bpAfter = summary.ints[CProgressSummary::kBp];
-                leadAfter = summary.ints[CProgressSummary::kLead];
-                scenarioAfter = summary.ints[CProgressSummary::kScenario];
-                stage = kDone;
-            }
-            break;
-        default:
-            break;
         }
-        return stage == kDone;
+        if (++mapFrames == 60) {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            if (!scene) {
+                script.Stop();
+                return false;
+            }
+            CSlgWorld& world = scene->World();
+            cells = world.map ? world.map->CellCount() : -1;
+            mapFile = world.BattleData() ? world.BattleData()->MapFile() : std::string();
+            p.SaveFrame(frame + 1, picture);
+            // Read from the frame after this one (the one saved): the view no longer moves.
+            checkAt = frame + 2;
+            const CProgressSummary& summary = root.Progress().Summary();
+            bpBefore = summary.ints[CProgressSummary::kBp];
+            leadBefore = summary.ints[CProgressSummary::kLead];
+            scenarioBefore = summary.ints[CProgressSummary::kScenario];
+            WriteCutContinueFile(root.Progress(), world);
+            p.PressKey(frame + 3, kLKey);
+        }
+        return false;
+    });
+    script.Then("the title again", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        endFlag = endFlag || root.EndFlag() != 0;
+        return test::ReadyForPlayer(root, kSceneTitle);
+    });
+    // The title stays: the cut file is never retried.
+    script.Then("the title for 60 frames", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        if (test::TopSceneId(root) != kSceneTitle) {
+            script.Stop();
+            return false;
+        }
+        if (++settled < 60)
+            return false;
+        const CProgressSummary& summary = root.Progress().Summary();
+        bpAfter = summary.ints[CProgressSummary::kBp];
+        leadAfter = summary.ints[CProgressSummary::kLead];
+        scenarioAfter = summary.ints[CProgressSummary::kScenario];
+        return true;
+    });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        maps.Watch(root);
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(maps.count, 1) << "the cut file is not retried";
     EXPECT_TRUE(endFlag) << "the map's end reached the game root";
     EXPECT_EQ(cells, 120);
@@ -370,8 +367,6 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
                            Row{"larger than any continue file", false, "title_huge_continue.png", true}}) {
         SCOPED_TRACE(row.what);
         CHeadlessPlayer headless;
-        enum Stage { kWaitLogo, kWaitTitle, kClicked, kDone };
-        Stage stage = kWaitLogo;
         MapCalls maps;
         int settled = 0;
         std::int32_t bp = -1;
@@ -381,77 +376,75 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
         const std::string picture = FramePath(row.picture);
         orvascoEngine::test::CScopedLogCapture log;
         headless.maxFrames = 3000;
+        test::CStepScript script;
+        // The databases are loaded by now and the title has not looked for the file yet.
+        script.Then("the logo: the continue file", [&](CHeadlessPlayer&, CGameMain& root, int) {
+            if (test::TopSceneId(root) != kSceneLogo)
+                return false;
+            CProgressStore store;
+            const std::int32_t chapter = root.Scenarios().FindId("01_C");
+            store.Summary().ints[CProgressSummary::kScenario] = chapter;
+            store.Summary().ints[CProgressSummary::kBp] = 777;
+            store.Summary().ints[CProgressSummary::kLead] = 1;
+            CSlgWorld world;
+            if (row.huge) {
+                std::filesystem::create_directories("savedata");
+                std::ofstream("savedata/data4.con", std::ios::binary).close();
+                std::filesystem::resize_file("savedata/data4.con", std::uint64_t{kMaxContinueFileBytes} + 1);
+            } else if (row.cut) {
+                WriteCutContinueFile(store, world);
+            } else {
+                // Step 7 of chapter 1, as its world and its mark both say.
+                world.InitVariables();
+                world.SetVariable(world_var::kBattleNumber, 7);
+                orvascoEngine::CSaveArchive ar;
+                ar.SetStoring(true);
+                store.Serialize(&ar);
+                world.SaveWorld(&ar);
+                StoreContinueMark(&ar, {chapter, 7});
+                std::filesystem::create_directories("savedata");
+                std::string path;
+                ContinueFilePath(&path);
+                if (ar.Save(path) != 0) {
+                    script.Stop();
+                    return false;
+                }
+            }
+            // The sparse file is compared by its size: its bytes are all zeros.
+            if (!row.huge)
+                written = FileBytes("savedata/data4.con");
+            return true;
+        });
+        script.WaitScene("the title: CONTINUE", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            auto* title = test::TopSceneAs<CTitleScene>(root);
+            if (!title)
+                return script.Stop();
+            damaged = title->ContinueFileDamaged();
+            offered = title->HasContinueFile();
+            auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
+            auto* text = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
+            noteShown = text && text->IsVisible();
+            note = text ? text->GetLabelText() : std::string();
+            p.SaveFrame(frame + 1, picture);
+            p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+        });
+        // CONTINUE does nothing: the title stays.
+        script.Then("the title for 90 frames", [&](CHeadlessPlayer&, CGameMain& root, int) {
+            if (test::TopSceneId(root) != kSceneTitle) {
+                script.Stop();
+                return false;
+            }
+            if (++settled < 90)
+                return false;
+            bp = root.Progress().Summary().ints[CProgressSummary::kBp];
+            return true;
+        });
         headless.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
             maps.Watch(root);
-            switch (stage) {
-            case kWaitLogo:
-                // The databases are loaded by now and the title has not looked for the file yet.
-                if (test::TopSceneId(root) == kSceneLogo) {
-                    CProgressStore store;
-                    const std::int32_t chapter = root.Scenarios().FindId("01_C");
-                    store.Summary().ints[CProgressSummary::kScenario] = chapter;
-                    store.Summary().ints[CProgressSummary::kBp] = 777;
-                    store.Summary().ints[CProgressSummary::kLead] = 1;
-                    CSlgWorld world;
-                    if (row.huge) {
-                        std::filesystem::create_directories("savedata");
-                        std::ofstream("savedata/data4.con", std::ios::binary).close();
-                        std::filesystem::resize_file("savedata/data4.con", std::uint64_t{kMaxContinueFileBytes} + 1);
-                    } else if (row.cut) {
-                        WriteCutContinueFile(store, world);
-                    } else {
-                        // Step 7 of chapter 1, as its world and its mark both say.
-                        world.InitVariables();
-                        world.SetVariable(world_var::kBattleNumber, 7);
-                        orvascoEngine::CSaveArchive ar;
-                        ar.SetStoring(true);
-                        store.Serialize(&ar);
-                        world.SaveWorld(&ar);
-                        StoreContinueMark(&ar, {chapter, 7});
-                        std::filesystem::create_directories("savedata");
-                        std::string path;
-                        ContinueFilePath(&path);
-                        if (ar.Save(path) != 0)
-                            return true;
-                    }
-                    // The sparse file is compared by its size: its bytes are all zeros.
-                    if (!row.huge)
-                        written = FileBytes("savedata/data4.con");
-                    stage = kWaitTitle;
-                }
-                break;
-            case kWaitTitle:
-                if (test::ReadyForPlayer(root, kSceneTitle)) {
-                    auto* title = test::TopSceneAs<CTitleScene>(root);
-                    if (!title)
-                        return true;
-                    damaged = title->ContinueFileDamaged();
-                    offered = title->HasContinueFile();
-                    auto* screen = dynamic_cast<IPanel*>(title->GetTitleObject());
-                    auto* text = screen ? dynamic_cast<CTextObject*>(screen->FindChild("NOTE")) : nullptr;
-                    noteShown = text && text->IsVisible();
-                    note = text ? text->GetLabelText() : std::string();
-                    p.SaveFrame(frame + 1, picture);
-                    p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
-                    stage = kClicked;
-                }
-                break;
-            case kClicked:
-                // CONTINUE does nothing: the title stays.
-                if (test::TopSceneId(root) != kSceneTitle)
-                    return true;
-                if (++settled == 90) {
-                    bp = root.Progress().Summary().ints[CProgressSummary::kBp];
-                    stage = kDone;
-                }
-                break;
-            default:
-                break;
-            }
-            return stage == kDone;
+            return script(p, root, frame);
         };
         const int frames = headless.Run(SampleGameFolder());
-        ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames, the map called " << maps.count
+        ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << ", the map called " << maps.count
                                 << " times; log:\n" << Joined(log.Texts());
         EXPECT_TRUE(damaged);
         EXPECT_FALSE(offered);
@@ -585,8 +578,6 @@ TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgress
 // is the player's again, its pointer shown and its input free.
 TEST_F(ChapterOnePlayTest, AQuitQuestionOverTheFirstHelpGivesTheMapBackAfterNo)
 {
-    enum Stage { kOpening, kWaitHelp, kWaitQuestion, kSayNo, kAfter, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     int sayNoAt = -1, noSaidAt = -1, clickedAt = -100;
@@ -602,69 +593,69 @@ TEST_F(ChapterOnePlayTest, AQuitQuestionOverTheFirstHelpGivesTheMapBackAfterNo)
     player.maxFrames = 4000;
     // The play answers the question itself.
     player.messageBoxAnswer = platform::kAnswerNone;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    // The map's opening words are read on until the first help window; that one is read to the
+    // end of its slide in, as a player would before pressing Escape.
+    script.Then(
+        "the first help window: Escape",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (!help(root)) {
+                driver.Step(p, root, frame);
+                return false;
+            }
+            return help(root)->GetState() == kHelpShown && root.IsFadeIdle();
+        },
+        [](CHeadlessPlayer& p, CGameMain&, int frame) { p.PressKey(frame + 1, 0x01); });
+    script.Then(
+        "the quit question",
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            IGameInput* input = root.GetInput();
+            return question(root) && question(root)->GetState() == CQuitPanel::kAsking && input && !input->IsLocked();
+        },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            // Away from the question's buttons: a help window would take it as its close.
+            p.Click(frame + 1, 40, 40);
+            sayNoAt = frame + 1 + 2 * CHelpWindow::kOutFrames;
+        });
+    script.Then(
+        "the question over the help: NO", [&](CHeadlessPlayer&, CGameMain&, int frame) { return frame >= sayNoAt; },
+        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+            // The question over the help window it keeps waiting.
+            WriteFramePng(p.LastFrame(), FramePath("chapter1_quit_over_help.png"));
+            p.Click(frame + 1, kQuitNoX, kQuitButtonY);
+        });
+    script.Then("the map the player's again", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         IGameInput* input = root.GetInput();
+        if (question(root))
+            return false;
+        if (noSaidAt < 0)
+            noSaidAt = frame;
+        if (help(root)) {
+            // One click at a time (a click takes five frames).
+            if (help(root)->GetState() == kHelpShown && input && !input->IsLocked() && frame > clickedAt + 5) {
+                p.Click(frame + 1, 320, 240);
+                clickedAt = frame;
+            }
+        } else if (test::MapWaitsForPlayer(root)) {
+            return true;
+        }
+        // Long enough for the help to slide out and the map to settle.
+        if (frame - noSaidAt > 300)
+            script.Stop();
+        return false;
+    });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (question(root)) {
             helpWentUnderQuestion = helpWentUnderQuestion || !help(root);
             scenesRanUnderQuestion = scenesRanUnderQuestion || root.GetSceneControl()->IsActive();
         }
-        switch (stage) {
-        case kOpening:
-            if (opening.Step(p, root, frame))
-                stage = kWaitHelp;
-            break;
-        case kWaitHelp:
-            // The map's opening words are read on until the first help window; that one is read
-            // to the end of its slide in, as a player would before pressing Escape.
-            if (!help(root)) {
-                driver.Step(p, root, frame);
-            } else if (help(root)->GetState() == kHelpShown && root.IsFadeIdle()) {
-                p.PressKey(frame + 1, 0x01);
-                stage = kWaitQuestion;
-            }
-            break;
-        case kWaitQuestion:
-            if (question(root) && question(root)->GetState() == CQuitPanel::kAsking && input && !input->IsLocked()) {
-                // Away from the question's buttons: a help window would take it as its close.
-                p.Click(frame + 1, 40, 40);
-                sayNoAt = frame + 1 + 2 * CHelpWindow::kOutFrames;
-                stage = kSayNo;
-            }
-            break;
-        case kSayNo:
-            if (frame >= sayNoAt) {
-                // The question over the help window it keeps waiting.
-                WriteFramePng(p.LastFrame(), FramePath("chapter1_quit_over_help.png"));
-                p.Click(frame + 1, kQuitNoX, kQuitButtonY);
-                stage = kAfter;
-            }
-            break;
-        case kAfter:
-            if (question(root))
-                break;
-            if (noSaidAt < 0)
-                noSaidAt = frame;
-            if (help(root)) {
-                // One click at a time (a click takes five frames).
-                if (help(root)->GetState() == kHelpShown && input && !input->IsLocked() && frame > clickedAt + 5) {
-                    p.Click(frame + 1, 320, 240);
-                    clickedAt = frame;
-                }
-            } else if (test::MapWaitsForPlayer(root)) {
-                stage = kDone;
-                return true;
-            }
-            // Long enough for the help to slide out and the map to settle.
-            return frame - noSaidAt > 300;
-        default:
-            break;
-        }
-        return false;
+        return script(p, root, frame);
     };
     player.Run(SampleGameFolder());
     EXPECT_FALSE(helpWentUnderQuestion) << "the help window closed under the question";
     EXPECT_FALSE(scenesRanUnderQuestion) << "the map ran under the question";
-    EXPECT_EQ(stage, kDone) << "the map did not come back to the player after no (stage " << stage << ")";
+    EXPECT_TRUE(script.Done()) << "the map did not come back to the player after no (at " << script.Waiting() << ")";
 }
 
 } // namespace
