@@ -28,6 +28,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 
 namespace VDR {
 namespace {
@@ -126,8 +127,6 @@ protected:
 
 TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
 {
-    enum Stage { kOpening, kMap, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
     int nextInput = 0, helpFrames = 0;
     // What the play did and saw.
@@ -151,12 +150,15 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     player.maxFrames = 12000;
     player.mixSound = true;
     test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (stage == kOpening) {
-            if (opening.Step(p, root, frame))
-                stage = kMap;
-            return false;
-        }
+    test::CStepScript script;
+    // The play cannot go on: the run ends there.
+    auto lost = [&script] {
+        script.Stop();
+        return false;
+    };
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    // The map played until the player's second phase has ended.
+    script.Then("two player phases", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
         if (!scene)
             return false;
@@ -182,7 +184,6 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 targetHpAfter = t->status.GetHp();
             else
                 targetHpAfter = 0;
-            stage = kDone;
             return true;
         }
         if (frame < nextInput)
@@ -248,7 +249,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 // An empty cell opens the turn menu.
                 const int empty = ChooseEmptyCellOnScreen(world);
                 if (empty < 0)
-                    return true;
+                    return lost();
                 test::ClickCell(p, frame + 1, world, empty);
             }
             act();
@@ -277,7 +278,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             int enemy = -1;
             const int cell = ChooseDestination(world, &enemy);
             if (cell < 0)
-                return true;
+                return lost();
             (turn == 1 ? firstDestination : secondDestination) = cell;
             if (turn == 2)
                 target = enemy;
@@ -296,7 +297,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
         case map_state::kTargetSelect: {
             CMapUnit* t = world.FindUnit(target);
             if (!t)
-                return true;
+                return lost();
             targetHpBefore = t->status.GetHp();
             test::ClickCell(p, frame + 1, world, t->placement.cell);
             act();
@@ -374,13 +375,14 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             leadActed = lead->placement.actionState != unit_state::kBefore;
         }
         return false;
-    };
+    });
+    player.watch = std::ref(script);
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(SampleGameFolder());
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; log:\n" << all;
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n" << all;
     EXPECT_EQ(CommandScreenComplaints(log.Texts()), "") << "nothing of the commands is missing or refused";
     EXPECT_TRUE(gridLinked) << "the cell overlays have their five squares";
     EXPECT_TRUE(ringShown);

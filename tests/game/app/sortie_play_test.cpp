@@ -72,8 +72,6 @@ protected:
 
 TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
 {
-    enum Stage { kOpening, kMapOpening, kSortie, kPhase, kSpirit, kItem, kLook, kTrust, kDone };
-    Stage stage = kOpening;
     test::CChapterOneOpening opening(0);
     int dovan = -1, mireth = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
@@ -102,9 +100,384 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     bool trustMarked = false, mediWhole = true, mediHurt = false;
     orvascoEngine::test::CScopedLogCapture log;
     player.maxFrames = 9000;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+    test::CStepScript script;
+    // The map scene; without one the play is lost.
+    auto sceneOrStop = [&script](CGameMain& root) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            script.Stop();
+        return scene;
+    };
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    script.Then("the map's opening words", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return false;
+        if (dynamic_cast<CSortieState*>(SortieMapTop(*scene))) {
+            sortieLogStart = static_cast<int>(log.Texts().size());
+            return true;
+        }
+        // The leads' words wait for clicks (away from the map's cells).
+        if (frame % 10 == 0)
+            p.Click(frame + 1, 320, 20);
+        return false;
+    });
+    script.Then("the sortie: a lead moved and confirmed", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
         const int charaDovan = GlobalTables().charaIds.Find("PLAYER_DOVAN");
         const int charaMireth = GlobalTables().charaIds.Find("PLAYER_MIRETH");
+        // While the sortie runs the player side's list is the reserve: the leads are found
+        // among all units.
+        for (const auto& [id, unit] : world.units) {
+            if (unit->status.id == charaDovan)
+                dovan = id;
+            if (unit->status.id == charaMireth)
+                mireth = id;
+        }
+        auto* sortie = dynamic_cast<CSortieState*>(SortieMapTop(*scene));
+        if (!sortie) {
+            if (!askedYes)
+                return false;
+            sortieLeftBoth = world.playerIds.size() == 2;
+            if (CMapUnit* lead = world.FindUnit(dovan))
+                leadCell = lead->placement.cell;
+            return true;
+        }
+        CMapUnit* lead = world.FindUnit(dovan);
+        const int cell = lead ? lead->placement.cell : -9;
+        if (sortie->GetState() != lastSortieState || cell != lastCell) {
+            trace += " " + std::to_string(sortie->GetState()) + "@" + std::to_string(cell);
+            lastSortieState = sortie->GetState();
+            lastCell = cell;
+        }
+        if (!lead || (root.GetInput() && root.GetInput()->IsLocked()))
+            return false;
+        int x = 0, y = 0;
+        switch (sortie->GetState()) {
+        case CSortieState::kSelecting:
+            if (movedTo < 0) {
+                // A right click on the lead picks it up for a move; the pointer comes onto
+                // the cell from elsewhere, as a player's would.
+                SortieCellPoint(world, lead->placement.cell, &x, &y);
+                p.MoveTo(frame + 1, 4, 4);
+                p.Click(frame + 3, x, y, true);
+                busyUntil = frame + 10;
+            } else if (lead->placement.cell == movedTo) {
+                busyUntil = test::ConfirmSortieStep(p, root, frame);
+            }
+            break;
+        case CSortieState::kMoving:
+            movedTo = lead->placement.cell == 48 ? 50 : 48;
+            SortieCellPoint(world, movedTo, &x, &y);
+            p.MoveTo(frame + 1, 4, 4);
+            p.Click(frame + 3, x, y);
+            busyUntil = frame + 10;
+            break;
+        case CSortieState::kAsking:
+            // The question pictured once, as it waits for its answer (the layout check
+            // reads its words and count).
+            if (!questionPictured && root.GetInput() && !root.GetInput()->IsLocked()) {
+                questionPictured = true;
+                p.SaveFrame(frame + 1, FramePath("chapter1_sortie_question.png"));
+                busyUntil = frame + 3;
+                break;
+            }
+            busyUntil = test::ConfirmSortieStep(p, root, frame);
+            askedYes = askedYes || busyUntil > frame;
+            break;
+        default:
+            busyUntil = test::ConfirmSortieStep(p, root, frame);
+            break;
+        }
+        return false;
+    });
+    // The player's phase waits for a command; the lead is found there, or the play is lost.
+    auto leadInPhase = [&](CGameMain& root) -> CMapUnit* {
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return nullptr;
+        auto* phase = dynamic_cast<CPlayerPhaseState*>(SortieMapTop(*scene));
+        if (!phase || phase->GetState() != 0 || !root.GetInput() || root.GetInput()->IsLocked())
+            return nullptr;
+        CMapUnit* lead = scene->World().FindUnit(dovan);
+        if (!lead)
+            script.Stop();
+        return lead;
+    };
+    // The lead's ring of stateId called on the map's stack as the unit ring would, opening where
+    // the player clicked the lead.
+    auto callRing = [](CGameMain& root, CMapUnit& lead, int stateId) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        CSlgWorld& world = scene->World();
+        world.SetActingUnitId(lead.id);
+        SortieCellPoint(world, lead.placement.cell, &world.focusX, &world.focusY);
+        scene->StateStack()->CallScene(stateId, true);
+    };
+    // The ring's item, once the ring has opened; true once the command has answered in the phase.
+    auto useRingItem = [&](CHeadlessPlayer& p, CGameMain& root, int frame, const char* itemName) {
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        IGuiContainer* top = SortieMapTop(*scene);
+        if (top) {
+            const std::string name = typeid(*top).name();
+            if (name != lastTop) {
+                trace += " " + name + ":" + std::to_string(top->GetState());
+                lastTop = name;
+            }
+        }
+        if (dynamic_cast<CPlayerPhaseState*>(top)) {
+            // The command answered; its result is the ring's to read.
+            if (!world.valueStack.empty())
+                world.PopValue();
+            if (world.FindUnit(dovan))
+                return true;
+            script.Stop();
+            return false;
+        }
+        auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
+        if (!ring || !root.GetInput() || root.GetInput()->IsLocked())
+            return false;
+        CCircleItem* item = ring->FindItem(itemName);
+        CGuiObject* button = item ? item->GetHeld() : nullptr;
+        if (auto* slot = dynamic_cast<IPanel*>(button))
+            button = slot->FindChild("ICON");
+        int x = 0, y = 0;
+        if (item && ring->IsItemShown(itemName) && test::SortieObjectPoint(button, 16, 16, &x, &y)) {
+            p.Click(frame + 1, x, y);
+            busyUntil = frame + 10;
+        }
+        return false;
+    };
+    script.Then(
+        "the phase: the spirit ring",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return leadInPhase(root) != nullptr; },
+        [&](CHeadlessPlayer&, CGameMain& root, int frame) {
+            CMapUnit* lead = leadInPhase(root);
+            // The MEDI in his first slot is the battle list's start record's.
+            equipped = lead->status.items.size() == 1 && lead->status.items[0].id == kItemMedi;
+            spBefore = lead->status.GetSp();
+            callRing(root, *lead, 25);
+            busyUntil = frame + 4;
+        });
+    script.Then(
+        "CONCENT",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return useRingItem(p, root, frame, "SPIRIT1"); },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CMapUnit* lead = test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(dovan);
+            spAfter = lead->status.GetSp();
+            concent = lead->status.effectFlags[CMapUnitStatus::kFlagConcent] != 0;
+        });
+    script.Then(
+        "the phase: the lead's status panel",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            CMapUnit* lead = leadInPhase(root);
+            if (!lead)
+                return false;
+            // A right click on the lead opens its cell's status panel.
+            int x = 0, y = 0;
+            if (!test::CellClickPoint(test::TopSceneAs<CGameSlgScene>(root)->World(), lead->placement.cell, &x, &y)) {
+                script.Stop();
+                return false;
+            }
+            p.Click(frame + 1, x, y, true);
+            lookStep = 1;
+            lookFrames = 0;
+            busyUntil = frame + 4;
+            return true;
+        });
+    script.Then("the status panel and pages", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // The status panel (state 51) with CONCENT's mark, then its status pages (state 35),
+        // each pictured once it waits; a right click closes both.
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return false;
+        auto* top = SortieMapTop(*scene);
+        const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+        if (dynamic_cast<CPlayerPhaseState*>(top)) {
+            if (lookStep < 4)
+                return false;
+            lookStep = 5;
+            return true;
+        }
+        if (auto* panel = dynamic_cast<CStatusPanel*>(top); panel && lookStep == 1 && free && ++lookFrames > 12) {
+            auto* spirits = panel->Detail() ? dynamic_cast<IPanel*>(panel->Detail()->FindChild("SPIRITS")) : nullptr;
+            CGuiObject* icon = spirits ? spirits->FindChild("ICON1") : nullptr;
+            markInPanel = icon && icon->IsVisible();
+            p.SaveFrame(frame + 1, FramePath("chapter1_status_panel_concent.png"));
+            // A left click on the panel opens the lead's status pages.
+            p.Click(frame + 3, 320, 240);
+            busyUntil = frame + 10;
+            lookStep = 2;
+            lookFrames = 0;
+        } else if (auto* pages = dynamic_cast<CUnitStatusState*>(top); pages && free) {
+            sawPages = true;
+            if (++lookFrames < 10)
+                return false;
+            if (lookStep == 2) {
+                if (auto* name = dynamic_cast<CTextObject*>(
+                        pages->StatusPanel()->FindByPath("CHARAPANEL/BASIC/SPIRITS/ROW0/SPIRITNAME")))
+                    firstSpiritName = name->GetLabelText();
+                if (auto* talent =
+                        dynamic_cast<CTextObject*>(pages->StatusPanel()->FindByPath("CHARAPANEL/BASIC/TALENT/ROW0")))
+                    firstTalentName = talent->GetLabelText();
+                p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_basic.png"));
+                if (test::ClickButtonAtPath(p, frame + 3, pages->StatusPanel(), "MENU/WEAPON"))
+                    lookStep = 3;
+                busyUntil = frame + 12;
+                lookFrames = 0;
+            } else if (lookStep == 3) {
+                sawWeaponPage = true;
+                p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_weapons.png"));
+                // The pointer on the weapon's name, off the lines, and back: the details
+                // below the lines show the weapon under the pointer, and none once it is off.
+                auto* proxy = dynamic_cast<CPanelProxy*>(pages->StatusPanel()->FindByPath("CHARAPANEL/WEAPON/PANEL"));
+                weaponDetail = proxy ? proxy->Detail() : nullptr;
+                CGuiObject* name = proxy && proxy->Held() ? proxy->Held()->FindByPath("LINE1/WEAPONNAME") : nullptr;
+                if (!weaponDetail || !name) {
+                    script.Stop();
+                    return false;
+                }
+                CDrawState at;
+                name->GetDrawState(at, true);
+                nameX = at.x + 10;
+                nameY = at.y + 8;
+                p.MoveTo(frame + 1, nameX, nameY);
+                lookStep = 30;
+                lookFrames = 0;
+            } else if (lookStep >= 30 && lookStep <= 32) {
+                const int shown = weaponDetail->GetSelected();
+                detailsUnderPointer.push_back(shown < 0                                          ? "none"
+                                              : shown == weaponDetail->FindChildKey("DETAIL1") ? "DETAIL1"
+                                                                                               : "other");
+                if (lookStep == 32) {
+                    p.Click(frame + 3, 320, 240, true);
+                    busyUntil = frame + 12;
+                    lookStep = 4;
+                } else {
+                    if (lookStep == 30)
+                        p.MoveTo(frame + 1, 600, 100);
+                    else
+                        p.MoveTo(frame + 1, nameX, nameY);
+                    ++lookStep;
+                    lookFrames = 0;
+                }
+            }
+        }
+        return false;
+    });
+    script.Then(
+        "the phase: TRUST's ring",
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CMapUnit* lead = leadInPhase(root);
+            if (!lead)
+                return false;
+            if (test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(mireth))
+                return true;
+            script.Stop();
+            return false;
+        },
+        [&](CHeadlessPlayer&, CGameMain& root, int frame) {
+            CMapUnit* lead = leadInPhase(root);
+            CMapUnit* other = test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(mireth);
+            trustHpMax = other->status.battle[CBattleValues::kHp];
+            other->AddHpDamage(trustHpMax / 2);
+            trustHpBefore = other->status.GetHp();
+            spBeforeTrust = lead->status.GetSp();
+            callRing(root, *lead, 25);
+            trustStep = 1;
+            busyUntil = frame + 4;
+        });
+    script.Then("TRUST on the other lead", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // TRUST (the lead's second spirit) on the wounded other lead: its cell clicked when the
+        // target choice waits, the display pictured as its number shows.
+        auto* scene = sceneOrStop(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        IGuiContainer* top = SortieMapTop(*scene);
+        const int topId = scene->StateStack() ? scene->StateStack()->TopSceneId() : -1;
+        const bool free = root.GetInput() && !root.GetInput()->IsLocked();
+        if (topId == map_state::kDemoOff) {
+            // Pictured a few frames after its number comes up.
+            auto* display = dynamic_cast<CDemoOffState*>(top);
+            CNumberBase* number = display ? display->Half(false).damage : nullptr;
+            if (number && number->IsVisible() && ++displayFrames == 4) {
+                trustShown = number->GetValue();
+                p.SaveFrame(frame + 1, FramePath("chapter1_display_trust.png"));
+            }
+            return false;
+        }
+        if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 4) {
+            if (!world.valueStack.empty())
+                world.PopValue();
+            if (CMapUnit* other = world.FindUnit(mireth))
+                trustHpAfter = other->status.GetHp();
+            if (CMapUnit* lead = world.FindUnit(dovan))
+                spAfterTrust = lead->status.GetSp();
+            trustStep = 3;
+            return true;
+        }
+        if (topId == test::map_command::kSpiritTarget && free && trustStep == 2) {
+            // Only the wounded lead's cell is marked: pictured with the pointer on it.
+            CMapUnit* other = world.FindUnit(mireth);
+            int x = 0, y = 0;
+            if (!other || !test::CellClickPoint(world, other->placement.cell, &x, &y)) {
+                script.Stop();
+                return false;
+            }
+            trustMarks = static_cast<int>(world.markedCells.size());
+            trustMarked = world.markedCells.count(other->placement.cell) != 0;
+            p.MoveTo(frame + 1, x, y);
+            p.SaveFrame(frame + 8, FramePath("chapter1_trust_target.png"));
+            p.Click(frame + 10, x, y);
+            busyUntil = frame + 20;
+            trustStep = 4;
+            return false;
+        }
+        auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
+        if (trustStep == 1 && ring && free && ring->GetState() == kCircleOpen) {
+            int x = 0, y = 0;
+            if (test::RingItemPoint(*ring, "SPIRIT2", &x, &y)) {
+                // The ring pictured with the pointer on TRUST (its tip names it).
+                p.MoveTo(frame + 1, x, y);
+                p.SaveFrame(frame + 30, FramePath("chapter1_spirit_ring.png"));
+                p.Click(frame + 31, x, y);
+                trustStep = 2;
+                busyUntil = frame + 42;
+            }
+        }
+        return false;
+    });
+    script.Then(
+        "the phase: the item ring", [&](CHeadlessPlayer&, CGameMain& root, int) { return leadInPhase(root) != nullptr; },
+        [&](CHeadlessPlayer&, CGameMain& root, int frame) {
+            CMapUnit* lead = leadInPhase(root);
+            CSlgWorld& world = test::TopSceneAs<CGameSlgScene>(root)->World();
+            hpMax = lead->status.battle[CBattleValues::kHp];
+            // A whole lead is not offered its MEDI (the item ring leaves it out).
+            const CAbilityRegistry* items = world.databases.items;
+            mediWhole = items && items->CanActivate(lead, 0, &world, kItemMedi);
+            lead->AddHpDamage(1000);
+            mediHurt = items && items->CanActivate(lead, 0, &world, kItemMedi);
+            hpHurt = lead->status.GetHp();
+            stockBefore = root.Progress().GetItemCount(kItemMedi);
+            callRing(root, *lead, 29);
+            busyUntil = frame + 4;
+        });
+    script.Then(
+        "MEDI",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return useRingItem(p, root, frame, "ITEM1"); },
+        [&](CHeadlessPlayer&, CGameMain& root, int) {
+            CMapUnit* lead = test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(dovan);
+            hpAfter = lead->status.GetHp();
+            stockAfter = root.Progress().GetItemCount(kItemMedi);
+        });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (frame < busyUntil)
             return false;
         // A help window is closed by a click wherever it stands.
@@ -115,345 +488,7 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             }
             return false;
         }
-        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-        switch (stage) {
-        case kOpening:
-            if (opening.Step(p, root, frame))
-                stage = kMapOpening;
-            break;
-        case kMapOpening: {
-            if (!scene)
-                return true;
-            auto* sortie = dynamic_cast<CSortieState*>(SortieMapTop(*scene));
-            if (sortie) {
-                sortieLogStart = static_cast<int>(log.Texts().size());
-                stage = kSortie;
-                break;
-            }
-            // The leads' words wait for clicks (away from the map's cells).
-            if (frame % 10 == 0)
-                p.Click(frame + 1, 320, 20);
-            break;
-        }
-        case kSortie: {
-            if (!scene)
-                return true;
-            CSlgWorld& world = scene->World();
-            // While the sortie runs the player side's list is the reserve: the leads are found
-            // among all units.
-            for (const auto& [id, unit] : world.units) {
-                if (unit->status.id == charaDovan)
-                    dovan = id;
-                if (unit->status.id == charaMireth)
-                    mireth = id;
-            }
-            auto* sortie = dynamic_cast<CSortieState*>(SortieMapTop(*scene));
-            if (!sortie) {
-                if (askedYes) {
-                    sortieLeftBoth = world.playerIds.size() == 2;
-                    if (CMapUnit* lead = world.FindUnit(dovan))
-                        leadCell = lead->placement.cell;
-                    stage = kPhase;
-                }
-                break;
-            }
-            CMapUnit* lead = world.FindUnit(dovan);
-            const int cell = lead ? lead->placement.cell : -9;
-            if (sortie->GetState() != lastSortieState || cell != lastCell) {
-                trace += " " + std::to_string(sortie->GetState()) + "@" + std::to_string(cell);
-                lastSortieState = sortie->GetState();
-                lastCell = cell;
-            }
-            if (!lead || (root.GetInput() && root.GetInput()->IsLocked()))
-                break;
-            int x = 0, y = 0;
-            switch (sortie->GetState()) {
-            case CSortieState::kSelecting:
-                if (movedTo < 0) {
-                    // A right click on the lead picks it up for a move; the pointer comes onto
-                    // the cell from elsewhere, as a player's would.
-                    SortieCellPoint(world, lead->placement.cell, &x, &y);
-                    p.MoveTo(frame + 1, 4, 4);
-                    p.Click(frame + 3, x, y, true);
-                    busyUntil = frame + 10;
-                } else if (lead->placement.cell == movedTo) {
-                    busyUntil = test::ConfirmSortieStep(p, root, frame);
-                }
-                break;
-            case CSortieState::kMoving:
-                movedTo = lead->placement.cell == 48 ? 50 : 48;
-                SortieCellPoint(world, movedTo, &x, &y);
-                p.MoveTo(frame + 1, 4, 4);
-                p.Click(frame + 3, x, y);
-                busyUntil = frame + 10;
-                break;
-            case CSortieState::kAsking:
-                // The question pictured once, as it waits for its answer (the layout check
-                // reads its words and count).
-                if (!questionPictured && root.GetInput() && !root.GetInput()->IsLocked()) {
-                    questionPictured = true;
-                    p.SaveFrame(frame + 1, FramePath("chapter1_sortie_question.png"));
-                    busyUntil = frame + 3;
-                    break;
-                }
-                busyUntil = test::ConfirmSortieStep(p, root, frame);
-                askedYes = askedYes || busyUntil > frame;
-                break;
-            default:
-                busyUntil = test::ConfirmSortieStep(p, root, frame);
-                break;
-            }
-            break;
-        }
-        case kPhase: {
-            // The player's phase waits for a command: the lead's spirit ring is called on the
-            // map's stack as the unit ring would.
-            if (!scene)
-                return true;
-            CSlgWorld& world = scene->World();
-            auto* phase = dynamic_cast<CPlayerPhaseState*>(SortieMapTop(*scene));
-            if (!phase || phase->GetState() != 0 || !root.GetInput() || root.GetInput()->IsLocked())
-                break;
-            CMapUnit* lead = world.FindUnit(dovan);
-            if (!lead)
-                return true;
-            if (spBefore < 0) {
-                // The MEDI in his first slot is the battle list's start record's.
-                equipped = lead->status.items.size() == 1 && lead->status.items[0].id == kItemMedi;
-                spBefore = lead->status.GetSp();
-                world.SetActingUnitId(dovan);
-                // The ring opens where the player clicked the lead.
-                SortieCellPoint(world, lead->placement.cell, &world.focusX, &world.focusY);
-                scene->StateStack()->CallScene(25, true);
-                stage = kSpirit;
-            } else if (lookStep == 0) {
-                // A right click on the lead opens its cell's status panel.
-                int x = 0, y = 0;
-                if (!test::CellClickPoint(world, lead->placement.cell, &x, &y))
-                    return true;
-                p.Click(frame + 1, x, y, true);
-                lookStep = 1;
-                lookFrames = 0;
-                stage = kLook;
-            } else if (trustStep == 0) {
-                CMapUnit* other = world.FindUnit(mireth);
-                if (!other)
-                    return true;
-                trustHpMax = other->status.battle[CBattleValues::kHp];
-                other->AddHpDamage(trustHpMax / 2);
-                trustHpBefore = other->status.GetHp();
-                spBeforeTrust = lead->status.GetSp();
-                world.SetActingUnitId(dovan);
-                SortieCellPoint(world, lead->placement.cell, &world.focusX, &world.focusY);
-                scene->StateStack()->CallScene(25, true);
-                trustStep = 1;
-                stage = kTrust;
-            } else {
-                hpMax = lead->status.battle[CBattleValues::kHp];
-                // A whole lead is not offered its MEDI (the item ring leaves it out).
-                const CAbilityRegistry* items = world.databases.items;
-                mediWhole = items && items->CanActivate(lead, 0, &world, kItemMedi);
-                lead->AddHpDamage(1000);
-                mediHurt = items && items->CanActivate(lead, 0, &world, kItemMedi);
-                hpHurt = lead->status.GetHp();
-                stockBefore = root.Progress().GetItemCount(kItemMedi);
-                world.SetActingUnitId(dovan);
-                SortieCellPoint(world, lead->placement.cell, &world.focusX, &world.focusY);
-                scene->StateStack()->CallScene(29, true);
-                stage = kItem;
-            }
-            busyUntil = frame + 4;
-            break;
-        }
-        case kLook: {
-            // The status panel (state 51) with CONCENT's mark, then its status pages (state 35),
-            // each pictured once it waits; a right click closes both.
-            if (!scene)
-                return true;
-            auto* top = SortieMapTop(*scene);
-            const bool free = root.GetInput() && !root.GetInput()->IsLocked();
-            if (dynamic_cast<CPlayerPhaseState*>(top)) {
-                if (lookStep >= 4) {
-                    lookStep = 5;
-                    stage = kPhase;
-                }
-                break;
-            }
-            if (auto* panel = dynamic_cast<CStatusPanel*>(top); panel && lookStep == 1 && free && ++lookFrames > 12) {
-                auto* spirits = panel->Detail() ? dynamic_cast<IPanel*>(panel->Detail()->FindChild("SPIRITS")) : nullptr;
-                CGuiObject* icon = spirits ? spirits->FindChild("ICON1") : nullptr;
-                markInPanel = icon && icon->IsVisible();
-                p.SaveFrame(frame + 1, FramePath("chapter1_status_panel_concent.png"));
-                // A left click on the panel opens the lead's status pages.
-                p.Click(frame + 3, 320, 240);
-                busyUntil = frame + 10;
-                lookStep = 2;
-                lookFrames = 0;
-            } else if (auto* pages = dynamic_cast<CUnitStatusState*>(top); pages && free) {
-                sawPages = true;
-                if (++lookFrames < 10)
-                    break;
-                if (lookStep == 2) {
-                    if (auto* name = dynamic_cast<CTextObject*>(pages->StatusPanel()->FindByPath(
-                            "CHARAPANEL/BASIC/SPIRITS/ROW0/SPIRITNAME")))
-                        firstSpiritName = name->GetLabelText();
-                    if (auto* talent = dynamic_cast<CTextObject*>(
-                            pages->StatusPanel()->FindByPath("CHARAPANEL/BASIC/TALENT/ROW0")))
-                        firstTalentName = talent->GetLabelText();
-                    p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_basic.png"));
-                    if (test::ClickButtonAtPath(p, frame + 3, pages->StatusPanel(), "MENU/WEAPON"))
-                        lookStep = 3;
-                    busyUntil = frame + 12;
-                    lookFrames = 0;
-                } else if (lookStep == 3) {
-                    sawWeaponPage = true;
-                    p.SaveFrame(frame + 1, FramePath("chapter1_unit_status_weapons.png"));
-                    // The pointer on the weapon's name, off the lines, and back: the details
-                    // below the lines show the weapon under the pointer, and none once it is off.
-                    auto* proxy = dynamic_cast<CPanelProxy*>(pages->StatusPanel()->FindByPath("CHARAPANEL/WEAPON/PANEL"));
-                    weaponDetail = proxy ? proxy->Detail() : nullptr;
-                    CGuiObject* name = proxy && proxy->Held() ? proxy->Held()->FindByPath("LINE1/WEAPONNAME") : nullptr;
-                    if (!weaponDetail || !name)
-                        return true;
-                    CDrawState at;
-                    name->GetDrawState(at, true);
-                    nameX = at.x + 10;
-                    nameY = at.y + 8;
-                    p.MoveTo(frame + 1, nameX, nameY);
-                    lookStep = 30;
-                    lookFrames = 0;
-                } else if (lookStep >= 30 && lookStep <= 32) {
-                    const int shown = weaponDetail->GetSelected();
-                    detailsUnderPointer.push_back(shown < 0                                          ? "none"
-                                                  : shown == weaponDetail->FindChildKey("DETAIL1") ? "DETAIL1"
-                                                                                                   : "other");
-                    if (lookStep == 32) {
-                        p.Click(frame + 3, 320, 240, true);
-                        busyUntil = frame + 12;
-                        lookStep = 4;
-                    } else {
-                        if (lookStep == 30)
-                            p.MoveTo(frame + 1, 600, 100);
-                        else
-                            p.MoveTo(frame + 1, nameX, nameY);
-                        ++lookStep;
-                        lookFrames = 0;
-                    }
-                }
-            }
-            break;
-        }
-        case kTrust: {
-            // TRUST (the lead's second spirit) on the wounded other lead: its cell clicked when the
-            // target choice waits, the display pictured as its number shows.
-            if (!scene)
-                return true;
-            CSlgWorld& world = scene->World();
-            IGuiContainer* top = SortieMapTop(*scene);
-            const int topId = scene->StateStack() ? scene->StateStack()->TopSceneId() : -1;
-            const bool free = root.GetInput() && !root.GetInput()->IsLocked();
-            if (topId == map_state::kDemoOff) {
-                // Pictured a few frames after its number comes up.
-                auto* display = dynamic_cast<CDemoOffState*>(top);
-                CNumberBase* number = display ? display->Half(false).damage : nullptr;
-                if (number && number->IsVisible() && ++displayFrames == 4) {
-                    trustShown = number->GetValue();
-                    p.SaveFrame(frame + 1, FramePath("chapter1_display_trust.png"));
-                }
-                break;
-            }
-            if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 4) {
-                if (!world.valueStack.empty())
-                    world.PopValue();
-                if (CMapUnit* other = world.FindUnit(mireth))
-                    trustHpAfter = other->status.GetHp();
-                if (CMapUnit* lead = world.FindUnit(dovan))
-                    spAfterTrust = lead->status.GetSp();
-                trustStep = 3;
-                stage = kPhase;
-                break;
-            }
-            if (topId == test::map_command::kSpiritTarget && free && trustStep == 2) {
-                // Only the wounded lead's cell is marked: pictured with the pointer on it.
-                CMapUnit* other = world.FindUnit(mireth);
-                int x = 0, y = 0;
-                if (!other || !test::CellClickPoint(world, other->placement.cell, &x, &y))
-                    return true;
-                trustMarks = static_cast<int>(world.markedCells.size());
-                trustMarked = world.markedCells.count(other->placement.cell) != 0;
-                p.MoveTo(frame + 1, x, y);
-                p.SaveFrame(frame + 8, FramePath("chapter1_trust_target.png"));
-                p.Click(frame + 10, x, y);
-                busyUntil = frame + 20;
-                trustStep = 4;
-                break;
-            }
-            auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
-            if (trustStep == 1 && ring && free && ring->GetState() == kCircleOpen) {
-                int x = 0, y = 0;
-                if (test::RingItemPoint(*ring, "SPIRIT2", &x, &y)) {
-                    // The ring pictured with the pointer on TRUST (its tip names it).
-                    p.MoveTo(frame + 1, x, y);
-                    p.SaveFrame(frame + 30, FramePath("chapter1_spirit_ring.png"));
-                    p.Click(frame + 31, x, y);
-                    trustStep = 2;
-                    busyUntil = frame + 42;
-                }
-            }
-            break;
-        }
-        case kSpirit:
-        case kItem: {
-            if (!scene)
-                return true;
-            CSlgWorld& world = scene->World();
-            IGuiContainer* top = SortieMapTop(*scene);
-            if (top) {
-                const std::string name = typeid(*top).name();
-                if (name != lastTop) {
-                    trace += " " + name + ":" + std::to_string(top->GetState());
-                    lastTop = name;
-                }
-            }
-            if (dynamic_cast<CPlayerPhaseState*>(top)) {
-                // The command answered; its result is the ring's to read.
-                if (!world.valueStack.empty())
-                    world.PopValue();
-                CMapUnit* lead = world.FindUnit(dovan);
-                if (!lead)
-                    return true;
-                if (stage == kSpirit) {
-                    spAfter = lead->status.GetSp();
-                    concent = lead->status.effectFlags[CMapUnitStatus::kFlagConcent] != 0;
-                    stage = kPhase;
-                } else {
-                    hpAfter = lead->status.GetHp();
-                    stockAfter = root.Progress().GetItemCount(kItemMedi);
-                    stage = kDone;
-                }
-                break;
-            }
-            // The ring's first item, once the ring has opened.
-            auto* ring = top ? dynamic_cast<CCircleMenu*>(top->FindChild(1)) : nullptr;
-            if (!ring || !root.GetInput() || root.GetInput()->IsLocked())
-                break;
-
-            CCircleItem* item = ring->FindItem(stage == kSpirit ? "SPIRIT1" : "ITEM1");
-            CGuiObject* button = item ? item->GetHeld() : nullptr;
-            if (auto* slot = dynamic_cast<IPanel*>(button))
-                button = slot->FindChild("ICON");
-            int x = 0, y = 0;
-            if (item && ring->IsItemShown(stage == kSpirit ? "SPIRIT1" : "ITEM1") &&
-                test::SortieObjectPoint(button, 16, 16, &x, &y)) {
-                p.Click(frame + 1, x, y);
-                busyUntil = frame + 10;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return stage == kDone;
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
     // Nothing logged from the sortie's start to the end of the play.
@@ -462,7 +497,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     std::string all;
     for (const std::string& text : log.Texts())
         all += text + "\n";
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames; sortie:" << trace << "; log:\n" << all;
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; sortie:" << trace
+                               << "; log:\n" << all;
     EXPECT_TRUE(equipped);
     EXPECT_TRUE(sortieLeftBoth);
     EXPECT_GE(movedTo, 0);

@@ -162,8 +162,6 @@ std::string AskText(CYesNoDialog* dialog)
 
 TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
 {
-    enum Stage { kTitle, kRunner, kStory, kTitleAgain, kHandover, kDone };
-    Stage stage = kTitle;
     CScenarioEntry* entry = nullptr;
     int adventureFrames = 0, endingPlaying = -1, noticeShowing = -1, lastCancel = -1;
     bool endingShot = false, noticeShot = false, handoverShot = false, sawEnding = false, sawNotice = false;
@@ -174,6 +172,116 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
     std::string confirmAsk;
     std::string endingAsk, overwriteAsk;
     std::vector<std::string> notices;
+    test::CStepScript script;
+    script.WaitScene("the title: chapter 2 through the runner", kSceneTitle, [&](CHeadlessPlayer&, CGameMain& root, int) {
+        markedBefore = root.Options().clearMark1 || root.Options().clearMark2;
+        SetUpNewGameProgress(root.Progress(), root.Scenarios(), 1, false);
+        const std::int32_t route = root.Scenarios().FindId("02_H");
+        root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
+        root.Progress().SetNextScenario(route);
+        entry = root.Scenarios().Find(route);
+        const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
+        root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
+    });
+    // The runner has called the chapter's first adventure: its next step becomes the one behind
+    // the map.
+    script.Then(
+        "the chapter's first adventure",
+        [&](CHeadlessPlayer&, CGameMain& root, int) { return test::TopSceneId(root) == kSceneAdventure && entry; },
+        [&](CHeadlessPlayer&, CGameMain&, int) {
+            for (size_t i = 0; i < entry->steps.size(); ++i)
+                if (entry->steps[i].kind == kStepMap)
+                    entry->stepCursor = i + 1;
+        });
+    script.Then("the ending, the clear save and the notice to the title", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (auto* ending = test::TopSceneAs<CEndingScene>(root)) {
+            sawEnding = true;
+            if (ending->GetState() == CEndingScene::kPlaying && endingPlaying < 0)
+                endingPlaying = frame;
+            // The clip's picture at its full strength (60 frames of fade-in, 90 of hold).
+            if (endingPlaying >= 0 && frame == endingPlaying + 100)
+                endingShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending.png"));
+            if (ending->GetState() == CEndingScene::kClipEnded && frame % 8 == 0)
+                p.Click(frame + 1, 320, 240);
+            // The clear data is kept: YES (the middle of its picture), once.
+            if (ending->GetState() == CEndingScene::kAsking && !savedClear && ending->Dialog() &&
+                ending->Dialog()->GetState() == kDialogWaiting && frame > lastCancel + 12) {
+                if (!questionShot) {
+                    questionShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending_question.png"));
+                    endingAsk = AskText(ending->Dialog());
+                }
+                p.Click(frame + 1, 210, 256);
+                lastCancel = frame;
+            }
+        }
+        if (auto* list = test::TopSceneAs<CSaveLoadScene>(root); list && test::ReadyForPlayer(root, kSceneSaveLoad)) {
+            // The first slot's bar (an empty slot: saved at once), the same bar again (now a
+            // save to write over: the list asks), NO, then the list's own way back.
+            CYesNoDialog* confirm = list->Dialog();
+            const bool asking = confirm && confirm->Panel() && confirm->Panel()->IsVisible() &&
+                                confirm->GetState() == kDialogWaiting;
+            if (!savedClear) {
+                p.Click(frame + 1, 218, 97);
+                savedClear = true;
+                saveShotAt = frame + 20;
+            } else if (frame == saveShotAt) {
+                listShot = WriteFramePng(p.LastFrame(), FramePath("scene04_save_clear.png"));
+                p.Click(frame + 1, 218, 97);
+            } else if (asking && overwriteAsk.empty() && frame > saveShotAt) {
+                overwriteAsk = AskText(confirm);
+                p.Click(frame + 1, 430, 256);
+                leaveAt = frame + 30;
+            } else if (frame == leaveAt) {
+                p.Click(frame + 1, 524, 438);
+            }
+        }
+        if (auto* notice = test::TopSceneAs<CNoticeScene>(root)) {
+            sawNotice = true;
+            notices = notice->Pictures();
+            if (notice->GetState() == CNoticeScene::kShowing && noticeShowing < 0)
+                noticeShowing = frame;
+            if (noticeShowing >= 0 && frame == noticeShowing + 10) {
+                noticeShot = WriteFramePng(p.LastFrame(), FramePath("scene13_notice.png"));
+                p.Click(frame + 1, 320, 240);
+            }
+        }
+        if (sawNotice && test::ReadyForPlayer(root, kSceneTitle)) {
+            markedAfter = root.Options().clearMark1 || root.Options().clearMark2;
+            // The cleared title's menu starts 25 pixels higher (demo/ layout).
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow) - 25);
+            return true;
+        }
+        return false;
+    });
+    script.Then("the hand-over's confirmation", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // The offer (YES), the clear save just written (its bar), a fairy stage (3), and
+        // the stage's confirmation, each by the middle of what is drawn.
+        if (auto* handover = test::TopSceneAs<CHandoverScene>(root); handover && root.IsFadeIdle() &&
+                                                                     frame > handoverAt + 12) {
+            if (handover->GetState() == CHandoverScene::kQuestion && !handoverShot) {
+                handoverShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover.png"));
+                p.Click(frame + 1, 210, 400);
+                handoverAt = frame;
+            } else if (handover->GetState() == CHandoverScene::kFairyChoice && !fairyShot) {
+                fairyShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover_fairy.png"));
+                p.Click(frame + 1, 10 + 210 * 0 + 100, 130 + 42 * 1 + 16);  // stage 3
+                handoverAt = frame;
+            } else if (handover->GetState() == CHandoverScene::kFairyChoice && fairyShot &&
+                       handover->Black() && handover->Black()->IsVisible() && handover->Dialog() &&
+                       handover->Dialog()->GetState() == kDialogWaiting) {
+                WriteFramePng(p.LastFrame(), FramePath("scene16_handover_confirm.png"));
+                auto* confirm = dynamic_cast<IPanel*>(handover->Black());
+                auto* ask = confirm ? dynamic_cast<CTextObject*>(confirm->FindChild("ASK")) : nullptr;
+                confirmAsk = ask && ask->IsVisible() ? ask->GetLabelText() : std::string();
+                return true;
+            }
+        } else if (auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+                   list && test::ReadyForPlayer(root, kSceneSaveLoad) && frame > handoverAt + 12) {
+            p.Click(frame + 1, 218, 97);
+            handoverAt = frame;
+        }
+        return false;
+    });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const int top = test::TopSceneId(root);
         if (top == kSceneAdventure) {
@@ -182,127 +290,13 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
         } else {
             adventureFrames = 0;
         }
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle)) {
-                markedBefore = root.Options().clearMark1 || root.Options().clearMark2;
-                SetUpNewGameProgress(root.Progress(), root.Scenarios(), 1, false);
-                const std::int32_t route = root.Scenarios().FindId("02_H");
-                root.Progress().Summary().ints[CProgressSummary::kScenario] = route;
-                root.Progress().SetNextScenario(route);
-                entry = root.Scenarios().Find(route);
-                const_cast<CSceneContext*>(root.FrameContext())->PushValue(CScenarioRunner::kNewGame);
-                root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
-                stage = kRunner;
-            }
-            break;
-        case kRunner:
-            // The runner has called the chapter's first adventure: its next step becomes the one
-            // behind the map.
-            if (top == kSceneAdventure && entry) {
-                for (size_t i = 0; i < entry->steps.size(); ++i)
-                    if (entry->steps[i].kind == kStepMap)
-                        entry->stepCursor = i + 1;
-                stage = kStory;
-            }
-            break;
-        case kStory:
-            if (auto* ending = test::TopSceneAs<CEndingScene>(root)) {
-                sawEnding = true;
-                if (ending->GetState() == CEndingScene::kPlaying && endingPlaying < 0)
-                    endingPlaying = frame;
-                // The clip's picture at its full strength (60 frames of fade-in, 90 of hold).
-                if (endingPlaying >= 0 && frame == endingPlaying + 100)
-                    endingShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending.png"));
-                if (ending->GetState() == CEndingScene::kClipEnded && frame % 8 == 0)
-                    p.Click(frame + 1, 320, 240);
-                // The clear data is kept: YES (the middle of its picture), once.
-                if (ending->GetState() == CEndingScene::kAsking && !savedClear && ending->Dialog() &&
-                    ending->Dialog()->GetState() == kDialogWaiting && frame > lastCancel + 12) {
-                    if (!questionShot) {
-                        questionShot = WriteFramePng(p.LastFrame(), FramePath("scene11_ending_question.png"));
-                        endingAsk = AskText(ending->Dialog());
-                    }
-                    p.Click(frame + 1, 210, 256);
-                    lastCancel = frame;
-                }
-            }
-            if (auto* list = test::TopSceneAs<CSaveLoadScene>(root); list && test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                // The first slot's bar (an empty slot: saved at once), the same bar again (now a
-                // save to write over: the list asks), NO, then the list's own way back.
-                CYesNoDialog* confirm = list->Dialog();
-                const bool asking = confirm && confirm->Panel() && confirm->Panel()->IsVisible() &&
-                                    confirm->GetState() == kDialogWaiting;
-                if (!savedClear) {
-                    p.Click(frame + 1, 218, 97);
-                    savedClear = true;
-                    saveShotAt = frame + 20;
-                } else if (frame == saveShotAt) {
-                    listShot = WriteFramePng(p.LastFrame(), FramePath("scene04_save_clear.png"));
-                    p.Click(frame + 1, 218, 97);
-                } else if (asking && overwriteAsk.empty() && frame > saveShotAt) {
-                    overwriteAsk = AskText(confirm);
-                    p.Click(frame + 1, 430, 256);
-                    leaveAt = frame + 30;
-                } else if (frame == leaveAt) {
-                    p.Click(frame + 1, 524, 438);
-                }
-            }
-            if (auto* notice = test::TopSceneAs<CNoticeScene>(root)) {
-                sawNotice = true;
-                notices = notice->Pictures();
-                if (notice->GetState() == CNoticeScene::kShowing && noticeShowing < 0)
-                    noticeShowing = frame;
-                if (noticeShowing >= 0 && frame == noticeShowing + 10) {
-                    noticeShot = WriteFramePng(p.LastFrame(), FramePath("scene13_notice.png"));
-                    p.Click(frame + 1, 320, 240);
-                }
-            }
-            if (sawNotice && test::ReadyForPlayer(root, kSceneTitle)) {
-                markedAfter = root.Options().clearMark1 || root.Options().clearMark2;
-                // The cleared title's menu starts 25 pixels higher (demo/ layout).
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow) - 25);
-                stage = kHandover;
-            }
-            break;
-        case kHandover:
-            // The offer (YES), the clear save just written (its bar), a fairy stage (3), and
-            // the stage's confirmation, each by the middle of what is drawn.
-            if (auto* handover = test::TopSceneAs<CHandoverScene>(root); handover && root.IsFadeIdle() &&
-                                                                         frame > handoverAt + 12) {
-                if (handover->GetState() == CHandoverScene::kQuestion && !handoverShot) {
-                    handoverShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover.png"));
-                    p.Click(frame + 1, 210, 400);
-                    handoverAt = frame;
-                } else if (handover->GetState() == CHandoverScene::kFairyChoice && !fairyShot) {
-                    fairyShot = WriteFramePng(p.LastFrame(), FramePath("scene16_handover_fairy.png"));
-                    p.Click(frame + 1, 10 + 210 * 0 + 100, 130 + 42 * 1 + 16);  // stage 3
-                    handoverAt = frame;
-                } else if (handover->GetState() == CHandoverScene::kFairyChoice && fairyShot &&
-                           handover->Black() && handover->Black()->IsVisible() && handover->Dialog() &&
-                           handover->Dialog()->GetState() == kDialogWaiting) {
-                    WriteFramePng(p.LastFrame(), FramePath("scene16_handover_confirm.png"));
-                    auto* confirm = dynamic_cast<IPanel*>(handover->Black());
-                    auto* ask = confirm ? dynamic_cast<CTextObject*>(confirm->FindChild("ASK")) : nullptr;
-                    confirmAsk = ask && ask->IsVisible() ? ask->GetLabelText() : std::string();
-                    stage = kDone;
-                }
-            } else if (auto* list = test::TopSceneAs<CSaveLoadScene>(root);
-                       list && test::ReadyForPlayer(root, kSceneSaveLoad) && frame > handoverAt + 12) {
-                p.Click(frame + 1, 218, 97);
-                handoverAt = frame;
-            }
-            break;
-        default:
-            break;
-        }
-        return stage == kDone;
+        return script(p, root, frame);
     };
     player.maxFrames = 6000;
     player.mixSound = true;
     player.seed = 20261215;
     const int frames = player.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kDone) << "stopped after " << frames << " frames";
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_FALSE(markedBefore);
     EXPECT_TRUE(sawEnding);
     EXPECT_TRUE(endingShot);
