@@ -50,6 +50,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 #include "tests/game/app/whole_game.h"
 
 namespace VDR {
@@ -251,8 +252,6 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
     const std::vector<std::uint8_t> slotOne = FileBytes(chapterOne / "000.sav");
 
     // --- First start: LOAD slot 1, NEXTSTAGE, the mill adventure, the map saved in turn 2, quit.
-    enum Stage { kTitle, kLoadList, kIntermission, kChapter, kSaveOnMap, kSaved, kQuit, kQuitAsked };
-    Stage stage = kTitle;
     int waitFrom = -1, adventureFrames = 0, loadedScenario = -1, chapterScenario = -1, heroineRoute = -2,
         mapScenario = -1;
     std::vector<std::uint8_t> loadedStore, expectedStore;
@@ -274,6 +273,131 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
             waitFrom = frame;
         return frame - waitFrom >= kPathSettle;
     };
+    test::CStepScript script;
+    script.Then("the title: LOAD", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!settled(test::ReadyForPlayer(root, kSceneTitle), frame))
+            return false;
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(1));
+        waitFrom = -1;
+        return true;
+    });
+    script.Then("the load list: slot 1", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+        if (!list || !settled(test::ReadyForPlayer(root, kSceneSaveLoad), frame))
+            return false;
+        WriteFramePng(p.LastFrame(), FramePath("path_a_load_rows.png"));
+        loadRows = {SaveRowFigure(p.LastFrame(), *list, 0), SaveRowFigure(p.LastFrame(), *list, 1)};
+        loadedLead = RowLabel(list->Row(0), "HERONAME");
+        auto* bar = list->Row(0) ? dynamic_cast<CButton*>(list->Row(0)->FindChild("DATA_BAR")) : nullptr;
+        if (bar) {
+            int x = 0, y = 0;
+            test::ButtonScreenPoint(*bar, &x, &y);
+            p.Click(frame + 1, x, y);
+        }
+        waitFrom = -1;
+        return true;
+    });
+    script.Then("the intermission: NEXTSTAGE", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CInterTopMenu* top = PathTopMenu(root);
+        if (!settled(top != nullptr, frame))
+            return false;
+        // What the load gave the game, against what the save held.
+        loadedStore = StoreBytes(root.Progress());
+        CProgressStore fromFile;
+        EXPECT_EQ(LoadFromSlot(fromFile, 0, (std::filesystem::path(p.RunFolder()) / "savedata").string()), 1);
+        expectedStore = StoreBytes(fromFile);
+        // The save was made after chapter 1 on the heroine's route: the chapter to come.
+        loadedScenario = root.Progress().GetNextScenario();
+        heroineRoute = root.Scenarios().FindId("02_H");
+        if (!ClickNamedButton(p, frame + 1, top->MainPanel(), "NEXTSTAGE"))
+            return false;
+        waitFrom = -1;
+        return true;
+    });
+    script.Then("the chapter to the map's second player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (test::TopSceneId(root) == kSceneAdventure) {
+            chapterScenario = root.Progress().Summary().ints[CProgressSummary::kScenario];
+            if (++adventureFrames > 40 && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            return false;
+        }
+        if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
+            mapScenario = root.Progress().Summary().ints[CProgressSummary::kScenario];
+            CSlgWorld& world = scene->World();
+            if (world.GetVariable(world_var::kTurn) == 2 && world.GetVariable(world_var::kPhaseSide) == unit_side::kPlayer &&
+                test::TopMapStateId(*scene) == map_state::kPlayerPhase) {
+                waitFrom = -1;
+                return true;
+            }
+            phases.Step(p, root, frame);
+        }
+        return false;
+    });
+    // The map's turn menu (a click on an empty cell), then SAVE or EXIT on its ring; true once
+    // the last button of the way (SAVE on the save panel, ENDGAME on the system menu) is clicked.
+    auto throughTurnMenu = [&](CHeadlessPlayer& p, CGameMain& root, int frame, bool save) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        const int top = test::TopMapStateId(*scene);
+        if (!settled(test::MapWaitsForPlayer(root), frame))
+            return false;
+        bool clicked = false;
+        if (top == map_state::kPlayerPhase) {
+            for (int cell = world.map ? world.map->CellCount() / 2 : 0; world.map && cell < world.map->CellCount(); ++cell)
+                if (CMapCell* c = world.GetCell(cell); c && c->unitId < 0) {
+                    test::ClickCell(p, frame + 1, world, cell);
+                    break;
+                }
+        } else if (top == map_state::kTurnMenu) {
+            test::ClickRingItem(p, frame + 1, *scene, save ? "SAVE" : "EXIT");
+        } else if (top == map_state::kSaveLoad && save) {
+            auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
+            if (state && state->GetState() == CSlgSaveLoadState::kWaiting && !savePressed) {
+                saved = ViewOfWorld(world);
+                savePressed = ClickNamedButton(p, frame + 1, state->Panel(), "SAVE");
+                clicked = true;
+            }
+        } else if (top == map_state::kSystemMenu && !save) {
+            auto* state = dynamic_cast<CSystemMenuState*>(test::TopMapState(*scene));
+            CSystemMenu* menu = state ? state->Menu() : nullptr;
+            clicked = menu && menu->GetState() == CSystemMenu::kWaiting &&
+                      ClickNamedButton(p, frame + 1, menu->Panel(), "ENDGAME");
+        } else {
+            return false;
+        }
+        waitFrom = -1;
+        return clicked;
+    };
+    script.Then("the turn menu: SAVE", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return throughTurnMenu(p, root, frame, true);
+    });
+    script.Then("the map saved, back in the player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // The save is written when the button is released and said on the panel; then the
+        // turn menu has gone.
+        if (auto* scene = test::TopSceneAs<CGameSlgScene>(root); scene && !savedSaid) {
+            auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
+            if (state && state->GetState() == CSlgSaveLoadState::kSaved) {
+                savedSaid = true;
+                p.SaveFrame(frame + 1, FramePath("chapter2_map_saved.png"));
+            }
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene || test::TopMapStateId(*scene) != map_state::kPlayerPhase || !test::MapWaitsForPlayer(root))
+            return false;
+        EXPECT_TRUE(ViewOfWorld(scene->World()) == saved) << "saving changed the map";
+        // The continue file begins with the store as the game holds it.
+        mapStore = StoreBytes(root.Progress());
+        mapFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con");
+        waitFrom = -1;
+        return true;
+    });
+    script.Then("the turn menu: EXIT, ENDGAME", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return throughTurnMenu(p, root, frame, false);
+    });
+    // The quit's OK ends the program by itself.
+    script.EndWhenDone(false);
     first.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (test::HelpShown(root) && root.IsFadeIdle()) {
             // A one-time help page holds the scenes until it is clicked away.
@@ -281,133 +405,11 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
                 p.Click(frame + 1, 320, 240);
             return false;
         }
-        switch (stage) {
-        case kTitle:
-            if (settled(test::ReadyForPlayer(root, kSceneTitle), frame)) {
-                p.Click(frame + 1, kTitleMenuX, TitleMenuY(1));
-                stage = kLoadList;
-                waitFrom = -1;
-            }
-            break;
-        case kLoadList: {
-            auto* list = test::TopSceneAs<CSaveLoadScene>(root);
-            if (!list || !settled(test::ReadyForPlayer(root, kSceneSaveLoad), frame))
-                break;
-            WriteFramePng(p.LastFrame(), FramePath("path_a_load_rows.png"));
-            loadRows = {SaveRowFigure(p.LastFrame(), *list, 0), SaveRowFigure(p.LastFrame(), *list, 1)};
-            loadedLead = RowLabel(list->Row(0), "HERONAME");
-            auto* bar = list->Row(0) ? dynamic_cast<CButton*>(list->Row(0)->FindChild("DATA_BAR")) : nullptr;
-            if (bar) {
-                int x = 0, y = 0;
-                test::ButtonScreenPoint(*bar, &x, &y);
-                p.Click(frame + 1, x, y);
-            }
-            stage = kIntermission;
-            waitFrom = -1;
-            break;
-        }
-        case kIntermission: {
-            CInterTopMenu* top = PathTopMenu(root);
-            if (!settled(top != nullptr, frame))
-                break;
-            // What the load gave the game, against what the save held.
-            loadedStore = StoreBytes(root.Progress());
-            CProgressStore fromFile;
-            EXPECT_EQ(LoadFromSlot(fromFile, 0, (std::filesystem::path(p.RunFolder()) / "savedata").string()), 1);
-            expectedStore = StoreBytes(fromFile);
-            // The save was made after chapter 1 on the heroine's route: the chapter to come.
-            loadedScenario = root.Progress().GetNextScenario();
-            heroineRoute = root.Scenarios().FindId("02_H");
-            if (ClickNamedButton(p, frame + 1, top->MainPanel(), "NEXTSTAGE")) {
-                stage = kChapter;
-                waitFrom = -1;
-            }
-            break;
-        }
-        case kChapter:
-            if (test::TopSceneId(root) == kSceneAdventure) {
-                chapterScenario = root.Progress().Summary().ints[CProgressSummary::kScenario];
-                if (++adventureFrames > 40 && frame % 8 == 0)
-                    p.Click(frame + 1, 320, 400);
-                break;
-            }
-            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root)) {
-                mapScenario = root.Progress().Summary().ints[CProgressSummary::kScenario];
-                CSlgWorld& world = scene->World();
-                if (world.GetVariable(world_var::kTurn) == 2 && world.GetVariable(world_var::kPhaseSide) == unit_side::kPlayer &&
-                    test::TopMapStateId(*scene) == map_state::kPlayerPhase) {
-                    stage = kSaveOnMap;
-                    waitFrom = -1;
-                    break;
-                }
-                phases.Step(p, root, frame);
-            }
-            break;
-        case kSaveOnMap:
-        case kQuit: {
-            // The map's turn menu (a click on an empty cell), then SAVE or EXIT on its ring.
-            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-            if (!scene)
-                break;
-            CSlgWorld& world = scene->World();
-            const int top = test::TopMapStateId(*scene);
-            if (!settled(test::MapWaitsForPlayer(root), frame))
-                break;
-            if (top == map_state::kPlayerPhase) {
-                for (int cell = world.map ? world.map->CellCount() / 2 : 0; world.map && cell < world.map->CellCount(); ++cell)
-                    if (CMapCell* c = world.GetCell(cell); c && c->unitId < 0) {
-                        test::ClickCell(p, frame + 1, world, cell);
-                        break;
-                    }
-                waitFrom = -1;
-            } else if (top == map_state::kTurnMenu) {
-                test::ClickRingItem(p, frame + 1, *scene, stage == kSaveOnMap ? "SAVE" : "EXIT");
-                waitFrom = -1;
-            } else if (top == map_state::kSaveLoad && stage == kSaveOnMap) {
-                auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
-                if (state && state->GetState() == CSlgSaveLoadState::kWaiting && !savePressed) {
-                    saved = ViewOfWorld(world);
-                    savePressed = ClickNamedButton(p, frame + 1, state->Panel(), "SAVE");
-                    stage = kSaved;
-                }
-                waitFrom = -1;
-            } else if (top == map_state::kSystemMenu && stage == kQuit) {
-                auto* state = dynamic_cast<CSystemMenuState*>(test::TopMapState(*scene));
-                CSystemMenu* menu = state ? state->Menu() : nullptr;
-                if (menu && menu->GetState() == CSystemMenu::kWaiting && ClickNamedButton(p, frame + 1, menu->Panel(), "ENDGAME"))
-                    stage = kQuitAsked;
-                waitFrom = -1;
-            }
-            break;
-        }
-        case kSaved:
-            // The save is written when the button is released and said on the panel; then the
-            // turn menu has gone.
-            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root); scene && !savedSaid) {
-                auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
-                if (state && state->GetState() == CSlgSaveLoadState::kSaved) {
-                    savedSaid = true;
-                    p.SaveFrame(frame + 1, FramePath("chapter2_map_saved.png"));
-                }
-            }
-            if (auto* scene = test::TopSceneAs<CGameSlgScene>(root);
-                scene && test::TopMapStateId(*scene) == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
-                EXPECT_TRUE(ViewOfWorld(scene->World()) == saved) << "saving changed the map";
-                // The continue file begins with the store as the game holds it.
-                mapStore = StoreBytes(root.Progress());
-                mapFile = FileBytes(std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con");
-                stage = kQuit;
-                waitFrom = -1;
-            }
-            break;
-        default:
-            break;
-        }
-        // The quit's OK ends the program by itself.
-        return false;
+        return script(p, root, frame);
     };
     const int firstFrames = first.Run(SampleGameFolder());
-    ASSERT_EQ(stage, kQuitAsked) << "stopped after " << firstFrames << " frames; " << test::LogLines(log.Texts());
+    ASSERT_TRUE(script.Done()) << "stopped after " << firstFrames << " frames at " << script.Waiting() << "; "
+                               << test::LogLines(log.Texts());
     ASSERT_LT(firstFrames, first.maxFrames) << "the quit did not end the game";
     // LOAD slot 1: the list shows slot 1's row (the heroine's) and slot 2 empty; the store is the
     // saved one, at the chapter the save named (the heroine's route after chapter 1).

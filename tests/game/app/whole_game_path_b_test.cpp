@@ -35,6 +35,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/mill_map_driver.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/app/step_script.h"
 #include "tests/game/app/story_walk.h"
 #include "tests/game/app/whole_game.h"
 #include "game/tables/global_tables.h"
@@ -113,8 +114,6 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");
     bool trained = false;
     orvascoEngine::test::CScopedLogCapture log;
-    enum Stage { kTitle, kOffer, kList, kFairy, kFairyYes, kHero, kHeroOk, kStory, kTitle2, kDict, kPage, kComment, kDone };
-    Stage stage = kTitle;
     int at = -1, raised = -2, fairyStage = -1, handoverFlag = -1, levelCarried = -1, levelOnMap = -1;
     // What the hand-over's intermission gave DOVAN (his roster as the moor road starts) and what
     // he has on the map: the OTSU it equipped, his weapon training.
@@ -171,86 +170,77 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
         figures[name + "TITLE2"] = test::FrameMatchesPicture(p, "data1/gui/title2_back.bmp", 0, 0, 640, 90);
         figures[name + "TITLE"] = test::FrameMatchesPicture(p, "data1/gui/title_back.bmp", 0, 0, 640, 90);
     };
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (frame < at)
+    test::CStepScript script;
+    // Clicks a button of the scene once it waits, then waits `after` frames.
+    auto sceneButton = [&](const char* name, int scene, const char* button, int after) {
+        script.Then(name, [&at, scene, button, after](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (!test::ReadyForPlayer(root, scene) || !test::ClickSceneButton(p, root, frame + 1, button))
+                return false;
+            at = frame + after;
+            return true;
+        });
+    };
+    sceneButton("the title: NEWGAME", kSceneTitle, "NEWGAME", 10);
+    script.Then("the hand-over's offer: YES", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* offer = test::TopSceneAs<CHandoverScene>(root);
+        if (!offer || offer->GetState() != CHandoverScene::kQuestion || !test::ReadyForPlayer(root, kSceneHandover) ||
+            !test::ClickPanelButton(p, frame + 1, offer->Dialog(), "YES"))
             return false;
-        switch (stage) {
-        case kTitle:
-            if (test::ReadyForPlayer(root, kSceneTitle) && test::ClickSceneButton(p, root, frame + 1, "NEWGAME")) {
-                stage = kOffer;
-                at = frame + 10;
+        at = frame + 10;
+        return true;
+    });
+    script.Then("the hand-over's list: the clear save", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!test::ReadyForPlayer(root, kSceneSaveLoad))
+            return false;
+        auto* scene = test::TopSceneAs<CSaveLoadScene>(root);
+        if (!scene)
+            return false;
+        WriteFramePng(p.LastFrame(), FramePath("pathb_handover_slots.png"));
+        for (int slot = 0; slot < CSaveLoadScene::kRowsPerPage; ++slot) {
+            IPanel* row = scene->Row(slot);
+            CGuiObject* bar = row ? row->FindChild("DATA_BAR") : nullptr;
+            const bool shown = bar && bar->IsVisible() && bar->IsActive();
+            if (shown)
+                listed.push_back(slot);
+            // The bar's plate drawn as the data's menu plate (its solid top edge) where
+            // the row is listed, and nothing of it where it is not.
+            if (auto* button = dynamic_cast<CButton*>(bar)) {
+                CDrawState state;
+                button->GetDrawState(state, true);
+                figures["slot" + std::to_string(slot)] = PathBRowShare(p, state.x + 20, state.x + 180, state.y, 210, 180, 120, 6);
             }
-            break;
-        case kOffer: {
-            auto* offer = test::TopSceneAs<CHandoverScene>(root);
-            if (offer && offer->GetState() == CHandoverScene::kQuestion && test::ReadyForPlayer(root, kSceneHandover) &&
-                test::ClickPanelButton(p, frame + 1, offer->Dialog(), "YES")) {
-                stage = kList;
-                at = frame + 10;
-            }
-            break;
         }
-        case kList:
-            if (test::ReadyForPlayer(root, kSceneSaveLoad)) {
-                auto* scene = test::TopSceneAs<CSaveLoadScene>(root);
-                if (!scene)
-                    break;
-                WriteFramePng(p.LastFrame(), FramePath("pathb_handover_slots.png"));
-                for (int slot = 0; slot < CSaveLoadScene::kRowsPerPage; ++slot) {
-                    IPanel* row = scene->Row(slot);
-                    CGuiObject* bar = row ? row->FindChild("DATA_BAR") : nullptr;
-                    const bool shown = bar && bar->IsVisible() && bar->IsActive();
-                    if (shown)
-                        listed.push_back(slot);
-                    // The bar's plate drawn as the data's menu plate (its solid top edge) where
-                    // the row is listed, and nothing of it where it is not.
-                    if (auto* button = dynamic_cast<CButton*>(bar)) {
-                        CDrawState state;
-                        button->GetDrawState(state, true);
-                        figures["slot" + std::to_string(slot)] = PathBRowShare(p, state.x + 20, state.x + 180, state.y, 210, 180, 120, 6);
-                    }
-                }
-                if (!listed.empty() && test::ClickPanelButton(p, frame + 1, scene->Row(listed.front()), "DATA_BAR")) {
-                    stage = kFairy;
-                    at = frame + 10;
-                }
-            }
-            break;
-        case kFairy: {
-            auto* offer = test::TopSceneAs<CHandoverScene>(root);
-            CButton* button = offer ? offer->StageButton(3) : nullptr;
-            if (offer && offer->GetState() == CHandoverScene::kFairyChoice && button && test::ReadyForPlayer(root, kSceneHandover)) {
-                int x = 0, y = 0;
-                test::ButtonScreenPoint(*button, &x, &y);
-                p.Click(frame + 1, x, y);
-                stage = kFairyYes;
-                at = frame + 30;
-            }
-            break;
-        }
-        case kFairyYes: {
-            auto* offer = test::TopSceneAs<CHandoverScene>(root);
-            if (offer && offer->GetState() == CHandoverScene::kFairyChoice && root.GetInput() && !root.GetInput()->IsLocked() &&
-                test::ClickPanelButton(p, frame + 1, offer->Dialog(), "YES")) {
-                fairyStage = offer->FairyStage();
-                stage = kHero;
-                at = frame + 10;
-            }
-            break;
-        }
-        case kHero:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect) && test::ClickSceneButton(p, root, frame + 1, "SUPER")) {
-                stage = kHeroOk;
-                at = frame + 40;
-            }
-            break;
-        case kHeroOk:
-            if (test::ReadyForPlayer(root, kSceneHeroSelect) && test::ClickSceneButton(p, root, frame + 1, "OK")) {
-                stage = kStory;
-                at = frame + 10;
-            }
-            break;
-        case kStory:
+        if (listed.empty() || !test::ClickPanelButton(p, frame + 1, scene->Row(listed.front()), "DATA_BAR"))
+            return false;
+        at = frame + 10;
+        return true;
+    });
+    script.Then("the fairy stage: 3", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* offer = test::TopSceneAs<CHandoverScene>(root);
+        CButton* button = offer ? offer->StageButton(3) : nullptr;
+        if (!offer || offer->GetState() != CHandoverScene::kFairyChoice || !button ||
+            !test::ReadyForPlayer(root, kSceneHandover))
+            return false;
+        int x = 0, y = 0;
+        test::ButtonScreenPoint(*button, &x, &y);
+        p.Click(frame + 1, x, y);
+        at = frame + 30;
+        return true;
+    });
+    script.Then("the fairy stage: YES", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* offer = test::TopSceneAs<CHandoverScene>(root);
+        if (!offer || offer->GetState() != CHandoverScene::kFairyChoice || !root.GetInput() ||
+            root.GetInput()->IsLocked() || !test::ClickPanelButton(p, frame + 1, offer->Dialog(), "YES"))
+            return false;
+        fairyStage = offer->FairyStage();
+        at = frame + 10;
+        return true;
+    });
+    sceneButton("the hero: SUPER", kSceneHeroSelect, "SUPER", 40);
+    sceneButton("the hero: OK", kSceneHeroSelect, "OK", 10);
+    script.Then(
+        "the story to the second title",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
             // The handed-over cycle's first intermission: the carried points buy training before
             // the moor road.
             // (The plan's save to slot 1 is left out: the slot holds chapter 1's save.)
@@ -259,7 +249,7 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
                 trained = upgrades.StepNames().find("[save]") != std::string::npos;
                 if (!trained)
                     upgrades.Step(p, root, frame);
-                break;
+                return false;
             }
             // DOVAN's roster as the intermission leaves it, before the moor road.
             if (test::TopSceneId(root) == kSceneIntermission && raised == -2)
@@ -278,93 +268,88 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
                 auto* title = test::TopSceneAs<CTitleScene>(root);
                 sawTitle2 = title && root.Options().trueEndingMark != 0;
                 titleFigures(p, "pathb_title2.png");
-                stage = kTitle2;
                 at = frame + 5;
+                return true;
             }
-            break;
-        case kTitle2:
-            if (test::ReadyForPlayer(root, kSceneTitle) && test::ClickSceneButton(p, root, frame + 1, "CHARA_DIC")) {
-                stage = kDict;
-                at = frame + 10;
-            }
-            break;
-        case kDict:
-            if (test::ReadyForPlayer(root, kSceneCharaDict)) {
-                p.Click(frame + 1, 44, 80);  // the first chip
-                stage = kPage;
-                at = frame + 20;
-            }
-            break;
-        case kPage: {
-            auto* dict = test::TopSceneAs<CCharaDictScene>(root);
-            auto* page = dict && dict->Pages() && dict->Pages()->TopSceneId() == 1
-                             ? dynamic_cast<CCharaDictPage*>(dict->Pages()->TopScene().get())
-                             : nullptr;
-            if (!page || !test::ReadyForPlayer(root, kSceneCharaDict))
-                break;
-            commentShown = page->CommentTab() && page->CommentTab()->IsVisible();
-            auto* bar = page->CommentTab() ? test::FindPanelButton(page->CommentTab(), "BAR_CHARA") : nullptr;
-            if (!bar) {
-                stage = kDone;
-                break;
-            }
-            WriteFramePng(p.LastFrame(), FramePath("pathb_comment_tab.png"));
-            // The comment tab's plate drawn as the story tab's beside it (70 pixels left, neither
-            // chosen): its top edge and its left edge, where no caption lies.
-            {
-                CDrawState state;
-                bar->GetDrawState(state, true);
-                const auto& shown = p.LastFrame();
-                int same = 0, count = 0;
-                auto compare = [&](int x, int y) {
-                    if (x < 70 || x >= shown.width || y < 0 || y >= shown.height)
-                        return;
-                    const std::size_t a = (static_cast<std::size_t>(y) * shown.width + x) * 4, b = a - 70 * 4;
-                    bool near = true;
-                    for (int c = 0; c < 3; ++c)
-                        near = near && std::abs(int(shown.bytes[a + c]) - int(shown.bytes[b + c])) <= 8;
-                    same += near;
-                    ++count;
-                };
-                for (int x = state.x; x < state.x + 60; ++x)
-                    compare(x, state.y);
-                for (int y = state.y; y < state.y + 18; ++y)
-                    compare(state.x + 1, y);
-                figures["comment"] = count ? static_cast<double>(same) / count : 0;
-                // The tab differs from the page's back where it stands (it is drawn at all).
-                int differs = 0;
-                for (int x = state.x; x < state.x + 60 && x < shown.width; ++x) {
-                    const std::size_t a = (static_cast<std::size_t>(state.y) * shown.width + x) * 4;
-                    const std::size_t b = (static_cast<std::size_t>(std::max(state.y - 6, 0)) * shown.width + x) * 4;
-                    differs += std::abs(int(shown.bytes[a]) - int(shown.bytes[b])) > 8 ||
-                               std::abs(int(shown.bytes[a + 1]) - int(shown.bytes[b + 1])) > 8;
-                }
-                figures["commentDrawn"] = differs / 60.0;
-            }
-            int x = 0, y = 0;
-            test::ButtonScreenPoint(*bar, &x, &y);
-            p.Click(frame + 1, x, y);
-            stage = kComment;
-            at = frame + 20;
-            break;
+            return false;
+        },
+        {}, player.maxFrames);
+    sceneButton("the second title: CHARA_DIC", kSceneTitle, "CHARA_DIC", 10);
+    script.Then("the character dictionary: the first chip", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!test::ReadyForPlayer(root, kSceneCharaDict))
+            return false;
+        p.Click(frame + 1, 44, 80);  // the first chip
+        at = frame + 20;
+        return true;
+    });
+    script.Then("the character's page: its comment tab", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* dict = test::TopSceneAs<CCharaDictScene>(root);
+        auto* page = dict && dict->Pages() && dict->Pages()->TopSceneId() == 1
+                         ? dynamic_cast<CCharaDictPage*>(dict->Pages()->TopScene().get())
+                         : nullptr;
+        if (!page || !test::ReadyForPlayer(root, kSceneCharaDict))
+            return false;
+        commentShown = page->CommentTab() && page->CommentTab()->IsVisible();
+        auto* bar = page->CommentTab() ? test::FindPanelButton(page->CommentTab(), "BAR_CHARA") : nullptr;
+        if (!bar) {
+            script.Stop();
+            return false;
         }
-        case kComment: {
-            auto* dict = test::TopSceneAs<CCharaDictScene>(root);
-            auto* page = dict && dict->Pages() ? dynamic_cast<CCharaDictPage*>(dict->Pages()->TopScene().get()) : nullptr;
-            if (!page)
-                break;
-            commentSection = page->Section();
-            stage = kDone;
-            break;
+        WriteFramePng(p.LastFrame(), FramePath("pathb_comment_tab.png"));
+        // The comment tab's plate drawn as the story tab's beside it (70 pixels left, neither
+        // chosen): its top edge and its left edge, where no caption lies.
+        {
+            CDrawState state;
+            bar->GetDrawState(state, true);
+            const auto& shown = p.LastFrame();
+            int same = 0, count = 0;
+            auto compare = [&](int x, int y) {
+                if (x < 70 || x >= shown.width || y < 0 || y >= shown.height)
+                    return;
+                const std::size_t a = (static_cast<std::size_t>(y) * shown.width + x) * 4, b = a - 70 * 4;
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(int(shown.bytes[a + c]) - int(shown.bytes[b + c])) <= 8;
+                same += near;
+                ++count;
+            };
+            for (int x = state.x; x < state.x + 60; ++x)
+                compare(x, state.y);
+            for (int y = state.y; y < state.y + 18; ++y)
+                compare(state.x + 1, y);
+            figures["comment"] = count ? static_cast<double>(same) / count : 0;
+            // The tab differs from the page's back where it stands (it is drawn at all).
+            int differs = 0;
+            for (int x = state.x; x < state.x + 60 && x < shown.width; ++x) {
+                const std::size_t a = (static_cast<std::size_t>(state.y) * shown.width + x) * 4;
+                const std::size_t b = (static_cast<std::size_t>(std::max(state.y - 6, 0)) * shown.width + x) * 4;
+                differs += std::abs(int(shown.bytes[a]) - int(shown.bytes[b])) > 8 ||
+                           std::abs(int(shown.bytes[a + 1]) - int(shown.bytes[b + 1])) > 8;
+            }
+            figures["commentDrawn"] = differs / 60.0;
         }
-        default:
-            break;
-        }
-        return stage == kDone;
+        int x = 0, y = 0;
+        test::ButtonScreenPoint(*bar, &x, &y);
+        p.Click(frame + 1, x, y);
+        at = frame + 20;
+        return true;
+    });
+    script.Then("the comment", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        auto* dict = test::TopSceneAs<CCharaDictScene>(root);
+        auto* page = dict && dict->Pages() ? dynamic_cast<CCharaDictPage*>(dict->Pages()->TopScene().get()) : nullptr;
+        if (!page)
+            return false;
+        commentSection = page->Section();
+        return true;
+    });
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame < at)
+            return false;
+        return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder().string());
     const std::string story = walk.Describe() + "\n" + mill.Describe();
-    ASSERT_EQ(stage, kDone) << "stopped at stage " << stage << " after " << frames << " frames: " << story << "; moor road retries " << moorRoad.ContinueAnswers() << "; training " << upgrades.StepNames();
+    ASSERT_TRUE(script.Done()) << "stopped at " << script.Waiting() << " after " << frames << " frames: " << story << "; moor road retries " << moorRoad.ContinueAnswers() << "; training " << upgrades.StepNames();
     // The handover's list: only the clear save of the heroine's route.
     const std::vector<int> slots = test::UsedSaveSlots(after);
     ASSERT_EQ(slots.size(), 2u);
