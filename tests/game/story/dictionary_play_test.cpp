@@ -173,8 +173,6 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
 
 TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
 {
-    enum Stage { kStart, kWaitTitle, kWaitList, kPage, kNextChara, kIcon, kList, kBack, kDone };
-    Stage stage = kStart;
     int at = -1;
     int entered = -1;
     CCharaDictScene* scene = nullptr;
@@ -193,101 +191,91 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
         EXPECT_GT(height, 0) << page->Entry()->id;
         pictured.push_back(page->Entry()->id);
     };
+    test::CStepScript script;
+    script.Then(
+        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then("the title: the character dictionary", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return ClickTitleRow(p, root, frame, kCharaDictRow);
+    });
+    script.Then("the list: the first chip", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (Top(root) == kSceneCharaDict && entered < 0)
+            entered = frame;
+        if (!Ready(root, kSceneCharaDict))
+            return false;
+        scene = TopAs<CCharaDictScene>(root);
+        EXPECT_NE(scene, nullptr);
+        // The caution stays at least 2.5 s: 75 frames at 30 frames a second.
+        EXPECT_GE(frame - entered, 75);
+        if (scene)
+            EXPECT_EQ(scene->GetContext().Count(), 9);  // the sample game's rows
+        p.Click(frame + 1, 44, 80);  // the first chip
+        at = frame;
+        return true;
+    });
+    script.Then("the first character's page", [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        if (frame != at + 10)
+            return false;
+        EXPECT_EQ(scene->Pages()->TopSceneId(), 1);
+        auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
+        EXPECT_NE(page, nullptr);
+        if (page && page->Entry())
+            EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
+        checkPicture(page);
+        // The first character's page (the README's picture).
+        EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene14_chara_dict.png")));
+        p.Click(frame + 1, 580, 450);  // ">": the next character
+        at = frame;
+        return true;
+    });
+    script.Then("round the characters: the first weapon icon", [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        if (frame != at + 10)
+            return false;
+        at = frame;
+        auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
+        EXPECT_NE(page, nullptr);
+        if (static_cast<int>(pictured.size()) < scene->GetContext().Count() && frame < 2000) {
+            checkPicture(page);
+            p.Click(frame + 1, 580, 450);
+            return false;
+        }
+        // Round the list and back on the first character.
+        if (page && page->Entry())
+            EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
+        p.Click(frame + 1, 52, 412);  // the first weapon icon
+        return true;
+    });
+    // With the battle animation the demo plays and returns; without it the page comes back at
+    // once. Either way the page takes input again.
+    script.Then("the page again", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame <= at + 10 || !Ready(root, kSceneCharaDict) || scene->Pages()->TopSceneId() != 1)
+            return false;
+        // The demo went to the one character of the other side.
+        CBattleRecord* record = scene->GetContext().battleRecord.get();
+        EXPECT_NE(record, nullptr);
+        if (record) {
+            CCharaDictEntry* raider = scene->GetContext().FindEntry(3);
+            EXPECT_EQ(record->sides[1].unit, raider ? &raider->unit : nullptr);
+            EXPECT_GE(record->sides[0].action.damage, 10);
+        }
+        p.Click(frame + 1, 320, 240, true);
+        at = frame;
+        return true;
+    });
+    script.Then("the list", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame <= at + 10 || !Ready(root, kSceneCharaDict) || scene->Pages()->TopSceneId() != 0)
+            return false;
+        p.Click(frame + 1, 320, 240, true);
+        return true;
+    });
+    script.WaitScene("the title", kSceneTitle);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         sawBattle = sawBattle || Top(root) == kSceneBattleDemo;
-        switch (stage) {
-        case kStart:
-            MarkGameCleared(root);
-            stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (ClickTitleRow(p, root, frame, kCharaDictRow))
-                stage = kWaitList;
-            break;
-        case kWaitList:
-            if (Top(root) == kSceneCharaDict && entered < 0)
-                entered = frame;
-            if (Ready(root, kSceneCharaDict)) {
-                scene = TopAs<CCharaDictScene>(root);
-                EXPECT_NE(scene, nullptr);
-                // The caution stays at least 2.5 s: 75 frames at 30 frames a second.
-                EXPECT_GE(frame - entered, 75);
-                if (scene)
-                    EXPECT_EQ(scene->GetContext().Count(), 9);  // the sample game's rows
-                p.Click(frame + 1, 44, 80);  // the first chip
-                stage = kPage;
-                at = frame;
-            }
-            break;
-        case kPage:
-            if (frame == at + 10) {
-                EXPECT_EQ(scene->Pages()->TopSceneId(), 1);
-                auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
-                EXPECT_NE(page, nullptr);
-                if (page && page->Entry())
-                    EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
-                checkPicture(page);
-                // The first character's page (the README's picture).
-                EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene14_chara_dict.png")));
-                p.Click(frame + 1, 580, 450);  // ">": the next character
-                stage = kNextChara;
-                at = frame;
-            }
-            break;
-        case kNextChara:
-            if (frame == at + 10) {
-                auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
-                EXPECT_NE(page, nullptr);
-                if (static_cast<int>(pictured.size()) < scene->GetContext().Count() && frame < 2000) {
-                    checkPicture(page);
-                    p.Click(frame + 1, 580, 450);
-                } else {
-                    // Round the list and back on the first character.
-                    if (page && page->Entry())
-                        EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
-                    p.Click(frame + 1, 52, 412);  // the first weapon icon
-                    stage = kIcon;
-                }
-                at = frame;
-            }
-            break;
-        case kIcon:
-            // With the battle animation the demo plays and returns; without it the page comes
-            // back at once. Either way the page takes input again.
-            if (frame > at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
-                // The demo went to the one character of the other side.
-                CBattleRecord* record = scene->GetContext().battleRecord.get();
-                EXPECT_NE(record, nullptr);
-                if (record) {
-                    CCharaDictEntry* raider = scene->GetContext().FindEntry(3);
-                    EXPECT_EQ(record->sides[1].unit, raider ? &raider->unit : nullptr);
-                    EXPECT_GE(record->sides[0].action.damage, 10);
-                }
-                p.Click(frame + 1, 320, 240, true);
-                stage = kList;
-                at = frame;
-            }
-            break;
-        case kList:
-            if (frame > at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 0) {
-                p.Click(frame + 1, 320, 240, true);
-                stage = kBack;
-            }
-            break;
-        case kBack:
-            if (Ready(root, kSceneTitle)) {
-                stage = kDone;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
+        return script(p, root, frame);
     };
     player.maxFrames = 2500;
     player.Run(DemoFolder());
-    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
                                                   "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON",
                                                   "RAIDER_LORD_VARGA"}));
@@ -344,72 +332,61 @@ TEST_F(DictionaryPlayTest, CharacterPagesReadTheirFilesOncePerVisit)
 {
     CRecordingFileSystem files(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&files);
-    enum Stage { kStart, kWaitTitle, kWaitList, kFirstRound, kSecondRound, kList, kDone };
-    Stage stage = kStart;
     int at = 0, turns = 0, count = 0;
     std::set<std::string> mapFiles;
     std::vector<std::string> visit, firstRound;
     CHeadlessPlayer player;
     player.savePictures = false;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+    test::CStepScript script;
+    script.Then(
+        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then(
+        "the title: the character dictionary",
+        [](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, kCharaDictRow); },
+        [&](CHeadlessPlayer&, CGameMain&, int) { files.recording = true; });
+    script.Then("the list: the first chip", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         auto* scene = TopAs<CCharaDictScene>(root);
-        switch (stage) {
-        case kStart:
-            MarkGameCleared(root);
-            stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (ClickTitleRow(p, root, frame, kCharaDictRow)) {
-                stage = kWaitList;
-                files.recording = true;
-            }
-            break;
-        case kWaitList:
-            if (Ready(root, kSceneCharaDict) && scene) {
-                count = scene->GetContext().Count();
-                for (const auto& [number, entry] : scene->GetContext().Entries())
-                    mapFiles.insert(entry->unit.status.mapFile);
-                p.Click(frame + 1, 44, 80);  // the first chip
-                stage = kFirstRound;
-                at = frame;
-                visit = std::exchange(files.opened, {});
-            }
-            break;
-        case kFirstRound:
-        case kSecondRound:
-            if (frame >= at + 10 && Ready(root, kSceneCharaDict)) {
-                p.Click(frame + 1, 580, 450);  // ">": the next character
-                at = frame;
-                if (++turns == count) {
-                    turns = 0;
-                    if (stage == kFirstRound) {
-                        firstRound = std::exchange(files.opened, {});
-                        stage = kSecondRound;
-                    } else {
-                        stage = kList;
-                    }
-                }
-            }
-            break;
-        case kList:
-            if (frame >= at + 10 && Ready(root, kSceneCharaDict)) {
-                if (scene && scene->Pages()->TopSceneId() == 0) {
-                    stage = kDone;
-                    return true;
-                }
-                if (turns++ == 0)
-                    p.Click(frame + 1, 320, 240, true);  // back to the list
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
+        if (!Ready(root, kSceneCharaDict) || !scene)
+            return false;
+        count = scene->GetContext().Count();
+        for (const auto& [number, entry] : scene->GetContext().Entries())
+            mapFiles.insert(entry->unit.status.mapFile);
+        p.Click(frame + 1, 44, 80);  // the first chip
+        at = frame;
+        visit = std::exchange(files.opened, {});
+        return true;
+    });
+    // ">" on every page, one round of the characters.
+    auto round = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame < at + 10 || !Ready(root, kSceneCharaDict))
+            return false;
+        p.Click(frame + 1, 580, 450);  // ">": the next character
+        at = frame;
+        if (++turns < count)
+            return false;
+        turns = 0;
+        return true;
     };
+    script.Then("the first round of pages", round, [&](CHeadlessPlayer&, CGameMain&, int) {
+        firstRound = std::exchange(files.opened, {});
+    });
+    script.Then("the second round of pages", round);
+    script.Then("back to the list", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = TopAs<CCharaDictScene>(root);
+        if (frame < at + 10 || !Ready(root, kSceneCharaDict))
+            return false;
+        if (scene && scene->Pages()->TopSceneId() == 0)
+            return true;
+        if (turns++ == 0)
+            p.Click(frame + 1, 320, 240, true);  // back to the list
+        return false;
+    });
+    player.watch = std::ref(script);
     player.maxFrames = 3000;
     player.Run(DemoFolder());
     platform::SetFileSystem(previous);
-    ASSERT_EQ(stage, kDone);
+    ASSERT_TRUE(script.Done()) << script.Waiting();
     EXPECT_EQ(count, 9);
     // The sample game's nine characters share three map symbol files.
     EXPECT_EQ(mapFiles.size(), 3u);
@@ -603,8 +580,6 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
 {
     const auto started = std::chrono::steady_clock::now();
     testfixture::ScopedLogCapture log;
-    enum Stage { kStart, kWaitTitle, kWaitList, kHover, kPage, kDemoCalled, kDemoPlaying, kDemoBack, kList, kBack, kDone };
-    Stage stage = kStart;
     int at = -1;
     CCharaDictScene* scene = nullptr;
     std::vector<CCharaDictEntry*> order;  // the list's order
@@ -677,187 +652,192 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
             ++i;
         return i;
     };
+    // The page's next weapon demo, the next character's page or the way back to the list: the
+    // step to go on with.
+    const std::string kPageStep = "a character's page", kDemoStep = "a weapon demo called", kListStep = "back to the list";
+    std::string afterPage;
     auto startIconOrMove = [&](CHeadlessPlayer& p, int frame) {
         CCharaDictPage* shown = page();
         icon = nextIcon(shown, icon);
         if (icon < CCharaDictPage::kIcons) {
             p.Click(frame + 1, IconX(icon), kIconY);
-            stage = kDemoCalled;
+            afterPage = kDemoStep;
         } else if (++paged < order.size()) {
             p.Click(frame + 1, 580, 450);  // ">": the next character
-            stage = kPage;
+            afterPage = kPageStep;
         } else {
             p.Click(frame + 1, 320, 240, true);
-            stage = kList;
+            afterPage = kListStep;
         }
         at = frame;
     };
+    auto goOn = [&afterPage](CHeadlessPlayer&, CGameMain&, int) { return afterPage; };
+    // Bounds far past the sample game's pages and demos.
+    const int pageJumps = 100, demoJumps = 100 * CCharaDictPage::kIcons;
     player.mixSound = true;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kStart:
-            MarkGameCleared(root);
-            stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (ClickTitleRow(p, root, frame, kCharaDictRow))
-                stage = kWaitList;
-            break;
-        case kWaitList:
-            if (Ready(root, kSceneCharaDict)) {
-                scene = TopAs<CCharaDictScene>(root);
-                if (!scene)
-                    return true;
-                std::vector<std::pair<int, CCharaDictEntry*>> placed;
-                for (const auto& [number, entry] : scene->GetContext().Entries())
-                    placed.emplace_back(entry->listPosition, entry.get());
-                std::sort(placed.begin(), placed.end());
-                // The weapons a page offers a demo of: all but the cure, refill and map weapons
-                // (a map weapon's demo file is its cut-in on the map).
-                IDictHost* host = DictHostOf(scene->GetContext());
-                const CWeaponTable* weapons = host ? host->Weapons() : nullptr;
-                EXPECT_NE(weapons, nullptr);
-                for (const auto& [position, entry] : placed) {
-                    order.push_back(entry);
-                    std::vector<std::int32_t>& demoed = weaponsOf[entry->id];
-                    for (std::int32_t id : entry->unit.status.weaponIds) {
-                        const CWeaponInfo* info = weapons ? weapons->Find(id) : nullptr;
-                        if (!info)
-                            continue;
-                        if (info->f)
-                            mapWeapons.push_back(info->name);
-                        else if (info->kind != weapon_kind::CURE && info->kind != weapon_kind::REFILL)
-                            demoed.push_back(id);
-                    }
-                }
-                ExpectMusicOf(root, "STATUS", "the list");
-                p.MoveTo(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
-                stage = kHover;
-                at = frame;
+    test::CStepScript script;
+    script.Then(
+        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then("the title: the character dictionary", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return ClickTitleRow(p, root, frame, kCharaDictRow);
+    });
+    script.WaitScene("the list and its chips", kSceneCharaDict, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        scene = TopAs<CCharaDictScene>(root);
+        if (!scene)
+            return script.Stop();
+        std::vector<std::pair<int, CCharaDictEntry*>> placed;
+        for (const auto& [number, entry] : scene->GetContext().Entries())
+            placed.emplace_back(entry->listPosition, entry.get());
+        std::sort(placed.begin(), placed.end());
+        // The weapons a page offers a demo of: all but the cure, refill and map weapons
+        // (a map weapon's demo file is its cut-in on the map).
+        IDictHost* host = DictHostOf(scene->GetContext());
+        const CWeaponTable* weapons = host ? host->Weapons() : nullptr;
+        EXPECT_NE(weapons, nullptr);
+        for (const auto& [position, entry] : placed) {
+            order.push_back(entry);
+            std::vector<std::int32_t>& demoed = weaponsOf[entry->id];
+            for (std::int32_t id : entry->unit.status.weaponIds) {
+                const CWeaponInfo* info = weapons ? weapons->Find(id) : nullptr;
+                if (!info)
+                    continue;
+                if (info->f)
+                    mapWeapons.push_back(info->name);
+                else if (info->kind != weapon_kind::CURE && info->kind != weapon_kind::REFILL)
+                    demoed.push_back(id);
             }
-            break;
-        case kHover:
-            // Each chip under the pointer shows its character's own face.
-            if (frame == at + 4) {
-                faces.insert(RegionDigest(p.LastFrame(), 500, 310, 128, 160));
-                if (hovered == 0) {
-                    WriteFramePng(p.LastFrame(), FramePath("dictionary_list.png"));
-                    // Each chip shows its character's name plate: no two chips look alike.
-                    std::set<std::uint64_t> plates;
-                    for (CCharaDictEntry* entry : order)
-                        plates.insert(RegionDigest(p.LastFrame(), ChipX(entry->listPosition) - 50,
-                                                   ChipY(entry->listPosition) - 19, 100, 22));
-                    EXPECT_EQ(plates.size(), order.size()) << "each chip its own name";
-                }
-                if (++hovered < order.size()) {
-                    p.MoveTo(frame + 1, ChipX(order[hovered]->listPosition), ChipY(order[hovered]->listPosition));
-                } else {
-                    p.Click(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
-                    stage = kPage;
-                }
-                at = frame;
-            }
-            break;
-        case kPage:
-            if (frame >= at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
-                checkPage(p, page(), frame);
-                icon = 0;
-                startIconOrMove(p, frame + 1);
-            }
-            break;
-        case kDemoCalled:
-            if (Top(root) == kSceneBattleDemo) {
-                CBattleRecord* record = scene->GetContext().battleRecord.get();
-                CCharaDictPage* shown = page();
-                if (record && shown && shown->Entry()) {
-                    EXPECT_EQ(record->sides[0].unit, &shown->Entry()->unit);
-                    const int weapon = record->sides[0].action.weapon ? record->sides[0].action.weapon->definitionId : -1;
-                    EXPECT_EQ(weapon, shown->IconWeapons()[icon]);
-                    demos[shown->Entry()->id].push_back(weapon);
-                    ++demoCount;
-                    if (!demoSaved && shown->Entry()->id == "MILLER_HESK")
-                        demoBack = record->backgroundName;
-                }
-                stage = kDemoPlaying;
-                at = frame;
-            } else if (frame > at + 120) {
+        }
+        ExpectMusicOf(root, "STATUS", "the list");
+        p.MoveTo(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
+        at = frame;
+    });
+    // Each chip under the pointer shows its character's own face.
+    script.Then("each chip under the pointer, then the first", [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        if (frame != at + 4)
+            return false;
+        faces.insert(RegionDigest(p.LastFrame(), 500, 310, 128, 160));
+        if (hovered == 0) {
+            WriteFramePng(p.LastFrame(), FramePath("dictionary_list.png"));
+            // Each chip shows its character's name plate: no two chips look alike.
+            std::set<std::uint64_t> plates;
+            for (CCharaDictEntry* entry : order)
+                plates.insert(RegionDigest(p.LastFrame(), ChipX(entry->listPosition) - 50,
+                                           ChipY(entry->listPosition) - 19, 100, 22));
+            EXPECT_EQ(plates.size(), order.size()) << "each chip its own name";
+        }
+        if (++hovered < order.size()) {
+            p.MoveTo(frame + 1, ChipX(order[hovered]->listPosition), ChipY(order[hovered]->listPosition));
+            at = frame;
+            return false;
+        }
+        p.Click(frame + 1, ChipX(order[0]->listPosition), ChipY(order[0]->listPosition));
+        at = frame;
+        return true;
+    });
+    script
+        .Then(kPageStep,
+              [&](CHeadlessPlayer&, CGameMain& root, int frame) {
+                  return frame >= at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1;
+              },
+              [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+                  checkPage(p, page(), frame);
+                  icon = 0;
+                  startIconOrMove(p, frame + 1);
+              })
+        .GoTo(goOn, pageJumps);
+    script.Then(kDemoStep, [&](CHeadlessPlayer&, CGameMain& root, int frame) {
+        if (Top(root) != kSceneBattleDemo) {
+            if (frame > at + 120) {
                 ADD_FAILURE() << "no demo from icon " << icon << " of page " << paged;
-                return true;
+                script.Stop();
             }
-            break;
-        case kDemoPlaying: {
-            // Each demo plays until its attacker speaks (the quote window stays empty while the
-            // actors come in) and is then skipped with the scene's own cancel (a right click);
-            // the chapter-2 demo's picture shows the quote.
-            const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
-            auto* playing = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
-            CDemoMessageWindow* window = playing ? playing->MessageWindow() : nullptr;
-            const bool spoken = window && window->Text() && !window->Text()->GetLabelText().empty();
-            if (!spoken && frame > at + 150) {
-                ADD_FAILURE() << order[paged]->id << ": icon " << icon << "'s demo shows no quote";
-                return true;
-            }
-            if (spoken) {
-                // Each shown gauge panel writes its HP and EN beside the bars, as an exchange on
-                // the map does: the dictionary shows everything about its characters.
-                auto* demo = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
-                EXPECT_NE(demo, nullptr);
-                int counted = 0;
-                for (int side = 0; side < 2; ++side) {
-                    CDemoGaugePanel* panel = demo ? demo->GaugePanel(side) : nullptr;
-                    if (!panel || !panel->IsVisible() || !panel->Held())
-                        continue;
-                    for (const char* gaugeName : {"HP", "EN"}) {
-                        auto* gauge = dynamic_cast<CGauge*>(panel->Held()->FindChild(gaugeName));
-                        EXPECT_NE(gauge, nullptr) << gaugeName;
-                        EXPECT_TRUE(gauge && gauge->GetCounterPart1() && gauge->GetCounterPart1()->IsVisible())
-                            << order[paged]->id << ": no " << gaugeName << " number on panel " << side;
-                        ++counted;
-                    }
-                }
-                EXPECT_GE(counted, 2) << order[paged]->id << ": no gauge panel shown";
-                if (keep) {
-                    p.SaveFrame(frame + 1, demoPicture);
-                    demoPixelsChanged = CountDifferentPixels(p.LastFrame(), pageFrame, 24);
-                    demoSaved = true;
-                }
-                p.Click(frame + 1, 600, 20, true);
-                stage = kDemoBack;
-                at = frame;
-            }
-            break;
+            return false;
         }
-        case kDemoBack:
-            if (Top(root) != kSceneBattleDemo && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
-                EXPECT_EQ(page()->Entry(), order[paged]) << "the demo came back to its page";
-                ExpectMusicOf(root, "STATUS", order[paged]->id + " after a demo");
-                ++icon;
-                startIconOrMove(p, frame);
-            } else if (frame > at + 600) {
-                ADD_FAILURE() << "the demo did not come back, page " << paged << " icon " << icon;
-                return true;
-            }
-            break;
-        case kList:
-            if (frame > at + 10 && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 0) {
-                p.Click(frame + 1, 320, 240, true);
-                stage = kBack;
-            }
-            break;
-        case kBack:
-            if (Ready(root, kSceneTitle)) {
-                stage = kDone;
-                return true;
-            }
-            break;
-        default:
-            break;
+        CBattleRecord* record = scene->GetContext().battleRecord.get();
+        CCharaDictPage* shown = page();
+        if (record && shown && shown->Entry()) {
+            EXPECT_EQ(record->sides[0].unit, &shown->Entry()->unit);
+            const int weapon = record->sides[0].action.weapon ? record->sides[0].action.weapon->definitionId : -1;
+            EXPECT_EQ(weapon, shown->IconWeapons()[icon]);
+            demos[shown->Entry()->id].push_back(weapon);
+            ++demoCount;
+            if (!demoSaved && shown->Entry()->id == "MILLER_HESK")
+                demoBack = record->backgroundName;
         }
-        return false;
-    };
+        at = frame;
+        return true;
+    });
+    script.Then("its quote", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        // Each demo plays until its attacker speaks (the quote window stays empty while the
+        // actors come in) and is then skipped with the scene's own cancel (a right click);
+        // the chapter-2 demo's picture shows the quote.
+        const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
+        auto* playing = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
+        CDemoMessageWindow* window = playing ? playing->MessageWindow() : nullptr;
+        const bool spoken = window && window->Text() && !window->Text()->GetLabelText().empty();
+        if (!spoken && frame > at + 150) {
+            ADD_FAILURE() << order[paged]->id << ": icon " << icon << "'s demo shows no quote";
+            script.Stop();
+            return false;
+        }
+        if (!spoken)
+            return false;
+        // Each shown gauge panel writes its HP and EN beside the bars, as an exchange on
+        // the map does: the dictionary shows everything about its characters.
+        auto* demo = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
+        EXPECT_NE(demo, nullptr);
+        int counted = 0;
+        for (int side = 0; side < 2; ++side) {
+            CDemoGaugePanel* panel = demo ? demo->GaugePanel(side) : nullptr;
+            if (!panel || !panel->IsVisible() || !panel->Held())
+                continue;
+            for (const char* gaugeName : {"HP", "EN"}) {
+                auto* gauge = dynamic_cast<CGauge*>(panel->Held()->FindChild(gaugeName));
+                EXPECT_NE(gauge, nullptr) << gaugeName;
+                EXPECT_TRUE(gauge && gauge->GetCounterPart1() && gauge->GetCounterPart1()->IsVisible())
+                    << order[paged]->id << ": no " << gaugeName << " number on panel " << side;
+                ++counted;
+            }
+        }
+        EXPECT_GE(counted, 2) << order[paged]->id << ": no gauge panel shown";
+        if (keep) {
+            p.SaveFrame(frame + 1, demoPicture);
+            demoPixelsChanged = CountDifferentPixels(p.LastFrame(), pageFrame, 24);
+            demoSaved = true;
+        }
+        p.Click(frame + 1, 600, 20, true);
+        at = frame;
+        return true;
+    });
+    script
+        .Then("back on the page",
+              [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                  if (Top(root) != kSceneBattleDemo && Ready(root, kSceneCharaDict) && scene->Pages()->TopSceneId() == 1) {
+                      EXPECT_EQ(page()->Entry(), order[paged]) << "the demo came back to its page";
+                      ExpectMusicOf(root, "STATUS", order[paged]->id + " after a demo");
+                      ++icon;
+                      startIconOrMove(p, frame);
+                      return true;
+                  }
+                  if (frame > at + 600) {
+                      ADD_FAILURE() << "the demo did not come back, page " << paged << " icon " << icon;
+                      script.Stop();
+                  }
+                  return false;
+              })
+        .GoTo(goOn, demoJumps);
+    script.Then(kListStep, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame <= at + 10 || !Ready(root, kSceneCharaDict) || scene->Pages()->TopSceneId() != 0)
+            return false;
+        p.Click(frame + 1, 320, 240, true);
+        return true;
+    });
+    script.WaitScene("the title", kSceneTitle);
+    player.watch = std::ref(script);
     player.maxFrames = 6000;
     const int frames = player.Run(DemoFolder());
-    EXPECT_EQ(stage, kDone) << "stopped at frame " << frames;
+    EXPECT_TRUE(script.Done()) << "stopped at frame " << frames << " at " << script.Waiting();
     EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
                                                   "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON+trail",
                                                   "RAIDER_LORD_VARGA"}));
@@ -888,8 +868,6 @@ TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
 {
     const auto started = std::chrono::steady_clock::now();
     testfixture::ScopedLogCapture log;
-    enum Stage { kStart, kWaitTitle, kWaitRoom, kPlay, kComment, kBack, kDone };
-    Stage stage = kStart;
     int at = -1;
     int row = 0;
     std::vector<std::string> played;
@@ -900,89 +878,91 @@ TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
         auto* text = dynamic_cast<CTextObject*>(panel ? panel->FindChild(name) : nullptr);
         return text ? text->GetLabelText() : std::string("(none)");
     };
+    // The next row with a track, or the way back to the title: the step to go on with.
+    const std::string kTrack = "a track", kTitle = "the title again";
+    std::string afterRow;
     auto nextRow = [&](CHeadlessPlayer& p, int frame) {
         while (row < CSoundRoomScene::kRowsPerPage && room->RowNumbers()[row] == INT_MIN)
             ++row;
         if (row < CSoundRoomScene::kRowsPerPage) {
             p.Click(frame + 1, kPlayX, PlayY(row));
-            stage = kPlay;
+            afterRow = kTrack;
         } else {
             p.Click(frame + 1, 320, 240, true);
-            stage = kBack;
+            afterRow = kTitle;
         }
         at = frame;
     };
+    auto goOn = [&afterRow](CHeadlessPlayer&, CGameMain&, int) { return std::exchange(afterRow, std::string()); };
+    const int rowJumps = CSoundRoomScene::kRowsPerPage + 1;
     player.mixSound = true;
-    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        switch (stage) {
-        case kStart:
-            MarkGameCleared(root);
-            stage = kWaitTitle;
-            break;
-        case kWaitTitle:
-            if (ClickTitleRow(p, root, frame, kSoundDictRow))
-                stage = kWaitRoom;
-            break;
-        case kWaitRoom:
-            if (Ready(root, kSceneSoundDict)) {
-                room = TopAs<CSoundRoomScene>(root);
-                if (!room)
-                    return true;
-                EXPECT_EQ(room->PageCount(), 1);
-                nextRow(p, frame);
-            }
-            break;
-        case kPlay:
-            if (frame == at + 8) {
-                const CSoundDictEntry* entry = room->GetContext().selected;
-                if (!entry) {
-                    ADD_FAILURE() << "no track from row " << row;
-                    return true;
-                }
-                EXPECT_EQ(entry->number, room->RowNumbers()[row]);
-                played.push_back(entry->id);
-                ExpectMusicOf(root, entry->id, "row " + std::to_string(row));
-                EXPECT_EQ(detail("TITLE"), entry->title);
-                EXPECT_EQ(detail("TEXT"), room->CommentPages().front());
-                if (room->CommentPages().size() > 1) {
-                    p.Click(frame + 1, 370, 310);  // the comment's next page
-                    stage = kComment;
-                    at = frame;
-                } else {
-                    ++row;
-                    nextRow(p, frame);
-                }
-            }
-            break;
-        case kComment:
-            if (frame == at + 8) {
-                const int page = room->CommentPageIndex();
-                if (page == 0) {
-                    // Round the pages and back on the first.
-                    ++row;
-                    nextRow(p, frame);
-                    break;
-                }
-                EXPECT_EQ(detail("TEXT"), room->CommentPages()[page]);
-                ++commentPages;
-                p.Click(frame + 1, 370, 310);
-                at = frame;
-            }
-            break;
-        case kBack:
-            if (Ready(root, kSceneTitle)) {
-                stage = kDone;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    };
+    test::CStepScript script;
+    script.Then(
+        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then("the title: the sound room", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        return ClickTitleRow(p, root, frame, kSoundDictRow);
+    });
+    script
+        .WaitScene("the room: its first row", kSceneSoundDict,
+                   [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                       room = TopAs<CSoundRoomScene>(root);
+                       if (!room)
+                           return script.Stop();
+                       EXPECT_EQ(room->PageCount(), 1);
+                       nextRow(p, frame);
+                   })
+        .GoTo(goOn, rowJumps);
+    script
+        .Then(kTrack,
+              [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                  if (frame != at + 8)
+                      return false;
+                  const CSoundDictEntry* entry = room->GetContext().selected;
+                  if (!entry) {
+                      ADD_FAILURE() << "no track from row " << row;
+                      script.Stop();
+                      return false;
+                  }
+                  EXPECT_EQ(entry->number, room->RowNumbers()[row]);
+                  played.push_back(entry->id);
+                  ExpectMusicOf(root, entry->id, "row " + std::to_string(row));
+                  EXPECT_EQ(detail("TITLE"), entry->title);
+                  EXPECT_EQ(detail("TEXT"), room->CommentPages().front());
+                  if (room->CommentPages().size() > 1) {
+                      p.Click(frame + 1, 370, 310);  // the comment's next page
+                      at = frame;
+                  } else {
+                      ++row;
+                      nextRow(p, frame);
+                  }
+                  return true;
+              })
+        .GoTo(goOn, rowJumps);
+    script
+        .Then("its comment's pages",
+              [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+                  if (frame != at + 8)
+                      return false;
+                  const int page = room->CommentPageIndex();
+                  if (page == 0) {
+                      // Round the pages and back on the first.
+                      ++row;
+                      nextRow(p, frame);
+                      return true;
+                  }
+                  EXPECT_EQ(detail("TEXT"), room->CommentPages()[page]);
+                  ++commentPages;
+                  p.Click(frame + 1, 370, 310);
+                  at = frame;
+                  return false;
+              })
+        .GoTo(goOn, rowJumps);
+    script.WaitScene(kTitle, kSceneTitle);
+    player.watch = std::ref(script);
     player.maxFrames = 2000;
     const int frames = player.Run(DemoFolder());
-    EXPECT_EQ(stage, kDone) << "stopped at frame " << frames;
+    EXPECT_TRUE(script.Done()) << "stopped at frame " << frames << " at " << script.Waiting();
     // Every track of the music list, in the dictionary's order.
     EXPECT_EQ(played, (std::vector<std::string>{"TITLE", "STATUS", "MOOR_ROAD", "MILL", "BOSS", "ENDING"}));
     EXPECT_EQ(commentPages, 1) << "the title's comment runs to a second page";
