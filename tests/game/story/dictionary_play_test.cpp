@@ -101,6 +101,19 @@ bool ClickTitleRow(CHeadlessPlayer& player, CGameMain& root, int frame, int row)
     return true;
 }
 
+// A dictionary play's first steps: a cleared game (the marks are read when the title opens), then
+// the title's row, clicked; then (if any) once it is.
+void FromTheClearedTitle(test::CStepScript& script, const std::string& what, int row, test::CStepScript::Act then = {})
+{
+    script.Then(
+        "a cleared game", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
+        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
+    script.Then(
+        "the title: " + what,
+        [row](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, row); },
+        std::move(then));
+}
+
 class DictionaryPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,12 +130,7 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
 {
     int at = -1;
     test::CStepScript script;
-    // A cleared game: the marks are read when the title opens.
-    script.Then(
-        "a cleared game", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
-        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
-    script.Then("the title: the sound room",
-                [](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, kSoundDictRow); });
+    FromTheClearedTitle(script, "the sound room", kSoundDictRow);
     script.Then(
         "the room: play the first track", [](CHeadlessPlayer&, CGameMain& root, int) { return Ready(root, kSceneSoundDict); },
         [&](CHeadlessPlayer& p, CGameMain&, int frame) {
@@ -192,12 +200,7 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
         pictured.push_back(page->Entry()->id);
     };
     test::CStepScript script;
-    script.Then(
-        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
-        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
-    script.Then("the title: the character dictionary", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        return ClickTitleRow(p, root, frame, kCharaDictRow);
-    });
+    FromTheClearedTitle(script, "the character dictionary", kCharaDictRow);
     script.Then("the list: the first chip", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (Top(root) == kSceneCharaDict && entered < 0)
             entered = frame;
@@ -338,13 +341,8 @@ TEST_F(DictionaryPlayTest, CharacterPagesReadTheirFilesOncePerVisit)
     CHeadlessPlayer player;
     player.savePictures = false;
     test::CStepScript script;
-    script.Then(
-        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
-        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
-    script.Then(
-        "the title: the character dictionary",
-        [](CHeadlessPlayer& p, CGameMain& root, int frame) { return ClickTitleRow(p, root, frame, kCharaDictRow); },
-        [&](CHeadlessPlayer&, CGameMain&, int) { files.recording = true; });
+    FromTheClearedTitle(script, "the character dictionary", kCharaDictRow,
+                        [&](CHeadlessPlayer&, CGameMain&, int) { files.recording = true; });
     script.Then("the list: the first chip", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         auto* scene = TopAs<CCharaDictScene>(root);
         if (!Ready(root, kSceneCharaDict) || !scene)
@@ -676,12 +674,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
     const int pageJumps = 100, demoJumps = 100 * CCharaDictPage::kIcons;
     player.mixSound = true;
     test::CStepScript script;
-    script.Then(
-        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
-        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
-    script.Then("the title: the character dictionary", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        return ClickTitleRow(p, root, frame, kCharaDictRow);
-    });
+    FromTheClearedTitle(script, "the character dictionary", kCharaDictRow);
     script.WaitScene("the list and its chips", kSceneCharaDict, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         scene = TopAs<CCharaDictScene>(root);
         if (!scene)
@@ -897,12 +890,7 @@ TEST_F(DictionaryPlayTest, TheSoundRoomPlaysEveryTrack)
     const int rowJumps = CSoundRoomScene::kRowsPerPage + 1;
     player.mixSound = true;
     test::CStepScript script;
-    script.Then(
-        "the game cleared", [](CHeadlessPlayer&, CGameMain&, int) { return true; },
-        [](CHeadlessPlayer&, CGameMain& root, int) { MarkGameCleared(root); });
-    script.Then("the title: the sound room", [](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        return ClickTitleRow(p, root, frame, kSoundDictRow);
-    });
+    FromTheClearedTitle(script, "the sound room", kSoundDictRow);
     script
         .WaitScene("the room: its first row", kSceneSoundDict,
                    [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
