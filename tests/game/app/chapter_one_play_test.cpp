@@ -115,6 +115,22 @@ struct MapCalls {
     }
 };
 
+// A step that holds while the title stays for frames frames, then reads (read); should the title
+// go, the play ends there.
+void TitleStays(test::CStepScript& script, int frames, test::CStepScript::Act read)
+{
+    script.Then(
+        "the title for " + std::to_string(frames) + " frames",
+        [&script, frames](CHeadlessPlayer&, CGameMain& root, int frame) {
+            if (test::TopSceneId(root) != kSceneTitle) {
+                script.Stop();
+                return false;
+            }
+            return script.FramesInStep(frame) + 1 >= frames;
+        },
+        std::move(read));
+}
+
 class ChapterOnePlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,7 +144,7 @@ protected:
 TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFileBackToTheTitle)
 {
     MapCalls maps;
-    int mapFrames = 0, settled = 0, cells = -1;
+    int mapFrames = 0, cells = -1;
     std::string mapFile;
     std::int32_t bpBefore = -1, leadBefore = -1, scenarioBefore = -1;
     std::int32_t bpAfter = -2, leadAfter = -2, scenarioAfter = -2;
@@ -218,18 +234,11 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
         return test::ReadyForPlayer(root, kSceneTitle);
     });
     // The title stays: the cut file is never retried.
-    script.Then("the title for 60 frames", [&](CHeadlessPlayer&, CGameMain& root, int) {
-        if (test::TopSceneId(root) != kSceneTitle) {
-            script.Stop();
-            return false;
-        }
-        if (++settled < 60)
-            return false;
+    TitleStays(script, 60, [&](CHeadlessPlayer&, CGameMain& root, int) {
         const CProgressSummary& summary = root.Progress().Summary();
         bpAfter = summary.ints[CProgressSummary::kBp];
         leadAfter = summary.ints[CProgressSummary::kLead];
         scenarioAfter = summary.ints[CProgressSummary::kScenario];
-        return true;
     });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
@@ -368,7 +377,6 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
         SCOPED_TRACE(row.what);
         CHeadlessPlayer headless;
         MapCalls maps;
-        int settled = 0;
         std::int32_t bp = -1;
         bool damaged = false, noteShown = false, offered = true;
         std::string note;
@@ -429,15 +437,8 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
             p.Click(frame + 3, kTitleMenuX, TitleMenuY(kTitleContinueRow));
         });
         // CONTINUE does nothing: the title stays.
-        script.Then("the title for 90 frames", [&](CHeadlessPlayer&, CGameMain& root, int) {
-            if (test::TopSceneId(root) != kSceneTitle) {
-                script.Stop();
-                return false;
-            }
-            if (++settled < 90)
-                return false;
+        TitleStays(script, 90, [&](CHeadlessPlayer&, CGameMain& root, int) {
             bp = root.Progress().Summary().ints[CProgressSummary::kBp];
-            return true;
         });
         headless.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
             maps.Watch(root);
