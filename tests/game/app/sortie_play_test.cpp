@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <typeinfo>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,14 +265,21 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             callRing(root, *lead, 25);
             busyUntil = frame + 4;
         });
-    script.Then(
-        "CONCENT",
-        [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return useRingItem(p, root, frame, "SPIRIT1"); },
-        [&](CHeadlessPlayer&, CGameMain& root, int) {
-            CMapUnit* lead = test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(dovan);
-            spAfter = lead->status.GetSp();
-            concent = lead->status.effectFlags[CMapUnitStatus::kFlagConcent] != 0;
-        });
+    // A step: the ring's item, then what it did, read from the lead once the phase is back.
+    auto ringItemStep = [&](std::string name, const char* itemName, std::function<void(CMapUnit&, CGameMain&)> read) {
+        script.Then(
+            std::move(name),
+            [&useRingItem, itemName](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                return useRingItem(p, root, frame, itemName);
+            },
+            [&dovan, read](CHeadlessPlayer&, CGameMain& root, int) {
+                read(*test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(dovan), root);
+            });
+    };
+    ringItemStep("CONCENT", "SPIRIT1", [&](CMapUnit& lead, CGameMain&) {
+        spAfter = lead.status.GetSp();
+        concent = lead.status.effectFlags[CMapUnitStatus::kFlagConcent] != 0;
+    });
     script.Then(
         "the phase: the lead's status panel",
         [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
@@ -469,14 +477,10 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             callRing(root, *lead, 29);
             busyUntil = frame + 4;
         });
-    script.Then(
-        "MEDI",
-        [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return useRingItem(p, root, frame, "ITEM1"); },
-        [&](CHeadlessPlayer&, CGameMain& root, int) {
-            CMapUnit* lead = test::TopSceneAs<CGameSlgScene>(root)->World().FindUnit(dovan);
-            hpAfter = lead->status.GetHp();
-            stockAfter = root.Progress().GetItemCount(kItemMedi);
-        });
+    ringItemStep("MEDI", "ITEM1", [&](CMapUnit& lead, CGameMain& root) {
+        hpAfter = lead.status.GetHp();
+        stockAfter = root.Progress().GetItemCount(kItemMedi);
+    });
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (frame < busyUntil)
             return false;
