@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -167,8 +168,10 @@ private:
     bool Jump(Step& step, const std::string& to, int frame)
     {
         const size_t target = Find(to);
-        if (target == m_steps.size()) {
-            ADD_FAILURE() << "step \"" << step.name << "\" goes on with \"" << to << "\", which is no step";
+        const auto named = std::count_if(m_steps.begin(), m_steps.end(), [&to](const Step& s) { return s.name == to; });
+        if (named != 1) {
+            ADD_FAILURE() << "step \"" << step.name << "\" goes on with \"" << to << "\", which names "
+                          << (named == 0 ? "no step" : "more than one step");
             m_timedOut = true;
             return true;
         }

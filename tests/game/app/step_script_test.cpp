@@ -165,12 +165,17 @@ TEST_F(StepScriptTest, AStepMayGoOnWithAnEarlierOrALaterOne)
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(script.Passed("skipped"));
 
-    // A name that is no step fails and ends the run.
+    // A name that is no step, or more than one, fails and ends the run.
     test::CStepScript lost;
     lost.Then("only", always).GoTo([](CHeadlessPlayer&, CGameMain&, int) { return std::string("gone"); }, 1);
     std::vector<int> stops;
-    EXPECT_NONFATAL_FAILURE(stops = Run(lost, 0, 1), "step \"only\" goes on with \"gone\", which is no step");
+    EXPECT_NONFATAL_FAILURE(stops = Run(lost, 0, 1), "step \"only\" goes on with \"gone\", which names no step");
     EXPECT_EQ(stops, (std::vector<int>{0, 1}));
+    test::CStepScript twice;
+    twice.Then("the list", always);
+    twice.Then("the page", always).GoTo([](CHeadlessPlayer&, CGameMain&, int) { return std::string("the list"); }, 1);
+    twice.Then("the list", always);
+    EXPECT_NONFATAL_FAILURE(Run(twice, 0, 2), "step \"the page\" goes on with \"the list\", which names more than one step");
 }
 
 TEST_F(StepScriptTest, ARoundThatWouldGoPastItsLimitFailsWithItsStepsAndEndsTheRun)
