@@ -616,15 +616,16 @@ def endings():
             XML, "<spritedef>", '<planedef src="data1/gui/ed_mill_%s_plane.xml"/>' % stem,
             '<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>' % (name, name),
             "</spritedef>"])
-        # Long enough to read the lines: 1 s in, 5 s held, 0.5 s out.
-        draw = '<draw x="0" y="0" alpha="%d" width="256" height="256" angle="0"/>'
+        # Long enough to read the lines: 1 s in, 5 s held, 0.5 s out. A clip's alpha and sizes
+        # are written in per cent: the picture fills the screen at its own size, wholly drawn.
+        draw = '<draw x="0" y="0" alpha="%d" width="100" height="100" angle="0"/>'
         text("data1/gui/ed_mill_%s.xml" % stem, [
             XML, "<symbol>", '<spritedef src="data1/gui/ed_mill_%s_sprite.xml"/>' % stem,
             '<graphic name="%s_G"><sprite name="%s"/></graphic>' % (name, name),
             '<movieclip name="ED" type="DEMO"><layer>'
-            '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 255) +
-            '<keyframe><symbol name="%s_G"/><change value="300"/>%s</keyframe>' % (name, draw % 255) +
-            '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 255, draw % 0) +
+            '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 100) +
+            '<keyframe><symbol name="%s_G"/><change value="300"/>%s</keyframe>' % (name, draw % 100) +
+            '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 100, draw % 0) +
             "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
 
 

@@ -777,17 +777,18 @@ def save_load_screens():
     gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
              [row, page, pages, panel1, detail, data, choice, yes_no_panel("この記録に上書きしますか？")])
 
-    # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
+    # The ending: a dark back, the question, and the clip "ED" of the ending step's file (a
+    # clip's alpha and sizes are written in per cent: the logo fades in to whole, at its size).
     gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",
              ['<panel name="BACK_ED"><widget name="BACK"><symbol name="BLACK_G"/></widget></panel>',
               yes_no_panel(question)])
     text("data1/gui/ed_clip.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                    '<movieclip name="ED" type="DEMO"><layer>'
                                    '<tween><symbol name="LOGO_G"/><change value="60"/>'
-                                   '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
-                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
+                                   '<draw x="160" y="180" alpha="0" width="100" height="100" angle="0"/>'
+                                   '<draw x="160" y="180" alpha="100" width="100" height="100" angle="0"/></tween>'
                                    '<keyframe><symbol name="LOGO_G"/><change value="60"/>'
-                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
+                                   '<draw x="160" y="180" alpha="100" width="100" height="100" angle="0"/></keyframe>'
                                    "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
     # The notices' pictures.
     gui_file("data1/gui/end.xml", "data1/gui/story_symbol.xml", [])

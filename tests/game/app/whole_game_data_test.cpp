@@ -930,6 +930,25 @@ TEST_F(WholeGameDataTest, AMapWeaponsShotIsFiredByItsOwnerAndBurstsWhereItLands)
     EXPECT_GT(mapWeapons, 0);
 }
 
+// The alpha, width and height of every draw of a movie clip of a symbol file, as written, in
+// order (none when it has no such clip).
+std::vector<int> ClipDrawsOf(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return {};
+    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    std::vector<int> values;
+    const std::regex draw("<draw [^>]*alpha=\"(-?\\d+)\" width=\"(-?\\d+)\" height=\"(-?\\d+)\"");
+    for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
+        for (int g = 1; g <= 3; ++g)
+            values.push_back(std::stoi((*m)[g].str()));
+    return values;
+}
+
 TEST_F(WholeGameDataTest, EachWeaponSpeaksItsOwnLineAndABladeIsNotAnimatedAsASpear)
 {
     // A character's weapons each have their attack line (the miller's hammer is not his
@@ -973,6 +992,33 @@ TEST_F(WholeGameDataTest, EachWeaponSpeaksItsOwnLineAndABladeIsNotAnimatedAsASpe
         EXPECT_NE(text.find(std::string("<sprite name=\"") + picture + "\""), std::string::npos)
             << clips << " draws no " << picture;
     }
+}
+
+TEST_F(WholeGameDataTest, TheEndingsFadeTheirPictureInWholeAtItsOwnSize)
+{
+    // A clip's alpha and sizes are written in per cent (the reader turns 100 into opaque and
+    // into the picture's own size): an ending that wrote 255 and 256 would be opaque before a
+    // third of its fade-in and drawn at more than twice its size wherever the picture is scaled.
+    int endings = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1/gui")) {
+        const std::string path = std::filesystem::relative(entry.path(), demo).generic_string();
+        const std::vector<int> draws = ClipDrawsOf(path, "ED");
+        if (draws.empty())
+            continue;
+        SCOPED_TRACE(path);
+        ++endings;
+        ASSERT_EQ(draws.size() % 3, 0u);
+        int most = 0;
+        for (std::size_t i = 0; i < draws.size(); i += 3) {
+            const int alpha = draws[i], width = draws[i + 1], height = draws[i + 2];
+            EXPECT_TRUE(alpha >= 0 && alpha <= 100) << "alpha " << alpha;
+            EXPECT_EQ(width, 100);
+            EXPECT_EQ(height, 100);
+            most = std::max(most, alpha);
+        }
+        EXPECT_EQ(most, 100) << "the picture is never wholly drawn";
+    }
+    EXPECT_GE(endings, 2);
 }
 
 // Every match of a pattern's first group in a text, in order.
