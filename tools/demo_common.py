@@ -321,8 +321,26 @@ def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_
 # leaves to, the spear's thrust (its sprite and its x from and to) and where the opponent stands;
 # and the symbol file of each side's thrust.
 SPEAR_SYMBOLS = {"RIGHT": "demo/spear_symbols.xml", "LEFT": "demo/foe_spear_symbols.xml"}
-# The foes' great blade cuts with a picture and clips of its own.
+# The foes' great blade, the raiders' hand axe, the automatons' iron arm and the miller's
+# hammer strike with pictures and clips of their own.
 BLADE_SYMBOLS = "demo/foe_blade_symbols.xml"
+AXE_SYMBOLS = "demo/foe_axe_symbols.xml"
+ARM_SYMBOLS = "demo/foe_arm_symbols.xml"
+HAMMER_SYMBOLS = "demo/hammer_symbols.xml"
+# The place in an attack's quote list of the line each stroke speaks: the attack's own line,
+# then the attacker's word when the blow lands, is blocked or misses.
+OUTCOME_LINES = {"THRUST": 0, "STRUCK": 1, "BLOCKED": 2, "MISSED": 3}
+
+
+def quote_lists(side, face, quotes, attacks=(), outcome=()):
+    """An actor's quote lists, one a line (name, line); a list named in attacks is an attack's:
+    it goes on with the three outcome lines (landed, blocked, missed) in OUTCOME_LINES' places."""
+    lists = []
+    for name, line in quotes:
+        lines = [line] + (list(outcome) if name in attacks else [])
+        lists.append('<msglist name="%s" size="%d">%s</msglist>' % (name, len(lines), "".join(
+            '<msg side="%s" chara="%s" face="NORMAL" mask="false">%s</msg>' % (side, face, said) for said in lines)))
+    return lists
 BATTLE_SIDES = {
     "LEFT": dict(rest=40, off=-200, spear=("SPEAR", 260, 420), opponent=536),
     "RIGHT": dict(rest=536, off=840, spear=("SPEAR_L", 380, 100), opponent=40),

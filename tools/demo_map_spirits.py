@@ -249,10 +249,31 @@ def spirit_rings():
             '<circle name="ITEM_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>"]
 
 
-# The spirits' names, in spirit order: the tips of their ring buttons and marks.
+# The spirits' names, in spirit order: they head the tips of their ring buttons and marks.
 SPIRIT_NAMES = ["熱血", "魂", "ひらめき", "不屈", "鉄壁", "集中", "必中", "感応", "加速", "跳躍", "覚醒", "再動", "根性",
                 "ド根性", "信頼", "友情", "補給", "期待", "気合", "激励", "狙撃", "直撃", "突撃", "偵察", "脱力", "てかげん",
                 "奇跡", "幸運", "祝福", "努力", "応援", "信念", "祈り", "挑発"]
+# What each spirit does, in spirit order: its ring button's and mark's tip says it under the name.
+UNTIL_NEXT = "\\n（次の自分のフェイズまで）"
+SPIRIT_DOES = ["次の攻撃のダメージ2倍", "次の攻撃のダメージ2.5倍", "次に受ける攻撃を必ずかわす",
+               "次に受けるダメージを10にする", "受けるダメージを1/4にする" + UNTIL_NEXT,
+               "命中+30、敵の命中-30" + UNTIL_NEXT, "攻撃が必ず当たる" + UNTIL_NEXT, "味方一人の攻撃が必ず当たる",
+               "次の移動で移動力+3", "次の移動で跳躍力+4", "行動を終えても\\nもう一度だけ行動できる",
+               "行動を終えた味方一人を\\nもう一度行動させる", "HPを最大値の3割回復", "HPを全回復",
+               "味方一人のHPを最大値の3割回復", "味方一人のHPを全回復", "味方一人のENと弾数を全回復",
+               "味方一人のSPを50回復", "気力+10", "味方一人の気力+10", "次の攻撃の命中+50、射程+2",
+               "次の攻撃では相手の回避と\\nダメージ軽減の技能が働かない",
+               "移動後に使えない武器も\\n移動後に使える" + UNTIL_NEXT, "敵一人の能力がわかる", "敵一人の気力-10",
+               "次の攻撃で倒すはずの相手を\\nHP10で残す", "いくつもの精神の効果を\\n一度に得る", "次に得る資金が2倍",
+               "味方一人が次に得る資金が2倍", "次に得る経験値が2倍", "味方一人が次に得る経験値が2倍",
+               "状態異常を治し、かからなくなる" + UNTIL_NEXT, "味方一人の状態異常を治す", "敵一人が次のターンに自分を狙う"]
+
+
+def spirit_tip(i):
+    """A spirit's tip: its name, then what it does."""
+    return "%s\\n%s" % (SPIRIT_NAMES[i], SPIRIT_DOES[i])
+
+
 # The first character of each spirit's name, in spirit order: its mark reads by it.
 MARK_CHARACTERS = "熱魂閃不鉄集必感加跳覚再根ド信友補期気激狙直突偵脱手奇幸祝努応念祈挑"
 MARK = 18
@@ -313,9 +334,9 @@ def icon_files():
     own = dict(SPIRIT_ICONS)
     look = lambda n: n if n in own else "RING"
     text("data1/db/spirit_icon.xml", [XML, "<interface>", '<symboldef src="%s"/>' % SYMBOLS] +
-         ['<button name="%s_B"><symbol name="SPI_RING_%s_S"/><popup>%s</popup></button>' % (n, n, SPIRIT_NAMES[i])
+         ['<button name="%s_B"><symbol name="SPI_RING_%s_S"/><popup>%s</popup></button>' % (n, n, spirit_tip(i))
           for i, n in enumerate(SPIRIT_KEYS)] +
-         ['<graphic name="%s_G"><symbol name="SPI_MARK_%s_G"/><popup>%s</popup></graphic>' % (n, n, SPIRIT_NAMES[i])
+         ['<graphic name="%s_G"><symbol name="SPI_MARK_%s_G"/><popup>%s</popup></graphic>' % (n, n, spirit_tip(i))
           for i, n in enumerate(SPIRIT_KEYS)] +
          ["</interface>"])
     # The items' buttons are written with the intermission's item looks (demo_intermission_upgrades).
@@ -345,14 +366,15 @@ def unit_list():
                 widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 400, 360) + words("SP_KENSAKU_T", "精神検索", 410, 364) +
                 "</panel>")
     # The order screen. The key ring opens under the key button (the panel "SORTUNIT" stands at
-    # 300, 20 in the screen): its items stand 44 from the centre, each 32 across, so the whole
-    # ring keeps on the screen in the unit list and in the intermission alike. In the
-    # intermission its middle falls on the face of the second chip of the top row: the side keys
-    # pass between that row's name plates and the next row's, the top and bottom keys over the
-    # faces, so no key hides whose chip it is. Each item reads its key and tells it in its tip.
+    # 300, 20 in the screen): its items stand 38 from the centre (twice the radius given), each
+    # 32 across, so neighbouring keys keep apart and the whole ring keeps on the screen in the
+    # unit list and in the intermission alike. In the intermission it lies within the face of
+    # the second chip of the top row: the top and bottom keys pass right of the name plates
+    # above and below, the side keys between that chip's own words and the third chip's, so no
+    # key hides whose chip it is or what it says. Each item reads its key and tells it in its tip.
     body += ['<button name="SPI_SORT_%s_B"><symbol name="SPI_SORT_%s_S"/><popup>%s</popup></button>'
              % (k, k, SORT_TIPS[k]) for k in SORT_KEYS]
-    body.append('<circle name="SORT_CIRCLE"><pos x="332" y="141"/><r value="22"/><frame intro="8" exit="5"/>' +
+    body.append('<circle name="SORT_CIRCLE"><pos x="320" y="141"/><r value="19"/><frame intro="8" exit="5"/>' +
                 "".join(widget(k, '<button name="SPI_SORT_%s_B"/>' % k) for k in SORT_KEYS) + "</circle>")
     body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
                 "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")

@@ -20,7 +20,7 @@ import demo_map_panels
 # ---------------------------------------------------------------------------------------------
 # Names registered at import, before make_demo.py writes the boot databases.
 
-ALLY = "MILLER_HESK"
+ALLY = "PLAYER_HESK"
 MILL_AUTOMATON = "MILL_AUTOMATON"
 BOSS = "RAIDER_LORD_VARGA"
 CHARA_IDS.extend([ALLY, MILL_AUTOMATON, BOSS])
@@ -505,17 +505,20 @@ def shot_sections():
 
 def battle_animation():
     # Hesk stands as the miller's own figure (its symbols come with the leads').
+    # Each: its token, face, side, symbols, its quotes, the lists its struck weapons attack with
+    # (a map weapon's shot speaks only its first line) and their words on the outcome.
     actors = [("hesk", "FACE_HESK", "RIGHT", "hesk", [("ATTACK", "石臼の重さを知れ！"), ("HAMMER", "槌の一撃だ！"),
-                                                     ("GUARD", "効かないな。"), ("DODGE", "おっと。")]),
+                                                     ("GUARD", "効かないな。"), ("DODGE", "おっと。")],
+               ("HAMMER",), ["効いたろう！", "受け止めたか。", "空振りか！"]),
               ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
                [("ATTACK", "蒸気、放出。"), ("BURST", "高圧蒸気、全方位噴射。"), ("GUARD", "装甲健在。"),
-                ("DODGE", "回避行動。")]),
+                ("DODGE", "回避行動。")], ("ATTACK",), ["命中ヲ確認。", "装甲ニ阻マレタ。", "目標、ロスト。"]),
               ("varga", "FACE_VARGA", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
-                                                        ("DODGE", "遅いわ。")])]
-    for token, face, side, body, quotes in actors:
-        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
-             ['<msglist name="%s" size="1"><msg side="%s" chara="%s" face="NORMAL" mask="false">%s</msg>'
-              "</msglist>" % (name, side, face, line) for name, line in quotes] + ["</demo_msg>"])
+                                                        ("DODGE", "遅いわ。")],
+               ("ATTACK",), ["斬った！", "受けたか、小僧。", "ちょこまかと……"])]
+    for token, face, side, body, quotes, attacks, outcome in actors:
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] + quote_lists(side, face, quotes, attacks, outcome) +
+             ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % body,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
                                      '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
@@ -531,10 +534,11 @@ def battle_animation():
     lines = {"W_MILL_HAMMER": "HAMMER", "W_STEAM_BURST": "BURST"}
     shot_pictures()
     for key, _, _, _, _, _, field, _ in WEAPONS:
-        # The map weapons fire their own shots; the others thrust with the spear's clips.
+        # The map weapons fire their own shots; the chief's blade and the miller's hammer strike
+        # with clips of their own.
         side = sides[owners[key]]
-        symbols = ("demo/%s_symbols.xml" % key.lower() if field else BLADE_SYMBOLS if key == "W_VARGA_BLADE"
-                   else SPEAR_SYMBOLS[side])
+        symbols = ("demo/%s_symbols.xml" % key.lower() if field else
+                   {"W_VARGA_BLADE": BLADE_SYMBOLS, "W_MILL_HAMMER": HAMMER_SYMBOLS}.get(key, SPEAR_SYMBOLS[side]))
         if field:
             shot_symbols(symbols, SHOTS[key], side, bodies[owners[key]])
         text("demo/%s.xml" % key.lower(), [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
@@ -612,15 +616,16 @@ def endings():
             XML, "<spritedef>", '<planedef src="data1/gui/ed_mill_%s_plane.xml"/>' % stem,
             '<sprite name="%s"><plane name="%s"/><rect left="0" top="0" right="640" bottom="480"/></sprite>' % (name, name),
             "</spritedef>"])
-        # Long enough to read the lines: 1 s in, 5 s held, 0.5 s out.
-        draw = '<draw x="0" y="0" alpha="%d" width="256" height="256" angle="0"/>'
+        # Long enough to read the lines: 1 s in, 5 s held, 0.5 s out. A clip's alpha and sizes
+        # are written in per cent: the picture fills the screen at its own size, wholly drawn.
+        draw = '<draw x="0" y="0" alpha="%d" width="100" height="100" angle="0"/>'
         text("data1/gui/ed_mill_%s.xml" % stem, [
             XML, "<symbol>", '<spritedef src="data1/gui/ed_mill_%s_sprite.xml"/>' % stem,
             '<graphic name="%s_G"><sprite name="%s"/></graphic>' % (name, name),
             '<movieclip name="ED" type="DEMO"><layer>'
-            '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 255) +
-            '<keyframe><symbol name="%s_G"/><change value="300"/>%s</keyframe>' % (name, draw % 255) +
-            '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 255, draw % 0) +
+            '<tween><symbol name="%s_G"/><change value="60"/>%s%s</tween>' % (name, draw % 0, draw % 100) +
+            '<keyframe><symbol name="%s_G"/><change value="300"/>%s</keyframe>' % (name, draw % 100) +
+            '<tween><symbol name="%s_G"/><change value="30"/>%s%s</tween>' % (name, draw % 100, draw % 0) +
             "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
 
 

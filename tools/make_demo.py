@@ -777,17 +777,18 @@ def save_load_screens():
     gui_file("data1/gui/data.xml", "data1/gui/story_symbol.xml",
              [row, page, pages, panel1, detail, data, choice, yes_no_panel("この記録に上書きしますか？")])
 
-    # The ending: a dark back, the question, and the clip "ED" of the ending step's file.
+    # The ending: a dark back, the question, and the clip "ED" of the ending step's file (a
+    # clip's alpha and sizes are written in per cent: the logo fades in to whole, at its size).
     gui_file("data1/gui/ed.xml", "data1/gui/story_symbol.xml",
              ['<panel name="BACK_ED"><widget name="BACK"><symbol name="BLACK_G"/></widget></panel>',
               yes_no_panel(question)])
     text("data1/gui/ed_clip.xml", [XML, "<symbol>", '<include src="data1/gui/symbol.xml"/>',
                                    '<movieclip name="ED" type="DEMO"><layer>'
                                    '<tween><symbol name="LOGO_G"/><change value="60"/>'
-                                   '<draw x="160" y="180" alpha="0" width="256" height="256" angle="0"/>'
-                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></tween>'
+                                   '<draw x="160" y="180" alpha="0" width="100" height="100" angle="0"/>'
+                                   '<draw x="160" y="180" alpha="100" width="100" height="100" angle="0"/></tween>'
                                    '<keyframe><symbol name="LOGO_G"/><change value="60"/>'
-                                   '<draw x="160" y="180" alpha="255" width="256" height="256" angle="0"/></keyframe>'
+                                   '<draw x="160" y="180" alpha="100" width="100" height="100" angle="0"/></keyframe>'
                                    "<keyframe><end/></keyframe></layer></movieclip>", "</symbol>"])
     # The notices' pictures.
     gui_file("data1/gui/end.xml", "data1/gui/story_symbol.xml", [])
@@ -870,6 +871,59 @@ def great_blade(x, y):
     if y >= 17:
         return (246, 248, 252, 255)
     return mix((206, 210, 220), (150, 156, 170), (y - 4) / 13.0) + (255,)
+
+
+def hand_axe(x, y):
+    """A 96 x 40 hand axe pointing right: a wooden haft along the upper middle with a leather
+    wrap at its butt, and an iron head near its tip whose bearded blade hangs down and flares
+    to a bright curved edge. Transparent around it."""
+    if 60 <= x < 94:
+        t = (x - 60) / 33.0
+        top, bottom = 12 - 8 * t * t, 26 + 12 * t ** 1.5
+        edge = 93 - 4 * ((y - 21) / 17.0) ** 2
+        if top <= y <= bottom and x <= edge:
+            if x >= edge - 3:
+                return (236, 240, 246, 255)
+            return mix((126, 130, 140), (78, 80, 90), (y - top) / max(1.0, bottom - top)) + (255,)
+    if x < 80 and 15 <= y < 21:
+        if x < 14:
+            return (60, 40, 34, 255) if (x // 3) % 2 else (84, 56, 44, 255)
+        return mix((150, 104, 60), (112, 76, 44), (y - 15) / 6.0) + (255,)
+    return (0, 0, 0, 0)
+
+
+def mill_hammer(x, y):
+    """A 96 x 40 miller's hammer pointing left: a square oak head bound with iron bands at the
+    left end, on a long pale haft. Transparent around it."""
+    if x < 26 and 4 <= y < 36:
+        if x < 2 or x >= 24 or y < 6 or y >= 34:
+            return (64, 48, 34, 255)
+        if x % 11 < 3:
+            return (96, 98, 108, 255)  # the iron bands
+        return mix((170, 124, 76), (126, 88, 52), (y - 6) / 28.0) + (255,)
+    if 26 <= x < 96 and 17 <= y < 23:
+        return mix((214, 190, 150), (170, 146, 108), (y - 17) / 6.0) + (255,)
+    return (0, 0, 0, 0)
+
+
+def iron_arm(x, y):
+    """A 112 x 28 automaton's arm reaching right: an iron forearm in three plated segments
+    joined by brass rings, a pipe along its top, and a square iron fist at the end.
+    Transparent around it."""
+    if x >= 88:
+        # The fist, with the knuckles' grooves.
+        if 2 <= y < 26:
+            if x >= 108 or y < 4 or y >= 24:
+                return (70, 72, 80, 255)
+            return (92, 94, 104, 255) if (y - 4) % 5 == 4 else (140, 144, 156, 255)
+        return (0, 0, 0, 0)
+    if 6 <= y < 22:
+        if x % 30 < 5:
+            return (200, 160, 70, 255)  # the brass rings
+        return mix((156, 160, 170), (90, 92, 102), (y - 6) / 16.0) + (255,)
+    if 3 <= y < 6 and 4 <= x < 84:
+        return (184, 140, 60, 255)  # the pipe
+    return (0, 0, 0, 0)
 
 
 def cut_in_bar(x, y):
@@ -963,7 +1017,8 @@ def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
               ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
-              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa")] + \
+              ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa"),
+              ("AXE", "axe.oxa"), ("ARM", "arm.oxa"), ("HAMMER", "hammer.oxa")] + \
         [(name, file) for name, file, _ in BATTLE_FIGURES]
     # The damage's digits, and smaller ones for the gauges' counters.
     oxa("data1/demo/digits.oxa", 16 * 12, 24, demo_digits.digit_strip(16, 24, 10, 20, (255, 230, 120)))
@@ -980,6 +1035,9 @@ def battle_animation():
     bmp24("data1/demo/spear.bmp", 120, 8, lambda x, y: (200, 200, 210) if x > 100 else (120, 80, 40))
     bmp24("data1/demo/spear_left.bmp", 120, 8, lambda x, y: (200, 200, 210) if x < 20 else (120, 80, 40))
     oxa("data1/demo/blade.oxa", 120, 24, great_blade)
+    oxa("data1/demo/axe.oxa", 96, 40, hand_axe)
+    oxa("data1/demo/arm.oxa", 112, 28, iron_arm)
+    oxa("data1/demo/hammer.oxa", 96, 40, mill_hammer)
     text("data1/demo/plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/demo/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -990,7 +1048,8 @@ def battle_animation():
     sprites += ['<sprite name="G%d"><plane name="GAUGE_DIGITS"/>%s</sprite>' % (i, rect(10 * i, 0, 10 * i + 10, 16))
                 for i in range(12)]
     sizes = {"CUTIN": (200, 32), "CURTAIN": (640, 480), "BAR": (120, 8), "PANEL": (200, 60), "WINDOW": (560, 100),
-             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8), "BLADE": (120, 24)}
+             "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8), "BLADE": (120, 24),
+             "AXE": (96, 40), "ARM": (112, 28), "HAMMER": (96, 40)}
     sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
     sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
                 for n, (w, h) in sizes.items()]
@@ -1080,36 +1139,49 @@ def battle_animation():
     def keyframe(script, frames=1):
         return "<keyframe>%s<change value=\"%d\"/></keyframe>" % (script, frames)
 
-    def weapon_clip(name, opponent, side, weapon="SPEAR_G", rise=(240, 240)):
-        """The spear's thrust from the actor's side against the opponent's body on the other
-        side (reserved names), with its quote; a blade cuts down on the way (rise: its height
-        at the start and at the end)."""
+    # A weapon's clips each speak one line of the attack's quote list: the attack its first,
+    # then the attacker's word on the outcome, so that a blow, a block and a miss each say
+    # something of their own rather than the attack's line again.
+    outcomes = (("THRUST", "DEF_DEFAULT"), ("STRUCK", "DEF_HIT"), ("BLOCKED", "DEF_DEFENCE_SIZE"),
+                ("MISSED", "DEF_AVOID"))
+
+    def weapon_clip(name, opponent, side, weapon="SPEAR_G", path=None):
+        """A weapon's stroke from the actor's side against the opponent's body on the other
+        side (reserved names), with its quote (the line of the outcome's place, OUTCOME_LINES);
+        path: the weapon's x and height at the start and at the end (the spear's thrust level
+        at 240 by default; a blade or an axe cuts down on the way)."""
         _, start, end = BATTLE_SIDES[side]["spear"]
+        (x0, y0), (x1, y1) = path or ((start, 240), (end, 240))
+        line = OUTCOME_LINES[name.rsplit("_", 1)[0]]
         return ('<movieclip name="%s" type="DEMO"><layer>%s%s%s</layer>'
                 '<layer><tween><symbol name="%s"/><change value="16"/>'
                 '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/>'
                 '<draw x="%d" y="%d" alpha="100" width="100" height="100" angle="0"/></tween></layer>'
                 '<layer><keyframe><symbol name="%s"/><change value="24"/>'
                 '<draw x="%d" y="200" alpha="100" width="100" height="100" angle="0"/></keyframe></layer></movieclip>'
-                % (name, keyframe('<msg no="0"/>'), keyframe('<back vel="LEFT_5"/>', 15),
-                   keyframe('<back type="ALL" visible="true"/>'), weapon, start, rise[0], end, rise[1],
+                % (name, keyframe('<msg no="%d"/>' % line), keyframe('<back vel="LEFT_5"/>', 15),
+                   keyframe('<back type="ALL" visible="true"/>'), weapon, x0, y0, x1, y1,
                    opponent, BATTLE_SIDES[side]["opponent"]))
-    # The party's spears thrust from the right, the foes' weapons from the left.
+
+    def weapon_symbols(path, side, graphic, sprite, paths=(None, None)):
+        """A weapon's symbol file: its picture and the four outcomes' clips in two variants
+        (paths: each variant's stroke, see weapon_clip)."""
+        clips = ['<graphic name="%s"><sprite name="%s"/></graphic>' % (graphic, sprite)]
+        for variant, stroke in zip(("1", "2"), paths):
+            clips += [weapon_clip("%s_%s" % (clip_name, variant), opponent, side, graphic, stroke)
+                      for clip_name, opponent in outcomes]
+        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + clips + ["</symbol>"])
+    # The party's spears thrust from the right, the foes' from the left.
     for path, side in ((SPEAR_SYMBOLS["RIGHT"], "RIGHT"), (SPEAR_SYMBOLS["LEFT"], "LEFT")):
-        spear = ['<graphic name="SPEAR_G"><sprite name="%s"/></graphic>' % BATTLE_SIDES[side]["spear"][0]]
-        for variant in ("1", "2"):
-            spear.append(weapon_clip("THRUST_" + variant, "DEF_DEFAULT", side))
-            spear.append(weapon_clip("STRUCK_" + variant, "DEF_HIT", side))
-            spear.append(weapon_clip("BLOCKED_" + variant, "DEF_DEFENCE_SIZE", side))
-            spear.append(weapon_clip("MISSED_" + variant, "DEF_AVOID", side))
-        text(path, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + spear + ["</symbol>"])
+        weapon_symbols(path, side, "SPEAR_G", BATTLE_SIDES[side]["spear"][0])
     # The foes' great blade: a broad blade brought down from above onto the opponent.
-    blade = ['<graphic name="BLADE_G"><sprite name="BLADE"/></graphic>']
-    for variant, rise in (("1", (170, 250)), ("2", (150, 240))):
-        for clip_name, opponent in (("THRUST", "DEF_DEFAULT"), ("STRUCK", "DEF_HIT"), ("BLOCKED", "DEF_DEFENCE_SIZE"),
-                                    ("MISSED", "DEF_AVOID")):
-            blade.append(weapon_clip("%s_%s" % (clip_name, variant), opponent, "LEFT", "BLADE_G", rise))
-    text(BLADE_SYMBOLS, [XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>'] + blade + ["</symbol>"])
+    weapon_symbols(BLADE_SYMBOLS, "LEFT", "BLADE_G", "BLADE", (((260, 170), (420, 250)), ((260, 150), (420, 240))))
+    # The raiders' hand axe chops down in a short arc onto the opponent's shoulder.
+    weapon_symbols(AXE_SYMBOLS, "LEFT", "AXE_G", "AXE", (((250, 150), (440, 224)), ((230, 130), (440, 216))))
+    # The automatons' iron arm shoots straight out at chest height, fist first.
+    weapon_symbols(ARM_SYMBOLS, "LEFT", "ARM_G", "ARM", (((190, 226), (424, 226)), ((150, 232), (424, 232))))
+    # The miller's hammer, swung from the right: brought down on the opponent's head.
+    weapon_symbols(HAMMER_SYMBOLS, "RIGHT", "HAMMER_G", "HAMMER", (((340, 120), (110, 196)), ((360, 100), (110, 190))))
 
     def sections(pairs):
         return "".join("<%s>%s</%s>" % (tag, "".join('<symbol name="%s_%s" ratio="%d"/>' % (sym, v, r)
@@ -1118,7 +1190,7 @@ def battle_animation():
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
     # An HP condition holds at that HP per cent or more, so the attack lines test for 30 per cent
     # or more first (calm or bold by half) and the hurt line is what is left below that.
-    def lead_actor(token, spear, face, quotes, symbols="demo/lead_symbols.xml"):
+    def lead_actor(token, spear, face, quotes, outcome, symbols="demo/lead_symbols.xml"):
         text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                ("avoid", "MISSED")]),
@@ -1128,8 +1200,8 @@ def battle_animation():
                                      '<cond type="RANDOM" cond="100" msg="ATTACK_HURT"/></msg_cond>',
                                      "</demodef>"])
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
-             ['<msglist name="%s" size="1"><msg side="RIGHT" chara="%s" face="NORMAL" mask="false">%s</msg>'
-              "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
+             quote_lists("RIGHT", face, quotes, ("ATTACK_CALM", "ATTACK_BOLD", "ATTACK_HURT"), outcome) +
+             ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
                                      '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
@@ -1149,26 +1221,27 @@ def battle_animation():
     lead_actor("lead", "spear", "FACE_DOVAN",
                [("ATTACK_CALM", "行くぞ。"), ("ATTACK_BOLD", "道を開けろ！"), ("ATTACK_HURT", "まだ倒れん……"),
                 ("HURT", "くっ……\\n浅い傷だ。"), ("DODGE", "遅い！"), ("GUARD", "受け止めた。"),
-                ("COVER", "下がっていろ！"), ("JOIN", "加勢する！")])
+                ("COVER", "下がっていろ！"), ("JOIN", "加勢する！")],
+               ["手応えあり！", "防がれたか。", "かわされた……"])
     lead_actor("mireth", "mireth_spear", "FACE_MIRETH",
                [("ATTACK_CALM", "通してもらうわ。"), ("ATTACK_BOLD", "そこをどいて！"), ("ATTACK_HURT", "まだ歩ける……"),
                 ("HURT", "痛っ……\\nでも平気。"), ("DODGE", "見えてるわ。"), ("GUARD", "止めた！"),
-                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")], symbols="demo/mireth_symbols.xml")
+                ("COVER", "後ろにいて！"), ("JOIN", "手を貸すわ！")],
+               ["当たった！", "固いわね……", "外れた！？"], symbols="demo/mireth_symbols.xml")
 
     # Chapter 1's enemies act with the leads' clips in their own words, as raiders or as machines.
-    def actor_definition(token, face, quotes, body="BODY_FOE"):
+    def actor_definition(token, face, quotes, outcome, body="BODY_FOE"):
         actor_symbols("demo/%s_symbols.xml" % token, body, [], "LEFT")
-        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] +
-             ['<msglist name="%s" size="1"><msg side="LEFT" chara="%s" face="NORMAL" mask="false">%s</msg>'
-              "</msglist>" % (name, face, line) for name, line in quotes] + ["</demo_msg>"])
+        text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] + quote_lists("LEFT", face, quotes, ("ATTACK",), outcome) +
+             ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % token,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
                                      '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
                                      '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      "</demodef>"])
 
-    def weapon_definition(weapon, token):
-        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["LEFT"],
+    def weapon_definition(weapon, token, symbols=SPEAR_SYMBOLS["LEFT"]):
+        text("demo/%s.xml" % weapon, [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                       sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
                                                 ("avoid", "MISSED")]),
                                       '<msgdef src="demo/%s_quotes.xml"/>' % token,
@@ -1176,19 +1249,23 @@ def battle_animation():
                                       "</demodef>"])
 
     actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
-                                              ("DODGE", "当たるかよ。")])
+                                              ("DODGE", "当たるかよ。")],
+                     ["どうだ！", "ちっ、止めやがった。", "すばしっこい奴め！"])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
-                                                 ("DODGE", "回避。")], body="BODY_MACHINE")
+                                                 ("DODGE", "回避。")],
+                     ["命中。", "防御ヲ確認。", "目標、回避。"], body="BODY_MACHINE")
     actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
-                                            ("DODGE", "甘いわ。")])
+                                            ("DODGE", "甘いわ。")],
+                     ["思い知ったか！", "やるじゃねえか。", "逃げ足だけは速いな。"])
     actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),
-                                                    ("DODGE", "見切った。")])
-    weapon_definition("w_raider_axe", "raider")
-    weapon_definition("w_automaton_arm", "automaton")
-    weapon_definition("w_chief_axe", "chief")
+                                                    ("DODGE", "見切った。")],
+                     ["手応えあり。", "受け流されたか。", "霧に紛れたか。"])
+    weapon_definition("w_raider_axe", "raider", AXE_SYMBOLS)
+    weapon_definition("w_automaton_arm", "automaton", ARM_SYMBOLS)
+    weapon_definition("w_chief_axe", "chief", AXE_SYMBOLS)
     weapon_definition("scout_spear", "fen_scout")
     # The mill's automaton speaks from its own quotes (tools/demo_story.py writes them).
-    weapon_definition("w_mill_arm", "mill_automaton")
+    weapon_definition("w_mill_arm", "mill_automaton", ARM_SYMBOLS)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/map/rules/map_weapon.h"
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -32,14 +33,20 @@ void SetLocked(CSceneContext& ctx, bool locked)
         ctx.input->SetLocked(locked);
 }
 
-// A thrown weapon's blast stays marked while the player confirms, so that what will be hit is
-// in sight; the marks go when the attack resolves them or the choice is left.
-void ShowBlast(CSlgWorld* world, const CWeapon* weapon, bool shown)
+// The weapon's area stays drawn while the player confirms, so that what will be hit is in
+// sight: a thrown weapon's blast by its marked cells, a centred weapon's diamond and a line
+// weapon's chosen line by the weapon range the aim drew them with. The drawing goes when the
+// attack resolves the area or the choice is left.
+void ShowArea(CSlgWorld* world, const CWeapon* weapon, bool shown)
 {
     if (!world || !world->map)
         return;
-    world->map->overlaySettings.moveRange =
-        shown && weapon && weapon->definition.fieldShape == map_weapon_shape::THROW;
+    COverlaySettings& s = world->map->overlaySettings;
+    const int shape = shown && weapon && weapon->definition.f ? weapon->definition.fieldShape : -1;
+    s.moveRange = shape == map_weapon_shape::THROW;
+    s.weaponRange = shape == map_weapon_shape::CENTER || shape == map_weapon_shape::LINE;
+    if (s.weaponRange)
+        SetWeaponRangeFilter(s, *weapon, shape == map_weapon_shape::LINE ? MapWeaponDirection : -1);
 }
 
 } // namespace
@@ -118,7 +125,7 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     }
     if (m_cutIn)
         m_cutIn->Reset(ctx);
-    ShowBlast(world, weapon, true);
+    ShowArea(world, weapon, true);
     SetState(kIntro);
 }
 
@@ -172,7 +179,7 @@ void CMapWeaponStartState::Update(CSceneContext& ctx)
         return;
     }
     case kCancelled:
-        ShowBlast(world, nullptr, false);
+        ShowArea(world, nullptr, false);
         ctx.PushValue(-1);
         SetLocked(ctx, true);
         SetCursor(ctx, world && world->GetVariable(world_var::kPhaseSide) == 0);
@@ -211,7 +218,7 @@ void CMapWeaponStartState::OnChoice(const orvascoEngine::ref_ptr<CGuiEvent>& eve
         m_cancel->SetActive(false);
         if (world)
             ExecuteMapWeapon(world);
-        ShowBlast(world, nullptr, false);
+        ShowArea(world, nullptr, false);
         SetState(kStarting);
         return;
     default:

@@ -22,6 +22,7 @@
 #include "game/battle_demo/demo_damage_display.h"
 #include "game/battle_demo/demo_gauge_panel.h"
 #include "game/battle_demo/demo_message_window.h"
+#include "game/gui/text_object.h"
 #include "game/map/states/demo_off_state.h"
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
@@ -158,6 +159,12 @@ struct AnimationRun {
     bool hpGaugeDropped = false;
     bool attackSaved = false, quoteSaved = false, criticalSaved = false;
     int numberFrames = 0, quoteFrames = 0;
+    // The quotes the message window showed, each as it came up (the window's quote number
+    // changes with every quote a clip shows, the same words again included).
+    int lastQuote = -1;
+    std::vector<std::pair<int, std::string>> quotes;  // the scene's number and the words
+    int outcomeFrame = -1;  // when the first exchange's second quote is pictured
+    bool outcomeSaved = false;
     std::vector<std::string> pictures;
     // The log lines written while an animation scene was on top ([first, last) ranges).
     std::vector<std::pair<std::size_t, std::size_t>> logRanges;
@@ -280,6 +287,7 @@ private:
             animationStarted = true;
             ++animation.scenes;
             animation.hpGaugeStart[0] = animation.hpGaugeStart[1] = -1;
+            animation.lastQuote = -1;
             if (demo->GetContext().battleRecord)
                 animation.background = demo->GetContext().battleRecord->backgroundName;
             if (demo->Background()) {
@@ -316,6 +324,16 @@ private:
             !animation.attackSaved)
             animation.attackSaved = Save(shown, "chapter1_animation_attack.png");
         CDemoMessageWindow* window = demo->MessageWindow();
+        if (window && window->ShownQuote() >= 0 && window->ShownQuote() != animation.lastQuote) {
+            animation.lastQuote = window->ShownQuote();
+            animation.quotes.emplace_back(animation.scenes,
+                                          window->Text() ? window->Text()->GetLabelText() : std::string());
+            if (animation.quotes.size() == 2 && animation.quotes[1].first == 1)
+                animation.outcomeFrame = animation.frames + 8;
+        }
+        // The stroke after the attack's: the attacker's word on the outcome.
+        if (animation.frames == animation.outcomeFrame && !animation.outcomeSaved)
+            animation.outcomeSaved = Save(shown, "chapter1_animation_outcome.png");
         if (window && window->ShownQuote() >= 0 && ++animation.quoteFrames == 10 && !animation.quoteSaved)
             animation.quoteSaved = Save(shown, "chapter1_animation_quote.png");
         CGuiObject* critical = demo->DamageDisplay() ? demo->DamageDisplay()->Critical() : nullptr;
@@ -496,6 +514,13 @@ TEST_F(BattleShowPlayTest, TheFirstExchangeAnimatesAndTheCompactPanelShowsAHitAM
     EXPECT_TRUE(anim.hpGaugeDropped) << anim.scenes << " animated exchanges";
     EXPECT_TRUE(anim.attackSaved);
     EXPECT_TRUE(anim.quoteSaved);
+    // The stroke that shows a blow's outcome speaks a line of its own: within an exchange no
+    // quote follows the same words.
+    ASSERT_GE(anim.quotes.size(), 2u);
+    for (std::size_t i = 1; i < anim.quotes.size(); ++i)
+        if (anim.quotes[i].first == anim.quotes[i - 1].first)
+            EXPECT_NE(anim.quotes[i].second, anim.quotes[i - 1].second)
+                << "quote " << i << " of exchange " << anim.quotes[i].first << " says the last one's words again";
 
     // The compact panel: each kind seen, drawn over the map where its half sits (it changes most of
     // that rectangle against the map after the display), and the numbers it showed are what the

@@ -425,9 +425,22 @@ TEST_F(DemoDataTest, SpiritAndItemIconsNameTheirSpiritOrItem)
             EXPECT_FALSE(button.GetTooltipText().empty()) << r.name << " " << id << ": its button has no tip";
             EXPECT_EQ(graphic.Area().GetTooltipText(), button.GetTooltipText()) << r.name << " " << id;
         }
+    // The spirit ring shows a spirit as an icon and its cost; the tip of its button is where
+    // the player reads what choosing it does: the name, then the effect on a line of its own
+    // (a tip turns "\n" into a line break).
+    for (int id : spiritIds) {
+        CStateButton button;
+        ApplyAbilityButton(spirits, &button, id);
+        const std::string tip = button.GetTooltipText();
+        const std::size_t cut = tip.find("\\n");
+        EXPECT_TRUE(cut != std::string::npos && cut > 0 && tip.size() > cut + 2)
+            << "spirit " << id << ": its tip gives no effect under its name";
+    }
+    // Concentration: hit +30 when attacking and -30 against the unit, until its side's next phase.
     CStateButton concent;
     ApplyAbilityButton(spirits, &concent, spirit::CONCENT);
-    EXPECT_EQ(concent.GetTooltipText(), orvascoEngine::Utf8ToSjis("集中"));
+    EXPECT_EQ(concent.GetTooltipText(),
+              orvascoEngine::Utf8ToSjis("集中\\n命中+30、敵の命中-30\\n（次の自分のフェイズまで）"));
 }
 
 // Whether one ink reads as the other turned over left to right: boxes of one size, and at most a

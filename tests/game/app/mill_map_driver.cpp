@@ -346,7 +346,7 @@ struct CMillMapDriver::Impl {
             }
         }
         const std::vector<int> cost = WalkCost(world, goal, unit.status.GetJump());
-        const bool miller = IsChara(unit, "MILLER_HESK");
+        const bool miller = IsChara(unit, "PLAYER_HESK");
         int bestCell = -1, bestScore = INT_MAX;
         for (const auto& [cell, spent] : reach) {
             int score = cost[static_cast<size_t>(cell)];
@@ -387,7 +387,7 @@ struct CMillMapDriver::Impl {
         // of all come the units the screen shows (the view may stand on the hill after the
         // leader's arrival, and a click meant for a unit out of view opens the turn menu).
         std::stable_sort(ready.begin(), ready.end(), [](const CMapUnit* a, const CMapUnit* b) {
-            return IsChara(*a, "MILLER_HESK") > IsChara(*b, "MILLER_HESK");
+            return IsChara(*a, "PLAYER_HESK") > IsChara(*b, "PLAYER_HESK");
         });
         if (options.steady)
             std::stable_sort(ready.begin(), ready.end(), [&world](const CMapUnit* a, const CMapUnit* b) {
@@ -432,7 +432,7 @@ struct CMillMapDriver::Impl {
                 next.item = true;
                 return next;
             }
-            if (IsChara(*unit, "MILLER_HESK") && options.useMapWeapon) {
+            if (IsChara(*unit, "PLAYER_HESK") && options.useMapWeapon) {
                 int item = 0;
                 const int aim = BestAim(world, *unit, &item);
                 if (aim >= 0) {

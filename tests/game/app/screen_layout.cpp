@@ -9,6 +9,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string_view>
 #include <typeinfo>
 
 #include <unistd.h>
@@ -1246,8 +1248,36 @@ void CScreenLayoutWatch::CheckPicture(const std::string& path)
     std::ofstream out(reportFile, std::ios::app);
     out << "checked " << std::filesystem::path(path).filename().string() << " " << SceneName() << " ("
         << m_counted.first << " readings, " << m_counted.second << " buttons)\n";
-    for (const std::string& fault : faults)
-        out << "fault " << fault << "\n";
+    WriteLayoutFaults(out, faults);
+}
+
+namespace {
+// The report holds one line a picture checked and one a fault; a fault that names a text with
+// a line break runs on over further lines, each starting with this mark.
+constexpr std::string_view kFaultGoesOn = "  + ";
+} // namespace
+
+void WriteLayoutFaults(std::ostream& out, const std::vector<std::string>& faults)
+{
+    for (const std::string& fault : faults) {
+        out << "fault ";
+        std::size_t from = 0;
+        for (std::size_t at; (at = fault.find('\n', from)) != std::string::npos; from = at + 1)
+            out << fault.substr(from, at - from) << "\n" << kFaultGoesOn;
+        out << fault.substr(from) << "\n";
+    }
+}
+
+void ReadLayoutReport(std::istream& in, LayoutReport* result)
+{
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("checked ", 0) == 0)
+            result->checked.push_back(line.substr(8));
+        else if (line.rfind("fault ", 0) == 0)
+            result->faults.push_back(line.substr(6));
+        else if (line.rfind(kFaultGoesOn, 0) == 0 && !result->faults.empty())
+            result->faults.back() += "\n" + line.substr(kFaultGoesOn.size());
+    }
 }
 
 LayoutReport RunPlaysWithLayoutCheck(const std::string& filter)
@@ -1270,12 +1300,9 @@ LayoutReport RunPlaysWithLayoutCheck(const std::string& filter)
         result.output.assign(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
     }
     std::filesystem::remove(output);
-    std::ifstream in(report);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("checked ", 0) == 0)
-            result.checked.push_back(line.substr(8));
-        else if (line.rfind("fault ", 0) == 0)
-            result.faults.push_back(line.substr(6));
+    {
+        std::ifstream in(report);
+        ReadLayoutReport(in, &result);
     }
     std::filesystem::remove(report);
     return result;

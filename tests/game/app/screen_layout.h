@@ -53,6 +53,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,11 @@ struct LayoutReport {
 // Runs the tests the gtest filter names in a child process of this program with the layout
 // check on, whatever shard this process runs, and reads their report.
 LayoutReport RunPlaysWithLayoutCheck(const std::string& filter);
+
+// The report's lines of the faults of one picture, and the report read back: every fault
+// whole, a fault that runs over several lines (a text with a line break) included.
+void WriteLayoutFaults(std::ostream& out, const std::vector<std::string>& faults);
+void ReadLayoutReport(std::istream& in, LayoutReport* result);
 
 // The name of an object for a fault: its class, its name in its panels ("PANEL/CHILD") and
 // what it shows (a text's words, a number's value).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,25 @@ protected:
 
 // Words on a plate drawn over the map: the plate must hide the map behind the ink (at least
 // 0.95 of it); a plate with 4-bit alpha cells one step below full (14 of 15) does not.
+// The child play writes its faults to the report and the test reads them back: a fault that
+// names a text with a line break (a help text) reaches the test whole, and the lines around it
+// keep their kind.
+TEST(LayoutReport, AFaultOverSeveralLinesIsReadBackWhole)
+{
+    const std::vector<std::string> faults = {"HELP/TEXT \"first line\nsecond line\nthird\" runs into the frame",
+                                             "TITLE \"one line\" stands too near the top edge"};
+    std::stringstream report;
+    report << "checked a.png title (3 readings, 1 buttons)\n";
+    test::WriteLayoutFaults(report, faults);
+    report << "checked b.png map (2 readings, 0 buttons)\n";
+    test::WriteLayoutFaults(report, {"a fault that ends with a break\n"});
+    test::LayoutReport read;
+    test::ReadLayoutReport(report, &read);
+    EXPECT_EQ(read.checked,
+              (std::vector<std::string>{"a.png title (3 readings, 1 buttons)", "b.png map (2 readings, 0 buttons)"}));
+    EXPECT_EQ(read.faults, (std::vector<std::string>{faults[0], faults[1], "a fault that ends with a break\n"}));
+}
+
 TEST_F(LayoutRules, WordsOverTheMapNeedAPlateThatHidesIt)
 {
     struct Row {

@@ -580,7 +580,7 @@ TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
         EXPECT_NE(data.GetFunction(id), nullptr) << function;
     }
     // Map weapons on the ally and on the enemy automaton.
-    for (const char* key : {"MILLER_HESK", "MILL_AUTOMATON"}) {
+    for (const char* key : {"PLAYER_HESK", "MILL_AUTOMATON"}) {
         auto found = h.root.characters.Definitions().find(GlobalTables().charaIds.Find(key));
         ASSERT_NE(found, h.root.characters.Definitions().end()) << key;
         bool mapWeapon = false;
@@ -699,7 +699,7 @@ TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFi
     // are told from their foes' at a glance: other pictures, in other colours.
     test::CAdvHarness h;
     Boot(h);
-    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "PLAYER_HESK"};
     struct Figure {
         std::string character;
         std::vector<std::uint32_t> pixels;
@@ -788,12 +788,14 @@ TEST_F(WholeGameDataTest, TheBattleAnimationShowsThePartyOnTheRightAndItsFoesOnT
     // shot flies towards it). Figures are 64 wide; the middle of the screen is x 320.
     test::CAdvHarness h;
     Boot(h);
-    const std::set<std::string> party = {"PLAYER_DOVAN", "PLAYER_MIRETH", "MILLER_HESK"};
+    // A character stands with the party when its key says so: the character dictionary's demo
+    // puts a character whose key holds "PLAYER_" on the right, any other on the left.
+    auto inParty = [](const std::string& key) { return key.find("PLAYER_") != std::string::npos; };
     auto middle = [](int x) { return x + 32; };
     int weaponsSeen = 0;
     for (const auto& [id, def] : h.root.characters.Definitions()) {
         const std::string key = NameOf(GlobalTables().charaIds, id);
-        const bool right = party.count(key) != 0;
+        const bool right = inParty(key);
         SCOPED_TRACE(key + (right ? " (the party's right)" : " (the foes' left)"));
         const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
         const std::vector<int> wait = ClipDraws(symbols, "WAIT_ATTACK_SKILL");
@@ -928,6 +930,25 @@ TEST_F(WholeGameDataTest, AMapWeaponsShotIsFiredByItsOwnerAndBurstsWhereItLands)
     EXPECT_GT(mapWeapons, 0);
 }
 
+// The alpha, width and height of every draw of a movie clip of a symbol file, as written, in
+// order (none when it has no such clip).
+std::vector<int> ClipDrawsOf(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return {};
+    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    std::vector<int> values;
+    const std::regex draw("<draw [^>]*alpha=\"(-?\\d+)\" width=\"(-?\\d+)\" height=\"(-?\\d+)\"");
+    for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
+        for (int g = 1; g <= 3; ++g)
+            values.push_back(std::stoi((*m)[g].str()));
+    return values;
+}
+
 TEST_F(WholeGameDataTest, EachWeaponSpeaksItsOwnLineAndABladeIsNotAnimatedAsASpear)
 {
     // A character's weapons each have their attack line (the miller's hammer is not his
@@ -955,15 +976,124 @@ TEST_F(WholeGameDataTest, EachWeaponSpeaksItsOwnLineAndABladeIsNotAnimatedAsASpe
             }
         }
     }
-    // The weapons that are blades, by their animation files.
-    for (const char* blade : {"demo/w_varga_blade.xml"}) {
-        SCOPED_TRACE(blade);
-        const std::string clips = FirstMatch(blade, "<symboldef src=\"([^\"]+)\"");
+    // The weapons that are not spears, by their animation files, and the picture each strikes with.
+    const struct {
+        const char* file;
+        const char* picture;
+    } struck[] = {{"demo/w_varga_blade.xml", "BLADE"},  {"demo/w_raider_axe.xml", "AXE"},
+                  {"demo/w_chief_axe.xml", "AXE"},      {"demo/w_automaton_arm.xml", "ARM"},
+                  {"demo/w_mill_arm.xml", "ARM"},       {"demo/w_mill_hammer.xml", "HAMMER"}};
+    for (const auto& [file, picture] : struck) {
+        SCOPED_TRACE(file);
+        const std::string clips = FirstMatch(file, "<symboldef src=\"([^\"]+)\"");
         std::string text;
         ASSERT_EQ(ReadDefinitionText(clips, &text), 0) << clips;
         EXPECT_EQ(text.find("<sprite name=\"SPEAR"), std::string::npos) << clips << " draws the spear";
-        EXPECT_NE(text.find("<sprite name=\"BLADE"), std::string::npos) << clips << " draws no blade";
+        EXPECT_NE(text.find(std::string("<sprite name=\"") + picture + "\""), std::string::npos)
+            << clips << " draws no " << picture;
     }
+}
+
+TEST_F(WholeGameDataTest, TheEndingsFadeTheirPictureInWholeAtItsOwnSize)
+{
+    // A clip's alpha and sizes are written in per cent (the reader turns 100 into opaque and
+    // into the picture's own size): an ending that wrote 255 and 256 would be opaque before a
+    // third of its fade-in and drawn at more than twice its size wherever the picture is scaled.
+    int endings = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "data1/gui")) {
+        const std::string path = std::filesystem::relative(entry.path(), demo).generic_string();
+        const std::vector<int> draws = ClipDrawsOf(path, "ED");
+        if (draws.empty())
+            continue;
+        SCOPED_TRACE(path);
+        ++endings;
+        ASSERT_EQ(draws.size() % 3, 0u);
+        int most = 0;
+        for (std::size_t i = 0; i < draws.size(); i += 3) {
+            const int alpha = draws[i], width = draws[i + 1], height = draws[i + 2];
+            EXPECT_TRUE(alpha >= 0 && alpha <= 100) << "alpha " << alpha;
+            EXPECT_EQ(width, 100);
+            EXPECT_EQ(height, 100);
+            most = std::max(most, alpha);
+        }
+        EXPECT_EQ(most, 100) << "the picture is never wholly drawn";
+    }
+    EXPECT_GE(endings, 2);
+}
+
+// Every match of a pattern's first group in a text, in order.
+std::vector<std::string> AllMatches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (std::sregex_iterator m(text.begin(), text.end(), re), end; m != end; ++m)
+        found.push_back((*m)[1].str());
+    return found;
+}
+
+TEST_F(WholeGameDataTest, AStrokesOutcomeSpeaksALineOfItsOwn)
+{
+    // The attack's quote list is chosen once, before the attack; the stroke that shows the
+    // outcome (a blow landing, blocked or missed) is a clip of the same weapon, so it speaks
+    // from that list too. Each outcome's clip shows a line of the list, and not the attack's
+    // line again. A map weapon's animation shows only its attack.
+    test::CAdvHarness h;
+    Boot(h);
+    int outcomes = 0;
+    for (const auto& [id, def] : h.root.characters.Definitions()) {
+        for (std::int32_t weapon : def->weapons) {
+            const CWeaponInfo* w = weapons.Find(weapon);
+            ASSERT_NE(w, nullptr);
+            if (w->f)
+                continue;
+            SCOPED_TRACE(NameOf(GlobalTables().charaIds, id) + " " + w->demoSource);
+            std::string definition, quotes;
+            ASSERT_EQ(ReadDefinitionText(w->demoSource, &definition), 0);
+            ASSERT_EQ(ReadDefinitionText(FirstMatch(w->demoSource, "<msgdef src=\"([^\"]+)\""), &quotes), 0);
+            std::string clips;
+            ASSERT_EQ(ReadDefinitionText(FirstMatch(w->demoSource, "<symboldef src=\"([^\"]+)\""), &clips), 0);
+            // The line each clip of a section shows, by the section.
+            auto lines = [&](const std::string& section) {
+                std::vector<int> shown;
+                const std::size_t from = definition.find("<" + section + ">");
+                const std::string body = definition.substr(from, definition.find("</" + section + ">") - from);
+                for (const std::string& clip : AllMatches(body, "<symbol name=\"([^\"]+)\"")) {
+                    const std::size_t at = clips.find("<movieclip name=\"" + clip + "\"");
+                    const std::string body =
+                        at == std::string::npos ? "" : clips.substr(at, clips.find("</movieclip>", at) - at);
+                    const std::vector<std::string> no = AllMatches(body, "<msg no=\"(\\d+)\"");
+                    EXPECT_EQ(no.size(), 1u) << clip << " shows " << no.size() << " lines";
+                    shown.push_back(no.empty() ? -1 : std::stoi(no.front()));
+                }
+                return shown;
+            };
+            const std::vector<int> attack = lines("attack");
+            ASSERT_FALSE(attack.empty());
+            const std::size_t from = definition.find("<msg_cond name=\"ATTACK\">");
+            ASSERT_NE(from, std::string::npos);
+            for (const std::string& list : AllMatches(definition.substr(from, definition.find("</msg_cond>", from) - from),
+                                                      "msg=\"([^\"]+)\"")) {
+                std::smatch held;
+                ASSERT_TRUE(std::regex_search(quotes, held, std::regex("<msglist name=\"" + list + "\"[^>]*>(.*?)</msglist>")))
+                    << list;
+                const std::vector<std::string> said = AllMatches(held[1].str(), "<msg [^>]*>([^<]*)</msg>");
+                for (const char* section : {"hit", "defence", "avoid"}) {
+                    const std::vector<int> outcome = lines(section);
+                    ASSERT_EQ(outcome.size(), attack.size()) << section;
+                    for (std::size_t v = 0; v < attack.size(); ++v) {
+                        SCOPED_TRACE(std::string(section) + " of the list " + list + ", variant " + std::to_string(v + 1));
+                        ASSERT_GE(attack[v], 0);
+                        ASSERT_LT(static_cast<std::size_t>(attack[v]), said.size()) << "the attack's line is missing";
+                        EXPECT_GE(outcome[v], 0);
+                        ASSERT_LT(static_cast<std::size_t>(outcome[v]), said.size()) << "the outcome's line is missing";
+                        EXPECT_NE(said[outcome[v]], said[attack[v]]) << "the outcome shows the attack's line again";
+                        ++outcomes;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(outcomes, 0);
 }
 
 TEST_F(WholeGameDataTest, EverySymbolFileNamesOnlySpritesItsFilesHold)

@@ -12,6 +12,7 @@
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
+#include "game/gui/text_object.h"
 #include "game/intermission/intermission_context.h"
 #include "game/gui/unit_order_screen.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -182,9 +183,10 @@ TEST_F(InterSampleOrderTest, TheKeyRingStandsOnTheScreenAndEveryChipRowShowsItsU
     }
 }
 
-// The open key ring stands clear of every chip's name plate on a full page of chips: a key
-// laid over a name hides whose chip it is while the player chooses the order.
-TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
+// The open key ring stands clear of every chip's name plate and words on a full page of chips:
+// a key laid over a name hides whose chip it is, and a key touching a chip's words makes them
+// unreadable while the player chooses the order.
+TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsNameOrWords)
 {
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     testfixture::ScopedLogCapture log;
@@ -205,7 +207,7 @@ TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
     // The name plates of the chips on the page (the first page holds nine). The harness has no
     // faces to draw, so each plate is taken where the chip's "NAME" stands with the sample's
     // plate size (100 x 22, as the sample's faces are made).
-    std::vector<std::pair<std::int32_t, Box>> names;
+    std::vector<std::pair<std::int32_t, Box>> names, wordsOf;
     for (std::int32_t id : h.Own().unitList) {
         const CInterUnit* unit = h.Own().GetUnit(id);
         ASSERT_NE(unit, nullptr);
@@ -216,6 +218,17 @@ TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
         CDrawState at;
         name->GetDrawState(at, true);
         names.push_back({id, {at.x, at.y, at.x + 100, at.y + 22}});
+        // The chip's words down its left: the level's caption and the shown sort key's (the
+        // ring was opened from the ID key, so the rows show the ID page).
+        for (const char* path : {"LV_T", "SORT/ID/KEY"}) {
+            auto* words = dynamic_cast<CTextObject*>(unit->Chip()->FindByPath(path));
+            ASSERT_NE(words, nullptr) << path;
+            words->GetDrawState(at, true);
+            int w = 0, hgt = 0;
+            words->GetTextSize(w, hgt);
+            ASSERT_GT(w, 0) << path;
+            wordsOf.push_back({id, {at.x, at.y, at.x + w, at.y + hgt}});
+        }
     }
     EXPECT_EQ(names.size(), 9u);
     for (int k = 1; k < CUnitOrderScreen::kKeys; ++k) {
@@ -232,6 +245,11 @@ TEST_F(InterSampleOrderTest, TheOpenKeyRingCoversNoChipsName)
                 << "the key " << key << " [" << box.left << "," << box.top << " - " << box.right << "," << box.bottom
                 << "] covers the name of character " << id << " [" << plate.left << "," << plate.top << " - "
                 << plate.right << "," << plate.bottom << "]";
+        for (const auto& [id, words] : wordsOf)
+            EXPECT_FALSE(meet(box, words))
+                << "the key " << key << " [" << box.left << "," << box.top << " - " << box.right << "," << box.bottom
+                << "] touches the words of character " << id << " [" << words.left << "," << words.top << " - "
+                << words.right << "," << words.bottom << "]";
     }
 }
 

@@ -280,7 +280,7 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
     player.Run(DemoFolder());
     EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
-                                                  "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON",
+                                                  "AUTOMATON", "RAIDER_CHIEF", "PLAYER_HESK", "MILL_AUTOMATON",
                                                   "RAIDER_LORD_VARGA"}));
     // The weapon icon played the battle animation when the game has it.
     EXPECT_EQ(sawBattle, CGameSceneFactory().CanCreate(kSceneBattleDemo));
@@ -638,7 +638,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
             EXPECT_GE(ink, 12) << "the second line's first character";
             pictured.back() += "+trail";
         }
-        if (!pageSaved && entry->id == "MILLER_HESK") {
+        if (!pageSaved && entry->id == "PLAYER_HESK") {
             p.SaveFrame(frame + 1, pagePicture);
             pageFrame = p.LastFrame();
             pageSaved = true;
@@ -755,7 +755,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
             EXPECT_EQ(weapon, shown->IconWeapons()[icon]);
             demos[shown->Entry()->id].push_back(weapon);
             ++demoCount;
-            if (!demoSaved && shown->Entry()->id == "MILLER_HESK")
+            if (!demoSaved && shown->Entry()->id == "PLAYER_HESK")
                 demoBack = record->backgroundName;
         }
         at = frame;
@@ -765,7 +765,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
         // Each demo plays until its attacker speaks (the quote window stays empty while the
         // actors come in) and is then skipped with the scene's own cancel (a right click);
         // the chapter-2 demo's picture shows the quote.
-        const bool keep = !demoSaved && order[paged]->id == "MILLER_HESK";
+        const bool keep = !demoSaved && order[paged]->id == "PLAYER_HESK";
         auto* playing = dynamic_cast<CBattleDemoScene*>(root.GetSceneControl()->TopScene().get());
         CDemoMessageWindow* window = playing ? playing->MessageWindow() : nullptr;
         const bool spoken = window && window->Text() && !window->Text()->GetLabelText().empty();
@@ -832,7 +832,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
     const int frames = player.Run(DemoFolder());
     EXPECT_TRUE(script.Done()) << "stopped at frame " << frames << " at " << script.Waiting();
     EXPECT_EQ(pictured, (std::vector<std::string>{"PLAYER_DOVAN", "PLAYER_MIRETH", "ENEMY_FEN_SCOUT", "RAIDER",
-                                                  "AUTOMATON", "RAIDER_CHIEF", "MILLER_HESK", "MILL_AUTOMATON+trail",
+                                                  "AUTOMATON", "RAIDER_CHIEF", "PLAYER_HESK", "MILL_AUTOMATON+trail",
                                                   "RAIDER_LORD_VARGA"}));
     EXPECT_EQ(faces.size(), weaponsOf.size()) << "each character its own face";
     EXPECT_EQ(pageFaces.size(), weaponsOf.size()) << "each page its character's own face";

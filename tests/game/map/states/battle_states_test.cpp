@@ -17,6 +17,7 @@
 #include "game/map/states/battle_states.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/states/map_weapon_start_state.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/gui/button.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
@@ -596,34 +597,55 @@ TEST_F(MapWeaponStartTest, TheSwitchFlipsTheAnimationAndTheStartResolvesTheAttac
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
-// The aim has marked the blast (cell 1, one step from its centre): the confirmation keeps it
-// drawn, and the marks go from the map with the attack that resolves them or with a cancel
-// (the aim, opened again, marks anew).
-TEST_F(MapWeaponStartTest, TheThrowsBlastStaysMarkedWhileThePlayerConfirms)
+// The confirmation keeps the area the aim chose drawn, whatever the weapon's shape: a thrown
+// weapon's blast by its marked cells (cell 1, one step from its centre), a centred weapon's
+// diamond and a line weapon's chosen line by the weapon range. The drawing goes from the map
+// with the attack that resolves the area or with a cancel (the aim, opened again, draws anew).
+TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
 {
-    for (const bool start : {true, false}) {
-        SCOPED_TRACE(start ? "start" : "cancel");
-        world.markedCells = {1};
-        world.GetCell(1)->overlay->routeCost = 1;
-        world.map->overlaySettings.moveRange = false;
-        driver->returned.clear();
-        driver->next = 0;
-        world.valueStack.clear();
-        RunSequence({24}, [this] { return state && state->GetState() == CMapWeaponStartState::kChoosing; });
-        ASSERT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
-        EXPECT_TRUE(world.map->overlaySettings.moveRange);
-        EXPECT_EQ(world.GetCell(1)->overlay->routeCost, 1);
-        if (start) {
-            Roll(1);
-            Roll(100);
-            Choose(CMapWeaponStartState::kBattleStart);
-        } else {
-            state->SetState(CMapWeaponStartState::kCancelled);
+    struct Row {
+        const char* name;
+        int shape;
+        bool marks;  // the marked cells are drawn (else the weapon range)
+        int filter;  // the weapon range's filter when that is drawn
+    };
+    MapWeaponDirection = 2;
+    const Row rows[] = {{"throw", map_weapon_shape::THROW, true, 0},
+                        {"centre", map_weapon_shape::CENTER, false, kFilterEveryDirection},
+                        {"line", map_weapon_shape::LINE, false, 2}};
+    for (const Row& r : rows)
+        for (const bool start : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (start ? ", start" : ", cancel"));
+            wa->definition.fieldShape = r.shape;
+            world.markedCells = {1};
+            world.GetCell(1)->overlay->routeCost = 1;
+            COverlaySettings& drawn = world.map->overlaySettings;
+            drawn.moveRange = false;
+            drawn.weaponRange = false;
+            drawn.filterKind = kFilterOrdinary;
+            driver->returned.clear();
+            driver->next = 0;
+            world.valueStack.clear();
+            RunSequence({24}, [this] { return state && state->GetState() == CMapWeaponStartState::kChoosing; });
+            ASSERT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
+            EXPECT_EQ(drawn.moveRange, r.marks);
+            EXPECT_EQ(drawn.weaponRange, !r.marks);
+            if (r.marks)
+                EXPECT_EQ(world.GetCell(1)->overlay->routeCost, 1);
+            else
+                EXPECT_EQ(drawn.filterKind, r.filter);
+            if (start) {
+                Roll(1);
+                Roll(100);
+                Choose(CMapWeaponStartState::kBattleStart);
+            } else {
+                state->SetState(CMapWeaponStartState::kCancelled);
+            }
+            host->Frame();
+            EXPECT_EQ(driver->returned, (std::vector<int>{24}));
+            EXPECT_FALSE(drawn.moveRange);
+            EXPECT_FALSE(drawn.weaponRange);
         }
-        host->Frame();
-        EXPECT_EQ(driver->returned, (std::vector<int>{24}));
-        EXPECT_FALSE(world.map->overlaySettings.moveRange);
-    }
 }
 
 TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)
