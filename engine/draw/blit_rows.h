@@ -453,8 +453,10 @@ constexpr BlitRoutine RoutineOf(const BlitRow& row, BlitCpu cpu)
     else if (row.kind == BlitAlpha && s == ARGB4555 && d == RGB555)
         form = RowForm::AlphaCell555;
     const bool sameEverywhere = form == RowForm::PerPixel || form == RowForm::CopyBytes;
-    // The 64-byte form has wide arithmetic rows of its own and runs the 32-byte form's others.
-    if (cpu == BlitCpu::Avx512 && form != RowForm::WideArith)
+    // The 64-byte form has wide arithmetic, 32-bit key and alpha rows of its own and runs the
+    // 32-byte form's others.
+    if (cpu == BlitCpu::Avx512 && form != RowForm::WideArith && form != RowForm::KeyRect32 &&
+        form != RowForm::AlphaRow32)
         cpu = BlitCpu::Avx2;
     return {row.kind, s, d, form, sameEverywhere ? BlitCpu::Portable : cpu};
 }

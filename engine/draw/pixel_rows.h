@@ -87,17 +87,23 @@ inline constexpr PixelRowSet kAvx2 = {
     pixel_rows_avx2::KeyCopyRow16,  pixel_rows_avx2::KeyCopyRow32,    pixel_rows_avx2::KeyCopyRect16,
     pixel_rows_avx2::KeyCopyRect32, pixel_rows_avx2::AlphaRow32,      pixel_rows_avx2::AlphaCellRow565,
     pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256};
+inline constexpr PixelRowSet kAvx512 = {
+    pixel_rows_avx512::KeyCopyRow16,  pixel_rows_avx512::KeyCopyRow32,    pixel_rows_avx512::KeyCopyRect16,
+    pixel_rows_avx512::KeyCopyRect32, pixel_rows_avx512::AlphaRow32,      pixel_rows_avx512::AlphaCellRow565,
+    pixel_rows_avx512::AlphaCellRow555, pixel_rows_avx512::BlendRowPer256};
 #else
 inline constexpr PixelRowSet kAvx2 = kSse2;
+inline constexpr PixelRowSet kAvx512 = kSse2;
 #endif
 } // namespace pixel_rows_forms
 
 // The rows of each form, indexed by BlitCpu: Portable per pixel, Sse2 and Avx2 from one kernel
-// each (pixel_rows_kernels.h); Avx512 runs the Avx2 rows. A form the build lacks has its
+// each (pixel_rows_kernels.h); Avx512 has key and alpha rows of its own on mask registers
+// (pixel_rows_avx512.cpp) and runs the Avx2 form's other rows. A form the build lacks has its
 // narrower neighbour's rows; a form the processor lacks must not be run (blit_cpu.h says which
 // it has). Known at compile time, so a caller that names the form calls its rows directly.
 inline constexpr PixelRowSet kPixelRowSets[kBlitCpuCount] = {pixel_rows_forms::kPortable, pixel_rows_forms::kSse2,
-                                                             pixel_rows_forms::kAvx2, pixel_rows_forms::kAvx2};
+                                                             pixel_rows_forms::kAvx2, pixel_rows_forms::kAvx512};
 
 constexpr const PixelRowSet& PixelRowsOf(BlitCpu cpu) { return kPixelRowSets[static_cast<int>(cpu)]; }
 

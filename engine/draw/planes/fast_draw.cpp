@@ -327,15 +327,39 @@ void CFastDraw::Present(const Rect* srcRect, bool runHooks)
         m_presentDue = true;
         return;
     }
-    ComposeShaken(*source, srcRect);
-    const CSurfaceInfo* primary = m_primaryPlane.GetSurfaceInfoConst();
-    const int refused = m_presenter.PresentFrame(primary->pixels, primary->pitch, primary->width, primary->height);
+    int refused = 0;
+    if (!PresentStraight(*source, srcRect, refused)) {
+        // A part goes onto the picture last shown; when that was shown straight from the
+        // source, the primary is first made whole from the source.
+        if (srcRect && m_primaryBehind)
+            ComposeShaken(*source, nullptr);
+        ComposeShaken(*source, srcRect);
+        m_primaryBehind = false;
+        const CSurfaceInfo* primary = m_primaryPlane.GetSurfaceInfoConst();
+        refused = m_presenter.PresentFrame(primary->pixels, primary->pitch, primary->width, primary->height);
+    }
     // Part of the picture, or a refused present, leaves the next frame to present whole.
     m_presentDue = srcRect != nullptr || refused != 0;
     m_shownShakeX = m_shakeX;
     m_shownShakeY = m_shakeY;
     m_shownStrips = strips;
     ++m_presented;
+}
+
+bool CFastDraw::PresentStraight(CFastPlane& source, const Rect* srcRect, int& refused)
+{
+    if (srcRect || m_shakeX != 0 || m_shakeY != 0)
+        return false;
+    const CSurfaceInfo* from = source.GetSurfaceInfoConst();
+    const CSurfaceInfo* primary = m_primaryPlane.GetSurfaceInfoConst();
+    if (from->type != primary->type || from->width != primary->width || from->height != primary->height)
+        return false;
+    ScopedSurfaceLock lock(*source.GetSurfaceInfo(), SurfaceAccess::Read);
+    if (!lock.Locked())
+        return false;
+    refused = m_presenter.PresentFrame(from->pixels, from->pitch, from->width, from->height);
+    m_primaryBehind = true;
+    return true;
 }
 
 void CFastDraw::ComposeShaken(CFastPlane& source, const Rect* srcRect)

@@ -2,10 +2,11 @@
 // frame reaches the screen: the back plane the game draws into, the primary plane (the picture
 // as presented, in the display's layout) and, on an 8-bit display, a conversion plane. Once
 // per frame Present composes the back plane into the primary (moved by the shake offset, the
-// uncovered strips filled) and hands it to the platform's presenter; a frame whose picture is
-// the one already shown (the back plane tells) presents nothing, unless the window was exposed,
-// restored or activated or the display changed since. Display-mode changes run as one guarded
-// sequence that ends by restoring every live plane.
+// uncovered strips filled) and hands it to the platform's presenter; a whole picture that is
+// neither moved nor converted goes to the presenter from the back plane itself. A frame whose
+// picture is the one already shown (the back plane tells) presents nothing, unless the window
+// was exposed, restored or activated or the display changed since. Display-mode changes run
+// as one guarded sequence that ends by restoring every live plane.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +132,9 @@ private:
     CWindow* Window() const;
     // Copies source's (rc) area to (x, y) of the primary.
     void ComposeShaken(CFastPlane& source, const Rect* srcRect);
+    // A whole picture that needs no move, no cut and no conversion is handed to the presenter
+    // from the source's own pixels, without the copy into the primary. False when it cannot be.
+    bool PresentStraight(CFastPlane& source, const Rect* srcRect, int& refused);
     // A frame that shows nothing: its draws are ended and the next frame presents.
     void EndHiddenFrame();
 
@@ -154,6 +158,8 @@ private:
     int m_shownShakeX = 0;
     int m_shownShakeY = 0;
     std::uint32_t m_shownStrips = 0;
+    // The last picture was shown straight from the source: the primary does not hold it.
+    bool m_primaryBehind = false;
     int m_presented = 0;
     SurfaceType m_displayType = SurfaceNone;
     // Destroyed in the order back, conversion, primary.

@@ -213,6 +213,43 @@ TEST_F(PixelOps, AlphaRowMatchesPerPixelExhaustively)
     }
 }
 
+// Rows of every length up to a few vectors, in sprites' mixes (runs of clear and opaque pixels
+// with soft edges, colours already equal): every form gives the per-pixel bytes and leaves the
+// bytes past the row alone.
+TEST_F(PixelOps, AlphaRowsOfEveryLengthMatchPerPixel)
+{
+    std::mt19937 rng(17);
+    for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
+        const PixelRowSet& rows = PixelRowsOf(cpu);
+        for (int n = 0; n <= 70; ++n) {
+            for (int trial = 0; trial < 16; ++trial) {
+                std::vector<std::uint8_t> s(4 * n), d(4 * n + 8);
+                for (auto& b : s)
+                    b = static_cast<std::uint8_t>(rng());
+                for (auto& b : d)
+                    b = static_cast<std::uint8_t>(rng());
+                // Alpha in runs: clear, opaque, or any value (every other trial all runs of one kind).
+                int kind = 0;
+                for (int i = 0, left = 0; i < n; ++i) {
+                    if (left == 0) {
+                        kind = static_cast<int>(rng() % 3);
+                        left = trial % 2 == 0 ? static_cast<int>(rng() % 20) + 1 : n;
+                    }
+                    --left;
+                    s[4 * i + 3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint8_t>(rng());
+                    if (rng() % 5 == 0)
+                        std::copy(&s[4 * i], &s[4 * i + 3], &d[4 * i]);  // the colour already there
+                }
+                auto got = d, ref = d;
+                for (int i = 0; i < n; ++i)
+                    PixAlphaBytes<XRGB8888, ARGB8888>::Apply(&ref[4 * i], &s[4 * i]);
+                rows.alphaRow32(got.data(), s.data(), n);
+                ASSERT_EQ(got, ref) << "form " << BlitCpuName(cpu) << " n " << n << " trial " << trial;
+            }
+        }
+    }
+}
+
 TEST_F(PixelOps, MmxBlendRowMatchesPerPixelExhaustively)
 {
     const int n = 65536 + 2;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/sjis_text.h"
@@ -154,6 +155,66 @@ TEST_F(FastDrawTest, AShakeMovesThePictureAndFillsTheUncoveredStrips)
     EXPECT_EQ(Pixel32(second, 0, 105), Pattern(10, 105));
     EXPECT_EQ(Pixel32(second, 39, 105), Pattern(49, 105));
     EXPECT_EQ(Pixel32(second, 2, 479), fillColour); // left from the last frame
+}
+
+// Presents through the fixture's fake, noting where each frame's pixels were read.
+class NotingPresenter final : public platform::IPresenter {
+public:
+    explicit NotingPresenter(platform::IPresenter& to) : m_to(to) {}
+    platform::DisplayFormat GetDisplayFormat() const override { return m_to.GetDisplayFormat(); }
+    int SetMode(bool fullScreen, int width, int height, int bpp) override
+    {
+        return m_to.SetMode(fullScreen, width, height, bpp);
+    }
+    int PresentFrame(const void* pixels, int pitch, int width, int height) override
+    {
+        readFrom.push_back(pixels);
+        return m_to.PresentFrame(pixels, pitch, width, height);
+    }
+    std::vector<const void*> readFrom;
+
+private:
+    platform::IPresenter& m_to;
+};
+
+// A whole picture that is neither moved nor converted reaches the presenter from the back
+// plane's own pixels, without a copy; a part presented after such a picture lands on that
+// picture, not on whatever the primary held from an earlier, shaken frame.
+TEST_F(FastDrawTest, AnUnmovedPictureIsPresentedFromTheBackPlaneAndAPartAfterItKeepsThatPicture)
+{
+    NotingPresenter noting(fake);
+    draw.reset();
+    draw = std::make_unique<CFastDraw>(noting);
+    ASSERT_EQ(draw->SetDisplay(false, 0, 0, 0), 0);
+    DrawPattern();
+    const void* back = draw->GetBackPlane().GetSurfaceInfoConst()->pixels;
+
+    draw->SetShake(0, 7);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(noting.readFrom.size(), 1u);
+    EXPECT_NE(noting.readFrom[0], back) << "a shaken picture goes through the primary";
+    EXPECT_EQ(Pixel32(fake.frames.back(), 20, 30), Pattern(20, 23));
+
+    draw->SetShake(0, 0);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(noting.readFrom.size(), 2u);
+    EXPECT_EQ(noting.readFrom[1], back);
+    for (int y : {0, 6, 7, 240, 479})
+        for (int x : {0, 320, 639})
+            EXPECT_EQ(Pixel32(fake.frames.back(), x, y), Pattern(x, y)) << x << "," << y;
+
+    // A part of the picture changes and only that part is presented.
+    CSurfaceInfo* info = draw->GetBackPlane().GetSurfaceInfo();
+    const std::uint32_t mark = 0x00ABCDEF;
+    std::memcpy(info->CellAt(10, 105), &mark, 4);
+    Rect area{0, 100, 50, 110};
+    draw->Present(&area, true);
+    ASSERT_EQ(noting.readFrom.size(), 3u);
+    const auto& part = fake.frames.back();
+    EXPECT_EQ(Pixel32(part, 10, 105), mark);
+    for (int y : {0, 6, 7, 99, 110, 240, 479})
+        for (int x : {0, 320, 639})
+            EXPECT_EQ(Pixel32(part, x, y), Pattern(x, y)) << x << "," << y;
 }
 
 TEST_F(FastDrawTest, StripsTakeTheFillColourInThePresentedLayout)
