@@ -92,6 +92,9 @@ public:
     CGuiObject* MessageLine() const { return m_message; }
     CGuiObject* Root() const { return m_root; }
     const orvascoEngine::CTweenCounter& Counter() const { return m_counter; }
+    // Whether a save handed to the write queue is still to be finished: its row shows the new
+    // save only once it is.
+    bool SavesPending() const { return !m_saving.empty(); }
 
 private:
     // Saves the game into the selected slot. The file is written by the file write queue, so

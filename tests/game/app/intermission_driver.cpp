@@ -248,8 +248,11 @@ void CIntermissionUpgradeDriver::Build()
             return true;
         if (!ReadyForPlayer(root, kSceneSaveLoad))
             return false;
-        // Out through the list's own button, as a player who does not know the right button.
+        // Out through the list's own button, as a player who does not know the right button, once
+        // the save is written and its row shows it (the step's picture shows the row).
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
+        if (scene && scene->SavesPending())
+            return false;
         return scene && ClickDrawnAtPath(p, frame, dynamic_cast<IPanel*>(scene->Root()), "PANEL1/RETURN");
     };
     auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };

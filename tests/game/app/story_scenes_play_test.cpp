@@ -224,7 +224,10 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
                 p.Click(frame + 1, 218, 97);
                 savedClear = true;
                 saveShotAt = frame + 20;
-            } else if (frame == saveShotAt) {
+            } else if (!listShot && frame >= saveShotAt && list->SavesPending()) {
+                // The picture shows the row once the write is finished and the row filled again.
+                saveShotAt = frame + 2;
+            } else if (!listShot && frame >= saveShotAt) {
                 listShot = WriteFramePng(p.LastFrame(), FramePath("scene04_save_clear.png"));
                 p.Click(frame + 1, 218, 97);
             } else if (asking && overwriteAsk.empty() && frame > saveShotAt) {
