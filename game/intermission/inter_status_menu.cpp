@@ -147,6 +147,11 @@ void CInterStatusMenu::Reset(CSceneContext& ctx)
     if (m_pages) {
         m_pages->Reset(ctx);
         m_pages->SelectByName(kStatusPages[kPageBase].page);
+        // The help a page offers on its first showing is built in the frames before its button
+        // is pressed, not in the frame of the press.
+        for (const CStatusPageRow& row : kStatusPages)
+            if (row.helpTopic >= 0 && m_pages->FindChildKey(row.page) >= 0)
+                PrepareHelpOnce(row.helpTopic, row.helpFlag, ic->databases.progress, ctx);
     }
     SetState(kIdle);
 }

@@ -367,6 +367,41 @@ public:
     std::vector<std::string> log;
 };
 
+// Each page's first-time help is asked to be built ahead when the menu is shown for a unit,
+// until the page has shown it; pages the game has no maker for ask nothing.
+TEST_F(StatusFixture, EachPagesFirstHelpIsAskedAheadUntilShown)
+{
+    AddMembers(h, 2);
+    h.Enter();
+    h.EndFade();
+    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
+    h.Own().SelectCurrentUnit();
+    {
+        CInterStatusMenu bare;
+        bare.SetSceneRequests(h.Status()->GetSceneRequests());
+        bare.OnInit(h.Own());
+        h.root.prepared.clear();
+        bare.Reset(h.Own());
+        EXPECT_TRUE(h.root.prepared.empty()) << "a menu without the training pages asked for their help";
+    }
+    auto maker = std::make_shared<CRecordingMaker>();
+    CInterStatusMenu menu;
+    menu.pageMaker = maker;
+    menu.SetSceneRequests(h.Status()->GetSceneRequests());
+    menu.OnInit(h.Own());
+    h.root.prepared.clear();
+    menu.Reset(h.Own());
+    // The fundamental points, skills, battle steps, weapons and items pages, in the menu's order.
+    EXPECT_EQ(h.root.prepared, (std::vector<int>{23, 24, 25, 26, 27}));
+    h.root.help.clear();
+    menu.OnPageButton(CInterHarness::Event(kEventDecide, 2), h.Own());
+    menu.OnPageButton(CInterHarness::Event(kEventDecide, 6), h.Own());
+    ASSERT_EQ(h.root.help, (std::vector<int>{23, 27}));
+    h.root.prepared.clear();
+    menu.Reset(h.Own());
+    EXPECT_EQ(h.root.prepared, (std::vector<int>{24, 25, 26}));
+}
+
 TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
 {
     AddMembers(h, 2);
