@@ -120,6 +120,12 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
                 m_exchangeKey = m_pages->FindChildKey(kStatusPages[key].page);
         }
     }
+    // The help a page offers on its first showing is built while the intermission opens (a
+    // topic a frame under its fade-in), not in the frame its button is pressed.
+    CIntermissionContext* ic = InterContextOf(ctx);
+    for (const CStatusPageRow& row : kStatusPages)
+        if (row.helpTopic >= 0 && m_pages->FindChildKey(row.page) >= 0)
+            PrepareHelpOnce(row.helpTopic, row.helpFlag, ic ? ic->databases.progress : nullptr, ctx);
 }
 
 void CInterStatusMenu::Reset(CSceneContext& ctx)
@@ -147,11 +153,6 @@ void CInterStatusMenu::Reset(CSceneContext& ctx)
     if (m_pages) {
         m_pages->Reset(ctx);
         m_pages->SelectByName(kStatusPages[kPageBase].page);
-        // The help a page offers on its first showing is built in the frames before its button
-        // is pressed, not in the frame of the press.
-        for (const CStatusPageRow& row : kStatusPages)
-            if (row.helpTopic >= 0 && m_pages->FindChildKey(row.page) >= 0)
-                PrepareHelpOnce(row.helpTopic, row.helpFlag, ic->databases.progress, ctx);
     }
     SetState(kIdle);
 }
