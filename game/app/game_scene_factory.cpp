@@ -65,6 +65,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
     case kSceneIntermission: {
         auto* scene = new CIntermissionScene;
         scene->definitionFile = ConfigStore().Get("INTERMISSION");
+        if (CanCreate(kSceneSaveLoad))
+            scene->saveDefinitionFile = ConfigStore().Get("DATA");
         return orvascoEngine::ref_ptr<IGuiContainer>(scene, true);
     }
     default:

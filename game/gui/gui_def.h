@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -229,8 +230,13 @@ public:
     // children and the definitions they name (each once), so that CreateObject(name) later
     // reads no picture file. Quiet for an unknown name.
     void LoadPictures(const std::string& name);
+    // The picture files LoadPictures(name) would load, in the order it meets them, each once;
+    // nothing is loaded, so a screen's pictures can be asked for before the screen is made.
+    std::vector<std::string> PicturesOf(const std::string& name);
 
 private:
+    // Each symbol the object of definition name shows, as LoadPictures walks them.
+    void ForEachShownSymbol(const std::string& name, const std::function<void(int)>& symbol);
     CGuiObject* Build(CGuiDefNode& record);
     IPanel* BuildPanel(CGuiPanelDef& record);
     void AddPanelChild(IPanel& panel, CGuiPanelDef& record, CGuiChildDef& child);

@@ -448,11 +448,23 @@ void CGuiDef::ApplyButtonDef(CStateButton* button, const std::string& name)
 
 void CGuiDef::LoadPictures(const std::string& name)
 {
+    ForEachShownSymbol(name, [this](int id) { m_symbols.LoadPictures(id); });
+}
+
+std::vector<std::string> CGuiDef::PicturesOf(const std::string& name)
+{
+    std::vector<std::string> paths;
+    ForEachShownSymbol(name, [this, &paths](int id) { m_symbols.PicturesOf(id, &paths); });
+    return paths;
+}
+
+void CGuiDef::ForEachShownSymbol(const std::string& name, const std::function<void(int)>& shown)
+{
     std::set<std::string> seen;
     std::vector<std::string> next{name};
-    auto symbol = [this](int id) {
+    auto symbol = [&shown](int id) {
         if (id >= 0)
-            m_symbols.LoadPictures(id);
+            shown(id);
     };
     while (!next.empty()) {
         const std::string current = std::move(next.back());

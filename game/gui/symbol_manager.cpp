@@ -1,5 +1,7 @@
 #include "game/gui/symbol_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/error_log.h"
 #include "game/gui/button.h"
 #include "game/gui/draw_holder.h"
@@ -266,7 +268,7 @@ CKeyframeTweenHolder* CSymbolManager::CreateTweenHolder(bool born)
     return born ? new CBornTweenHolder() : new CKeyframeTweenHolder();
 }
 
-void CSymbolManager::LoadPictures(std::int32_t id)
+void CSymbolManager::ForEachShownSprite(std::int32_t id, const std::function<void(std::int32_t)>& sprite)
 {
     std::set<std::int32_t> seen;
     std::vector<std::int32_t> next{id};
@@ -297,9 +299,26 @@ void CSymbolManager::LoadPictures(std::int32_t id)
             if (showsSymbols)
                 follow(slot);
             else if (m_sprites.Sprites().count(slot) != 0)
-                m_sprites.GetSprite(slot);
+                sprite(slot);
         }
     }
+}
+
+void CSymbolManager::LoadPictures(std::int32_t id)
+{
+    ForEachShownSprite(id, [this](std::int32_t sprite) { m_sprites.GetSprite(sprite); });
+}
+
+void CSymbolManager::PicturesOf(std::int32_t id, std::vector<std::string>* paths)
+{
+    ForEachShownSprite(id, [this, paths](std::int32_t sprite) {
+        orvascoEngine::ref_ptr<orvascoEngine::CLoadCacheEntry> entry;
+        if (m_sprites.Find(m_sprites.Sprites().at(sprite).planeId, &entry) != 0 || !entry ||
+            !dynamic_cast<orvascoEngine::CPlaneCacheEntry*>(entry.get()))
+            return;
+        if (std::find(paths->begin(), paths->end(), entry->path) == paths->end())
+            paths->push_back(entry->path);
+    });
 }
 
 CButton* CSymbolManager::CreateButtonById(std::int32_t id, bool keep)

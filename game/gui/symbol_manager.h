@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -199,6 +200,9 @@ public:
     // followed (each once), so that making one later reads no picture. Quiet: an id without
     // definition, or a sprite without record, loads nothing.
     void LoadPictures(std::int32_t id);
+    // The picture files LoadPictures(id) would load, each added to *paths unless listed there
+    // already; nothing is loaded.
+    void PicturesOf(std::int32_t id, std::vector<std::string>* paths);
     // A button of a button symbol; null when id is not a button symbol.
     CButton* CreateButtonById(std::int32_t id, bool keep);
     // The object of one definition, by its kind.
@@ -232,6 +236,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
 private:
+    // Each sprite an instance of the symbol shows, the symbols it shows followed (each once).
+    void ForEachShownSprite(std::int32_t id, const std::function<void(std::int32_t)>& sprite);
     std::map<std::int32_t, std::unique_ptr<CSymbolDef>> m_definitions;
     orvascoEngine::CNameTable m_names;
     std::vector<std::pair<std::string, std::int32_t>> m_registered;

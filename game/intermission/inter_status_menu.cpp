@@ -120,6 +120,12 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
                 m_exchangeKey = m_pages->FindChildKey(kStatusPages[key].page);
         }
     }
+    // The help a page offers on its first showing is built while the intermission opens (a
+    // topic a frame under its fade-in), not in the frame its button is pressed.
+    CIntermissionContext* ic = InterContextOf(ctx);
+    for (const CStatusPageRow& row : kStatusPages)
+        if (row.helpTopic >= 0 && m_pages->FindChildKey(row.page) >= 0)
+            PrepareHelpOnce(row.helpTopic, row.helpFlag, ic ? ic->databases.progress : nullptr, ctx);
 }
 
 void CInterStatusMenu::Reset(CSceneContext& ctx)

@@ -13,6 +13,7 @@
 #include "game/scene/scene_director.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/screen_fade.h"
+#include "game/gui/screen_pictures_ahead.h"
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/upgrade_page_maker.h"
@@ -111,6 +112,10 @@ void CIntermissionScene::StartEntering(CSceneContext& ctx)
         ctx.musicPlayer->LoadByName("STATUS");
         ctx.musicPlayer->FadeIn(kMusicFadeFrames);
     }
+    // SAVE's screen opens without a fade of its own to load under: its pictures are decoded
+    // while this one fades in.
+    if (!saveDefinitionFile.empty() && CanSave())
+        CScreenPicturesAhead::Instance().Ask(saveDefinitionFile, kSaveScreenObject);
     if (m_fade)
         m_fade->FadeIn(kScreenFadeFrames);
     else
@@ -150,6 +155,11 @@ void CIntermissionScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameSt
             cache->MakeScreen(CInterScreenFactory::kTopMenu, m_context);
             break;
         }
+        case 2:
+            // Which pictures the save screen shows: read here, so that the asks cost nothing.
+            if (!saveDefinitionFile.empty())
+                CScreenPicturesAhead::Instance().Read(saveDefinitionFile, kSaveScreenObject);
+            break;
         default:
             m_screens->MakeScreen(CInterScreenFactory::kStatusMenu, m_context);
             m_screens->ShowScene(CInterScreenFactory::kTopMenu, m_context);

@@ -72,6 +72,11 @@ public:
 
     // The definition file (the config key "INTERMISSION"); set by whoever makes the scene.
     std::string definitionFile;
+    // The save screen's definition file (the config key "DATA"), whose pictures the scene asks
+    // for ahead while it opens, so that SAVE's screen takes them decoded; empty asks nothing.
+    std::string saveDefinitionFile;
+    // The object of that file the save screen builds.
+    static constexpr const char* kSaveScreenObject = "DATA";
 
 private:
     void SetDatabases(CSceneContext& ctx);

@@ -229,12 +229,14 @@ void CPictureStore::Work()
         m_wake.wait(hold, [this, &entry] {
             if (m_stopping)
                 return true;
+            entry.reset();
+            // The next screen's few pictures first: a cache that asks for all its planes at once
+            // (a map's panels, asked for while the adventure before it opens) asks a whole
+            // scene ahead, and must not hold back the pictures the opening screen shows next.
             for (const EntryPtr& e : m_entries)
-                if (e->stage == Stage::Queued) {
+                if (e->stage == Stage::Queued && (!entry || (entry->hold != Hold::Limited && e->hold == Hold::Limited)))
                     entry = e;
-                    return true;
-                }
-            return false;
+            return entry != nullptr;
         });
         if (m_stopping)
             return;

@@ -6,7 +6,9 @@
 // Use: someone who knows what is coming asks with Request (a plane factory's PrepareLoad
 // works out the layout); IPlaneSurface::LoadImageFile takes the picture with Take, waiting for
 // the worker when it is still at that picture, and loads the file itself when the store has
-// nothing for it. A picture the worker could not read or decode is left to that direct load,
+// nothing for it. The worker decodes in the order asked, except that pictures within the limit
+// (what a screen shows next) go before those held for a cache's life (asked for a scene ahead).
+// A picture the worker could not read or decode is left to that direct load,
 // so a missing or damaged file fails as it always did, when the plane is loaded. The store
 // holds at most kMaxPictures of what a screen will show next; a taken picture leaves it.
 // Pictures asked for planes a cache keeps for its life (a map's panels, all asked for when the

@@ -44,14 +44,6 @@ CIntermissionScene* ReadyIntermission(CGameMain& root)
     return TopSceneAs<CIntermissionScene>(root);
 }
 
-CInterTopMenu* ShownTopMenu(CGameMain& root)
-{
-    CIntermissionScene* scene = ReadyIntermission(root);
-    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kTopMenu)
-        return nullptr;
-    return dynamic_cast<CInterTopMenu*>(scene->Screens()->TopScene().get());
-}
-
 CInterStatusMenu* ShownStatusMenu(CGameMain& root)
 {
     CIntermissionScene* scene = ReadyIntermission(root);
@@ -102,17 +94,6 @@ bool DrawnMiddle(CGuiObject* obj, int* x, int* y)
     return true;
 }
 
-// Clicks the middle of the picture of the shown, active button at path under panel.
-bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
-{
-    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
-    int x = 0, y = 0;
-    if (!button || !button->IsVisible() || !button->IsActive() || !DrawnMiddle(button, &x, &y))
-        return false;
-    player.Click(frame, x, y);
-    return true;
-}
-
 // The plate of a unit's chip on the screen: what the player sees as the chip (drawn by the
 // chip's button, or by the plate itself).
 bool ChipPlate(CPanel* chip, LayoutRect* box)
@@ -145,6 +126,25 @@ std::int32_t ItemIndexOfKey(const std::string& key)
 }
 
 } // namespace
+
+CInterTopMenu* ShownTopMenu(CGameMain& root)
+{
+    CIntermissionScene* scene = ReadyIntermission(root);
+    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kTopMenu)
+        return nullptr;
+    return dynamic_cast<CInterTopMenu*>(scene->Screens()->TopScene().get());
+}
+
+// Clicks the middle of the picture of the shown, active button at path under panel.
+bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path)
+{
+    auto* button = panel ? dynamic_cast<CButton*>(panel->FindByPath(path)) : nullptr;
+    int x = 0, y = 0;
+    if (!button || !button->IsVisible() || !button->IsActive() || !DrawnMiddle(button, &x, &y))
+        return false;
+    player.Click(frame, x, y);
+    return true;
+}
 
 CIntermissionUpgradeDriver::CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item)
     : m_chara(std::move(chara)), m_skill(std::move(skill)), m_item(std::move(item))

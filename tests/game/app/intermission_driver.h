@@ -15,9 +15,16 @@ namespace VDR {
 
 class CGameMain;
 class CHeadlessPlayer;
+class CInterTopMenu;
 class CIntermissionScene;
+class IPanel;
 
 namespace test {
+
+// The intermission's top menu while it is shown and waits for the player; null otherwise.
+CInterTopMenu* ShownTopMenu(CGameMain& root);
+// Clicks the middle of the picture of the shown, active button at path under panel.
+bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const std::string& path);
 
 // The store's figures an upgrade page changes, for one character.
 struct UpgradeView {

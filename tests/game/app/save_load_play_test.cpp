@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/planes/picture_store.h"
 #include "engine/files/save_archive.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -17,12 +18,15 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/panel.h"
+#include "game/intermission/inter_top_menu.h"
 #include "game/gui/text_object.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
 #include "platform/text_encoding.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/intermission_driver.h"
+#include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
 
@@ -239,6 +243,60 @@ TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCanno
     EXPECT_EQ(bytesOf(1), noise);
     EXPECT_EQ(bytesOf(2), cut);
     EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// SAVE's screen opens from the intermission without a fade to load under: the intermission has
+// asked for the screen's full-screen pictures while it faded in, and the screen takes them
+// decoded by the picture store's worker instead of reading and converting them itself.
+TEST_F(SaveLoadPlayTest, TheIntermissionsSaveScreenTakesItsPicturesDecodedAhead)
+{
+    using orvascoEngine::CPictureStore;
+    const std::vector<std::string> pictures{"data1/gui/hero_back.bmp", "data1/gui/black.bmp"};
+    std::vector<bool> heldBefore, heldAfter;
+    CPictureStore::Counts before;
+    int taken = -1, helpClickedUntil = 0;
+    test::CStepScript script;
+    script.WaitScene("the title: a save, load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CProgressStore saved;
+        saved.Summary().ints[CProgressSummary::kScenario] = root.Scenarios().FindId("01_C");
+        std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
+        EXPECT_EQ(SaveToSlot(saved, 0, "savedata"), 0);
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    script.WaitScene("the list: load the save", kSceneSaveLoad, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        p.Click(frame + 1, kFirstBarX, kFirstBarY);
+    });
+    script.Then(
+        "the intermission: SAVE",
+        [](CHeadlessPlayer&, CGameMain& root, int) { return test::ShownTopMenu(root) != nullptr; },
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            // What is still being decoded is let finish, so the counts below are the screen's.
+            CPictureStore::Instance().WaitUntilIdle();
+            for (const std::string& picture : pictures)
+                heldBefore.push_back(CPictureStore::Instance().Holds(picture));
+            before = CPictureStore::Instance().GetCounts();
+            EXPECT_TRUE(test::ClickDrawnAtPath(p, frame + 1, test::ShownTopMenu(root)->MainPanel(), "SAVE"));
+        })
+        .Meanwhile([&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            // The first-time help over the intermission is clicked away.
+            if (frame >= helpClickedUntil && test::TopSceneId(root) == kSceneIntermission && test::HelpShown(root)) {
+                p.Click(frame + 1, 320, 240);
+                helpClickedUntil = frame + 12;
+            }
+        });
+    script.Then("the save screen's first frame", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneSaveLoad;
+    }, [&](CHeadlessPlayer&, CGameMain&, int) {
+        for (const std::string& picture : pictures)
+            heldAfter.push_back(CPictureStore::Instance().Holds(picture));
+        taken = CPictureStore::Instance().GetCounts().taken - before.taken;
+    });
+    player.watch = std::ref(script);
+    int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true})) << "the intermission did not ask for the save screen's pictures";
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false}));
+    EXPECT_GE(taken, 2) << "the save screen loaded its pictures itself";
 }
 
 } // namespace

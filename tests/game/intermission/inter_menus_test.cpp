@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "game/data/weapon_info.h"
 #include "game/gui/gui_switch.h"
@@ -366,6 +367,37 @@ public:
     Notify notify;
     std::vector<std::string> log;
 };
+
+// Each page's first-time help is asked to be built ahead when the menu is made (while the
+// intermission opens), until the page has shown it; pages the game has no maker for ask nothing.
+TEST_F(StatusFixture, EachPagesFirstHelpIsAskedAheadUntilShown)
+{
+    AddMembers(h, 2);
+    h.Enter();
+    h.EndFade();
+    auto build = [this](std::shared_ptr<CRecordingMaker> maker) {
+        auto menu = std::make_unique<CInterStatusMenu>();
+        menu->pageMaker = std::move(maker);
+        menu->SetSceneRequests(h.Status()->GetSceneRequests());
+        h.root.prepared.clear();
+        menu->OnInit(h.Own());
+        return menu;
+    };
+    build(nullptr);
+    EXPECT_TRUE(h.root.prepared.empty()) << "a menu without the training pages asked for their help";
+    std::unique_ptr<CInterStatusMenu> menu = build(std::make_shared<CRecordingMaker>());
+    // The fundamental points, skills, battle steps, weapons and items pages, in the menu's order.
+    EXPECT_EQ(h.root.prepared, (std::vector<int>{23, 24, 25, 26, 27}));
+    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
+    h.Own().SelectCurrentUnit();
+    menu->Reset(h.Own());
+    h.root.help.clear();
+    menu->OnPageButton(CInterHarness::Event(kEventDecide, 2), h.Own());
+    menu->OnPageButton(CInterHarness::Event(kEventDecide, 6), h.Own());
+    ASSERT_EQ(h.root.help, (std::vector<int>{23, 27}));
+    build(std::make_shared<CRecordingMaker>());
+    EXPECT_EQ(h.root.prepared, (std::vector<int>{24, 25, 26}));
+}
 
 TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
 {

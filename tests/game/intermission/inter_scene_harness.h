@@ -77,6 +77,7 @@ class CInterRoot : public CFadeRoot, public IGameDataRoot {
 public:
     explicit CInterRoot(InterParty& party) : m_party(party) {}
     void OpenHelp(int topic, CSceneContext&) override { help.push_back(topic); }
+    void PrepareHelp(int topic) override { prepared.push_back(topic); }
     void HideTip() override { ++hides; }
     CProgressStore& Progress() override { return m_party.progress; }
     CScenarioTable& Scenarios() override { return m_party.scenarios; }
@@ -87,6 +88,8 @@ public:
     CAbilityRegistry* ItemRegistry() override { return itemRegistry; }
 
     std::vector<int> help;
+    // Topics asked to be built ahead, in the order asked.
+    std::vector<int> prepared;
     int hides = 0;
     CAbilityRegistry skills;
     CFaceTable faces;

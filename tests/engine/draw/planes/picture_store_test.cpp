@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -413,6 +414,79 @@ TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
     CPictureStore::Instance().Drop(held);
     ASSERT_TRUE(status.has_value()) << "the child still waited for its parent's worker after 10 s";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the child's loads went wrong";
+}
+
+// Reads passed on to another file system, each path noted in the order asked (by any thread).
+class ReadOrder final : public platform::IFileSystem {
+public:
+    explicit ReadOrder(platform::IFileSystem& inner) : m_inner(inner) {}
+    std::vector<std::string> Paths()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_paths;
+    }
+    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_paths.push_back(path);
+        }
+        return m_inner.OpenRead(path);
+    }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
+    {
+        return m_inner.ListFolder(path, entries);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
+
+private:
+    platform::IFileSystem& m_inner;
+    std::mutex m_lock;
+    std::vector<std::string> m_paths;
+};
+
+// A map's panels are asked for a whole adventure ahead, all at once, and held for the map's
+// life; the adventure's own next pictures, asked after them, are decoded before them, so the
+// adventure's first background is ready when it is shown.
+TEST(PictureStore, TheNextScreensPicturesAreDecodedBeforeThoseHeldForACachesLife)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    std::vector<std::string> panels;
+    for (int i = 0; i < 4; ++i)
+        panels.push_back(folder.Write("panel" + std::to_string(i) + ".bmp", Picture(6 + i, 4, 24)));
+    const std::string back = folder.Write("back.bmp", Picture(40, 30, 24));
+    const std::string face = folder.Write("face.bmp", Picture(8, 8, 24));
+    // The worker is held at the first panel while the rest is asked for.
+    vdr_test::GatedFileSystem held(platform::FileSystem(), panels[0]);
+    ReadOrder order(held);
+    platform::ScopedFileSystem installed(order);
+    CPlaneCache map;
+    for (int i = 0; i < 4; ++i)
+        map.Insert(i, map.CreateEntry(panels[static_cast<std::size_t>(i)]));
+    ASSERT_TRUE(map.PreparePlane(0, true));
+    ASSERT_TRUE(held.WaitForARead()) << "the worker never read the first panel";
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(map.PreparePlane(i, true)) << i;
+    ASSERT_TRUE(Prepare(back));
+    ASSERT_TRUE(Prepare(face));
+    held.Open();
+    CPictureStore::Instance().WaitUntilIdle();
+    EXPECT_EQ(order.Paths(), (std::vector<std::string>{panels[0], back, face, panels[1], panels[2], panels[3]}));
+    for (const std::string& path : {back, face})
+        CPictureStore::Instance().Drop(path);
 }
 
 } // namespace
