@@ -132,8 +132,10 @@ int ShownAttackHit(const AttackRecord& record, int i)
         return 0;
     const int opponent = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter ? AttackRecord::kDefender
                                                                                                : AttackRecord::kAttacker;
-    return ShownHitPercent(
-        FinalHitRate({p.hitRate, p.hitModifier}, record.participants[opponent].weapon == reaction::kEvade));
+    // The exchange lands a STATUS attack before it looks at an evasion, so nothing halves it.
+    const bool sureHit = record.statusAttack && i == AttackRecord::kAttacker;
+    const bool evaded = !sureHit && record.participants[opponent].weapon == reaction::kEvade;
+    return ShownHitPercent(FinalHitRate({p.hitRate, p.hitModifier}, evaded));
 }
 
 int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)

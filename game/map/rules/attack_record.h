@@ -65,8 +65,9 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
 // without a weapon, or without a unit or an opponent, gets 0; asStatusAttack gives the sure 100.
 void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack = false);
 
-// The rate shown for participant i: 0 without a weapon; halved when the opponent evades, plus the
-// modifier, as the percentage its roll can meet (within 0..100).
+// The rate shown for participant i: 0 without a weapon; halved when the opponent evades (never a
+// STATUS attack's, which always lands), plus the modifier, as the percentage its roll can meet
+// (within 0..100).
 int ShownAttackHit(const AttackRecord& record, int i);
 
 // The weapon the player's attack supporter takes on its own: what its strategy would counter
