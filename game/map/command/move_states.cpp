@@ -163,6 +163,9 @@ void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
         if (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left)
             continue;
         c->overlay->routeCost = ClampToInt(left);
+        // The set is what the clear operations reset: a cell with a route cost must be in it, the
+        // starting cell too, or its cost outlives the clear and stops the next walk from it.
+        world.markedCells.insert(index);
         for (int slot = 0; slot < 4; ++slot) {
             CMapCell* next = world.GetCell(c->terrain.links[slot]);
             if (TestStep(world, next, c->terrain.height, left) != 2)
