@@ -14,6 +14,7 @@ namespace VDR {
 
 class CMapUnit;
 class CSlgWorld;
+class CWeapon;
 
 struct AttackRecord {
     enum : int { kAttacker = 0, kDefender = 1, kAttackSupporter = 2, kDefenceSupporter = 3 };
@@ -47,6 +48,12 @@ struct AttackGeometry {
     int defenderHeight = 0;
 };
 bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world);
+
+// The geometry of a map weapon's hit on a cell, as the aim's marks hold it: the shape's distance,
+// plus for a THROW the blast's steps from its centre, and the height difference to the
+// attacker's cell, never negative (a map weapon sees every height from above). A cell without
+// marks is at distance 0 on level ground. The second count is not read.
+AttackGeometry MeasureMapWeaponHit(const CWeapon& weapon, int targetCell, const CSlgWorld& world);
 
 // Which side's supporters the player picks: the attacker's in the player's phase, the
 // defender's in the computer's. The other side's choice is made for it while building; the
