@@ -777,7 +777,8 @@ void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
 
 void CAttackCheckState::RefillAfterReaction(CSlgWorld& world)
 {
-    FigureAttackHit(&m_record, kAttacker, world);
+    // A STATUS attack stays the sure hit the exchange makes of it, whatever the reaction.
+    FigureAttackHit(&m_record, kAttacker, world, m_record.statusAttack);
     FigureAttackHit(&m_record, kDefender, world);
     const bool computerPhase = ComputerPhase(world);
     FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);

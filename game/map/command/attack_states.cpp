@@ -7,6 +7,7 @@
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
 #include "game/map/command/attack_check.h"
+#include "game/map/command/target_state.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_view.h"
@@ -135,8 +136,9 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kTargetSelect:
-        world->PopValue();
-        if (!none && top >= 0) {
+        // An empty stack is taken as a cancel.
+        if (const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(*world);
+            target && !target->Cancelled()) {
             SetState(kCallConfirm);
         } else {
             WeaponSelectArguments{}.Push(ctx);

@@ -163,6 +163,9 @@ void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
         if (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left)
             continue;
         c->overlay->routeCost = ClampToInt(left);
+        // The set is what the clear operations reset: a cell with a route cost must be in it, the
+        // starting cell too, or its cost outlives the clear and stops the next walk from it.
+        world.markedCells.insert(index);
         for (int slot = 0; slot < 4; ++slot) {
             CMapCell* next = world.GetCell(c->terrain.links[slot]);
             if (TestStep(world, next, c->terrain.height, left) != 2)
@@ -206,18 +209,48 @@ void CRouteState::Update(CSceneContext& ctx)
     ReturnState();
 }
 
+void MoveRoute::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(EndMarker(destination));
+    for (auto dir = directions.rbegin(); dir != directions.rend(); ++dir)
+        ctx.PushValue(*dir);
+}
+
+MoveRoute::Entry MoveRoute::Read(int value)
+{
+    if (value >= 0)
+        return {false, value};
+    return {true, value == -2147483647 - 1 ? 0 : -value};
+}
+
+std::optional<MoveRoute::Entry> MoveRoute::Peek(const CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return Read(ctx.TopValue());
+}
+
+std::optional<MoveRoute::Entry> MoveRoute::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return Read(ctx.TakeValue());
+}
+
 void CRouteState::PushRoute(CSlgWorld& world)
 {
     CMapUnit* unit = GetActingUnit(world);
     const int start = unit ? unit->placement.cell : -1;
     CMapCell* dest = world.GetCell(world.GetVariable(world_var::kCursorCell));
+    MoveRoute route;
     if (!dest) {
         // Nowhere to go: the walk ends where the unit stands.
         orvascoEngine::CErrorLog::Instance().Out("CRouteState: no destination cell");
-        world.PushValue(RouteEndMarker(start < 0 ? 0 : start));
+        route.destination = start < 0 ? 0 : start;
+        route.Push(world);
         return;
     }
-    world.PushValue(RouteEndMarker(dest->index));
+    route.destination = dest->index;
     const std::int64_t limit = GetHeightLimit(unit, world);
     std::vector<int> steps;  // directions, last step first
     CMapCell* cur = dest;
@@ -250,10 +283,9 @@ void CRouteState::PushRoute(CSlgWorld& world)
         steps.push_back(dir);
         cur = best;
     }
-    if (!cur || cur->index != start)
-        return;  // only the end marker
-    for (int dir : steps)
-        world.PushValue(dir);
+    if (cur && cur->index == start)
+        route.directions.assign(steps.rbegin(), steps.rend());
+    route.Push(world);
 }
 
 // --- sprite placement ---
@@ -357,16 +389,15 @@ void CMoveAnimState::MoveSpriteTo(CSlgWorld& world, CMapCell* to)
 
 void CMoveAnimState::NextStep(CSlgWorld& world)
 {
-    const bool empty = world.valueStack.empty();
-    const int d = world.TopValue();
-    if (!empty && d < 0) {
-        // The end marker. A route that could not be traced back (a one-way link) holds nothing
-        // else: the picture goes to the destination as a skip puts it, so that the unit, its
-        // picture and both cells agree.
+    const std::optional<MoveRoute::Entry> next = MoveRoute::Peek(world);
+    if (next && next->end) {
+        // A route that could not be traced back (a one-way link) holds nothing but its end: the
+        // picture goes to the destination as a skip puts it, so that the unit, its picture and
+        // both cells agree.
         Skip(world);
         return;
     }
-    if (empty) {
+    if (!next) {
         if (world.input)
             world.input->SetLocked(true);
         SetAnimation(kAnimStand);
@@ -374,13 +405,14 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
         m_counter = 0;
         return;
     }
+    const int d = next->value;
     CMapCell* to = m_from && d < 4 ? world.GetCell(m_from->terrain.links[d]) : nullptr;
     if (!to) {
         // A step to no cell: the rest of the route is carried out at once.
         Skip(world);
         return;
     }
-    world.PopValue();
+    MoveRoute::Pop(world);
     m_to = to;
     m_unit->placement.facing = d;
     m_heightDiff = static_cast<std::int64_t>(to->terrain.height) - m_from->terrain.height;
@@ -413,16 +445,15 @@ void CMoveAnimState::Skip(CSlgWorld& world)
 {
     if (world.input)
         world.input->SetLocked(true);
+    // The steps left are passed over up to the route's end, which names the cell to stand on.
     int last = -1;
-    while (!world.valueStack.empty() && world.TopValue() >= 0) {
-        last = world.TopValue();
-        world.PopValue();
-    }
     int finalCell = m_holder ? m_holder->index : -1;
-    if (!world.valueStack.empty()) {
-        const int marker = world.TopValue();
-        finalCell = marker == -2147483647 - 1 ? 0 : -marker;
-        world.PopValue();
+    while (const std::optional<MoveRoute::Entry> entry = MoveRoute::Pop(world)) {
+        if (entry->end) {
+            finalCell = entry->value;
+            break;
+        }
+        last = entry->value;
     }
     if (m_unit && last >= 0)
         m_unit->placement.facing = last;

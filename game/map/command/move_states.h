@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "game/gui/tween.h"
 #include "game/map/map_unit.h"
@@ -60,17 +62,40 @@ private:
     bool m_ready = false;
 };
 
-// State 10: pushes the end marker, then the step directions back from the destination (the
-// cursor cell) to the unit's cell, so the first step is on top. When the way back does not
-// reach the unit's cell, or a step does not lead back over its link, only the marker is pushed.
+// What the route (state 10) leaves for the walk (state 11): the end marker with the destination
+// cell at the bottom, the step directions above it, the first step on top. The walk takes one
+// entry a step.
+struct MoveRoute {
+    int destination = 0;
+    // In walking order; none when the way back to the unit was not found.
+    std::vector<int> directions;
+
+    void Push(CSceneContext& ctx) const;
+
+    // One entry: a step's direction, or the end marker and the cell the walk ends on.
+    struct Entry {
+        bool end = false;
+        int value = 0;
+    };
+    // The top entry, left in place; nothing on an empty stack.
+    static std::optional<Entry> Peek(const CSceneContext& ctx);
+    // Takes the top entry; nothing on an empty stack.
+    static std::optional<Entry> Pop(CSceneContext& ctx);
+
+private:
+    // The end marker is the destination's index negated; cell 0 takes -2147483648.
+    static int EndMarker(int cell) { return cell == 0 ? -2147483647 - 1 : -cell; }
+    static Entry Read(int value);
+};
+
+// State 10: the route from the unit's cell to the destination (the cursor cell), traced back
+// from the destination. When the way back does not reach the unit's cell, or a step does not
+// lead back over its link, the route holds no step.
 class CRouteState : public CSimpleState {
 public:
     void Update(CSceneContext& ctx) override;
     static void PushRoute(CSlgWorld& world);
 };
-
-// The end marker of a route to a cell: its negated index, -2147483648 for cell 0.
-inline int RouteEndMarker(int cell) { return cell == 0 ? -2147483647 - 1 : -cell; }
 
 // State 11: walks or jumps the acting unit's sprite along the route on the value stack. A
 // release of either button skips to the destination.

@@ -1,11 +1,13 @@
 #include "game/map/command/small_states.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/error_log.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/game_input.h"
 #include "game/map/battle_record.h"
+#include "game/map/command/target_state.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/states/flow_states.h"
@@ -66,17 +68,18 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
     if (!world)
         return;
     switch (id) {
-    case map_state::kTargetSelect:
-        if (world->valueStack.empty() || world->TopValue() < 0) {
-            if (world->valueStack.empty())
-                world->PushValue(-1);
+    case map_state::kTargetSelect: {
+        const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(*world);
+        if (!target || target->Cancelled()) {
+            // The cancel goes on to this command's caller as it came (a cancel for an empty stack).
+            target.value_or(TargetSelectResult{}).Push(*world);
             SetState(kReturn);
         } else {
-            world->PopValue();
             SetState(kCallDisplay);
             PrepareRecord(*world, m_refill);
         }
         break;
+    }
     case map_state::kDemoOff: SetState(kCallApply); break;
     case map_state::kBattleApply:
         if (!m_refill)

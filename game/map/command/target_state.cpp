@@ -28,13 +28,22 @@ bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->G
 
 } // namespace
 
+void TargetSelectResult::Push(CSceneContext& ctx) const { ctx.PushValue(unitId); }
+
+std::optional<TargetSelectResult> TargetSelectResult::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return TargetSelectResult{ctx.TakeValue()};
+}
+
 void CTargetSelectState::OnInit(CSceneContext& ctx)
 {
     SetState(kPointing);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !GetActingUnit(*world) || !GetCurrentWeapon(*world)) {
         orvascoEngine::CErrorLog::Instance().Out("CTargetSelectState: acting unit or weapon missing");
-        ctx.PushValue(-1);
+        TargetSelectResult{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -149,11 +158,11 @@ void CTargetSelectState::Update(CSceneContext& ctx)
             SetState(kPointing);
             break;
         }
-        world->PushValue(world->GetVariable(world_var::kTargetUnit));
+        TargetSelectResult{world->GetVariable(world_var::kTargetUnit)}.Push(*world);
         Finish(ctx);
         return;
     case kCancelled:
-        world->PushValue(-1);
+        TargetSelectResult{}.Push(*world);
         Finish(ctx);
         return;
     default: break;

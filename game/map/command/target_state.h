@@ -1,10 +1,24 @@
 // Map state 16: the player points at the unit the weapon in use is to hit, heal or refill, with
-// the forecast of the unit under the pointer; pushes the unit's id, or -1 on a cancel.
+// the forecast of the unit under the pointer; its answer passes as a TargetSelectResult.
 #pragma once
+
+#include <optional>
 
 #include "game/map/state_stack.h"
 
 namespace VDR {
+
+// What the target choice leaves on the value stack: the chosen unit's id, or -1 on a cancel.
+struct TargetSelectResult {
+    static constexpr int kCancelled = -1;
+
+    int unitId = kCancelled;
+
+    bool Cancelled() const { return unitId < 0; }
+    void Push(CSceneContext& ctx) const;
+    // Takes the top value; nothing on an empty stack, which each caller reads its own way.
+    static std::optional<TargetSelectResult> Pop(CSceneContext& ctx);
+};
 
 class CMapUnit;
 class CSlgWorld;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "game/gui/symbol_manager.h"
+#include "game/map/event_arguments.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/map_services.h"
@@ -49,30 +51,19 @@ void GiveUnitMapSymbols(CMapUnit& unit, CSlgWorld& world)
 
 void CCreateUnitState::OnInit(CSceneContext& ctx)
 {
-    const int count = ctx.TakeValue();
-    const size_t held = ctx.valueStack.size();
-    // The parameters and the five values below them must all be there; a short stack is
-    // consumed without creating anything.
-    if (count < 0 || static_cast<size_t>(count) + 5 > held) {
-        ctx.valueStack.clear();
+    // A short stack is consumed without creating anything.
+    const std::optional<CreateUnitArguments> args = CreateUnitArguments::Pop(ctx);
+    if (!args)
         return;
-    }
-    std::vector<std::int32_t> params(static_cast<size_t>(count));
-    for (int i = count - 1; i >= 0; --i)
-        params[static_cast<size_t>(i)] = ctx.TakeValue();
-    const int aiType = ctx.TakeValue();
-    const int side = ctx.TakeValue();
-    const int chara = ctx.TakeValue();
-    const int train = ctx.TakeValue();
-    const int unitId = ctx.TakeValue();
     CSlgWorld* world = AsWorld(ctx);
-    if (!world || world->FindUnit(unitId))
+    if (!world || world->FindUnit(args->unitId))
         return;
     auto unit = std::make_unique<CMapUnit>();
-    if (DeployUnit(chara, unitId, side, train, aiType, params, *unit, *world) != deploy_result::kOk)
+    if (DeployUnit(args->chara, args->unitId, args->side, args->train, args->aiType, args->params, *unit, *world) !=
+        deploy_result::kOk)
         return;
-    VDR_KEYWORD_HIT(g_unitSideWords, side);
-    world->AddUnit(unitId, std::move(unit), true);
+    VDR_KEYWORD_HIT(g_unitSideWords, args->side);
+    world->AddUnit(args->unitId, std::move(unit), true);
 }
 
 void CCreateUnitState::Update(CSceneContext&) { ReturnState(); }
@@ -170,14 +161,12 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     m_cell = -1;
     SetState(kArrivalEnding);
 
-    const int kind = ctx.TakeValue();
-    const int facing = ctx.TakeValue();
-    const int flag = ctx.TakeValue();
-    int direction = -1, reference = -1;
-    if (flag != 0) {
-        direction = ctx.TakeValue();
-        reference = ctx.TakeValue();
-    }
+    const PlaceUnitArguments args = PlaceUnitArguments::Pop(ctx);
+    const int kind = args.cutIn;
+    const int facing = args.facing;
+    const int flag = args.referenceFlag;
+    const int direction = args.direction;
+    const int reference = args.referenceId;
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;

@@ -6,6 +6,7 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/help_window.h"
+#include "game/map/event_arguments.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
@@ -16,12 +17,13 @@ namespace VDR {
 
 void CMapMessageCommand::Execute(CSceneContext& ctx)
 {
-    const int hide = ctx.TakeValue();
-    const int textIndex = ctx.TakeValue();
-    int face = ctx.TakeValue();
-    int character = ctx.TakeValue();
-    int unitId = ctx.TakeValue();
-    const int side = ctx.TakeValue();
+    const MapMessageArguments args = MapMessageArguments::Pop(ctx);
+    const int hide = args.hideName;
+    const int textIndex = args.textIndex;
+    int face = args.face;
+    int character = args.character;
+    int unitId = args.unitId;
+    const int side = args.side;
     auto* world = dynamic_cast<CSlgWorld*>(&ctx);
     if (!world)
         return;

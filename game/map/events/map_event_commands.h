@@ -10,10 +10,9 @@
 
 namespace VDR {
 
-// Pops the hide-name flag, text index, face, character, unit id and side; shows the text in the
-// side's window (made the one drawn), centres the view on the speaking unit and logs the message.
-// A character of -1 with an existing unit takes the unit's face and the face name filed beside
-// the text.
+// Takes its MapMessageArguments; shows the text in the side's window (made the one drawn),
+// centres the view on the speaking unit and logs the message. A character of -1 with an existing
+// unit takes the unit's face and the face name filed beside the text.
 class CMapMessageCommand : public CScriptCommand {
 public:
     void Execute(CSceneContext& ctx) override;

@@ -1,6 +1,7 @@
 #include "game/map/events/scripted_battle_state.h"
 
 #include "game/map/battle_record.h"
+#include "game/map/event_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
@@ -24,14 +25,13 @@ void CScriptedBattleState::OnInit(CSceneContext& ctx)
         record->backgroundName = world->map ? world->map->demoBackground : std::string();
         record->oneSided = 1;
     }
-    const int attackerIsPlayer = ctx.TakeValue();
+    const ScriptedBattleArguments args = ScriptedBattleArguments::Pop(ctx);
     if (record)
-        record->attackerIsPlayer = attackerIsPlayer;
-    const int presentation = ctx.TakeValue();
+        record->attackerIsPlayer = args.side;
     m_savedPresentation = ctx.variables[world_var::kPresentation];
-    if (presentation >= 0)
-        ctx.variables[world_var::kPresentation] = presentation;
-    const int setId = ctx.TakeValue();
+    if (args.presentation >= 0)
+        ctx.variables[world_var::kPresentation] = args.presentation;
+    const int setId = args.battleId;
     auto* data = world ? dynamic_cast<CSlgBattleData*>(world->BattleData()) : nullptr;
     BattleEventSet* set = data ? data->GetBattleEvents(setId) : nullptr;
     if (!set || !record) {

@@ -7,6 +7,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/command/deploy_unit.h"
+#include "game/map/event_arguments.h"
 #include "game/map/events/arrival_states.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/unit_sprite.h"
@@ -107,11 +108,12 @@ int PlayerLevelFigure(CSlgWorld& world, int mode)
 
 void CChangeCharaState::OnInit(CSceneContext& ctx)
 {
-    const int unitId = ctx.TakeValue();
-    const int chara = ctx.TakeValue();
-    int train = ctx.TakeValue();
-    const int mode = ctx.TakeValue();
-    const int offset = ctx.TakeValue();
+    const ChangeCharaArguments args = ChangeCharaArguments::Pop(ctx);
+    const int unitId = args.unitId;
+    const int chara = args.chara;
+    int train = args.train;
+    const int mode = args.levelMode;
+    const int offset = args.levelOffset;
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* old = world ? world->FindUnit(unitId) : nullptr;
     if (!old || !world->databases.characters || !world->databases.characters->Find(chara))
@@ -271,8 +273,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
             clip->SetVisible(false);
             clip->SetParentPointer(nullptr);
         }
-    const int kind = ctx.TopValue();
-    ctx.PopValue();
+    const int kind = ExitUnitArguments::Pop(ctx).exitKind;
     m_kind = kind == 0 || kind == 1 ? kind : -1;
     VDR_KEYWORD_HIT(g_exitKindWords, KeywordPairIndex(ExitKindKeywords, m_kind));
     m_cell = -1;

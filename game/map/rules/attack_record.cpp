@@ -1,10 +1,13 @@
 #include "game/map/rules/attack_record.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
 #include "game/map/range_marks.h"
+#include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 
@@ -73,6 +76,22 @@ bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, c
     return true;
 }
 
+AttackGeometry MeasureMapWeaponHit(const CWeapon& weapon, int targetCell, const CSlgWorld& world)
+{
+    AttackGeometry g;
+    g.distance = 0;
+    const CRangeMarks marks(world);
+    if (!marks.HasMarks(targetCell))
+        return g;
+    std::int64_t distance = marks.ShapeDistance(targetCell);
+    if (weapon.definition.fieldShape == map_weapon_shape::THROW && marks.RouteCost(targetCell) > 0)
+        distance += marks.RouteCost(targetCell);
+    g.distance = ClampInt(distance);
+    g.attackerHeight = std::max(0, marks.HeightDifference(targetCell));
+    g.defenderHeight = -g.attackerHeight;
+    return g;
+}
+
 int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CMapUnit* defender,
                       SupportPicker picker, CSlgWorld& world)
 {
@@ -132,8 +151,10 @@ int ShownAttackHit(const AttackRecord& record, int i)
         return 0;
     const int opponent = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter ? AttackRecord::kDefender
                                                                                                : AttackRecord::kAttacker;
-    return ShownHitPercent(
-        FinalHitRate({p.hitRate, p.hitModifier}, record.participants[opponent].weapon == reaction::kEvade));
+    // The exchange lands a STATUS attack before it looks at an evasion, so nothing halves it.
+    const bool sureHit = record.statusAttack && i == AttackRecord::kAttacker;
+    const bool evaded = !sureHit && record.participants[opponent].weapon == reaction::kEvade;
+    return ShownHitPercent(FinalHitRate({p.hitRate, p.hitModifier}, evaded));
 }
 
 int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)

@@ -14,6 +14,7 @@ namespace VDR {
 
 class CMapUnit;
 class CSlgWorld;
+class CWeapon;
 
 struct AttackRecord {
     enum : int { kAttacker = 0, kDefender = 1, kAttackSupporter = 2, kDefenceSupporter = 3 };
@@ -48,6 +49,12 @@ struct AttackGeometry {
 };
 bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world);
 
+// The geometry of a map weapon's hit on a cell, as the aim's marks hold it: the shape's distance,
+// plus for a THROW the blast's steps from its centre, and the height difference to the
+// attacker's cell, never negative (a map weapon sees every height from above). A cell without
+// marks is at distance 0 on level ground. The second count is not read.
+AttackGeometry MeasureMapWeaponHit(const CWeapon& weapon, int targetCell, const CSlgWorld& world);
+
 // Which side's supporters the player picks: the attacker's in the player's phase, the
 // defender's in the computer's. The other side's choice is made for it while building; the
 // player's side starts with its best candidate, which the player may change.
@@ -65,8 +72,9 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
 // without a weapon, or without a unit or an opponent, gets 0; asStatusAttack gives the sure 100.
 void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack = false);
 
-// The rate shown for participant i: 0 without a weapon; halved when the opponent evades, plus the
-// modifier, as the percentage its roll can meet (within 0..100).
+// The rate shown for participant i: 0 without a weapon; halved when the opponent evades (never a
+// STATUS attack's, which always lands), plus the modifier, as the percentage its roll can meet
+// (within 0..100).
 int ShownAttackHit(const AttackRecord& record, int i);
 
 // The weapon the player's attack supporter takes on its own: what its strategy would counter

@@ -10,7 +10,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
-#include "game/map/range_marks.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"
@@ -99,15 +99,9 @@ void ExecuteMapWeapon(CSlgWorld* world)
 
 int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
 {
-    const CRangeMarks marks(*world);
-    const int cell = target->placement.cell;
-    const bool marked = marks.HasMarks(cell);
-    i64 distance = marked ? marks.ShapeDistance(cell) : 0;
-    const int heightDiff = marked ? std::max(0, marks.HeightDifference(cell)) : 0;
-    if (weapon.definition.fieldShape == map_weapon_shape::THROW && marked && marks.RouteCost(cell) > 0)
-        distance += marks.RouteCost(cell);
+    const AttackGeometry g = MeasureMapWeaponHit(weapon, target->placement.cell, *world);
     // A rate above 200 is shown and rolled as 200, a sure hit that skips the avoid skills.
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, ClampInt(distance), heightDiff, world, false));
+    return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, world, false));
 }
 
 void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorld* world)
@@ -132,9 +126,8 @@ void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorl
         hit.skillEn = ClampInt(static_cast<i64>(hit.skillEn) + SkillCost(skill::SELDANE));
         hit.hit = 0;
     } else {
-        const CRangeMarks marks(*world);
-        const int shapeDistance =
-            marks.HasMarks(target->placement.cell) ? marks.ShapeDistance(target->placement.cell) : 0;
+        // Read before the rolls; only a THROW adds anything to the shape's distance.
+        const int shapeDistance = MeasureMapWeaponHit(*weapon, target->placement.cell, *world).distance;
         const int rate = MapWeaponHitRate(attacker, *weapon, target, world);
         bool hits = RollPercent(rate);
         if (hits && rate < 200 && TryAvoidSkills(target, &hit, 0, world, attacker, attack))

@@ -7,6 +7,7 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
+#include "game/map/event_arguments.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world.h"
@@ -52,11 +53,11 @@ CScriptCommand* NewPushCommand(int operand)
 void AppendArrivalCommands(int unitId, int train, int chara, int side, int aiType,
                            const std::vector<std::int32_t>& params, CCommandList* list, int aiTarget)
 {
-    for (int v : {unitId, train, chara, side, aiType})
-        Push(v, list);
-    for (std::int32_t p : params)
-        Push(p < 0 ? aiTarget : p, list);
-    Push(static_cast<int>(params.size()), list);
+    CreateUnitArguments args{unitId, train, chara, side, aiType, params};
+    for (std::int32_t& p : args.params)
+        if (p < 0)
+            p = aiTarget;
+    args.Append(list);
     Call(script_state::kCreateUnit, list);
 }
 
@@ -71,13 +72,7 @@ void AppendPlaceCommands(int unitId, int cell, int facing, int cutIn, int refere
     PushToTarget(unitId, list);
     Push(cell, list);
     list->Append(new CPopToVariableCommand(CPopToVariableCommand::kToCursorCell));
-    if (referenceFlag == 1) {
-        Push(referenceId, list);
-        Push(direction, list);
-    }
-    Push(referenceFlag, list);
-    Push(facing, list);
-    Push(cutIn, list);
+    PlaceUnitArguments{referenceId, direction, referenceFlag, facing, cutIn}.Append(list);
     Call(script_state::kPlaceUnit, list);
 }
 
@@ -90,7 +85,7 @@ void AppendDeleteUnitCommands(int unitId, CCommandList* list)
 void AppendExitCommands(int unitId, int exitKind, CCommandList* list)
 {
     PushToTarget(unitId, list);
-    Push(exitKind, list);
+    ExitUnitArguments{exitKind}.Append(list);
     Call(script_state::kExitUnit, list);
 }
 
@@ -102,9 +97,7 @@ void AppendWeaponCommands(int unitId, CCommandList* list)
 
 void AppendBattleCommands(int battleId, bool animation, int side, CCommandList* list)
 {
-    Push(battleId, list);
-    Push(animation ? 1 : 0, list);
-    Push(side, list);
+    ScriptedBattleArguments{battleId, animation ? 1 : 0, side}.Append(list);
     Call(script_state::kScriptedBattle, list);
 }
 
@@ -175,8 +168,7 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
         orvascoEngine::CErrorLog::Instance().Out("map script: no message command; message %d not shown", index);
         return;
     }
-    for (int v : {r.side, unitId, character, face, index, r.hideName ? 1 : 0})
-        Push(v, list);
+    MapMessageArguments{r.side, unitId, character, face, index, r.hideName ? 1 : 0}.Append(list);
     list->Append(events->NewMessageCommand());
 }
 
@@ -271,8 +263,8 @@ void BuildSally(const SallyRecord& r, const CSlgBattleData& data, CCommandList* 
 
 void BuildChangeChara(const ChangeCharaRecord& r, const CSlgBattleData& data, CCommandList* list)
 {
-    for (int v : {r.levelOffset, r.levelMode, r.train, CharaId(r.chara), UnitOf(r.unitId, r.unitName, data)})
-        Push(v, list);
+    ChangeCharaArguments{r.levelOffset, r.levelMode, r.train, CharaId(r.chara), UnitOf(r.unitId, r.unitName, data)}
+        .Append(list);
     Call(script_state::kChangeChara, list);
 }
 

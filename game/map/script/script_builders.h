@@ -31,7 +31,7 @@ enum : int {
 class IMapEventCommands {
 public:
     virtual ~IMapEventCommands() = default;
-    // Pops side, unit id, character, face, text index and hide flag (pushed in that order).
+    // Takes its MapMessageArguments (game/map/event_arguments.h).
     virtual CScriptCommand* NewMessageCommand() = 0;
     virtual CScriptCommand* NewShowWindowsCommand(bool visible) = 0;
     // Pops the slide flag.

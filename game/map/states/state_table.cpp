@@ -13,21 +13,38 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-std::vector<int> MakeRegistrationOrder()
+// Every built-in state RegisterStates makes, in the order it makes them, with what it does
+// with the state then: the states that build panels are reset (or left waiting for it).
+struct Registration {
+    int id;
+    bool resets;
+};
+
+constexpr bool kResets = true;
+constexpr bool kKept = false;
+
+const std::vector<Registration>& Registrations()
 {
     using namespace map_state;
-    std::vector<int> order = {
-        kTop, kContinueStart, kBattleLoop, kPlayerPhase, kAiPhase, kCharaMenu, kTurnMenu, kStatusPanel,
-        kPhaseChange, kOptions, kSaveLoad, kSystemMenu};
-    for (int id = kMoveCommand; id <= kRefill; ++id)
-        order.push_back(id);
-    for (int id : {
-             kUnitStatus, kLoveCommand, kEndOfAction, kDemoOff, kMapResult, kAnnounce, kSortie, kArrival,
-             kRemoval, kUnitSwap, kArrivalCutIn, kExit, kCreateWeapons, kUnitList, kSpiritSearch, kPenalty,
-             kWaitInput, kWaitCallback, kSoundEffect, kEffectWait, kScriptedBattle, kWaitFrames,
-             kMessageHistory, kPointerGlide, kViewScroll})
-        order.push_back(id);
-    return order;
+    static const std::vector<Registration> rows = {
+        {kTop, kKept}, {kContinueStart, kKept}, {kBattleLoop, kResets}, {kPlayerPhase, kResets},
+        {kAiPhase, kKept}, {kCharaMenu, kResets}, {kTurnMenu, kResets}, {kStatusPanel, kResets},
+        {kPhaseChange, kResets}, {kOptions, kResets}, {kSaveLoad, kResets}, {kSystemMenu, kResets},
+        {kMoveCommand, kKept}, {kComputerMove, kKept}, {kMoveArea, kKept}, {kMoveSelect, kResets},
+        {kRoute, kKept}, {kMoveAnim, kResets}, {kAttackCommand, kKept}, {kComputerAttack, kKept},
+        {kWeaponSelect, kResets}, {kMoveRange, kResets}, {kTargetSelect, kResets}, {kAttackCheck, kResets},
+        {kBattleShow, kResets}, {kBattleApply, kKept}, {kAttackDel, kKept}, {kBattleResult, kResets},
+        {kMapWeapon, kKept}, {kMapWeaponArea, kResets}, {kMapWeaponStart, kResets}, {kSpiritFlow, kKept},
+        {kSpiritCommand, kResets}, {kSpiritTarget, kResets}, {kSpiritUse, kResets}, {kItemFlow, kKept},
+        {kItemCommand, kResets}, {kItemUse, kResets}, {kCureCommand, kKept}, {kRefillCommand, kKept},
+        {kRefill, kKept}, {kUnitStatus, kResets}, {kLoveCommand, kKept}, {kEndOfAction, kKept},
+        {kDemoOff, kResets}, {kMapResult, kResets}, {kAnnounce, kResets}, {kSortie, kResets},
+        {kArrival, kKept}, {kRemoval, kKept}, {kUnitSwap, kKept}, {kArrivalCutIn, kResets}, {kExit, kResets},
+        {kCreateWeapons, kKept}, {kUnitList, kResets}, {kSpiritSearch, kResets}, {kPenalty, kResets},
+        {kWaitInput, kKept}, {kWaitCallback, kKept}, {kSoundEffect, kKept}, {kEffectWait, kKept},
+        {kScriptedBattle, kKept}, {kWaitFrames, kKept}, {kMessageHistory, kResets}, {kPointerGlide, kKept},
+        {kViewScroll, kKept}};
+    return rows;
 }
 
 } // namespace
@@ -45,7 +62,12 @@ CSlgStateTable::~CSlgStateTable()
 
 const std::vector<int>& CSlgStateTable::RegistrationOrder()
 {
-    static const std::vector<int> order = MakeRegistrationOrder();
+    static const std::vector<int> order = [] {
+        std::vector<int> ids;
+        for (const Registration& r : Registrations())
+            ids.push_back(r.id);
+        return ids;
+    }();
     return order;
 }
 
@@ -60,19 +82,10 @@ const std::vector<int>& CSlgStateTable::EventRegistrationOrder()
 
 bool CSlgStateTable::BuildsPanels(int id)
 {
-    using namespace map_state;
-    switch (id) {
-    case kBattleLoop: case kPlayerPhase: case kCharaMenu: case kMoveSelect: case kMoveAnim:
-    case kWeaponSelect: case kMoveRange: case kTargetSelect: case kAttackCheck: case kBattleShow:
-    case kBattleResult: case kMapWeaponArea: case kMapWeaponStart: case kSpiritCommand:
-    case kSpiritTarget: case kSpiritUse: case kItemCommand: case kItemUse: case kUnitStatus:
-    case kDemoOff: case kTurnMenu: case kPhaseChange: case kMapResult: case kAnnounce: case kUnitList:
-    case kSpiritSearch: case kOptions: case kSaveLoad: case kSystemMenu: case kStatusPanel:
-    case kSortie: case kArrivalCutIn: case kExit: case kMessageHistory: case kPenalty:
-        return true;
-    default:
-        return false;
-    }
+    for (const Registration& r : Registrations())
+        if (r.id == id)
+            return r.resets;
+    return false;
 }
 
 ref_ptr<IGuiContainer> CSlgStateTable::GetState(int id)
@@ -103,14 +116,14 @@ ref_ptr<IGuiContainer> CSlgStateTable::CreateScriptState(int id)
 void CSlgStateTable::RegisterStates(CSlgWorld& world)
 {
     m_panelWorld = &world;
-    for (int id : RegistrationOrder()) {
-        ref_ptr<IGuiContainer> state = CreateCoreState(id, world);
+    for (const Registration& r : Registrations()) {
+        ref_ptr<IGuiContainer> state = CreateCoreState(r.id, world);
         if (!state && world.services)
-            state = world.services->CreateState(id, world);
-        Insert(id, state);
-        if (state && BuildsPanels(id)) {
+            state = world.services->CreateState(r.id, world);
+        Insert(r.id, state);
+        if (state && r.resets) {
             if (m_deferPanels)
-                PostPanels(id);
+                PostPanels(r.id);
             else
                 state->Reset(world);
         }

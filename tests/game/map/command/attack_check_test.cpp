@@ -508,6 +508,35 @@ TEST_F(AttackCheckTest, AnEvadingDefenderHalvesTheShownRateBeforeTheModifier)
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kDefender), 0);
 }
 
+// A computer's STATUS attack always lands: whichever reaction the player picks for the
+// defender, the attacker's figure stays the sure 100 and nothing halves it.
+TEST_F(AttackCheckTest, AStatusAttackStaysASureHitWhateverTheReaction)
+{
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    world.weapons[10] = CreateWeapon(weapon_kind::STATUS);
+    world.weapons[10]->definition.kind = weapon_kind::STATUS;
+    world.weapons[10]->definition.allRangeMin = 1;
+    world.weapons[10]->definition.allRangeMax = 2;
+    Open();
+    CCtrlPanel* action = Switch("PANEL_BATTLESTART/ACTION_BUTTON");
+    ASSERT_TRUE(action->IsVisible());
+    for (const char* choice : {"AVOID", "DEF"}) {
+        static_cast<CButton*>(action->GetCurrentPage())->OnDecide(world);
+        for (int i = 0; i < 20; ++i)
+            host->Frame();
+        ASSERT_TRUE(state->ReactionRing()->IsItemShown(choice)) << choice;
+        static_cast<CButton*>(state->ReactionRing()->FindItem(choice)->GetHeld())->OnDecide(world);
+        for (int i = 0; i < 20; ++i)
+            host->Frame();
+        ASSERT_EQ(action->GetSelected(), action->FindChildKey(choice)) << choice;
+        EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).hitRate, 100) << choice;
+        EXPECT_EQ(state->Participant(CAttackCheckState::kAttacker).hitModifier, 0) << choice;
+        EXPECT_EQ(state->ShownHit(CAttackCheckState::kAttacker), 100) << choice;
+    }
+}
+
 TEST_F(AttackCheckTest, ThePlayersCheckOffersItsHelpOnceItIsUp)
 {
     services.store.SetFlag("SLG_ATK_CHECK", 0);

@@ -137,6 +137,26 @@ TEST_F(MoveAreaTest, AlliesArePassedOthersBlockAndHeightsLimit)
     EXPECT_FALSE(world.markedCells.count(10));
 }
 
+// The walk from a cell that no step leads back into (its own move cost is more than any
+// neighbour has left): the clear must still take the starting cell's route cost back, or the next
+// walk from there finds its points already kept and marks nothing.
+TEST_F(MoveAreaTest, AClearAfterTheWalkLeavesNoRouteCostBehind)
+{
+    CSlgWorld w;
+    BuildMap(&w, Line(3));
+    PlaceUnit(&w, 1, 0, 0);
+    w.GetCell(0)->terrain.moveCost = 2;
+    MarkMoveArea(w, 0, 1);
+    ASSERT_EQ(w.GetCell(1)->overlay->routeCost, 0);
+    EXPECT_TRUE(w.markedCells.count(0));
+    w.ClearRouteMarks();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(w.GetCell(c)->overlay->routeCost, -1) << c;
+    MarkMoveArea(w, 0, 1);
+    EXPECT_EQ(w.GetCell(0)->overlay->routeCost, 1);
+    EXPECT_EQ(w.GetCell(1)->overlay->routeCost, 0);
+}
+
 TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
 {
     std::mt19937 rng(2026);
@@ -166,7 +186,8 @@ TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
         const int points = 2 + static_cast<int>(rng() % 12);
         MarkMoveArea(w, start, points);
 
-        LiteralWalk lit{w, GetHeightLimit(mover, w), 0, std::vector<int>(static_cast<size_t>(n), -1), {}};
+        // The starting cell gets its route cost, so it is marked like every cell the walk enters.
+        LiteralWalk lit{w, GetHeightLimit(mover, w), 0, std::vector<int>(static_cast<size_t>(n), -1), {start}};
         lit.Mark(start, points);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(w.GetCell(i)->overlay->routeCost, lit.move[static_cast<size_t>(i)]) << "round " << round << " cell " << i;

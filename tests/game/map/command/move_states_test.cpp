@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 
 #include "command_fixture.h"
 #include "game/map/command/move_states.h"
@@ -34,6 +35,31 @@ TEST_F(RouteTest, CellZeroIsCarriedByTheSmallestMarker)
     world.SetVariable(world_var::kCursorCell, 0);
     CRouteState::PushRoute(world);
     EXPECT_EQ(Stack(), (std::vector<int>{INT_MIN, 1, 1}));
+}
+
+// The route read back entry by entry, as the walk takes it: the steps in walking order, then
+// the end with its cell (cell 0 as well), then nothing; what the caller had below stays.
+TEST_F(RouteTest, TheRouteIsReadBackStepByStepUpToItsEnd)
+{
+    for (const MoveRoute& route : {MoveRoute{7, {3, 0, 1}}, MoveRoute{0, {2}}, MoveRoute{5, {}}}) {
+        CSlgWorld w;
+        w.PushValue(42);
+        route.Push(w);
+        std::vector<int> read;
+        while (const std::optional<MoveRoute::Entry> step = MoveRoute::Peek(w)) {
+            ASSERT_EQ(MoveRoute::Pop(w)->value, step->value);
+            if (step->end) {
+                EXPECT_EQ(step->value, route.destination);
+                break;
+            }
+            read.push_back(step->value);
+        }
+        EXPECT_EQ(read, route.directions);
+        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), std::vector<int>{42});
+    }
+    CSlgWorld empty;
+    EXPECT_FALSE(MoveRoute::Peek(empty));
+    EXPECT_FALSE(MoveRoute::Pop(empty));
 }
 
 TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)

@@ -2,6 +2,9 @@
 // with the unit or -1, and the map's totals panel.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
+
 #include "command_fixture.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
@@ -100,6 +103,24 @@ TEST_F(TargetTest, DecideCountsOnlyOnAValidTarget)
     EXPECT_EQ(Stack(), (std::vector<int>{2}));
     // The decide came in the frame the unit became valid: no forecast was ever shown.
     EXPECT_TRUE(Calls("show").empty());
+}
+
+TEST_F(TargetTest, TheAnswerPassesAsOneValueAndLeavesTheCallersOwn)
+{
+    for (const int unitId : {2, 0, TargetSelectResult::kCancelled}) {
+        SCOPED_TRACE(unitId);
+        world.valueStack = {7};
+        TargetSelectResult{unitId}.Push(world);
+        EXPECT_EQ(world.valueStack, (std::deque<int>{7, unitId}));
+        const std::optional<TargetSelectResult> back = TargetSelectResult::Pop(world);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->unitId, unitId);
+        EXPECT_EQ(back->Cancelled(), unitId < 0);
+        EXPECT_EQ(world.valueStack, std::deque<int>{7});
+    }
+    // Nothing left is no answer at all, not unit 0.
+    world.valueStack.clear();
+    EXPECT_FALSE(TargetSelectResult::Pop(world).has_value());
 }
 
 TEST_F(TargetTest, SupportWeaponsShowTheRightPanel)

@@ -4,6 +4,7 @@
 
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/data/skill_effects.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/map_weapon.h"
 
 namespace VDR {
@@ -71,6 +72,36 @@ TEST_F(MapWeaponTest, BlastMarksStepsFromTheCentre)
     MarkThrowBlast(&world, 1, 1, 0, 5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2}));
     EXPECT_EQ(world.GetCell(4)->overlay->routeCost, -1);
+}
+
+// The geometry a map weapon's rate is figured at: the shape's distance, a THROW's steps from the
+// blast centre added when it has any, the height difference never below 0; a cell without marks
+// is at distance 0 on level ground.
+TEST_F(MapWeaponTest, TheHitIsMeasuredFromTheShapeAndTheBlast)
+{
+    struct Row {
+        const char* name;
+        int shape, cell, routeCost, heightDiff;
+        int distance, height;
+    };
+    const Row rows[] = {
+        {"throw in the blast", map_weapon_shape::THROW, 5, 2, 3, 7, 3},
+        {"throw at the centre", map_weapon_shape::THROW, 5, 0, 0, 5, 0},
+        {"throw outside the blast", map_weapon_shape::THROW, 5, -1, 0, 5, 0},
+        {"centre shape keeps no steps", map_weapon_shape::CENTER, 4, 2, 1, 4, 1},
+        {"a negative height counts 0", map_weapon_shape::LINE, 2, -1, -2, 2, 0},
+        {"off the map", map_weapon_shape::THROW, 99, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        w->definition.fieldShape = r.shape;
+        if (CMapCell* cell = world.GetCell(r.cell)) {
+            cell->overlay->routeCost = r.routeCost;
+            cell->overlay->heightDiff = r.heightDiff;
+        }
+        const AttackGeometry g = MeasureMapWeaponHit(*w, r.cell, world);
+        EXPECT_EQ(g.distance, r.distance) << r.name;
+        EXPECT_EQ(g.attackerHeight, r.height) << r.name;
+    }
 }
 
 TEST_F(MapWeaponTest, ThrowResolvesTargetsInAscendingIdByDistanceFromTheCentre)

@@ -1,0 +1,107 @@
+// The arguments a compiled map script hands the states and commands it calls. The script pushes
+// them with PUSH commands just before the call, so the order here is the order the scripts are
+// compiled in and must stay as it is. Each struct lists its values once: Append compiles the
+// pushes into a script, Push pushes them at once (as the compiled pushes would), Pop takes them
+// off in the callee. A stack that holds fewer reads 0 for each value missing, as every read past
+// the stack does, unless a struct says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace VDR {
+
+class CCommandList;
+class CSceneContext;
+
+// State 55, a new unit: its id, train, character, side and the computer's type, then its
+// parameters, then their count on top.
+struct CreateUnitArguments {
+    int unitId = -1;
+    int train = -1;
+    int chara = -1;
+    int side = 0;
+    int aiType = 0;
+    std::vector<std::int32_t> params;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    // Nothing when the count is negative or the stack holds fewer than the count and the five
+    // values below it: the stack is then emptied.
+    static std::optional<CreateUnitArguments> Pop(CSceneContext& ctx);
+};
+
+// State 58, a unit put on the map (its id and cell go to variables before): with the reference
+// flag 1, the reference unit and the direction from it; then the flag, the facing and the cut-in
+// kind on top. The callee takes the two reference values whenever the flag is not 0.
+struct PlaceUnitArguments {
+    int referenceId = -1;
+    int direction = -1;
+    int referenceFlag = 0;
+    int facing = 0;
+    int cutIn = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static PlaceUnitArguments Pop(CSceneContext& ctx);
+};
+
+// State 59, a unit leaves the map (its id goes to a variable before): the exit kind.
+struct ExitUnitArguments {
+    int exitKind = -1;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static ExitUnitArguments Pop(CSceneContext& ctx);
+};
+
+// State 57, a unit takes another character: the level offset, the level mode, the train, the
+// character, and the unit's id on top.
+struct ChangeCharaArguments {
+    int levelOffset = 0;
+    int levelMode = 0;
+    int train = -1;
+    int chara = -1;
+    int unitId = -1;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static ChangeCharaArguments Pop(CSceneContext& ctx);
+};
+
+// State 66, a battle played from the battle list: the battle set's id, the presentation (1 the
+// animation, 0 the compact display) and on top the side, which the battle record keeps as its
+// attacker-is-player value.
+struct ScriptedBattleArguments {
+    int battleId = -1;
+    int presentation = 0;
+    int side = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static ScriptedBattleArguments Pop(CSceneContext& ctx);
+};
+
+// The map's message command: the window's side, the speaking unit's id, the character, the
+// face, the message text's index and on top the hide-name flag (1 hides it).
+struct MapMessageArguments {
+    int side = 0;
+    int unitId = -1;
+    int character = -1;
+    int face = -1;
+    int textIndex = 0;
+    int hideName = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static MapMessageArguments Pop(CSceneContext& ctx);
+};
+
+} // namespace VDR

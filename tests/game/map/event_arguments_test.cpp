@@ -1,0 +1,107 @@
+// The arguments compiled map scripts hand the states they call: the order on the stack (what
+// compiled scripts hold), what the callee takes back, and a short stack.
+#include "game/map/event_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/gui/scene_context.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
+
+namespace VDR {
+namespace {
+
+// One protocol: the stack its pushes leave (bottom first), written out by hand from the order the
+// callee takes its values in, and what it reads back.
+struct Row {
+    std::string name;
+    std::vector<int> pushed;
+    std::function<void(CSceneContext&)> push;
+    std::function<void(CCommandList*)> append;
+    std::function<std::vector<int>(CSceneContext&)> popBack;
+};
+
+template <class Args>
+std::vector<int> ValuesOf(const Args& args)
+{
+    return args.Values();
+}
+
+template <class Args>
+std::vector<int> ValuesOf(const std::optional<Args>& args)
+{
+    return args ? args->Values() : std::vector<int>{};
+}
+
+template <class Args>
+Row RowOf(const std::string& name, const Args& args, std::vector<int> pushed)
+{
+    return {name, std::move(pushed), [args](CSceneContext& ctx) { args.Push(ctx); },
+            [args](CCommandList* list) { args.Append(list); },
+            [](CSceneContext& ctx) { return ValuesOf(Args::Pop(ctx)); }};
+}
+
+std::vector<Row> Rows()
+{
+    // Create unit: id, train, character, side, computer type, parameters, their count.
+    return {
+        RowOf("create unit", CreateUnitArguments{7, 2, 30, 1, 4, {5, -6}}, {7, 2, 30, 1, 4, 5, -6, 2}),
+        // Place unit: the reference pair only with the flag 1, then flag, facing, cut-in on top.
+        RowOf("place by reference", PlaceUnitArguments{9, 2, 1, 3, 0}, {9, 2, 1, 3, 0}),
+        RowOf("place on the cell", PlaceUnitArguments{9, 2, 0, 3, 1}, {0, 3, 1}),
+        RowOf("exit", ExitUnitArguments{1}, {1}),
+        // Change character: level offset, level mode, train, character, unit on top.
+        RowOf("change character", ChangeCharaArguments{2, 1, 3, 40, 8}, {2, 1, 3, 40, 8}),
+        // Scripted battle: battle set, presentation, side on top.
+        RowOf("scripted battle", ScriptedBattleArguments{5, 1, 0}, {5, 1, 0}),
+        // Message: side, unit, character, face, text index, hide-name flag on top.
+        RowOf("message", MapMessageArguments{1, 4, 12, 3, 6, 1}, {1, 4, 12, 3, 6, 1}),
+    };
+}
+
+TEST(EventArgumentsTest, EachProtocolKeepsItsOrderAndIsTakenBackWhole)
+{
+    for (const Row& r : Rows()) {
+        CSceneContext ctx;
+        ctx.PushValue(99);  // the caller's own value below
+        r.push(ctx);
+        const std::vector<int> stack(ctx.valueStack.begin() + 1, ctx.valueStack.end());
+        EXPECT_EQ(stack, r.pushed) << r.name;
+
+        CCommandList list;
+        r.append(&list);
+        std::vector<int> compiled;
+        for (int i = 0; i < list.Size(); ++i) {
+            auto* push = dynamic_cast<CPushCommand*>(list.At(i));
+            ASSERT_NE(push, nullptr) << r.name << " command " << i;
+            compiled.push_back(push->GetState());
+        }
+        EXPECT_EQ(compiled, r.pushed) << r.name;
+
+        // Read back, the values push again in the same order; the caller's value stays.
+        const std::vector<int> read = r.popBack(ctx);
+        EXPECT_EQ(read, r.pushed) << r.name;
+        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99}) << r.name;
+    }
+}
+
+// A count the stack cannot hold, or a negative one, empties the stack and creates nothing.
+TEST(EventArgumentsTest, ACreateUnitCountTheStackCannotHoldEmptiesIt)
+{
+    for (const std::vector<int>& stack : {std::vector<int>{7, 2, 30, 1, 4, 5, 2}, std::vector<int>{7, 2, 30, 1, 4, -1},
+                                          std::vector<int>{}}) {
+        CSceneContext ctx;
+        for (int v : stack)
+            ctx.PushValue(v);
+        EXPECT_FALSE(CreateUnitArguments::Pop(ctx).has_value()) << stack.size();
+        EXPECT_TRUE(ctx.valueStack.empty()) << stack.size();
+    }
+}
+
+} // namespace
+} // namespace VDR
