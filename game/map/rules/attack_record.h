@@ -1,6 +1,7 @@
 // The attack's record: the four participants with their weapons (or the defender's reaction)
-// and hit figures, the critical rate of each blow, the geometry between attacker and defender (distance, second count, the
-// counter's route, the heights each side sees) and the supporters each side may bring.
+// and hit figures, the critical rate of each blow, the geometry between attacker and defender
+// (distance, second count, the counter's route, the heights each side sees) and the supporters
+// each side may bring.
 // BuildAttackRecord makes it from the world before anything is shown or rolled: the computer's
 // choices (its counter weapon, its supporters) are made there too. The attack check shows the
 // record and lets the player change a reaction or a supporter, each change refigured here; the
@@ -68,8 +69,8 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
 
 // Refigures participant i's hit against its opponent (the defender for the attacking side, the
 // attacker for the defender) after its weapon or the opponent's reaction changed, and with it the
-// critical rates. A participant
-// without a weapon, or without a unit or an opponent, gets 0; asStatusAttack gives the sure 100.
+// critical rates. A participant without a weapon, or without a unit or an opponent, gets 0;
+// asStatusAttack gives the sure 100.
 void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack = false);
 
 // Refigures the critical rate of every blow from the participants as they stand: after a
